@@ -1,0 +1,79 @@
+# Shared build settings and helper functions for every Quorvex target.
+
+find_program(QUORVEX_CCACHE ccache)
+if(QUORVEX_CCACHE)
+  set(CMAKE_C_COMPILER_LAUNCHER ${QUORVEX_CCACHE})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${QUORVEX_CCACHE})
+endif()
+
+# Release builds skip debug info: it doubles compile and link time on small machines.
+set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG")
+set(CMAKE_C_FLAGS_RELEASE "-O2 -DNDEBUG")
+
+add_library(quorvex_options INTERFACE)
+target_compile_options(quorvex_options INTERFACE
+  $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra -Wpedantic -Wshadow=local -Wno-missing-field-initializers>
+  $<$<COMPILE_LANGUAGE:C>:-Wall>)
+target_include_directories(quorvex_options INTERFACE ${PROJECT_SOURCE_DIR}/include ${PROJECT_SOURCE_DIR}/src)
+
+if(QUORVEX_SANITIZE)
+  set(_qv_san -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  target_compile_options(quorvex_options INTERFACE ${_qv_san} -g -O1)
+  target_link_options(quorvex_options INTERFACE -fsanitize=address,undefined)
+endif()
+
+# Every piece of the library is a static, position-independent library that the tests link
+# directly; the shared library and the Python module link all of them whole.
+define_property(GLOBAL PROPERTY QUORVEX_COMPONENTS BRIEF_DOCS "library parts" FULL_DOCS "library parts")
+
+# quorvex_component(<name> SOURCES ... [DEPS ...] [PUBLIC_DEPS ...])
+function(quorvex_component name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PUBLIC_DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_link_libraries(${name} PUBLIC quorvex_options ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_DEPS})
+  set_property(GLOBAL APPEND PROPERTY QUORVEX_COMPONENTS ${name})
+endfunction()
+
+# quorvex_test(<name> SOURCES ... LIBS ... [GL])  GL tests need a display (the test script starts Xvfb).
+function(quorvex_test name)
+  cmake_parse_arguments(ARG "GL" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE quorvex_options ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
+  target_compile_definitions(${name} PRIVATE QUORVEX_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
+  set(_props ENVIRONMENT "QUORVEX_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output")
+  if(ARG_GL)
+    list(APPEND _props LABELS gl)
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES ${_props})
+endfunction()
+
+# quorvex_bench(<name> SOURCES ... LIBS ...)
+function(quorvex_bench name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE quorvex_options ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main Threads::Threads)
+  target_compile_definitions(${name} PRIVATE QUORVEX_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
+endfunction()
+
+# quorvex_fuzzer(<name> SOURCES ... LIBS ...)  built only with QUORVEX_FUZZ=ON under clang.
+function(quorvex_fuzzer name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE quorvex_options ${ARG_LIBS})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+endfunction()
+
+# Adds every immediate subfolder of the current folder that has a CMakeLists.txt.
+macro(quorvex_add_subfolders)
+  file(GLOB _qv_children LIST_DIRECTORIES true RELATIVE ${CMAKE_CURRENT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT _qv_children)
+  foreach(_qv_child ${_qv_children})
+    if(EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${_qv_child}/CMakeLists.txt)
+      add_subdirectory(${_qv_child})
+    endif()
+  endforeach()
+endmacro()
+
+find_package(Threads REQUIRED)
+find_package(PkgConfig REQUIRED)

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs every system package Quorvex builds, tests and runs with.
+# Idempotent: when everything is present it only runs dpkg queries.
+# Usage: scripts/setup.sh [--cjk]   (--cjk also installs the large CJK fonts)
+set -euo pipefail
+
+packages=(
+  # build tools
+  build-essential cmake ninja-build ccache pkg-config git
+  # engine dependencies
+  libgumbo-dev libstb-dev libsdl2-dev libepoxy-dev zlib1g-dev pybind11-dev
+  # tests, benchmarks, fuzzing
+  libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
+  # headless GL: Xvfb with Mesa's software renderer
+  xvfb xauth libgl1-mesa-dri libgl1 libglx-mesa0 mesa-utils
+  # fonts: UI fonts that are compiled in, and the system fallbacks
+  fonts-dejavu-core fonts-liberation2 fonts-noto-core fonts-roboto-unhinted fonts-jetbrains-mono
+)
+if [[ "${1:-}" == "--cjk" ]]; then packages+=(fonts-noto-cjk); fi
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+if (( ${#missing[@]} == 0 )); then exit 0; fi
+
+echo "setup: installing ${missing[*]}"
+sudo=""
+if [[ $(id -u) -ne 0 ]]; then sudo="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq
+$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
