@@ -15,6 +15,8 @@ packages=(
   xvfb xauth libgl1-mesa-dri libgl1 libglx-mesa0 mesa-utils
   # fonts: UI fonts that are compiled in, and the system fallbacks
   fonts-dejavu-core fonts-liberation2 fonts-noto-core fonts-roboto-unhinted fonts-jetbrains-mono
+  # a decimal-comma locale, so tests can prove number reading and writing ignore the C locale
+  locales
 )
 if [[ "${1:-}" == "--cjk" ]]; then packages+=(fonts-noto-cjk); fi
 
@@ -24,11 +26,14 @@ for p in "${packages[@]}"; do
     missing+=("$p")
   fi
 done
-if (( ${#missing[@]} == 0 )); then exit 0; fi
-
-echo "setup: installing ${missing[*]}"
 sudo=""
 if [[ $(id -u) -ne 0 ]]; then sudo="sudo"; fi
-export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -qq
-$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+if (( ${#missing[@]} > 0 )); then
+  echo "setup: installing ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  $sudo apt-get update -qq
+  $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+  $sudo localedef -i de_DE -f UTF-8 de_DE.UTF-8
+fi

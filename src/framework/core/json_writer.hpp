@@ -32,7 +32,7 @@ public:
     // Two decimals, '.' whatever the locale; non-finite values would break JSON, so they print 0.
     FixedWriter& fixed2(double v) {
         if (!std::isfinite(v)) v = 0;
-        char tmp[64];
+        char tmp[330];  // DBL_MAX in fixed notation fits; such a line then overflows and is dropped
         auto r = std::to_chars(tmp, tmp + sizeof tmp, v, std::chars_format::fixed, 2);
         if (r.ec != std::errc()) return str("0.00");
         return str(std::string_view(tmp, size_t(r.ptr - tmp)));

@@ -39,8 +39,14 @@ int64_t now_us() {
 
 }  // namespace
 
+std::atomic<int> g_trace_json_state{-1};
+
 bool trace_json_enabled() {
-    static bool const enabled = trace_state().file != nullptr;
+    static bool const enabled = [] {
+        bool on = trace_state().file != nullptr;
+        g_trace_json_state.store(on ? 1 : 0, std::memory_order_relaxed);
+        return on;
+    }();
     return enabled;
 }
 
@@ -60,15 +66,11 @@ void trace_json_complete(char const* name, int64_t start_us, int64_t duration_us
 
 void maybe_start_stack_sampler() {}
 
-TraceSpan::TraceSpan(char const* span_name) : name(span_name), start_us(0), active(false) {
-    if (trace_json_enabled()) {
-        active = true;
-        start_us = now_us();
-    }
+void TraceSpan::start() {
+    active = true;
+    start_us = now_us();
 }
 
-TraceSpan::~TraceSpan() {
-    if (active) trace_json_complete(name, start_us, now_us() - start_us);
-}
+void TraceSpan::finish() { trace_json_complete(name, start_us, now_us() - start_us); }
 
 }  // namespace quorvex::detail
