@@ -32,6 +32,10 @@ function(quorvex_component name)
   add_library(${name} STATIC ${ARG_SOURCES})
   target_link_libraries(${name} PUBLIC quorvex_options ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_DEPS})
   set_property(GLOBAL APPEND PROPERTY QUORVEX_COMPONENTS ${name})
+  if(QUORVEX_FUZZ)
+    # Coverage feedback for the fuzzers needs every library instrumented, not just the harness.
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer-no-link)
+  endif()
 endfunction()
 
 # quorvex_test(<name> SOURCES ... LIBS ... [GL])  GL tests need a display (the test script starts Xvfb).

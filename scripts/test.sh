@@ -33,6 +33,10 @@ run_config() {
 }
 
 run_config build -DCMAKE_BUILD_TYPE=Release
+# System libraries behind the window layer keep some memory for the life of the process.
+lsan_opts="detect_leaks=1"
+[[ -f tests/support/lsan.supp ]] && lsan_opts+=":suppressions=$root/tests/support/lsan.supp"
+export LSAN_OPTIONS=${LSAN_OPTIONS:-$lsan_opts}
 # Benchmarks and examples are not tests; the sanitizer pass skips them to save build time.
 ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1} UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1} \
   run_config build-asan -DCMAKE_BUILD_TYPE=Debug -DQUORVEX_SANITIZE=ON -DQUORVEX_BUILD_BENCH=OFF -DQUORVEX_BUILD_EXAMPLES=OFF
