@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <string>
 
@@ -180,6 +181,31 @@ TEST_F(HostileFonts, SelfReferencingCompositeIsRefused) {
     s.font = font;
     store.place_glyphs(s, 0, "e", placed);
     EXPECT_TRUE(store.atlas_glyph(font, placed[0].glyph, 30.0f, g));  // other glyphs still draw
+}
+
+// Inputs that once crashed the font fuzzer: the face index byte, then the font.
+TEST_F(HostileFonts, FuzzerFindingsStayHarmless) {
+    std::filesystem::path dir = std::filesystem::path(QUORVEX_TEST_DATA) / "fonts" / "hostile";
+    int files = 0;
+    for (auto const& entry : std::filesystem::directory_iterator(dir)) {
+        SCOPED_TRACE(entry.path().filename().string());
+        std::vector<uint8_t> bytes = read_bytes(entry.path().string());
+        ASSERT_FALSE(bytes.empty());
+        FontStore store;
+        std::span<uint8_t const> font(bytes.data() + 1, bytes.size() - 1);
+        int id = store.add_font_memory("f", font, bytes[0] % 4);
+        if (id >= 0) {
+            TextStyle s;
+            s.font = id;
+            s.size = 24.0f;
+            std::vector<FontStore::Placed> placed;
+            store.place_glyphs(s, 0, "Hello, world! AV Wo fi caf\xC3\xA9 \xD0\x96", placed);
+            AtlasGlyph g;
+            for (auto const& p : placed) store.atlas_glyph(p.face, p.glyph, 24.0f, g);
+        }
+        ++files;
+    }
+    EXPECT_GT(files, 0);
 }
 
 }  // namespace

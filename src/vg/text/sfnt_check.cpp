@@ -326,6 +326,8 @@ bool check_glyph(uint8_t const* data, size_t size, Layout const& layout, uint32_
             pos += 2 + u16(p + pos);
             uint64_t xbytes = 0, ybytes = 0;
             int flags = 0, repeat = 0;
+            uint32_t contour_start = 0;
+            int contour = 0;
             for (uint32_t i = 0; i < points; ++i) {
                 if (repeat == 0) {
                     if (pos >= len) return false;
@@ -336,6 +338,14 @@ bool check_glyph(uint8_t const* data, size_t size, Layout const& layout, uint32_
                     }
                 } else {
                     --repeat;
+                }
+                if (i == contour_start) {
+                    uint32_t const end = u16(p + 10 + 2 * contour);
+                    // A contour that starts off the curve takes its start from its second
+                    // point; with only one point there is none (the reader would run past).
+                    if (!(flags & 1) && end == i) return false;
+                    contour_start = end + 1;
+                    ++contour;
                 }
                 xbytes += (flags & 2) ? 1 : ((flags & 16) ? 0 : 2);
                 ybytes += (flags & 4) ? 1 : ((flags & 32) ? 0 : 2);
