@@ -236,7 +236,9 @@ public:
     void apply_scissor(int32_t x, int32_t y, int32_t w, int32_t h) noexcept;
     bool apply_pipeline(Pipeline h) noexcept;
     bool apply_bindings(Bindings const& b) noexcept;
-    // Copies `size` bytes (the block's declared size at most) for uniform block `slot`.
+    // Copies `size` bytes (the block's declared size at most; the rest reads as zero) for uniform
+    // block `slot`. A block stays bound across pipeline changes until it is applied again or
+    // the pass ends.
     bool apply_uniforms(int slot, void const* data, uint32_t size) noexcept;
     void draw(int32_t first, int32_t count, int32_t instances = 1) noexcept;
     void end_pass() noexcept;
