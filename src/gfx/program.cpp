@@ -72,6 +72,7 @@ GLuint compile(GLenum stage, char const* source, detail::String& log) {
         log.assign(size_t(length > 0 ? length : 1), '\0');
         glGetShaderInfoLog(shader, GLsizei(log.size()), nullptr, log.data());
         log.resize(std::strlen(log.c_str()));
+        while (!log.empty() && (log.back() == '\n' || log.back() == ' ')) log.pop_back();
     } catch (...) {
         log.clear();
     }
@@ -119,6 +120,7 @@ Program Device::make_program(ProgramDesc const& desc) noexcept {
             log.assign(size_t(length > 0 ? length : 1), '\0');
             glGetProgramInfoLog(r.gl, GLsizei(log.size()), nullptr, log.data());
             log.resize(std::strlen(log.c_str()));
+            while (!log.empty() && (log.back() == '\n' || log.back() == ' ')) log.pop_back();
         } catch (...) {
             log.clear();
         }

@@ -127,7 +127,8 @@ void VgBackend::flush() {
 
     float view[4] = {d.view_size[0], d.view_size[1], 0, 0};
     bool view_applied = false;
-    TextureRec const* bound = reinterpret_cast<TextureRec const*>(&d);  // nothing bound yet
+    TextureRec const* bound = nullptr;
+    bool bindings_applied = false;
     uint32_t bound_uniform = UINT32_MAX;
 
     auto use = [&](Kind kind, Call const& call, uint32_t uniform, int32_t image) -> bool {
@@ -144,7 +145,7 @@ void VgBackend::flush() {
         }
         TextureRec const* tex = d.find(image);
         if (!tex || !d.device.valid(tex->texture)) tex = d.find(d.dummy_texture);
-        if (tex != bound) {
+        if (!bindings_applied || tex != bound) {
             Bindings b;
             b.vertex_buffer = d.vertex_buffer;
             b.vertex_offset = uint64_t(offset);
@@ -154,6 +155,7 @@ void VgBackend::flush() {
             }
             d.device.apply_bindings(b);
             bound = tex;
+            bindings_applied = true;
         }
         return true;
     };
