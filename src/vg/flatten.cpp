@@ -1,0 +1,171 @@
+// Flattening: recorded commands become polylines (one per sub-path) with per-segment
+// directions, orientation fixed by solidity, convexity and bounds.
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "vg/context_impl.hpp"
+
+namespace quorvex::vg {
+namespace {
+
+// A cubic can need very many segments only when it is enormous compared to the tolerance;
+// the cap bounds the work and memory a hostile path can cause.
+constexpr int kMaxCurveSegments = 1024;
+
+bool points_equal(float x0, float y0, float x1, float y1, float tol) {
+    float const dx = x1 - x0, dy = y1 - y0;
+    return dx * dx + dy * dy < tol * tol;
+}
+
+void add_path(PathCache& cache) {
+    SubPath p;
+    p.first = uint32_t(cache.points.size());
+    cache.paths.push_back(p);
+}
+
+void add_point(PathCache& cache, float x, float y, uint8_t flags, float dist_tol) {
+    if (cache.paths.empty()) return;
+    SubPath& path = cache.paths.back();
+    if (path.count > 0) {
+        Point& last = cache.points.back();
+        if (points_equal(last.x, last.y, x, y, dist_tol)) {
+            last.flags |= flags;
+            return;
+        }
+    }
+    Point p;
+    p.x = x;
+    p.y = y;
+    p.flags = flags;
+    cache.points.push_back(p);
+    ++path.count;
+}
+
+// Samples a cubic Bezier uniformly. The segment count comes from the bound on the distance
+// between a cubic and its chords: with M the largest second difference of the control
+// polygon, n = ceil(sqrt(3/4 * M / tol)) segments keep every point within tol of the curve.
+void tessellate_bezier(PathCache& cache, float x0, float y0, float x1, float y1, float x2, float y2,
+                       float x3, float y3, float tol, float dist_tol) {
+    float const ax = x0 - 2 * x1 + x2, ay = y0 - 2 * y1 + y2;
+    float const bx = x1 - 2 * x2 + x3, by = y1 - 2 * y2 + y3;
+    float const m = std::sqrt(std::max(ax * ax + ay * ay, bx * bx + by * by));
+    float const segs = std::ceil(std::sqrt(0.75f * m / tol));
+    int const n = std::isfinite(segs) ? std::clamp(int(std::min(segs, 1e6f)), 1, kMaxCurveSegments) : 1;
+    for (int i = 1; i <= n; ++i) {
+        float const t = float(i) / float(n), s = 1 - t;
+        float const w0 = s * s * s, w1 = 3 * s * s * t, w2 = 3 * s * t * t, w3 = t * t * t;
+        float const x = w0 * x0 + w1 * x1 + w2 * x2 + w3 * x3;
+        float const y = w0 * y0 + w1 * y1 + w2 * y2 + w3 * y3;
+        add_point(cache, x, y, i == n ? PointCorner : 0, dist_tol);
+    }
+}
+
+float signed_area(Point const* pts, uint32_t n) {
+    // Twice the area by the shoelace formula, relative to the first point for precision.
+    double area = 0;
+    for (uint32_t i = 2; i < n; ++i) {
+        double const ax = pts[i - 1].x - pts[0].x, ay = pts[i - 1].y - pts[0].y;
+        double const bx = pts[i].x - pts[0].x, by = pts[i].y - pts[0].y;
+        area += ax * by - bx * ay;
+    }
+    return float(area * 0.5);
+}
+
+// A closed polyline is convex when it always turns the same way (towards the filled side
+// after orientation) and turns exactly once around: a pentagram turns consistently too, but
+// twice around, and must not be drawn as a fan.
+bool is_convex(Point const* pts, uint32_t n) {
+    if (n < 3) return false;
+    double total = 0;
+    for (uint32_t i = 0; i < n; ++i) {
+        Point const& p0 = pts[(i + n - 1) % n];
+        Point const& p1 = pts[i];
+        float const cross = p0.dx * p1.dy - p0.dy * p1.dx;
+        float const dot = p0.dx * p1.dx + p0.dy * p1.dy;
+        if (cross < -1e-6f) return false;
+        if (cross <= 1e-6f && dot < 0) return false;  // a reversal
+        total += std::atan2(double(cross), double(dot));
+    }
+    return std::fabs(total - 2 * std::numbers::pi) < 0.5;
+}
+
+}  // namespace
+
+void flatten_paths(Context::Impl& c) {
+    PathCache& cache = c.cache;
+    if (cache.valid) return;
+    cache.points.clear();
+    cache.paths.clear();
+    cache.verts.clear();
+    cache.render_paths.clear();
+
+    for (Command const& cmd : c.commands) {
+        switch (cmd.kind) {
+        case CommandKind::Move:
+            add_path(cache);
+            add_point(cache, cmd.v[0], cmd.v[1], PointCorner, c.dist_tol);
+            break;
+        case CommandKind::Line:
+            add_point(cache, cmd.v[0], cmd.v[1], PointCorner, c.dist_tol);
+            break;
+        case CommandKind::Bezier:
+            if (!cache.points.empty() && !cache.paths.empty() && cache.paths.back().count > 0) {
+                Point const last = cache.points.back();
+                tessellate_bezier(cache, last.x, last.y, cmd.v[0], cmd.v[1], cmd.v[2], cmd.v[3],
+                                  cmd.v[4], cmd.v[5], c.tess_tol, c.dist_tol);
+            }
+            break;
+        case CommandKind::Close:
+            if (!cache.paths.empty()) cache.paths.back().closed = true;
+            break;
+        case CommandKind::Winding:
+            if (!cache.paths.empty()) cache.paths.back().solidity = cmd.solidity;
+            break;
+        }
+    }
+
+    Bounds b{1e30f, 1e30f, -1e30f, -1e30f};
+    for (SubPath& path : cache.paths) {
+        Point* pts = cache.points.data() + path.first;
+        // A polyline that ends where it started is closed.
+        if (path.count > 1 && points_equal(pts[path.count - 1].x, pts[path.count - 1].y, pts[0].x,
+                                           pts[0].y, c.dist_tol)) {
+            --path.count;
+            path.closed = true;
+        }
+        if (path.count > 2) {
+            float const area = signed_area(pts, path.count);
+            bool const want_positive = path.solidity == Solidity::Solid;
+            if ((want_positive && area < 0) || (!want_positive && area > 0))
+                std::reverse(pts, pts + path.count);
+        }
+        for (uint32_t i = 0; i < path.count; ++i) {
+            Point& p0 = pts[i];
+            Point const& p1 = pts[(i + 1) % path.count];
+            float dx = p1.x - p0.x, dy = p1.y - p0.y;
+            float const len = std::sqrt(dx * dx + dy * dy);
+            if (len > 1e-6f) dx /= len, dy /= len;
+            p0.dx = dx;
+            p0.dy = dy;
+            p0.len = len;
+            b.min_x = std::min(b.min_x, p0.x);
+            b.min_y = std::min(b.min_y, p0.y);
+            b.max_x = std::max(b.max_x, p0.x);
+            b.max_y = std::max(b.max_y, p0.y);
+        }
+        path.convex = is_convex(pts, path.count);
+    }
+    cache.bounds = cache.points.empty() ? Bounds{} : b;
+    cache.valid = true;
+}
+
+int arc_segments(float r, float angle, float tol) {
+    // Chord error r * (1 - cos(step / 2)) <= tol.
+    float const ratio = r / (r + tol);
+    float const step = 2.0f * std::acos(std::clamp(ratio, -1.0f, 1.0f));
+    if (!(step > 1e-4f)) return 256;
+    return std::clamp(int(std::ceil(angle / step)), 2, 256);
+}
+
+}  // namespace quorvex::vg
