@@ -168,7 +168,9 @@ void GlTest::SetUp() {
 }
 
 void GlTest::TearDown() {
-    if (HasFailure()) {
+    // QUORVEX_TEST_KEEP_IMAGES=1 keeps the images of passing tests too, for a look by eye.
+    char const* keep_all = std::getenv("QUORVEX_TEST_KEEP_IMAGES");
+    if (HasFailure() || (keep_all && *keep_all == '1')) {
         auto const* info = ::testing::UnitTest::GetInstance()->current_test_info();
         std::string base = std::string(info->test_suite_name()) + "." + info->name();
         if (!last_.rgba.empty()) {

@@ -55,7 +55,8 @@ struct OffscreenTarget {
 };
 
 // Fixture: fails (never skips) without a display; gives each test a fresh device and a target,
-// and keeps the last read-back as a PNG when the test fails.
+// and keeps the last read-back as a PNG when the test fails (or always, when the environment
+// variable QUORVEX_TEST_KEEP_IMAGES is 1).
 class GlTest : public ::testing::Test {
 protected:
     explicit GlTest(int32_t width = 256, int32_t height = 256) : width_(width), height_(height) {}
