@@ -67,9 +67,10 @@ bool VgBackend::create() {
         d.release_all();
         return false;
     }
-    // Bound wherever a draw has no image, so the sampler always reads a defined texture.
-    uint8_t zero = 0;
-    d.dummy_texture = create_texture(vg::TextureType::Alpha, 1, 1, vg::ImageFlags::None, &zero);
+    // Bound wherever a draw has no image, so the sampler always reads a defined texture. It
+    // holds full coverage: triangles without an image then draw in their paint colour.
+    uint8_t full = 255;
+    d.dummy_texture = create_texture(vg::TextureType::Alpha, 1, 1, vg::ImageFlags::None, &full);
     if (!d.dummy_texture) {
         d.release_all();
         return false;
@@ -367,6 +368,7 @@ void VgBackend::triangles(vg::Paint const& paint, vg::CompositeState composite, 
     FragUniforms u;
     convert_paint(u, paint, scissor, 1.0f, fringe, -1.0f, tex ? &info : nullptr);
     u.shader_type = kShadeTriangles;
+    if (!tex) u.tex_type = kTexAlpha;  // the dummy texture's full coverage: plain paint colour
     d.uniforms.push_back(u);
     d.calls.push_back(call);
 }
