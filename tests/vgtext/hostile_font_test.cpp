@@ -6,6 +6,7 @@
 
 #include "collection.hpp"
 #include "fonts.hpp"
+#include "vg/text/atlas.hpp"
 
 namespace quorvex::vg::testing {
 namespace {
@@ -206,6 +207,66 @@ TEST_F(HostileFonts, FuzzerFindingsStayHarmless) {
         ++files;
     }
     EXPECT_GT(files, 0);
+}
+
+}  // namespace
+}  // namespace quorvex::vg::testing
+
+namespace quorvex::vg::testing {
+namespace {
+
+// cff-square.otf (tests/data/fonts/make_cff_square.py): CFF outlines, 'A' a 500-unit square.
+class CffFonts : public ::testing::Test {
+protected:
+    void SetUp() override {
+        bytes = read_bytes(std::string(QUORVEX_TEST_DATA) + "/fonts/cff-square.otf");
+        ASSERT_FALSE(bytes.empty());
+        auto t = tables_of(bytes);
+        cff = t["CFF "];
+    }
+    std::vector<uint8_t> bytes;
+    TableRec cff{};
+};
+
+TEST_F(CffFonts, MeasuresAndRasterisesCffOutlines) {
+    FontStore store;
+    int font = store.add_font_memory("cff", bytes);
+    ASSERT_GE(font, 0);
+    TextStyle s;
+    s.font = font;
+    s.size = 10.0f;
+    EXPECT_FLOAT_EQ(store.text_bounds(s, 0, 0, "AA"), 12.0f);
+    std::vector<FontStore::Placed> placed;
+    store.place_glyphs(s, 0, "A", placed);
+    ASSERT_EQ(placed.size(), 1u);
+    AtlasGlyph g;
+    ASSERT_TRUE(store.atlas_glyph(placed[0].face, placed[0].glyph, 20.0f, g));
+    EXPECT_EQ(g.w, 10);
+    EXPECT_EQ(g.h, 10);
+    EXPECT_EQ(g.offset_y, -10);
+    GlyphAtlas const& atlas = store.atlas();
+    EXPECT_EQ(atlas.pixels()[size_t(g.y + 5) * atlas.width() + g.x + 5], 255);
+}
+
+TEST_F(CffFonts, OffsetsOutsideTheCffTableAreRefused) {
+    // The top dict holds the CharStrings offset as a 5-byte integer right after its INDEX header.
+    size_t const charstrings_int = cff.offset + 4 + 11 + 5 + 1;
+    ASSERT_EQ(bytes[charstrings_int - 1], 29);
+    for (uint32_t bad : {0x7FFFFFF0u, 0x80000010u, cff.length, cff.length - 2}) {
+        SCOPED_TRACE(bad);
+        std::vector<uint8_t> f = bytes;
+        put32(f, charstrings_int, bad);
+        bool accepted = true;
+        exercise(f, accepted);
+        EXPECT_FALSE(accepted);
+    }
+    for (uint32_t len = 0; len < cff.length; len += 3) {  // the CFF table cut short
+        std::vector<uint8_t> f = bytes;
+        put32(f, cff.record + 12, len);
+        bool accepted = true;
+        exercise(f, accepted);
+        EXPECT_FALSE(accepted) << len;
+    }
 }
 
 }  // namespace
