@@ -2,10 +2,13 @@
 // The first byte picks the face index (for collections); the rest is the font.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
+#include "vg/recording_backend.hpp"
 #include "vg/text/text.hpp"
+#include "vg/text/text_draw.hpp"
 
 using namespace quorvex::vg;
 
@@ -44,5 +47,20 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
         for (auto const& p : placed) store.atlas_glyph(p.face, p.glyph, 24.0f, glyph);
     }
     store.metrics(style);
+
+    // Drawing through a context at a fractional device scale and a rotation.
+    auto context = Context::create(std::make_unique<RecordingBackend>(), true);
+    if (!context) return 0;
+    TextRenderer renderer(*context, store);
+    context->begin_frame(200, 100, 1.5f);
+    context->set_font_id(id);
+    context->set_font_size(19.0f);
+    context->set_text_align(AlignCenter | AlignMiddle);
+    renderer.text(50, 20, texts[0]);
+    context->rotate(0.3f);
+    context->set_text_align(AlignRight | AlignTop);
+    renderer.text_box(10, 10, 70, texts[1]);
+    context->end_frame();
+    renderer.frame_done();
     return 0;
 }
