@@ -25,39 +25,57 @@ bool zero_width_control(uint32_t cp) { return (cp < 0x20 && cp != '\t') || cp ==
 
 // Walks the text code point by code point. The pen arithmetic is the one definition of text
 // width: every query (bounds, cumulative advances, positions, rows) runs through it.
-template <class F>
-float walk(FontStore::Impl& impl, TextStyle const& style, std::string_view text, F&& visit) {
-    float pen = 0.0f;
-    int prev_face = -1;
-    uint32_t prev_glyph = 0;
-    size_t pos = 0;
-    while (pos < text.size()) {
-        Step s{};
-        s.offset = pos;
-        s.cp = decode_utf8(text, pos);
-        s.next = pos;
+// Steps through the text code point by code point. Its pen arithmetic is the one definition of
+// text width: every query (bounds, cumulative advances, positions, rows) runs through it.
+class Walker {
+public:
+    Walker(FontStore::Impl& impl, TextStyle const& style, std::string_view text)
+        : impl_(impl), style_(style), text_(text) {}
+
+    bool next(Step& s) {
+        if (pos_ >= text_.size()) return false;
+        s = Step{};
+        s.offset = pos_;
+        s.cp = decode_utf8(text_, pos_);
+        s.next = pos_;
         if (zero_width_control(s.cp)) {
             s.face = -1;
-            s.x = s.cell_end = s.pen = pen;
-            prev_face = -1;
-            visit(s);
-            continue;
+            s.x = s.cell_end = s.pen = pen_;
+            prev_face_ = -1;
+            return true;
         }
-        impl.resolve(style.font, s.cp == '\t' ? uint32_t(' ') : s.cp, s.face, s.glyph);
-        FontFace& face = *impl.faces[size_t(s.face)];
-        float const scale = face.scale_for(style.size);
-        if (prev_face == s.face && prev_glyph != 0) pen += float(face.kerning(prev_glyph, s.glyph)) * scale;
-        s.x = pen;
-        pen += float(face.advance(s.glyph)) * scale;
-        s.cell_end = pen;
-        pen += style.letter_spacing;
-        s.pen = pen;
-        prev_face = s.face;
-        prev_glyph = s.glyph;
-        if (s.cp == '\t') s.face = -1;
-        visit(s);
+        impl_.resolve(style_.font, s.cp == '\t' ? uint32_t(' ') : s.cp, s.face, s.glyph);
+        FontFace& face = *impl_.faces[size_t(s.face)];
+        float const scale = face.scale_for(style_.size);
+        if (prev_face_ == s.face && prev_glyph_ != 0) pen_ += float(face.kerning(prev_glyph_, s.glyph)) * scale;
+        s.x = pen_;
+        pen_ += float(face.advance(s.glyph)) * scale;
+        s.cell_end = pen_;
+        pen_ += style_.letter_spacing;
+        s.pen = pen_;
+        prev_face_ = s.face;
+        prev_glyph_ = s.glyph;
+        if (s.cp == '\t') s.face = -1;  // measured as a space, drawn as nothing
+        return true;
     }
-    return pen;
+    float pen() const { return pen_; }
+
+private:
+    FontStore::Impl& impl_;
+    TextStyle const& style_;
+    std::string_view text_;
+    size_t pos_ = 0;
+    float pen_ = 0.0f;
+    int prev_face_ = -1;
+    uint32_t prev_glyph_ = 0;
+};
+
+template <class F>
+float walk(FontStore::Impl& impl, TextStyle const& style, std::string_view text, F&& visit) {
+    Walker w(impl, style, text);
+    Step s;
+    while (w.next(s)) visit(s);
+    return w.pen();
 }
 
 float align_x(int align, float x, float advance) {
@@ -190,9 +208,15 @@ size_t FontStore::break_lines(TextStyle const& style, std::string_view text, flo
                               std::span<TextRow> rows) {
     if (!usable(*impl_, style) || rows.empty() || text.empty()) return 0;
     if (!(break_width >= 0.0f)) break_width = 0.0f;  // NaN breaks everywhere it can
+    // Steps are produced on demand, so asking for a few rows of a long text walks only those
+    // rows (and one step past them).
+    Walker walker(*impl_, style, text);
     std::vector<Step> steps;
-    steps.reserve(text.size());
-    walk(*impl_, style, text, [&](Step const& s) { steps.push_back(s); });
+    auto have = [&](size_t k) {
+        Step s;
+        while (steps.size() <= k && walker.next(s)) steps.push_back(s);
+        return k < steps.size();
+    };
 
     size_t count = 0;
     auto emit = [&](size_t first, size_t last, size_t next_byte) {
@@ -209,20 +233,19 @@ size_t FontStore::break_lines(TextStyle const& style, std::string_view text, flo
     };
 
     size_t i = 0;
-    size_t const n = steps.size();
-    while (i < n && count < rows.size()) {
+    while (count < rows.size() && have(i)) {
         size_t const row_first = i;
         float const row_x = steps[i].x;
         size_t break_end = SIZE_MAX;   // step index one past the last visible step before a break
         size_t break_next = SIZE_MAX;  // step index where the following row starts
         size_t visible_end = row_first;
         bool emitted = false;
-        for (size_t k = row_first; k < n; ++k) {
-            Step const& s = steps[k];
+        for (size_t k = row_first; have(k); ++k) {
+            Step const s = steps[k];  // a copy: have() may grow the vector
             if (is_newline(s.cp)) {
                 size_t next = k + 1;
-                if (s.cp == '\r' && next < n && steps[next].cp == '\n') ++next;  // CR LF is one break
-                emit(row_first, visible_end, next < n ? steps[next].offset : text.size());
+                if (s.cp == '\r' && have(next) && steps[next].cp == '\n') ++next;  // CR LF is one break
+                emit(row_first, visible_end, have(next) ? steps[next].offset : text.size());
                 i = next;
                 emitted = true;
                 break;
@@ -240,14 +263,14 @@ size_t FontStore::break_lines(TextStyle const& style, std::string_view text, flo
             }
             if (k > row_first && visible_end > row_first && s.pen - row_x > break_width) {
                 if (break_end != SIZE_MAX && break_end > row_first) {
-                    emit(row_first, break_end, break_next < n ? steps[break_next].offset : text.size());
+                    emit(row_first, break_end, have(break_next) ? steps[break_next].offset : text.size());
                     i = break_next;
                 } else {
                     emit(row_first, k, s.offset);  // a word wider than the row is cut here
                     i = k;
                 }
                 // blanks at the start of the following row are skipped
-                while (i < n && is_blank(steps[i].cp)) ++i;
+                while (have(i) && is_blank(steps[i].cp)) ++i;
                 emitted = true;
                 break;
             }
@@ -255,7 +278,7 @@ size_t FontStore::break_lines(TextStyle const& style, std::string_view text, flo
         }
         if (!emitted) {
             emit(row_first, visible_end, text.size());
-            i = n;
+            i = steps.size();
         }
     }
     return count;
