@@ -23,7 +23,7 @@ struct TextStyle {
     float size = 16.0f;         // ascender - descender in layout units
     float letter_spacing = 0.0f;
     float line_height = 1.0f;   // multiple of the font's own line height (text boxes)
-    int align = AlignLeft | AlignBaseline;
+    int align = AlignLeft | AlignBaseline;  // vg::Align bits: one horizontal, one vertical
 };
 
 struct TextMetrics {
