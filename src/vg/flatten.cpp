@@ -2,7 +2,6 @@
 // directions, orientation fixed by solidity, convexity and bounds.
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 
 #include "vg/context_impl.hpp"
 
@@ -74,10 +73,12 @@ float signed_area(Point const* pts, uint32_t n) {
 
 // A closed polyline is convex when it always turns the same way (towards the filled side
 // after orientation) and turns exactly once around: a pentagram turns consistently too, but
-// twice around, and must not be drawn as a fan.
+// twice around, and must not be drawn as a fan. Turning once around, the edge directions change
+// the sign of each coordinate exactly twice; twice around, four times.
 bool is_convex(Point const* pts, uint32_t n) {
     if (n < 3) return false;
-    double total = 0;
+    int x_flips = 0, y_flips = 0;
+    float last_dx = 0, last_dy = 0;
     for (uint32_t i = 0; i < n; ++i) {
         Point const& p0 = pts[(i + n - 1) % n];
         Point const& p1 = pts[i];
@@ -85,9 +86,27 @@ bool is_convex(Point const* pts, uint32_t n) {
         float const dot = p0.dx * p1.dx + p0.dy * p1.dy;
         if (cross < -1e-6f) return false;
         if (cross <= 1e-6f && dot < 0) return false;  // a reversal
-        total += std::atan2(double(cross), double(dot));
+        if (p1.dx != 0) {
+            if (last_dx * p1.dx < 0) ++x_flips;
+            last_dx = p1.dx;
+        }
+        if (p1.dy != 0) {
+            if (last_dy * p1.dy < 0) ++y_flips;
+            last_dy = p1.dy;
+        }
     }
-    return std::fabs(total - 2 * std::numbers::pi) < 0.5;
+    // The loop compared each direction with the previous one but not the first with the last.
+    for (uint32_t i = 0; i < n; ++i)
+        if (pts[i].dx != 0) {
+            if (last_dx * pts[i].dx < 0) ++x_flips;
+            break;
+        }
+    for (uint32_t i = 0; i < n; ++i)
+        if (pts[i].dy != 0) {
+            if (last_dy * pts[i].dy < 0) ++y_flips;
+            break;
+        }
+    return x_flips <= 2 && y_flips <= 2;
 }
 
 }  // namespace
