@@ -22,6 +22,15 @@ bool all_finite(T... v) {
     return (finite(v) && ...);
 }
 
+// Frame coordinates beyond this are treated like infinities: squared distances and fringe
+// offsets of such points would overflow a float further down.
+constexpr float kMaxCoordinate = 1e16f;
+
+template <class... T>
+bool all_in_range(T... v) {
+    return ((std::fabs(v) <= kMaxCoordinate) && ...);  // false for NaN too
+}
+
 void push(Context::Impl& c, Command const& cmd) {
     try {
         c.commands.push_back(cmd);
@@ -39,7 +48,7 @@ void ensure_open(Context::Impl& c) {
 }  // namespace
 
 void append_move(Context::Impl& c, float x, float y) {
-    if (!all_finite(x, y)) return;
+    if (!all_in_range(x, y)) return;
     Command cmd;
     cmd.kind = CommandKind::Move;
     cmd.v[0] = x;
@@ -52,7 +61,7 @@ void append_move(Context::Impl& c, float x, float y) {
 }
 
 void append_line(Context::Impl& c, float x, float y) {
-    if (!all_finite(x, y)) return;
+    if (!all_in_range(x, y)) return;
     // A segment without a current point starts the sub-path at its end point.
     if (!c.has_current) return append_move(c, x, y);
     ensure_open(c);
@@ -66,7 +75,7 @@ void append_line(Context::Impl& c, float x, float y) {
 }
 
 void append_bezier(Context::Impl& c, float c1x, float c1y, float c2x, float c2y, float x, float y) {
-    if (!all_finite(c1x, c1y, c2x, c2y, x, y)) return;
+    if (!all_in_range(c1x, c1y, c2x, c2y, x, y)) return;
     if (!c.has_current) return append_move(c, x, y);
     ensure_open(c);
     Command cmd;
