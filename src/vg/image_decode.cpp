@@ -44,10 +44,37 @@ bool acceptable(int w, int h) {
     return w > 0 && h > 0 && w <= kMaxImageSide && h <= kMaxImageSide && int64_t(w) * h <= kMaxImagePixels;
 }
 
+// The packaged decoder builds JPEG Huffman tables without checking that a table lists at most
+// 256 codes, and writes past its tables when one lists more. Every byte pair that could be
+// read as a table-definition marker (FF C4) is checked here the way the decoder would read
+// it; a file with any oversized table is refused. Checking every occurrence, not only real
+// markers, can only refuse more, never less.
+bool jpeg_huffman_tables_fit(uint8_t const* data, size_t size) {
+    if (size < 2 || data[0] != 0xFF || data[1] != 0xD8) return true;  // not a JPEG
+    auto byte_at = [&](size_t i) -> uint32_t { return i < size ? data[i] : 0; };  // 0 past the end, as the decoder reads
+    for (size_t m = 0; m + 1 < size; ++m) {
+        if (data[m] != 0xFF || data[m + 1] != 0xC4) continue;
+        size_t pos = m + 2;
+        int64_t left = int64_t(byte_at(pos) << 8 | byte_at(pos + 1)) - 2;
+        pos += 2;
+        while (left > 0) {
+            ++pos;  // table class and id
+            uint32_t codes = 0;
+            for (int i = 0; i < 16; ++i) codes += byte_at(pos++);
+            if (codes > 256) return false;
+            pos += codes;
+            left -= 17 + int64_t(codes);
+            if (pos > size + 17) break;  // ran off the end: the decoder fails here too
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 int32_t Context::create_image_from_memory(uint8_t const* data, size_t size, ImageFlags flags) {
     if (!data || size == 0 || size > size_t(INT_MAX)) return 0;
+    if (!jpeg_huffman_tables_fit(data, size)) return 0;
     int w = 0, h = 0, channels = 0;
     if (!stbi_info_from_memory(data, int(size), &w, &h, &channels) || !acceptable(w, h)) return 0;
     stbi_uc* pixels = stbi_load_from_memory(data, int(size), &w, &h, &channels, 4);

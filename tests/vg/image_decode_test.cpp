@@ -74,5 +74,28 @@ TEST_F(VgTest, BadEncodedImagesGiveZero) {
     EXPECT_EQ(rec->textures.size(), textures);
 }
 
+TEST_F(VgTest, JpegWithAnOversizedHuffmanTableIsRefused) {
+    std::vector<uint8_t> jpeg;
+    stbi_write_jpg_to_func(
+        [](void* ctx, void* data, int size) {
+            auto* v = static_cast<std::vector<uint8_t>*>(ctx);
+            v->insert(v->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+        },
+        &jpeg, 3, 2, 4, kPixels.data(), 90);
+    ASSERT_GT(ctx->create_image_from_memory(jpeg.data(), jpeg.size(), ImageFlags::None), 0);
+
+    // Make the first Huffman table claim 510 codes: decoding it would write past the table.
+    size_t dht = 0;
+    for (size_t i = 0; i + 1 < jpeg.size(); ++i)
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC4) {
+            dht = i;
+            break;
+        }
+    ASSERT_GT(dht, 0u);
+    jpeg[dht + 5 + 14] = 255;  // after marker, length and class byte: the 16 code counts
+    jpeg[dht + 5 + 15] = 255;
+    EXPECT_EQ(ctx->create_image_from_memory(jpeg.data(), jpeg.size(), ImageFlags::None), 0);
+}
+
 }  // namespace
 }  // namespace quorvex::vg::test
