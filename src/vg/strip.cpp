@@ -113,8 +113,8 @@ void Strip::round_cap_start(Point const& p, float dx, float dy, float w, int seg
     float const nx = -dy, ny = dx;
     constexpr float kPi = std::numbers::pi_v<float>;
     // Half circle behind the start point, from the l side round to the r side.
-    for (int i = 0; i < segments; ++i) {
-        float const a = float(i) / float(segments - 1) * kPi;
+    for (int i = 0; i <= segments; ++i) {
+        float const a = float(i) / float(segments) * kPi;
         float const c = std::cos(a) * w, s = std::sin(a) * w;
         add(p.x + nx * c - dx * s, p.y + ny * c - dy * s, u0, 1);
         add(p.x, p.y, 0.5f, 1);
@@ -130,8 +130,8 @@ void Strip::round_cap_end(Point const& p, float dx, float dy, float w, int segme
     add(p.x + nx * w, p.y + ny * w, u0, 1);
     add(p.x - nx * w, p.y - ny * w, u1, 1);
     // Half circle ahead of the end point, from the l side round to the r side.
-    for (int i = 0; i < segments; ++i) {
-        float const a = float(i) / float(segments - 1) * kPi;
+    for (int i = 0; i <= segments; ++i) {
+        float const a = float(i) / float(segments) * kPi;
         float const c = std::cos(a) * w, s = std::sin(a) * w;
         add(p.x, p.y, 0.5f, 1);
         add(p.x + nx * c + dx * s, p.y + ny * c + dy * s, u0, 1);
