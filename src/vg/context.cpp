@@ -134,8 +134,10 @@ void Context::set_stroke_color(ColorF color) { set_stroke_paint(color_paint(colo
 void Context::set_stroke_paint(Paint const& paint) {
     if (!paint_is_finite(paint)) return;
     State& s = impl_->state();
+    Transform const t = transform_multiply(paint.xform, s.xform);
+    if (!transform_is_finite(t)) return;
     s.stroke = paint;
-    s.stroke.xform = transform_multiply(paint.xform, s.xform);
+    s.stroke.xform = t;
 }
 
 void Context::set_fill_color(ColorF color) { set_fill_paint(color_paint(color)); }
@@ -143,8 +145,10 @@ void Context::set_fill_color(ColorF color) { set_fill_paint(color_paint(color));
 void Context::set_fill_paint(Paint const& paint) {
     if (!paint_is_finite(paint)) return;
     State& s = impl_->state();
+    Transform const t = transform_multiply(paint.xform, s.xform);
+    if (!transform_is_finite(t)) return;
     s.fill = paint;
-    s.fill.xform = transform_multiply(paint.xform, s.xform);
+    s.fill.xform = t;
 }
 
 Paint const& Context::fill_paint() const { return impl_->state().fill; }
@@ -199,7 +203,9 @@ void Context::scissor(float x, float y, float w, float h) {
     State& s = impl_->state();
     w = std::max(0.0f, w);
     h = std::max(0.0f, h);
-    s.scissor.xform = transform_multiply(transform_translate(x + w * 0.5f, y + h * 0.5f), s.xform);
+    Transform const t = transform_multiply(transform_translate(x + w * 0.5f, y + h * 0.5f), s.xform);
+    if (!transform_is_finite(t)) return;  // overflowed: keep the scissor in force
+    s.scissor.xform = t;
     s.scissor.extent[0] = w * 0.5f;
     s.scissor.extent[1] = h * 0.5f;
 }

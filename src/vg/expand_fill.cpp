@@ -15,7 +15,7 @@ void calculate_joins(PathCache& cache, float w, LineJoin join, float miter_limit
         uint32_t const n = path.count;
         path.bevel_count = 0;
         for (uint32_t i = 0; i < n; ++i) {
-            Point const& p0 = pts[(i + n - 1) % n];
+            Point const& p0 = pts[i == 0 ? n - 1 : i - 1];
             Point& p1 = pts[i];
             // Normals towards the filled side (left of travel in y-down coordinates after the
             // orientation fix), averaged and scaled to unit distance from both edges.
@@ -71,7 +71,7 @@ void expand_fill(PathCache& cache, float w, LineJoin join, float miter_limit) {
         if (n >= 3) {
             if (fringe) {
                 for (uint32_t i = 0; i < n; ++i) {
-                    Point const& p0 = pts[(i + n - 1) % n];
+                    Point const& p0 = pts[i == 0 ? n - 1 : i - 1];
                     Point const& p1 = pts[i];
                     if ((p1.flags & PointBevel) && !(p1.flags & PointLeft)) {
                         // A sharp reflex corner: cut the long inset miter with two points.
@@ -93,7 +93,7 @@ void expand_fill(PathCache& cache, float w, LineJoin join, float miter_limit) {
             float const rw = w - woff, ru = 1;
             if (convex) lw = woff, lu = 0.5f;
             for (uint32_t i = 0; i < n; ++i) {
-                Point const& p0 = pts[(i + n - 1) % n];
+                Point const& p0 = pts[i == 0 ? n - 1 : i - 1];
                 Point const& p1 = pts[i];
                 if (p1.flags & (PointBevel | PointInnerBevel))
                     strip.bevel_join(p0, p1, lw, rw, lu, ru);

@@ -42,7 +42,7 @@ void expand_stroke(PathCache& cache, float w, float fringe, LineCap cap, LineJoi
         path.stroke_first = uint32_t(cache.verts.size());
         if (n >= 2) {
             if (path.closed) {
-                for (uint32_t i = 0; i < n; ++i) add_join(pts[(i + n - 1) % n], pts[i]);
+                for (uint32_t i = 0; i < n; ++i) add_join(pts[i == 0 ? n - 1 : i - 1], pts[i]);
                 strip.close_loop(path.stroke_first);
             } else {
                 Point const& first = pts[0];

@@ -22,6 +22,15 @@ bool all_finite(T... v) {
     return (finite(v) && ...);
 }
 
+// Frame coordinates beyond this are treated like infinities: squared distances and fringe
+// offsets of such points would overflow a float further down.
+constexpr float kMaxCoordinate = 1e16f;
+
+template <class... T>
+bool all_in_range(T... v) {
+    return ((std::fabs(v) <= kMaxCoordinate) && ...);  // false for NaN too
+}
+
 void push(Context::Impl& c, Command const& cmd) {
     try {
         c.commands.push_back(cmd);
@@ -39,7 +48,7 @@ void ensure_open(Context::Impl& c) {
 }  // namespace
 
 void append_move(Context::Impl& c, float x, float y) {
-    if (!all_finite(x, y)) return;
+    if (!all_in_range(x, y)) return;
     Command cmd;
     cmd.kind = CommandKind::Move;
     cmd.v[0] = x;
@@ -52,7 +61,7 @@ void append_move(Context::Impl& c, float x, float y) {
 }
 
 void append_line(Context::Impl& c, float x, float y) {
-    if (!all_finite(x, y)) return;
+    if (!all_in_range(x, y)) return;
     // A segment without a current point starts the sub-path at its end point.
     if (!c.has_current) return append_move(c, x, y);
     ensure_open(c);
@@ -66,7 +75,7 @@ void append_line(Context::Impl& c, float x, float y) {
 }
 
 void append_bezier(Context::Impl& c, float c1x, float c1y, float c2x, float c2y, float x, float y) {
-    if (!all_finite(c1x, c1y, c2x, c2y, x, y)) return;
+    if (!all_in_range(c1x, c1y, c2x, c2y, x, y)) return;
     if (!c.has_current) return append_move(c, x, y);
     ensure_open(c);
     Command cmd;
@@ -254,15 +263,16 @@ void Context::rounded_rect_varying(float x, float y, float w, float h, float tl,
     float const k = 1.0f - kKappa90;
     float const tlx = rx(tl), tly = ry(tl), trx = rx(tr), try_ = ry(tr);
     float const brx = rx(br), bry = ry(br), blx = rx(bl), bly = ry(bl);
-    move_to(x, y + tly);
-    line_to(x, y + h - bly);
-    bezier_to(x, y + h - bly * k, x + blx * k, y + h, x + blx, y + h);
-    line_to(x + w - brx, y + h);
-    bezier_to(x + w - brx * k, y + h, x + w, y + h - bry * k, x + w, y + h - bry);
-    line_to(x + w, y + try_);
-    bezier_to(x + w, y + try_ * k, x + w - trx * k, y, x + w - trx, y);
-    line_to(x + tlx, y);
-    bezier_to(x + tlx * k, y, x, y + tly * k, x, y + tly);
+    // Clockwise on screen (positive area), the orientation fills keep, so nothing is reversed.
+    move_to(x + tlx, y);
+    line_to(x + w - trx, y);
+    bezier_to(x + w - trx * k, y, x + w, y + try_ * k, x + w, y + try_);
+    line_to(x + w, y + h - bry);
+    bezier_to(x + w, y + h - bry * k, x + w - brx * k, y + h, x + w - brx, y + h);
+    line_to(x + blx, y + h);
+    bezier_to(x + blx * k, y + h, x, y + h - bly * k, x, y + h - bly);
+    line_to(x, y + tly);
+    bezier_to(x, y + tly * k, x + tlx * k, y, x + tlx, y);
     close_path();
 }
 
@@ -270,10 +280,10 @@ void Context::ellipse(float cx, float cy, float rx, float ry) {
     if (!all_finite(cx, cy, rx, ry) || rx <= 0 || ry <= 0) return;
     float const kx = rx * kKappa90, ky = ry * kKappa90;
     move_to(cx - rx, cy);
-    bezier_to(cx - rx, cy + ky, cx - kx, cy + ry, cx, cy + ry);
-    bezier_to(cx + kx, cy + ry, cx + rx, cy + ky, cx + rx, cy);
-    bezier_to(cx + rx, cy - ky, cx + kx, cy - ry, cx, cy - ry);
-    bezier_to(cx - kx, cy - ry, cx - rx, cy - ky, cx - rx, cy);
+    bezier_to(cx - rx, cy - ky, cx - kx, cy - ry, cx, cy - ry);
+    bezier_to(cx + kx, cy - ry, cx + rx, cy - ky, cx + rx, cy);
+    bezier_to(cx + rx, cy + ky, cx + kx, cy + ry, cx, cy + ry);
+    bezier_to(cx - kx, cy + ry, cx - rx, cy + ky, cx - rx, cy);
     close_path();
 }
 

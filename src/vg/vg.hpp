@@ -6,7 +6,8 @@
 //
 // Coordinates are device-independent pixels, y down. Angles are radians; positive angles turn
 // clockwise on screen (from +x towards +y). Non-finite coordinates are dropped: a command or
-// shape with a NaN or infinite value adds nothing to the path.
+// shape with a NaN or infinite value (or one beyond 1e16 once transformed) adds nothing to
+// the path.
 #pragma once
 
 #include <cstddef>
@@ -146,6 +147,9 @@ public:
     // Ids are positive; 0 on failure (bad size, back end refusal). `data` may be null (zeros).
     int32_t create_image_rgba(int32_t w, int32_t h, ImageFlags flags, uint8_t const* data);
     int32_t create_image_alpha(int32_t w, int32_t h, ImageFlags flags, uint8_t const* data);
+    // Decodes an encoded image (PNG, JPEG, BMP, GIF, TGA) to straight RGBA. 0 for unreadable or corrupt data and for images over 16384 px a side or 64 M px.
+    int32_t create_image_from_memory(uint8_t const* data, size_t size, ImageFlags flags);
+    int32_t create_image_from_file(char const* path, ImageFlags flags);
     // Replaces the whole image; `data` has the image's size and format.
     bool update_image(int32_t image, uint8_t const* data);
     // `data` is laid out as the whole image; only (x, y, w, h) is taken from it.
