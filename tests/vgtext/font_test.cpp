@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "collection.hpp"
+#include "quorvex/memory.hpp"
 #include "fonts.hpp"
 
 namespace quorvex::vg::testing {
@@ -91,6 +92,24 @@ TEST_F(FontRegistry, FallbackSuppliesMissingGlyphs) {
     EXPECT_EQ(placed[1].face, dejavu);
     store.reset_fallbacks(ahem);
     EXPECT_FLOAT_EQ(width(ahem, "\xD0\x96"), 16.0f);
+}
+
+}  // namespace
+}  // namespace quorvex::vg::testing
+
+namespace quorvex::vg::testing {
+namespace {
+
+TEST(FontMemory, FontDataAndAtlasAreAccountedAndReleased) {
+    uint64_t const before = mem::stats().live_bytes;
+    {
+        FontStore store;
+        int font = store.add_font_file("ahem", ahem_path().c_str());
+        ASSERT_GE(font, 0);
+        // the file's bytes and the 512 x 512 atlas
+        EXPECT_GE(mem::stats().live_bytes, before + 12480 + 512 * 512);
+    }
+    EXPECT_EQ(mem::stats().live_bytes, before);
 }
 
 }  // namespace

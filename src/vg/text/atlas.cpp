@@ -63,7 +63,7 @@ GlyphAtlas::Result GlyphAtlas::allocate(int w, int h, int& x, int& y) {
         int const old_w = width_, old_h = height_;
         int const new_w = std::min(max_side_, width_ * 2);
         int const new_h = std::min(max_side_, height_ * 2);
-        std::vector<uint8_t> grown(size_t(new_w) * new_h, 0);
+        std::vector<uint8_t, mem::StdAllocator<uint8_t>> grown(size_t(new_w) * new_h, 0);
         for (int row = 0; row < old_h; ++row) {
             std::memcpy(grown.data() + size_t(row) * new_w, pixels_.data() + size_t(row) * old_w, size_t(old_w));
         }

@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include "quorvex/memory.hpp"
+
 namespace quorvex::vg {
 
 class GlyphAtlas {
@@ -44,7 +46,7 @@ private:
     void init_packer(int keep_w, int keep_h);
     struct Packer;
     std::unique_ptr<Packer> packer_;
-    std::vector<uint8_t> pixels_;
+    std::vector<uint8_t, mem::StdAllocator<uint8_t>> pixels_;
     int width_ = 0, height_ = 0, max_side_ = 0;
     uint64_t generation_ = 0;
     uint64_t layout_version_ = 0;

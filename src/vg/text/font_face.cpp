@@ -7,6 +7,8 @@
 #define STBTT_STATIC
 #define STB_TRUETYPE_IMPLEMENTATION
 #define STBTT_assert(x) ((void)0)
+#define STBTT_malloc(size, user) ((void)(user), quorvex::mem::allocate((size), 16))
+#define STBTT_free(block, user) ((void)(user), quorvex::mem::deallocate(block))
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function"
@@ -25,7 +27,7 @@ struct FontFace::Info {
 
 FontFace::~FontFace() = default;
 
-std::unique_ptr<FontFace> FontFace::load(std::string name, std::vector<uint8_t> owned, uint8_t const* data,
+std::unique_ptr<FontFace> FontFace::load(std::string name, Bytes owned, uint8_t const* data,
                                          size_t size, int face_index) {
     if (!owned.empty()) {
         data = owned.data();

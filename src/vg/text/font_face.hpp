@@ -6,14 +6,18 @@
 #include <string>
 #include <vector>
 
+#include "quorvex/memory.hpp"
 #include "vg/text/sfnt_check.hpp"
 
 namespace quorvex::vg {
 
+// Byte buffers counted by the library's memory accounting.
+using Bytes = std::vector<uint8_t, mem::StdAllocator<uint8_t>>;
+
 class FontFace {
 public:
     // Null when the data is not a usable font (see sfnt::check_font).
-    static std::unique_ptr<FontFace> load(std::string name, std::vector<uint8_t> owned, uint8_t const* data,
+    static std::unique_ptr<FontFace> load(std::string name, Bytes owned, uint8_t const* data,
                                           size_t size, int face_index);
     ~FontFace();
 
@@ -41,13 +45,13 @@ private:
 
     struct Info;
     std::string name_;
-    std::vector<uint8_t> owned_;
+    Bytes owned_;
     uint8_t const* data_ = nullptr;
     size_t size_ = 0;
     sfnt::Layout layout_;
     float em_height_ = 1.0f;
     std::unique_ptr<Info> info_;
-    std::vector<uint8_t> glyph_state_;  // 0 unchecked, 1 good, 2 refused
+    Bytes glyph_state_;  // 0 unchecked, 1 good, 2 refused
     uint32_t ascii_[128] = {};
 };
 

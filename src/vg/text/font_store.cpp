@@ -14,7 +14,7 @@ namespace {
 constexpr size_t kMaxFontFile = size_t(256) << 20;
 constexpr size_t kMaxFallbacks = 32;
 
-bool read_file(char const* path, std::vector<uint8_t>& out) {
+bool read_file(char const* path, Bytes& out) {
     if (!path) return false;
     std::FILE* f = std::fopen(path, "rb");
     if (!f) return false;
@@ -35,7 +35,7 @@ bool read_file(char const* path, std::vector<uint8_t>& out) {
 FontStore::FontStore() : impl_(std::make_unique<Impl>()) {}
 FontStore::~FontStore() = default;
 
-int FontStore::Impl::add(std::string_view name, std::vector<uint8_t> owned, uint8_t const* data, size_t size,
+int FontStore::Impl::add(std::string_view name, Bytes owned, uint8_t const* data, size_t size,
                          int face_index) {
     if (faces.size() >= 0xFFFF) return -1;
     auto face = FontFace::load(std::string(name), std::move(owned), data, size, face_index);
@@ -45,14 +45,14 @@ int FontStore::Impl::add(std::string_view name, std::vector<uint8_t> owned, uint
 }
 
 int FontStore::add_font_file(std::string_view name, char const* path, int face_index) {
-    std::vector<uint8_t> bytes;
+    Bytes bytes;
     if (!read_file(path, bytes)) return -1;
     return impl_->add(name, std::move(bytes), nullptr, 0, face_index);
 }
 
 int FontStore::add_font_memory(std::string_view name, std::span<uint8_t const> data, int face_index) {
     if (data.empty()) return -1;
-    std::vector<uint8_t> bytes(data.begin(), data.end());
+    Bytes bytes(data.begin(), data.end());
     return impl_->add(name, std::move(bytes), nullptr, 0, face_index);
 }
 

@@ -26,7 +26,7 @@ struct FontStore::Impl {
     FontFace* face(int id) {
         return id >= 0 && size_t(id) < faces.size() ? faces[size_t(id)].get() : nullptr;
     }
-    int add(std::string_view name, std::vector<uint8_t> owned, uint8_t const* data, size_t size, int face_index);
+    int add(std::string_view name, Bytes owned, uint8_t const* data, size_t size, int face_index);
     // The font that draws the code point: the font itself when it has the glyph, else the
     // first fallback that has it, else the font's missing-glyph shape.
     void resolve(int font, uint32_t cp, int& face, uint32_t& glyph);
