@@ -1,0 +1,94 @@
+// Internal state of a gfx::Device, shared by the files that implement it.
+#pragma once
+
+#include <epoxy/gl.h>
+
+#include <string>
+
+#include "gfx/gfx.hpp"
+#include "gfx/handle_pool.hpp"
+
+namespace quorvex::gfx {
+
+namespace detail {
+
+struct BufferRec {
+    GLuint gl = 0;
+    uint64_t size = 0;
+    BufferUsage usage = BufferUsage::Dynamic;
+    uint64_t append_pos = 0;
+    uint64_t append_frame = 0;  // frame of the last append; another frame restarts at 0
+};
+
+struct TextureRec {
+    GLuint gl = 0;
+    int32_t width = 0, height = 0;
+    PixelFormat format = PixelFormat::RGBA8;
+};
+
+struct SamplerRec {
+    GLuint gl = 0;
+};
+
+struct FramebufferRec {
+    GLuint gl = 0;
+    int32_t width = 0, height = 0;
+};
+
+struct ProgramRec {
+    GLuint gl = 0;
+    uint32_t block_sizes[kMaxUniformBlocks] = {};
+};
+
+struct PipelineRec {
+    PipelineDesc desc;
+    GLuint program_gl = 0;
+};
+
+using String = std::basic_string<char, std::char_traits<char>, mem::StdAllocator<char>>;
+
+}  // namespace detail
+
+struct Device::Impl {
+    detail::HandlePool<detail::BufferRec> buffers;
+    detail::HandlePool<detail::TextureRec> textures;
+    detail::HandlePool<detail::SamplerRec> samplers;
+    detail::HandlePool<detail::FramebufferRec> framebuffers;
+    detail::HandlePool<detail::ProgramRec> programs;
+    detail::HandlePool<detail::PipelineRec> pipelines;
+
+    GLuint vao = 0;
+    GLuint default_sampler = 0;
+    GLuint uniform_ring = 0;
+    uint32_t uniform_ring_size = 0;
+    uint32_t uniform_ring_pos = 0;
+    uint32_t uniform_align = 256;
+    detail::Vector<unsigned char> uniform_staging;
+
+    uint64_t frame = 1;
+
+    // Pass state.
+    bool in_pass = false;
+    int32_t pass_w = 0, pass_h = 0;
+    uint32_t pipeline_id = 0;
+    detail::PipelineRec const* pipeline = nullptr;
+    Bindings bindings;
+    bool bindings_set = false;
+    bool attributes_dirty = true;
+
+    detail::String error;
+
+    // Records a failure: kept for last_error() and logged at error level. Never throws.
+    void fail(char const* what, std::string_view detail_text = {}, char const* label = nullptr) noexcept;
+    void clear_error() noexcept { error.clear(); }
+};
+
+namespace detail {
+GLenum gl_compare(CompareFunc f);
+GLenum gl_stencil_op(StencilOp op);
+GLenum gl_blend_factor(BlendFactor f);
+GLenum gl_blend_op(BlendOp op);
+GLenum gl_primitive(Primitive p);
+}  // namespace detail
+
+}  // namespace quorvex::gfx

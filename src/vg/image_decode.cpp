@@ -1,0 +1,109 @@
+// Images from encoded data (PNG, JPEG, BMP, GIF, TGA), decoded to RGBA.
+//
+// The decoder (Debian libstb-dev, header only) is compiled here with internal linkage and
+// its allocations routed through the accounted allocator. Formats nobody asks for are left
+// out to keep the surface exposed to untrusted files small.
+#include <climits>
+#include <cstdio>
+#include <vector>
+
+#include "vg/context_impl.hpp"
+
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_NO_PSD
+#define STBI_NO_HDR
+#define STBI_NO_PIC
+#define STBI_NO_PNM
+#define STBI_NO_STDIO
+#define STBI_MALLOC(size) quorvex::mem::allocate((size), 16)
+#define STBI_REALLOC(block, size) quorvex::mem::reallocate((block), (size), 16)
+#define STBI_FREE(block) quorvex::mem::deallocate(block)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wall"
+#pragma GCC diagnostic ignored "-Wextra"
+#pragma GCC diagnostic ignored "-Wpedantic"
+#pragma GCC diagnostic ignored "-Wshadow"
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
+#pragma GCC diagnostic ignored "-Wunused-but-set-variable"
+#include <stb/stb_image.h>
+#pragma GCC diagnostic pop
+
+namespace quorvex::vg {
+namespace {
+
+// Larger images are refused before decoding, so a forged header cannot make the decoder
+// allocate gigabytes.
+constexpr int kMaxImageSide = 16384;
+constexpr int64_t kMaxImagePixels = int64_t(1) << 26;
+
+bool acceptable(int w, int h) {
+    return w > 0 && h > 0 && w <= kMaxImageSide && h <= kMaxImageSide && int64_t(w) * h <= kMaxImagePixels;
+}
+
+// The packaged decoder builds JPEG Huffman tables without checking that a table lists at most
+// 256 codes, and writes past its tables when one lists more. Every byte pair that could be
+// read as a table-definition marker (FF C4) is checked here the way the decoder would read
+// it; a file with any oversized table is refused. Checking every occurrence, not only real
+// markers, can only refuse more, never less.
+bool jpeg_huffman_tables_fit(uint8_t const* data, size_t size) {
+    if (size < 2 || data[0] != 0xFF || data[1] != 0xD8) return true;  // not a JPEG
+    auto byte_at = [&](size_t i) -> uint32_t { return i < size ? data[i] : 0; };  // 0 past the end, as the decoder reads
+    for (size_t m = 0; m + 1 < size; ++m) {
+        if (data[m] != 0xFF || data[m + 1] != 0xC4) continue;
+        size_t pos = m + 2;
+        int64_t left = int64_t(byte_at(pos) << 8 | byte_at(pos + 1)) - 2;
+        pos += 2;
+        while (left > 0) {
+            ++pos;  // table class and id
+            uint32_t codes = 0;
+            for (int i = 0; i < 16; ++i) codes += byte_at(pos++);
+            if (codes > 256) return false;
+            pos += codes;
+            left -= 17 + int64_t(codes);
+            if (pos > size + 17) break;  // ran off the end: the decoder fails here too
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+int32_t Context::create_image_from_memory(uint8_t const* data, size_t size, ImageFlags flags) {
+    if (!data || size == 0 || size > size_t(INT_MAX)) return 0;
+    if (!jpeg_huffman_tables_fit(data, size)) return 0;
+    int w = 0, h = 0, channels = 0;
+    if (!stbi_info_from_memory(data, int(size), &w, &h, &channels) || !acceptable(w, h)) return 0;
+    stbi_uc* pixels = stbi_load_from_memory(data, int(size), &w, &h, &channels, 4);
+    if (!pixels) return 0;
+    int32_t const id = acceptable(w, h) ? create_image_rgba(w, h, flags, pixels) : 0;
+    stbi_image_free(pixels);
+    return id;
+}
+
+int32_t Context::create_image_from_file(char const* path, ImageFlags flags) {
+    if (!path) return 0;
+    std::FILE* f = std::fopen(path, "rb");
+    if (!f) return 0;
+    std::vector<uint8_t, mem::StdAllocator<uint8_t>> bytes;
+    try {
+        uint8_t buffer[65536];
+        size_t n = 0;
+        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
+            if (bytes.size() + n > size_t(INT_MAX)) {
+                bytes.clear();
+                break;
+            }
+            bytes.insert(bytes.end(), buffer, buffer + n);
+        }
+    } catch (std::bad_alloc const&) {
+        bytes.clear();
+    }
+    std::fclose(f);
+    return create_image_from_memory(bytes.data(), bytes.size(), flags);
+}
+
+}  // namespace quorvex::vg
