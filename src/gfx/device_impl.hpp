@@ -89,6 +89,10 @@ GLenum gl_stencil_op(StencilOp op);
 GLenum gl_blend_factor(BlendFactor f);
 GLenum gl_blend_op(BlendOp op);
 GLenum gl_primitive(Primitive p);
+// Writes into the bound buffer without waiting for draws that read it: callers only write
+// ranges no issued draw reads (fresh storage, or space past everything appended this frame).
+// A write that waits would make a software rasteriser finish every pending draw first.
+void write_unsynchronized(GLenum target, GLintptr offset, GLsizeiptr size, void const* data);
 }  // namespace detail
 
 }  // namespace quorvex::gfx

@@ -177,7 +177,7 @@ struct ResourceCounts {
 };
 
 struct DeviceDesc {
-    uint32_t uniform_ring_bytes = 1u << 20;  // per-frame uniform storage before it is recycled
+    uint32_t uniform_ring_bytes = 1u << 16;  // per-frame uniform storage before it is recycled
 };
 
 class Device {

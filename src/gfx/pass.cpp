@@ -222,7 +222,7 @@ bool Device::apply_uniforms(int slot, void const* data, uint32_t size) noexcept 
         glBufferData(GL_UNIFORM_BUFFER, d.uniform_ring_size, nullptr, GL_STREAM_DRAW);
         offset = 0;
     }
-    glBufferSubData(GL_UNIFORM_BUFFER, offset, block, d.uniform_staging.data());
+    detail::write_unsynchronized(GL_UNIFORM_BUFFER, offset, block, d.uniform_staging.data());
     glBindBufferRange(GL_UNIFORM_BUFFER, GLuint(slot), d.uniform_ring, offset, block);
     d.uniform_ring_pos = offset + block;
     return true;
