@@ -16,6 +16,11 @@
 #include <stb/stb_image_write.h>
 #pragma GCC diagnostic pop
 
+// Read by LeakSanitizer in every binary that links the harness (no environment needed). The
+// windowing library opens a D-Bus connection that D-Bus keeps for the life of the process;
+// only that system library is suppressed, never our own code.
+extern "C" char const* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
 namespace quorvex::test {
 
 namespace {
