@@ -124,7 +124,12 @@ void Device::destroy(Framebuffer h) noexcept {
 
 void Device::destroy(Program h) noexcept {
     detail::ProgramRec r;
-    if (impl_->programs.remove(h.id, &r)) glDeleteProgram(r.gl);
+    if (!impl_->programs.remove(h.id, &r)) return;
+    glDeleteProgram(r.gl);
+    // A later program may get the same OpenGL name: forget which one is in use.
+    impl_->state_known = false;
+    impl_->pipeline_id = 0;
+    impl_->pipeline = nullptr;
 }
 
 void Device::destroy(Pipeline h) noexcept {

@@ -72,6 +72,10 @@ struct Device::Impl {
     int32_t pass_w = 0, pass_h = 0;
     uint32_t pipeline_id = 0;
     detail::PipelineRec const* pipeline = nullptr;
+    // The OpenGL state last set by apply_pipeline in this pass (valid when state_known).
+    PipelineDesc applied;
+    GLuint applied_program = 0;
+    bool state_known = false;
     Bindings bindings;
     bool bindings_set = false;
     bool attributes_dirty = true;

@@ -150,6 +150,7 @@ Program Device::make_program(ProgramDesc const& desc) noexcept {
         if (location >= 0) glUniform1i(location, i);
     }
     glUseProgram(0);
+    d.state_known = false;
     d.pipeline_id = 0;
     d.pipeline = nullptr;
     uint32_t id = d.programs.add(r);
