@@ -42,6 +42,7 @@ std::unique_ptr<Device> Device::create(DeviceDesc const& desc, std::string_view*
     if (!mem_block) return report("gfx: out of memory");
     Impl* impl = new (mem_block) Impl();
 
+    impl->has_debug_labels = epoxy_gl_version() >= 43 || epoxy_has_gl_extension("GL_KHR_debug");
     glGenVertexArrays(1, &impl->vao);
     glBindVertexArray(impl->vao);
 

@@ -66,6 +66,11 @@ struct Device::Impl {
     detail::Vector<unsigned char> uniform_staging;
 
     uint64_t frame = 1;
+    bool has_debug_labels = false;  // labels show up in OpenGL debuggers
+
+    void label(GLenum kind, GLuint name, char const* text) noexcept {
+        if (has_debug_labels && text && *text) glObjectLabel(kind, name, -1, text);
+    }
 
     // Pass state.
     bool in_pass = false;

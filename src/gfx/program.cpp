@@ -153,6 +153,7 @@ Program Device::make_program(ProgramDesc const& desc) noexcept {
     d.state_known = false;
     d.pipeline_id = 0;
     d.pipeline = nullptr;
+    d.label(GL_PROGRAM, r.gl, desc.label);
     uint32_t id = d.programs.add(r);
     if (!id) {
         glDeleteProgram(r.gl);

@@ -92,6 +92,7 @@ Buffer Device::make_buffer(BufferDesc const& desc) noexcept {
         d.fail("buffer creation failed", {}, desc.label);
         return {};
     }
+    d.label(GL_BUFFER, r.gl, desc.label);
     uint32_t id = d.buffers.add(r);
     if (!id) {
         glDeleteBuffers(1, &r.gl);
@@ -182,6 +183,7 @@ Texture Device::make_texture(TextureDesc const& desc) noexcept {
         d.fail("texture creation failed", {}, desc.label);
         return {};
     }
+    d.label(GL_TEXTURE, r.gl, desc.label);
     uint32_t id = d.textures.add(r);
     if (!id) {
         glDeleteTextures(1, &r.gl);
@@ -287,6 +289,7 @@ Framebuffer Device::make_framebuffer(FramebufferDesc const& desc) noexcept {
         d.fail("framebuffer incomplete", "attachments differ in size", desc.label);
         return {};
     }
+    d.label(GL_FRAMEBUFFER, r.gl, desc.label);
     uint32_t id = d.framebuffers.add(r);
     if (!id) {
         glDeleteFramebuffers(1, &r.gl);
