@@ -1,19 +1,19 @@
-// Encoded image bytes into the vector core's image decoder.
+// Encoded image bytes into the vector core's image decoder (with a smaller size limit than
+// the context uses, so the fuzzer spends its time on the formats rather than on big images).
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 
-#include "vg/recording_backend.hpp"
-#include "vg/vg.hpp"
+#include "vg/image_decode.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
     using namespace quorvex::vg;
-    static std::unique_ptr<Context> ctx = Context::create(std::make_unique<RecordingBackend>());
-    int32_t const id = ctx->create_image_from_memory(data, size, ImageFlags::None);
-    if (id > 0) {
-        quorvex::Size const s = ctx->image_size(id);
-        if (s.w <= 0 || s.h <= 0) __builtin_trap();
-        ctx->delete_image(id);
+    DecodedImage image;
+    if (decode_image(data, size, int64_t(1) << 20, image)) {
+        if (!image.pixels || image.w <= 0 || image.h <= 0) __builtin_trap();
+        // Touch the last pixel: the buffer must hold w * h * 4 bytes.
+        volatile uint8_t last = image.pixels[size_t(image.w) * size_t(image.h) * 4 - 1];
+        (void)last;
+        free_decoded_image(image);
     }
     return 0;
 }

@@ -42,6 +42,7 @@ std::unique_ptr<Device> Device::create(DeviceDesc const& desc, std::string_view*
     if (!mem_block) return report("gfx: out of memory");
     Impl* impl = new (mem_block) Impl();
 
+    impl->has_debug_labels = epoxy_gl_version() >= 43 || epoxy_has_gl_extension("GL_KHR_debug");
     glGenVertexArrays(1, &impl->vao);
     glBindVertexArray(impl->vao);
 
@@ -124,7 +125,12 @@ void Device::destroy(Framebuffer h) noexcept {
 
 void Device::destroy(Program h) noexcept {
     detail::ProgramRec r;
-    if (impl_->programs.remove(h.id, &r)) glDeleteProgram(r.gl);
+    if (!impl_->programs.remove(h.id, &r)) return;
+    glDeleteProgram(r.gl);
+    // A later program may get the same OpenGL name: forget which one is in use.
+    impl_->state_known = false;
+    impl_->pipeline_id = 0;
+    impl_->pipeline = nullptr;
 }
 
 void Device::destroy(Pipeline h) noexcept {

@@ -66,12 +66,21 @@ struct Device::Impl {
     detail::Vector<unsigned char> uniform_staging;
 
     uint64_t frame = 1;
+    bool has_debug_labels = false;  // labels show up in OpenGL debuggers
+
+    void label(GLenum kind, GLuint name, char const* text) noexcept {
+        if (has_debug_labels && text && *text) glObjectLabel(kind, name, -1, text);
+    }
 
     // Pass state.
     bool in_pass = false;
     int32_t pass_w = 0, pass_h = 0;
     uint32_t pipeline_id = 0;
     detail::PipelineRec const* pipeline = nullptr;
+    // The OpenGL state last set by apply_pipeline in this pass (valid when state_known).
+    PipelineDesc applied;
+    GLuint applied_program = 0;
+    bool state_known = false;
     Bindings bindings;
     bool bindings_set = false;
     bool attributes_dirty = true;
@@ -89,6 +98,10 @@ GLenum gl_stencil_op(StencilOp op);
 GLenum gl_blend_factor(BlendFactor f);
 GLenum gl_blend_op(BlendOp op);
 GLenum gl_primitive(Primitive p);
+// Writes into the bound buffer without waiting for draws that read it: callers only write
+// ranges no issued draw reads (fresh storage, or space past everything appended this frame).
+// A write that waits would make a software rasteriser finish every pending draw first.
+void write_unsynchronized(GLenum target, GLintptr offset, GLsizeiptr size, void const* data);
 }  // namespace detail
 
 }  // namespace quorvex::gfx

@@ -177,7 +177,7 @@ struct ResourceCounts {
 };
 
 struct DeviceDesc {
-    uint32_t uniform_ring_bytes = 1u << 20;  // per-frame uniform storage before it is recycled
+    uint32_t uniform_ring_bytes = 1u << 16;  // per-frame uniform storage before it is recycled
 };
 
 class Device {
@@ -217,7 +217,9 @@ public:
     // Appends to a stream buffer and returns the byte offset of the data, -1 on failure (bad
     // handle, or more bytes than the buffer holds). Appends within one frame land at distinct,
     // increasing offsets; when the rest of the buffer is too small the buffer gets fresh storage
-    // and appending starts again at 0 (draws issued before keep the old contents).
+    // and appending starts again at 0: draws issued before keep the old contents, but data
+    // appended earlier is gone for draws issued after. Draw what you append before appending
+    // more, or size the buffer for the frame (append_position helps).
     int64_t append_buffer(Buffer h, void const* data, uint64_t size) noexcept;
     // Bytes appended to a stream buffer since the frame began (commit), for growth decisions.
     uint64_t append_position(Buffer h) const noexcept;

@@ -30,6 +30,33 @@ void apply_stencil_face(GLenum face, StencilFace const& f, StencilState const& s
                         detail::gl_stencil_op(f.pass));
 }
 
+bool same_face(StencilFace const& a, StencilFace const& b) {
+    return a.compare == b.compare && a.fail == b.fail && a.depth_fail == b.depth_fail && a.pass == b.pass;
+}
+
+bool same_stencil(StencilState const& a, StencilState const& b) {
+    if (a.enabled != b.enabled) return false;
+    if (!a.enabled) return true;
+    return same_face(a.front, b.front) && same_face(a.back, b.back) && a.read_mask == b.read_mask &&
+           a.write_mask == b.write_mask && a.ref == b.ref;
+}
+
+bool same_blend(BlendState const& a, BlendState const& b) {
+    if (a.enabled != b.enabled) return false;
+    if (!a.enabled) return true;
+    return a.src_rgb == b.src_rgb && a.dst_rgb == b.dst_rgb && a.src_alpha == b.src_alpha &&
+           a.dst_alpha == b.dst_alpha && a.op_rgb == b.op_rgb && a.op_alpha == b.op_alpha;
+}
+
+bool same_layout(PipelineDesc const& a, PipelineDesc const& b) {
+    if (a.stride != b.stride) return false;
+    for (int i = 0; i < kMaxAttributes; ++i) {
+        VertexAttribute const &x = a.attributes[i], &y = b.attributes[i];
+        if (x.enabled != y.enabled || (x.enabled && (x.format != y.format || x.offset != y.offset))) return false;
+    }
+    return true;
+}
+
 // Converts a top-left rectangle into OpenGL's bottom-left window coordinates.
 void to_gl_rect(int32_t pass_h, int32_t x, int32_t y, int32_t w, int32_t h, GLint out[4]) {
     w = std::max(w, 0);
@@ -94,6 +121,7 @@ bool Device::begin_pass(PassDesc const& desc) noexcept {
     d.pass_h = h;
     d.pipeline_id = 0;
     d.pipeline = nullptr;
+    d.state_known = false;  // the clear above changed masks
     d.bindings_set = false;
     d.attributes_dirty = true;
     return true;
@@ -127,46 +155,61 @@ bool Device::apply_pipeline(Pipeline h) noexcept {
     }
     if (d.pipeline_id == h.id) return true;
     PipelineDesc const& s = p->desc;
-    glUseProgram(program->gl);
+    // Only what differs from the state already set goes to OpenGL: a software rasteriser
+    // revalidates on every change, and neighbouring draws often share most of it.
+    PipelineDesc const* was = d.state_known ? &d.applied : nullptr;
+    if (!was || d.applied_program != program->gl) glUseProgram(program->gl);
 
-    if (s.cull == CullMode::None) {
-        glDisable(GL_CULL_FACE);
-    } else {
-        glEnable(GL_CULL_FACE);
-        glCullFace(s.cull == CullMode::Front ? GL_FRONT : GL_BACK);
+    if (!was || was->cull != s.cull) {
+        if (s.cull == CullMode::None) {
+            glDisable(GL_CULL_FACE);
+        } else {
+            glEnable(GL_CULL_FACE);
+            glCullFace(s.cull == CullMode::Front ? GL_FRONT : GL_BACK);
+        }
     }
     // Vertex shaders put y = 0 at the top of the target, so the winding OpenGL sees in window
     // coordinates is the winding seen on screen.
-    glFrontFace(s.front_face == FrontFace::CounterClockwise ? GL_CCW : GL_CW);
+    if (!was || was->front_face != s.front_face) glFrontFace(s.front_face == FrontFace::CounterClockwise ? GL_CCW : GL_CW);
 
-    glDepthFunc(detail::gl_compare(s.depth_compare));
-    glDepthMask(s.depth_write ? GL_TRUE : GL_FALSE);
-    if (s.depth_compare == CompareFunc::Always && !s.depth_write) glDisable(GL_DEPTH_TEST);
-    else glEnable(GL_DEPTH_TEST);
-
-    if (s.stencil.enabled) {
-        glEnable(GL_STENCIL_TEST);
-        apply_stencil_face(GL_FRONT, s.stencil.front, s.stencil);
-        apply_stencil_face(GL_BACK, s.stencil.back, s.stencil);
-        glStencilMask(s.stencil.write_mask);
-    } else {
-        glDisable(GL_STENCIL_TEST);
+    if (!was || was->depth_compare != s.depth_compare || was->depth_write != s.depth_write) {
+        glDepthFunc(detail::gl_compare(s.depth_compare));
+        glDepthMask(s.depth_write ? GL_TRUE : GL_FALSE);
+        if (s.depth_compare == CompareFunc::Always && !s.depth_write) glDisable(GL_DEPTH_TEST);
+        else glEnable(GL_DEPTH_TEST);
     }
 
-    if (s.blend.enabled) {
-        glEnable(GL_BLEND);
-        glBlendFuncSeparate(detail::gl_blend_factor(s.blend.src_rgb), detail::gl_blend_factor(s.blend.dst_rgb),
-                            detail::gl_blend_factor(s.blend.src_alpha), detail::gl_blend_factor(s.blend.dst_alpha));
-        glBlendEquationSeparate(detail::gl_blend_op(s.blend.op_rgb), detail::gl_blend_op(s.blend.op_alpha));
-    } else {
-        glDisable(GL_BLEND);
+    if (!was || !same_stencil(was->stencil, s.stencil)) {
+        if (s.stencil.enabled) {
+            glEnable(GL_STENCIL_TEST);
+            apply_stencil_face(GL_FRONT, s.stencil.front, s.stencil);
+            apply_stencil_face(GL_BACK, s.stencil.back, s.stencil);
+            glStencilMask(s.stencil.write_mask);
+        } else {
+            glDisable(GL_STENCIL_TEST);
+        }
     }
-    glColorMask((s.color_write & color_mask::R) != 0, (s.color_write & color_mask::G) != 0,
-                (s.color_write & color_mask::B) != 0, (s.color_write & color_mask::A) != 0);
 
+    if (!was || !same_blend(was->blend, s.blend)) {
+        if (s.blend.enabled) {
+            glEnable(GL_BLEND);
+            glBlendFuncSeparate(detail::gl_blend_factor(s.blend.src_rgb), detail::gl_blend_factor(s.blend.dst_rgb),
+                                detail::gl_blend_factor(s.blend.src_alpha), detail::gl_blend_factor(s.blend.dst_alpha));
+            glBlendEquationSeparate(detail::gl_blend_op(s.blend.op_rgb), detail::gl_blend_op(s.blend.op_alpha));
+        } else {
+            glDisable(GL_BLEND);
+        }
+    }
+    if (!was || was->color_write != s.color_write)
+        glColorMask((s.color_write & color_mask::R) != 0, (s.color_write & color_mask::G) != 0,
+                    (s.color_write & color_mask::B) != 0, (s.color_write & color_mask::A) != 0);
+
+    if (!was || !same_layout(*was, s)) d.attributes_dirty = true;
+    d.applied = s;
+    d.applied_program = program->gl;
+    d.state_known = true;
     d.pipeline_id = h.id;
     d.pipeline = p;
-    d.attributes_dirty = true;
     return true;
 }
 
@@ -222,7 +265,7 @@ bool Device::apply_uniforms(int slot, void const* data, uint32_t size) noexcept 
         glBufferData(GL_UNIFORM_BUFFER, d.uniform_ring_size, nullptr, GL_STREAM_DRAW);
         offset = 0;
     }
-    glBufferSubData(GL_UNIFORM_BUFFER, offset, block, d.uniform_staging.data());
+    detail::write_unsynchronized(GL_UNIFORM_BUFFER, offset, block, d.uniform_staging.data());
     glBindBufferRange(GL_UNIFORM_BUFFER, GLuint(slot), d.uniform_ring, offset, block);
     d.uniform_ring_pos = offset + block;
     return true;
@@ -261,6 +304,7 @@ void Device::end_pass() noexcept {
     d.pass_w = d.pass_h = 0;
     d.pipeline_id = 0;
     d.pipeline = nullptr;
+    d.state_known = false;
     d.bindings_set = false;
     glDisable(GL_SCISSOR_TEST);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);

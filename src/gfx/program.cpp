@@ -150,8 +150,10 @@ Program Device::make_program(ProgramDesc const& desc) noexcept {
         if (location >= 0) glUniform1i(location, i);
     }
     glUseProgram(0);
+    d.state_known = false;
     d.pipeline_id = 0;
     d.pipeline = nullptr;
+    d.label(GL_PROGRAM, r.gl, desc.label);
     uint32_t id = d.programs.add(r);
     if (!id) {
         glDeleteProgram(r.gl);

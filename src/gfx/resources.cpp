@@ -62,6 +62,16 @@ constexpr int32_t kMaxTextureSide = 16384;
 
 }  // namespace
 
+void detail::write_unsynchronized(GLenum target, GLintptr offset, GLsizeiptr size, void const* data) {
+    void* p = glMapBufferRange(target, offset, size,
+                               GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
+    if (p) {
+        std::memcpy(p, data, size_t(size));
+        if (glUnmapBuffer(target) == GL_TRUE) return;
+    }
+    glBufferSubData(target, offset, size, data);
+}
+
 // ---- buffers -------------------------------------------------------------------------------
 
 Buffer Device::make_buffer(BufferDesc const& desc) noexcept {
@@ -82,6 +92,7 @@ Buffer Device::make_buffer(BufferDesc const& desc) noexcept {
         d.fail("buffer creation failed", {}, desc.label);
         return {};
     }
+    d.label(GL_BUFFER, r.gl, desc.label);
     uint32_t id = d.buffers.add(r);
     if (!id) {
         glDeleteBuffers(1, &r.gl);
@@ -129,7 +140,7 @@ int64_t Device::append_buffer(Buffer h, void const* data, uint64_t size) noexcep
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(r->size), nullptr, GL_STREAM_DRAW);
         offset = 0;
     }
-    if (size) glBufferSubData(GL_ARRAY_BUFFER, GLintptr(offset), GLsizeiptr(size), data);
+    if (size) detail::write_unsynchronized(GL_ARRAY_BUFFER, GLintptr(offset), GLsizeiptr(size), data);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     r->append_pos = offset + size;
     return int64_t(offset);
@@ -172,6 +183,7 @@ Texture Device::make_texture(TextureDesc const& desc) noexcept {
         d.fail("texture creation failed", {}, desc.label);
         return {};
     }
+    d.label(GL_TEXTURE, r.gl, desc.label);
     uint32_t id = d.textures.add(r);
     if (!id) {
         glDeleteTextures(1, &r.gl);
@@ -277,6 +289,7 @@ Framebuffer Device::make_framebuffer(FramebufferDesc const& desc) noexcept {
         d.fail("framebuffer incomplete", "attachments differ in size", desc.label);
         return {};
     }
+    d.label(GL_FRAMEBUFFER, r.gl, desc.label);
     uint32_t id = d.framebuffers.add(r);
     if (!id) {
         glDeleteFramebuffers(1, &r.gl);

@@ -2,7 +2,9 @@
 // stencil strokes, textured triangles with gamma-corrected glyph coverage.
 //
 // All drawing happens inside a pass the caller has begun on the Device; flush() draws the
-// queued frame there and leaves viewport and scissor as the caller set them.
+// queued frame there and leaves viewport and scissor as the caller set them. The Device must
+// outlive the back end. Several frames may be flushed within one pass or GPU frame: each
+// frame's vertices are appended after the previous ones until Device::commit.
 #pragma once
 
 #include <cstdint>

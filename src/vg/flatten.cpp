@@ -47,11 +47,11 @@ struct PolylineBuilder {
                 return;
             }
         }
-        Point p;
+        // Written in place: a Point assembled on the stack and copied stalls on the reload.
+        Point& p = cache.points.emplace_back();
         p.x = x;
         p.y = y;
         p.flags = flags;
-        cache.points.push_back(p);
         last_x = x;
         last_y = y;
         has_point = true;

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "vg/image_decode.hpp"
+
 #include "vg/context_impl.hpp"
 
 #define STB_IMAGE_STATIC
@@ -37,11 +39,8 @@ namespace {
 
 // Larger images are refused before decoding, so a forged header cannot make the decoder
 // allocate gigabytes.
-constexpr int kMaxImageSide = 16384;
-constexpr int64_t kMaxImagePixels = int64_t(1) << 26;
-
-bool acceptable(int w, int h) {
-    return w > 0 && h > 0 && w <= kMaxImageSide && h <= kMaxImageSide && int64_t(w) * h <= kMaxImagePixels;
+bool acceptable(int w, int h, int64_t max_pixels) {
+    return w > 0 && h > 0 && w <= kMaxDecodedSide && h <= kMaxDecodedSide && int64_t(w) * h <= max_pixels;
 }
 
 // The packaged decoder builds JPEG Huffman tables without checking that a table lists at most
@@ -50,7 +49,10 @@ bool acceptable(int w, int h) {
 // it; a file with any oversized table is refused. Checking every occurrence, not only real
 // markers, can only refuse more, never less.
 bool jpeg_huffman_tables_fit(uint8_t const* data, size_t size) {
-    if (size < 2 || data[0] != 0xFF || data[1] != 0xD8) return true;  // not a JPEG
+    // The decoder takes a file for a JPEG when it starts with FF bytes followed by D8.
+    size_t start = 0;
+    while (start < size && data[start] == 0xFF) ++start;
+    if (start == 0 || start >= size || data[start] != 0xD8) return true;
     auto byte_at = [&](size_t i) -> uint32_t { return i < size ? data[i] : 0; };  // 0 past the end, as the decoder reads
     for (size_t m = 0; m + 1 < size; ++m) {
         if (data[m] != 0xFF || data[m + 1] != 0xC4) continue;
@@ -72,15 +74,34 @@ bool jpeg_huffman_tables_fit(uint8_t const* data, size_t size) {
 
 }  // namespace
 
-int32_t Context::create_image_from_memory(uint8_t const* data, size_t size, ImageFlags flags) {
-    if (!data || size == 0 || size > size_t(INT_MAX)) return 0;
-    if (!jpeg_huffman_tables_fit(data, size)) return 0;
+bool decode_image(uint8_t const* data, size_t size, int64_t max_pixels, DecodedImage& out) {
+    out = DecodedImage{};
+    if (!data || size == 0 || size > size_t(INT_MAX)) return false;
+    if (!jpeg_huffman_tables_fit(data, size)) return false;
     int w = 0, h = 0, channels = 0;
-    if (!stbi_info_from_memory(data, int(size), &w, &h, &channels) || !acceptable(w, h)) return 0;
+    if (!stbi_info_from_memory(data, int(size), &w, &h, &channels) || !acceptable(w, h, max_pixels)) return false;
     stbi_uc* pixels = stbi_load_from_memory(data, int(size), &w, &h, &channels, 4);
-    if (!pixels) return 0;
-    int32_t const id = acceptable(w, h) ? create_image_rgba(w, h, flags, pixels) : 0;
-    stbi_image_free(pixels);
+    if (!pixels) return false;
+    if (!acceptable(w, h, max_pixels)) {
+        stbi_image_free(pixels);
+        return false;
+    }
+    out.pixels = pixels;
+    out.w = w;
+    out.h = h;
+    return true;
+}
+
+void free_decoded_image(DecodedImage& image) {
+    if (image.pixels) stbi_image_free(image.pixels);
+    image = DecodedImage{};
+}
+
+int32_t Context::create_image_from_memory(uint8_t const* data, size_t size, ImageFlags flags) {
+    DecodedImage image;
+    if (!decode_image(data, size, kMaxDecodedPixels, image)) return 0;
+    int32_t const id = create_image_rgba(image.w, image.h, flags, image.pixels);
+    free_decoded_image(image);
     return id;
 }
 

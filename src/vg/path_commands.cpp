@@ -31,12 +31,15 @@ bool all_in_range(T... v) {
     return ((std::fabs(v) <= kMaxCoordinate) && ...);  // false for NaN too
 }
 
-void push(Context::Impl& c, Command const& cmd) {
+// Appends a command written in place (assembling it on the stack and copying it stalls).
+Command* push(Context::Impl& c, CommandKind kind) {
     try {
-        c.commands.push_back(cmd);
+        Command& cmd = c.commands.emplace_back();
+        cmd.kind = kind;
         c.cache.valid = false;
+        return &cmd;
     } catch (std::bad_alloc const&) {
-        // Out of memory: the command is lost, the path stays consistent.
+        return nullptr;  // out of memory: the command is lost, the path stays consistent
     }
 }
 
@@ -49,11 +52,10 @@ void ensure_open(Context::Impl& c) {
 
 void append_move(Context::Impl& c, float x, float y) {
     if (!all_in_range(x, y)) return;
-    Command cmd;
-    cmd.kind = CommandKind::Move;
-    cmd.v[0] = x;
-    cmd.v[1] = y;
-    push(c, cmd);
+    Command* cmd = push(c, CommandKind::Move);
+    if (!cmd) return;
+    cmd->v[0] = x;
+    cmd->v[1] = y;
     c.has_current = true;
     c.subpath_closed = false;
     c.current_x = c.start_x = x;
@@ -65,11 +67,10 @@ void append_line(Context::Impl& c, float x, float y) {
     // A segment without a current point starts the sub-path at its end point.
     if (!c.has_current) return append_move(c, x, y);
     ensure_open(c);
-    Command cmd;
-    cmd.kind = CommandKind::Line;
-    cmd.v[0] = x;
-    cmd.v[1] = y;
-    push(c, cmd);
+    Command* cmd = push(c, CommandKind::Line);
+    if (!cmd) return;
+    cmd->v[0] = x;
+    cmd->v[1] = y;
     c.current_x = x;
     c.current_y = y;
 }
@@ -78,34 +79,28 @@ void append_bezier(Context::Impl& c, float c1x, float c1y, float c2x, float c2y,
     if (!all_in_range(c1x, c1y, c2x, c2y, x, y)) return;
     if (!c.has_current) return append_move(c, x, y);
     ensure_open(c);
-    Command cmd;
-    cmd.kind = CommandKind::Bezier;
-    cmd.v[0] = c1x;
-    cmd.v[1] = c1y;
-    cmd.v[2] = c2x;
-    cmd.v[3] = c2y;
-    cmd.v[4] = x;
-    cmd.v[5] = y;
-    push(c, cmd);
+    Command* cmd = push(c, CommandKind::Bezier);
+    if (!cmd) return;
+    cmd->v[0] = c1x;
+    cmd->v[1] = c1y;
+    cmd->v[2] = c2x;
+    cmd->v[3] = c2y;
+    cmd->v[4] = x;
+    cmd->v[5] = y;
     c.current_x = x;
     c.current_y = y;
 }
 
 void append_close(Context::Impl& c) {
     if (!c.has_current || c.subpath_closed) return;
-    Command cmd;
-    cmd.kind = CommandKind::Close;
-    push(c, cmd);
+    if (!push(c, CommandKind::Close)) return;
     c.subpath_closed = true;
     c.current_x = c.start_x;
     c.current_y = c.start_y;
 }
 
 void append_winding(Context::Impl& c, Solidity solidity) {
-    Command cmd;
-    cmd.kind = CommandKind::Winding;
-    cmd.solidity = solidity;
-    push(c, cmd);
+    if (Command* cmd = push(c, CommandKind::Winding)) cmd->solidity = solidity;
 }
 
 // ---- Context path API ---------------------------------------------------------------------

@@ -370,6 +370,32 @@ TEST_F(DeviceTest, StencilColourMaskBlendAndCullAreApplied) {
     EXPECT_TRUE(color_near(px, 4, 44, {0, 0, 255, 255}, 0)) << "the clockwise triangle is the back face";
 }
 
+TEST_F(DeviceTest, StateIsRestoredWhenPipelinesAlternateAndAcrossPasses) {
+    Buffer b = stream(8192);
+    PipelineDesc blended = pipeline_desc();
+    blended.blend = {true, BlendFactor::SrcAlpha, BlendFactor::OneMinusSrcAlpha, BlendFactor::One,
+                     BlendFactor::OneMinusSrcAlpha};
+    PipelineDesc masked = pipeline_desc();  // writes only green, no blending
+    masked.color_write = color_mask::G | color_mask::A;
+    Pipeline p_blend = device().make_pipeline(blended);
+    Pipeline p_mask = device().make_pipeline(masked);
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        ASSERT_TRUE(begin_target_pass(0, 0, 1, 1));
+        // The second pass starts with the pipeline the first ended with, after a clear that
+        // opened every colour channel.
+        draw(b, quad(0, 0, 20, 20), p_mask, params(1, 1, 0, 1));
+        draw(b, quad(20, 0, 20, 20), p_blend, params(1, 0, 0, 0.5f));
+        draw(b, quad(40, 0, 20, 20), p_mask, params(1, 1, 0, 1));
+        device().end_pass();
+        auto const& px = read_target();
+        EXPECT_TRUE(color_near(px, 10, 10, {0, 255, 255, 255}, 0)) << "red masked out, blue kept";
+        EXPECT_TRUE(color_near(px, 30, 10, {128, 0, 127, 255}, 2)) << "blending on, every channel written";
+        EXPECT_TRUE(color_near(px, 50, 10, {0, 255, 255, 255}, 0)) << "mask back, blending off";
+        device().commit();
+    }
+}
+
 TEST_F(DeviceTest, CallsOutsideAPassFailWithoutDrawing) {
     Pipeline pipe = device().make_pipeline(pipeline_desc());
     EXPECT_FALSE(device().apply_pipeline(pipe));

@@ -118,6 +118,50 @@ TEST_F(VgBackendTest, OneConvexPathSkipsTheStencilAndTwoPathsUseIt) {
     EXPECT_TRUE(color_near(px, 46, 18, {0, 0, 0, 0}, 0)) << "inside the cover quad but outside both paths";
 }
 
+TEST_F(VgBackendTest, WithoutAntialiasingFillsSkipTheirFringes) {
+    make(0);
+    auto fan = rect_fan(8, 8, 20, 20), fan2 = rect_fan(36, 36, 20, 20);
+    auto fringe = strip(8, 28, 8, 1);
+    vg::RenderPath two[] = {{fan, fringe, true, true}, {fan2, fringe, true, true}};
+    start();
+    backend_->fill(solid(1, 0, 0), kSourceOver, {}, 1, {8, 8, 56, 56}, two);
+    auto const& px = finish();
+    EXPECT_EQ(backend_->last_flush().stencil_fills, 2u);
+    EXPECT_EQ(backend_->last_flush().stencil_fringes, 0u);
+    EXPECT_EQ(backend_->last_flush().cover_quads, 1u);
+    EXPECT_TRUE(color_near(px, 18, 18, {255, 0, 0, 255}, 0));
+}
+
+TEST_F(VgBackendTest, FlipYShowsAnOffscreenLayerUpright) {
+    // A layer drawn with the top-left convention: red on top, blue below.
+    test::OffscreenTarget layer;
+    ASSERT_TRUE(layer.create(device(), 64, 64));
+    PassDesc pass;
+    pass.framebuffer = layer.framebuffer;
+    ASSERT_TRUE(device().begin_pass(pass));
+    backend_->viewport(64, 64, 1);
+    auto top = rect_fan(0, 0, 64, 32), bottom = rect_fan(0, 32, 64, 32);
+    vg::RenderPath p_top{top, {}, true, true}, p_bottom{bottom, {}, true, true};
+    backend_->fill(solid(1, 0, 0), kSourceOver, {}, 1, {0, 0, 64, 32}, {&p_top, 1});
+    backend_->fill(solid(0, 0, 1), kSourceOver, {}, 1, {0, 32, 64, 64}, {&p_bottom, 1});
+    backend_->flush();
+    device().end_pass();
+
+    int32_t img = backend_->wrap_texture(layer.color, {}, 64, 64, vg::ImageFlags::FlipY | vg::ImageFlags::NoDelete |
+                                                                     vg::ImageFlags::Premultiplied);
+    ASSERT_GT(img, 0);
+    auto whole = rect_fan(0, 0, 64, 64);
+    vg::RenderPath p_whole{whole, {}, true, true};
+    start();
+    backend_->fill(pattern(img, 0, 0, 64, 64), kSourceOver, {}, 1, {0, 0, 64, 64}, {&p_whole, 1});
+    auto const& px = finish();
+    EXPECT_TRUE(color_near(px, 32, 8, {255, 0, 0, 255}, 0));
+    EXPECT_TRUE(color_near(px, 32, 56, {0, 0, 255, 255}, 0));
+    EXPECT_TRUE(backend_->delete_texture(img));
+    EXPECT_TRUE(device().valid(layer.color));
+    layer.destroy(device());
+}
+
 TEST_F(VgBackendTest, FansBecomeTriangleListsAndDegenerateFansDrawNothing) {
     std::vector<vg::Vertex> five = {{32, 4, .5f, 1}, {60, 24, .5f, 1}, {50, 60, .5f, 1}, {14, 60, .5f, 1}, {4, 24, .5f, 1}};
     std::vector<vg::Vertex> two = {{0, 0, .5f, 1}, {10, 10, .5f, 1}};

@@ -16,6 +16,11 @@
 #include <stb/stb_image_write.h>
 #pragma GCC diagnostic pop
 
+// Read by LeakSanitizer in every binary that links the harness (no environment needed). The
+// windowing library opens a D-Bus connection that D-Bus keeps for the life of the process;
+// only that system library is suppressed, never our own code.
+extern "C" char const* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
 namespace quorvex::test {
 
 namespace {
@@ -32,15 +37,6 @@ SharedContext& shared() {
     return ctx;
 }
 
-void close_shared() {
-    SharedContext& s = shared();
-    if (s.context) SDL_GL_DeleteContext(s.context);
-    if (s.window) SDL_DestroyWindow(s.window);
-    s.context = nullptr;
-    s.window = nullptr;
-    SDL_Quit();
-}
-
 void open_shared(SharedContext& s) {
     s.tried = true;
     char const* display = std::getenv("DISPLAY");
@@ -48,11 +44,12 @@ void open_shared(SharedContext& s) {
         s.error = "GL tests need an X display with GLX (start Xvfb and set DISPLAY); DISPLAY is unset";
         return;
     }
+    // The context stays open until the process ends: unloading the driver at exit would leave
+    // its allocations without symbols for the leak checker.
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         s.error = std::string("GL tests need an X display with GLX: SDL_Init failed: ") + SDL_GetError();
         return;
     }
-    std::atexit(close_shared);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);

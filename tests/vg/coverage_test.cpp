@@ -10,7 +10,7 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-class CoverageTest : public VgTest {
+class VgCoverage : public VgTest {
 protected:
     Raster render() {
         Raster r(200, 200);
@@ -20,7 +20,7 @@ protected:
     }
 };
 
-TEST_F(CoverageTest, FillAreas) {
+TEST_F(VgCoverage, FillAreas) {
     struct Case {
         char const* name;
         void (*build)(Context&);
@@ -58,7 +58,7 @@ TEST_F(CoverageTest, FillAreas) {
     }
 }
 
-TEST_F(CoverageTest, AlignedRectIsCrispAndSlantedEdgesAreSoft) {
+TEST_F(VgCoverage, AlignedRectIsCrispAndSlantedEdgesAreSoft) {
     ctx->begin_path();
     ctx->rect(10, 10, 50, 30);
     ctx->fill();
@@ -85,7 +85,7 @@ TEST_F(CoverageTest, AlignedRectIsCrispAndSlantedEdgesAreSoft) {
     EXPECT_NEAR(h.at(30, 15), 0.5f, 1e-3f);
 }
 
-TEST_F(CoverageTest, ConcaveAndSelfIntersectingFillsUseNonzero) {
+TEST_F(VgCoverage, ConcaveAndSelfIntersectingFillsUseNonzero) {
     // A pentagram: under the nonzero rule its centre (wound twice) is filled.
     ctx->begin_path();
     for (int i = 0; i < 5; ++i) {
@@ -116,7 +116,7 @@ TEST_F(CoverageTest, ConcaveAndSelfIntersectingFillsUseNonzero) {
     EXPECT_NEAR(render().sum(), star_area, 25);
 }
 
-TEST_F(CoverageTest, StrokeAreasByCap) {
+TEST_F(VgCoverage, StrokeAreasByCap) {
     struct Case {
         LineCap cap;
         double area;
@@ -133,7 +133,7 @@ TEST_F(CoverageTest, StrokeAreasByCap) {
     }
 }
 
-TEST_F(CoverageTest, JoinAreasDifferByTheOuterCorner) {
+TEST_F(VgCoverage, JoinAreasDifferByTheOuterCorner) {
     auto corner = [&](LineJoin join) {
         ctx->set_line_join(join);
         ctx->set_stroke_width(10);
@@ -153,7 +153,7 @@ TEST_F(CoverageTest, JoinAreasDifferByTheOuterCorner) {
     EXPECT_NEAR(miter, 100 * 10 + 100 * 10 - 25 + 25, 4);
 }
 
-TEST_F(CoverageTest, HairlineCoverageScalesWithWidth) {
+TEST_F(VgCoverage, HairlineCoverageScalesWithWidth) {
     ctx->set_stroke_width(0.5f);
     ctx->begin_path();
     ctx->move_to(20, 30.5f);
@@ -164,7 +164,7 @@ TEST_F(CoverageTest, HairlineCoverageScalesWithWidth) {
     EXPECT_NEAR(render().sum(), 100, 2);
 }
 
-TEST_F(CoverageTest, ScaledTransformScalesStrokedAndFilledAreas) {
+TEST_F(VgCoverage, ScaledTransformScalesStrokedAndFilledAreas) {
     ctx->scale(2, 2);
     ctx->set_stroke_width(3);
     ctx->begin_path();

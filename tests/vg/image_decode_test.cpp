@@ -95,6 +95,9 @@ TEST_F(VgTest, JpegWithAnOversizedHuffmanTableIsRefused) {
     jpeg[dht + 5 + 14] = 255;  // after marker, length and class byte: the 16 code counts
     jpeg[dht + 5 + 15] = 255;
     EXPECT_EQ(ctx->create_image_from_memory(jpeg.data(), jpeg.size(), ImageFlags::None), 0);
+    // The decoder also accepts extra FF bytes before the start marker.
+    jpeg.insert(jpeg.begin(), {0xFF, 0xFF});
+    EXPECT_EQ(ctx->create_image_from_memory(jpeg.data(), jpeg.size(), ImageFlags::None), 0);
 }
 
 }  // namespace

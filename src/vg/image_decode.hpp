@@ -1,0 +1,24 @@
+// Decoding of encoded images, shared by the context and the decoder's fuzz target.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace quorvex::vg {
+
+// Default limits: images over 16384 px a side or 64 M px are refused before decoding.
+inline constexpr int32_t kMaxDecodedSide = 16384;
+inline constexpr int64_t kMaxDecodedPixels = int64_t(1) << 26;
+
+// Straight RGBA pixels owned by the decoder; release with free_decoded_image.
+struct DecodedImage {
+    uint8_t* pixels = nullptr;
+    int32_t w = 0, h = 0;
+};
+
+// False for unreadable, corrupt or oversized data (more than max_pixels, or a side over
+// kMaxDecodedSide).
+bool decode_image(uint8_t const* data, size_t size, int64_t max_pixels, DecodedImage& out);
+void free_decoded_image(DecodedImage& image);
+
+}  // namespace quorvex::vg
