@@ -400,6 +400,11 @@ using PropertyValue =
                  Animation, FontFamily, Font, Content, VerticalAlign, TextDecorationLine,
                  TextDecoration>;
 
+// What a parsed declaration holds (Declaration::parsed).
+struct ParsedValue {
+    PropertyValue value;
+};
+
 // ---------------------------------------------------------------------------------------------
 // 6. Operations.
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "css/syntax.hpp"
 #include "css/values.hpp"
 
 namespace quorvex::css {
@@ -33,6 +34,11 @@ private:
     size_t pos_ = 0;
     ValueToken end_{};
 };
+
+// The value tokens of a component-value list: whitespace dropped, functions opened by their
+// name token and closed by a CloseParen token, simple blocks as one Other token. The views
+// point into `values`, which must outlive the result. Iterative: nesting depth costs no stack.
+std::vector<ValueToken> value_tokens(ComponentValues const& values);
 
 // --- token tests -------------------------------------------------------------------------------
 inline bool is_ident(ValueToken const& t, std::string_view literal) {
