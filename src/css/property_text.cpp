@@ -199,6 +199,7 @@ bool parse_font_family(TokenCursor& c, PropertyValue& out) {
                 c.consume();
             } else {
                 while (c.peek().kind == ValueToken::Ident) {
+                    if (is_global_ident(c.peek())) return false;
                     if (!entry.name.empty()) entry.name += ' ';
                     entry.name += c.peek().text;
                     c.consume();
