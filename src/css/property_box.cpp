@@ -99,7 +99,7 @@ bool parse_padding(TokenCursor& c, PropertyValue& out) {
         return true;
     }
     if (!read_four_sides(c, sides, [](TokenCursor& cur, LengthPercentage& v) {
-            return read_length_percentage(cur, v) && v.number >= 0;
+            return read_length_percentage(cur, v);
         }))
         return false;
     out = sides;

@@ -81,7 +81,6 @@ bool parse_font_weight(TokenCursor& c, PropertyValue& out) {
     ValueToken const& t = c.peek();
     LengthPercentage v;
     if (t.kind == ValueToken::Number) {
-        if (t.number < 1 || t.number > 1000) return false;
         read_number(c, v);
     } else {
         ValueId id = ident_id(t);
@@ -140,6 +139,8 @@ struct Table {
     Table();
 };
 
+// Sizes, padding, flex-basis, font-size and font-weight take any sign and range here: style code
+// clamps or ignores out-of-range values itself (a negative width still resets its percentage).
 Table::Table() {
     using P = PropertyId;
     using LP = LengthPercentage;
@@ -225,7 +226,7 @@ Table::Table() {
              kw::Inline);
 
     custom(P::Flex, parse_flex, serialize_flex, FlexValue{});
-    length(P::FlexBasis, kLen | kPct | kZero | kNonNeg,
+    length(P::FlexBasis, kLen | kPct | kZero,
            {kw::Auto, kw::Content, kw::MinContent, kw::MaxContent, kw::FitContent}, auto_kw);
     keywords(P::FlexDirection, {kw::Row, kw::RowReverse, kw::Column, kw::ColumnReverse}, kw::Row);
     custom(P::FlexFlow, parse_flex_flow, serialize_flex_flow, FlexFlow{});
@@ -240,7 +241,7 @@ Table::Table() {
 
     custom(P::FontFamily, parse_font_family, serialize_font_family, std::monostate{});
     custom(P::Font, parse_font, serialize_font, std::monostate{});
-    length(P::FontSize, kLen | kPct | kZero | kNonNeg,
+    length(P::FontSize, kLen | kPct | kZero,
            {kw::XxSmall, kw::XSmall, kw::Small, kw::Medium, kw::Large, kw::XLarge, kw::XxLarge, kw::XxxLarge,
             kw::Larger, kw::Smaller, kw::Math},
            medium);
@@ -256,12 +257,12 @@ Table::Table() {
     custom(P::ColumnGap, parse_gap_longhand, serialize_length_percentage, normal_kw);
 
     keywords(P::HangingPunctuation, {kw::None, kw::First, kw::Last, kw::ForceEnd, kw::AllowEnd}, kw::None);
-    length(P::Width, kLen | kPct | kZero | kNonNeg, sizes, auto_kw);
-    length(P::Height, kLen | kPct | kZero | kNonNeg, sizes, auto_kw);
-    length(P::MinWidth, kLen | kPct | kZero | kNonNeg, sizes, auto_kw);
-    length(P::MinHeight, kLen | kPct | kZero | kNonNeg, sizes, auto_kw);
-    length(P::MaxWidth, kLen | kPct | kZero | kNonNeg, max_sizes, none_kw);
-    length(P::MaxHeight, kLen | kPct | kZero | kNonNeg, max_sizes, none_kw);
+    length(P::Width, kLen | kPct | kZero, sizes, auto_kw);
+    length(P::Height, kLen | kPct | kZero, sizes, auto_kw);
+    length(P::MinWidth, kLen | kPct | kZero, sizes, auto_kw);
+    length(P::MinHeight, kLen | kPct | kZero, sizes, auto_kw);
+    length(P::MaxWidth, kLen | kPct | kZero, max_sizes, none_kw);
+    length(P::MaxHeight, kLen | kPct | kZero, max_sizes, none_kw);
     keywords(P::Hyphens, {kw::None, kw::Manual, kw::Auto}, kw::Manual);
     length(P::LetterSpacing, kLen | kZero, {kw::Normal}, normal_kw);
     length(P::WordSpacing, kLen | kZero, {kw::Normal}, normal_kw);
@@ -274,7 +275,7 @@ Table::Table() {
     custom(P::Padding, parse_padding, serialize_four_sides,
            FourSides{kZeroLength, kZeroLength, kZeroLength, kZeroLength});
     for (P id : {P::PaddingTop, P::PaddingRight, P::PaddingBottom, P::PaddingLeft})
-        length(id, kLen | kPct | kZero | kNonNeg, {}, kZeroLength);
+        length(id, kLen | kPct | kZero, {}, kZeroLength);
 
     length(P::Opacity, kNum | kPct, {}, LP::num(1));
     length(P::Order, kNum | kInt, {}, LP::num(0));
