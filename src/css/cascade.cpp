@@ -185,6 +185,8 @@ void DocumentStyles::on_node_destroy(dom::Node* node, void*) {
     free_data(*node);
 }
 
+size_t DocumentStyles::stylesheet_count() const { return sheets_.size(); }
+
 const Stylesheet& DocumentStyles::stylesheet(size_t i) const { return *sheets_[i].sheet; }
 
 // ---- matching ---------------------------------------------------------------------------

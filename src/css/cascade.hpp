@@ -46,7 +46,7 @@ public:
     // Adds a sheet after those already attached and matches its style rules onto every element
     // of the document tree. False for a null sheet.
     bool attach(std::shared_ptr<const Stylesheet> sheet);
-    size_t stylesheet_count() const { return sheets_.size(); }
+    size_t stylesheet_count() const;
     const Stylesheet& stylesheet(size_t i) const;
 
     // Drops the element's sheet matches and matches it again against every attached sheet; its
