@@ -16,8 +16,10 @@ std::string_view trim(std::string_view s) {
 
 std::shared_ptr<Stylesheet> Stylesheet::parse(std::string_view text) {
     auto sheet = std::make_shared<Stylesheet>();
+    sheet->rules.reserve(text.size() / 48 + 4);  // typical rules are longer; avoids most regrowth
     SyntaxParser parser(text);
-    for (SyntaxItem& item : parser.stylesheet()) {
+    SyntaxItem item;
+    while (parser.next_rule(true, item)) {
         if (item.kind != SyntaxItem::Kind::Rule) {
             ++sheet->dropped_rules;
             continue;
@@ -39,9 +41,9 @@ std::shared_ptr<Stylesheet> Stylesheet::parse(std::string_view text) {
             continue;
         }
         out.style.selector_text.assign(trim(parser.text(r.prelude_begin, r.prelude_end)));
-        for (const SyntaxItem& d : parser.declarations_of(r.block))
+        for (SyntaxItem& d : parser.take_declarations(r.block))
             if (d.kind == SyntaxItem::Kind::Declaration)
-                out.style.declarations.push_back(make_declaration(d.declaration, parser.source()));
+                out.style.declarations.push_back(make_declaration(std::move(d.declaration), parser.source()));
         sheet->rules.push_back(std::move(out));
     }
     return sheet;
