@@ -261,12 +261,14 @@ protected:
 class Text final : public CharacterData {
 private:
     friend class Document;
+    friend struct TreeAccess;
     explicit Text(Document* owner) : CharacterData(NodeKind::Text, owner) {}
 };
 
 class Comment final : public CharacterData {
 private:
     friend class Document;
+    friend struct TreeAccess;
     explicit Comment(Document* owner) : CharacterData(NodeKind::Comment, owner) {}
 };
 
@@ -287,7 +289,16 @@ private:
 class Fragment final : public Node {
 private:
     friend class Document;
+    friend struct TreeAccess;
     explicit Fragment(Document* owner) : Node(NodeKind::Fragment, owner) {}
+};
+
+struct ParseOptions {
+    // Elements nested deeper than this (as a quick pre-scan of the markup counts them) are
+    // closed right after their start tag, so their content goes to the element at the limit.
+    // The HTML tree builder checks element scopes by walking the stack of open elements, so
+    // without a limit hostile nesting costs quadratic time. Major browsers cap depth likewise.
+    uint32_t max_depth = 512;
 };
 
 class Document final : public Node {
@@ -303,15 +314,16 @@ public:
     // NUL are handled by the parser). The old children are destroyed first (hooks fire);
     // parsing itself fires no hooks. Empty input still gives html, head and body. False when
     // memory ran out (the document is then left empty).
-    bool parse(std::string_view html);
+    bool parse(std::string_view html, ParseOptions const& options = {});
 
     // Parses `html` as the content of an element named `context` in namespace `ns` and returns
     // a detached fragment holding the result (owned by this document; destroy() it when done,
     // after moving its children out). Context names the parser does not know parse as "div".
     // Null when memory ran out. No hooks fire.
-    Fragment* parse_fragment(std::string_view context, Namespace ns, std::string_view html);
+    Fragment* parse_fragment(std::string_view context, Namespace ns, std::string_view html,
+                             ParseOptions const& options = {});
     // Same, with the context element's name and namespace; a null context parses as "body".
-    Fragment* parse_fragment(Element const* context, std::string_view html);
+    Fragment* parse_fragment(Element const* context, std::string_view html, ParseOptions const& options = {});
 
     // Creation: the new node is detached and owned by this document. Null on an invalid name
     // (see Element::set_attribute) or when memory ran out. HTML element names are lower-cased.
