@@ -7,7 +7,7 @@
 
 #include "css/declaration.hpp"
 #include "css/declaration_value.hpp"
-#include "css/syntax.hpp"
+#include "css/stylesheet.hpp"
 #include "css/values.hpp"
 
 namespace {
@@ -71,6 +71,7 @@ std::string framework_stylesheet(size_t target_bytes) {
         css += ".text-truncate" + r + "{overflow:hidden;text-overflow:ellipsis;white-space:nowrap}";
         css += ".list" + r + "{list-style:none;padding-left:0;font-family:var(--bs-font-sans-serif)}";
     }
+    css.resize(css.rfind('}', target_bytes) + 1);  // whole rules only
     return css;
 }
 
@@ -79,23 +80,29 @@ std::string const& stylesheet() {
     return css;
 }
 
-// Syntax parse of the whole sheet plus the value parse of every declaration.
+// Every declaration of the sheet, parsed once.
+Declarations all_declarations() {
+    Declarations all;
+    auto sheet = Stylesheet::parse(stylesheet());
+    for (Rule& r : sheet->rules)
+        if (r.kind == Rule::Kind::Style)
+            for (Declaration& d : r.style.declarations) all.push_back(std::move(d));
+    return all;
+}
+
+// The whole sheet: syntax, selectors, declarations and the value record of every declaration.
 void BM_ParseStylesheetAndValues(benchmark::State& state) {
     std::string const& css = stylesheet();
     size_t decls = 0, parsed = 0;
     for (auto _ : state) {
-        SyntaxParser parser(css);
+        auto sheet = Stylesheet::parse(css);
         decls = parsed = 0;
-        for (SyntaxItem const& item : parser.stylesheet()) {
-            if (item.kind != SyntaxItem::Kind::Rule || item.rule.at_rule) continue;
-            for (SyntaxItem const& d : parser.declarations_of(item.rule.block)) {
-                if (d.kind != SyntaxItem::Kind::Declaration) continue;
-                Declaration decl = make_declaration(d.declaration, parser.source());
+        for (Rule const& r : sheet->rules)
+            for (Declaration const& d : r.style.declarations) {
                 ++decls;
-                parsed += decl.is_parsed();
-                benchmark::DoNotOptimize(decl);
+                parsed += d.is_parsed();
             }
-        }
+        benchmark::DoNotOptimize(sheet);
     }
     state.counters["bytes"] = double(css.size());
     state.counters["declarations"] = double(decls);
@@ -104,33 +111,18 @@ void BM_ParseStylesheetAndValues(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseStylesheetAndValues)->Unit(benchmark::kMillisecond);
 
-// Only the value layer: every declaration of the sheet, already split by the syntax parser, is
-// parsed into its record again.
+// Only the value layer: every declaration of the sheet parsed into its record again.
 void BM_ValueParsersOnly(benchmark::State& state) {
-    std::string const& css = stylesheet();
-    SyntaxParser parser(css);
-    Declarations all;
-    for (SyntaxItem const& item : parser.stylesheet()) {
-        if (item.kind != SyntaxItem::Kind::Rule || item.rule.at_rule) continue;
-        for (SyntaxItem const& d : parser.declarations_of(item.rule.block))
-            if (d.kind == SyntaxItem::Kind::Declaration) all.push_back(make_declaration(d.declaration, parser.source()));
-    }
+    Declarations all = all_declarations();
     for (auto _ : state)
         for (Declaration& d : all) benchmark::DoNotOptimize(parse_declaration_value(d));
     state.counters["declarations"] = double(all.size());
 }
 BENCHMARK(BM_ValueParsersOnly)->Unit(benchmark::kMillisecond);
 
-// Writing every parsed value back as text.
+// Writing every value back as text.
 void BM_SerializeValues(benchmark::State& state) {
-    std::string const& css = stylesheet();
-    Declarations all;
-    SyntaxParser parser(css);
-    for (SyntaxItem const& item : parser.stylesheet()) {
-        if (item.kind != SyntaxItem::Kind::Rule || item.rule.at_rule) continue;
-        for (SyntaxItem const& d : parser.declarations_of(item.rule.block))
-            if (d.kind == SyntaxItem::Kind::Declaration) all.push_back(make_declaration(d.declaration, parser.source()));
-    }
+    Declarations const all = all_declarations();
     for (auto _ : state)
         for (Declaration const& d : all) benchmark::DoNotOptimize(serialize_declaration_value(d));
 }

@@ -11,9 +11,9 @@ bool is_css_space(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 
 }  // namespace
 
-Declaration make_declaration(const SyntaxDeclaration& syntax, std::string_view source) {
+Declaration make_declaration(SyntaxDeclaration&& syntax, std::string_view source) {
     Declaration d;
-    d.name = syntax.name;
+    d.name = std::move(syntax.name);
     d.important = syntax.important;
     bool custom = d.name.size() >= 2 && d.name[0] == '-' && d.name[1] == '-';
     d.id = custom ? PropertyId::Custom : property_id_by_name(d.name);
@@ -23,7 +23,7 @@ Declaration make_declaration(const SyntaxDeclaration& syntax, std::string_view s
     if (!custom)
         while (!raw.empty() && is_css_space(raw.front())) raw.remove_prefix(1);
     d.raw.assign(raw);
-    d.value = syntax.value;
+    d.value = std::move(syntax.value);
     if (d.id != PropertyId::Custom) parse_declaration_value(d);
     return d;
 }
@@ -31,9 +31,9 @@ Declaration make_declaration(const SyntaxDeclaration& syntax, std::string_view s
 Declarations parse_declaration_list(std::string_view text) {
     SyntaxParser parser(text);
     Declarations out;
-    for (const SyntaxItem& item : parser.declaration_list())
+    for (SyntaxItem& item : parser.declaration_list())
         if (item.kind == SyntaxItem::Kind::Declaration)
-            out.push_back(make_declaration(item.declaration, parser.source()));
+            out.push_back(make_declaration(std::move(item.declaration), parser.source()));
     return out;
 }
 

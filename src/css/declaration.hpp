@@ -35,7 +35,7 @@ struct Declaration {
 using Declarations = std::vector<Declaration>;
 
 // Builds a declaration from its syntax (name lookup, raw text, then parse_declaration_value).
-Declaration make_declaration(const SyntaxDeclaration& syntax, std::string_view source);
+Declaration make_declaration(SyntaxDeclaration&& syntax, std::string_view source);
 
 // Parses a declaration list such as an inline `style` attribute. At-rules and invalid
 // declarations are dropped.

@@ -45,6 +45,12 @@ ComponentValues copy_values(const ComponentValues& from, uint32_t first, uint32_
     return out;
 }
 
+ComponentValues take_values(ComponentValues& from, uint32_t first, uint32_t last) {
+    ComponentValues out(std::make_move_iterator(from.begin() + first), std::make_move_iterator(from.begin() + last));
+    for (auto& cv : out) cv.next -= first;
+    return out;
+}
+
 SyntaxParser::SyntaxParser(std::string_view text, TokenizerOptions options) : tokens_(text, options) {
     advance();
 }
@@ -169,12 +175,11 @@ bool SyntaxParser::consume_qualified_rule(SyntaxRule& r) {
     }
 }
 
-std::vector<SyntaxItem> SyntaxParser::rules(bool top_level) {
-    std::vector<SyntaxItem> out;
+bool SyntaxParser::next_rule(bool top_level, SyntaxItem& item) {
     for (;;) {
         switch (cur_.type) {
         case TokenType::Whitespace: advance(); continue;
-        case TokenType::Eof: return out;
+        case TokenType::Eof: return false;
         case TokenType::Cdo:
         case TokenType::Cdc:
             if (top_level) {
@@ -184,16 +189,33 @@ std::vector<SyntaxItem> SyntaxParser::rules(bool top_level) {
             break;
         default: break;
         }
-        SyntaxItem item;
+        // Reset the item but keep its vectors' capacity: a stylesheet reuses one item for
+        // all its rules.
+        SyntaxRule& r = item.rule;
+        r.prelude.clear();
+        r.block.clear();
+        r.name.clear();
+        r.at_rule = r.has_block = false;
+        r.begin = r.end = r.prelude_begin = r.prelude_end = r.block_begin = r.block_end = 0;
+        item.declaration = SyntaxDeclaration{};
+        item.error = SyntaxError::None;
         item.kind = SyntaxItem::Kind::Rule;
-        bool ok = cur_.type == TokenType::AtKeyword ? consume_at_rule(item.rule)
-                                                   : consume_qualified_rule(item.rule);
+        bool ok = cur_.type == TokenType::AtKeyword ? consume_at_rule(r) : consume_qualified_rule(r);
         if (!ok) {
-            item = SyntaxItem{};
+            item.kind = SyntaxItem::Kind::Error;
             item.error = SyntaxError::Invalid;
+            r.prelude.clear();
+            r.block.clear();
         }
-        out.push_back(std::move(item));
+        return true;
     }
+}
+
+std::vector<SyntaxItem> SyntaxParser::rules(bool top_level) {
+    std::vector<SyntaxItem> out;
+    SyntaxItem item;
+    while (next_rule(top_level, item)) out.push_back(std::move(item));
+    return out;
 }
 
 std::vector<SyntaxItem> SyntaxParser::rule_list() { return rules(false); }
@@ -222,8 +244,8 @@ SyntaxItem SyntaxParser::rule() {
     return item;
 }
 
-bool SyntaxParser::declaration_from(const ComponentValues& v, uint32_t first, uint32_t last,
-                                    SyntaxDeclaration& d) const {
+bool SyntaxParser::declaration_from(ComponentValues& v, uint32_t first, uint32_t last, SyntaxDeclaration& d,
+                                    bool take) const {
     if (first >= last || v[first].token.type != TokenType::Ident) return false;
     d.name = v[first].token.value;
     d.begin = v[first].token.begin;
@@ -249,11 +271,20 @@ bool SyntaxParser::declaration_from(const ComponentValues& v, uint32_t first, ui
         value_end = v[prev_item].token.begin;
     }
     d.value_end = value_end;
-    d.value = copy_values(v, k, cut);
+    d.value = take ? take_values(v, k, cut) : copy_values(v, k, cut);
     return true;
 }
 
-std::vector<SyntaxItem> SyntaxParser::declarations_of(const ComponentValues& v) const {
+std::vector<SyntaxItem> SyntaxParser::declarations_of(const ComponentValues& values) const {
+    ComponentValues& v = const_cast<ComponentValues&>(values);  // read only: take is false
+    return declarations(v, false);
+}
+
+std::vector<SyntaxItem> SyntaxParser::take_declarations(ComponentValues& values) const {
+    return declarations(values, true);
+}
+
+std::vector<SyntaxItem> SyntaxParser::declarations(ComponentValues& v, bool take) const {
     std::vector<SyntaxItem> out;
     auto n = static_cast<uint32_t>(v.size());
     auto skip_to_semicolon = [&](uint32_t i) {
@@ -282,11 +313,11 @@ std::vector<SyntaxItem> SyntaxParser::declarations_of(const ComponentValues& v) 
                 r.prelude_end = r.end = v[j].end;
                 j = v[j].next;
             }
-            r.prelude = copy_values(v, prelude_first, j);
+            r.prelude = take ? take_values(v, prelude_first, j) : copy_values(v, prelude_first, j);
             if (j < n && v[j].token.type == TokenType::LeftBrace) {
                 r.prelude_end = v[j].token.begin;
                 r.has_block = true;
-                r.block = copy_values(v, j + 1, v[j].next);
+                r.block = take ? take_values(v, j + 1, v[j].next) : copy_values(v, j + 1, v[j].next);
                 r.block_begin = v[j].content_begin();
                 r.block_end = v[j].content_end();
                 r.end = v[j].end;
@@ -298,7 +329,7 @@ std::vector<SyntaxItem> SyntaxParser::declarations_of(const ComponentValues& v) 
         } else if (t.type == TokenType::Ident) {
             uint32_t j = skip_to_semicolon(i);
             item.kind = SyntaxItem::Kind::Declaration;
-            if (!declaration_from(v, i, j, item.declaration)) {
+            if (!declaration_from(v, i, j, item.declaration, take)) {
                 item = SyntaxItem{};
                 item.error = SyntaxError::Invalid;
             }
@@ -312,7 +343,10 @@ std::vector<SyntaxItem> SyntaxParser::declarations_of(const ComponentValues& v) 
     return out;
 }
 
-std::vector<SyntaxItem> SyntaxParser::declaration_list() { return declarations_of(component_values()); }
+std::vector<SyntaxItem> SyntaxParser::declaration_list() {
+    ComponentValues all = component_values();
+    return declarations(all, true);
+}
 
 SyntaxItem SyntaxParser::declaration() {
     SyntaxItem item;
@@ -327,7 +361,7 @@ SyntaxItem SyntaxParser::declaration() {
     }
     ComponentValues all = component_values();
     item.kind = SyntaxItem::Kind::Declaration;
-    if (!declaration_from(all, 0, static_cast<uint32_t>(all.size()), item.declaration)) {
+    if (!declaration_from(all, 0, static_cast<uint32_t>(all.size()), item.declaration, true)) {
         item = SyntaxItem{};
         item.error = SyntaxError::Invalid;
     }

@@ -68,6 +68,8 @@ inline ChildRange children(const ComponentValues& v, uint32_t parent) {
 
 // Copies the sibling run [first, last) of `from` into a list of its own.
 ComponentValues copy_values(const ComponentValues& from, uint32_t first, uint32_t last);
+// The same, moving the entries out of `from`.
+ComponentValues take_values(ComponentValues& from, uint32_t first, uint32_t last);
 
 enum class SyntaxError : uint8_t { None, Empty, Invalid, ExtraInput };
 
@@ -115,10 +117,14 @@ public:
     std::vector<SyntaxItem> rule_list();
     std::vector<SyntaxItem> stylesheet();
     SyntaxItem rule();
+    // One item of a rule list or stylesheet at a time; false at the end of input.
+    bool next_rule(bool top_level, SyntaxItem& out);
 
     // Declarations (and at-rules, as the syntax allows them there) of a sibling run of
     // component values produced by this parser, e.g. a rule's block.
     std::vector<SyntaxItem> declarations_of(const ComponentValues& values) const;
+    // The same, moving the component values out of `values` (left unspecified).
+    std::vector<SyntaxItem> take_declarations(ComponentValues& values) const;
 
 private:
     Tokenizer tokens_;
@@ -134,8 +140,9 @@ private:
     std::vector<SyntaxItem> rules(bool top_level);
     bool consume_at_rule(SyntaxRule& r);
     bool consume_qualified_rule(SyntaxRule& r);
-    bool declaration_from(const ComponentValues& v, uint32_t first, uint32_t last,
-                          SyntaxDeclaration& d) const;
+    bool declaration_from(ComponentValues& v, uint32_t first, uint32_t last, SyntaxDeclaration& d,
+                          bool take) const;
+    std::vector<SyntaxItem> declarations(ComponentValues& v, bool take) const;
 };
 
 // Convenience wrappers.
