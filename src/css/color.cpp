@@ -69,18 +69,24 @@ ColorRead read_hex(std::string_view digits, ColorValue& out) {
     return ColorRead::Color;
 }
 
+// Components are kept as floats; huge numbers saturate instead of becoming infinite.
+float to_float(double v) {
+    constexpr double kMax = 3.4028234663852886e38;
+    return float(v > kMax ? kMax : v < -kMax ? -kMax : v);
+}
+
 bool is_color_function(ValueId id) { return id >= kw::Rgb && id <= kw::ColorFn; }
 
 // One argument of a colour function.
 bool read_component(TokenCursor& c, ColorComponent& out, bool allow_angle) {
     ValueToken const& t = c.peek();
     switch (t.kind) {
-    case ValueToken::Number: out = {float(t.number), ColorComponent::Number, Unit::None}; break;
-    case ValueToken::Percentage: out = {float(t.number), ColorComponent::Percentage, Unit::None}; break;
+    case ValueToken::Number: out = {to_float(t.number), ColorComponent::Number, Unit::None}; break;
+    case ValueToken::Percentage: out = {to_float(t.number), ColorComponent::Percentage, Unit::None}; break;
     case ValueToken::Dimension: {
         Unit u = allow_angle ? angle_unit_by_name(t.unit) : Unit::None;
         if (u == Unit::None) return false;
-        out = {float(t.number), ColorComponent::Angle, u};
+        out = {to_float(t.number), ColorComponent::Angle, u};
         break;
     }
     case ValueToken::Ident:

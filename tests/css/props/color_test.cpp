@@ -38,6 +38,7 @@ TEST(ColorReader, ConvertingForms) {
              {"aliceblue", 0xF0F8FFFF},
              {"yellowgreen", 0x9ACD32FF},
              {"transparent", 0x00000000},
+             {"rgb(1e300 -1e300 1e39)", 0xFF00FFFF},  // saturates, never infinite
          }) {
         SCOPED_TRACE(c.text);
         auto col = parse_color(c.text);
@@ -90,10 +91,14 @@ TEST(ColorReader, Serialization) {
                   {"rgb(255,0,0)", "rgb(255, 0, 0)"}, {"rgba(255, 0, 0, .5)", "rgba(255, 0, 0, 0.5)"},
                   {"rgb(255 0 0 / 50%)", "rgb(255 0 0 / 50%)"}, {"hsl(120deg 100% 50%)", "hsl(120deg 100% 50%)"},
                   {"currentColor", "currentcolor"}}) {
+        SCOPED_TRACE(r.in);
         auto col = parse_color(r.in);
         ASSERT_TRUE(col.has_value()) << r.in;
         EXPECT_EQ(serialize_color(*col), r.out);
     }
+    auto huge = parse_color("hsl(0deg 1e60 100% / 1e60)");
+    ASSERT_TRUE(huge.has_value());
+    EXPECT_TRUE(parse_color(serialize_color(*huge)).has_value());
 }
 
 TEST(ColorReader, MalformedFunctionInvalidatesWholeValue) {
