@@ -346,6 +346,22 @@ TEST(Background, LinearGradients) {
               Gradient::RepeatingLinear);
 }
 
+TEST(Background, GridPaperPattern) {
+    auto bg = record<Background>(P::Background,
+                                 "linear-gradient(#ccc 1px, transparent 1px), "
+                                 "linear-gradient(90deg, #ccc 1px, transparent 1px)");
+    ASSERT_EQ(bg.gradients.size(), 2u);
+    for (Gradient const& g : bg.gradients) {
+        EXPECT_EQ(g.kind, Gradient::Linear);
+        EXPECT_EQ(rgba_of(g.from.color), 0xCCCCCCFFu);
+        EXPECT_EQ(rgba_of(g.to.color), 0u);
+        EXPECT_FALSE(g.from.has_position);  // a length position is accepted but not kept
+    }
+    EXPECT_EQ(bg.gradients[0].angle, 180);
+    EXPECT_EQ(bg.gradients[1].angle, 90);
+    EXPECT_EQ(record<BackgroundSize>(P::BackgroundSize, "20px 20px, 20px 20px").pairs.size(), 2u);
+}
+
 TEST(Background, RadialGradients) {
     auto at = record<Background>(P::Background, "radial-gradient(circle at 30% 40%, red, blue)").gradients.at(0);
     EXPECT_EQ(at.kind, Gradient::Radial);
