@@ -21,7 +21,7 @@ enum : uint8_t {
     kNonNeg = 32,  // no negative numbers, lengths or percentages
 };
 
-struct Spec {
+struct PropertyEntry {
     Grammar grammar = Grammar::Custom;
     ParseFn parse = nullptr;
     SerializeFn serialize = nullptr;
@@ -36,24 +36,24 @@ bool listed(std::vector<ValueId> const& list, ValueId id) {
     return false;
 }
 
-bool parse_keywords(TokenCursor& c, Spec const& spec, PropertyValue& out) {
+bool parse_keywords(TokenCursor& c, PropertyEntry const& entry, PropertyValue& out) {
     ValueId id = ident_id(c.peek());
-    if (!(kw::is_global(id) || (id != 0 && listed(spec.keywords, id)))) return false;
+    if (!(kw::is_global(id) || (id != 0 && listed(entry.keywords, id)))) return false;
     c.consume();
     out = KeywordValue{id};
     return true;
 }
 
-bool parse_length(TokenCursor& c, Spec const& spec, PropertyValue& out) {
+bool parse_length(TokenCursor& c, PropertyEntry const& entry, PropertyValue& out) {
     ValueToken const& t = c.peek();
     LengthPercentage v;
     if (t.kind == ValueToken::Ident) {
         ValueId id = ident_id(t);
-        if (!(kw::is_global(id) || (id != 0 && listed(spec.keywords, id)))) return false;
+        if (!(kw::is_global(id) || (id != 0 && listed(entry.keywords, id)))) return false;
         v = LengthPercentage::keyword(id);
         c.consume();
     } else {
-        uint8_t f = spec.flags;
+        uint8_t f = entry.flags;
         bool ok = ((f & kLen) && read_length(c, v)) || ((f & kPct) && read_percentage(c, v)) ||
                   ((f & kNum) && read_number(c, v)) || ((f & kZero) && read_zero(c, v));
         if (!ok) return false;
@@ -102,26 +102,26 @@ ColorValue color_of(ValueId id) {
 LengthPercentage const kZeroLength{kw::Length, 0, false, Unit::Px};
 
 struct Table {
-    std::array<Spec, kPropertyCount> specs;
+    std::array<PropertyEntry, kPropertyCount> entries;
 
-    Spec& at(PropertyId id) { return specs[size_t(id)]; }
+    PropertyEntry& at(PropertyId id) { return entries[size_t(id)]; }
 
     void custom(PropertyId id, ParseFn p, SerializeFn s, PropertyValue initial) {
-        Spec& sp = at(id);
+        PropertyEntry& sp = at(id);
         sp.grammar = Grammar::Custom;
         sp.parse = p;
         sp.serialize = s;
         sp.initial = std::move(initial);
     }
     void keywords(PropertyId id, std::initializer_list<ValueId> list, ValueId initial) {
-        Spec& sp = at(id);
+        PropertyEntry& sp = at(id);
         sp.grammar = Grammar::Keywords;
         sp.serialize = serialize_keyword;
         sp.keywords = list;
         sp.initial = KeywordValue{initial};
     }
     void length(PropertyId id, uint8_t flags, std::initializer_list<ValueId> list, LengthPercentage initial) {
-        Spec& sp = at(id);
+        PropertyEntry& sp = at(id);
         sp.grammar = Grammar::Length;
         sp.serialize = serialize_length_percentage;
         sp.flags = flags;
@@ -129,7 +129,7 @@ struct Table {
         sp.initial = initial;
     }
     void color(PropertyId id, ValueId initial) {
-        Spec& sp = at(id);
+        PropertyEntry& sp = at(id);
         sp.grammar = Grammar::Color;
         sp.parse = parse_color_property;
         sp.serialize = serialize_color_value;
@@ -157,8 +157,7 @@ Table::Table() {
     std::initializer_list<ValueId> const text_aligns = {kw::Start, kw::End,     kw::Left,        kw::Right,
                                                         kw::Center, kw::Justify, kw::MatchParent};
 
-    // Content distribution: the set of the original parser plus space-evenly; stretch only for
-    // align-content.
+    // Content distribution keywords, space-evenly included; stretch only for align-content.
     keywords(P::AlignContent,
              {kw::FlexStart, kw::FlexEnd, kw::Center, kw::SpaceBetween, kw::SpaceAround, kw::Stretch, kw::Start,
               kw::End, kw::SpaceEvenly},
@@ -362,14 +361,14 @@ bool has_value_parser(PropertyId id) {
 
 bool parse_property_value(PropertyId id, std::span<ValueToken const> tokens, PropertyValue& out) {
     if (!has_value_parser(id) || tokens.empty() || mentions_unresolved_function(tokens)) return false;
-    Spec const& spec = table().specs[size_t(id)];
+    PropertyEntry const& entry = table().entries[size_t(id)];
     TokenCursor c(tokens);
     bool ok = false;
-    switch (spec.grammar) {
-    case Grammar::Keywords: ok = parse_keywords(c, spec, out); break;
-    case Grammar::Length: ok = parse_length(c, spec, out); break;
+    switch (entry.grammar) {
+    case Grammar::Keywords: ok = parse_keywords(c, entry, out); break;
+    case Grammar::Length: ok = parse_length(c, entry, out); break;
     case Grammar::Color:
-    case Grammar::Custom: ok = spec.parse && spec.parse(c, out); break;
+    case Grammar::Custom: ok = entry.parse && entry.parse(c, out); break;
     }
     return ok && c.at_end();
 }
@@ -377,15 +376,15 @@ bool parse_property_value(PropertyId id, std::span<ValueToken const> tokens, Pro
 std::string serialize_property_value(PropertyId id, PropertyValue const& value) {
     std::string out;
     if (!has_value_parser(id)) return out;
-    Spec const& spec = table().specs[size_t(id)];
-    if (spec.serialize) spec.serialize(out, value);
+    PropertyEntry const& entry = table().entries[size_t(id)];
+    if (entry.serialize) entry.serialize(out, value);
     return out;
 }
 
 PropertyValue const& initial_value(PropertyId id) {
     static PropertyValue const none;
     if (!has_value_parser(id)) return none;
-    return table().specs[size_t(id)].initial;
+    return table().entries[size_t(id)].initial;
 }
 
 }  // namespace quorvex::css

@@ -391,8 +391,19 @@ struct TextDecoration {  // parts not given keep 0
     friend bool operator==(TextDecoration const&, TextDecoration const&) = default;
 };
 
-// The parsed value of one declaration. Which alternative a property uses is fixed per property
-// (see value_kind_of in the tests' table and the serializers).
+// The parsed value of one declaration. Which alternative a property uses is fixed per property:
+//   KeywordValue      single-keyword properties (display, position, float, visibility, the
+//                     overflow and alignment families, text-align, white-space, ...), overflow,
+//                     border-collapse (0 = separate), list-style(-type) (marker codes)
+//   LengthPercentage  sizes, insets and margins per side, padding per side, flex-basis/-grow/
+//                     -shrink, order, z-index, opacity, font-size, font-weight, line-height,
+//                     letter-/word-spacing, text-indent, row-gap, column-gap, side border widths
+//   ColorValue        color, background-color, the side border colours, text-decoration-color
+//   FourSides margin, padding, inset; FlexValue flex; FlexFlow flex-flow; Gap gap;
+//   CornerRadius the four corner radii; BorderRadius; BorderColor; BorderStyle; BorderWidth;
+//   BorderSide border and border-top/-right/-bottom/-left; BoxShadow; Background background and
+//   background-image; BackgroundSize; Transform; TransformOrigin; Animation the shorthand and its
+//   eight longhands; FontFamily; Font; Content; VerticalAlign; TextDecorationLine; TextDecoration.
 using PropertyValue =
     std::variant<std::monostate, KeywordValue, LengthPercentage, ColorValue, FourSides, FlexValue,
                  FlexFlow, Gap, CornerRadius, BorderRadius, BorderColor, BorderStyle, BorderWidth,
