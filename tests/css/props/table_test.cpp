@@ -57,6 +57,24 @@ TEST(PropertyTable, EveryPropertyHasParserSerializerAndInitial) {
     }
 }
 
+// A property always yields the same record type, the one of its initial value.
+TEST(PropertyTable, RecordTypeIsFixedPerProperty) {
+    char const* const samples[] = {"inherit", "initial", "0", "auto", "none", "normal", "red", "1px", "50%",
+                                   "1", "1px solid red", "12px serif", "spin 1s", "scale(2)", "left top"};
+    for (uint16_t id = 2; id < kPropertyCount; ++id) {
+        PropertyId pid{id};
+        size_t expected = initial_value(pid).index();
+        if (pid == PropertyId::Font) expected = PropertyValue(Font{}).index();
+        if (pid == PropertyId::FontFamily) expected = PropertyValue(FontFamily{}).index();
+        for (char const* text : samples) {
+            PropertyValue v;
+            if (parse_property_value(pid, std::string_view(text), v)) {
+                EXPECT_EQ(v.index(), expected) << property_name(id) << ": " << text;
+            }
+        }
+    }
+}
+
 TEST(PropertyTable, InitialValues) {
     struct Row {
         PropertyId id;
