@@ -148,7 +148,10 @@ DocumentStyles* DocumentStyles::find(const dom::Document& document) {
 
 void DocumentStyles::on_inserted(dom::Node* node, void* user) {
     auto* self = static_cast<DocumentStyles*>(user);
-    if (node) {
+    // Subtrees built while detached are matched once, when they join the document.
+    const dom::Node* root = node;
+    while (root && root->parent()) root = root->parent();
+    if (root && root->is_document()) {
         for (dom::Node* n = node; n; n = n->next_in_tree(node))
             if (dom::Element* e = n->as_element()) self->match_element(*e);
     }

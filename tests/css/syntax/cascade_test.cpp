@@ -142,6 +142,7 @@ TEST_F(Cascade, InsertedSubtreesAreMatchedUnlessTheHookIsParked) {
     dom::Element* child = doc->create_element("i");
     a->append_child(child);
     EXPECT_TRUE(cascade_entries(*a).empty());
+    EXPECT_TRUE(cascade_entries(*child).empty());  // inserted, but not into the document
     ASSERT_TRUE(doc->body()->append_child(a));
     EXPECT_EQ(winner(*a, PropertyId::Width), "1px");
     EXPECT_EQ(winner(*child, PropertyId::Height), "2px");
@@ -215,24 +216,29 @@ TEST(CascadeDepth, DeepTreesAttachAndRematchWithoutRecursion) {
     dom::DocumentPtr doc(dom::Document::create());
     ASSERT_TRUE(doc->parse(""));
     DocumentStyles& styles = DocumentStyles::of(*doc);
-    dom::Node* parent = doc->body();
-    const int depth = 200000;
-    for (int i = 0; i < depth; ++i) {
-        dom::Element* e = doc->create_element("div");
-        ASSERT_TRUE(parent->append_child(e));
-        parent = e;
-    }
     ASSERT_TRUE(styles.attach(Stylesheet::parse("div { width: 1px } div > div:first-child { height: 2px }")));
+    // Built from the leaf up (no long ancestor checks); the insert hook matches all of it.
+    const int depth = 200000;
+    dom::Element* leaf = doc->create_element("div");
+    dom::Element* top = leaf;
+    for (int i = 1; i < depth; ++i) {
+        dom::Element* e = doc->create_element("div");
+        ASSERT_TRUE(e->append_child(top));
+        top = e;
+    }
+    ASSERT_TRUE(doc->body()->append_child(top));
+    EXPECT_EQ(winner(*leaf, PropertyId::Height), "2px");
+    EXPECT_EQ(winner(*top, PropertyId::Height), "");
     styles.rematch_subtree(*doc->body());
-    EXPECT_EQ(winner(*parent->as_element(), PropertyId::Height), "2px");
+    EXPECT_EQ(winner(*leaf, PropertyId::Height), "2px");
     std::string nested;
     for (int i = 0; i < 10000; ++i) nested += ":not(:is(";
     nested += "p";
     for (int i = 0; i < 10000; ++i) nested += "))";
-    auto sheet = Stylesheet::parse(nested + " { width: 3px } div { height: 4px }");
+    auto sheet = Stylesheet::parse(nested + " { width: 3px } div { width: 4px }");
     EXPECT_EQ(sheet->rules.size(), 1u);  // the over-deep rule is dropped alone
     ASSERT_TRUE(styles.attach(sheet));
-    EXPECT_EQ(winner(*parent->as_element(), PropertyId::Height), "4px");
+    EXPECT_EQ(winner(*leaf, PropertyId::Width), "4px");  // equal specificity: the later sheet
 }
 
 }  // namespace

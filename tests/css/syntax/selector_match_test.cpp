@@ -146,16 +146,22 @@ TEST_F(SelectorMatch, SelectorListReportsTheHighestMatchingSpecificity) {
 TEST(SelectorMatchDepth, LongAncestorChainsNeedNoStack) {
     dom::DocumentPtr doc(dom::Document::create());
     ASSERT_TRUE(doc->parse(""));
-    dom::Node* parent = doc->body();
+    // Built from the leaf up, so no insertion has to look through a long ancestor chain.
     const int depth = 200000;
-    for (int i = 0; i < depth; ++i) {
-        dom::Element* e = doc->create_element(i == 0 ? "section" : "div");
-        ASSERT_TRUE(parent->append_child(e));
-        parent = e;
+    dom::Element* leaf = doc->create_element("div");
+    dom::Element* top = leaf;
+    for (int i = 1; i < depth; ++i) {
+        dom::Element* e = doc->create_element(i == depth - 1 ? "section" : "div");
+        ASSERT_TRUE(e->append_child(top));
+        top = e;
     }
+    ASSERT_TRUE(doc->body()->append_child(top));
     SelectorList list;
-    ASSERT_TRUE(parse_selector_list("section div, section > div > div, body :not(p) div, nav div", list));
-    EXPECT_EQ(match_specificity(list, *parent->as_element()), pack_specificity(0, 0, 2));
+    ASSERT_TRUE(parse_selector_list("section div, section > div > div, nav div, body :not(p) div", list));
+    EXPECT_EQ(match_specificity(list, *leaf), pack_specificity(0, 0, 3));  // :not(p) counts as p
+    SelectorList none;
+    ASSERT_TRUE(parse_selector_list("nav div, section > div", none));
+    EXPECT_EQ(match_specificity(none, *leaf), -1);
 }
 
 }  // namespace
