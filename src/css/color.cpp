@@ -137,7 +137,7 @@ bool read_rgb_hsl(TokenCursor& c, ColorValue& out, bool hsl) {
 }
 
 // hwb(), lab(), lch(), oklab(), oklch(), color(): read for validity, never converted. Keeps the
-// numeric arguments (up to three, then the alpha after "/").
+// numeric arguments (up to three, then the alpha after "/"); at least one channel is required.
 bool read_other_color_function(TokenCursor& c, ColorValue& out) {
     size_t n = 0;
     bool alpha = false, any = false;
@@ -159,7 +159,6 @@ bool read_other_color_function(TokenCursor& c, ColorValue& out) {
         }
         if (t.kind == ValueToken::Ident && !equals_ascii_ci(t.text, "none")) {
             c.consume();  // a colour space name or channel keyword
-            any = true;
             continue;
         }
         ColorComponent comp;

@@ -67,7 +67,7 @@ TEST(ColorReader, Rejects) {
              "#ggg", "#12345", "#1", "#123456789", "rgb(1, 2)", "rgb(1 2 3 4)", "rgb(1, 2 3)", "rgb(10%, 2, 3)",
              "rgb()", "rgb(1, 2, 3,)", "rgb(1, 2, 3, 4, 5)", "rgb(1px, 2, 3)", "rgb(none, 2, 3)",
              "rgb(1 2 3 / )", "rgb(1 2 3 / 4 / 5)", "hsl(10%, 50%, 50%)", "hsl(10, 50, 50)",
-             "hsl(10px 50% 50%)", "rgb(1 2 3) red", "lab()", "lab(1 2 3 4)", "lab(1 2 3 / 1 / 1)",
+             "hsl(10px 50% 50%)", "rgb(1 2 3) red", "lab()", "lab(foo)", "color(srgb)", "lab(1 2 3 4)", "lab(1 2 3 / 1 / 1)",
              "notacolor", "inherit", "12px", "\"red\"", "url(x)", "calc(1)", "rgb(calc(1) 2 3)",
          }) {
         SCOPED_TRACE(text);
