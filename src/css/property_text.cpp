@@ -148,9 +148,11 @@ bool parse_font(TokenCursor& c, PropertyValue& out) {
             continue;
         }
         if (e.kind != ValueToken::Ident && e.kind != ValueToken::String) break;
+        // Only the generic family keywords are generic entries: a family that merely shares its
+        // name with some other keyword ("Fixed", "Inherit Sans") stays a name.
         FontFamilyEntry entry;
         ValueId id = e.kind == ValueToken::Ident ? ident_id(e) : 0;
-        if (id != 0) {
+        if (is_generic_family(id)) {
             entry.generic = true;
             entry.id = id;
         } else {

@@ -258,6 +258,11 @@ TEST(Font, Shorthand) {
     EXPECT_TRUE(same(w.line_height, pct(120)));
     EXPECT_EQ(w.family.entries[0].name, "Fira Code");
     EXPECT_EQ(record<Font>(P::Font, "italic 1em x").style, kw::Italic);
+    auto fixed = record<Font>(P::Font, "12px Fixed, monospace");
+    ASSERT_EQ(fixed.family.entries.size(), 2u);
+    EXPECT_FALSE(fixed.family.entries[0].generic);
+    EXPECT_EQ(fixed.family.entries[0].name, "Fixed");
+    EXPECT_TRUE(fixed.family.entries[1].generic);
     EXPECT_EQ(record<Font>(P::Font, "inherit").type, kw::Inherit);
 
     run_cases({
