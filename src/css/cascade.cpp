@@ -266,6 +266,9 @@ void DocumentStyles::add_sheet_matches(const Sheet& s, dom::Element& e, Vec<Casc
     if (hits.empty()) return;
     // One entry set per rule, at the highest specificity among its matching selectors.
     std::sort(hits.begin(), hits.end());
+    size_t total = out.size();
+    for (const auto& h : hits) total += rules[h.first].style.declarations.size();
+    out.reserve(total);
     for (size_t i = 0; i < hits.size(); ++i) {
         if (i + 1 < hits.size() && hits[i + 1].first == hits[i].first) continue;  // keep the last (max)
         uint32_t r = hits[i].first;
