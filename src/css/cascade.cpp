@@ -180,6 +180,11 @@ void DocumentStyles::on_node_destroy(dom::Node* node, void*) {
         auto* self = static_cast<DocumentStyles*>(node->extension());
         node->set_extension(nullptr);
         if (self) {
+            // The document's nodes are still being reported: hand the hooks back to the
+            // records we chained so that nothing calls into this record once it is gone.
+            auto* doc = static_cast<dom::Document*>(node);
+            const dom::Hooks& current = doc->hooks();
+            if (current.user == self && current.inserted == &DocumentStyles::on_inserted) doc->set_hooks(self->chained_);
             self->~DocumentStyles();
             mem::deallocate(self);
         }

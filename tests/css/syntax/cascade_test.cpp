@@ -158,21 +158,29 @@ TEST_F(Cascade, InsertedSubtreesAreMatchedUnlessTheHookIsParked) {
     EXPECT_EQ(winner(*b, PropertyId::Width), "1px");
 }
 
-TEST_F(Cascade, ChainedHooksStillRun) {
-    // A hook installed before the cascade keeps being called.
+TEST_F(Cascade, ChainedHooksStillRunUntilTheDocumentIsGone) {
+    // Hooks installed before the cascade keep being called, through the document's teardown.
+    struct Counts {
+        int inserted = 0, removed = 0, destroyed = 0;
+    } counts;
     dom::DocumentPtr d(dom::Document::create());
-    d->parse("");
-    static int calls;
-    calls = 0;
+    d->parse("<p>x</p>");
     dom::Hooks h;
-    h.inserted = [](dom::Node*, void* user) { ++*static_cast<int*>(user); };
-    h.user = &calls;
+    h.inserted = [](dom::Node*, void* user) { ++static_cast<Counts*>(user)->inserted; };
+    h.removed = [](dom::Node*, void* user) { ++static_cast<Counts*>(user)->removed; };
+    h.destroyed = [](dom::Node*, void* user) { ++static_cast<Counts*>(user)->destroyed; };
+    h.user = &counts;
     d->set_hooks(h);
     DocumentStyles::of(*d).attach(Stylesheet::parse("b { width: 1px }"));
     dom::Element* b = d->create_element("b");
     d->body()->append_child(b);
-    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(counts.inserted, 1);
     EXPECT_EQ(winner(*b, PropertyId::Width), "1px");
+    b->remove();
+    EXPECT_EQ(counts.removed, 1);
+    size_t nodes = d->node_count();
+    d.reset();
+    EXPECT_EQ(counts.destroyed, static_cast<int>(nodes));
 }
 
 TEST_F(Cascade, InlineStyleIsReparsedOnEveryChange) {
