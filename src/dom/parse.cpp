@@ -252,6 +252,18 @@ GumboNamespaceEnum parser_namespace(Namespace ns) {
     }
 }
 
+bool text_only_context(GumboTag tag, Namespace ns) {
+    if (ns != Namespace::Html) return false;
+    switch (tag) {
+        case GUMBO_TAG_SCRIPT: case GUMBO_TAG_STYLE: case GUMBO_TAG_TEXTAREA: case GUMBO_TAG_TITLE:
+        case GUMBO_TAG_XMP: case GUMBO_TAG_IFRAME: case GUMBO_TAG_NOEMBED: case GUMBO_TAG_NOFRAMES:
+        case GUMBO_TAG_PLAINTEXT:
+            return true;
+        default:
+            return false;
+    }
+}
+
 // The parser takes 32-bit offsets.
 constexpr size_t kMaxInput = size_t(1) << 31;
 
@@ -293,7 +305,10 @@ Fragment* Document::parse_fragment(std::string_view context, Namespace ns, std::
         o.fragment_context = context_tag(context, ns);
         o.fragment_namespace = parser_namespace(ns);
         String rewritten;
-        std::string_view input = detail::limit_nesting(html, options.max_depth, ns != Namespace::Html, rewritten);
+        std::string_view input = html;
+        // Raw-text contexts take the whole input as text: there is no nesting to limit.
+        if (!text_only_context(o.fragment_context, ns))
+            input = detail::limit_nesting(html, options.max_depth, ns != Namespace::Html, rewritten);
         ParserOutput out(o, input);
         GumboNode const* root = out.get()->root;
         if (root) Converter(this).convert_children(root, fragment);

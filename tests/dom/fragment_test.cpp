@@ -87,4 +87,13 @@ TEST(FragmentParsing, ContextElementOverloadAndMovingChildrenOut) {
     EXPECT_EQ(qd::inner_html(g), "x<b>y</b>");
 }
 
+TEST(FragmentParsing, RawTextContextKeepsEveryCharacter) {
+    qd::DocumentPtr doc(qd::Document::create());
+    std::string text;
+    for (int i = 0; i < 2000; ++i) text += "<div>";
+    qd::Fragment* f = doc->parse_fragment("textarea", qd::Namespace::Html, text);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->text_content(), text);
+}
+
 }  // namespace
