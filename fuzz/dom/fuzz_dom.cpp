@@ -1,7 +1,8 @@
 // Parse, mutate, serialise and destroy documents and fragments built from arbitrary bytes,
 // checking the tree's link invariants and that all memory comes back.
 //
-// Input layout: byte 0 picks a document or a fragment context; byte 1 seeds the mutations;
+// Input layout: byte 0 picks a document or a fragment context; byte 1 seeds the mutations and,
+// when its top bit is set, sets a tiny nesting limit so that short inputs reach the limiter;
 // the rest is markup. Mutations also parse slices of that markup as fragments.
 #include <cstdint>
 #include <cstdlib>
@@ -111,12 +112,14 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
         std::string_view markup(reinterpret_cast<char const*>(data + 2), size - 2);
         Rng rng{0x9E3779B9u ^ data[1]};
         unsigned pick = data[0] % (std::size(kContexts) + 1);
+        qd::ParseOptions options;
+        if (data[1] & 0x80) options.max_depth = 1 + (data[1] & 7);
         if (pick == 0) {
-            check(doc->parse(markup));
+            check(doc->parse(markup, options));
             check(doc->body() != nullptr);
         } else {
             Context const& c = kContexts[pick - 1];
-            qd::Fragment* f = doc->parse_fragment(c.name, c.ns, markup);
+            qd::Fragment* f = doc->parse_fragment(c.name, c.ns, markup, options);
             check(f != nullptr);
             doc->parse("");
             doc->body()->append_child(f);
