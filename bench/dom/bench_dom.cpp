@@ -42,14 +42,17 @@ void BM_ParserAlone(benchmark::State& state) {
     }
 }
 
+// range(1) = 0 switches the nesting pre-scan off, to show its share.
 void BM_ParseAndConvert(benchmark::State& state) {
     std::string html = make_document(int(state.range(0)));
+    qd::ParseOptions options;
+    if (state.range(1) == 0) options.max_depth = UINT32_MAX;
     size_t elements = 0;
     uint64_t bytes = 0;
     for (auto _ : state) {
         auto before = quorvex::mem::stats().live_bytes;
         qd::Document* doc = qd::Document::create();
-        doc->parse(html);
+        doc->parse(html, options);
         benchmark::DoNotOptimize(doc);
         state.PauseTiming();
         bytes = quorvex::mem::stats().live_bytes - before;
@@ -85,6 +88,9 @@ void BM_Serialise(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_ParserAlone)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ParseAndConvert)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseAndConvert)
+    ->ArgsProduct({{1000, 10000, 100000}, {1, 0}})
+    ->ArgNames({"elements", "limit"})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DestroyDocument)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Serialise)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
