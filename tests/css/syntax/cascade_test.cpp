@@ -251,3 +251,38 @@ TEST(CascadeDepth, DeepTreesAttachAndRematchWithoutRecursion) {
 
 }  // namespace
 }  // namespace quorvex::css
+
+namespace quorvex::css {
+namespace {
+
+// Attaching (a filtered document walk) must agree with direct matching on every element.
+TEST(CascadeConsistency, DocumentWalksAgreeWithDirectMatching) {
+    const char* html =
+        "<div id=a class='x y'><section class=s><p class=x>1</p><p id=b>2<span class='y z'>3</span></p></section>"
+        "<ul class=x><li>a<em class=s>b</em></li><li class=y>c</li></ul><svg><g class=x><rect/></g></svg></div>";
+    const char* selectors[] = {
+        "div p", "#a span", ".x .y", ".x > p", "section p span", ".s .z", "#a .s em", "ul li em",
+        "div > section > p > span", ".y ~ li", "p + p span", ":is(#a, .q) li", ":not(p) span",
+        "svg rect", "g.x rect", "div.x.y p#b .z", "#nope span", "body div ul li", "* em",
+    };
+    for (const char* sel : selectors) {
+        dom::DocumentPtr doc(dom::Document::create());
+        ASSERT_TRUE(doc->parse(html));
+        DocumentStyles& styles = DocumentStyles::of(*doc);
+        ASSERT_TRUE(styles.attach(Stylesheet::parse(std::string(sel) + " { width: 1px }")));
+        SelectorList list;
+        ASSERT_TRUE(parse_selector_list(sel, list));
+        for (int pass = 0; pass < 2; ++pass) {
+            if (pass == 1) styles.rematch_subtree(*doc->body());
+            for (dom::Node* n = doc.get(); n; n = n->next_in_tree(nullptr)) {
+                dom::Element* e = n->as_element();
+                if (!e) continue;
+                bool direct = match_specificity(list, *e) >= 0;
+                EXPECT_EQ(!winner(*e, PropertyId::Width).empty(), direct) << sel << " on " << e->local_name();
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace quorvex::css
