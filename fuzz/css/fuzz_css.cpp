@@ -9,6 +9,10 @@
 #include "css/stylesheet.hpp"
 #include "css/syntax.hpp"
 #include "css/tokenizer.hpp"
+#if QUORVEX_FUZZ_CASCADE
+#include "css/cascade.hpp"
+#include "dom/dom.hpp"
+#endif
 
 using namespace quorvex::css;
 
@@ -48,5 +52,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (values[i].next <= i || values[i].next > values.size()) __builtin_trap();
     int32_t a, b;
     parse_an_plus_b(values, 0, static_cast<uint32_t>(values.size()), a, b);
+
+#if QUORVEX_FUZZ_CASCADE
+    {
+        quorvex::dom::DocumentPtr doc(quorvex::dom::Document::create());
+        doc->parse(
+            "<div id=a class='x y' lang=en style='color: red'><p class=x>1</p><p>2<span>3</span></p>"
+            "<ul><li>a</li><li class=y>b</li></ul><input type=checkbox checked disabled></div>");
+        DocumentStyles& styles = DocumentStyles::of(*doc);
+        styles.attach(sheet);
+        quorvex::dom::Element* div = doc->body()->first_element_child();
+        div->set_attribute("style", decoded.text);
+        styles.rematch_subtree(*doc);
+        for (quorvex::dom::Node* n = doc.get(); n; n = n->next_in_tree(nullptr))
+            if (quorvex::dom::Element* e = n->as_element())
+                walk_styles(*e, [](const quorvex::dom::Element&, const Declaration& d, uint32_t, bool, void*) {
+                    return d.name.empty() ? 1 : 0;
+                }, nullptr, true);
+        for (const ComplexSelector& sel : list.selectors) matches(sel, *div);
+    }
+#endif
     return 0;
 }

@@ -2,6 +2,8 @@
 // the document callbacks that keep them alive exactly as long as their nodes.
 #include "css/cascade.hpp"
 
+#include "css/ancestor_filter.hpp"
+
 #include <algorithm>
 #include <new>
 #include <string>
@@ -75,6 +77,7 @@ struct KeyHash {
 struct DocumentStyles::RuleRef {
     uint32_t rule;
     uint32_t selector;
+    AncestorHashes ancestors;
 };
 
 struct DocumentStyles::Index {
@@ -84,6 +87,7 @@ struct DocumentStyles::Index {
 
     void add(const ComplexSelector& sel, RuleRef ref) {
         if (sel.never_matches) return;
+        ref.ancestors = ancestor_hashes(sel);
         const Compound& right = sel.compounds.back();
         const SimpleSelector* cls = nullptr;
         const SimpleSelector* type = nullptr;
@@ -151,10 +155,8 @@ void DocumentStyles::on_inserted(dom::Node* node, void* user) {
     // Subtrees built while detached are matched once, when they join the document.
     const dom::Node* root = node;
     while (root && root->parent()) root = root->parent();
-    if (root && root->is_document()) {
-        for (dom::Node* n = node; n; n = n->next_in_tree(node))
-            if (dom::Element* e = n->as_element()) self->match_element(*e);
-    }
+    if (root && root->is_document())
+        self->walk_with_filter(*node, [self](dom::Element& e) { self->match_element(e); });
     if (self->chained_.inserted) self->chained_.inserted(node, self->chained_.user);
 }
 
@@ -180,6 +182,11 @@ void DocumentStyles::on_node_destroy(dom::Node* node, void*) {
         auto* self = static_cast<DocumentStyles*>(node->extension());
         node->set_extension(nullptr);
         if (self) {
+            // The document's nodes are still being reported: hand the hooks back to the
+            // records we chained so that nothing calls into this record once it is gone.
+            auto* doc = static_cast<dom::Document*>(node);
+            const dom::Hooks& current = doc->hooks();
+            if (current.user == self && current.inserted == &DocumentStyles::on_inserted) doc->set_hooks(self->chained_);
             self->~DocumentStyles();
             mem::deallocate(self);
         }
@@ -206,24 +213,40 @@ bool DocumentStyles::attach(std::shared_ptr<const Stylesheet> sheet) {
         if (rule.kind != Rule::Kind::Style || rule.style.declarations.empty()) continue;
         pos += static_cast<uint32_t>(rule.style.declarations.size());
         const auto& sels = rule.style.selectors.selectors;
-        for (uint32_t k = 0; k < sels.size(); ++k) s.index->add(sels[k], {r, k});
+        for (uint32_t k = 0; k < sels.size(); ++k) s.index->add(sels[k], {r, k, {}});
     }
     s.sheet = std::move(sheet);
     sheets_.push_back(std::move(s));
     const Sheet& added = sheets_.back();
-    for (dom::Node* n = &document_; n; n = n->next_in_tree(nullptr)) {
+    walk_with_filter(document_, [&](dom::Element& e) {
+        if (!data_of(e)) {
+            parse_inline_style(e);  // first sight: a full match
+            return;
+        }
+        ElementData& d = *data_of(e);
+        size_t before = d.entries.size();
+        add_sheet_matches(added, e, d.entries);
+        if (d.entries.size() != before) sort_entries(d.entries);
+    });
+    return true;
+}
+
+template <class Fn>
+void DocumentStyles::walk_with_filter(dom::Node& root, Fn fn) {
+    AncestorFilter filter;
+    filter.seed(root);
+    struct Reset {
+        const AncestorFilter*& slot;
+        ~Reset() { slot = nullptr; }
+    } reset{filter_};
+    filter_ = &filter;
+    for (dom::Node* n = &root; n; n = n->next_in_tree(&root)) {
         dom::Element* e = n->as_element();
         if (!e) continue;
-        if (!data_of(*e)) {
-            parse_inline_style(*e);  // first sight: a full match
-            continue;
-        }
-        ElementData& d = *data_of(*e);
-        size_t before = d.entries.size();
-        add_sheet_matches(added, *e, d.entries);
-        if (d.entries.size() != before) sort_entries(d.entries);
+        filter.pop_to(e->parent());
+        fn(*e);
+        filter.push(*e);
     }
-    return true;
 }
 
 void DocumentStyles::add_sheet_matches(const Sheet& s, dom::Element& e, Vec<CascadeEntry>& out) {
@@ -260,12 +283,16 @@ void DocumentStyles::add_sheet_matches(const Sheet& s, dom::Element& e, Vec<Casc
     if (candidates.empty()) return;
     const auto& rules = s.sheet->rules;
     for (const RuleRef& ref : candidates) {
+        if (filter_ && !filter_->may_match(ref.ancestors)) continue;
         const ComplexSelector& sel = rules[ref.rule].style.selectors.selectors[ref.selector];
         if (matches(sel, e)) hits.emplace_back(ref.rule, sel.specificity);
     }
     if (hits.empty()) return;
     // One entry set per rule, at the highest specificity among its matching selectors.
     std::sort(hits.begin(), hits.end());
+    size_t total = out.size();
+    for (const auto& h : hits) total += rules[h.first].style.declarations.size();
+    out.reserve(total);
     for (size_t i = 0; i < hits.size(); ++i) {
         if (i + 1 < hits.size() && hits[i + 1].first == hits[i].first) continue;  // keep the last (max)
         uint32_t r = hits[i].first;
@@ -292,8 +319,7 @@ void DocumentStyles::match_element(dom::Element& element) {
 void DocumentStyles::rematch(dom::Element& element) { match_element(element); }
 
 void DocumentStyles::rematch_subtree(dom::Node& root) {
-    for (dom::Node* n = &root; n; n = n->next_in_tree(&root))
-        if (dom::Element* e = n->as_element()) match_element(*e);
+    walk_with_filter(root, [this](dom::Element& e) { match_element(e); });
 }
 
 void DocumentStyles::parse_inline_style(dom::Element& element) {

@@ -24,6 +24,8 @@
 
 namespace quorvex::css {
 
+class AncestorFilter;
+
 struct CascadeEntry {
     const Declaration* declaration = nullptr;
     uint32_t specificity = 0;  // packed, with the inline and !important bits
@@ -70,6 +72,12 @@ private:
     dom::Hooks chained_;  // the hooks that were installed before ours
     std::vector<Sheet, mem::StdAllocator<Sheet>> sheets_;
     uint32_t next_sheet_seq_ = 0;
+    const AncestorFilter* filter_ = nullptr;  // set during document-order walks
+
+    // Matches every element of the subtree of `root` in document order with the ancestor
+    // filter; `fn(element)` does the per-element work.
+    template <class Fn>
+    void walk_with_filter(dom::Node& root, Fn fn);
 
     void match_element(dom::Element& element);
     void add_sheet_matches(const Sheet& sheet, dom::Element& element, std::vector<CascadeEntry, mem::StdAllocator<CascadeEntry>>& out);

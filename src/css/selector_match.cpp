@@ -173,10 +173,18 @@ bool matches(const ComplexSelector& sel, const dom::Element& element) {
         const dom::Element* at;
         const dom::Element* cursor;
     };
-    std::vector<Frame> frames;
-    frames.push_back({last, &element, nullptr});
-    while (!frames.empty()) {
-        Frame& f = frames.back();
+    // Most selectors have a handful of compounds: keep their frames on the stack.
+    Frame local[16];
+    std::vector<Frame> heap;
+    Frame* frames = local;
+    if (c.size() > 16) {
+        heap.resize(c.size());
+        frames = heap.data();
+    }
+    size_t depth = 0;  // frames in use; never more than the number of compounds
+    frames[depth++] = {last, &element, nullptr};
+    while (depth > 0) {
+        Frame& f = frames[depth - 1];
         if (f.k == 0) return true;
         Combinator comb = c[f.k].combinator;
         const dom::Element* cand = nullptr;
@@ -199,12 +207,12 @@ bool matches(const ComplexSelector& sel, const dom::Element& element) {
         case Combinator::None: return true;
         }
         if (!cand) {
-            frames.pop_back();
+            --depth;
             continue;
         }
         f.cursor = cand;
         size_t k = f.k - 1;
-        if (match_compound(c[k], *cand)) frames.push_back({k, cand, nullptr});
+        if (match_compound(c[k], *cand)) frames[depth++] = {k, cand, nullptr};
     }
     return false;
 }

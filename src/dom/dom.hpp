@@ -16,6 +16,10 @@
 //    node). They are never parked: attribute changes and the destruction of every node with a
 //    non-null extension pointer always reach them, so per-node data dies with its node.
 //
+// Parsing follows the HTML standard's tree construction with scripting disabled (so noscript
+// content is markup). A template's contents are the template element's own children; there is
+// no separate content fragment.
+//
 // Threading: a document and its nodes belong to one thread at a time.
 #pragma once
 

@@ -94,6 +94,7 @@ struct TreeAccess {
         a.ns_ = ns;
         return a;
     }
+    static void reserve_attributes(Element* e, size_t n) { e->attrs_.reserve(n); }
     static void push_attribute(Element* e, Attribute&& a) { e->attrs_.push_back(std::move(a)); }
     static void finish_attributes(Element* e) { e->refresh_cached_indexes(); }
     static void append_data(CharacterData* c, std::string_view more) { c->data_.append(more.data(), more.size()); }

@@ -128,7 +128,8 @@ bool insertable(Node* parent, Node* child, Node* reference) {
     if (!parent->is_container() || child->is_document()) return false;
     if (child->owner_document() != parent->owner_document()) return false;
     if (reference && reference->parent() != parent) return false;
-    if (child->contains(parent)) return false;
+    // The ancestor walk costs the parent's depth; a childless node cannot hold the parent.
+    if (child->first_child() && child->contains(parent)) return false;
     return true;
 }
 
@@ -136,7 +137,7 @@ bool insert_one(Node* parent, Node* child, Node* reference) {
     if (child->parent() && !detach(child, true)) return false;
     // A hook may have rearranged things; stay safe.
     if (reference && reference->parent() != parent) reference = nullptr;
-    if (child->parent() || child->contains(parent)) return false;
+    if (child->parent() || (child->first_child() && child->contains(parent))) return false;
     TreeAccess::mark_attached(child);
     TreeAccess::link_before(parent, child, reference);
     Hooks const& h = parent->owner_document()->hooks();

@@ -1,9 +1,9 @@
 // HTML parsing: runs the HTML5 parser (gumbo) and converts its tree into ours.
 //
 // The parser's tree never outlives a call: it is converted with an explicit stack and then
-// released. Its own release walks the tree recursively, so before handing it back the tree is
-// flattened (every node becomes a direct child of the document node, elements keep empty
-// child lists), which keeps that walk two levels deep whatever the document's depth.
+// released. The parser's own release walks the tree recursively, so any part deeper than a
+// fixed depth is first lifted up to the document node (see ParserOutput), which bounds that
+// recursion whatever the document's depth.
 #include <gumbo.h>
 
 #include <cstring>
@@ -40,9 +40,12 @@ GumboVector const* children_of(GumboNode const* n) {
     return nullptr;
 }
 
-// Owns the parser's output; flattens it before releasing it (see the file comment).
+// Owns the parser's output and releases it without deep recursion (see the file comment).
 class ParserOutput {
 public:
+    // Subtrees below this depth are lifted to the document node before release.
+    static constexpr size_t kReleaseDepth = 128;
+
     ParserOutput(GumboOptions const& options, std::string_view html) : options_(options) {
         output_ = gumbo_parse_with_options(&options_, html.data(), html.size());
     }
@@ -50,38 +53,65 @@ public:
     ParserOutput& operator=(ParserOutput const&) = delete;
     ~ParserOutput() {
         if (!output_) return;
-        flatten();
+        try {
+            lift_deep_subtrees();
+        } catch (std::bad_alloc const&) {
+            std::abort();  // releasing a deep tree recursively could overflow the stack instead
+        }
         gumbo_destroy_output(&options_, output_);
     }
     GumboOutput* get() const { return output_; }
 
+    // The conversion reports every element at kReleaseDepth that has children; once it has
+    // seen the whole tree, the release needs no search of its own. Throws std::bad_alloc.
+    void note_cut(GumboNode* node) { cuts_.push_back(node); }
+    void set_cuts_complete() { cuts_complete_ = true; }
+
 private:
-    void flatten() {
-        GumboNode* doc = output_->document;
-        // Count every node below the document.
-        size_t count = 0;
-        walk([&](GumboNode*) { ++count; });
-        auto** all = static_cast<GumboNode**>(parser_allocate(nullptr, (count ? count : 1) * sizeof(void*)));
-        size_t k = 0;
-        walk([&](GumboNode* n) { all[k++] = n; });
-        for (size_t i = 0; i < count; ++i)
-            if (GumboVector* v = const_cast<GumboVector*>(children_of(all[i]))) v->length = 0;
-        GumboVector& top = doc->v.document.children;
+    using NodeList = std::vector<GumboNode*, mem::StdAllocator<GumboNode*>>;
+
+    // Every node below a cut becomes a direct child of the document node and every cut and
+    // lifted element loses its child list, so the parser's recursive release stays within
+    // kReleaseDepth levels whatever the document's depth.
+    void lift_deep_subtrees() {
+        if (!cuts_complete_) find_cuts();
+        if (cuts_.empty()) return;
+        NodeList lifted;
+        for (GumboNode* cut : cuts_) {
+            for_each_below(cut, [&](GumboNode* n, size_t) { lifted.push_back(n); });
+            const_cast<GumboVector*>(children_of(cut))->length = 0;
+        }
+        for (GumboNode* n : lifted)
+            if (GumboVector* v = const_cast<GumboVector*>(children_of(n))) v->length = 0;
+        GumboVector& top = output_->document->v.document.children;
+        size_t count = top.length + lifted.size();
+        auto** all = static_cast<void**>(parser_allocate(nullptr, count * sizeof(void*)));
+        for (size_t i = 0; i < top.length; ++i) all[i] = top.data[i];
+        for (size_t i = 0; i < lifted.size(); ++i) all[top.length + i] = lifted[i];
         parser_deallocate(nullptr, top.data);
-        top.data = reinterpret_cast<void**>(all);
+        top.data = all;
         top.length = unsigned(count);
-        top.capacity = unsigned(count ? count : 1);
+        top.capacity = unsigned(count);
     }
 
-    // Pre-order over the nodes below the document, iteratively.
+    void find_cuts() {
+        cuts_.clear();
+        for_each_below(output_->document, [&](GumboNode* n, size_t depth) {
+            GumboVector const* v = children_of(n);
+            if (depth == kReleaseDepth && v && v->length) cuts_.push_back(n);
+        }, kReleaseDepth);
+    }
+
+    // Pre-order over the nodes below `root` with their depth (1 for its children), iteratively;
+    // does not descend below `max_depth`.
     template <class F>
-    void walk(F&& visit) {
+    static void for_each_below(GumboNode* root, F&& visit, size_t max_depth = SIZE_MAX) {
         struct Frame {
             GumboNode* node;
             unsigned next;
         };
         std::vector<Frame, mem::StdAllocator<Frame>> stack;
-        stack.push_back({output_->document, 0});
+        stack.push_back({root, 0});
         while (!stack.empty()) {
             Frame& f = stack.back();
             GumboVector const* v = children_of(f.node);
@@ -90,13 +120,16 @@ private:
                 continue;
             }
             auto* child = static_cast<GumboNode*>(v->data[f.next++]);
-            visit(child);
-            if (children_of(child)) stack.push_back({child, 0});
+            size_t depth = stack.size();
+            visit(child, depth);
+            if (children_of(child) && depth < max_depth) stack.push_back({child, 0});
         }
     }
 
     GumboOptions options_;
     GumboOutput* output_ = nullptr;
+    NodeList cuts_;
+    bool cuts_complete_ = false;
 };
 
 Namespace namespace_of(GumboNamespaceEnum ns) {
@@ -111,7 +144,9 @@ Namespace namespace_of(GumboNamespaceEnum ns) {
 // Converts the parser's tree below `source` into children of `target`.
 class Converter {
 public:
-    explicit Converter(Document* doc) : doc_(doc), names_(TreeAccess::names(doc)) {}
+    // `base_depth`: the depth of the converted root below the parser's document node.
+    Converter(Document* doc, ParserOutput& output, size_t base_depth)
+        : doc_(doc), names_(TreeAccess::names(doc)), output_(output), base_depth_(base_depth) {}
 
     void convert_children(GumboNode const* source, Node* target) {
         struct Frame {
@@ -128,14 +163,18 @@ public:
                 stack.pop_back();
                 continue;
             }
-            auto const* child = static_cast<GumboNode const*>(v->data[f.next++]);
+            auto* child = static_cast<GumboNode*>(v->data[f.next++]);
             Node* parent = f.target;  // `f` may dangle after a push
+            size_t depth = stack.size();  // the child's depth below the converted root
             switch (child->type) {
                 case GUMBO_NODE_ELEMENT:
                 case GUMBO_NODE_TEMPLATE: {
                     Element* e = make_element(child->v.element);
                     TreeAccess::link_last(parent, e);
-                    if (child->v.element.children.length) stack.push_back({child, 0, e});
+                    if (child->v.element.children.length) {
+                        if (depth + base_depth_ == ParserOutput::kReleaseDepth) output_.note_cut(child);
+                        stack.push_back({child, 0, e});
+                    }
                     break;
                 }
                 case GUMBO_NODE_TEXT:
@@ -214,6 +253,7 @@ private:
     Element* make_element(GumboElement const& g) {
         Element* e = TreeAccess::new_element_raw(doc_, element_name(g), namespace_of(g.tag_namespace));
         try {
+            if (g.attributes.length) TreeAccess::reserve_attributes(e, g.attributes.length);
             for (unsigned i = 0; i < g.attributes.length; ++i) {
                 auto const* a = static_cast<GumboAttribute const*>(g.attributes.data[i]);
                 AttrNamespace ns = AttrNamespace::None;
@@ -231,6 +271,8 @@ private:
 
     Document* doc_;
     NameTable& names_;
+    ParserOutput& output_;
+    size_t base_depth_;
     std::string_view known_[GUMBO_TAG_LAST + 1] = {};
 };
 
@@ -249,6 +291,18 @@ GumboNamespaceEnum parser_namespace(Namespace ns) {
         case Namespace::Svg: return GUMBO_NAMESPACE_SVG;
         case Namespace::MathMl: return GUMBO_NAMESPACE_MATHML;
         default: return GUMBO_NAMESPACE_HTML;
+    }
+}
+
+bool text_only_context(GumboTag tag, Namespace ns) {
+    if (ns != Namespace::Html) return false;
+    switch (tag) {
+        case GUMBO_TAG_SCRIPT: case GUMBO_TAG_STYLE: case GUMBO_TAG_TEXTAREA: case GUMBO_TAG_TITLE:
+        case GUMBO_TAG_XMP: case GUMBO_TAG_IFRAME: case GUMBO_TAG_NOEMBED: case GUMBO_TAG_NOFRAMES:
+        case GUMBO_TAG_PLAINTEXT:
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -272,7 +326,8 @@ bool Document::parse(std::string_view html, ParseOptions const& options) {
                                                       d.system_identifier ? d.system_identifier : "");
                 TreeAccess::link_last(this, dt);
             }
-            Converter(this).convert_children(gdoc, this);
+            Converter(this, out, 0).convert_children(gdoc, this);
+            out.set_cuts_complete();
         } catch (std::bad_alloc const&) {
             while (Node* c = first_child()) dom::destroy(c);
             return false;
@@ -293,10 +348,18 @@ Fragment* Document::parse_fragment(std::string_view context, Namespace ns, std::
         o.fragment_context = context_tag(context, ns);
         o.fragment_namespace = parser_namespace(ns);
         String rewritten;
-        std::string_view input = detail::limit_nesting(html, options.max_depth, ns != Namespace::Html, rewritten);
+        std::string_view input = html;
+        // Raw-text contexts take the whole input as text: there is no nesting to limit.
+        if (!text_only_context(o.fragment_context, ns))
+            input = detail::limit_nesting(html, options.max_depth, ns != Namespace::Html, rewritten);
         ParserOutput out(o, input);
         GumboNode const* root = out.get()->root;
-        if (root) Converter(this).convert_children(root, fragment);
+        if (root && root->parent == out.get()->document && out.get()->document->v.document.children.length == 1) {
+            Converter(this, out, 1).convert_children(root, fragment);
+            out.set_cuts_complete();
+        } else if (root) {
+            Converter(this, out, 1).convert_children(root, fragment);  // the release searches itself
+        }
         return fragment;
     } catch (std::bad_alloc const&) {
         dom::destroy(fragment);

@@ -158,21 +158,29 @@ TEST_F(Cascade, InsertedSubtreesAreMatchedUnlessTheHookIsParked) {
     EXPECT_EQ(winner(*b, PropertyId::Width), "1px");
 }
 
-TEST_F(Cascade, ChainedHooksStillRun) {
-    // A hook installed before the cascade keeps being called.
+TEST_F(Cascade, ChainedHooksStillRunUntilTheDocumentIsGone) {
+    // Hooks installed before the cascade keep being called, through the document's teardown.
+    struct Counts {
+        int inserted = 0, removed = 0, destroyed = 0;
+    } counts;
     dom::DocumentPtr d(dom::Document::create());
-    d->parse("");
-    static int calls;
-    calls = 0;
+    d->parse("<p>x</p>");
     dom::Hooks h;
-    h.inserted = [](dom::Node*, void* user) { ++*static_cast<int*>(user); };
-    h.user = &calls;
+    h.inserted = [](dom::Node*, void* user) { ++static_cast<Counts*>(user)->inserted; };
+    h.removed = [](dom::Node*, void* user) { ++static_cast<Counts*>(user)->removed; };
+    h.destroyed = [](dom::Node*, void* user) { ++static_cast<Counts*>(user)->destroyed; };
+    h.user = &counts;
     d->set_hooks(h);
     DocumentStyles::of(*d).attach(Stylesheet::parse("b { width: 1px }"));
     dom::Element* b = d->create_element("b");
     d->body()->append_child(b);
-    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(counts.inserted, 1);
     EXPECT_EQ(winner(*b, PropertyId::Width), "1px");
+    b->remove();
+    EXPECT_EQ(counts.removed, 1);
+    size_t nodes = d->node_count();
+    d.reset();
+    EXPECT_EQ(counts.destroyed, static_cast<int>(nodes));
 }
 
 TEST_F(Cascade, InlineStyleIsReparsedOnEveryChange) {
@@ -239,6 +247,41 @@ TEST(CascadeDepth, DeepTreesAttachAndRematchWithoutRecursion) {
     EXPECT_EQ(sheet->rules.size(), 1u);  // the over-deep rule is dropped alone
     ASSERT_TRUE(styles.attach(sheet));
     EXPECT_EQ(winner(*leaf, PropertyId::Width), "4px");  // equal specificity: the later sheet
+}
+
+}  // namespace
+}  // namespace quorvex::css
+
+namespace quorvex::css {
+namespace {
+
+// Attaching (a filtered document walk) must agree with direct matching on every element.
+TEST(CascadeConsistency, DocumentWalksAgreeWithDirectMatching) {
+    const char* html =
+        "<div id=a class='x y'><section class=s><p class=x>1</p><p id=b>2<span class='y z'>3</span></p></section>"
+        "<ul class=x><li>a<em class=s>b</em></li><li class=y>c</li></ul><svg><g class=x><rect/></g></svg></div>";
+    const char* selectors[] = {
+        "div p", "#a span", ".x .y", ".x > p", "section p span", ".s .z", "#a .s em", "ul li em",
+        "div > section > p > span", ".y ~ li", "p + p span", ":is(#a, .q) li", ":not(p) span",
+        "svg rect", "g.x rect", "div.x.y p#b .z", "#nope span", "body div ul li", "* em",
+    };
+    for (const char* sel : selectors) {
+        dom::DocumentPtr doc(dom::Document::create());
+        ASSERT_TRUE(doc->parse(html));
+        DocumentStyles& styles = DocumentStyles::of(*doc);
+        ASSERT_TRUE(styles.attach(Stylesheet::parse(std::string(sel) + " { width: 1px }")));
+        SelectorList list;
+        ASSERT_TRUE(parse_selector_list(sel, list));
+        for (int pass = 0; pass < 2; ++pass) {
+            if (pass == 1) styles.rematch_subtree(*doc->body());
+            for (dom::Node* n = doc.get(); n; n = n->next_in_tree(nullptr)) {
+                dom::Element* e = n->as_element();
+                if (!e) continue;
+                bool direct = match_specificity(list, *e) >= 0;
+                EXPECT_EQ(!winner(*e, PropertyId::Width).empty(), direct) << sel << " on " << e->local_name();
+            }
+        }
+    }
 }
 
 }  // namespace
