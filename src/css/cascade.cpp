@@ -21,8 +21,6 @@ struct ElementData {
     Declarations inline_declarations;
 };
 
-constexpr uint32_t kInlineSheet = UINT32_MAX;
-
 ElementData* data_of(const dom::Node& node) { return static_cast<ElementData*>(node.extension()); }
 
 ElementData& ensure_data(dom::Element& element) {
@@ -53,8 +51,7 @@ bool entry_before(const CascadeEntry& x, const CascadeEntry& y) {
     if (a.id != b.id) return a.id < b.id;
     if (a.id == PropertyId::Custom && a.name != b.name) return a.name < b.name;
     if (x.specificity != y.specificity) return x.specificity > y.specificity;
-    if (x.sheet != y.sheet) return x.sheet > y.sheet;
-    return x.position > y.position;
+    return x.order > y.order;
 }
 
 void sort_entries(Vec<CascadeEntry>& entries) { std::sort(entries.begin(), entries.end(), entry_before); }
@@ -63,7 +60,7 @@ void add_inline_entries(ElementData& d) {
     uint32_t pos = 0;
     for (const Declaration& decl : d.inline_declarations) {
         uint32_t spec = kSpecificityInline | (decl.important ? kSpecificityImportant : 0);
-        d.entries.push_back({&decl, spec, kInlineSheet, pos++});
+        d.entries.push_back({&decl, spec, pos++});
     }
 }
 
@@ -113,8 +110,7 @@ struct DocumentStyles::Index {
 
 struct DocumentStyles::Sheet {
     std::shared_ptr<const Stylesheet> sheet;
-    uint32_t seq = 0;
-    Vec<uint32_t> first_position;  // per rule, the position of its first declaration
+    Vec<uint32_t> first_position;  // per rule, the order of its first declaration
     std::unique_ptr<Index> index;
 };
 
@@ -204,17 +200,20 @@ const Stylesheet& DocumentStyles::stylesheet(size_t i) const { return *sheets_[i
 bool DocumentStyles::attach(std::shared_ptr<const Stylesheet> sheet) {
     if (!sheet) return false;
     Sheet s;
-    s.seq = next_sheet_seq_++;
     s.index = std::make_unique<Index>();
-    uint32_t pos = 0;
+    uint32_t pos = next_order_;
     for (uint32_t r = 0; r < sheet->rules.size(); ++r) {
         s.first_position.push_back(pos);
         const Rule& rule = sheet->rules[r];
         if (rule.kind != Rule::Kind::Style || rule.style.declarations.empty()) continue;
-        pos += static_cast<uint32_t>(rule.style.declarations.size());
+        // Saturates only after four billion declarations; order ties then fall back to
+        // whatever the sort leaves.
+        uint64_t next = uint64_t(pos) + rule.style.declarations.size();
+        pos = next > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(next);
         const auto& sels = rule.style.selectors.selectors;
         for (uint32_t k = 0; k < sels.size(); ++k) s.index->add(sels[k], {r, k, {}});
     }
+    next_order_ = pos;
     s.sheet = std::move(sheet);
     sheets_.push_back(std::move(s));
     const Sheet& added = sheets_.back();
@@ -299,7 +298,8 @@ void DocumentStyles::add_sheet_matches(const Sheet& s, dom::Element& e, Vec<Casc
         uint32_t pos = s.first_position[r];
         for (const Declaration& decl : rules[r].style.declarations) {
             uint32_t spec = hits[i].second | (decl.important ? kSpecificityImportant : 0);
-            out.push_back({&decl, spec, s.seq, pos++});
+            out.push_back({&decl, spec, pos});
+            if (pos < UINT32_MAX) ++pos;
         }
     }
 }
@@ -331,7 +331,7 @@ void DocumentStyles::parse_inline_style(dom::Element& element) {
         // First sight of the element: its sheet matches are due as well.
         for (const Sheet& s : sheets_) add_sheet_matches(s, element, d.entries);
     } else {
-        std::erase_if(d.entries, [](const CascadeEntry& e) { return e.sheet == kInlineSheet; });
+        std::erase_if(d.entries, [](const CascadeEntry& e) { return (e.specificity & kSpecificityInline) != 0; });
     }
     add_inline_entries(d);
     sort_entries(d.entries);

@@ -29,8 +29,9 @@ class AncestorFilter;
 struct CascadeEntry {
     const Declaration* declaration = nullptr;
     uint32_t specificity = 0;  // packed, with the inline and !important bits
-    uint32_t sheet = 0;        // attach sequence; inline declarations use UINT32_MAX
-    uint32_t position = 0;     // declaration position within its sheet or inline style
+    // Source order at equal specificity: sheet declarations are numbered across all sheets in
+    // attach order; inline declarations (always marked by the inline bit) in their own order.
+    uint32_t order = 0;
 };
 
 class DocumentStyles {
@@ -71,7 +72,7 @@ private:
     dom::Document& document_;
     dom::Hooks chained_;  // the hooks that were installed before ours
     std::vector<Sheet, mem::StdAllocator<Sheet>> sheets_;
-    uint32_t next_sheet_seq_ = 0;
+    uint32_t next_order_ = 0;  // order of the next attached sheet's first declaration
     const AncestorFilter* filter_ = nullptr;  // set during document-order walks
 
     // Matches every element of the subtree of `root` in document order with the ancestor

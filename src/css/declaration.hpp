@@ -32,7 +32,7 @@ struct Declaration {
     bool is_parsed() const { return parsed != nullptr; }
 };
 
-using Declarations = std::vector<Declaration>;
+using Declarations = std::vector<Declaration, mem::StdAllocator<Declaration>>;
 
 // Builds a declaration from its syntax (name lookup, raw text, then parse_declaration_value).
 Declaration make_declaration(SyntaxDeclaration&& syntax, std::string_view source);

@@ -258,7 +258,7 @@ private:
         case PseudoClass::Not:
         case PseudoClass::Is:
         case PseudoClass::Where: {
-            auto list = std::make_shared<SelectorList>();
+            auto list = std::allocate_shared<SelectorList>(mem::StdAllocator<SelectorList>());
             if (!this->list(args, args_end, depth + 1, *list)) return false;
             uint32_t best = 0;
             for (auto& sel : list->selectors) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "css/syntax.hpp"
+#include "quorvex/memory.hpp"
 
 namespace quorvex::dom {
 class Element;
@@ -59,17 +60,17 @@ struct SimpleSelector {
 
 struct Compound {
     Combinator combinator = Combinator::None;  // relation to the compound on the left
-    std::vector<SimpleSelector> simples;
+    std::vector<SimpleSelector, mem::StdAllocator<SimpleSelector>> simples;
 };
 
 struct ComplexSelector {
-    std::vector<Compound> compounds;  // left to right
+    std::vector<Compound, mem::StdAllocator<Compound>> compounds;  // left to right
     uint32_t specificity = 0;         // packed: ids << 18 | classes << 9 | types
     bool never_matches = false;       // holds a pseudo-element or an unknown pseudo-class
 };
 
 struct SelectorList {
-    std::vector<ComplexSelector> selectors;
+    std::vector<ComplexSelector, mem::StdAllocator<ComplexSelector>> selectors;
 };
 
 // Packs counts (each capped at 511) the way the cascade compares them.

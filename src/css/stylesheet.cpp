@@ -15,7 +15,7 @@ std::string_view trim(std::string_view s) {
 }  // namespace
 
 std::shared_ptr<Stylesheet> Stylesheet::parse(std::string_view text) {
-    auto sheet = std::make_shared<Stylesheet>();
+    auto sheet = std::allocate_shared<Stylesheet>(mem::StdAllocator<Stylesheet>());
     sheet->rules.reserve(text.size() / 48 + 4);  // typical rules are longer; avoids most regrowth
     SyntaxParser parser(text);
     SyntaxItem item;

@@ -35,7 +35,7 @@ class Stylesheet {
 public:
     // Top-level rules in source order. A style rule whose selector list does not parse is
     // dropped alone; so are stray tokens the syntax rejects.
-    std::vector<Rule> rules;
+    std::vector<Rule, mem::StdAllocator<Rule>> rules;
     size_t dropped_rules = 0;
 
     static std::shared_ptr<Stylesheet> parse(std::string_view text);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "css/tokenizer.hpp"
+#include "quorvex/memory.hpp"
 
 namespace quorvex::css {
 
@@ -34,7 +35,8 @@ struct ComponentValue {
     uint32_t content_end() const { return closed ? end - 1 : end; }
 };
 
-using ComponentValues = std::vector<ComponentValue>;
+// Accounted through quorvex::mem, like the rest of the CSS layer's bulk data.
+using ComponentValues = std::vector<ComponentValue, mem::StdAllocator<ComponentValue>>;
 
 // Children of values[parent] (or the top level when parent == npos), as sibling indices.
 class ChildRange {

@@ -3,10 +3,14 @@
 // tree builder's stack of open elements roughly: explicit end tags pop to their match, and the
 // commonest implied end tags (p, li, dt/dd, option, table parts) are applied. It only ever
 // changes markup nested deeper than the limit, so its approximations do not touch ordinary
-// documents.
+// documents. Tags are identified by the parser's tag numbers; other names by a small hash
+// (a collision only makes the model a little rougher).
 #include "dom/depth_guard.hpp"
 
-#include <unordered_map>
+#include <gumbo.h>
+
+#include <array>
+#include <initializer_list>
 #include <vector>
 
 #include "dom/internal.hpp"
@@ -15,47 +19,48 @@ namespace quorvex::dom::detail {
 
 namespace {
 
-struct StringHash {
-    size_t operator()(String const& s) const { return std::hash<std::string_view>{}({s.data(), s.size()}); }
-};
+using Id = uint16_t;
+constexpr Id kUnknownBase = GUMBO_TAG_LAST + 1;
+constexpr Id kUnknownBuckets = 1024;
+constexpr size_t kIdCount = size_t(kUnknownBase) + kUnknownBuckets;
+
+enum Flag : uint8_t { kVoid = 1, kRawText = 2, kClosesP = 4 };
+
+std::array<uint8_t, kUnknownBase> const& tag_flags() {
+    static std::array<uint8_t, kUnknownBase> const table = [] {
+        std::array<uint8_t, kUnknownBase> t{};
+        for (GumboTag g : {GUMBO_TAG_AREA, GUMBO_TAG_BASE, GUMBO_TAG_BASEFONT, GUMBO_TAG_BGSOUND, GUMBO_TAG_BR,
+                           GUMBO_TAG_COL, GUMBO_TAG_EMBED, GUMBO_TAG_FRAME, GUMBO_TAG_HR, GUMBO_TAG_IMAGE,
+                           GUMBO_TAG_IMG, GUMBO_TAG_INPUT, GUMBO_TAG_KEYGEN, GUMBO_TAG_LINK, GUMBO_TAG_META,
+                           GUMBO_TAG_PARAM, GUMBO_TAG_SOURCE, GUMBO_TAG_TRACK, GUMBO_TAG_WBR, GUMBO_TAG_ISINDEX,
+                           GUMBO_TAG_MENUITEM, GUMBO_TAG_HTML, GUMBO_TAG_HEAD, GUMBO_TAG_BODY})
+            t[g] |= kVoid;  // html, head and body never add depth either
+        for (GumboTag g : {GUMBO_TAG_SCRIPT, GUMBO_TAG_STYLE, GUMBO_TAG_TEXTAREA, GUMBO_TAG_TITLE, GUMBO_TAG_XMP,
+                           GUMBO_TAG_IFRAME, GUMBO_TAG_NOEMBED, GUMBO_TAG_NOFRAMES})
+            t[g] |= kRawText;
+        for (GumboTag g :
+             {GUMBO_TAG_ADDRESS, GUMBO_TAG_ARTICLE, GUMBO_TAG_ASIDE, GUMBO_TAG_BLOCKQUOTE, GUMBO_TAG_CENTER,
+              GUMBO_TAG_DETAILS, GUMBO_TAG_DIR, GUMBO_TAG_DIV, GUMBO_TAG_DL, GUMBO_TAG_FIELDSET,
+              GUMBO_TAG_FIGCAPTION, GUMBO_TAG_FIGURE, GUMBO_TAG_FOOTER, GUMBO_TAG_HEADER, GUMBO_TAG_HGROUP,
+              GUMBO_TAG_MAIN, GUMBO_TAG_MENU, GUMBO_TAG_NAV, GUMBO_TAG_OL, GUMBO_TAG_P, GUMBO_TAG_SECTION,
+              GUMBO_TAG_SUMMARY, GUMBO_TAG_UL, GUMBO_TAG_H1, GUMBO_TAG_H2, GUMBO_TAG_H3, GUMBO_TAG_H4,
+              GUMBO_TAG_H5, GUMBO_TAG_H6, GUMBO_TAG_PRE, GUMBO_TAG_LISTING, GUMBO_TAG_FORM, GUMBO_TAG_TABLE,
+              GUMBO_TAG_PLAINTEXT})
+            t[g] |= kClosesP;
+        return t;
+    }();
+    return table;
+}
 
 bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
 
-bool is_void(std::string_view n) {
-    static constexpr std::string_view kVoid[] = {"area", "base", "basefont", "bgsound", "br",    "col",
-                                                 "embed", "frame", "hr",     "image",   "img",   "input",
-                                                 "keygen", "link", "meta",   "param",   "source", "track",
-                                                 "wbr",  "isindex", "menuitem"};
-    for (auto v : kVoid)
-        if (v == n) return true;
-    return false;
-}
-
-bool is_raw_text(std::string_view n) {
-    static constexpr std::string_view kRaw[] = {"script", "style",   "textarea", "title",
-                                                "xmp",    "iframe",  "noembed",  "noframes"};
-    for (auto v : kRaw)
-        if (v == n) return true;
-    return false;
-}
-
-bool closes_p(std::string_view n) {
-    static constexpr std::string_view kBlocks[] = {
-        "address", "article", "aside",  "blockquote", "center", "details", "dialog",  "dir",
-        "div",     "dl",      "fieldset", "figcaption", "figure", "footer", "header", "hgroup",
-        "main",    "menu",    "nav",    "ol",         "p",      "section", "summary", "ul",
-        "h1",      "h2",      "h3",     "h4",         "h5",     "h6",      "pre",     "listing",
-        "form",    "table",   "plaintext"};
-    for (auto v : kBlocks)
-        if (v == n) return true;
-    return false;
-}
-
 class Scanner {
 public:
     Scanner(std::string_view in, uint32_t max_depth, bool foreign, String& out)
-        : in_(in), max_(max_depth), out_(out), foreign_(foreign ? 1 : 0) {}
+        : in_(in), max_(max_depth), out_(out), foreign_(foreign ? 1 : 0), flags_(tag_flags()) {
+        counts_.assign(kIdCount, 0);
+    }
 
     std::string_view run() {
         size_t i = 0;
@@ -72,9 +77,11 @@ public:
 
 private:
     struct Entry {
-        uint32_t name;
+        Id id;
         bool is_virtual;
     };
+
+    uint8_t flags(Id id) const { return id < kUnknownBase ? flags_[id] : 0; }
 
     // Handles the markup at `lt` ('<'); returns where scanning resumes, npos to stop.
     size_t step(size_t lt) {
@@ -85,7 +92,7 @@ private:
             size_t end = in_.find("-->", lt + 4);
             return end == std::string_view::npos ? end : end + 3;
         }
-        if (rest.starts_with("<![CDATA[") && foreign_ > 0) {
+        if (foreign_ > 0 && rest.starts_with("<![CDATA[")) {
             size_t end = in_.find("]]>", lt + 9);
             return end == std::string_view::npos ? end : end + 3;
         }
@@ -104,11 +111,16 @@ private:
         return gt == std::string_view::npos ? gt : gt + 1;
     }
 
-    // Reads a tag name starting at `from`; returns its end.
-    size_t read_name(size_t from) {
-        name_.clear();
+    // Reads the tag name at `from` into an id; returns the name's end.
+    size_t read_name(size_t from, Id& id) {
         size_t i = from;
-        while (i < in_.size() && !is_space(in_[i]) && in_[i] != '/' && in_[i] != '>') name_.push_back(ascii_lower(in_[i++]));
+        uint32_t hash = 2166136261u;
+        while (i < in_.size() && !is_space(in_[i]) && in_[i] != '/' && in_[i] != '>') {
+            hash = (hash ^ uint8_t(ascii_lower(in_[i]))) * 16777619u;
+            ++i;
+        }
+        GumboTag tag = gumbo_tagn_enum(in_.data() + from, unsigned(i - from));
+        id = (tag != GUMBO_TAG_UNKNOWN && tag < GUMBO_TAG_LAST) ? Id(tag) : Id(kUnknownBase + hash % kUnknownBuckets);
         return i;
     }
 
@@ -140,65 +152,62 @@ private:
         return std::string_view::npos;
     }
 
-    uint32_t id_of(std::string_view name) {
-        auto it = ids_.find(String(name.data(), name.size()));
-        if (it != ids_.end()) return it->second;
-        uint32_t id = uint32_t(counts_.size());
-        ids_.emplace(String(name.data(), name.size()), id);
-        names_.push_back(String(name.data(), name.size()));
-        counts_.push_back(0);
-        return id;
-    }
-    std::string_view name_of(uint32_t id) const { return {names_[id].data(), names_[id].size()}; }
-
     void pop() {
         Entry e = stack_.back();
         stack_.pop_back();
-        --counts_[e.name];
-        std::string_view n = name_of(e.name);
-        if ((n == "svg" || n == "math") && foreign_ > 0) --foreign_;
+        --counts_[e.id];
+        if ((e.id == GUMBO_TAG_SVG || e.id == GUMBO_TAG_MATH) && foreign_ > 0) --foreign_;
     }
 
-    // Pops to and including the nearest `name` when it stands within the top `reach` entries,
+    // Pops to and including the nearest `id` when it stands within the top `reach` entries,
     // never past one of `stops`. Returns whether the entry popped was virtual.
-    bool pop_to(std::string_view name, size_t reach, std::initializer_list<std::string_view> stops) {
-        uint32_t id = id_of(name);
+    bool pop_to(Id id, size_t reach, std::initializer_list<GumboTag> stops) {
         if (counts_[id] == 0) return false;
         size_t n = stack_.size();
         for (size_t k = 0; k < n && k < reach; ++k) {
             Entry const& e = stack_[n - 1 - k];
-            if (e.name == id) {
+            if (e.id == id) {
                 bool was_virtual = e.is_virtual;
                 for (size_t j = 0; j <= k; ++j) pop();
                 return was_virtual;
             }
-            std::string_view en = name_of(e.name);
-            for (auto s : stops)
-                if (s == en) return false;
+            for (GumboTag s : stops)
+                if (e.id == s) return false;
         }
         return false;
     }
 
-    void implied_closes(std::string_view n) {
+    void implied_closes(Id id) {
         constexpr size_t kReach = 32;
-        if (n == "li") pop_to("li", kReach, {"ul", "ol", "table"});
-        else if (n == "dt" || n == "dd") {
-            pop_to("dt", kReach, {"dl", "table"});
-            pop_to("dd", kReach, {"dl", "table"});
-        } else if (n == "option" || n == "optgroup") {
-            pop_to("option", 1, {});
-            if (n == "optgroup") pop_to("optgroup", 1, {});
-        } else if (n == "td" || n == "th") {
-            pop_to("td", kReach, {"table", "tr"});
-            pop_to("th", kReach, {"table", "tr"});
-        } else if (n == "tr") {
-            pop_to("tr", kReach, {"table"});
-        } else if (n == "tbody" || n == "thead" || n == "tfoot") {
-            pop_to("tbody", kReach, {"table"});
-            pop_to("thead", kReach, {"table"});
-            pop_to("tfoot", kReach, {"table"});
+        switch (id) {
+            case GUMBO_TAG_LI: pop_to(GUMBO_TAG_LI, kReach, {GUMBO_TAG_UL, GUMBO_TAG_OL, GUMBO_TAG_TABLE}); break;
+            case GUMBO_TAG_DT:
+            case GUMBO_TAG_DD:
+                pop_to(GUMBO_TAG_DT, kReach, {GUMBO_TAG_DL, GUMBO_TAG_TABLE});
+                pop_to(GUMBO_TAG_DD, kReach, {GUMBO_TAG_DL, GUMBO_TAG_TABLE});
+                break;
+            case GUMBO_TAG_OPTGROUP:
+                pop_to(GUMBO_TAG_OPTION, 1, {});
+                pop_to(GUMBO_TAG_OPTGROUP, 1, {});
+                break;
+            case GUMBO_TAG_OPTION: pop_to(GUMBO_TAG_OPTION, 1, {}); break;
+            case GUMBO_TAG_TD:
+            case GUMBO_TAG_TH:
+                pop_to(GUMBO_TAG_TD, kReach, {GUMBO_TAG_TABLE, GUMBO_TAG_TR});
+                pop_to(GUMBO_TAG_TH, kReach, {GUMBO_TAG_TABLE, GUMBO_TAG_TR});
+                break;
+            case GUMBO_TAG_TR: pop_to(GUMBO_TAG_TR, kReach, {GUMBO_TAG_TABLE}); break;
+            case GUMBO_TAG_TBODY:
+            case GUMBO_TAG_THEAD:
+            case GUMBO_TAG_TFOOT:
+                for (GumboTag g : {GUMBO_TAG_TBODY, GUMBO_TAG_THEAD, GUMBO_TAG_TFOOT}) pop_to(g, kReach, {GUMBO_TAG_TABLE});
+                break;
+            default: break;
         }
-        if (closes_p(n)) pop_to("p", kReach, {"button", "table", "td", "th", "template", "object", "caption"});
+        if (flags(id) & kClosesP)
+            pop_to(GUMBO_TAG_P, kReach,
+                   {GUMBO_TAG_BUTTON, GUMBO_TAG_TABLE, GUMBO_TAG_TD, GUMBO_TAG_TH, GUMBO_TAG_TEMPLATE,
+                    GUMBO_TAG_OBJECT, GUMBO_TAG_CAPTION});
     }
 
     void mark_change_at(size_t pos) {
@@ -211,57 +220,53 @@ private:
     }
 
     size_t start_tag(size_t lt) {
-        size_t after_name = read_name(lt + 1);
+        Id id = 0;
+        size_t after_name = read_name(lt + 1, id);
         bool self_closing = false;
         size_t end = skip_attributes(after_name, self_closing);
         if (end == std::string_view::npos) return end;
-        std::string_view n(name_.data(), name_.size());
         if (foreign_ == 0) {
-            if (n == "plaintext") return std::string_view::npos;
-            if (is_void(n) || n == "html" || n == "head" || n == "body") return end;
-            if (is_raw_text(n)) return skip_raw_text(end);
+            if (id == GUMBO_TAG_PLAINTEXT) return std::string_view::npos;
+            if (flags(id) & kVoid) return end;
+            if (flags(id) & kRawText) return skip_raw_text(end, in_.substr(lt + 1, after_name - lt - 1));
+            implied_closes(id);
         } else if (self_closing) {
             return end;
         }
-        if (foreign_ == 0) implied_closes(n);
-        std::string_view tag = n;
-        uint32_t id = id_of(tag);
         bool is_virtual = stack_.size() >= max_;
         stack_.push_back({id, is_virtual});
         ++counts_[id];
-        if (tag == "svg" || tag == "math") ++foreign_;
+        if (id == GUMBO_TAG_SVG || id == GUMBO_TAG_MATH) ++foreign_;
         if (is_virtual) {
             mark_change_at(end);
             out_.append("</");
-            out_.append(tag);
+            out_.append(in_.substr(lt + 1, after_name - lt - 1));
             out_.append(">");
         }
         return end;
     }
 
     size_t end_tag(size_t lt) {
-        read_name(lt + 2);
+        Id id = 0;
+        read_name(lt + 2, id);
         size_t end = skip_to_gt(lt + 2);
         if (end == std::string_view::npos) return end;
-        std::string_view n(name_.data(), name_.size());
-        bool was_virtual = pop_to(n, SIZE_MAX, {});
-        if (was_virtual) {
+        if (pop_to(id, SIZE_MAX, {})) {
             mark_change_at(lt);  // drop the end tag of an element closed early
             copied_ = end;
         }
         return end;
     }
 
-    size_t skip_raw_text(size_t from) {
-        std::string_view n(name_.data(), name_.size());
+    size_t skip_raw_text(size_t from, std::string_view name) {
         for (size_t i = from;;) {
             size_t lt = in_.find("</", i);
             if (lt == std::string_view::npos) return lt;
             size_t k = lt + 2;
-            bool match = in_.size() - k >= n.size();
-            for (size_t j = 0; match && j < n.size(); ++j) match = ascii_lower(in_[k + j]) == n[j];
+            bool match = in_.size() - k >= name.size();
+            for (size_t j = 0; match && j < name.size(); ++j) match = ascii_lower(in_[k + j]) == ascii_lower(name[j]);
             if (match) {
-                size_t after = k + n.size();
+                size_t after = k + name.size();
                 if (after >= in_.size() || is_space(in_[after]) || in_[after] == '/' || in_[after] == '>')
                     return skip_to_gt(after);
             }
@@ -273,15 +278,11 @@ private:
     uint32_t max_;
     String& out_;
     int foreign_;
+    std::array<uint8_t, kUnknownBase> const& flags_;
     bool changed_ = false;
     size_t copied_ = 0;
-    String name_;
     std::vector<Entry, mem::StdAllocator<Entry>> stack_;
     std::vector<uint32_t, mem::StdAllocator<uint32_t>> counts_;
-    std::vector<String, mem::StdAllocator<String>> names_;
-    std::unordered_map<String, uint32_t, StringHash, std::equal_to<String>,
-                       mem::StdAllocator<std::pair<String const, uint32_t>>>
-        ids_;
 };
 
 }  // namespace

@@ -71,11 +71,11 @@ T* register_detached(T* node) {
 }  // namespace
 
 Element* TreeAccess::new_element_raw(Document* doc, std::string_view name, Namespace ns) {
-    return adopt_new(doc, make<Element>(doc, name, ns));
+    return adopt_new(doc, make_node<Element>(doc, name, ns));
 }
 
 Text* TreeAccess::new_text_raw(Document* doc, std::string_view data) {
-    Text* t = adopt_new(doc, make<Text>(doc));
+    Text* t = adopt_new(doc, make_node<Text>(doc));
     try {
         t->data_.assign(data.data(), data.size());
     } catch (std::bad_alloc const&) {
@@ -86,7 +86,7 @@ Text* TreeAccess::new_text_raw(Document* doc, std::string_view data) {
 }
 
 Comment* TreeAccess::new_comment_raw(Document* doc, std::string_view data) {
-    Comment* c = adopt_new(doc, make<Comment>(doc));
+    Comment* c = adopt_new(doc, make_node<Comment>(doc));
     try {
         c->data_.assign(data.data(), data.size());
     } catch (std::bad_alloc const&) {
@@ -103,10 +103,10 @@ Text* TreeAccess::new_text(Document* doc, std::string_view data) { return regist
 Comment* TreeAccess::new_comment(Document* doc, std::string_view data) {
     return register_detached(new_comment_raw(doc, data));
 }
-Fragment* TreeAccess::new_fragment(Document* doc) { return register_detached(adopt_new(doc, make<Fragment>(doc))); }
+Fragment* TreeAccess::new_fragment(Document* doc) { return register_detached(adopt_new(doc, make_node<Fragment>(doc))); }
 
 Doctype* TreeAccess::new_doctype(Document* doc, std::string_view name, std::string_view pub, std::string_view sys) {
-    Doctype* d = adopt_new(doc, make<Doctype>(doc));
+    Doctype* d = adopt_new(doc, make_node<Doctype>(doc));
     try {
         d->name_.assign(name.data(), name.size());
         d->public_id_.assign(pub.data(), pub.size());

@@ -38,7 +38,39 @@ private:
     Chunk* chunks_ = nullptr;
 };
 
+// Per-document storage for nodes: size classes of 16 bytes carved from growing chunks, with a
+// free list per class. Parsing allocates many small nodes at once; taking them from a few
+// chunks avoids a general-purpose allocation per node (costly on a heap fragmented by the
+// parser's own work) and keeps a document's nodes close together.
+class NodePool {
+public:
+    NodePool() = default;
+    NodePool(NodePool const&) = delete;
+    NodePool& operator=(NodePool const&) = delete;
+    ~NodePool();
+    // Throws std::bad_alloc.
+    void* allocate(size_t size);
+    void release(void* block, size_t size);
+
+private:
+    static constexpr size_t kGranule = 16;
+    static constexpr size_t kClasses = 16;  // up to 256 bytes; larger sizes go to mem:: directly
+    struct FreeBlock {
+        FreeBlock* next;
+    };
+    struct Chunk {
+        Chunk* next;
+        size_t size;
+    };
+    FreeBlock* free_[kClasses] = {};
+    Chunk* chunks_ = nullptr;
+    char* bump_ = nullptr;
+    size_t left_ = 0;
+    size_t next_chunk_ = 4096;
+};
+
 struct Document::Impl {
+    NodePool pool;
     NameTable names;
     // Detached subtrees (roots without a parent) other than the document, so that destroying
     // the document frees them too.
@@ -57,6 +89,12 @@ struct TreeAccess {
         void* p = mem::allocate(sizeof(T), alignof(T));
         if (!p) return nullptr;
         return ::new (p) T(std::forward<Args>(args)...);
+    }
+    // A node from the document's pool; throws std::bad_alloc.
+    template <class T, class... Args>
+    static T* make_node(Document* doc, Args&&... args) {
+        static_assert(alignof(T) <= 16);
+        return ::new (doc->impl_->pool.allocate(sizeof(T))) T(doc, std::forward<Args>(args)...);
     }
 
     // Allocation of new nodes: counted in the document and registered as detached roots.

@@ -1,4 +1,5 @@
 // Name interning and the small string helpers of the DOM.
+#include <algorithm>
 #include <cstring>
 
 #include "dom/internal.hpp"
@@ -66,6 +67,59 @@ std::string_view NameTable::intern_lower(std::string_view name) {
     }
     for (size_t i = 0; i < name.size(); ++i) buf[i] = ascii_lower(name[i]);
     return intern(std::string_view(buf, name.size()));
+}
+
+NodePool::~NodePool() {
+    for (Chunk* c = chunks_; c;) {
+        Chunk* next = c->next;
+        mem::deallocate(c);
+        c = next;
+    }
+}
+
+void* NodePool::allocate(size_t size) {
+    size_t cls = (size + kGranule - 1) / kGranule;
+    if (cls > kClasses) {
+        void* p = mem::allocate(size, kGranule);
+        if (!p) throw std::bad_alloc();
+        return p;
+    }
+    if (FreeBlock* f = free_[cls - 1]) {
+        free_[cls - 1] = f->next;
+        return f;
+    }
+    size_t bytes = cls * kGranule;
+    if (left_ < bytes) {
+        // Chunks grow with the document, so small documents stay small.
+        size_t chunk_size = next_chunk_;
+        auto* c = static_cast<Chunk*>(mem::allocate(chunk_size, kGranule));
+        if (!c) throw std::bad_alloc();
+        c->next = chunks_;
+        c->size = chunk_size;
+        chunks_ = c;
+        if (next_chunk_ < (size_t(256) << 10)) next_chunk_ *= 2;
+        // Whatever remained of the previous chunk is handed to the free lists.
+        while (left_ >= kGranule) {
+            size_t k = std::min(left_ / kGranule, kClasses);
+            release(bump_, k * kGranule);
+            bump_ += k * kGranule;
+            left_ -= k * kGranule;
+        }
+        bump_ = reinterpret_cast<char*>(c) + kGranule;  // the header fits in one granule
+        left_ = chunk_size - kGranule;
+    }
+    void* p = bump_;
+    bump_ += bytes;
+    left_ -= bytes;
+    return p;
+}
+
+void NodePool::release(void* block, size_t size) {
+    size_t cls = (size + kGranule - 1) / kGranule;
+    if (cls > kClasses) return mem::deallocate(block);
+    auto* f = static_cast<FreeBlock*>(block);
+    f->next = free_[cls - 1];
+    free_[cls - 1] = f;
 }
 
 char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; }

@@ -212,15 +212,16 @@ void TreeAccess::fire_destroyed(Node* root) {
 
 void TreeAccess::free_one(Node* node) {
     Document* doc = node->owner_;
+    size_t size = 0;
     switch (node->kind_) {
-        case NodeKind::Element: static_cast<Element*>(node)->~Element(); break;
-        case NodeKind::Text: static_cast<Text*>(node)->~Text(); break;
-        case NodeKind::Comment: static_cast<Comment*>(node)->~Comment(); break;
-        case NodeKind::Doctype: static_cast<Doctype*>(node)->~Doctype(); break;
-        case NodeKind::Fragment: static_cast<Fragment*>(node)->~Fragment(); break;
+        case NodeKind::Element: static_cast<Element*>(node)->~Element(); size = sizeof(Element); break;
+        case NodeKind::Text: static_cast<Text*>(node)->~Text(); size = sizeof(Text); break;
+        case NodeKind::Comment: static_cast<Comment*>(node)->~Comment(); size = sizeof(Comment); break;
+        case NodeKind::Doctype: static_cast<Doctype*>(node)->~Doctype(); size = sizeof(Doctype); break;
+        case NodeKind::Fragment: static_cast<Fragment*>(node)->~Fragment(); size = sizeof(Fragment); break;
         case NodeKind::Document: return;  // freed by Document::destroy
     }
-    mem::deallocate(node);
+    doc->impl_->pool.release(node, size);
     --doc->node_count_;
 }
 
