@@ -11,6 +11,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace quorvex::testing_support {
 
@@ -56,6 +57,13 @@ inline std::string read_file(std::filesystem::path const& p) {
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
+}
+
+inline std::vector<std::string> lines_of(std::string const& text) {
+    std::vector<std::string> out;
+    std::stringstream ss(text);
+    for (std::string line; std::getline(ss, line);) out.push_back(line);
+    return out;
 }
 
 }  // namespace quorvex::testing_support

@@ -15,15 +15,9 @@ namespace {
 using namespace quorvex;
 using testing_support::fresh_dir;
 using testing_support::JsonCheck;
+using testing_support::lines_of;
 using testing_support::read_file;
 using testing_support::run_in_child;
-
-std::vector<std::string> lines_of(std::string const& text) {
-    std::vector<std::string> out;
-    std::stringstream ss(text);
-    for (std::string line; std::getline(ss, line);) out.push_back(line);
-    return out;
-}
 
 FrameTelemetry sample_frame() {
     FrameTelemetry t;
