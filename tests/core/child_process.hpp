@@ -1,5 +1,7 @@
 // Runs a function in a forked child so tests can exercise once-per-process state (environment
 // switches read on first use) from a fresh start. The child's standard error is captured.
+// The child inherits whatever the test process already decided, so tests in this binary touch
+// trace spans and the telemetry sink only inside children.
 #pragma once
 
 #include <sys/wait.h>

@@ -64,11 +64,12 @@ TEST(Trace, OffValuesWriteNoFile) {
 }
 
 TEST(Trace, SpanStartedWhileOffIsInactive) {
-    // This test process never sets the variable, so tracing is off for its whole life.
-    unsetenv("QUORVEX_TRACE_JSON");
-    detail::TraceSpan span("idle");
-    EXPECT_FALSE(span.active);
-    EXPECT_EQ(span.start_us, 0);
+    auto r = run_in_child([] {
+        unsetenv("QUORVEX_TRACE_JSON");
+        detail::TraceSpan span("idle");
+        return (!span.active && span.start_us == 0) ? 0 : 1;
+    });
+    EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
 }
 
 }  // namespace
