@@ -1,0 +1,231 @@
+// Entry point, the per-node layout dispatch and its caches, and the leaves.
+#include <cmath>
+
+#include "flex/layout.hpp"
+
+namespace quorvex::flex {
+
+namespace detail {
+
+namespace {
+
+thread_local std::uint32_t pass_counter = 0;
+
+bool same_float(float a, float b) { return (std::isnan(a) && std::isnan(b)) || a == b; }
+bool close(float a, float b) { return std::fabs(a - b) < 0.0001f; }
+
+// Whether a size computed for one constraint also answers another along one axis.
+bool axis_reusable(MeasureMode mode, float size, MeasureMode old_mode, float old_size, float old_result) {
+  if (mode == old_mode && (mode == MeasureMode::Undefined || same_float(size, old_size))) return true;
+  if (mode == MeasureMode::Exactly && close(size, old_result)) return true;
+  if (mode == MeasureMode::AtMost && old_mode == MeasureMode::Undefined &&
+      (size >= old_result || close(size, old_result)))
+    return true;
+  if (mode == MeasureMode::AtMost && old_mode == MeasureMode::AtMost && defined(old_size) && old_size > size &&
+      (old_result <= size || close(old_result, size)))
+    return true;
+  return false;
+}
+
+bool reusable(CacheEntry const& e, Request const& r) {
+  if (!same_float(e.request.owner_width, r.owner_width) || !same_float(e.request.owner_height, r.owner_height))
+    return false;
+  return axis_reusable(r.width_mode, r.width, e.request.width_mode, e.request.width, e.width) &&
+         axis_reusable(r.height_mode, r.height, e.request.height_mode, e.request.height, e.height);
+}
+
+CacheEntry const* find_cached(Node& node, Request const& r, bool perform) {
+  NodeState& st = state(node);
+  if (st.layout_cache_valid && reusable(st.layout_cache, r)) return &st.layout_cache;
+  // A measurement says nothing about where the children went, unless there are none.
+  if (perform && !children(node).empty()) return nullptr;
+  for (std::uint8_t i = 0; i < st.measure_cache_count; ++i)
+    if (reusable(st.measure_cache[i], r)) return &st.measure_cache[i];
+  return nullptr;
+}
+
+void drop_caches_if_dirty(Run const& run, NodeState& st) {
+  if (!st.dirty || st.cache_pass == run.pass) return;
+  st.cache_pass = run.pass;
+  st.layout_cache_valid = false;
+  st.measure_cache_count = 0;
+  st.measure_cache_next = 0;
+}
+
+void measure_leaf(Node& node, Request const& r) {
+  NodeState& st = state(node);
+  float const pb_row = padding_border_axis(node, true, r.owner_width);
+  float const pb_col = padding_border_axis(node, false, r.owner_width);
+  if (r.width_mode == MeasureMode::Exactly && r.height_mode == MeasureMode::Exactly) {
+    st.measured_width = r.width;
+    st.measured_height = r.height;
+    return;
+  }
+  float const inner_w = defined(r.width) ? std::max(0.0f, r.width - pb_row) : kUndefined;
+  float const inner_h = defined(r.height) ? std::max(0.0f, r.height - pb_col) : kUndefined;
+  Size const s = node.measure_function()(node, inner_w, r.width_mode, inner_h, r.height_mode);
+  st.measured_width = r.width_mode == MeasureMode::Exactly
+                          ? r.width
+                          : bound_size(node, true, s.width + pb_row, r.owner_width, r.owner_width);
+  st.measured_height = r.height_mode == MeasureMode::Exactly
+                           ? r.height
+                           : bound_size(node, false, s.height + pb_col, r.owner_height, r.owner_width);
+}
+
+void size_empty_node(Node& node, Request const& r) {
+  NodeState& st = state(node);
+  st.measured_width = r.width_mode == MeasureMode::Exactly
+                          ? r.width
+                          : bound_size(node, true, 0.0f, r.owner_width, r.owner_width);
+  st.measured_height = r.height_mode == MeasureMode::Exactly
+                           ? r.height
+                           : bound_size(node, false, 0.0f, r.owner_height, r.owner_width);
+}
+
+// Layout without visiting children; false when the flex algorithm must run.
+bool layout_without_children(Run& run, Node& node, Request const& r, bool perform) {
+  NodeState& st = state(node);
+  drop_caches_if_dirty(run, st);
+  if (CacheEntry const* hit = find_cached(node, r, perform)) {
+    st.measured_width = hit->width;
+    st.measured_height = hit->height;
+    if (perform) {
+      st.layout.width = hit->width;
+      st.layout.height = hit->height;
+      st.dirty = false;
+    }
+    return true;
+  }
+  if (children(node).empty()) {
+    if (node.measure_function())
+      measure_leaf(node, r);
+    else
+      size_empty_node(node, r);
+  } else if (!perform && r.width_mode == MeasureMode::Exactly && r.height_mode == MeasureMode::Exactly) {
+    st.measured_width = r.width;
+    st.measured_height = r.height;
+  } else {
+    return false;
+  }
+  finish_layout(node, r, perform);
+  return true;
+}
+
+struct SnapState {
+  Node* node;
+  double abs_left;
+  double abs_top;
+};
+
+// Snaps edges (not sizes) to the point grid so neighbours stay seamless.
+void snap_to_grid(Node& root, float factor) {
+  auto snap = [factor](double v) { return static_cast<float>(std::round(v * factor) / factor); };
+  std::vector<SnapState> stack{{&root, 0.0, 0.0}};
+  while (!stack.empty()) {
+    SnapState s = stack.back();
+    stack.pop_back();
+    Layout& l = state(*s.node).layout;
+    double const left = s.abs_left + l.left;
+    double const top = s.abs_top + l.top;
+    float const snapped_left = snap(left);
+    float const snapped_top = snap(top);
+    l.width = snap(left + l.width) - snapped_left;
+    l.height = snap(top + l.height) - snapped_top;
+    l.left = snapped_left - snap(s.abs_left);
+    l.top = snapped_top - snap(s.abs_top);
+    for (auto const& child : children(*s.node)) stack.push_back({child.get(), left, top});
+  }
+}
+
+}  // namespace
+
+void finish_layout(Node& node, Request const& r, bool perform) {
+  NodeState& st = state(node);
+  CacheEntry const entry{r, st.measured_width, st.measured_height};
+  if (perform) {
+    st.layout_cache = entry;
+    st.layout_cache_valid = true;
+    st.layout.width = st.measured_width;
+    st.layout.height = st.measured_height;
+    st.dirty = false;
+  } else {
+    st.measure_cache[st.measure_cache_next] = entry;
+    st.measure_cache_next = static_cast<std::uint8_t>((st.measure_cache_next + 1) % kMeasureCacheSize);
+    if (st.measure_cache_count < kMeasureCacheSize) ++st.measure_cache_count;
+  }
+}
+
+Task layout_node(Run& run, Node& node, Request const& request, bool perform) {
+  if (layout_without_children(run, node, request, perform)) return Task{};
+  return layout_flex_container(run, node, request, perform);
+}
+
+void clear_subtree_layout(Node& node) {
+  std::vector<Node*> stack{&node};
+  while (!stack.empty()) {
+    Node* n = stack.back();
+    stack.pop_back();
+    NodeState& st = state(*n);
+    st.layout = {};
+    st.measured_width = st.measured_height = 0.0f;
+    st.column = -1;
+    // Nothing here was laid out: forget old results so a later display change starts afresh.
+    st.layout_cache_valid = false;
+    st.measure_cache_count = 0;
+    st.measure_cache_next = 0;
+    st.dirty = false;
+    for (auto const& child : children(*n)) stack.push_back(child.get());
+  }
+}
+
+}  // namespace detail
+
+void calculate_layout(Node& root, float available_width, float available_height, Direction direction) {
+  using namespace detail;
+  Run run;
+  run.pass = ++pass_counter;
+  if (run.pass == 0) run.pass = ++pass_counter;  // 0 marks "never visited"
+  run.direction = direction;
+
+  NodeState& st = state(root);
+  if (root.style().display == Display::None) {
+    clear_subtree_layout(root);
+    return;
+  }
+  Request r;
+  r.owner_width = available_width;
+  r.owner_height = available_height;
+  float const margin_row = margin_axis(root, true, available_width);
+  float const margin_col = margin_axis(root, false, available_width);
+  auto constrain = [&](bool row, float available, float margins, float& size, MeasureMode& mode) {
+    float const reference = row ? available_width : available_height;
+    float const own = style_size(root, row, reference, available_width);
+    float const max = max_size(root, row, reference, available_width);
+    if (defined(own)) {
+      size = bound_size(root, row, own, reference, available_width);
+      mode = MeasureMode::Exactly;
+    } else if (defined(available)) {
+      size = bound_size(root, row, available - margins, reference, available_width);
+      mode = MeasureMode::Exactly;
+    } else if (defined(max)) {
+      size = max;
+      mode = MeasureMode::AtMost;
+    } else {
+      size = kUndefined;
+      mode = MeasureMode::Undefined;
+    }
+  };
+  constrain(true, available_width, margin_row, r.width, r.width_mode);
+  constrain(false, available_height, margin_col, r.height, r.height_mode);
+
+  Task task = layout_node(run, root, r, true);
+  Trampoline trampoline;
+  trampoline.run(task);
+
+  st.layout.left = margin(root, Edge::Left, available_width);
+  st.layout.top = margin(root, Edge::Top, available_width);
+  float const factor = root.config().point_scale_factor();
+  if (factor > 0.0f) snap_to_grid(root, factor);
+}
+
+}  // namespace quorvex::flex

@@ -1,0 +1,55 @@
+// Flex basis of every in-flow item: from flex-basis, else the main size, else the content
+// measured at its max-content main size. Grid items take theirs from their column track.
+#include "flex/container.hpp"
+
+namespace quorvex::flex::detail {
+
+namespace {
+
+float explicit_basis(ContainerPass const& p, Node const& c) {
+  float basis = box_length(c, p.main_is_row, c.style().flex_basis, p.main_reference(), p.inner_width);
+  if (defined(basis)) return basis;
+  return style_size(c, p.main_is_row, p.main_reference(), p.inner_width);
+}
+
+// A grid item is not measured: its column's track gives the basis.
+void take_grid_column(ContainerPass const& p, Node& c, std::uint32_t& counter) {
+  GridTemplate const& g = p.node.style().grid;
+  NodeState& st = state(c);
+  std::size_t const column = counter % g.count;
+  ++counter;
+  st.column = static_cast<std::int64_t>(column);
+  GridTrack const& track = g.tracks[column];
+  st.flex_basis = track.kind == TrackKind::Fixed ? std::max(track.value, p.child_pb_main(c)) : 0.0f;
+}
+
+Request content_basis_request(ContainerPass const& p, Node const& c) {
+  float cross = kUndefined;
+  MeasureMode cross_mode = MeasureMode::Undefined;
+  cross_constraint(p, c, cross, cross_mode);
+  float main = max_size(c, p.main_is_row, p.main_reference(), p.inner_width);
+  MeasureMode const main_mode = defined(main) ? MeasureMode::AtMost : MeasureMode::Undefined;
+  return p.child_request(c, main, main_mode, cross, cross_mode);
+}
+
+}  // namespace
+
+Task compute_flex_bases(ContainerPass& p) {
+  std::uint32_t column_counter = 0;
+  for (Node* c : p.items) {
+    NodeState& st = state(*c);
+    if (p.grid) {
+      take_grid_column(p, *c, column_counter);
+      continue;
+    }
+    float const basis = explicit_basis(p, *c);
+    if (defined(basis)) {
+      st.flex_basis = std::max(basis, p.child_pb_main(*c));
+      continue;
+    }
+    co_await layout_node(p.run, *c, content_basis_request(p, *c), false);
+    st.flex_basis = std::max(p.measured_main(*c), p.child_pb_main(*c));
+  }
+}
+
+}  // namespace quorvex::flex::detail

@@ -1,0 +1,246 @@
+// The flex algorithm's driver and the stages that size the container itself.
+//
+// Driver order: set up axes and available space, compute each item's flex basis, decide the
+// container's main size, break items into lines and resolve their flexible lengths, decide the
+// cross size, then (when placing) align lines and items, justify, place, and lay out
+// absolutely positioned children.
+#include "flex/container.hpp"
+
+namespace quorvex::flex::detail {
+
+namespace {
+
+float inner_size(float outer, float pb, float min, float max) {
+  if (!defined(outer)) return kUndefined;
+  float inner = outer - pb;
+  if (defined(max)) inner = std::min(inner, max - pb);
+  if (defined(min)) inner = std::max(inner, min - pb);
+  return std::max(0.0f, inner);
+}
+
+float gap(Value v, float reference) { return std::max(0.0f, resolve_or_zero(v, reference)); }
+
+// The container's own min and max along an axis, as border-box lengths.
+float own_min(ContainerPass const& p, bool row) {
+  Request const& r = p.request;
+  return min_size(p.node, row, row ? r.owner_width : r.owner_height, r.owner_width);
+}
+float own_max(ContainerPass const& p, bool row) {
+  Request const& r = p.request;
+  return max_size(p.node, row, row ? r.owner_width : r.owner_height, r.owner_width);
+}
+float own_pb(ContainerPass const& p, bool row) { return padding_border_axis(p.node, row, p.request.owner_width); }
+
+// Clamps a content-box size by the container's min and max.
+float clamp_inner(ContainerPass const& p, bool row, float inner) {
+  float const pb = own_pb(p, row);
+  float outer = inner + pb;
+  float const mx = own_max(p, row);
+  float const mn = own_min(p, row);
+  if (defined(mx) && outer > mx) outer = mx;
+  if (defined(mn) && outer < mn) outer = mn;
+  return std::max(0.0f, outer - pb);
+}
+
+}  // namespace
+
+Request ContainerPass::child_request(Node const&, float main, MeasureMode mm, float cross, MeasureMode cm) const {
+  Request r;
+  if (main_is_row) {
+    r.width = main, r.width_mode = mm, r.height = cross, r.height_mode = cm;
+  } else {
+    r.width = cross, r.width_mode = cm, r.height = main, r.height_mode = mm;
+  }
+  r.owner_width = inner_width;
+  r.owner_height = inner_height;
+  return r;
+}
+
+void set_up_container(ContainerPass& p) {
+  Node& node = p.node;
+  Style const& s = node.style();
+  Request const& r = p.request;
+  p.main_direction = resolve_direction(s.flex_direction, p.run.direction);
+  p.main_is_row = is_row(p.main_direction);
+  p.wraps = s.flex_wrap != Wrap::NoWrap;
+  p.cross_reversed = s.flex_wrap == Wrap::WrapReverse;
+  p.grid = s.grid.count > 0 && p.main_is_row;
+
+  p.inner_width = inner_size(r.width, own_pb(p, true), own_min(p, true), own_max(p, true));
+  p.inner_height = inner_size(r.height, own_pb(p, false), own_min(p, false), own_max(p, false));
+  p.main_mode = p.main_is_row ? r.width_mode : r.height_mode;
+  p.cross_mode = p.main_is_row ? r.height_mode : r.width_mode;
+  p.available_main = p.main_is_row ? p.inner_width : p.inner_height;
+  p.available_cross = p.main_is_row ? p.inner_height : p.inner_width;
+  float const column_gap = gap(s.gap[0], p.inner_width);
+  float const row_gap = gap(s.gap[1], p.inner_height);
+  p.main_gap = p.main_is_row ? column_gap : row_gap;
+  p.cross_gap = p.main_is_row ? row_gap : column_gap;
+
+  auto const& kids = children(node);
+  p.items.reserve(kids.size());
+  for (auto const& child : kids) {
+    state(*child).column = -1;
+    if (child->style().display == Display::None) {
+      if (p.perform) clear_subtree_layout(*child);
+    } else if (child->style().position_type == PositionType::Absolute) {
+      p.absolutes.push_back(child.get());
+    } else {
+      p.items.push_back(child.get());
+    }
+  }
+}
+
+void cross_constraint(ContainerPass const& p, Node const& child, float& size, MeasureMode& mode) {
+  bool const cross_row = !p.main_is_row;
+  float const own = style_size(child, cross_row, p.cross_reference(), p.inner_width);
+  float const margins = p.child_margin_cross(child);
+  Edge const lead = cross_row ? Edge::Left : Edge::Top;
+  Edge const trail = cross_row ? Edge::Right : Edge::Bottom;
+  bool const auto_margin = margin_is_auto(child, lead) || margin_is_auto(child, trail);
+  if (defined(own)) {
+    size = p.child_bound_cross(child, own);
+    mode = MeasureMode::Exactly;
+    return;
+  }
+  // A single-line container with a definite cross size stretches its items to it.
+  if (resolve_align(p.node, child) == Align::Stretch && !auto_margin && p.cross_mode == MeasureMode::Exactly &&
+      !p.wraps) {
+    size = p.child_bound_cross(child, p.available_cross - margins);
+    mode = MeasureMode::Exactly;
+    return;
+  }
+  float const max = max_size(child, cross_row, p.cross_reference(), p.inner_width);
+  if (defined(p.available_cross)) {
+    size = std::max(0.0f, p.available_cross - margins);
+    if (defined(max)) size = std::min(size, max);
+    mode = MeasureMode::AtMost;
+  } else if (defined(max)) {
+    size = max;
+    mode = MeasureMode::AtMost;
+  } else {
+    size = kUndefined;
+    mode = MeasureMode::Undefined;
+  }
+}
+
+void decide_main_size(ContainerPass& p) {
+  if (p.main_mode == MeasureMode::Exactly) {
+    p.main_size = p.available_main;
+    return;
+  }
+  float content = 0.0f;
+  bool has_fraction = false;
+  if (p.grid) {
+    // The tracks, not the items, decide how wide a grid row wants to be.
+    GridTemplate const& g = p.node.style().grid;
+    for (std::size_t i = 0; i < g.count; ++i) {
+      if (g.tracks[i].kind == TrackKind::Fixed) content += g.tracks[i].value;
+      if (g.tracks[i].kind == TrackKind::Fraction) has_fraction = true;
+    }
+    if (g.count > 1) content += p.main_gap * static_cast<float>(g.count - 1);
+  } else {
+    for (Node* c : p.items)
+      content += p.child_bound_main(*c, state(*c).flex_basis) + p.child_margin_main(*c);
+    if (p.items.size() > 1) content += p.main_gap * static_cast<float>(p.items.size() - 1);
+  }
+  if (p.main_mode == MeasureMode::AtMost) {
+    // Fit-content: as wide as the content, but no wider than the space; fraction tracks take it all.
+    content = has_fraction ? p.available_main : std::min(content, p.available_main);
+  }
+  p.main_size = clamp_inner(p, p.main_is_row, content);
+}
+
+void decide_cross_size(ContainerPass& p) {
+  if (p.cross_mode == MeasureMode::Exactly) {
+    p.cross_size = p.available_cross;
+  } else {
+    float total = 0.0f;
+    for (FlexLine const& line : p.lines) total += line.cross_size;
+    if (p.lines.size() > 1) total += p.cross_gap * static_cast<float>(p.lines.size() - 1);
+    if (p.cross_mode == MeasureMode::AtMost) total = std::min(total, p.available_cross);
+    p.cross_size = clamp_inner(p, !p.main_is_row, total);
+  }
+  // The one line of a single-line container is as tall as the container.
+  if (!p.wraps && !p.lines.empty()) p.lines.front().cross_size = p.cross_size;
+}
+
+void align_lines(ContainerPass& p) {
+  if (p.lines.empty()) return;
+  if (!p.wraps) {
+    p.lines.front().cross_offset = 0.0f;
+    return;
+  }
+  float total = 0.0f;
+  for (FlexLine const& line : p.lines) total += line.cross_size;
+  std::size_t const n = p.lines.size();
+  total += p.cross_gap * static_cast<float>(n - 1);
+  float const free = p.cross_size - total;
+  float lead = 0.0f, between = 0.0f, grow = 0.0f;
+  switch (p.node.style().align_content) {
+    case Align::FlexEnd: lead = free; break;
+    case Align::Center: lead = free / 2; break;
+    case Align::Stretch:
+      if (free > 0) grow = free / static_cast<float>(n);
+      break;
+    case Align::SpaceBetween:
+      if (free > 0 && n > 1) between = free / static_cast<float>(n - 1);
+      break;
+    case Align::SpaceAround:
+      if (free > 0) {
+        between = free / static_cast<float>(n);
+        lead = between / 2;
+      } else {
+        lead = free / 2;
+      }
+      break;
+    case Align::SpaceEvenly:
+      if (free > 0) {
+        between = free / static_cast<float>(n + 1);
+        lead = between;
+      } else {
+        lead = free / 2;
+      }
+      break;
+    default: break;
+  }
+  float cursor = lead;
+  for (FlexLine& line : p.lines) {
+    line.cross_size += grow;
+    line.cross_offset = cursor;
+    cursor += line.cross_size + p.cross_gap + between;
+  }
+}
+
+namespace {
+void set_container_size(ContainerPass& p) {
+  NodeState& st = state(p.node);
+  float const main_outer = p.main_size + own_pb(p, p.main_is_row);
+  float const cross_outer = p.cross_size + own_pb(p, !p.main_is_row);
+  st.measured_width = p.main_is_row ? main_outer : cross_outer;
+  st.measured_height = p.main_is_row ? cross_outer : main_outer;
+  Request const& r = p.request;
+  if (r.width_mode == MeasureMode::Exactly) st.measured_width = r.width;
+  if (r.height_mode == MeasureMode::Exactly) st.measured_height = r.height;
+}
+}  // namespace
+
+Task layout_flex_container(Run& run, Node& node, Request request, bool perform) {
+  ContainerPass p(run, node, request, perform);
+  set_up_container(p);
+  co_await compute_flex_bases(p);
+  decide_main_size(p);
+  co_await lay_out_flex_lines(p);
+  decide_cross_size(p);
+  set_container_size(p);
+  if (perform) {
+    align_lines(p);
+    co_await align_items_in_lines(p);
+    justify_lines(p);
+    place_children(p);
+    co_await lay_out_absolute_children(p);
+  }
+  finish_layout(node, request, perform);
+}
+
+}  // namespace quorvex::flex::detail
