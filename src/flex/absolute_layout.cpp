@@ -24,7 +24,7 @@ struct ContainingBlock {
 };
 
 // Offset of the child's border box within its parent along one axis when no inset applies.
-float static_position(AbsoluteItem const& item, bool row, Direction dir) {
+float static_position(AbsoluteItem const& item, bool row, Direction dir, float margin_reference) {
   Node const& parent = *item.parent;
   Node const& child = *item.child;
   float const ref = item.parent_reference;
@@ -33,8 +33,7 @@ float static_position(AbsoluteItem const& item, bool row, Direction dir) {
   float const parent_size = row ? item.parent_width : item.parent_height;
   float const child_size = row ? state(child).layout.width : state(child).layout.height;
   float const content = parent_size - padding_border_axis(parent, row, ref);
-  float const parent_width = item.parent_width - padding_border_axis(parent, true, ref);
-  float const margins = margin_axis(child, row, parent_width);
+  float const margins = margin_axis(child, row, margin_reference);
   float const free = content - child_size - margins;
   float offset = 0.0f;
   Edge lead;
@@ -58,7 +57,7 @@ float static_position(AbsoluteItem const& item, bool row, Direction dir) {
       default: break;
     }
   }
-  float pos = padding_border(parent, lead, ref) + offset + margin(child, lead, parent_width);
+  float pos = padding_border(parent, lead, ref) + offset + margin(child, lead, margin_reference);
   if (reversed) pos = parent_size - pos - child_size;
   return pos;
 }
@@ -102,6 +101,12 @@ Task lay_out_absolute(Run& run, Node& cb_node, ContainingBlock const& cb, Absolu
   };
   size_axis(true, left, right, ml + mr, cb.width, r.width, r.width_mode);
   size_axis(false, top, bottom, mt + mb, cb.height, r.height, r.height_mode);
+  if (r.width_mode != MeasureMode::Exactly) {
+    // Children are placed within a settled width: measure it first.
+    co_await layout_node(run, c, r, false);
+    r.width = state(c).measured_width;
+    r.width_mode = MeasureMode::Exactly;
+  }
   co_await layout_node(run, c, r, true);
 
   NodeState& st = state(c);
@@ -116,13 +121,13 @@ Task lay_out_absolute(Run& run, Node& cb_node, ContainingBlock const& cb, Absolu
   else if (defined(right))
     st.layout.left = cb_outer_w - cb_right - right - mr - w - item.parent_x;
   else
-    st.layout.left = static_position(item, true, run.direction);
+    st.layout.left = static_position(item, true, run.direction, cb.width);
   if (defined(top))
     st.layout.top = cb.top + top + mt - item.parent_y;
   else if (defined(bottom))
     st.layout.top = cb_outer_h - cb_bottom - bottom - mb - h - item.parent_y;
   else
-    st.layout.top = static_position(item, false, run.direction);
+    st.layout.top = static_position(item, false, run.direction, cb.width);
 }
 
 // A static descendant, with its border box in the containing block's coordinates.

@@ -52,35 +52,39 @@ void drop_caches_if_dirty(Run const& run, NodeState& st) {
   st.measure_cache_next = 0;
 }
 
+// Sizes a node from its content's border-box size, unless the request fixes an axis.
+void set_leaf_size(Node& node, Request const& r, float width, float height) {
+  NodeState& st = state(node);
+  if (r.width_mode == MeasureMode::Exactly) {
+    st.measured_width = st.content_width = r.width;
+  } else {
+    st.measured_width = bound_size(node, true, width, r.owner_width, r.owner_width);
+    st.content_width = bound_size(node, true, width, r.owner_width, r.owner_width, false);
+  }
+  if (r.height_mode == MeasureMode::Exactly) {
+    st.measured_height = st.content_height = r.height;
+  } else {
+    st.measured_height = bound_size(node, false, height, r.owner_height, r.owner_width);
+    st.content_height = bound_size(node, false, height, r.owner_height, r.owner_width, false);
+  }
+}
+
 void measure_leaf(Node& node, Request const& r) {
   NodeState& st = state(node);
   float const pb_row = padding_border_axis(node, true, r.owner_width);
   float const pb_col = padding_border_axis(node, false, r.owner_width);
   if (r.width_mode == MeasureMode::Exactly && r.height_mode == MeasureMode::Exactly) {
-    st.measured_width = r.width;
-    st.measured_height = r.height;
+    st.measured_width = st.content_width = r.width;
+    st.measured_height = st.content_height = r.height;
     return;
   }
   float const inner_w = defined(r.width) ? std::max(0.0f, r.width - pb_row) : kUndefined;
   float const inner_h = defined(r.height) ? std::max(0.0f, r.height - pb_col) : kUndefined;
   Size const s = node.measure_function()(node, inner_w, r.width_mode, inner_h, r.height_mode);
-  st.measured_width = r.width_mode == MeasureMode::Exactly
-                          ? r.width
-                          : bound_size(node, true, s.width + pb_row, r.owner_width, r.owner_width);
-  st.measured_height = r.height_mode == MeasureMode::Exactly
-                           ? r.height
-                           : bound_size(node, false, s.height + pb_col, r.owner_height, r.owner_width);
+  set_leaf_size(node, r, s.width + pb_row, s.height + pb_col);
 }
 
-void size_empty_node(Node& node, Request const& r) {
-  NodeState& st = state(node);
-  st.measured_width = r.width_mode == MeasureMode::Exactly
-                          ? r.width
-                          : bound_size(node, true, 0.0f, r.owner_width, r.owner_width);
-  st.measured_height = r.height_mode == MeasureMode::Exactly
-                           ? r.height
-                           : bound_size(node, false, 0.0f, r.owner_height, r.owner_width);
-}
+void size_empty_node(Node& node, Request const& r) { set_leaf_size(node, r, 0.0f, 0.0f); }
 
 // Layout without visiting children; false when the flex algorithm must run.
 bool layout_without_children(Run& run, Node& node, Request const& r, bool perform) {
@@ -89,6 +93,8 @@ bool layout_without_children(Run& run, Node& node, Request const& r, bool perfor
   if (CacheEntry const* hit = find_cached(node, r, perform)) {
     st.measured_width = hit->width;
     st.measured_height = hit->height;
+    st.content_width = hit->content_width;
+    st.content_height = hit->content_height;
     if (perform) {
       st.layout.width = hit->width;
       st.layout.height = hit->height;
@@ -102,8 +108,8 @@ bool layout_without_children(Run& run, Node& node, Request const& r, bool perfor
     else
       size_empty_node(node, r);
   } else if (!perform && r.width_mode == MeasureMode::Exactly && r.height_mode == MeasureMode::Exactly) {
-    st.measured_width = r.width;
-    st.measured_height = r.height;
+    st.measured_width = st.content_width = r.width;
+    st.measured_height = st.content_height = r.height;
   } else {
     return false;
   }
@@ -141,7 +147,7 @@ void snap_to_grid(Node& root, float factor) {
 
 void finish_layout(Node& node, Request const& r, bool perform) {
   NodeState& st = state(node);
-  CacheEntry const entry{r, st.measured_width, st.measured_height};
+  CacheEntry const entry{r, st.measured_width, st.measured_height, st.content_width, st.content_height};
   if (perform) {
     st.layout_cache = entry;
     st.layout_cache_valid = true;
@@ -218,12 +224,29 @@ void calculate_layout(Node& root, float available_width, float available_height,
   constrain(true, available_width, margin_row, r.width, r.width_mode);
   constrain(false, available_height, margin_col, r.height, r.height_mode);
 
-  Task task = layout_node(run, root, r, true);
   Trampoline trampoline;
+  if (r.width_mode != MeasureMode::Exactly) {
+    // Children are placed within a settled width: measure it first.
+    Task measure = layout_node(run, root, r, false);
+    trampoline.run(measure);
+    r.width = st.measured_width;
+    r.width_mode = MeasureMode::Exactly;
+  }
+  Task task = layout_node(run, root, r, true);
   trampoline.run(task);
 
+  // The root sits at its margins, moved by its own insets when relatively positioned.
   st.layout.left = margin(root, Edge::Left, available_width);
   st.layout.top = margin(root, Edge::Top, available_width);
+  if (root.style().position_type == PositionType::Relative) {
+    Style const& s = root.style();
+    float const l = resolve(s.inset[at(Edge::Left)], available_width);
+    float const rt = resolve(s.inset[at(Edge::Right)], available_width);
+    float const t = resolve(s.inset[at(Edge::Top)], available_height);
+    float const b = resolve(s.inset[at(Edge::Bottom)], available_height);
+    st.layout.left += defined(l) ? l : (defined(rt) ? -rt : 0.0f);
+    st.layout.top += defined(t) ? t : (defined(b) ? -b : 0.0f);
+  }
   float const factor = root.config().point_scale_factor();
   if (factor > 0.0f) snap_to_grid(root, factor);
 }

@@ -11,6 +11,8 @@ struct FlexLine {
   std::size_t begin = 0;  // range in ContainerPass::items
   std::size_t end = 0;
   float cross_size = 0.0f;
+  float main_content = 0.0f;   // the same before the container's min size raised them
+  float cross_content = 0.0f;
   float max_ascent = 0.0f;   // baseline-aligned items: largest distance from line start to baseline
   float cross_offset = 0.0f; // from the container's leading inner cross edge
 };
@@ -32,6 +34,9 @@ struct ContainerPass {
   // Inner (content-box) sizes available to children; NaN when not known.
   float inner_width = kUndefined;
   float inner_height = kUndefined;
+  // What percentages of the children refer to: the inner size once it is exact, else nothing.
+  float ref_width = kUndefined;
+  float ref_height = kUndefined;
   MeasureMode main_mode = MeasureMode::Undefined;
   MeasureMode cross_mode = MeasureMode::Undefined;
   float available_main = kUndefined;
@@ -42,15 +47,16 @@ struct ContainerPass {
   // Decided sizes of the content box.
   float main_size = 0.0f;
   float cross_size = 0.0f;
+  float main_content = 0.0f;   // the same before the container's min size raised them
+  float cross_content = 0.0f;
 
   std::vector<Node*> items;         // in-flow children in order
   std::vector<Node*> absolutes;     // absolutely positioned children
   std::vector<FlexLine> lines;
 
   // Percent references for the children's main and cross sizes, and for margins and padding.
-  float main_reference() const { return main_is_row ? inner_width : inner_height; }
-  float cross_reference() const { return main_is_row ? inner_height : inner_width; }
-  float width_reference() const { return inner_width; }
+  float main_reference() const { return main_is_row ? ref_width : ref_height; }
+  float cross_reference() const { return main_is_row ? ref_height : ref_width; }
   Edge main_leading() const { return leading_edge(main_direction); }
   Edge main_trailing() const { return trailing_edge(main_direction); }
   Edge cross_leading() const {
@@ -63,13 +69,14 @@ struct ContainerPass {
   }
 
   // Child geometry along the container's axes.
-  float child_margin_main(Node const& c) const { return margin_axis(c, main_is_row, inner_width); }
-  float child_margin_cross(Node const& c) const { return margin_axis(c, !main_is_row, inner_width); }
-  float child_pb_main(Node const& c) const { return padding_border_axis(c, main_is_row, inner_width); }
-  float child_bound_main(Node const& c, float v) const { return bound_size(c, main_is_row, v, main_reference(), inner_width); }
-  float child_bound_cross(Node const& c, float v) const { return bound_size(c, !main_is_row, v, cross_reference(), inner_width); }
+  float child_margin_main(Node const& c) const { return margin_axis(c, main_is_row, ref_width); }
+  float child_margin_cross(Node const& c) const { return margin_axis(c, !main_is_row, ref_width); }
+  float child_pb_main(Node const& c) const { return padding_border_axis(c, main_is_row, ref_width); }
+  float child_bound_main(Node const& c, float v) const { return bound_size(c, main_is_row, v, main_reference(), ref_width); }
+  float child_bound_cross(Node const& c, float v) const { return bound_size(c, !main_is_row, v, cross_reference(), ref_width); }
   float measured_main(Node const& c) const { return main_is_row ? state(c).measured_width : state(c).measured_height; }
   float measured_cross(Node const& c) const { return main_is_row ? state(c).measured_height : state(c).measured_width; }
+  float content_main(Node const& c) const { return main_is_row ? state(c).content_width : state(c).content_height; }
 
   // A request for a child given along the container's axes.
   Request child_request(Node const& child, float main, MeasureMode main_mode_, float cross, MeasureMode cross_mode_) const;

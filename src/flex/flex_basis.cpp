@@ -7,9 +7,9 @@ namespace quorvex::flex::detail {
 namespace {
 
 float explicit_basis(ContainerPass const& p, Node const& c) {
-  float basis = box_length(c, p.main_is_row, c.style().flex_basis, p.main_reference(), p.inner_width);
+  float basis = box_length(c, p.main_is_row, c.style().flex_basis, p.main_reference(), p.ref_width);
   if (defined(basis)) return basis;
-  return style_size(c, p.main_is_row, p.main_reference(), p.inner_width);
+  return style_size(c, p.main_is_row, p.main_reference(), p.ref_width);
 }
 
 // A grid item is not measured: its column's track gives the basis.
@@ -27,7 +27,7 @@ Request content_basis_request(ContainerPass const& p, Node const& c) {
   float cross = kUndefined;
   MeasureMode cross_mode = MeasureMode::Undefined;
   cross_constraint(p, c, cross, cross_mode);
-  float main = max_size(c, p.main_is_row, p.main_reference(), p.inner_width);
+  float main = max_size(c, p.main_is_row, p.main_reference(), p.ref_width);
   MeasureMode const main_mode = defined(main) ? MeasureMode::AtMost : MeasureMode::Undefined;
   return p.child_request(c, main, main_mode, cross, cross_mode);
 }
@@ -48,7 +48,7 @@ Task compute_flex_bases(ContainerPass& p) {
       continue;
     }
     co_await layout_node(p.run, *c, content_basis_request(p, *c), false);
-    st.flex_basis = std::max(p.measured_main(*c), p.child_pb_main(*c));
+    st.flex_basis = std::max(p.content_main(*c), p.child_pb_main(*c));
   }
 }
 

@@ -11,7 +11,8 @@ namespace quorvex::flex::detail {
 namespace {
 
 float inner_size(float outer, float pb, float min, float max) {
-  if (!defined(outer)) return kUndefined;
+  // Without a size, a min size still bounds the space the content may use (lines wrap at it).
+  if (!defined(outer)) return defined(min) ? std::max(0.0f, min - pb) : kUndefined;
   float inner = outer - pb;
   if (defined(max)) inner = std::min(inner, max - pb);
   if (defined(min)) inner = std::max(inner, min - pb);
@@ -31,13 +32,14 @@ float own_max(ContainerPass const& p, bool row) {
 }
 float own_pb(ContainerPass const& p, bool row) { return padding_border_axis(p.node, row, p.request.owner_width); }
 
-// Clamps a content-box size by the container's min and max.
-float clamp_inner(ContainerPass const& p, bool row, float inner) {
+// Clamps a content-box size by the container's min and max; `unraised` gets it without the min.
+float clamp_inner(ContainerPass const& p, bool row, float inner, float& unraised) {
   float const pb = own_pb(p, row);
   float outer = inner + pb;
   float const mx = own_max(p, row);
   float const mn = own_min(p, row);
   if (defined(mx) && outer > mx) outer = mx;
+  unraised = std::max(0.0f, outer - pb);
   if (defined(mn) && outer < mn) outer = mn;
   return std::max(0.0f, outer - pb);
 }
@@ -51,8 +53,8 @@ Request ContainerPass::child_request(Node const&, float main, MeasureMode mm, fl
   } else {
     r.width = cross, r.width_mode = cm, r.height = main, r.height_mode = mm;
   }
-  r.owner_width = inner_width;
-  r.owner_height = inner_height;
+  r.owner_width = ref_width;
+  r.owner_height = ref_height;
   return r;
 }
 
@@ -72,8 +74,12 @@ void set_up_container(ContainerPass& p) {
   p.cross_mode = p.main_is_row ? r.height_mode : r.width_mode;
   p.available_main = p.main_is_row ? p.inner_width : p.inner_height;
   p.available_cross = p.main_is_row ? p.inner_height : p.inner_width;
-  float const column_gap = gap(s.gap[0], p.inner_width);
-  float const row_gap = gap(s.gap[1], p.inner_height);
+  // Percentages refer to a size only once it is settled; while the content decides it they
+  // count as auto (the browser's intrinsic sizing does the same).
+  p.ref_width = r.width_mode == MeasureMode::Exactly ? p.inner_width : kUndefined;
+  p.ref_height = r.height_mode == MeasureMode::Exactly ? p.inner_height : kUndefined;
+  float const column_gap = gap(s.gap[0], p.ref_width);
+  float const row_gap = gap(s.gap[1], p.ref_height);
   p.main_gap = p.main_is_row ? column_gap : row_gap;
   p.cross_gap = p.main_is_row ? row_gap : column_gap;
 
@@ -93,7 +99,7 @@ void set_up_container(ContainerPass& p) {
 
 void cross_constraint(ContainerPass const& p, Node const& child, float& size, MeasureMode& mode) {
   bool const cross_row = !p.main_is_row;
-  float const own = style_size(child, cross_row, p.cross_reference(), p.inner_width);
+  float const own = style_size(child, cross_row, p.cross_reference(), p.ref_width);
   float const margins = p.child_margin_cross(child);
   Edge const lead = cross_row ? Edge::Left : Edge::Top;
   Edge const trail = cross_row ? Edge::Right : Edge::Bottom;
@@ -110,7 +116,7 @@ void cross_constraint(ContainerPass const& p, Node const& child, float& size, Me
     mode = MeasureMode::Exactly;
     return;
   }
-  float const max = max_size(child, cross_row, p.cross_reference(), p.inner_width);
+  float const max = max_size(child, cross_row, p.cross_reference(), p.ref_width);
   if (defined(p.available_cross)) {
     size = std::max(0.0f, p.available_cross - margins);
     if (defined(max)) size = std::min(size, max);
@@ -126,7 +132,7 @@ void cross_constraint(ContainerPass const& p, Node const& child, float& size, Me
 
 void decide_main_size(ContainerPass& p) {
   if (p.main_mode == MeasureMode::Exactly) {
-    p.main_size = p.available_main;
+    p.main_size = p.main_content = p.available_main;
     return;
   }
   float content = 0.0f;
@@ -147,19 +153,22 @@ void decide_main_size(ContainerPass& p) {
   if (p.main_mode == MeasureMode::AtMost) {
     // Fit-content: as wide as the content, but no wider than the space; fraction tracks take it all.
     content = has_fraction ? p.available_main : std::min(content, p.available_main);
+  } else if (p.wraps && defined(p.available_main)) {
+    content = std::min(content, p.available_main);  // a min size to wrap at
   }
-  p.main_size = clamp_inner(p, p.main_is_row, content);
+  p.main_size = clamp_inner(p, p.main_is_row, content, p.main_content);
 }
 
 void decide_cross_size(ContainerPass& p) {
   if (p.cross_mode == MeasureMode::Exactly) {
-    p.cross_size = p.available_cross;
+    p.cross_size = p.cross_content = p.available_cross;
   } else {
     float total = 0.0f;
     for (FlexLine const& line : p.lines) total += line.cross_size;
     if (p.lines.size() > 1) total += p.cross_gap * static_cast<float>(p.lines.size() - 1);
-    if (p.cross_mode == MeasureMode::AtMost) total = std::min(total, p.available_cross);
-    p.cross_size = clamp_inner(p, !p.main_is_row, total);
+    // Items were already sized to fit the space across; what still overflows is rigid and
+    // widens the container, as the browser's fit-content (never below min-content) does.
+    p.cross_size = clamp_inner(p, !p.main_is_row, total, p.cross_content);
   }
   // The one line of a single-line container is as tall as the container.
   if (!p.wraps && !p.lines.empty()) p.lines.front().cross_size = p.cross_size;
@@ -186,20 +195,17 @@ void align_lines(ContainerPass& p) {
     case Align::SpaceBetween:
       if (free > 0 && n > 1) between = free / static_cast<float>(n - 1);
       break;
+    // Distribution never pushes content out at the start: on overflow it starts at the start.
     case Align::SpaceAround:
       if (free > 0) {
         between = free / static_cast<float>(n);
         lead = between / 2;
-      } else {
-        lead = free / 2;
       }
       break;
     case Align::SpaceEvenly:
       if (free > 0) {
         between = free / static_cast<float>(n + 1);
         lead = between;
-      } else {
-        lead = free / 2;
       }
       break;
     default: break;
@@ -219,9 +225,13 @@ void set_container_size(ContainerPass& p) {
   float const cross_outer = p.cross_size + own_pb(p, !p.main_is_row);
   st.measured_width = p.main_is_row ? main_outer : cross_outer;
   st.measured_height = p.main_is_row ? cross_outer : main_outer;
+  float const main_content = p.main_content + own_pb(p, p.main_is_row);
+  float const cross_content = p.cross_content + own_pb(p, !p.main_is_row);
+  st.content_width = p.main_is_row ? main_content : cross_content;
+  st.content_height = p.main_is_row ? cross_content : main_content;
   Request const& r = p.request;
-  if (r.width_mode == MeasureMode::Exactly) st.measured_width = r.width;
-  if (r.height_mode == MeasureMode::Exactly) st.measured_height = r.height;
+  if (r.width_mode == MeasureMode::Exactly) st.measured_width = st.content_width = r.width;
+  if (r.height_mode == MeasureMode::Exactly) st.measured_height = st.content_height = r.height;
 }
 }  // namespace
 

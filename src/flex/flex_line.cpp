@@ -128,15 +128,18 @@ Task lay_out_flex_lines(ContainerPass& p) {
       MeasureMode cross_mode = MeasureMode::Undefined;
       cross_constraint(p, c, cross, cross_mode);
       bool const stretch_later = align == Align::Stretch && cross_mode != MeasureMode::Exactly &&
-                                 !defined(style_size(c, !p.main_is_row, p.cross_reference(), p.inner_width));
-      // Baseline items are placed at once: their baseline depends on their children's places.
-      bool const perform_now = (p.perform && !stretch_later) || baseline;
+                                 !defined(style_size(c, !p.main_is_row, p.cross_reference(), p.ref_width));
+      // Widths are settled before an item is placed (so its children's percentages resolve),
+      // hence an item of a column whose width is still open is placed later, at its measured
+      // width. Baseline items are placed at once: their baseline depends on their children.
+      bool const width_settled = p.main_is_row || cross_mode == MeasureMode::Exactly;
+      bool const perform_now = (p.perform && !stretch_later && width_settled) || baseline;
       co_await layout_node(p.run, c, p.child_request(c, st.target_main, MeasureMode::Exactly, cross, cross_mode),
                            perform_now);
       st.performed = p.perform && perform_now;
       float const outer = p.measured_cross(c) + p.child_margin_cross(c);
       if (baseline) {
-        float const ascent = item_baseline(p, c) + margin(c, Edge::Top, p.inner_width);
+        float const ascent = item_baseline(p, c) + margin(c, Edge::Top, p.ref_width);
         max_ascent = std::max(max_ascent, ascent);
         max_descent = std::max(max_descent, outer - ascent);
       } else {

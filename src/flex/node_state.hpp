@@ -34,6 +34,8 @@ struct CacheEntry {
   Request request;
   float width = 0.0f;
   float height = 0.0f;
+  float content_width = 0.0f;
+  float content_height = 0.0f;
 };
 
 inline constexpr std::size_t kMeasureCacheSize = 8;
@@ -42,6 +44,10 @@ struct NodeState {
   Layout layout;
   float measured_width = 0.0f;
   float measured_height = 0.0f;
+  // The measured size before the node's own min size raised it: a flex basis taken from
+  // content must not include the min size, which only bounds the hypothetical size.
+  float content_width = 0.0f;
+  float content_height = 0.0f;
 
   // Caches survive between passes until the node is dirtied; a dirty node drops them on its
   // first visit in a pass (cache_pass records that visit).

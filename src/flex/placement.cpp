@@ -26,7 +26,7 @@ float cross_offset_in_line(ContainerPass const& p, Node const& c, FlexLine const
     case Align::Center: return free / 2;
     case Align::Baseline:
       if (!p.main_is_row) return 0.0f;
-      return line.max_ascent - (item_baseline(p, c) + margin(c, Edge::Top, p.inner_width));
+      return line.max_ascent - (item_baseline(p, c) + margin(c, Edge::Top, p.ref_width));
     default: return 0.0f;
   }
 }
@@ -38,7 +38,7 @@ Task align_items_in_lines(ContainerPass& p) {
     for (std::size_t i = line.begin; i < line.end; ++i) {
       Node& c = *p.items[i];
       NodeState& st = state(c);
-      bool const own_cross = defined(style_size(c, !p.main_is_row, p.cross_reference(), p.inner_width));
+      bool const own_cross = defined(style_size(c, !p.main_is_row, p.cross_reference(), p.ref_width));
       bool const auto_margin = margin_is_auto(c, p.cross_leading()) || margin_is_auto(c, p.cross_trailing());
       float cross = p.measured_cross(c);
       if (resolve_align(p.node, c) == Align::Stretch && !own_cross && !auto_margin) {
@@ -52,7 +52,7 @@ Task align_items_in_lines(ContainerPass& p) {
                              true);
         st.performed = true;
       }
-      st.cross_pos = line.cross_offset + cross_offset_in_line(p, c, line) + margin(c, p.cross_leading(), p.inner_width);
+      st.cross_pos = line.cross_offset + cross_offset_in_line(p, c, line) + margin(c, p.cross_leading(), p.ref_width);
     }
   }
 }
@@ -81,20 +81,22 @@ void justify_lines(ContainerPass& p) {
         case Justify::SpaceBetween:
           if (free > 0.0f && n > 1) between = free / static_cast<float>(n - 1);
           break;
+        // On overflow, distribution falls back to the start of the line's physical start
+        // side, which is the logical end of a reversed axis.
         case Justify::SpaceAround:
           if (free > 0.0f) {
             between = free / static_cast<float>(n);
             lead = between / 2;
-          } else {
-            lead = free / 2;
+          } else if (is_reverse(p.main_direction)) {
+            lead = free;
           }
           break;
         case Justify::SpaceEvenly:
           if (free > 0.0f) {
             between = free / static_cast<float>(n + 1);
             lead = between;
-          } else {
-            lead = free / 2;
+          } else if (is_reverse(p.main_direction)) {
+            lead = free;
           }
           break;
       }
@@ -104,9 +106,9 @@ void justify_lines(ContainerPass& p) {
       Node& c = *p.items[i];
       NodeState& st = state(c);
       if (margin_is_auto(c, p.main_leading())) cursor += auto_share;
-      cursor += margin(c, p.main_leading(), p.inner_width);
+      cursor += margin(c, p.main_leading(), p.ref_width);
       st.main_pos = cursor;
-      cursor += p.measured_main(c) + margin(c, p.main_trailing(), p.inner_width);
+      cursor += p.measured_main(c) + margin(c, p.main_trailing(), p.ref_width);
       if (margin_is_auto(c, p.main_trailing())) cursor += auto_share;
       cursor += p.main_gap + between;
     }

@@ -22,6 +22,14 @@ constexpr float kTolerance = 0.1f;
 
 // Cases where the browser result differs from this engine on purpose, with the reason.
 std::map<std::string, std::string> const kDeliberateDifferences = {
+    // The browser makes the text an anonymous flex item whose automatic minimum size keeps it
+    // at its longest word (120px), wider than the 100px container. Flex items here have no
+    // automatic minimum size; callers pass one as min-width.
+    {"contains_inner_text_fixed_width", "no automatic minimum size"},
+    {"contains_inner_text_max_width", "no automatic minimum size"},
+    // The browser sizes an auto-width column-wrap container to a single column (30px) and lets
+    // the second column overflow; the engine makes the container as wide as its lines (60px).
+    {"wrap_column", "column-wrap container is as wide as all its lines"},
 };
 
 // The defaults every fixture element had in the browser.
