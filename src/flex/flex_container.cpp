@@ -64,9 +64,10 @@ void set_up_container(ContainerPass& p) {
   Request const& r = p.request;
   p.main_direction = resolve_direction(s.flex_direction, p.run.direction);
   p.main_is_row = is_row(p.main_direction);
-  p.wraps = s.flex_wrap != Wrap::NoWrap;
-  p.cross_reversed = s.flex_wrap == Wrap::WrapReverse;
   p.grid = s.grid.count > 0 && p.main_is_row;
+  // A grid row breaks after its last track whatever its wrap setting, so it is multi-line.
+  p.wraps = s.flex_wrap != Wrap::NoWrap || p.grid;
+  p.cross_reversed = s.flex_wrap == Wrap::WrapReverse;
 
   p.inner_width = inner_size(r.width, own_pb(p, true), own_min(p, true), own_max(p, true));
   p.inner_height = inner_size(r.height, own_pb(p, false), own_min(p, false), own_max(p, false));

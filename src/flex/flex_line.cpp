@@ -24,7 +24,8 @@ FlexLine collect_flex_line(ContainerPass& p, std::size_t begin) {
     if (p.grid && count == track_count) break;  // a grid line holds one item per track
     float const gap = count > 0 ? p.main_gap : 0.0f;
     float const outer = hypothetical_main(p, c) + p.child_margin_main(c);
-    if (p.wraps && count > 0 && consumed + gap + outer > p.main_size + 0.001f) break;
+    bool const wrapping = p.node.style().flex_wrap != Wrap::NoWrap;
+    if (wrapping && count > 0 && consumed + gap + outer > p.main_size + 0.001f) break;
     consumed += gap + outer;
   }
   line.end = i;
