@@ -27,8 +27,20 @@ bool axis_reusable(MeasureMode mode, float size, MeasureMode old_mode, float old
   return false;
 }
 
-bool reusable(CacheEntry const& e, Request const& r) {
-  if (!same_float(e.request.owner_width, r.owner_width) || !same_float(e.request.owner_height, r.owner_height))
+// Whether any of the node's own lengths is a percentage of its owner's size.
+bool refers_to_owner(Style const& s) {
+  auto pct = [](Value v) { return v.unit == Unit::Percent; };
+  for (std::size_t i = 0; i < 4; ++i)
+    if (pct(s.margin[i]) || pct(s.padding[i]) || pct(s.inset[i])) return true;
+  for (std::size_t i = 0; i < 2; ++i)
+    if (pct(s.size[i]) || pct(s.min_size[i]) || pct(s.max_size[i])) return true;
+  return pct(s.flex_basis);
+}
+
+bool reusable(Node const& node, CacheEntry const& e, Request const& r) {
+  // Owner sizes only matter to a node that has percentages of them.
+  if ((!same_float(e.request.owner_width, r.owner_width) || !same_float(e.request.owner_height, r.owner_height)) &&
+      refers_to_owner(node.style()))
     return false;
   return axis_reusable(r.width_mode, r.width, e.request.width_mode, e.request.width, e.width) &&
          axis_reusable(r.height_mode, r.height, e.request.height_mode, e.request.height, e.height);
@@ -36,11 +48,11 @@ bool reusable(CacheEntry const& e, Request const& r) {
 
 CacheEntry const* find_cached(Node& node, Request const& r, bool perform) {
   NodeState& st = state(node);
-  if (st.layout_cache_valid && reusable(st.layout_cache, r)) return &st.layout_cache;
+  if (st.layout_cache_valid && reusable(node, st.layout_cache, r)) return &st.layout_cache;
   // A measurement says nothing about where the children went, unless there are none.
   if (perform && !children(node).empty()) return nullptr;
   for (std::uint8_t i = 0; i < st.measure_cache_count; ++i)
-    if (reusable(st.measure_cache[i], r)) return &st.measure_cache[i];
+    if (reusable(node, st.measure_cache[i], r)) return &st.measure_cache[i];
   return nullptr;
 }
 
