@@ -145,13 +145,13 @@ Task lay_out_absolute_children(ContainerPass& p) {
 
   NodeState const& own = state(node);
   std::vector<AbsoluteItem> work;
-  for (Node* c : p.absolutes)
-    work.push_back({c, &node, 0.0f, 0.0f, own.measured_width, own.measured_height, p.request.owner_width});
+  for (std::size_t i = 0; i < p.absolute_count; ++i)
+    work.push_back({p.absolute(i), &node, 0.0f, 0.0f, own.measured_width, own.measured_height, p.request.owner_width});
   // Absolute children of static descendants belong here too; walk them with an explicit stack.
   std::vector<AbsoluteItem> statics;
-  for (Node* c : p.items)
-    if (c->style().position_type == PositionType::Static)
-      statics.push_back(static_item(*c, node, 0.0f, 0.0f));
+  for (std::size_t i = 0; i < p.item_count; ++i)
+    if (p.item(i)->style().position_type == PositionType::Static)
+      statics.push_back(static_item(*p.item(i), node, 0.0f, 0.0f));
   while (!statics.empty()) {
     AbsoluteItem s = statics.back();
     statics.pop_back();

@@ -244,8 +244,11 @@ void calculate_layout(Node& root, float available_width, float available_height,
     r.width = st.measured_width;
     r.width_mode = MeasureMode::Exactly;
   }
-  Task task = layout_node(run, root, r, true);
-  trampoline.run(task);
+  {
+    Task task = layout_node(run, root, r, true);
+    trampoline.run(task);
+  }
+  release_spare_frames();
 
   // The root sits at its margins, moved by its own insets when relatively positioned.
   st.layout.left = margin(root, Edge::Left, available_width);

@@ -17,6 +17,32 @@ struct FlexLine {
   float cross_offset = 0.0f; // from the container's leading inner cross edge
 };
 
+// The lines of one container: nearly always one, kept inline; contiguous either way.
+class LineList {
+ public:
+  void push_back(FlexLine const& line) {
+    if (count_ == 0) {
+      first_ = line;
+    } else {
+      if (count_ == 1) more_.push_back(first_);
+      more_.push_back(line);
+    }
+    ++count_;
+  }
+  std::size_t size() const { return count_; }
+  bool empty() const { return count_ == 0; }
+  FlexLine* begin() { return count_ > 1 ? more_.data() : &first_; }
+  FlexLine* end() { return begin() + count_; }
+  FlexLine const* begin() const { return count_ > 1 ? more_.data() : &first_; }
+  FlexLine const* end() const { return begin() + count_; }
+  FlexLine& front() { return *begin(); }
+
+ private:
+  FlexLine first_;
+  std::vector<FlexLine> more_;
+  std::size_t count_ = 0;
+};
+
 struct ContainerPass {
   ContainerPass(Run& r, Node& n, Request const& q, bool p) : run(r), node(n), request(q), perform(p) {}
 
@@ -50,9 +76,15 @@ struct ContainerPass {
   float main_content = 0.0f;   // the same before the container's min size raised them
   float cross_content = 0.0f;
 
-  std::vector<Node*> items;         // in-flow children in order
-  std::vector<Node*> absolutes;     // absolutely positioned children
-  std::vector<FlexLine> lines;
+  // In-flow children in order, then absolutely positioned ones, as ranges of run.scratch.
+  // Read them by index: nested containers may grow the vector while this pass awaits them.
+  std::size_t items_begin = 0;
+  std::size_t item_count = 0;
+  std::size_t absolute_count = 0;
+  LineList lines;
+
+  Node* item(std::size_t i) const { return run.scratch[items_begin + i]; }
+  Node* absolute(std::size_t i) const { return run.scratch[items_begin + item_count + i]; }
 
   // Percent references for the children's main and cross sizes, and for margins and padding.
   float main_reference() const { return main_is_row ? ref_width : ref_height; }

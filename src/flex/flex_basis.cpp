@@ -36,7 +36,8 @@ Request content_basis_request(ContainerPass const& p, Node const& c) {
 
 Task compute_flex_bases(ContainerPass& p) {
   std::uint32_t column_counter = 0;
-  for (Node* c : p.items) {
+  for (std::size_t i = 0; i < p.item_count; ++i) {
+    Node* c = p.item(i);
     NodeState& st = state(*c);
     if (p.grid) {
       take_grid_column(p, *c, column_counter);

@@ -85,17 +85,21 @@ void set_up_container(ContainerPass& p) {
   p.cross_gap = p.main_is_row ? row_gap : column_gap;
 
   auto const& kids = children(node);
-  p.items.reserve(kids.size());
+  std::vector<Node*>& scratch = p.run.scratch;
+  p.items_begin = scratch.size();
   for (auto const& child : kids) {
     state(*child).column = -1;
     if (child->style().display == Display::None) {
       if (p.perform) clear_subtree_layout(*child);
-    } else if (child->style().position_type == PositionType::Absolute) {
-      p.absolutes.push_back(child.get());
-    } else {
-      p.items.push_back(child.get());
+    } else if (child->style().position_type != PositionType::Absolute) {
+      scratch.push_back(child.get());
     }
   }
+  p.item_count = scratch.size() - p.items_begin;
+  for (auto const& child : kids)
+    if (child->style().display != Display::None && child->style().position_type == PositionType::Absolute)
+      scratch.push_back(child.get());
+  p.absolute_count = scratch.size() - p.items_begin - p.item_count;
 }
 
 void cross_constraint(ContainerPass const& p, Node const& child, float& size, MeasureMode& mode) {
@@ -147,9 +151,9 @@ void decide_main_size(ContainerPass& p) {
     }
     if (g.count > 1) content += p.main_gap * static_cast<float>(g.count - 1);
   } else {
-    for (Node* c : p.items)
-      content += p.child_bound_main(*c, state(*c).flex_basis) + p.child_margin_main(*c);
-    if (p.items.size() > 1) content += p.main_gap * static_cast<float>(p.items.size() - 1);
+    for (std::size_t i = 0; i < p.item_count; ++i)
+      content += p.child_bound_main(*p.item(i), state(*p.item(i)).flex_basis) + p.child_margin_main(*p.item(i));
+    if (p.item_count > 1) content += p.main_gap * static_cast<float>(p.item_count - 1);
   }
   if (p.main_mode == MeasureMode::AtMost) {
     // Fit-content: as wide as the content, but no wider than the space; fraction tracks take it all.
@@ -236,8 +240,18 @@ void set_container_size(ContainerPass& p) {
 }
 }  // namespace
 
+namespace {
+// Gives the container's child lists back to the scratch vector, also when a callback throws.
+struct ScratchRelease {
+  std::vector<Node*>& scratch;
+  std::size_t size;
+  ~ScratchRelease() { scratch.resize(size); }
+};
+}  // namespace
+
 Task layout_flex_container(Run& run, Node& node, Request request, bool perform) {
   ContainerPass p(run, node, request, perform);
+  ScratchRelease const release{run.scratch, run.scratch.size()};
   set_up_container(p);
   co_await compute_flex_bases(p);
   decide_main_size(p);

@@ -18,8 +18,8 @@ FlexLine collect_flex_line(ContainerPass& p, std::size_t begin) {
   std::size_t const track_count = p.node.style().grid.count;
   float consumed = 0.0f;
   std::size_t i = begin;
-  for (; i < p.items.size(); ++i) {
-    Node const& c = *p.items[i];
+  for (; i < p.item_count; ++i) {
+    Node const& c = *p.item(i);
     std::size_t const count = i - begin;
     if (p.grid && count == track_count) break;  // a grid line holds one item per track
     float const gap = count > 0 ? p.main_gap : 0.0f;
@@ -36,7 +36,7 @@ void resolve_flexible_lengths(ContainerPass& p, FlexLine const& line) {
   float space = p.main_size;
   float hypothetical_sum = 0.0f;
   for (std::size_t i = line.begin; i < line.end; ++i) {
-    Node const& c = *p.items[i];
+    Node const& c = *p.item(i);
     space -= p.child_margin_main(c);
     hypothetical_sum += hypothetical_main(p, c);
   }
@@ -47,7 +47,7 @@ void resolve_flexible_lengths(ContainerPass& p, FlexLine const& line) {
   auto used = [&]() {
     float sum = 0.0f;
     for (std::size_t i = line.begin; i < line.end; ++i) {
-      NodeState const& st = state(*p.items[i]);
+      NodeState const& st = state(*p.item(i));
       sum += st.frozen ? st.target_main : st.flex_basis;
     }
     return sum;
@@ -56,8 +56,8 @@ void resolve_flexible_lengths(ContainerPass& p, FlexLine const& line) {
   // Items that cannot flex in this direction keep their hypothetical size.
   std::size_t unfrozen = 0;
   for (std::size_t i = line.begin; i < line.end; ++i) {
-    Node const& c = *p.items[i];
-    NodeState& st = state(*p.items[i]);
+    Node const& c = *p.item(i);
+    NodeState& st = state(*p.item(i));
     float const hyp = hypothetical_main(p, c);
     st.frozen = factor(c) == 0.0f || (growing && st.flex_basis > hyp) || (!growing && st.flex_basis < hyp);
     st.target_main = st.frozen ? hyp : st.flex_basis;
@@ -70,7 +70,7 @@ void resolve_flexible_lengths(ContainerPass& p, FlexLine const& line) {
     float free = space - used();
     float factor_sum = 0.0f, scaled_sum = 0.0f;
     for (std::size_t i = line.begin; i < line.end; ++i) {
-      Node const& c = *p.items[i];
+      Node const& c = *p.item(i);
       NodeState const& st = state(c);
       if (st.frozen) continue;
       factor_sum += factor(c);
@@ -82,8 +82,8 @@ void resolve_flexible_lengths(ContainerPass& p, FlexLine const& line) {
     }
     float violation = 0.0f;
     for (std::size_t i = line.begin; i < line.end; ++i) {
-      Node const& c = *p.items[i];
-      NodeState& st = state(*p.items[i]);
+      Node const& c = *p.item(i);
+      NodeState& st = state(*p.item(i));
       if (st.frozen) continue;
       float target = st.flex_basis;
       if (growing && factor_sum > 0.0f) {
@@ -100,7 +100,7 @@ void resolve_flexible_lengths(ContainerPass& p, FlexLine const& line) {
     // No violation freezes everything; otherwise freeze the items clamped the same way as the total.
     bool const none = std::fabs(violation) < 0.0001f;
     for (std::size_t i = line.begin; i < line.end; ++i) {
-      NodeState& st = state(*p.items[i]);
+      NodeState& st = state(*p.item(i));
       if (st.frozen) continue;
       if (none || (violation > 0.0f && st.clamped > 0) || (violation < 0.0f && st.clamped < 0)) {
         st.frozen = true;
@@ -114,13 +114,13 @@ Task lay_out_flex_lines(ContainerPass& p) {
   // A measuring pass with a fixed cross size learns nothing more from sizing items across.
   bool const size_items = p.perform || p.cross_mode != MeasureMode::Exactly;
   std::size_t begin = 0;
-  while (begin < p.items.size()) {
+  while (begin < p.item_count) {
     FlexLine line = collect_flex_line(p, begin);
     resolve_flexible_lengths(p, line);
     std::uint32_t const line_index = static_cast<std::uint32_t>(p.lines.size());
     float max_outer = 0.0f, max_ascent = 0.0f, max_descent = 0.0f;
     for (std::size_t i = line.begin; i < line.end && size_items; ++i) {
-      Node& c = *p.items[i];
+      Node& c = *p.item(i);
       NodeState& st = state(c);
       st.line = line_index;
       Align const align = resolve_align(p.node, c);
@@ -147,7 +147,7 @@ Task lay_out_flex_lines(ContainerPass& p) {
         max_outer = std::max(max_outer, outer);
       }
     }
-    for (std::size_t i = line.begin; i < line.end; ++i) state(*p.items[i]).line = line_index;
+    for (std::size_t i = line.begin; i < line.end; ++i) state(*p.item(i)).line = line_index;
     line.cross_size = std::max(max_outer, max_ascent + max_descent);
     line.max_ascent = max_ascent;
     p.lines.push_back(line);

@@ -151,6 +151,9 @@ inline bool is_in_flow(Node const& n) {
 struct Run {
   std::uint32_t pass = 0;
   Direction direction = Direction::Ltr;
+  // Child lists of the containers being laid out, nested like the containers themselves:
+  // each container appends its own and truncates back when done.
+  std::vector<Node*> scratch;
 };
 
 // Lays out `node` for `request`; with `perform` it also places the node's children. Work that

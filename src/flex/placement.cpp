@@ -36,7 +36,7 @@ float cross_offset_in_line(ContainerPass const& p, Node const& c, FlexLine const
 Task align_items_in_lines(ContainerPass& p) {
   for (FlexLine const& line : p.lines) {
     for (std::size_t i = line.begin; i < line.end; ++i) {
-      Node& c = *p.items[i];
+      Node& c = *p.item(i);
       NodeState& st = state(c);
       bool const own_cross = defined(style_size(c, !p.main_is_row, p.cross_reference(), p.ref_width));
       bool const auto_margin = margin_is_auto(c, p.cross_leading()) || margin_is_auto(c, p.cross_trailing());
@@ -64,7 +64,7 @@ void justify_lines(ContainerPass& p) {
     float used = p.main_gap * static_cast<float>(n > 0 ? n - 1 : 0);
     int auto_margins = 0;
     for (std::size_t i = line.begin; i < line.end; ++i) {
-      Node const& c = *p.items[i];
+      Node const& c = *p.item(i);
       used += p.measured_main(c) + p.child_margin_main(c);
       auto_margins += margin_is_auto(c, p.main_leading()) + margin_is_auto(c, p.main_trailing());
     }
@@ -103,7 +103,7 @@ void justify_lines(ContainerPass& p) {
     }
     float cursor = lead;
     for (std::size_t i = line.begin; i < line.end; ++i) {
-      Node& c = *p.items[i];
+      Node& c = *p.item(i);
       NodeState& st = state(c);
       if (margin_is_auto(c, p.main_leading())) cursor += auto_share;
       cursor += margin(c, p.main_leading(), p.ref_width);
@@ -125,7 +125,8 @@ void place_children(ContainerPass& p) {
   float const cross_lead = padding_border(p.node, physical_cross_leading(p), p.request.owner_width);
   float const content_width = p.main_is_row ? p.main_size : p.cross_size;
   float const content_height = p.main_is_row ? p.cross_size : p.main_size;
-  for (Node* c : p.items) {
+  for (std::size_t i = 0; i < p.item_count; ++i) {
+    Node* c = p.item(i);
     NodeState& st = state(*c);
     float const main_size = p.measured_main(*c);
     float const cross_size = p.measured_cross(*c);

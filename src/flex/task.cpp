@@ -1,8 +1,7 @@
-// The coroutine loop and a free list for coroutine frames (layout makes and drops many small
-// frames of a few sizes; reusing them avoids most allocator traffic).
+// The coroutine loop and the memory of coroutine frames.
 #include "flex/task.hpp"
 
-#include <array>
+#include <cstddef>
 #include <cstdlib>
 #include <new>
 #include <stdexcept>
@@ -13,53 +12,79 @@ namespace {
 
 thread_local Trampoline* current_trampoline = nullptr;
 
-constexpr std::size_t kGranule = 64;
-constexpr std::size_t kClasses = 32;  // pooled frames up to 2 KiB
-
-struct FreeFrame {
-  FreeFrame* next;
-};
-
-struct FramePool {
-  std::array<FreeFrame*, kClasses> heads{};
-  ~FramePool() {
-    for (FreeFrame*& head : heads)
-      while (head) {
-        FreeFrame* next = head->next;
-        ::operator delete(head);
-        head = next;
-      }
+// Coroutine frames live and die strictly nested (each task is awaited where it is made), so
+// they come from a stack of chunks: a bump to allocate, a pop to free, memory kept for reuse.
+class FrameStack {
+ public:
+  ~FrameStack() {
+    for (Chunk& c : chunks_) ::operator delete(c.data);
   }
+
+  void* allocate(std::size_t size) {
+    size = round_up(size);
+    for (;;) {
+      if (current_ == chunks_.size()) chunks_.push_back(new_chunk(size));
+      Chunk& c = chunks_[current_];
+      if (c.size - c.used >= size) {
+        void* p = c.data + c.used;
+        c.used += size;
+        return p;
+      }
+      if (c.used == 0) {  // an empty chunk too small for this frame: replace it
+        ::operator delete(c.data);
+        c = new_chunk(size);
+        continue;
+      }
+      ++current_;
+    }
+  }
+
+  void free(void* frame, std::size_t size) {
+    size = round_up(size);
+    while (current_ > 0 && (current_ == chunks_.size() || chunks_[current_].used == 0)) --current_;
+    Chunk& c = chunks_[current_];
+    // Anything but the top frame would mean the nesting invariant broke: stop rather than corrupt.
+    if (c.used < size || c.data + (c.used - size) != frame) std::abort();
+    c.used -= size;
+  }
+
+  // Keeps one chunk once nothing is in use, so a huge tree does not pin its peak memory.
+  void trim() {
+    for (Chunk const& c : chunks_)
+      if (c.used != 0) return;
+    while (chunks_.size() > 1) {
+      ::operator delete(chunks_.back().data);
+      chunks_.pop_back();
+    }
+    current_ = 0;
+  }
+
+ private:
+  struct Chunk {
+    std::byte* data;
+    std::size_t size;
+    std::size_t used;
+  };
+  static constexpr std::size_t kChunkSize = 256 * 1024;
+  static std::size_t round_up(std::size_t n) { return (n + 15) & ~std::size_t{15}; }
+  static Chunk new_chunk(std::size_t at_least) {
+    std::size_t const size = at_least > kChunkSize ? at_least : kChunkSize;
+    return {static_cast<std::byte*>(::operator new(size)), size, 0};
+  }
+
+  std::vector<Chunk> chunks_;
+  std::size_t current_ = 0;
 };
 
-thread_local FramePool frame_pool;
-
-std::size_t size_class(std::size_t size) { return (size + kGranule - 1) / kGranule; }
+thread_local FrameStack frame_stack;
 
 }  // namespace
 
-void* allocate_frame(std::size_t size) {
-  std::size_t const cls = size_class(size);
-  if (cls < kClasses) {
-    if (FreeFrame* frame = frame_pool.heads[cls]) {
-      frame_pool.heads[cls] = frame->next;
-      return frame;
-    }
-    return ::operator new(cls * kGranule);
-  }
-  return ::operator new(size);
+void* allocate_frame(std::size_t size) { return frame_stack.allocate(size); }
+void release_spare_frames() {
+  if (!current_trampoline) frame_stack.trim();
 }
-
-void free_frame(void* frame, std::size_t size) {
-  std::size_t const cls = size_class(size);
-  if (cls < kClasses) {
-    auto* node = static_cast<FreeFrame*>(frame);
-    node->next = frame_pool.heads[cls];
-    frame_pool.heads[cls] = node;
-    return;
-  }
-  ::operator delete(frame);
-}
+void free_frame(void* frame, std::size_t size) { frame_stack.free(frame, size); }
 
 Trampoline& Trampoline::current() {
   if (!current_trampoline) throw std::logic_error("flex: layout coroutine awaited outside a layout run");
