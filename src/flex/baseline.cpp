@@ -1,5 +1,7 @@
 // Baselines: from the node's baseline function, else from its first child (preferring a
 // baseline-aligned one in the first line), else the bottom of its border box.
+#include <cmath>
+
 #include "flex/container.hpp"
 
 namespace quorvex::flex::detail {
@@ -9,7 +11,10 @@ float node_baseline(Node const& node, float width, float height) {
   float offset = 0.0f;
   Node const* current = &node;
   for (;;) {
-    if (BaselineFunction fn = current->baseline_function()) return offset + fn(*current, width, height);
+    if (BaselineFunction fn = current->baseline_function()) {
+      float const b = fn(*current, width, height);
+      return offset + (std::isfinite(b) ? b : height);  // a callback's nonsense counts as no baseline
+    }
     Node const* first = nullptr;
     Node const* aligned = nullptr;
     for (auto const& child : children(*current)) {

@@ -1,4 +1,5 @@
 // Entry point, the per-node layout dispatch and its caches, and the leaves.
+#include <algorithm>
 #include <cmath>
 
 #include "flex/layout.hpp"
@@ -64,6 +65,9 @@ void drop_caches_if_dirty(Run const& run, NodeState& st) {
   st.measure_cache_next = 0;
 }
 
+// A measured length as the algorithm can use it: finite, not negative, not absurdly large.
+float sane_length(float v) { return std::isfinite(v) && v > 0.0f ? std::min(v, Value::kMaxLength) : 0.0f; }
+
 // Sizes a node from its content's border-box size, unless the request fixes an axis.
 void set_leaf_size(Node& node, Request const& r, float width, float height) {
   NodeState& st = state(node);
@@ -93,7 +97,7 @@ void measure_leaf(Node& node, Request const& r) {
   float const inner_w = defined(r.width) ? std::max(0.0f, r.width - pb_row) : kUndefined;
   float const inner_h = defined(r.height) ? std::max(0.0f, r.height - pb_col) : kUndefined;
   Size const s = node.measure_function()(node, inner_w, r.width_mode, inner_h, r.height_mode);
-  set_leaf_size(node, r, s.width + pb_row, s.height + pb_col);
+  set_leaf_size(node, r, sane_length(s.width) + pb_row, sane_length(s.height) + pb_col);
 }
 
 void size_empty_node(Node& node, Request const& r) { set_leaf_size(node, r, 0.0f, 0.0f); }
@@ -200,6 +204,10 @@ void clear_subtree_layout(Node& node) {
 
 void calculate_layout(Node& root, float available_width, float available_height, Direction direction) {
   using namespace detail;
+  // No size, not a number or infinite means none; a negative one means nothing at all.
+  auto usable = [](float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, Value::kMaxLength) : kUndefined; };
+  available_width = usable(available_width);
+  available_height = usable(available_height);
   Run run;
   run.pass = ++pass_counter;
   if (run.pass == 0) run.pass = ++pass_counter;  // 0 marks "never visited"

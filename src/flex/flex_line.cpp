@@ -65,8 +65,9 @@ void resolve_flexible_lengths(ContainerPass& p, FlexLine const& line) {
   }
   float const initial_free = space - used();
 
-  // Each round freezes at least one item, so this ends after at most n rounds.
-  while (unfrozen > 0) {
+  // Each round freezes at least one item, so this ends after at most n rounds; the bound on
+  // rounds only guards against arithmetic that stopped being finite.
+  for (std::size_t round = 0; unfrozen > 0 && round <= line.end - line.begin; ++round) {
     float free = space - used();
     float factor_sum = 0.0f, scaled_sum = 0.0f;
     for (std::size_t i = line.begin; i < line.end; ++i) {
@@ -98,7 +99,7 @@ void resolve_flexible_lengths(ContainerPass& p, FlexLine const& line) {
       st.clamped = clamped > target ? 1 : (clamped < target ? -1 : 0);
     }
     // No violation freezes everything; otherwise freeze the items clamped the same way as the total.
-    bool const none = std::fabs(violation) < 0.0001f;
+    bool const none = !(std::fabs(violation) >= 0.0001f);  // NaN included
     for (std::size_t i = line.begin; i < line.end; ++i) {
       NodeState& st = state(*p.item(i));
       if (st.frozen) continue;

@@ -14,7 +14,9 @@ void Node::set_grid_template_columns(GridTrack const* tracks, std::size_t count)
       GridTrack const& hint = tracks[i];
       bool const known_kind = hint.kind == TrackKind::Fixed || hint.kind == TrackKind::Fraction;
       if (!known_kind || !(hint.value > 0.0f)) continue;  // also drops NaN
-      grid.tracks[grid.count++] = hint;
+      grid.tracks[grid.count] = hint;
+      grid.tracks[grid.count].value = std::min(hint.value, Value::kMaxLength);  // infinity included
+      ++grid.count;
     }
   }
   if (style_.grid == grid) return;

@@ -1,12 +1,15 @@
 // Style setters: each compares, stores and dirties only on a real change, so a caller that
 // sets the same style on every frame keeps its cached layout.
+#include <algorithm>
+
 #include "flex/flex.hpp"
 
 namespace quorvex::flex {
 
 namespace {
 std::size_t at(Edge e) { return static_cast<std::size_t>(e); }
-float finite_or_zero(float v) { return std::isnan(v) ? 0.0f : v; }
+// Flex factors: not finite or negative means none; huge ones are capped so sums stay finite.
+float flex_factor(float v) { return std::isfinite(v) && v > 0.0f ? std::min(v, 1e9f) : 0.0f; }
 }  // namespace
 
 template <class T>
@@ -47,10 +50,10 @@ void Node::set_gap_percent(Gutter g, float v) {
   if (g == Gutter::Row || g == Gutter::All) update_style(style_.gap[1], value);
 }
 
-void Node::set_flex_grow(float v) { update_style(style_.flex_grow, finite_or_zero(v)); }
-void Node::set_flex_shrink(float v) { update_style(style_.flex_shrink, finite_or_zero(v)); }
-void Node::set_flex_basis(float v) { update_style(style_.flex_basis, std::isnan(v) ? Value::automatic() : Value::point(v)); }
-void Node::set_flex_basis_percent(float v) { update_style(style_.flex_basis, std::isnan(v) ? Value::automatic() : Value::percent(v)); }
+void Node::set_flex_grow(float v) { update_style(style_.flex_grow, flex_factor(v)); }
+void Node::set_flex_shrink(float v) { update_style(style_.flex_shrink, flex_factor(v)); }
+void Node::set_flex_basis(float v) { update_style(style_.flex_basis, !std::isfinite(v) ? Value::automatic() : Value::point(v)); }
+void Node::set_flex_basis_percent(float v) { update_style(style_.flex_basis, !std::isfinite(v) ? Value::automatic() : Value::percent(v)); }
 void Node::set_flex_basis_auto() { update_style(style_.flex_basis, Value::automatic()); }
 void Node::set_margin(Edge e, float v) { update_style(style_.margin[at(e)], Value::point(v)); }
 void Node::set_margin_percent(Edge e, float v) { update_style(style_.margin[at(e)], Value::percent(v)); }
@@ -59,11 +62,11 @@ void Node::set_padding(Edge e, float v) { update_style(style_.padding[at(e)], Va
 void Node::set_padding_percent(Edge e, float v) { update_style(style_.padding[at(e)], Value::percent(v)); }
 void Node::set_border(Edge e, float v) { update_style(style_.border[at(e)], Value::point(v)); }
 
-void Node::set_width(float v) { update_style(style_.size[0], std::isnan(v) ? Value::automatic() : Value::point(v)); }
-void Node::set_width_percent(float v) { update_style(style_.size[0], std::isnan(v) ? Value::automatic() : Value::percent(v)); }
+void Node::set_width(float v) { update_style(style_.size[0], !std::isfinite(v) ? Value::automatic() : Value::point(v)); }
+void Node::set_width_percent(float v) { update_style(style_.size[0], !std::isfinite(v) ? Value::automatic() : Value::percent(v)); }
 void Node::set_width_auto() { update_style(style_.size[0], Value::automatic()); }
-void Node::set_height(float v) { update_style(style_.size[1], std::isnan(v) ? Value::automatic() : Value::point(v)); }
-void Node::set_height_percent(float v) { update_style(style_.size[1], std::isnan(v) ? Value::automatic() : Value::percent(v)); }
+void Node::set_height(float v) { update_style(style_.size[1], !std::isfinite(v) ? Value::automatic() : Value::point(v)); }
+void Node::set_height_percent(float v) { update_style(style_.size[1], !std::isfinite(v) ? Value::automatic() : Value::percent(v)); }
 void Node::set_height_auto() { update_style(style_.size[1], Value::automatic()); }
 void Node::set_min_width(float v) { update_style(style_.min_size[0], Value::point(v)); }
 void Node::set_min_width_percent(float v) { update_style(style_.min_size[0], Value::percent(v)); }

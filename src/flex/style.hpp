@@ -33,9 +33,15 @@ struct Value {
 
   static constexpr Value undefined() { return {}; }
   static constexpr Value automatic() { return {kUndefined, Unit::Auto}; }
-  // NaN is no length: it reads as undefined, so a style never holds a NaN it would compare unequal to.
-  static Value point(float v) { return std::isnan(v) ? Value{} : Value{v, Unit::Point}; }
-  static Value percent(float v) { return std::isnan(v) ? Value{} : Value{v, Unit::Percent}; }
+  // NaN or infinity is no length: it reads as undefined, so a style never holds a value that
+  // compares unequal to itself. Finite values are kept within a range whose sums stay finite.
+  static constexpr float kMaxLength = 1e9f;
+  static constexpr float kMaxPercent = 1e7f;
+  static Value point(float v) { return std::isfinite(v) ? Value{clamp(v, kMaxLength), Unit::Point} : Value{}; }
+  static Value percent(float v) {
+    return std::isfinite(v) ? Value{clamp(v, kMaxPercent), Unit::Percent} : Value{};
+  }
+  static float clamp(float v, float limit) { return v > limit ? limit : (v < -limit ? -limit : v); }
 
   bool is_defined() const { return unit == Unit::Point || unit == Unit::Percent; }
   bool is_auto() const { return unit == Unit::Auto; }
