@@ -47,13 +47,15 @@ bool reusable(Node const& node, CacheEntry const& e, Request const& r) {
          axis_reusable(r.height_mode, r.height, e.request.height_mode, e.request.height, e.height);
 }
 
-CacheEntry const* find_cached(Node& node, Request const& r, bool perform) {
+CacheEntry const* find_cached(Run const& run, Node& node, Request const& r, bool perform) {
   NodeState& st = state(node);
-  if (st.layout_cache_valid && reusable(node, st.layout_cache, r)) return &st.layout_cache;
+  if (st.layout_cache_valid && st.layout_cache.direction == run.direction && reusable(node, st.layout_cache, r))
+    return &st.layout_cache;
   // A measurement says nothing about where the children went, unless there are none.
   if (perform && !children(node).empty()) return nullptr;
   for (std::uint8_t i = 0; i < st.measure_cache_count; ++i)
-    if (reusable(node, st.measure_cache[i], r)) return &st.measure_cache[i];
+    if (st.measure_cache[i].direction == run.direction && reusable(node, st.measure_cache[i], r))
+      return &st.measure_cache[i];
   return nullptr;
 }
 
@@ -106,7 +108,7 @@ void size_empty_node(Node& node, Request const& r) { set_leaf_size(node, r, 0.0f
 bool layout_without_children(Run& run, Node& node, Request const& r, bool perform) {
   NodeState& st = state(node);
   drop_caches_if_dirty(run, st);
-  if (CacheEntry const* hit = find_cached(node, r, perform)) {
+  if (CacheEntry const* hit = find_cached(run, node, r, perform)) {
     st.measured_width = hit->width;
     st.measured_height = hit->height;
     st.content_width = hit->content_width;
@@ -129,7 +131,7 @@ bool layout_without_children(Run& run, Node& node, Request const& r, bool perfor
   } else {
     return false;
   }
-  finish_layout(node, r, perform);
+  finish_layout(run, node, r, perform);
   return true;
 }
 
@@ -161,9 +163,9 @@ void snap_to_grid(Node& root, float factor) {
 
 }  // namespace
 
-void finish_layout(Node& node, Request const& r, bool perform) {
+void finish_layout(Run const& run, Node& node, Request const& r, bool perform) {
   NodeState& st = state(node);
-  CacheEntry const entry{r, st.measured_width, st.measured_height, st.content_width, st.content_height};
+  CacheEntry const entry{r, st.measured_width, st.measured_height, st.content_width, st.content_height, run.direction};
   if (perform) {
     st.layout_cache = entry;
     st.layout_cache_valid = true;

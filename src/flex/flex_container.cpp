@@ -265,7 +265,7 @@ Task layout_flex_container(Run& run, Node& node, Request request, bool perform) 
     place_children(p);
     co_await lay_out_absolute_children(p);
   }
-  finish_layout(node, request, perform);
+  finish_layout(run, node, request, perform);
 }
 
 }  // namespace quorvex::flex::detail

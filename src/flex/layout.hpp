@@ -161,7 +161,7 @@ struct Run {
 Task layout_node(Run& run, Node& node, Request const& request, bool perform);
 
 // Records the outcome of a layout in the node's caches.
-void finish_layout(Node& node, Request const& request, bool perform);
+void finish_layout(Run const& run, Node& node, Request const& request, bool perform);
 
 // Zeroes the layout of a subtree that does not take part (display none).
 void clear_subtree_layout(Node& node);

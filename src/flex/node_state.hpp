@@ -36,6 +36,7 @@ struct CacheEntry {
   float height = 0.0f;
   float content_width = 0.0f;
   float content_height = 0.0f;
+  Direction direction = Direction::Ltr;
 };
 
 inline constexpr std::size_t kMeasureCacheSize = 8;
