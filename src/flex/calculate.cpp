@@ -229,9 +229,16 @@ void calculate_layout(Node& root, float available_width, float available_height,
     float const reference = row ? available_width : available_height;
     float const own = style_size(root, row, reference, available_width);
     float const max = max_size(root, row, reference, available_width);
+    Unit const keyword = size_keyword(root, row);
     if (defined(own)) {
       size = bound_size(root, row, own, reference, available_width);
       mode = MeasureMode::Exactly;
+    } else if (keyword == Unit::MaxContent || (keyword == Unit::FitContent && !defined(available))) {
+      size = max;
+      mode = defined(max) ? MeasureMode::AtMost : MeasureMode::Undefined;
+    } else if (keyword == Unit::FitContent) {
+      size = defined(max) ? std::min(max, available - margins) : available - margins;
+      mode = MeasureMode::AtMost;
     } else if (defined(available)) {
       size = bound_size(root, row, available - margins, reference, available_width);
       mode = MeasureMode::Exactly;

@@ -106,9 +106,12 @@ class Node {
   void set_width(float points);
   void set_width_percent(float percent);
   void set_width_auto();
+  // Value::max_content(), fit_content() or stretch(); other values as the setters above.
+  void set_width(Value v);
   void set_height(float points);
   void set_height_percent(float percent);
   void set_height_auto();
+  void set_height(Value v);
   void set_min_width(float points);
   void set_min_width_percent(float percent);
   void set_max_width(float points);

@@ -9,7 +9,11 @@ namespace {
 float explicit_basis(ContainerPass const& p, Node const& c) {
   float basis = box_length(c, p.main_is_row, c.style().flex_basis, p.main_reference(), p.ref_width);
   if (defined(basis)) return basis;
-  return style_size(c, p.main_is_row, p.main_reference(), p.ref_width);
+  float const size = style_size(c, p.main_is_row, p.main_reference(), p.ref_width);
+  if (defined(size)) return size;
+  if (c.style().flex_basis.is_auto() && size_keyword(c, p.main_is_row) == Unit::Stretch && defined(p.available_main))
+    return p.available_main - p.child_margin_main(c);
+  return kUndefined;
 }
 
 // A grid item is not measured: its column's track gives the basis.
@@ -28,7 +32,12 @@ Request content_basis_request(ContainerPass const& p, Node const& c) {
   MeasureMode cross_mode = MeasureMode::Undefined;
   cross_constraint(p, c, cross, cross_mode);
   float main = max_size(c, p.main_is_row, p.main_reference(), p.ref_width);
-  MeasureMode const main_mode = defined(main) ? MeasureMode::AtMost : MeasureMode::Undefined;
+  MeasureMode main_mode = defined(main) ? MeasureMode::AtMost : MeasureMode::Undefined;
+  if (size_keyword(c, p.main_is_row) == Unit::FitContent && defined(p.available_main)) {
+    float const room = std::max(0.0f, p.available_main - p.child_margin_main(c));
+    main = defined(main) ? std::min(main, room) : room;
+    main_mode = MeasureMode::AtMost;
+  }
   return p.child_request(c, main, main_mode, cross, cross_mode);
 }
 

@@ -114,9 +114,21 @@ void cross_constraint(ContainerPass const& p, Node const& child, float& size, Me
     mode = MeasureMode::Exactly;
     return;
   }
+  Unit const keyword = size_keyword(child, cross_row);
+  if (keyword == Unit::Stretch && defined(p.available_cross)) {
+    size = p.child_bound_cross(child, p.available_cross - margins);
+    mode = MeasureMode::Exactly;
+    return;
+  }
+  if (keyword == Unit::MaxContent) {
+    float const max = max_size(child, cross_row, p.cross_reference(), p.ref_width);
+    size = max;
+    mode = defined(max) ? MeasureMode::AtMost : MeasureMode::Undefined;
+    return;
+  }
   // A single-line container with a definite cross size stretches its items to it.
   if (resolve_align(p.node, child) == Align::Stretch && !auto_margin && p.cross_mode == MeasureMode::Exactly &&
-      !p.wraps) {
+      !p.wraps && keyword == Unit::Auto) {
     size = p.child_bound_cross(child, p.available_cross - margins);
     mode = MeasureMode::Exactly;
     return;
@@ -156,8 +168,14 @@ void decide_main_size(ContainerPass& p) {
     if (p.item_count > 1) content += p.main_gap * static_cast<float>(p.item_count - 1);
   }
   if (p.main_mode == MeasureMode::AtMost) {
-    // Fit-content: as wide as the content, but no wider than the space; fraction tracks take it all.
-    content = has_fraction ? p.available_main : std::min(content, p.available_main);
+    // Fit-content: as wide as the content, but no wider than the space (unless a wrapping
+    // container's widest item needs more); fraction tracks take all of the space.
+    float floor = p.available_main;
+    if (p.wraps && !p.grid)
+      for (std::size_t i = 0; i < p.item_count; ++i)
+        floor = std::max(floor, p.child_bound_main(*p.item(i), state(*p.item(i)).flex_basis) +
+                                    p.child_margin_main(*p.item(i)));
+    content = has_fraction ? p.available_main : std::min(content, floor);
   } else if (p.wraps && defined(p.available_main)) {
     content = std::min(content, p.available_main);  // a min size to wrap at
   }

@@ -130,7 +130,8 @@ Task lay_out_flex_lines(ContainerPass& p) {
       MeasureMode cross_mode = MeasureMode::Undefined;
       cross_constraint(p, c, cross, cross_mode);
       bool const stretch_later = align == Align::Stretch && cross_mode != MeasureMode::Exactly &&
-                                 !defined(style_size(c, !p.main_is_row, p.cross_reference(), p.ref_width));
+                                 !defined(style_size(c, !p.main_is_row, p.cross_reference(), p.ref_width)) &&
+                                 !sized_by_keyword(c, !p.main_is_row);
       // Widths are settled before an item is placed (so its children's percentages resolve),
       // hence an item of a column whose width is still open is placed later, at its measured
       // width. Baseline items are placed at once: their baseline depends on their children.

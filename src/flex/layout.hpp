@@ -100,6 +100,15 @@ inline float box_length(Node const& n, bool row, Value v, float reference, float
 inline float style_size(Node const& n, bool row, float reference, float ref_width) {
   return box_length(n, row, n.style().size[axis_index(row)], reference, ref_width);
 }
+// The intrinsic keyword of a node's width or height; fit-content of a height is its max-content,
+// since nothing wraps vertically. Unit::Auto when the size is not a keyword.
+inline Unit size_keyword(Node const& n, bool row) {
+  Unit const u = n.style().size[axis_index(row)].unit;
+  if (u == Unit::FitContent && !row) return Unit::MaxContent;
+  return u == Unit::MaxContent || u == Unit::FitContent || u == Unit::Stretch ? u : Unit::Auto;
+}
+inline bool sized_by_keyword(Node const& n, bool row) { return size_keyword(n, row) != Unit::Auto; }
+
 inline float min_size(Node const& n, bool row, float reference, float ref_width) {
   return box_length(n, row, n.style().min_size[axis_index(row)], reference, ref_width);
 }

@@ -65,6 +65,16 @@ void Node::set_border(Edge e, float v) { update_style(style_.border[at(e)], Valu
 void Node::set_width(float v) { update_style(style_.size[0], !std::isfinite(v) ? Value::automatic() : Value::point(v)); }
 void Node::set_width_percent(float v) { update_style(style_.size[0], !std::isfinite(v) ? Value::automatic() : Value::percent(v)); }
 void Node::set_width_auto() { update_style(style_.size[0], Value::automatic()); }
+void Node::set_width(Value v) {
+  if (v.unit == Unit::Point) return set_width(v.value);
+  if (v.unit == Unit::Percent) return set_width_percent(v.value);
+  update_style(style_.size[0], v.unit == Unit::Undefined ? Value::automatic() : Value{kUndefined, v.unit});
+}
+void Node::set_height(Value v) {
+  if (v.unit == Unit::Point) return set_height(v.value);
+  if (v.unit == Unit::Percent) return set_height_percent(v.value);
+  update_style(style_.size[1], v.unit == Unit::Undefined ? Value::automatic() : Value{kUndefined, v.unit});
+}
 void Node::set_height(float v) { update_style(style_.size[1], !std::isfinite(v) ? Value::automatic() : Value::point(v)); }
 void Node::set_height_percent(float v) { update_style(style_.size[1], !std::isfinite(v) ? Value::automatic() : Value::percent(v)); }
 void Node::set_height_auto() { update_style(style_.size[1], Value::automatic()); }

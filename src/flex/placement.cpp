@@ -38,7 +38,8 @@ Task align_items_in_lines(ContainerPass& p) {
     for (std::size_t i = line.begin; i < line.end; ++i) {
       Node& c = *p.item(i);
       NodeState& st = state(c);
-      bool const own_cross = defined(style_size(c, !p.main_is_row, p.cross_reference(), p.ref_width));
+      bool const own_cross = defined(style_size(c, !p.main_is_row, p.cross_reference(), p.ref_width)) ||
+                             sized_by_keyword(c, !p.main_is_row);
       bool const auto_margin = margin_is_auto(c, p.cross_leading()) || margin_is_auto(c, p.cross_trailing());
       float cross = p.measured_cross(c);
       if (resolve_align(p.node, c) == Align::Stretch && !own_cross && !auto_margin) {

@@ -24,7 +24,9 @@ enum class Edge : std::uint8_t { Left, Top, Right, Bottom };
 enum class Gutter : std::uint8_t { Column, Row, All };
 enum class MeasureMode : std::uint8_t { Undefined, Exactly, AtMost };
 enum class Direction : std::uint8_t { Ltr, Rtl };
-enum class Unit : std::uint8_t { Undefined, Point, Percent, Auto };
+// MaxContent, FitContent and Stretch are the intrinsic size keywords of CSS Box Sizing, for
+// width and height: as wide as the content wants, that but at most the space, or the space.
+enum class Unit : std::uint8_t { Undefined, Point, Percent, Auto, MaxContent, FitContent, Stretch };
 
 // A length as authored: points, a percentage of a reference size, auto, or nothing.
 struct Value {
@@ -43,7 +45,12 @@ struct Value {
   }
   static float clamp(float v, float limit) { return v > limit ? limit : (v < -limit ? -limit : v); }
 
+  static constexpr Value max_content() { return {kUndefined, Unit::MaxContent}; }
+  static constexpr Value fit_content() { return {kUndefined, Unit::FitContent}; }
+  static constexpr Value stretch() { return {kUndefined, Unit::Stretch}; }
+
   bool is_defined() const { return unit == Unit::Point || unit == Unit::Percent; }
+  bool is_keyword() const { return unit == Unit::MaxContent || unit == Unit::FitContent || unit == Unit::Stretch; }
   bool is_auto() const { return unit == Unit::Auto; }
   bool operator==(Value const& o) const {
     return unit == o.unit && (!is_defined() || value == o.value);

@@ -167,8 +167,18 @@ std::optional<Edge> side_of(std::string_view suffix) {
 }  // namespace
 
 std::string apply_css(Node& node, std::string_view property, std::string_view value) {
+  if (is_intrinsic_keyword(value) && (property == "width" || property == "height")) {
+    Value const keyword = value == "max-content" ? Value::max_content()
+                          : value == "fit-content" ? Value::fit_content()
+                          : value == "min-content" ? Value::undefined()
+                                                   : Value::stretch();
+    if (keyword.unit == Unit::Undefined) return "intrinsic sizing keyword min-content";
+    property == "width" ? node.set_width(keyword) : node.set_height(keyword);
+    return {};
+  }
   bool const sizing = size_property(property) || property == "flex-basis";
-  if (sizing && is_intrinsic_keyword(value)) return "intrinsic sizing keyword " + std::string(value);
+  if (sizing && is_intrinsic_keyword(value))
+    return "intrinsic sizing keyword on " + std::string(property.starts_with("flex") ? "flex-basis" : "min/max sizes");
   if (property == "aspect-ratio") return "aspect-ratio";
   if (property == "direction" && value == "rtl") return "direction: rtl";
   if (property == "writing-mode") return "writing modes";
