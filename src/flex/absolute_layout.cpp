@@ -157,7 +157,7 @@ Task lay_out_absolute_children(ContainerPass& p) {
     statics.pop_back();
     for (auto const& child : children(*s.child)) {
       Style const& cs = child->style();
-      if (cs.display == Display::None) continue;
+      if (cs.display != Display::Flex) continue;
       if (cs.position_type == PositionType::Absolute) {
         work.push_back({child.get(), s.child, s.parent_x, s.parent_y, s.parent_width, s.parent_height,
                         state(*s.child).layout_cache.request.owner_width});

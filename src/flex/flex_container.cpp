@@ -44,6 +44,39 @@ float clamp_inner(ContainerPass const& p, bool row, float inner, float& unraised
   return std::max(0.0f, outer - pb);
 }
 
+// Visits the children that generate boxes in this container, in order: the children of a
+// display: contents child stand in its place (walked with an explicit stack, as they may nest
+// deeply). Such a child has no box of its own: with `place`, its layout is set empty.
+template <class Visit>
+void for_each_box_child(Node& node, Visit&& visit, bool place) {
+  std::vector<std::pair<Node*, std::size_t>> nested;  // contents nodes being walked, next child
+  auto const& kids = children(node);
+  for (auto const& kid : kids) {
+    if (kid->style().display != Display::Contents) {
+      visit(*kid);
+      continue;
+    }
+    nested.emplace_back(kid.get(), 0);
+    while (!nested.empty()) {
+      auto& [contents, next] = nested.back();
+      if (next == 0 && place) {
+        NodeState& st = state(*contents);
+        st.layout = {};
+        st.dirty = false;  // keeps "dirty implies dirty ancestors" for later edits below it
+      }
+      if (next == children(*contents).size()) {
+        nested.pop_back();
+        continue;
+      }
+      Node& child = *children(*contents)[next++];
+      if (child.style().display == Display::Contents)
+        nested.emplace_back(&child, 0);
+      else
+        visit(child);
+    }
+  }
+}
+
 }  // namespace
 
 Request ContainerPass::child_request(Node const&, float main, MeasureMode mm, float cross, MeasureMode cm) const {
@@ -84,21 +117,21 @@ void set_up_container(ContainerPass& p) {
   p.main_gap = p.main_is_row ? column_gap : row_gap;
   p.cross_gap = p.main_is_row ? row_gap : column_gap;
 
-  auto const& kids = children(node);
   std::vector<Node*>& scratch = p.run.scratch;
   p.items_begin = scratch.size();
-  for (auto const& child : kids) {
-    state(*child).column = -1;
-    if (child->style().display == Display::None) {
-      if (p.perform) clear_subtree_layout(*child);
-    } else if (child->style().position_type != PositionType::Absolute) {
-      scratch.push_back(child.get());
+  for_each_box_child(node, [&](Node& child) {
+    state(child).column = -1;
+    if (child.style().display == Display::None) {
+      if (p.perform) clear_subtree_layout(child);
+    } else if (child.style().position_type != PositionType::Absolute) {
+      scratch.push_back(&child);
     }
-  }
+  }, p.perform);
   p.item_count = scratch.size() - p.items_begin;
-  for (auto const& child : kids)
-    if (child->style().display != Display::None && child->style().position_type == PositionType::Absolute)
-      scratch.push_back(child.get());
+  for_each_box_child(node, [&](Node& child) {
+    if (child.style().display != Display::None && child.style().position_type == PositionType::Absolute)
+      scratch.push_back(&child);
+  }, false);
   p.absolute_count = scratch.size() - p.items_begin - p.item_count;
 }
 

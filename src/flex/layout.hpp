@@ -131,6 +131,7 @@ inline float bound_size(Node const& n, bool row, float value, float reference, f
 // A child placed in a grid column takes its flex factors from the column's track.
 inline GridTrack const* grid_track_of(Node const& n) {
   Node const* owner = n.owner();
+  while (owner && owner->style().display == Display::Contents) owner = owner->owner();  // boxless
   std::int64_t const column = state(n).column;
   if (!owner || column < 0 || column >= owner->style().grid.count) return nullptr;
   return &owner->style().grid.tracks[static_cast<std::size_t>(column)];
@@ -152,7 +153,7 @@ inline Align resolve_align(Node const& container, Node const& child) {
 }
 
 inline bool is_in_flow(Node const& n) {
-  return n.style().display != Display::None && n.style().position_type != PositionType::Absolute;
+  return n.style().display == Display::Flex && n.style().position_type != PositionType::Absolute;
 }
 
 // ---- One layout run ------------------------------------------------------------------------

@@ -17,7 +17,8 @@ enum class Align : std::uint8_t {
   Auto, FlexStart, Center, FlexEnd, Stretch, Baseline, SpaceBetween, SpaceAround, SpaceEvenly
 };
 enum class Wrap : std::uint8_t { NoWrap, Wrap, WrapReverse };
-enum class Display : std::uint8_t { Flex, None };
+// Contents: the node generates no box; its children take part in its owner's layout.
+enum class Display : std::uint8_t { Flex, None, Contents };
 enum class PositionType : std::uint8_t { Static, Relative, Absolute };
 enum class BoxSizing : std::uint8_t { BorderBox, ContentBox };
 enum class Edge : std::uint8_t { Left, Top, Right, Bottom };

@@ -189,7 +189,7 @@ std::string apply_css(Node& node, std::string_view property, std::string_view va
     return {};
   }
   if (property == "display") {
-    if (value == "contents") return "display: contents";
+    if (value == "contents") node.set_display(Display::Contents);
     if (value == "none") node.set_display(Display::None);
     if (value == "flex") node.set_display(Display::Flex);
     return {};

@@ -190,3 +190,22 @@ TEST(ColumnGrid, ClearingTracksLeavesGridMode) {
 
 }  // namespace
 }  // namespace quorvex::flex
+
+namespace quorvex::flex {
+namespace {
+
+TEST(ColumnGrid, ChildrenOfBoxlessNodesTakeColumnsToo) {
+  GridFixture g(300, {fixed(100), fraction(1)}, 1);
+  Node& group = g.root.append_child(std::make_unique<Node>());
+  group.set_display(Display::Contents);
+  Node& inner = group.append_child(std::make_unique<Node>());
+  inner.set_height(10);
+  g.lay_out();
+  EXPECT_EQ(inner.column_index(), 1);
+  EXPECT_FLOAT_EQ(inner.layout().left, 100);
+  EXPECT_FLOAT_EQ(inner.layout().width, 200);
+  EXPECT_FLOAT_EQ(group.layout().width, 0);
+}
+
+}  // namespace
+}  // namespace quorvex::flex
