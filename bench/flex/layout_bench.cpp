@@ -22,12 +22,12 @@ void add_leaf(Node& parent) {
   leaf.set_margin(Edge::Bottom, 2);
 }
 
-// One chain: every node holds the next.
+// One chain: every node holds the next (padding on top, so a width change reaches the bottom).
 std::unique_ptr<Node> deep_tree(int nodes) {
   auto root = std::make_unique<Node>();
   Node* n = root.get();
   for (int i = 1; i < nodes; ++i) {
-    n->set_padding(Edge::Left, 1);
+    n->set_padding(Edge::Top, 1);
     n = &n->append_child(std::make_unique<Node>());
   }
   n->set_measure_function(text_like);

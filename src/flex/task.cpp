@@ -48,11 +48,11 @@ class FrameStack {
     c.used -= size;
   }
 
-  // Keeps one chunk once nothing is in use, so a huge tree does not pin its peak memory.
+  // Once nothing is in use, keeps what ordinary trees need (4 MiB) but not a huge tree's peak.
   void trim() {
     for (Chunk const& c : chunks_)
       if (c.used != 0) return;
-    while (chunks_.size() > 1) {
+    while (chunks_.size() > kChunksKept) {
       ::operator delete(chunks_.back().data);
       chunks_.pop_back();
     }
@@ -65,7 +65,10 @@ class FrameStack {
     std::size_t size;
     std::size_t used;
   };
-  static constexpr std::size_t kChunkSize = 256 * 1024;
+  // Below the allocator's usual threshold for mapping memory per allocation, so chunks given
+  // back are reused from the heap instead of being faulted in afresh.
+  static constexpr std::size_t kChunkSize = 64 * 1024;
+  static constexpr std::size_t kChunksKept = 64;
   static std::size_t round_up(std::size_t n) { return (n + 15) & ~std::size_t{15}; }
   static Chunk new_chunk(std::size_t at_least) {
     std::size_t const size = at_least > kChunkSize ? at_least : kChunkSize;

@@ -15,7 +15,7 @@ namespace quorvex::flex::detail {
 
 void* allocate_frame(std::size_t size);
 void free_frame(void* frame, std::size_t size);
-// Returns frame memory beyond a first chunk once no layout is running on this thread.
+// Returns spare frame memory once no layout is running on this thread.
 void release_spare_frames();
 
 class Trampoline;
