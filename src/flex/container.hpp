@@ -111,7 +111,7 @@ struct ContainerPass {
   float content_main(Node const& c) const { return main_is_row ? state(c).content_width : state(c).content_height; }
 
   // A request for a child given along the container's axes.
-  Request child_request(Node const& child, float main, MeasureMode main_mode_, float cross, MeasureMode cross_mode_) const;
+  Request child_request(float main, MeasureMode main_mode_, float cross, MeasureMode cross_mode_) const;
 };
 
 // Stages, in the order the driver runs them.

@@ -38,7 +38,7 @@ Request content_basis_request(ContainerPass const& p, Node const& c) {
     main = defined(main) ? std::min(main, room) : room;
     main_mode = MeasureMode::AtMost;
   }
-  return p.child_request(c, main, main_mode, cross, cross_mode);
+  return p.child_request(main, main_mode, cross, cross_mode);
 }
 
 }  // namespace

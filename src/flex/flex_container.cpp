@@ -79,7 +79,7 @@ void for_each_box_child(Node& node, Visit&& visit, bool place) {
 
 }  // namespace
 
-Request ContainerPass::child_request(Node const&, float main, MeasureMode mm, float cross, MeasureMode cm) const {
+Request ContainerPass::child_request(float main, MeasureMode mm, float cross, MeasureMode cm) const {
   Request r;
   if (main_is_row) {
     r.width = main, r.width_mode = mm, r.height = cross, r.height_mode = cm;

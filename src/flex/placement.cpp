@@ -8,8 +8,6 @@ namespace {
 
 bool main_reversed(ContainerPass const& p) { return is_reverse(p.main_direction); }
 
-Edge physical_cross_leading(ContainerPass const& p) { return p.cross_leading(); }
-
 float cross_offset_in_line(ContainerPass const& p, Node const& c, FlexLine const& line) {
   float const outer = p.measured_cross(c) + p.child_margin_cross(c);
   float const free = line.cross_size - outer;
@@ -49,7 +47,7 @@ Task align_items_in_lines(ContainerPass& p) {
       }
       if (!st.performed) {
         co_await layout_node(p.run, c,
-                             p.child_request(c, st.target_main, MeasureMode::Exactly, cross, MeasureMode::Exactly),
+                             p.child_request(st.target_main, MeasureMode::Exactly, cross, MeasureMode::Exactly),
                              true);
         st.performed = true;
       }
@@ -123,7 +121,7 @@ void place_children(ContainerPass& p) {
   float const main_outer = p.main_is_row ? width : height;
   float const cross_outer = p.main_is_row ? height : width;
   float const main_lead = padding_border(p.node, p.main_leading(), p.request.owner_width);
-  float const cross_lead = padding_border(p.node, physical_cross_leading(p), p.request.owner_width);
+  float const cross_lead = padding_border(p.node, p.cross_leading(), p.request.owner_width);
   float const content_width = p.main_is_row ? p.main_size : p.cross_size;
   float const content_height = p.main_is_row ? p.cross_size : p.main_size;
   for (std::size_t i = 0; i < p.item_count; ++i) {

@@ -116,6 +116,22 @@ std::string read_file(std::string const& path) {
   return s.str();
 }
 
+struct Totals {
+  int cases = 0, passed = 0, skipped = 0, deliberate = 0;
+};
+Totals totals;
+
+// Prints the pass rate over all files once every file has run.
+class TotalsPrinter : public ::testing::Environment {
+ public:
+  void TearDown() override {
+    if (totals.cases == 0) return;
+    std::cout << "[flex fixtures] all files: " << totals.passed << "/" << totals.cases << " passed, "
+              << totals.deliberate << " deliberate differences, " << totals.skipped << " skipped\n";
+  }
+};
+::testing::Environment* const totals_printer = ::testing::AddGlobalTestEnvironment(new TotalsPrinter);
+
 class BrowserFixture : public ::testing::TestWithParam<char const*> {};
 
 TEST_P(BrowserFixture, MatchesBrowserLayout) {
@@ -152,6 +168,7 @@ TEST_P(BrowserFixture, MatchesBrowserLayout) {
     }
   }
   int const total = static_cast<int>(cases->array.size());
+  totals.cases += total, totals.passed += passed, totals.skipped += skipped, totals.deliberate += deliberate;
   std::cout << "[flex fixtures] " << GetParam() << ": " << passed << "/" << total << " passed";
   if (deliberate) std::cout << ", " << deliberate << " deliberate differences";
   if (skipped) {
