@@ -97,6 +97,8 @@ class Node {
   void set_flex_basis(float points);
   void set_flex_basis_percent(float percent);
   void set_flex_basis_auto();
+  // An intrinsic keyword makes the basis the content size, whatever the main size says.
+  void set_flex_basis(Value v);
   void set_margin(Edge edge, float points);
   void set_margin_percent(Edge edge, float percent);
   void set_margin_auto(Edge edge);

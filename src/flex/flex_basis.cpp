@@ -9,6 +9,7 @@ namespace {
 float explicit_basis(ContainerPass const& p, Node const& c) {
   float basis = box_length(c, p.main_is_row, c.style().flex_basis, p.main_reference(), p.ref_width);
   if (defined(basis)) return basis;
+  if (c.style().flex_basis.is_keyword()) return kUndefined;  // sized by content
   float const size = style_size(c, p.main_is_row, p.main_reference(), p.ref_width);
   if (defined(size)) return size;
   if (c.style().flex_basis.is_auto() && size_keyword(c, p.main_is_row) == Unit::Stretch && defined(p.available_main))
@@ -33,7 +34,10 @@ Request content_basis_request(ContainerPass const& p, Node const& c) {
   cross_constraint(p, c, cross, cross_mode);
   float main = max_size(c, p.main_is_row, p.main_reference(), p.ref_width);
   MeasureMode main_mode = defined(main) ? MeasureMode::AtMost : MeasureMode::Undefined;
-  if (size_keyword(c, p.main_is_row) == Unit::FitContent && defined(p.available_main)) {
+  Unit const basis_keyword = c.style().flex_basis.unit;
+  bool const fit = basis_keyword == Unit::FitContent ||
+                   (!c.style().flex_basis.is_keyword() && size_keyword(c, p.main_is_row) == Unit::FitContent);
+  if (fit && p.main_is_row && defined(p.available_main)) {
     float const room = std::max(0.0f, p.available_main - p.child_margin_main(c));
     main = defined(main) ? std::min(main, room) : room;
     main_mode = MeasureMode::AtMost;

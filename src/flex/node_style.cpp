@@ -55,6 +55,11 @@ void Node::set_flex_shrink(float v) { update_style(style_.flex_shrink, flex_fact
 void Node::set_flex_basis(float v) { update_style(style_.flex_basis, !std::isfinite(v) ? Value::automatic() : Value::point(v)); }
 void Node::set_flex_basis_percent(float v) { update_style(style_.flex_basis, !std::isfinite(v) ? Value::automatic() : Value::percent(v)); }
 void Node::set_flex_basis_auto() { update_style(style_.flex_basis, Value::automatic()); }
+void Node::set_flex_basis(Value v) {
+  if (v.unit == Unit::Point) return set_flex_basis(v.value);
+  if (v.unit == Unit::Percent) return set_flex_basis_percent(v.value);
+  update_style(style_.flex_basis, v.is_keyword() ? Value{kUndefined, v.unit} : Value::automatic());
+}
 void Node::set_margin(Edge e, float v) { update_style(style_.margin[at(e)], Value::point(v)); }
 void Node::set_margin_percent(Edge e, float v) { update_style(style_.margin[at(e)], Value::percent(v)); }
 void Node::set_margin_auto(Edge e) { update_style(style_.margin[at(e)], Value::automatic()); }

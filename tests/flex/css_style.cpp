@@ -176,6 +176,13 @@ std::string apply_css(Node& node, std::string_view property, std::string_view va
     property == "width" ? node.set_width(keyword) : node.set_height(keyword);
     return {};
   }
+  if (is_intrinsic_keyword(value) && property == "flex-basis") {
+    node.set_flex_basis(value == "max-content" ? Value::max_content()
+                        : value == "fit-content" ? Value::fit_content()
+                        : value == "min-content" ? Value::max_content()
+                                                 : Value::stretch());
+    return value == "min-content" ? "intrinsic sizing keyword min-content" : "";
+  }
   bool const sizing = size_property(property) || property == "flex-basis";
   if (sizing && is_intrinsic_keyword(value))
     return "intrinsic sizing keyword on " + std::string(property.starts_with("flex") ? "flex-basis" : "min/max sizes");

@@ -30,6 +30,10 @@ std::map<std::string, std::string> const kDeliberateDifferences = {
     // The browser sizes an auto-width column-wrap container to a single column (30px) and lets
     // the second column overflow; the engine makes the container as wide as its lines (60px).
     {"wrap_column", "column-wrap container is as wide as all its lines"},
+    // Not the engine but the set-up: roots are laid out here at their max-content width (175px);
+    // the browser gave this auto-width wrapping root its min-content width (100px), as if its
+    // containing block were narrower than the content.
+    {"max_content_flex_basis_row", "root width: max-content here, min-content in the browser"},
 };
 
 // The defaults every fixture element had in the browser.
