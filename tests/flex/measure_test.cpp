@@ -203,3 +203,37 @@ TEST(AbsoluteLayout, InsetsPlaceInThePaddingBox) {
 
 }  // namespace
 }  // namespace quorvex::flex
+
+namespace quorvex::flex {
+namespace {
+
+// A leaf whose content is a separate tree, laid out from inside the measure callback.
+Size measure_by_inner_tree(Node const& node, float width, MeasureMode mode, float, MeasureMode) {
+  Node& inner = *static_cast<Node*>(node.context());
+  calculate_layout(inner, mode == MeasureMode::Undefined ? kUndefined : width, kUndefined);
+  return {inner.layout().width, inner.layout().height};
+}
+
+TEST(MeasureCallback, MayLayOutAnotherTree) {
+  Node inner;
+  inner.set_flex_direction(FlexDirection::Row);
+  inner.set_flex_wrap(Wrap::Wrap);
+  for (int i = 0; i < 4; ++i) {
+    Node& box = inner.append_child(std::make_unique<Node>());
+    box.set_width(40);
+    box.set_height(10);
+  }
+  Node root;
+  root.set_width(100);
+  root.set_align_items(Align::FlexStart);
+  Node& host = root.append_child(std::make_unique<Node>());
+  host.set_context(&inner);
+  host.set_measure_function(measure_by_inner_tree);
+  calculate_layout(root, kUndefined, kUndefined);
+  EXPECT_FLOAT_EQ(host.layout().width, 100);  // two 40px boxes per line in 100px, width taken whole
+  EXPECT_FLOAT_EQ(host.layout().height, 20);
+  EXPECT_FLOAT_EQ(inner.child(2)->layout().top, 10);
+}
+
+}  // namespace
+}  // namespace quorvex::flex
