@@ -51,7 +51,7 @@ struct Page {
   }
 };
 
-TEST(DirtyMarking, SettersDirtyTheNodeAndItsAncestorsOnlyOnChange) {
+TEST(FlexDirtyMarking, SettersDirtyTheNodeAndItsAncestorsOnlyOnChange) {
   Page page(2, 2);
   page.leaves[0]->set_margin(Edge::Left, 2);
   calculate_layout(page.root, kUndefined, kUndefined);
@@ -74,7 +74,7 @@ TEST(DirtyMarking, SettersDirtyTheNodeAndItsAncestorsOnlyOnChange) {
   EXPECT_FLOAT_EQ(page.leaves[1]->layout().left, 3 + (500 - 3) / 2.0f);
 }
 
-TEST(DirtyMarking, TreeEditsDirtyTheOwner) {
+TEST(FlexDirtyMarking, TreeEditsDirtyTheOwner) {
   Page page(2, 2);
   calculate_layout(page.root, kUndefined, kUndefined);
   std::unique_ptr<Node> removed = page.rows[1]->remove_child(0);
@@ -91,7 +91,7 @@ TEST(DirtyMarking, TreeEditsDirtyTheOwner) {
   EXPECT_THROW(page.rows[0]->append_child(nullptr), std::invalid_argument);
 }
 
-TEST(MeasureCache, RelayoutWithoutChangesMeasuresNothing) {
+TEST(FlexMeasureCache, RelayoutWithoutChangesMeasuresNothing) {
   Page page(10, 10);
   calculate_layout(page.root, kUndefined, kUndefined);
   EXPECT_GT(page.total_calls(), 0);
@@ -100,7 +100,7 @@ TEST(MeasureCache, RelayoutWithoutChangesMeasuresNothing) {
   EXPECT_EQ(page.total_calls(), 0);
 }
 
-TEST(MeasureCache, OnlyTheDirtiedLeafIsMeasuredAgain) {
+TEST(FlexMeasureCache, OnlyTheDirtiedLeafIsMeasuredAgain) {
   Page page(10, 10);
   calculate_layout(page.root, kUndefined, kUndefined);
   page.reset();
@@ -117,7 +117,7 @@ TEST(MeasureCache, OnlyTheDirtiedLeafIsMeasuredAgain) {
   EXPECT_FLOAT_EQ(page.leaves[42]->layout().width, 60 + (500 - 60 - 9 * 30) / 10.0f);
 }
 
-TEST(MeasureCache, RootWidthChangeMeasuresEachLeafAFewTimesAtMost) {
+TEST(FlexMeasureCache, RootWidthChangeMeasuresEachLeafAFewTimesAtMost) {
   Page page(10, 10);
   calculate_layout(page.root, kUndefined, kUndefined);
   page.reset();
@@ -127,7 +127,7 @@ TEST(MeasureCache, RootWidthChangeMeasuresEachLeafAFewTimesAtMost) {
   EXPECT_FLOAT_EQ(page.leaves[0]->layout().width, 70);
 }
 
-TEST(MeasureCache, DisplayNoneSubtreeComesBackAfterwards) {
+TEST(FlexMeasureCache, DisplayNoneSubtreeComesBackAfterwards) {
   Page page(2, 2);
   page.rows[1]->set_display(Display::None);
   calculate_layout(page.root, kUndefined, kUndefined);

@@ -28,7 +28,7 @@ struct Chain {
   }
 };
 
-TEST(DeepTree, ColumnChainLaysOutWithoutRecursion) {
+TEST(FlexDeepTree, ColumnChainLaysOutWithoutRecursion) {
   Chain chain(FlexDirection::Column);
   chain.root->set_width(kDepth + 50.0f);
   calculate_layout(*chain.root, kUndefined, kUndefined);
@@ -41,7 +41,7 @@ TEST(DeepTree, ColumnChainLaysOutWithoutRecursion) {
   EXPECT_FLOAT_EQ(chain.deepest->layout().width, 80);
 }
 
-TEST(DeepTree, RowChainWithBaselinesLaysOutWithoutRecursion) {
+TEST(FlexDeepTree, RowChainWithBaselinesLaysOutWithoutRecursion) {
   Chain chain(FlexDirection::Row);
   chain.root->set_align_items(Align::Baseline);
   calculate_layout(*chain.root, kUndefined, kUndefined);
@@ -49,7 +49,7 @@ TEST(DeepTree, RowChainWithBaselinesLaysOutWithoutRecursion) {
   EXPECT_FLOAT_EQ(chain.deepest->layout().height, 10);
 }
 
-TEST(DeepTree, AbsoluteChildUnderStaticChainFindsItsContainingBlock) {
+TEST(FlexDeepTree, AbsoluteChildUnderStaticChainFindsItsContainingBlock) {
   Chain chain(FlexDirection::Column, PositionType::Static);
   chain.root->set_width(kDepth + 50.0f);
   chain.root->set_height(500);

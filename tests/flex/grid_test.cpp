@@ -32,7 +32,7 @@ struct GridFixture {
   void lay_out() { calculate_layout(root, kUndefined, kUndefined); }
 };
 
-TEST(ColumnGrid, FixedAndFractionTracksShareTheRow) {
+TEST(FlexColumnGrid, FixedAndFractionTracksShareTheRow) {
   struct Case {
     float gap;
     float widths[3];
@@ -49,7 +49,7 @@ TEST(ColumnGrid, FixedAndFractionTracksShareTheRow) {
   }
 }
 
-TEST(ColumnGrid, LinesBreakAtTheTrackCount) {
+TEST(FlexColumnGrid, LinesBreakAtTheTrackCount) {
   GridFixture g(200, {fraction(1), fraction(1)}, 5);
   g.root.set_flex_wrap(Wrap::NoWrap);  // the track count breaks lines even without wrapping
   g.lay_out();
@@ -64,7 +64,7 @@ TEST(ColumnGrid, LinesBreakAtTheTrackCount) {
   EXPECT_FLOAT_EQ(g.root.layout().height, 30);
 }
 
-TEST(ColumnGrid, OutOfFlowChildrenTakeNoColumn) {
+TEST(FlexColumnGrid, OutOfFlowChildrenTakeNoColumn) {
   GridFixture g(300, {fixed(100), fixed(200)}, 4);
   g.kids[1]->set_position_type(PositionType::Absolute);
   g.kids[2]->set_display(Display::None);
@@ -77,7 +77,7 @@ TEST(ColumnGrid, OutOfFlowChildrenTakeNoColumn) {
   EXPECT_FLOAT_EQ(g.kids[3]->layout().width, 200);
 }
 
-TEST(ColumnGrid, FixedTrackBasisCoversPaddingAndIgnoresOwnFlex) {
+TEST(FlexColumnGrid, FixedTrackBasisCoversPaddingAndIgnoresOwnFlex) {
   GridFixture g(400, {fixed(10), fixed(50)}, 2);
   g.kids[0]->set_padding(Edge::Left, 8);
   g.kids[0]->set_padding(Edge::Right, 8);
@@ -88,14 +88,14 @@ TEST(ColumnGrid, FixedTrackBasisCoversPaddingAndIgnoresOwnFlex) {
   EXPECT_FLOAT_EQ(g.kids[1]->layout().width, 50);
 }
 
-TEST(ColumnGrid, FractionsBelowOneLeavePartOfTheSpace) {
+TEST(FlexColumnGrid, FractionsBelowOneLeavePartOfTheSpace) {
   GridFixture g(200, {fraction(0.5f)}, 2);
   g.lay_out();
   for (Node* k : g.kids) EXPECT_FLOAT_EQ(k->layout().width, 100);
   EXPECT_FLOAT_EQ(g.kids[1]->layout().top, 10);
 }
 
-TEST(ColumnGrid, FractionChildrenDoNotShrinkOnOverflow) {
+TEST(FlexColumnGrid, FractionChildrenDoNotShrinkOnOverflow) {
   GridFixture g(100, {fixed(80), fixed(60), fraction(1)}, 3);
   g.root.set_flex_wrap(Wrap::NoWrap);
   g.lay_out();
@@ -105,7 +105,7 @@ TEST(ColumnGrid, FractionChildrenDoNotShrinkOnOverflow) {
   EXPECT_FLOAT_EQ(g.kids[2]->layout().left, 140);
 }
 
-TEST(ColumnGrid, OverflowClosesALineEarlyButKeepsColumns) {
+TEST(FlexColumnGrid, OverflowClosesALineEarlyButKeepsColumns) {
   GridFixture g(250, {fixed(100), fixed(100), fixed(100)}, 4);
   g.lay_out();
   // 100 + 100 fit, the third overflows and starts line two, which still holds up to three.
@@ -119,7 +119,7 @@ TEST(ColumnGrid, OverflowClosesALineEarlyButKeepsColumns) {
   }
 }
 
-TEST(ColumnGrid, ColumnDirectionIgnoresTracks) {
+TEST(FlexColumnGrid, ColumnDirectionIgnoresTracks) {
   GridFixture g(300, {fixed(100), fixed(100)}, 3);
   g.root.set_flex_direction(FlexDirection::Column);
   g.root.set_flex_wrap(Wrap::NoWrap);
@@ -134,7 +134,7 @@ TEST(ColumnGrid, ColumnDirectionIgnoresTracks) {
   EXPECT_EQ(g.root.grid_template_column_count(), 2u);
 }
 
-TEST(ColumnGrid, SetterFiltersHints) {
+TEST(FlexColumnGrid, SetterFiltersHints) {
   Node n;
   GridTrack const mixed[] = {{static_cast<TrackKind>(3), 5}, fixed(0), fixed(-5), fraction(std::nanf("")),
                              fixed(20), fraction(2)};
@@ -154,7 +154,7 @@ TEST(ColumnGrid, SetterFiltersHints) {
   EXPECT_EQ(n.grid_template_column_count(), 0u);
 }
 
-TEST(ColumnGrid, OnlyTheFirstSixteenHintsAreRead) {
+TEST(FlexColumnGrid, OnlyTheFirstSixteenHintsAreRead) {
   std::vector<GridTrack> hints(20, fixed(0));  // sixteen rejected hints, then four good ones
   for (int i = 16; i < 20; ++i) hints[i] = fixed(10);
   Node n;
@@ -165,7 +165,7 @@ TEST(ColumnGrid, OnlyTheFirstSixteenHintsAreRead) {
   EXPECT_EQ(n.grid_template_column_count(), 16u);
 }
 
-TEST(ColumnGrid, SameTracksDoNotDirty) {
+TEST(FlexColumnGrid, SameTracksDoNotDirty) {
   GridFixture g(300, {fixed(100), fraction(1)}, 2);
   g.lay_out();
   ASSERT_FALSE(g.root.is_dirty());
@@ -177,7 +177,7 @@ TEST(ColumnGrid, SameTracksDoNotDirty) {
   EXPECT_TRUE(g.root.is_dirty());
 }
 
-TEST(ColumnGrid, ClearingTracksLeavesGridMode) {
+TEST(FlexColumnGrid, ClearingTracksLeavesGridMode) {
   GridFixture g(300, {fixed(100), fixed(100)}, 3);
   g.lay_out();
   EXPECT_FLOAT_EQ(g.kids[2]->layout().top, 10);
@@ -194,7 +194,7 @@ TEST(ColumnGrid, ClearingTracksLeavesGridMode) {
 namespace quorvex::flex {
 namespace {
 
-TEST(ColumnGrid, ChildrenOfBoxlessNodesTakeColumnsToo) {
+TEST(FlexColumnGrid, ChildrenOfBoxlessNodesTakeColumnsToo) {
   GridFixture g(300, {fixed(100), fraction(1)}, 1);
   Node& group = g.root.append_child(std::make_unique<Node>());
   group.set_display(Display::Contents);

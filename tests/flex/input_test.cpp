@@ -16,7 +16,7 @@ bool finite_layout(Node const& n) {
   return std::isfinite(l.left) && std::isfinite(l.top) && std::isfinite(l.width) && std::isfinite(l.height);
 }
 
-TEST(HostileInput, NonFiniteStyleValuesReadAsUnset) {
+TEST(FlexHostileInput, NonFiniteStyleValuesReadAsUnset) {
   Node n;
   n.set_width(kInf);
   EXPECT_TRUE(n.style().size[0].is_auto());
@@ -28,7 +28,7 @@ TEST(HostileInput, NonFiniteStyleValuesReadAsUnset) {
   EXPECT_EQ(n.style().padding[1].value, Value::kMaxLength);
 }
 
-TEST(HostileInput, CallbackNonsenseIsContained) {
+TEST(FlexHostileInput, CallbackNonsenseIsContained) {
   Node root;
   root.set_flex_direction(FlexDirection::Row);
   root.set_align_items(Align::Baseline);
@@ -50,7 +50,7 @@ TEST(HostileInput, CallbackNonsenseIsContained) {
   }
 }
 
-TEST(HostileInput, AvailableSizesAreSanitised) {
+TEST(FlexHostileInput, AvailableSizesAreSanitised) {
   Node root;
   root.append_child(std::make_unique<Node>()).set_flex_grow(1);
   calculate_layout(root, -50, kInf);
@@ -60,7 +60,7 @@ TEST(HostileInput, AvailableSizesAreSanitised) {
   EXPECT_EQ(root.layout().width, 0.0f);
 }
 
-TEST(HostileInput, HugeFlexFactorsAndSizesStayFinite) {
+TEST(FlexHostileInput, HugeFlexFactorsAndSizesStayFinite) {
   Node root;
   root.set_flex_direction(FlexDirection::Row);
   root.set_width(100);
@@ -81,7 +81,7 @@ TEST(HostileInput, HugeFlexFactorsAndSizesStayFinite) {
 namespace quorvex::flex {
 namespace {
 
-TEST(Config, PointScaleFactorSnapsEdgesNotSizes) {
+TEST(FlexConfig, PointScaleFactorSnapsEdgesNotSizes) {
   Config config;
   config.set_point_scale_factor(1);
   Node root(&config);
@@ -105,7 +105,7 @@ TEST(Config, PointScaleFactorSnapsEdgesNotSizes) {
   EXPECT_NEAR(plain.child(1)->layout().left, 100.0f / 3, 1e-4);
 }
 
-TEST(Direction, RightToLeftSwapsRowStartAndEnd) {
+TEST(FlexLayoutDirection, RightToLeftSwapsRowStartAndEnd) {
   Node root;
   root.set_flex_direction(FlexDirection::Row);
   root.set_width(100);

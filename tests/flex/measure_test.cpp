@@ -41,7 +41,7 @@ Node& add_text(Node& parent, TextLeaf& leaf) {
   return n;
 }
 
-TEST(MeasureCallback, ModesFollowTheContainer) {
+TEST(FlexMeasureCallback, ModesFollowTheContainer) {
   struct Case {
     char const* name;
     FlexDirection direction;
@@ -77,7 +77,7 @@ TEST(MeasureCallback, ModesFollowTheContainer) {
   }
 }
 
-TEST(MeasureCallback, FixedSizeLeavesAreNotMeasured) {
+TEST(FlexMeasureCallback, FixedSizeLeavesAreNotMeasured) {
   Node root;
   root.set_width(100);
   TextLeaf leaf{"some text"};
@@ -89,7 +89,7 @@ TEST(MeasureCallback, FixedSizeLeavesAreNotMeasured) {
   EXPECT_FLOAT_EQ(n.layout().width, 40);
 }
 
-TEST(MeasureCallback, ContentBoxIsMeasuredInsidePadding) {
+TEST(FlexMeasureCallback, ContentBoxIsMeasuredInsidePadding) {
   Node root;
   root.set_width(100);
   TextLeaf leaf{"aaaa bbbb"};
@@ -103,7 +103,7 @@ TEST(MeasureCallback, ContentBoxIsMeasuredInsidePadding) {
   EXPECT_FLOAT_EQ(n.layout().height, 25);  // two lines in 60px, plus the top padding
 }
 
-TEST(MeasureCallback, ExceptionsPropagateOutOfLayout) {
+TEST(FlexMeasureCallback, ExceptionsPropagateOutOfLayout) {
   Node root;
   root.set_width(100);
   Node& a = root.append_child(std::make_unique<Node>());
@@ -135,7 +135,7 @@ int measure_calls_on_chain(int depth, FlexDirection direction) {
   return calls;
 }
 
-TEST(MeasureCallback, CallsStayLinearOnDeepChains) {
+TEST(FlexMeasureCallback, CallsStayLinearOnDeepChains) {
   for (FlexDirection direction : {FlexDirection::Column, FlexDirection::Row}) {
     int const small = measure_calls_on_chain(500, direction);
     int const large = measure_calls_on_chain(1000, direction);
@@ -149,7 +149,7 @@ TEST(MeasureCallback, CallsStayLinearOnDeepChains) {
 
 float baseline_at_30(Node const&, float, float) { return 30; }
 
-TEST(Baseline, FromTheCallbackElseTheFirstChild) {
+TEST(FlexBaseline, FromTheCallbackElseTheFirstChild) {
   Node root;
   root.set_flex_direction(FlexDirection::Row);
   root.set_align_items(Align::Baseline);
@@ -173,7 +173,7 @@ TEST(Baseline, FromTheCallbackElseTheFirstChild) {
   EXPECT_FLOAT_EQ(root.layout().height, std::max(50.0f, 6 + 54.0f));
 }
 
-TEST(AbsoluteLayout, InsetsPlaceInThePaddingBox) {
+TEST(FlexAbsoluteLayout, InsetsPlaceInThePaddingBox) {
   Node root;
   root.set_width(100);
   root.set_height(100);
@@ -214,7 +214,7 @@ Size measure_by_inner_tree(Node const& node, float width, MeasureMode mode, floa
   return {inner.layout().width, inner.layout().height};
 }
 
-TEST(MeasureCallback, MayLayOutAnotherTree) {
+TEST(FlexMeasureCallback, MayLayOutAnotherTree) {
   Node inner;
   inner.set_flex_direction(FlexDirection::Row);
   inner.set_flex_wrap(Wrap::Wrap);
