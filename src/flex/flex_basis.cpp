@@ -24,7 +24,7 @@ void take_grid_column(ContainerPass const& p, Node& c, std::uint32_t& counter) {
   std::size_t const column = counter % g.count;
   ++counter;
   st.column = static_cast<std::int64_t>(column);
-  GridTrack const& track = g.tracks[column];
+  GridTrack const track = g.track(column);
   st.flex_basis = track.kind == TrackKind::Fixed ? std::max(track.value, p.child_pb_main(c)) : 0.0f;
 }
 

@@ -191,8 +191,9 @@ void decide_main_size(ContainerPass& p) {
     // The tracks, not the items, decide how wide a grid row wants to be.
     GridTemplate const& g = p.node.style().grid;
     for (std::size_t i = 0; i < g.count; ++i) {
-      if (g.tracks[i].kind == TrackKind::Fixed) content += g.tracks[i].value;
-      if (g.tracks[i].kind == TrackKind::Fraction) has_fraction = true;
+      GridTrack const t = g.track(i);
+      if (t.kind == TrackKind::Fixed) content += t.value;
+      if (t.kind == TrackKind::Fraction) has_fraction = true;
     }
     if (g.count > 1) content += p.main_gap * static_cast<float>(g.count - 1);
   } else {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "flex/flex.hpp"
@@ -129,21 +130,21 @@ inline float bound_size(Node const& n, bool row, float value, float reference, f
 // ---- Flex factors --------------------------------------------------------------------------
 
 // A child placed in a grid column takes its flex factors from the column's track.
-inline GridTrack const* grid_track_of(Node const& n) {
+inline std::optional<GridTrack> grid_track_of(Node const& n) {
   Node const* owner = n.owner();
   while (owner && owner->style().display == Display::Contents) owner = owner->owner();  // boxless
   std::int64_t const column = state(n).column;
-  if (!owner || column < 0 || column >= owner->style().grid.count) return nullptr;
-  return &owner->style().grid.tracks[static_cast<std::size_t>(column)];
+  if (!owner || column < 0 || column >= owner->style().grid.count) return std::nullopt;
+  return owner->style().grid.track(static_cast<std::size_t>(column));
 }
 inline float resolve_flex_grow(Node const& n) {
   if (!n.owner()) return 0.0f;
-  if (GridTrack const* track = grid_track_of(n)) return track->kind == TrackKind::Fraction ? track->value : 0.0f;
+  if (std::optional<GridTrack> track = grid_track_of(n)) return track->kind == TrackKind::Fraction ? track->value : 0.0f;
   return std::max(0.0f, n.style().flex_grow);
 }
 inline float resolve_flex_shrink(Node const& n) {
   if (!n.owner()) return 0.0f;
-  if (GridTrack const* track = grid_track_of(n)) return track->kind == TrackKind::Fraction ? 1.0f : 0.0f;
+  if (std::optional<GridTrack> track = grid_track_of(n)) return track->kind == TrackKind::Fraction ? 1.0f : 0.0f;
   return std::max(0.0f, n.style().flex_shrink);
 }
 

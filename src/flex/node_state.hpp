@@ -39,7 +39,7 @@ struct CacheEntry {
   Direction direction = Direction::Ltr;
 };
 
-inline constexpr std::size_t kMeasureCacheSize = 8;
+inline constexpr std::size_t kMeasureCacheSize = 4;
 
 struct NodeState {
   Layout layout;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <memory>
 
 namespace quorvex::flex {
 
@@ -68,18 +69,33 @@ struct GridTrack {
 
 inline constexpr std::size_t kMaxGridTracks = 16;
 
-// The column tracks of a row container. Slots at and beyond `count` are always empty hints.
-struct GridTemplate {
-  std::uint8_t count = 0;
-  std::array<GridTrack, kMaxGridTracks> tracks{};
+// The column tracks of a row container. Most nodes have none, so the hints live in a shared,
+// immutable array that style copies share; `track(i)` is the empty hint at and beyond `count`.
+class GridTemplate {
+ public:
+  using Tracks = std::array<GridTrack, kMaxGridTracks>;
+
+  GridTemplate() = default;
+  explicit GridTemplate(Tracks const& tracks, std::uint8_t count)
+      : tracks_(count ? std::make_shared<Tracks const>(tracks) : nullptr), count(count) {}
+
+  GridTrack track(std::size_t i) const { return i < count ? (*tracks_)[i] : GridTrack{}; }
 
   // Only the live tracks take part; a NaN value never compares equal.
   bool operator==(GridTemplate const& o) const {
     if (count != o.count) return false;
-    for (std::size_t i = 0; i < count; ++i)
-      if (tracks[i].kind != o.tracks[i].kind || !(tracks[i].value == o.tracks[i].value)) return false;
+    for (std::size_t i = 0; i < count; ++i) {
+      GridTrack const a = track(i), b = o.track(i);
+      if (a.kind != b.kind || !(a.value == b.value)) return false;
+    }
     return true;
   }
+
+ private:
+  std::shared_ptr<Tracks const> tracks_;
+
+ public:
+  std::uint8_t count = 0;
 };
 
 struct Style {
