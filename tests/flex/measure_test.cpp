@@ -77,6 +77,23 @@ TEST(FlexMeasureCallback, ModesFollowTheContainer) {
   }
 }
 
+TEST(FlexMeasureCallback, ShrunkRowItemIsMeasuredAgainAtItsWidth) {
+  Node root;
+  root.set_width(100);
+  root.set_flex_direction(FlexDirection::Row);
+  TextLeaf leaf{"aaaa bbbb cccc dddd eeeee"};
+  Node& n = add_text(root, leaf);
+  n.set_flex_shrink(1);
+  calculate_layout(root, kUndefined, kUndefined);
+  ASSERT_EQ(leaf.calls.size(), 2u);
+  EXPECT_EQ(leaf.calls[0].width_mode, MeasureMode::Undefined);  // basis: max-content, 250
+  EXPECT_EQ(leaf.calls[1].width_mode, MeasureMode::Exactly);    // shrunk to the row
+  EXPECT_FLOAT_EQ(leaf.calls[1].width, 100);
+  EXPECT_FLOAT_EQ(n.layout().width, 100);
+  EXPECT_FLOAT_EQ(n.layout().height, 30);
+  EXPECT_FLOAT_EQ(root.layout().height, 30);
+}
+
 TEST(FlexMeasureCallback, FixedSizeLeavesAreNotMeasured) {
   Node root;
   root.set_width(100);
