@@ -61,7 +61,11 @@ Task compute_flex_bases(ContainerPass& p) {
       st.flex_basis = std::max(basis, p.child_pb_main(*c));
       continue;
     }
-    co_await layout_node(p.run, *c, content_basis_request(p, *c), false);
+    // In a container whose main size is not fixed the items rarely flex, so their basis
+    // layout is usually final: placing it right away lets the final request hit the cache
+    // instead of laying the subtree out a second time.
+    bool const likely_final = p.perform && p.main_mode != MeasureMode::Exactly;
+    co_await layout_node(p.run, *c, content_basis_request(p, *c), likely_final);
     st.flex_basis = std::max(p.content_main(*c), p.child_pb_main(*c));
   }
 }
