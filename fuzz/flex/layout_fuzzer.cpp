@@ -1,5 +1,4 @@
-// Builds a tree with arbitrary styles, tracks and measure results from the input, lays it out
-// twice (with a change in between) and checks that every result is a number.
+// Builds a tree with arbitrary styles, tracks and measure results from the input.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -97,19 +96,22 @@ bool sane(Node const& n) {
   return !std::isnan(l.left) && !std::isnan(l.top) && !std::isnan(l.width) && !std::isnan(l.height);
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size) {
-  Bytes in(data, size);
-  std::vector<std::unique_ptr<float[]>> contexts;
-  auto root = std::make_unique<Node>();
+struct Tree {
+  std::unique_ptr<Node> root = std::make_unique<Node>();
   std::vector<Node*> all{root.get()};
-  Node* current = root.get();
+  std::vector<std::unique_ptr<float[]>> contexts;
+};
+
+// The same bytes always build the same tree.
+Tree build(std::uint8_t const* data, std::size_t size) {
+  Tree t;
+  Bytes in(data, size);
+  Node* current = t.root.get();
   while (!in.empty()) {
     std::uint8_t const op = in.byte() % 8;
     if (op < 3) {
       current = &current->append_child(std::make_unique<Node>());
-      all.push_back(current);
+      t.all.push_back(current);
     } else if (op == 3) {
       if (current->owner()) current = current->owner();
     } else if (op == 4 && current->child_count() == 0) {
@@ -118,18 +120,42 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
       current->set_context(sizes.get());
       current->set_measure_function(measure);
       if (in.byte() % 2) current->set_baseline_function(baseline);
-      contexts.push_back(std::move(sizes));
+      t.contexts.push_back(std::move(sizes));
     } else {
       apply_property(*current, in);
     }
   }
-  calculate_layout(*root, 400, kUndefined);
-  for (Node* n : all)
+  return t;
+}
+
+void change(Tree& t, std::size_t size) {
+  t.root->set_width(std::fmod(static_cast<float>(size), 300.0f));
+  t.all.back()->set_margin(Edge::Top, 3);
+}
+
+bool same(float a, float b) { return std::fabs(a - b) <= 0.01f * (1.0f + std::fabs(a)); }
+
+}  // namespace
+
+// Lays a tree out, changes it and lays it out again; the result must equal a fresh layout of
+// the changed tree, which checks the caches and dirty marking, and contain no NaN.
+extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size) {
+  Tree relaid = build(data, size);
+  calculate_layout(*relaid.root, 400, kUndefined);
+  for (Node* n : relaid.all)
     if (!sane(*n)) std::abort();
-  root->set_width(std::fmod(static_cast<float>(size), 300.0f));
-  all.back()->mark_dirty();
-  calculate_layout(*root, kUndefined, 300);
-  for (Node* n : all)
-    if (!sane(*n)) std::abort();
+  change(relaid, size);
+  calculate_layout(*relaid.root, kUndefined, 300);
+
+  Tree fresh = build(data, size);
+  change(fresh, size);
+  calculate_layout(*fresh.root, kUndefined, 300);
+  for (std::size_t i = 0; i < fresh.all.size(); ++i) {
+    Layout const& a = relaid.all[i]->layout();
+    Layout const& b = fresh.all[i]->layout();
+    if (!sane(*fresh.all[i])) std::abort();
+    if (!same(a.left, b.left) || !same(a.top, b.top) || !same(a.width, b.width) || !same(a.height, b.height))
+      std::abort();
+  }
   return 0;
 }

@@ -16,9 +16,10 @@ bool same_float(float a, float b) { return (std::isnan(a) && std::isnan(b)) || a
 bool close(float a, float b) { return std::fabs(a - b) < 0.0001f; }
 
 // Whether a size computed for one constraint also answers another along one axis.
-bool axis_reusable(MeasureMode mode, float size, MeasureMode old_mode, float old_size, float old_result) {
+bool axis_reusable(MeasureMode mode, float size, MeasureMode old_mode, float old_size, float old_result,
+                   bool percent_inside) {
   if (mode == old_mode && (mode == MeasureMode::Undefined || same_float(size, old_size))) return true;
-  if (mode == MeasureMode::Exactly && close(size, old_result)) return true;
+  if (mode == MeasureMode::Exactly && close(size, old_result) && !percent_inside) return true;
   if (mode == MeasureMode::AtMost && old_mode == MeasureMode::Undefined &&
       (size >= old_result || close(size, old_result)))
     return true;
@@ -28,23 +29,14 @@ bool axis_reusable(MeasureMode mode, float size, MeasureMode old_mode, float old
   return false;
 }
 
-// Whether any of the node's own lengths is a percentage of its owner's size.
-bool refers_to_owner(Style const& s) {
-  auto pct = [](Value v) { return v.unit == Unit::Percent; };
-  for (std::size_t i = 0; i < 4; ++i)
-    if (pct(s.margin[i]) || pct(s.padding[i]) || pct(s.inset[i])) return true;
-  for (std::size_t i = 0; i < 2; ++i)
-    if (pct(s.size[i]) || pct(s.min_size[i]) || pct(s.max_size[i])) return true;
-  return pct(s.flex_basis);
-}
-
 bool reusable(Node const& node, CacheEntry const& e, Request const& r) {
   // Owner sizes only matter to a node that has percentages of them.
   if ((!same_float(e.request.owner_width, r.owner_width) || !same_float(e.request.owner_height, r.owner_height)) &&
       refers_to_owner(node.style()))
     return false;
-  return axis_reusable(r.width_mode, r.width, e.request.width_mode, e.request.width, e.width) &&
-         axis_reusable(r.height_mode, r.height, e.request.height_mode, e.request.height, e.height);
+  bool const inside = state(node).percent_inside;
+  return axis_reusable(r.width_mode, r.width, e.request.width_mode, e.request.width, e.width, inside) &&
+         axis_reusable(r.height_mode, r.height, e.request.height_mode, e.request.height, e.height, inside);
 }
 
 CacheEntry const* find_cached(Run const& run, Node& node, Request const& r, bool perform) {
@@ -182,6 +174,15 @@ void finish_layout(Run const& run, Node& node, Request const& r, bool perform) {
 Task layout_node(Run& run, Node& node, Request const& request, bool perform) {
   if (layout_without_children(run, node, request, perform)) return Task{};
   return layout_flex_container(run, node, request, perform);
+}
+
+void forget_placements_above(Run const& run, Node& child) {
+  for (Node* n = child.owner(); n; n = n->owner()) {
+    NodeState& st = state(*n);
+    if (st.placements_dropped_pass == run.pass) break;
+    st.placements_dropped_pass = run.pass;
+    st.layout_cache_valid = false;
+  }
 }
 
 void clear_subtree_layout(Node& node) {

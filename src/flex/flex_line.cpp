@@ -137,6 +137,7 @@ Task lay_out_flex_lines(ContainerPass& p) {
       // width. Baseline items are placed at once: their baseline depends on their children.
       bool const width_settled = p.main_is_row || cross_mode == MeasureMode::Exactly;
       bool const perform_now = (p.perform && !stretch_later && width_settled) || baseline;
+      if (perform_now && !p.perform) forget_placements_above(p.run, c);
       co_await layout_node(p.run, c, p.child_request(st.target_main, MeasureMode::Exactly, cross, cross_mode),
                            perform_now);
       st.performed = p.perform && perform_now;

@@ -153,6 +153,16 @@ inline Align resolve_align(Node const& container, Node const& child) {
   return a == Align::Auto ? container.style().align_items : a;
 }
 
+// Whether any of the node's own lengths is a percentage of its owner's size.
+inline bool refers_to_owner(Style const& s) {
+  auto pct = [](Value v) { return v.unit == Unit::Percent; };
+  for (std::size_t i = 0; i < 4; ++i)
+    if (pct(s.margin[i]) || pct(s.padding[i]) || pct(s.inset[i])) return true;
+  for (std::size_t i = 0; i < 2; ++i)
+    if (pct(s.size[i]) || pct(s.min_size[i]) || pct(s.max_size[i])) return true;
+  return pct(s.flex_basis);
+}
+
 inline bool is_in_flow(Node const& n) {
   return n.style().display == Display::Flex && n.style().position_type != PositionType::Absolute;
 }
@@ -173,6 +183,10 @@ Task layout_node(Run& run, Node& node, Request const& request, bool perform);
 
 // Records the outcome of a layout in the node's caches.
 void finish_layout(Run const& run, Node& node, Request const& request, bool perform);
+
+// A child placed while its owner was only being measured no longer sits where the owners'
+// cached placements say: drop those caches up the tree (once per pass and node).
+void forget_placements_above(Run const& run, Node& child);
 
 // Zeroes the layout of a subtree that does not take part (display none).
 void clear_subtree_layout(Node& node);
