@@ -17,9 +17,9 @@ bool close(float a, float b) { return std::fabs(a - b) < 0.0001f; }
 
 // Whether a size computed for one constraint also answers another along one axis.
 bool axis_reusable(MeasureMode mode, float size, MeasureMode old_mode, float old_size, float old_result,
-                   bool percent_inside) {
+                   bool exactness_matters) {
   if (mode == old_mode && (mode == MeasureMode::Undefined || same_float(size, old_size))) return true;
-  if (mode == MeasureMode::Exactly && close(size, old_result) && !percent_inside) return true;
+  if (mode == MeasureMode::Exactly && close(size, old_result) && !exactness_matters) return true;
   if (mode == MeasureMode::AtMost && old_mode == MeasureMode::Undefined &&
       (size >= old_result || close(size, old_result)))
     return true;
@@ -34,7 +34,7 @@ bool reusable(Node const& node, CacheEntry const& e, Request const& r) {
   if ((!same_float(e.request.owner_width, r.owner_width) || !same_float(e.request.owner_height, r.owner_height)) &&
       refers_to_owner(node.style()))
     return false;
-  bool const inside = state(node).percent_inside;
+  bool const inside = state(node).exactness_matters;
   return axis_reusable(r.width_mode, r.width, e.request.width_mode, e.request.width, e.width, inside) &&
          axis_reusable(r.height_mode, r.height, e.request.height_mode, e.request.height, e.height, inside);
 }

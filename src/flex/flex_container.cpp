@@ -119,10 +119,11 @@ void set_up_container(ContainerPass& p) {
 
   std::vector<Node*>& scratch = p.run.scratch;
   p.items_begin = scratch.size();
-  bool percent_inside = s.gap[0].unit == Unit::Percent || s.gap[1].unit == Unit::Percent;
+  bool exactness_matters = s.gap[0].unit == Unit::Percent || s.gap[1].unit == Unit::Percent;
   for_each_box_child(node, [&](Node& child) {
     state(child).column = -1;
-    percent_inside = percent_inside || refers_to_owner(child.style());
+    exactness_matters = exactness_matters || refers_to_owner(child.style()) ||
+                        child.style().size[0].is_keyword() || child.style().size[1].is_keyword();
     if (child.style().display == Display::None) {
       if (p.perform) clear_subtree_layout(child);
     } else if (child.style().position_type != PositionType::Absolute) {
@@ -130,7 +131,7 @@ void set_up_container(ContainerPass& p) {
     }
   }, p.perform);
   p.item_count = scratch.size() - p.items_begin;
-  state(node).percent_inside = percent_inside;
+  state(node).exactness_matters = exactness_matters;
   for_each_box_child(node, [&](Node& child) {
     if (child.style().display != Display::None && child.style().position_type == PositionType::Absolute)
       scratch.push_back(&child);

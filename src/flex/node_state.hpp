@@ -59,9 +59,10 @@ struct NodeState {
   CacheEntry layout_cache{};
   std::uint32_t cache_pass = 0;
   bool dirty = true;
-  // Some child (or the gap) has a percentage of this node's inner size, which only resolves
-  // once that size is exact: a layout for an open size then cannot stand in for an exact one.
-  bool percent_inside = false;
+  // Some child (or the gap) has a percentage of this node's inner size or a stretch or
+  // fit-content size, which only resolve once that size is exact: a layout for an open size
+  // then cannot stand in for an exact one of the same value.
+  bool exactness_matters = false;
   std::uint32_t placements_dropped_pass = 0;  // see forget_placements_above
 
   // Written by the owner's pass for its own use.
