@@ -1,6 +1,7 @@
 #include "quorvex/memory.hpp"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -171,13 +172,16 @@ uint64_t effective_alignment(uint64_t align) {
 void* allocate(uint64_t size, uint64_t align) {
     uint64_t a = effective_alignment(align);
     if (a == 0 || a > UINT32_MAX) return nullptr;
-    // raw = size + A + header; any overflow means the request cannot be met.
+    Allocator const* al = g_allocator.load(std::memory_order_acquire);
+    bool host = al && al->alloc;
+    // raw = size + A + header; any overflow means the request cannot be met. malloc's own
+    // alignment already covers A up to 16, and the header is a multiple of 16, so no padding then.
+    uint64_t pad = (!host && a <= alignof(std::max_align_t)) ? 0 : a;
     uint64_t raw_size = 0;
-    if (__builtin_add_overflow(size, a, &raw_size) || __builtin_add_overflow(raw_size, kHeaderSize, &raw_size) ||
+    if (__builtin_add_overflow(size, pad, &raw_size) || __builtin_add_overflow(raw_size, kHeaderSize, &raw_size) ||
         raw_size > SIZE_MAX)
         return nullptr;
-    Allocator const* al = g_allocator.load(std::memory_order_acquire);
-    void* raw = (al && al->alloc) ? al->alloc(size_t(raw_size), size_t(a), al->user) : std::malloc(size_t(raw_size));
+    void* raw = host ? al->alloc(size_t(raw_size), size_t(a), al->user) : std::malloc(size_t(raw_size));
     if (!raw) return nullptr;
     uintptr_t p = (reinterpret_cast<uintptr_t>(raw) + kHeaderSize + a - 1) & ~uintptr_t(a - 1);
     void* user = reinterpret_cast<void*>(p);
