@@ -1,0 +1,287 @@
+// Entry point, the per-node layout dispatch and its caches, and the leaves.
+#include <algorithm>
+#include <cmath>
+
+#include "flex/layout.hpp"
+
+namespace quorvex::flex {
+
+namespace detail {
+
+namespace {
+
+thread_local std::uint32_t pass_counter = 0;
+
+bool same_float(float a, float b) { return (std::isnan(a) && std::isnan(b)) || a == b; }
+bool close(float a, float b) { return std::fabs(a - b) < 0.0001f; }
+
+// Whether a size computed for one constraint also answers another along one axis.
+bool axis_reusable(MeasureMode mode, float size, MeasureMode old_mode, float old_size, float old_result,
+                   bool exactness_matters) {
+  if (mode == old_mode && (mode == MeasureMode::Undefined || same_float(size, old_size))) return true;
+  if (mode == MeasureMode::Exactly && close(size, old_result) && !exactness_matters) return true;
+  if (mode == MeasureMode::AtMost && old_mode == MeasureMode::Undefined &&
+      (size >= old_result || close(size, old_result)))
+    return true;
+  if (mode == MeasureMode::AtMost && old_mode == MeasureMode::AtMost && defined(old_size) && old_size > size &&
+      (old_result <= size || close(old_result, size)))
+    return true;
+  return false;
+}
+
+bool reusable(Node const& node, CacheEntry const& e, Request const& r) {
+  // Owner sizes only matter to a node that has percentages of them.
+  if ((!same_float(e.request.owner_width, r.owner_width) || !same_float(e.request.owner_height, r.owner_height)) &&
+      refers_to_owner(node.style()))
+    return false;
+  bool const inside = state(node).exactness_matters;
+  return axis_reusable(r.width_mode, r.width, e.request.width_mode, e.request.width, e.width, inside) &&
+         axis_reusable(r.height_mode, r.height, e.request.height_mode, e.request.height, e.height, inside);
+}
+
+CacheEntry const* find_cached(Run const& run, Node& node, Request const& r, bool perform) {
+  NodeState& st = state(node);
+  if (st.layout_cache_valid && st.layout_cache.direction == run.direction && reusable(node, st.layout_cache, r))
+    return &st.layout_cache;
+  // A measurement says nothing about where the children went, unless there are none.
+  if (perform && !children(node).empty()) return nullptr;
+  for (std::uint8_t i = 0; i < st.measure_cache_count; ++i)
+    if (st.measure_cache[i].direction == run.direction && reusable(node, st.measure_cache[i], r))
+      return &st.measure_cache[i];
+  return nullptr;
+}
+
+void drop_caches_if_dirty(Run const& run, NodeState& st) {
+  if (!st.dirty || st.cache_pass == run.pass) return;
+  st.cache_pass = run.pass;
+  st.layout_cache_valid = false;
+  st.measure_cache_count = 0;
+  st.measure_cache_next = 0;
+}
+
+// A measured length as the algorithm can use it: finite, not negative, not absurdly large.
+float sane_length(float v) { return std::isfinite(v) && v > 0.0f ? std::min(v, Value::kMaxLength) : 0.0f; }
+
+// Sizes a node from its content's border-box size, unless the request fixes an axis.
+void set_leaf_size(Node& node, Request const& r, float width, float height) {
+  NodeState& st = state(node);
+  if (r.width_mode == MeasureMode::Exactly) {
+    st.measured_width = st.content_width = r.width;
+  } else {
+    st.measured_width = bound_size(node, true, width, r.owner_width, r.owner_width);
+    st.content_width = bound_size(node, true, width, r.owner_width, r.owner_width, false);
+  }
+  if (r.height_mode == MeasureMode::Exactly) {
+    st.measured_height = st.content_height = r.height;
+  } else {
+    st.measured_height = bound_size(node, false, height, r.owner_height, r.owner_width);
+    st.content_height = bound_size(node, false, height, r.owner_height, r.owner_width, false);
+  }
+}
+
+void measure_leaf(Node& node, Request const& r) {
+  NodeState& st = state(node);
+  float const pb_row = padding_border_axis(node, true, r.owner_width);
+  float const pb_col = padding_border_axis(node, false, r.owner_width);
+  if (r.width_mode == MeasureMode::Exactly && r.height_mode == MeasureMode::Exactly) {
+    st.measured_width = st.content_width = r.width;
+    st.measured_height = st.content_height = r.height;
+    return;
+  }
+  float const inner_w = defined(r.width) ? std::max(0.0f, r.width - pb_row) : kUndefined;
+  float const inner_h = defined(r.height) ? std::max(0.0f, r.height - pb_col) : kUndefined;
+  Size const s = node.measure_function()(node, inner_w, r.width_mode, inner_h, r.height_mode);
+  set_leaf_size(node, r, sane_length(s.width) + pb_row, sane_length(s.height) + pb_col);
+}
+
+void size_empty_node(Node& node, Request const& r) { set_leaf_size(node, r, 0.0f, 0.0f); }
+
+// Layout without visiting children; false when the flex algorithm must run.
+bool layout_without_children(Run& run, Node& node, Request const& r, bool perform) {
+  NodeState& st = state(node);
+  drop_caches_if_dirty(run, st);
+  if (CacheEntry const* hit = find_cached(run, node, r, perform)) {
+    st.measured_width = hit->width;
+    st.measured_height = hit->height;
+    st.content_width = hit->content_width;
+    st.content_height = hit->content_height;
+    if (perform) {
+      st.layout.width = hit->width;
+      st.layout.height = hit->height;
+      st.dirty = false;
+    }
+    return true;
+  }
+  if (children(node).empty()) {
+    if (node.measure_function())
+      measure_leaf(node, r);
+    else
+      size_empty_node(node, r);
+  } else if (!perform && r.width_mode == MeasureMode::Exactly && r.height_mode == MeasureMode::Exactly) {
+    st.measured_width = st.content_width = r.width;
+    st.measured_height = st.content_height = r.height;
+  } else {
+    return false;
+  }
+  finish_layout(run, node, r, perform);
+  return true;
+}
+
+struct SnapState {
+  Node* node;
+  double abs_left;
+  double abs_top;
+};
+
+// Snaps edges (not sizes) to the point grid so neighbours stay seamless.
+void snap_to_grid(Node& root, float factor) {
+  auto snap = [factor](double v) { return static_cast<float>(std::round(v * factor) / factor); };
+  std::vector<SnapState> stack{{&root, 0.0, 0.0}};
+  while (!stack.empty()) {
+    SnapState s = stack.back();
+    stack.pop_back();
+    Layout& l = state(*s.node).layout;
+    double const left = s.abs_left + l.left;
+    double const top = s.abs_top + l.top;
+    float const snapped_left = snap(left);
+    float const snapped_top = snap(top);
+    l.width = snap(left + l.width) - snapped_left;
+    l.height = snap(top + l.height) - snapped_top;
+    l.left = snapped_left - snap(s.abs_left);
+    l.top = snapped_top - snap(s.abs_top);
+    for (auto const& child : children(*s.node)) stack.push_back({child.get(), left, top});
+  }
+}
+
+}  // namespace
+
+void finish_layout(Run const& run, Node& node, Request const& r, bool perform) {
+  NodeState& st = state(node);
+  CacheEntry const entry{r, st.measured_width, st.measured_height, st.content_width, st.content_height, run.direction};
+  if (perform) {
+    st.layout_cache = entry;
+    st.layout_cache_valid = true;
+    st.layout.width = st.measured_width;
+    st.layout.height = st.measured_height;
+    st.dirty = false;
+  } else {
+    st.measure_cache[st.measure_cache_next] = entry;
+    st.measure_cache_next = static_cast<std::uint8_t>((st.measure_cache_next + 1) % kMeasureCacheSize);
+    if (st.measure_cache_count < kMeasureCacheSize) ++st.measure_cache_count;
+  }
+}
+
+Task layout_node(Run& run, Node& node, Request const& request, bool perform) {
+  if (layout_without_children(run, node, request, perform)) return Task{};
+  return layout_flex_container(run, node, request, perform);
+}
+
+void forget_placements_above(Run const& run, Node& child) {
+  for (Node* n = child.owner(); n; n = n->owner()) {
+    NodeState& st = state(*n);
+    if (st.placements_dropped_pass == run.pass) break;
+    st.placements_dropped_pass = run.pass;
+    st.layout_cache_valid = false;
+  }
+}
+
+void clear_subtree_layout(Node& node) {
+  std::vector<Node*> stack{&node};
+  while (!stack.empty()) {
+    Node* n = stack.back();
+    stack.pop_back();
+    NodeState& st = state(*n);
+    st.layout = {};
+    st.measured_width = st.measured_height = 0.0f;
+    st.column = -1;
+    // Nothing here was laid out: forget old results so a later display change starts afresh.
+    st.layout_cache_valid = false;
+    st.measure_cache_count = 0;
+    st.measure_cache_next = 0;
+    st.dirty = false;
+    for (auto const& child : children(*n)) stack.push_back(child.get());
+  }
+}
+
+}  // namespace detail
+
+void calculate_layout(Node& root, float available_width, float available_height, Direction direction) {
+  using namespace detail;
+  // No size, not a number or infinite means none; a negative one means nothing at all.
+  auto usable = [](float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, Value::kMaxLength) : kUndefined; };
+  available_width = usable(available_width);
+  available_height = usable(available_height);
+  Run run;
+  run.pass = ++pass_counter;
+  if (run.pass == 0) run.pass = ++pass_counter;  // 0 marks "never visited"
+  run.direction = direction;
+
+  NodeState& st = state(root);
+  if (root.style().display == Display::None) {
+    clear_subtree_layout(root);
+    return;
+  }
+  Request r;
+  r.owner_width = available_width;
+  r.owner_height = available_height;
+  float const margin_row = margin_axis(root, true, available_width);
+  float const margin_col = margin_axis(root, false, available_width);
+  auto constrain = [&](bool row, float available, float margins, float& size, MeasureMode& mode) {
+    float const reference = row ? available_width : available_height;
+    float const own = style_size(root, row, reference, available_width);
+    float const max = max_size(root, row, reference, available_width);
+    Unit const keyword = size_keyword(root, row);
+    if (defined(own)) {
+      size = bound_size(root, row, own, reference, available_width);
+      mode = MeasureMode::Exactly;
+    } else if (keyword == Unit::MaxContent || (keyword == Unit::FitContent && !defined(available))) {
+      size = max;
+      mode = defined(max) ? MeasureMode::AtMost : MeasureMode::Undefined;
+    } else if (keyword == Unit::FitContent) {
+      size = defined(max) ? std::min(max, available - margins) : available - margins;
+      mode = MeasureMode::AtMost;
+    } else if (defined(available)) {
+      size = bound_size(root, row, available - margins, reference, available_width);
+      mode = MeasureMode::Exactly;
+    } else if (defined(max)) {
+      size = max;
+      mode = MeasureMode::AtMost;
+    } else {
+      size = kUndefined;
+      mode = MeasureMode::Undefined;
+    }
+  };
+  constrain(true, available_width, margin_row, r.width, r.width_mode);
+  constrain(false, available_height, margin_col, r.height, r.height_mode);
+
+  Trampoline trampoline;
+  if (r.width_mode != MeasureMode::Exactly) {
+    // Children are placed within a settled width: measure it first.
+    Task measure = layout_node(run, root, r, false);
+    trampoline.run(measure);
+    r.width = st.measured_width;
+    r.width_mode = MeasureMode::Exactly;
+  }
+  {
+    Task task = layout_node(run, root, r, true);
+    trampoline.run(task);
+  }
+  release_spare_frames();
+
+  // The root sits at its margins, moved by its own insets when relatively positioned.
+  st.layout.left = margin(root, Edge::Left, available_width);
+  st.layout.top = margin(root, Edge::Top, available_width);
+  if (root.style().position_type == PositionType::Relative) {
+    Style const& s = root.style();
+    float const l = resolve(s.inset[at(Edge::Left)], available_width);
+    float const rt = resolve(s.inset[at(Edge::Right)], available_width);
+    float const t = resolve(s.inset[at(Edge::Top)], available_height);
+    float const b = resolve(s.inset[at(Edge::Bottom)], available_height);
+    st.layout.left += defined(l) ? l : (defined(rt) ? -rt : 0.0f);
+    st.layout.top += defined(t) ? t : (defined(b) ? -b : 0.0f);
+  }
+  float const factor = root.config().point_scale_factor();
+  if (factor > 0.0f) snap_to_grid(root, factor);
+}
+
+}  // namespace quorvex::flex

@@ -1,0 +1,135 @@
+// The state of one pass of the flex algorithm over a container, and its stages.
+#pragma once
+
+#include <vector>
+
+#include "flex/layout.hpp"
+
+namespace quorvex::flex::detail {
+
+struct FlexLine {
+  std::size_t begin = 0;  // range in ContainerPass::items
+  std::size_t end = 0;
+  float cross_size = 0.0f;
+  float main_content = 0.0f;   // the same before the container's min size raised them
+  float cross_content = 0.0f;
+  float max_ascent = 0.0f;   // baseline-aligned items: largest distance from line start to baseline
+  float cross_offset = 0.0f; // from the container's leading inner cross edge
+};
+
+// The lines of one container: nearly always one, kept inline; contiguous either way.
+class LineList {
+ public:
+  void push_back(FlexLine const& line) {
+    if (count_ == 0) {
+      first_ = line;
+    } else {
+      if (count_ == 1) more_.push_back(first_);
+      more_.push_back(line);
+    }
+    ++count_;
+  }
+  std::size_t size() const { return count_; }
+  bool empty() const { return count_ == 0; }
+  FlexLine* begin() { return count_ > 1 ? more_.data() : &first_; }
+  FlexLine* end() { return begin() + count_; }
+  FlexLine const* begin() const { return count_ > 1 ? more_.data() : &first_; }
+  FlexLine const* end() const { return begin() + count_; }
+  FlexLine& front() { return *begin(); }
+
+ private:
+  FlexLine first_;
+  std::vector<FlexLine> more_;
+  std::size_t count_ = 0;
+};
+
+struct ContainerPass {
+  ContainerPass(Run& r, Node& n, Request const& q, bool p) : run(r), node(n), request(q), perform(p) {}
+
+  Run& run;
+  Node& node;
+  Request request;
+  bool perform;
+
+  FlexDirection main_direction = FlexDirection::Column;
+  bool main_is_row = false;
+  bool wraps = false;         // a multi-line container
+  bool cross_reversed = false; // wrap-reverse
+  bool grid = false;
+
+  // Inner (content-box) sizes available to children; NaN when not known.
+  float inner_width = kUndefined;
+  float inner_height = kUndefined;
+  // What percentages of the children refer to: the inner size once it is exact, else nothing.
+  float ref_width = kUndefined;
+  float ref_height = kUndefined;
+  MeasureMode main_mode = MeasureMode::Undefined;
+  MeasureMode cross_mode = MeasureMode::Undefined;
+  float available_main = kUndefined;
+  float available_cross = kUndefined;
+  float main_gap = 0.0f;
+  float cross_gap = 0.0f;
+
+  // Decided sizes of the content box.
+  float main_size = 0.0f;
+  float cross_size = 0.0f;
+  float main_content = 0.0f;   // the same before the container's min size raised them
+  float cross_content = 0.0f;
+
+  // In-flow children in order, then absolutely positioned ones, as ranges of run.scratch.
+  // Read them by index: nested containers may grow the vector while this pass awaits them.
+  std::size_t items_begin = 0;
+  std::size_t item_count = 0;
+  std::size_t absolute_count = 0;
+  LineList lines;
+
+  Node* item(std::size_t i) const { return run.scratch[items_begin + i]; }
+  Node* absolute(std::size_t i) const { return run.scratch[items_begin + item_count + i]; }
+
+  // Percent references for the children's main and cross sizes, and for margins and padding.
+  float main_reference() const { return main_is_row ? ref_width : ref_height; }
+  float cross_reference() const { return main_is_row ? ref_height : ref_width; }
+  Edge main_leading() const { return leading_edge(main_direction); }
+  Edge main_trailing() const { return trailing_edge(main_direction); }
+  Edge cross_leading() const {
+    Edge e = main_is_row ? Edge::Top : Edge::Left;
+    return cross_reversed ? (main_is_row ? Edge::Bottom : Edge::Right) : e;
+  }
+  Edge cross_trailing() const {
+    Edge e = main_is_row ? Edge::Bottom : Edge::Right;
+    return cross_reversed ? (main_is_row ? Edge::Top : Edge::Left) : e;
+  }
+
+  // Child geometry along the container's axes.
+  float child_margin_main(Node const& c) const { return margin_axis(c, main_is_row, ref_width); }
+  float child_margin_cross(Node const& c) const { return margin_axis(c, !main_is_row, ref_width); }
+  float child_pb_main(Node const& c) const { return padding_border_axis(c, main_is_row, ref_width); }
+  float child_bound_main(Node const& c, float v) const { return bound_size(c, main_is_row, v, main_reference(), ref_width); }
+  float child_bound_cross(Node const& c, float v) const { return bound_size(c, !main_is_row, v, cross_reference(), ref_width); }
+  float measured_main(Node const& c) const { return main_is_row ? state(c).measured_width : state(c).measured_height; }
+  float measured_cross(Node const& c) const { return main_is_row ? state(c).measured_height : state(c).measured_width; }
+  float content_main(Node const& c) const { return main_is_row ? state(c).content_width : state(c).content_height; }
+
+  // A request for a child given along the container's axes.
+  Request child_request(float main, MeasureMode main_mode_, float cross, MeasureMode cross_mode_) const;
+};
+
+// Stages, in the order the driver runs them.
+void set_up_container(ContainerPass& p);
+void cross_constraint(ContainerPass const& p, Node const& child, float& size, MeasureMode& mode);
+Task compute_flex_bases(ContainerPass& p);
+void decide_main_size(ContainerPass& p);
+Task lay_out_flex_lines(ContainerPass& p);
+void decide_cross_size(ContainerPass& p);
+void align_lines(ContainerPass& p);
+Task align_items_in_lines(ContainerPass& p);
+void justify_lines(ContainerPass& p);
+void place_children(ContainerPass& p);
+Task lay_out_absolute_children(ContainerPass& p);
+
+// Helpers of the line stage.
+FlexLine collect_flex_line(ContainerPass& p, std::size_t begin);
+void resolve_flexible_lengths(ContainerPass& p, FlexLine const& line);
+float item_baseline(ContainerPass const& p, Node const& item);
+
+}  // namespace quorvex::flex::detail

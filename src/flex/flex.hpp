@@ -1,0 +1,162 @@
+// Flexbox layout engine with a column grid.
+//
+// Build a tree of Node objects (a parent owns its children), set their styles, give leaves that
+// hold content a measure function, then call calculate_layout on the root. Results are floats
+// relative to the owner's border box, never snapped unless a Config asks for a point grid.
+//
+// Behaviour that differs from browsers on purpose: flex items have no automatic minimum size
+// (callers supply one as min-width); percentages against an indefinite size are ignored;
+// absolutely positioned children are placed in the padding box by their insets; auto margins
+// absorb free space before justify-content; a container's baseline comes from its baseline
+// function, else from its first child.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "flex/node_state.hpp"
+#include "flex/style.hpp"
+
+namespace quorvex::flex {
+
+class Node;
+
+struct Size {
+  float width = 0.0f;
+  float height = 0.0f;
+};
+
+// Measures a leaf's content box. A mode of Undefined leaves that axis free, Exactly asks for
+// that size, AtMost for at most that size.
+using MeasureFunction = Size (*)(Node const& node, float width, MeasureMode width_mode, float height,
+                                 MeasureMode height_mode);
+// Distance of the first baseline from the top of the node's border box of the given size.
+using BaselineFunction = float (*)(Node const& node, float width, float height);
+
+class Config {
+ public:
+  // 0 (the default) keeps results unsnapped; a positive factor snaps edges to 1/factor points.
+  void set_point_scale_factor(float factor) { point_scale_factor_ = factor > 0.0f ? factor : 0.0f; }
+  float point_scale_factor() const { return point_scale_factor_; }
+
+ private:
+  float point_scale_factor_ = 0.0f;
+};
+
+namespace detail {
+struct NodeAccess;
+}
+
+class Node {
+ public:
+  explicit Node(Config const* config = nullptr);
+  // Destroys the whole subtree without recursing on its depth.
+  ~Node();
+  Node(Node const&) = delete;
+  Node& operator=(Node const&) = delete;
+
+  // Tree. Inserting a node that already has an owner is a logic error and throws.
+  Node& insert_child(std::unique_ptr<Node> child, std::size_t index);
+  Node& append_child(std::unique_ptr<Node> child);
+  std::unique_ptr<Node> remove_child(std::size_t index);
+  std::size_t child_count() const { return children_.size(); }
+  Node* child(std::size_t index) const { return index < children_.size() ? children_[index].get() : nullptr; }
+  Node* owner() const { return owner_; }
+  Config const& config() const;
+
+  // Callbacks and the caller's own data.
+  void set_context(void* context) { context_ = context; }
+  void* context() const { return context_; }
+  void set_measure_function(MeasureFunction fn);
+  MeasureFunction measure_function() const { return measure_; }
+  void set_baseline_function(BaselineFunction fn);
+  BaselineFunction baseline_function() const { return baseline_; }
+
+  // Style. Every setter marks the node and its ancestors dirty when the style really changes.
+  Style const& style() const { return style_; }
+  void set_style(Style const& style);
+  void set_box_sizing(BoxSizing v);
+  void set_display(Display v);
+  void set_position_type(PositionType v);
+  void set_position(Edge edge, float points);
+  void set_position_percent(Edge edge, float percent);
+  void set_position_auto(Edge edge);
+  void set_flex_direction(FlexDirection v);
+  void set_justify_content(Justify v);
+  void set_align_items(Align v);
+  void set_align_self(Align v);
+  void set_align_content(Align v);
+  void set_flex_wrap(Wrap v);
+  void set_gap(Gutter gutter, float points);
+  void set_gap_percent(Gutter gutter, float percent);
+  void set_flex_grow(float v);
+  void set_flex_shrink(float v);
+  void set_flex_basis(float points);
+  void set_flex_basis_percent(float percent);
+  void set_flex_basis_auto();
+  // An intrinsic keyword makes the basis the content size, whatever the main size says.
+  void set_flex_basis(Value v);
+  void set_margin(Edge edge, float points);
+  void set_margin_percent(Edge edge, float percent);
+  void set_margin_auto(Edge edge);
+  void set_padding(Edge edge, float points);
+  void set_padding_percent(Edge edge, float percent);
+  void set_border(Edge edge, float points);
+  void set_width(float points);
+  void set_width_percent(float percent);
+  void set_width_auto();
+  // Value::max_content(), fit_content() or stretch(); other values as the setters above.
+  void set_width(Value v);
+  void set_height(float points);
+  void set_height_percent(float percent);
+  void set_height_auto();
+  void set_height(Value v);
+  void set_min_width(float points);
+  void set_min_width_percent(float percent);
+  void set_max_width(float points);
+  void set_max_width_percent(float percent);
+  void set_min_height(float points);
+  void set_min_height_percent(float percent);
+  void set_max_height(float points);
+  void set_max_height_percent(float percent);
+
+  // Column grid: up to 16 fixed or fraction tracks. Hints of another kind or with a value not
+  // above 0 are dropped; hints after the sixteenth are never read. `tracks` may be null.
+  void set_grid_template_columns(GridTrack const* tracks, std::size_t count);
+  void set_grid_template_columns(std::span<GridTrack const> tracks) {
+    set_grid_template_columns(tracks.data(), tracks.size());
+  }
+  std::size_t grid_template_column_count() const { return style_.grid.count; }
+  GridTrack grid_template_column(std::size_t index) const;
+  // The track this node took in its owner's last pass, or -1.
+  std::int64_t column_index() const { return state_.column; }
+
+  // Layout state.
+  void mark_dirty();
+  bool is_dirty() const { return state_.dirty; }
+  Layout const& layout() const { return state_.layout; }
+
+ private:
+  friend struct detail::NodeAccess;
+  template <class T>
+  void update_style(T& field, T const& value);
+
+  Style style_;
+  Config const* config_;
+  Node* owner_ = nullptr;
+  std::vector<std::unique_ptr<Node>> children_;
+  void* context_ = nullptr;
+  MeasureFunction measure_ = nullptr;
+  BaselineFunction baseline_ = nullptr;
+  detail::NodeState state_;
+};
+
+// Lays out the tree under `root` in the given available size (kUndefined for none). The root's
+// own width and height, when set, take precedence.
+void calculate_layout(Node& root, float available_width, float available_height,
+                      Direction direction = Direction::Ltr);
+
+}  // namespace quorvex::flex

@@ -1,0 +1,73 @@
+// Flex basis of every in-flow item: from flex-basis, else the main size, else the content
+// measured at its max-content main size. Grid items take theirs from their column track.
+#include "flex/container.hpp"
+
+namespace quorvex::flex::detail {
+
+namespace {
+
+float explicit_basis(ContainerPass const& p, Node const& c) {
+  float basis = box_length(c, p.main_is_row, c.style().flex_basis, p.main_reference(), p.ref_width);
+  if (defined(basis)) return basis;
+  if (c.style().flex_basis.is_keyword()) return kUndefined;  // sized by content
+  float const size = style_size(c, p.main_is_row, p.main_reference(), p.ref_width);
+  if (defined(size)) return size;
+  if (c.style().flex_basis.is_auto() && size_keyword(c, p.main_is_row) == Unit::Stretch && defined(p.available_main))
+    return p.available_main - p.child_margin_main(c);
+  return kUndefined;
+}
+
+// A grid item is not measured: its column's track gives the basis.
+void take_grid_column(ContainerPass const& p, Node& c, std::uint32_t& counter) {
+  GridTemplate const& g = p.node.style().grid;
+  NodeState& st = state(c);
+  std::size_t const column = counter % g.count;
+  ++counter;
+  st.column = static_cast<std::int64_t>(column);
+  GridTrack const track = g.track(column);
+  st.flex_basis = track.kind == TrackKind::Fixed ? std::max(track.value, p.child_pb_main(c)) : 0.0f;
+}
+
+Request content_basis_request(ContainerPass const& p, Node const& c) {
+  float cross = kUndefined;
+  MeasureMode cross_mode = MeasureMode::Undefined;
+  cross_constraint(p, c, cross, cross_mode);
+  float main = max_size(c, p.main_is_row, p.main_reference(), p.ref_width);
+  MeasureMode main_mode = defined(main) ? MeasureMode::AtMost : MeasureMode::Undefined;
+  Unit const basis_keyword = c.style().flex_basis.unit;
+  bool const fit = basis_keyword == Unit::FitContent ||
+                   (!c.style().flex_basis.is_keyword() && size_keyword(c, p.main_is_row) == Unit::FitContent);
+  if (fit && p.main_is_row && defined(p.available_main)) {
+    float const room = std::max(0.0f, p.available_main - p.child_margin_main(c));
+    main = defined(main) ? std::min(main, room) : room;
+    main_mode = MeasureMode::AtMost;
+  }
+  return p.child_request(main, main_mode, cross, cross_mode);
+}
+
+}  // namespace
+
+Task compute_flex_bases(ContainerPass& p) {
+  std::uint32_t column_counter = 0;
+  for (std::size_t i = 0; i < p.item_count; ++i) {
+    Node* c = p.item(i);
+    NodeState& st = state(*c);
+    if (p.grid) {
+      take_grid_column(p, *c, column_counter);
+      continue;
+    }
+    float const basis = explicit_basis(p, *c);
+    if (defined(basis)) {
+      st.flex_basis = std::max(basis, p.child_pb_main(*c));
+      continue;
+    }
+    // In a container whose main size is not fixed the items rarely flex, so their basis
+    // layout is usually final: placing it right away lets the final request hit the cache
+    // instead of laying the subtree out a second time.
+    bool const likely_final = p.perform && p.main_mode != MeasureMode::Exactly;
+    co_await layout_node(p.run, *c, content_basis_request(p, *c), likely_final);
+    st.flex_basis = std::max(p.content_main(*c), p.child_pb_main(*c));
+  }
+}
+
+}  // namespace quorvex::flex::detail

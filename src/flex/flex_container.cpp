@@ -1,0 +1,327 @@
+// The flex algorithm's driver and the stages that size the container itself.
+//
+// Driver order: set up axes and available space, compute each item's flex basis, decide the
+// container's main size, break items into lines and resolve their flexible lengths, decide the
+// cross size, then (when placing) align lines and items, justify, place, and lay out
+// absolutely positioned children.
+#include "flex/container.hpp"
+
+namespace quorvex::flex::detail {
+
+namespace {
+
+float inner_size(float outer, float pb, float min, float max) {
+  // Without a size, a min size still bounds the space the content may use (lines wrap at it).
+  if (!defined(outer)) return defined(min) ? std::max(0.0f, min - pb) : kUndefined;
+  float inner = outer - pb;
+  if (defined(max)) inner = std::min(inner, max - pb);
+  if (defined(min)) inner = std::max(inner, min - pb);
+  return std::max(0.0f, inner);
+}
+
+float gap(Value v, float reference) { return std::max(0.0f, resolve_or_zero(v, reference)); }
+
+// The container's own min and max along an axis, as border-box lengths.
+float own_min(ContainerPass const& p, bool row) {
+  Request const& r = p.request;
+  return min_size(p.node, row, row ? r.owner_width : r.owner_height, r.owner_width);
+}
+float own_max(ContainerPass const& p, bool row) {
+  Request const& r = p.request;
+  return max_size(p.node, row, row ? r.owner_width : r.owner_height, r.owner_width);
+}
+float own_pb(ContainerPass const& p, bool row) { return padding_border_axis(p.node, row, p.request.owner_width); }
+
+// Clamps a content-box size by the container's min and max; `unraised` gets it without the min.
+float clamp_inner(ContainerPass const& p, bool row, float inner, float& unraised) {
+  float const pb = own_pb(p, row);
+  float outer = inner + pb;
+  float const mx = own_max(p, row);
+  float const mn = own_min(p, row);
+  if (defined(mx) && outer > mx) outer = mx;
+  unraised = std::max(0.0f, outer - pb);
+  if (defined(mn) && outer < mn) outer = mn;
+  return std::max(0.0f, outer - pb);
+}
+
+// Visits the children that generate boxes in this container, in order: the children of a
+// display: contents child stand in its place (walked with an explicit stack, as they may nest
+// deeply). Such a child has no box of its own: with `place`, its layout is set empty.
+template <class Visit>
+void for_each_box_child(Node& node, Visit&& visit, bool place) {
+  std::vector<std::pair<Node*, std::size_t>> nested;  // contents nodes being walked, next child
+  auto const& kids = children(node);
+  for (auto const& kid : kids) {
+    if (kid->style().display != Display::Contents) {
+      visit(*kid);
+      continue;
+    }
+    nested.emplace_back(kid.get(), 0);
+    while (!nested.empty()) {
+      auto& [contents, next] = nested.back();
+      if (next == 0 && place) {
+        NodeState& st = state(*contents);
+        st.layout = {};
+        st.dirty = false;  // keeps "dirty implies dirty ancestors" for later edits below it
+      }
+      if (next == children(*contents).size()) {
+        nested.pop_back();
+        continue;
+      }
+      Node& child = *children(*contents)[next++];
+      if (child.style().display == Display::Contents)
+        nested.emplace_back(&child, 0);
+      else
+        visit(child);
+    }
+  }
+}
+
+}  // namespace
+
+Request ContainerPass::child_request(float main, MeasureMode mm, float cross, MeasureMode cm) const {
+  Request r;
+  if (main_is_row) {
+    r.width = main, r.width_mode = mm, r.height = cross, r.height_mode = cm;
+  } else {
+    r.width = cross, r.width_mode = cm, r.height = main, r.height_mode = mm;
+  }
+  r.owner_width = ref_width;
+  r.owner_height = ref_height;
+  return r;
+}
+
+void set_up_container(ContainerPass& p) {
+  Node& node = p.node;
+  Style const& s = node.style();
+  Request const& r = p.request;
+  p.main_direction = resolve_direction(s.flex_direction, p.run.direction);
+  p.main_is_row = is_row(p.main_direction);
+  p.grid = s.grid.count > 0 && p.main_is_row;
+  // A grid row breaks after its last track whatever its wrap setting, so it is multi-line.
+  p.wraps = s.flex_wrap != Wrap::NoWrap || p.grid;
+  p.cross_reversed = s.flex_wrap == Wrap::WrapReverse;
+
+  p.inner_width = inner_size(r.width, own_pb(p, true), own_min(p, true), own_max(p, true));
+  p.inner_height = inner_size(r.height, own_pb(p, false), own_min(p, false), own_max(p, false));
+  p.main_mode = p.main_is_row ? r.width_mode : r.height_mode;
+  p.cross_mode = p.main_is_row ? r.height_mode : r.width_mode;
+  p.available_main = p.main_is_row ? p.inner_width : p.inner_height;
+  p.available_cross = p.main_is_row ? p.inner_height : p.inner_width;
+  // Percentages refer to a size only once it is settled; while the content decides it they
+  // count as auto (the browser's intrinsic sizing does the same).
+  p.ref_width = r.width_mode == MeasureMode::Exactly ? p.inner_width : kUndefined;
+  p.ref_height = r.height_mode == MeasureMode::Exactly ? p.inner_height : kUndefined;
+  float const column_gap = gap(s.gap[0], p.ref_width);
+  float const row_gap = gap(s.gap[1], p.ref_height);
+  p.main_gap = p.main_is_row ? column_gap : row_gap;
+  p.cross_gap = p.main_is_row ? row_gap : column_gap;
+
+  std::vector<Node*>& scratch = p.run.scratch;
+  p.items_begin = scratch.size();
+  bool exactness_matters = s.gap[0].unit == Unit::Percent || s.gap[1].unit == Unit::Percent;
+  for_each_box_child(node, [&](Node& child) {
+    state(child).column = -1;
+    exactness_matters = exactness_matters || refers_to_owner(child.style()) ||
+                        child.style().size[0].is_keyword() || child.style().size[1].is_keyword();
+    if (child.style().display == Display::None) {
+      if (p.perform) clear_subtree_layout(child);
+    } else if (child.style().position_type != PositionType::Absolute) {
+      scratch.push_back(&child);
+    }
+  }, p.perform);
+  p.item_count = scratch.size() - p.items_begin;
+  state(node).exactness_matters = exactness_matters;
+  for_each_box_child(node, [&](Node& child) {
+    if (child.style().display != Display::None && child.style().position_type == PositionType::Absolute)
+      scratch.push_back(&child);
+  }, false);
+  p.absolute_count = scratch.size() - p.items_begin - p.item_count;
+}
+
+void cross_constraint(ContainerPass const& p, Node const& child, float& size, MeasureMode& mode) {
+  bool const cross_row = !p.main_is_row;
+  float const own = style_size(child, cross_row, p.cross_reference(), p.ref_width);
+  float const margins = p.child_margin_cross(child);
+  Edge const lead = cross_row ? Edge::Left : Edge::Top;
+  Edge const trail = cross_row ? Edge::Right : Edge::Bottom;
+  bool const auto_margin = margin_is_auto(child, lead) || margin_is_auto(child, trail);
+  if (defined(own)) {
+    size = p.child_bound_cross(child, own);
+    mode = MeasureMode::Exactly;
+    return;
+  }
+  Unit const keyword = size_keyword(child, cross_row);
+  if (keyword == Unit::Stretch && defined(p.available_cross)) {
+    size = p.child_bound_cross(child, p.available_cross - margins);
+    mode = MeasureMode::Exactly;
+    return;
+  }
+  if (keyword == Unit::MaxContent) {
+    float const max = max_size(child, cross_row, p.cross_reference(), p.ref_width);
+    size = max;
+    mode = defined(max) ? MeasureMode::AtMost : MeasureMode::Undefined;
+    return;
+  }
+  // A single-line container with a definite cross size stretches its items to it.
+  if (resolve_align(p.node, child) == Align::Stretch && !auto_margin && p.cross_mode == MeasureMode::Exactly &&
+      !p.wraps && keyword == Unit::Auto) {
+    size = p.child_bound_cross(child, p.available_cross - margins);
+    mode = MeasureMode::Exactly;
+    return;
+  }
+  float const max = max_size(child, cross_row, p.cross_reference(), p.ref_width);
+  if (defined(p.available_cross)) {
+    size = std::max(0.0f, p.available_cross - margins);
+    if (defined(max)) size = std::min(size, max);
+    mode = MeasureMode::AtMost;
+  } else if (defined(max)) {
+    size = max;
+    mode = MeasureMode::AtMost;
+  } else {
+    size = kUndefined;
+    mode = MeasureMode::Undefined;
+  }
+}
+
+void decide_main_size(ContainerPass& p) {
+  if (p.main_mode == MeasureMode::Exactly) {
+    p.main_size = p.main_content = p.available_main;
+    return;
+  }
+  float content = 0.0f;
+  bool has_fraction = false;
+  if (p.grid) {
+    // The tracks, not the items, decide how wide a grid row wants to be.
+    GridTemplate const& g = p.node.style().grid;
+    for (std::size_t i = 0; i < g.count; ++i) {
+      GridTrack const t = g.track(i);
+      if (t.kind == TrackKind::Fixed) content += t.value;
+      if (t.kind == TrackKind::Fraction) has_fraction = true;
+    }
+    if (g.count > 1) content += p.main_gap * static_cast<float>(g.count - 1);
+  } else {
+    for (std::size_t i = 0; i < p.item_count; ++i)
+      content += p.child_bound_main(*p.item(i), state(*p.item(i)).flex_basis) + p.child_margin_main(*p.item(i));
+    if (p.item_count > 1) content += p.main_gap * static_cast<float>(p.item_count - 1);
+  }
+  if (p.main_mode == MeasureMode::AtMost) {
+    // Fit-content: as wide as the content, but no wider than the space (unless a wrapping
+    // container's widest item needs more); fraction tracks take all of the space.
+    float floor = p.available_main;
+    if (p.wraps && !p.grid)
+      for (std::size_t i = 0; i < p.item_count; ++i)
+        floor = std::max(floor, p.child_bound_main(*p.item(i), state(*p.item(i)).flex_basis) +
+                                    p.child_margin_main(*p.item(i)));
+    content = has_fraction ? p.available_main : std::min(content, floor);
+  } else if (p.wraps && defined(p.available_main)) {
+    content = std::min(content, p.available_main);  // a min size to wrap at
+  }
+  p.main_size = clamp_inner(p, p.main_is_row, content, p.main_content);
+}
+
+void decide_cross_size(ContainerPass& p) {
+  if (p.cross_mode == MeasureMode::Exactly) {
+    p.cross_size = p.cross_content = p.available_cross;
+  } else {
+    float total = 0.0f;
+    for (FlexLine const& line : p.lines) total += line.cross_size;
+    if (p.lines.size() > 1) total += p.cross_gap * static_cast<float>(p.lines.size() - 1);
+    // Items were already sized to fit the space across; what still overflows is rigid and
+    // widens the container, as the browser's fit-content (never below min-content) does.
+    p.cross_size = clamp_inner(p, !p.main_is_row, total, p.cross_content);
+  }
+  // The one line of a single-line container is as tall as the container.
+  if (!p.wraps && !p.lines.empty()) p.lines.front().cross_size = p.cross_size;
+}
+
+void align_lines(ContainerPass& p) {
+  if (p.lines.empty()) return;
+  if (!p.wraps) {
+    p.lines.front().cross_offset = 0.0f;
+    return;
+  }
+  float total = 0.0f;
+  for (FlexLine const& line : p.lines) total += line.cross_size;
+  std::size_t const n = p.lines.size();
+  total += p.cross_gap * static_cast<float>(n - 1);
+  float const free = p.cross_size - total;
+  float lead = 0.0f, between = 0.0f, grow = 0.0f;
+  switch (p.node.style().align_content) {
+    case Align::FlexEnd: lead = free; break;
+    case Align::Center: lead = free / 2; break;
+    case Align::Stretch:
+      if (free > 0) grow = free / static_cast<float>(n);
+      break;
+    case Align::SpaceBetween:
+      if (free > 0 && n > 1) between = free / static_cast<float>(n - 1);
+      break;
+    // Distribution never pushes content out at the start: on overflow it starts at the start.
+    case Align::SpaceAround:
+      if (free > 0) {
+        between = free / static_cast<float>(n);
+        lead = between / 2;
+      }
+      break;
+    case Align::SpaceEvenly:
+      if (free > 0) {
+        between = free / static_cast<float>(n + 1);
+        lead = between;
+      }
+      break;
+    default: break;
+  }
+  float cursor = lead;
+  for (FlexLine& line : p.lines) {
+    line.cross_size += grow;
+    line.cross_offset = cursor;
+    cursor += line.cross_size + p.cross_gap + between;
+  }
+}
+
+namespace {
+void set_container_size(ContainerPass& p) {
+  NodeState& st = state(p.node);
+  float const main_outer = p.main_size + own_pb(p, p.main_is_row);
+  float const cross_outer = p.cross_size + own_pb(p, !p.main_is_row);
+  st.measured_width = p.main_is_row ? main_outer : cross_outer;
+  st.measured_height = p.main_is_row ? cross_outer : main_outer;
+  float const main_content = p.main_content + own_pb(p, p.main_is_row);
+  float const cross_content = p.cross_content + own_pb(p, !p.main_is_row);
+  st.content_width = p.main_is_row ? main_content : cross_content;
+  st.content_height = p.main_is_row ? cross_content : main_content;
+  Request const& r = p.request;
+  if (r.width_mode == MeasureMode::Exactly) st.measured_width = st.content_width = r.width;
+  if (r.height_mode == MeasureMode::Exactly) st.measured_height = st.content_height = r.height;
+}
+}  // namespace
+
+namespace {
+// Gives the container's child lists back to the scratch vector, also when a callback throws.
+struct ScratchRelease {
+  std::vector<Node*>& scratch;
+  std::size_t size;
+  ~ScratchRelease() { scratch.resize(size); }
+};
+}  // namespace
+
+Task layout_flex_container(Run& run, Node& node, Request request, bool perform) {
+  ContainerPass p(run, node, request, perform);
+  ScratchRelease const release{run.scratch, run.scratch.size()};
+  set_up_container(p);
+  co_await compute_flex_bases(p);
+  decide_main_size(p);
+  co_await lay_out_flex_lines(p);
+  decide_cross_size(p);
+  set_container_size(p);
+  if (perform) {
+    align_lines(p);
+    co_await align_items_in_lines(p);
+    justify_lines(p);
+    place_children(p);
+    co_await lay_out_absolute_children(p);
+  }
+  finish_layout(run, node, request, perform);
+}
+
+}  // namespace quorvex::flex::detail

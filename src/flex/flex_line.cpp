@@ -1,0 +1,161 @@
+// Breaking items into flex lines, resolving their flexible lengths (CSS Flexbox "Resolving
+// Flexible Lengths"), and sizing each item and line in the cross axis.
+#include <cmath>
+
+#include "flex/container.hpp"
+
+namespace quorvex::flex::detail {
+
+namespace {
+
+float hypothetical_main(ContainerPass const& p, Node const& c) { return p.child_bound_main(c, state(c).flex_basis); }
+
+}  // namespace
+
+FlexLine collect_flex_line(ContainerPass& p, std::size_t begin) {
+  FlexLine line;
+  line.begin = begin;
+  std::size_t const track_count = p.node.style().grid.count;
+  float consumed = 0.0f;
+  std::size_t i = begin;
+  for (; i < p.item_count; ++i) {
+    Node const& c = *p.item(i);
+    std::size_t const count = i - begin;
+    if (p.grid && count == track_count) break;  // a grid line holds one item per track
+    float const gap = count > 0 ? p.main_gap : 0.0f;
+    float const outer = hypothetical_main(p, c) + p.child_margin_main(c);
+    bool const wrapping = p.node.style().flex_wrap != Wrap::NoWrap;
+    if (wrapping && count > 0 && consumed + gap + outer > p.main_size + 0.001f) break;
+    consumed += gap + outer;
+  }
+  line.end = i;
+  return line;
+}
+
+void resolve_flexible_lengths(ContainerPass& p, FlexLine const& line) {
+  float space = p.main_size;
+  float hypothetical_sum = 0.0f;
+  for (std::size_t i = line.begin; i < line.end; ++i) {
+    Node const& c = *p.item(i);
+    space -= p.child_margin_main(c);
+    hypothetical_sum += hypothetical_main(p, c);
+  }
+  if (line.end - line.begin > 1) space -= p.main_gap * static_cast<float>(line.end - line.begin - 1);
+  bool const growing = hypothetical_sum < space;
+
+  auto factor = [&](Node const& c) { return growing ? resolve_flex_grow(c) : resolve_flex_shrink(c); };
+  auto used = [&]() {
+    float sum = 0.0f;
+    for (std::size_t i = line.begin; i < line.end; ++i) {
+      NodeState const& st = state(*p.item(i));
+      sum += st.frozen ? st.target_main : st.flex_basis;
+    }
+    return sum;
+  };
+
+  // Items that cannot flex in this direction keep their hypothetical size.
+  std::size_t unfrozen = 0;
+  for (std::size_t i = line.begin; i < line.end; ++i) {
+    Node const& c = *p.item(i);
+    NodeState& st = state(*p.item(i));
+    float const hyp = hypothetical_main(p, c);
+    st.frozen = factor(c) == 0.0f || (growing && st.flex_basis > hyp) || (!growing && st.flex_basis < hyp);
+    st.target_main = st.frozen ? hyp : st.flex_basis;
+    if (!st.frozen) ++unfrozen;
+  }
+  float const initial_free = space - used();
+
+  // Each round freezes at least one item, so this ends after at most n rounds; the bound on
+  // rounds only guards against arithmetic that stopped being finite.
+  for (std::size_t round = 0; unfrozen > 0 && round <= line.end - line.begin; ++round) {
+    float free = space - used();
+    float factor_sum = 0.0f, scaled_sum = 0.0f;
+    for (std::size_t i = line.begin; i < line.end; ++i) {
+      Node const& c = *p.item(i);
+      NodeState const& st = state(c);
+      if (st.frozen) continue;
+      factor_sum += factor(c);
+      scaled_sum += factor(c) * std::max(0.0f, st.flex_basis - p.child_pb_main(c));
+    }
+    if (factor_sum < 1.0f) {
+      float const limited = initial_free * factor_sum;
+      if (std::fabs(limited) < std::fabs(free)) free = limited;
+    }
+    float violation = 0.0f;
+    for (std::size_t i = line.begin; i < line.end; ++i) {
+      Node const& c = *p.item(i);
+      NodeState& st = state(*p.item(i));
+      if (st.frozen) continue;
+      float target = st.flex_basis;
+      if (growing && factor_sum > 0.0f) {
+        target += free * factor(c) / factor_sum;
+      } else if (!growing && scaled_sum > 0.0f) {
+        float const scaled = factor(c) * std::max(0.0f, st.flex_basis - p.child_pb_main(c));
+        target += free * scaled / scaled_sum;
+      }
+      float const clamped = p.child_bound_main(c, target);
+      violation += clamped - target;
+      st.target_main = clamped;
+      st.clamped = clamped > target ? 1 : (clamped < target ? -1 : 0);
+    }
+    // No violation freezes everything; otherwise freeze the items clamped the same way as the total.
+    bool const none = !(std::fabs(violation) >= 0.0001f);  // NaN included
+    for (std::size_t i = line.begin; i < line.end; ++i) {
+      NodeState& st = state(*p.item(i));
+      if (st.frozen) continue;
+      if (none || (violation > 0.0f && st.clamped > 0) || (violation < 0.0f && st.clamped < 0)) {
+        st.frozen = true;
+        --unfrozen;
+      }
+    }
+  }
+}
+
+Task lay_out_flex_lines(ContainerPass& p) {
+  // A measuring pass with a fixed cross size learns nothing more from sizing items across.
+  bool const size_items = p.perform || p.cross_mode != MeasureMode::Exactly;
+  std::size_t begin = 0;
+  while (begin < p.item_count) {
+    FlexLine line = collect_flex_line(p, begin);
+    resolve_flexible_lengths(p, line);
+    std::uint32_t const line_index = static_cast<std::uint32_t>(p.lines.size());
+    float max_outer = 0.0f, max_ascent = 0.0f, max_descent = 0.0f;
+    for (std::size_t i = line.begin; i < line.end && size_items; ++i) {
+      Node& c = *p.item(i);
+      NodeState& st = state(c);
+      st.line = line_index;
+      Align const align = resolve_align(p.node, c);
+      bool const baseline = align == Align::Baseline && p.main_is_row;
+      float cross = kUndefined;
+      MeasureMode cross_mode = MeasureMode::Undefined;
+      cross_constraint(p, c, cross, cross_mode);
+      bool const stretch_later = align == Align::Stretch && cross_mode != MeasureMode::Exactly &&
+                                 !defined(style_size(c, !p.main_is_row, p.cross_reference(), p.ref_width)) &&
+                                 !sized_by_keyword(c, !p.main_is_row);
+      // Widths are settled before an item is placed (so its children's percentages resolve),
+      // hence an item of a column whose width is still open is placed later, at its measured
+      // width. Baseline items are placed at once: their baseline depends on their children.
+      bool const width_settled = p.main_is_row || cross_mode == MeasureMode::Exactly;
+      bool const perform_now = (p.perform && !stretch_later && width_settled) || baseline;
+      if (perform_now && !p.perform) forget_placements_above(p.run, c);
+      co_await layout_node(p.run, c, p.child_request(st.target_main, MeasureMode::Exactly, cross, cross_mode),
+                           perform_now);
+      st.performed = p.perform && perform_now;
+      float const outer = p.measured_cross(c) + p.child_margin_cross(c);
+      if (baseline) {
+        float const ascent = item_baseline(p, c) + margin(c, Edge::Top, p.ref_width);
+        max_ascent = std::max(max_ascent, ascent);
+        max_descent = std::max(max_descent, outer - ascent);
+      } else {
+        max_outer = std::max(max_outer, outer);
+      }
+    }
+    for (std::size_t i = line.begin; i < line.end; ++i) state(*p.item(i)).line = line_index;
+    line.cross_size = std::max(max_outer, max_ascent + max_descent);
+    line.max_ascent = max_ascent;
+    p.lines.push_back(line);
+    begin = line.end;
+  }
+}
+
+}  // namespace quorvex::flex::detail

@@ -1,0 +1,200 @@
+// Internal declarations shared by the stages of the layout algorithm.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "flex/flex.hpp"
+#include "flex/task.hpp"
+
+namespace quorvex::flex::detail {
+
+struct NodeAccess {
+  static NodeState& state(Node& n) { return n.state_; }
+  static NodeState const& state(Node const& n) { return n.state_; }
+  static std::vector<std::unique_ptr<Node>> const& children(Node const& n) { return n.children_; }
+};
+
+inline NodeState& state(Node& n) { return NodeAccess::state(n); }
+inline NodeState const& state(Node const& n) { return NodeAccess::state(n); }
+inline std::vector<std::unique_ptr<Node>> const& children(Node const& n) { return NodeAccess::children(n); }
+
+inline bool defined(float v) { return !std::isnan(v); }
+
+// ---- Axes -------------------------------------------------------------------------------
+
+inline bool is_row(FlexDirection d) { return d == FlexDirection::Row || d == FlexDirection::RowReverse; }
+inline bool is_reverse(FlexDirection d) {
+  return d == FlexDirection::RowReverse || d == FlexDirection::ColumnReverse;
+}
+// Right-to-left swaps the start and end of row axes.
+inline FlexDirection resolve_direction(FlexDirection d, Direction dir) {
+  if (dir == Direction::Rtl) {
+    if (d == FlexDirection::Row) return FlexDirection::RowReverse;
+    if (d == FlexDirection::RowReverse) return FlexDirection::Row;
+  }
+  return d;
+}
+inline Edge leading_edge(FlexDirection d) {
+  switch (d) {
+    case FlexDirection::Row: return Edge::Left;
+    case FlexDirection::RowReverse: return Edge::Right;
+    case FlexDirection::Column: return Edge::Top;
+    case FlexDirection::ColumnReverse: return Edge::Bottom;
+  }
+  return Edge::Left;
+}
+inline Edge trailing_edge(FlexDirection d) {
+  switch (d) {
+    case FlexDirection::Row: return Edge::Right;
+    case FlexDirection::RowReverse: return Edge::Left;
+    case FlexDirection::Column: return Edge::Bottom;
+    case FlexDirection::ColumnReverse: return Edge::Top;
+  }
+  return Edge::Right;
+}
+inline std::size_t at(Edge e) { return static_cast<std::size_t>(e); }
+inline std::size_t axis_index(bool row) { return row ? 0 : 1; }
+
+// ---- Resolving lengths --------------------------------------------------------------------
+
+inline float resolve(Value v, float reference) {
+  if (v.unit == Unit::Point) return v.value;
+  if (v.unit == Unit::Percent) return defined(reference) ? v.value * reference * 0.01f : kUndefined;
+  return kUndefined;
+}
+inline float resolve_or_zero(Value v, float reference) {
+  float r = resolve(v, reference);
+  return defined(r) ? r : 0.0f;
+}
+
+// Margins, padding and borders refer to the containing block's width in both axes.
+inline float margin(Node const& n, Edge e, float ref_width) { return resolve_or_zero(n.style().margin[at(e)], ref_width); }
+inline bool margin_is_auto(Node const& n, Edge e) { return n.style().margin[at(e)].is_auto(); }
+inline float padding(Node const& n, Edge e, float ref_width) {
+  return std::max(0.0f, resolve_or_zero(n.style().padding[at(e)], ref_width));
+}
+inline float border(Node const& n, Edge e) {
+  Value v = n.style().border[at(e)];
+  return v.unit == Unit::Point ? std::max(0.0f, v.value) : 0.0f;
+}
+inline float padding_border(Node const& n, Edge e, float ref_width) { return padding(n, e, ref_width) + border(n, e); }
+inline float padding_border_axis(Node const& n, bool row, float ref_width) {
+  return row ? padding_border(n, Edge::Left, ref_width) + padding_border(n, Edge::Right, ref_width)
+             : padding_border(n, Edge::Top, ref_width) + padding_border(n, Edge::Bottom, ref_width);
+}
+inline float margin_axis(Node const& n, bool row, float ref_width) {
+  return row ? margin(n, Edge::Left, ref_width) + margin(n, Edge::Right, ref_width)
+             : margin(n, Edge::Top, ref_width) + margin(n, Edge::Bottom, ref_width);
+}
+
+// A size property as a border-box length (content-box sizing adds padding and border), or NaN.
+inline float box_length(Node const& n, bool row, Value v, float reference, float ref_width) {
+  float r = resolve(v, reference);
+  if (!defined(r)) return kUndefined;
+  if (n.style().box_sizing == BoxSizing::ContentBox) r += padding_border_axis(n, row, ref_width);
+  return r;
+}
+inline float style_size(Node const& n, bool row, float reference, float ref_width) {
+  return box_length(n, row, n.style().size[axis_index(row)], reference, ref_width);
+}
+// The intrinsic keyword of a node's width or height; fit-content of a height is its max-content,
+// since nothing wraps vertically. Unit::Auto when the size is not a keyword.
+inline Unit size_keyword(Node const& n, bool row) {
+  Unit const u = n.style().size[axis_index(row)].unit;
+  if (u == Unit::FitContent && !row) return Unit::MaxContent;
+  return u == Unit::MaxContent || u == Unit::FitContent || u == Unit::Stretch ? u : Unit::Auto;
+}
+inline bool sized_by_keyword(Node const& n, bool row) { return size_keyword(n, row) != Unit::Auto; }
+
+inline float min_size(Node const& n, bool row, float reference, float ref_width) {
+  return box_length(n, row, n.style().min_size[axis_index(row)], reference, ref_width);
+}
+inline float max_size(Node const& n, bool row, float reference, float ref_width) {
+  return box_length(n, row, n.style().max_size[axis_index(row)], reference, ref_width);
+}
+
+// Clamps a border-box size by min and max (min wins) and never below padding plus border.
+inline float bound_size(Node const& n, bool row, float value, float reference, float ref_width,
+                        bool apply_min = true) {
+  float const mx = max_size(n, row, reference, ref_width);
+  float const mn = apply_min ? min_size(n, row, reference, ref_width) : kUndefined;
+  if (defined(mx) && value > mx) value = mx;
+  if (defined(mn) && value < mn) value = mn;
+  return std::max(value, padding_border_axis(n, row, ref_width));
+}
+
+// ---- Flex factors --------------------------------------------------------------------------
+
+// A child placed in a grid column takes its flex factors from the column's track.
+inline std::optional<GridTrack> grid_track_of(Node const& n) {
+  Node const* owner = n.owner();
+  while (owner && owner->style().display == Display::Contents) owner = owner->owner();  // boxless
+  std::int64_t const column = state(n).column;
+  if (!owner || column < 0 || column >= owner->style().grid.count) return std::nullopt;
+  return owner->style().grid.track(static_cast<std::size_t>(column));
+}
+inline float resolve_flex_grow(Node const& n) {
+  if (!n.owner()) return 0.0f;
+  if (std::optional<GridTrack> track = grid_track_of(n)) return track->kind == TrackKind::Fraction ? track->value : 0.0f;
+  return std::max(0.0f, n.style().flex_grow);
+}
+inline float resolve_flex_shrink(Node const& n) {
+  if (!n.owner()) return 0.0f;
+  if (std::optional<GridTrack> track = grid_track_of(n)) return track->kind == TrackKind::Fraction ? 1.0f : 0.0f;
+  return std::max(0.0f, n.style().flex_shrink);
+}
+
+inline Align resolve_align(Node const& container, Node const& child) {
+  Align a = child.style().align_self;
+  return a == Align::Auto ? container.style().align_items : a;
+}
+
+// Whether any of the node's own lengths is a percentage of its owner's size.
+inline bool refers_to_owner(Style const& s) {
+  auto pct = [](Value v) { return v.unit == Unit::Percent; };
+  for (std::size_t i = 0; i < 4; ++i)
+    if (pct(s.margin[i]) || pct(s.padding[i]) || pct(s.inset[i])) return true;
+  for (std::size_t i = 0; i < 2; ++i)
+    if (pct(s.size[i]) || pct(s.min_size[i]) || pct(s.max_size[i])) return true;
+  return pct(s.flex_basis);
+}
+
+inline bool is_in_flow(Node const& n) {
+  return n.style().display == Display::Flex && n.style().position_type != PositionType::Absolute;
+}
+
+// ---- One layout run ------------------------------------------------------------------------
+
+struct Run {
+  std::uint32_t pass = 0;
+  Direction direction = Direction::Ltr;
+  // Child lists of the containers being laid out, nested like the containers themselves:
+  // each container appends its own and truncates back when done.
+  std::vector<Node*> scratch;
+};
+
+// Lays out `node` for `request`; with `perform` it also places the node's children. Work that
+// needs no recursion (cache hits, leaves, fixed sizes) is done at once and gives an empty task.
+Task layout_node(Run& run, Node& node, Request const& request, bool perform);
+
+// Records the outcome of a layout in the node's caches.
+void finish_layout(Run const& run, Node& node, Request const& request, bool perform);
+
+// A child placed while its owner was only being measured no longer sits where the owners'
+// cached placements say: drop those caches up the tree (once per pass and node).
+void forget_placements_above(Run const& run, Node& child);
+
+// Zeroes the layout of a subtree that does not take part (display none).
+void clear_subtree_layout(Node& node);
+
+// The distance of the first baseline from the top of the border box.
+float node_baseline(Node const& node, float width, float height);
+
+// The flex algorithm for a container with children.
+Task layout_flex_container(Run& run, Node& node, Request request, bool perform);
+
+}  // namespace quorvex::flex::detail

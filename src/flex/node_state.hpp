@@ -1,0 +1,81 @@
+// Per-node bookkeeping of the layout algorithm: results, caches and the scratch values the
+// owner's pass keeps on each child. Not part of the public interface.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "flex/style.hpp"
+
+namespace quorvex::flex {
+
+// A node's box after layout, relative to its owner's border box.
+struct Layout {
+  float left = 0.0f;
+  float top = 0.0f;
+  float width = 0.0f;
+  float height = 0.0f;
+};
+
+namespace detail {
+
+// What a layout was asked for: the border-box size and how binding it is per axis, and the
+// sizes that percentages of the node's own margins, padding and size refer to.
+struct Request {
+  float width = kUndefined;
+  float height = kUndefined;
+  MeasureMode width_mode = MeasureMode::Undefined;
+  MeasureMode height_mode = MeasureMode::Undefined;
+  float owner_width = kUndefined;
+  float owner_height = kUndefined;
+};
+
+struct CacheEntry {
+  Request request;
+  float width = 0.0f;
+  float height = 0.0f;
+  float content_width = 0.0f;
+  float content_height = 0.0f;
+  Direction direction = Direction::Ltr;
+};
+
+inline constexpr std::size_t kMeasureCacheSize = 4;
+
+struct NodeState {
+  Layout layout;
+  float measured_width = 0.0f;
+  float measured_height = 0.0f;
+  // The measured size before the node's own min size raised it: a flex basis taken from
+  // content must not include the min size, which only bounds the hypothetical size.
+  float content_width = 0.0f;
+  float content_height = 0.0f;
+
+  // Caches survive between passes until the node is dirtied; a dirty node drops them on its
+  // first visit in a pass (cache_pass records that visit).
+  std::array<CacheEntry, kMeasureCacheSize> measure_cache{};
+  std::uint8_t measure_cache_count = 0;
+  std::uint8_t measure_cache_next = 0;
+  bool layout_cache_valid = false;
+  CacheEntry layout_cache{};
+  std::uint32_t cache_pass = 0;
+  bool dirty = true;
+  // Some child (or the gap) has a percentage of this node's inner size or a stretch or
+  // fit-content size, which only resolve once that size is exact: a layout for an open size
+  // then cannot stand in for an exact one of the same value.
+  bool exactness_matters = false;
+  std::uint32_t placements_dropped_pass = 0;  // see forget_placements_above
+
+  // Written by the owner's pass for its own use.
+  float flex_basis = 0.0f;
+  float target_main = 0.0f;   // resolved border-box main size
+  float main_pos = 0.0f;      // from the owner's leading content edge, margin included
+  float cross_pos = 0.0f;
+  bool frozen = false;
+  std::int8_t clamped = 0;    // last flex round: +1 raised to min, -1 lowered to max
+  bool performed = false;     // laid out with final sizes in this pass of the owner
+  std::uint32_t line = 0;
+  std::int64_t column = -1;
+};
+
+}  // namespace detail
+}  // namespace quorvex::flex

@@ -1,0 +1,95 @@
+// Style setters: each compares, stores and dirties only on a real change, so a caller that
+// sets the same style on every frame keeps its cached layout.
+#include <algorithm>
+
+#include "flex/flex.hpp"
+
+namespace quorvex::flex {
+
+namespace {
+std::size_t at(Edge e) { return static_cast<std::size_t>(e); }
+// Flex factors: not finite or negative means none; huge ones are capped so sums stay finite.
+float flex_factor(float v) { return std::isfinite(v) && v > 0.0f ? std::min(v, 1e9f) : 0.0f; }
+}  // namespace
+
+template <class T>
+void Node::update_style(T& field, T const& value) {
+  if (field == value) return;
+  field = value;
+  mark_dirty();
+}
+
+void Node::set_style(Style const& style) {
+  if (style_ == style) return;
+  style_ = style;
+  mark_dirty();
+}
+
+void Node::set_box_sizing(BoxSizing v) { update_style(style_.box_sizing, v); }
+void Node::set_display(Display v) { update_style(style_.display, v); }
+void Node::set_position_type(PositionType v) { update_style(style_.position_type, v); }
+void Node::set_position(Edge e, float v) { update_style(style_.inset[at(e)], Value::point(v)); }
+void Node::set_position_percent(Edge e, float v) { update_style(style_.inset[at(e)], Value::percent(v)); }
+void Node::set_position_auto(Edge e) { update_style(style_.inset[at(e)], Value::automatic()); }
+void Node::set_flex_direction(FlexDirection v) { update_style(style_.flex_direction, v); }
+void Node::set_justify_content(Justify v) { update_style(style_.justify_content, v); }
+void Node::set_align_items(Align v) { update_style(style_.align_items, v); }
+void Node::set_align_self(Align v) { update_style(style_.align_self, v); }
+void Node::set_align_content(Align v) { update_style(style_.align_content, v); }
+void Node::set_flex_wrap(Wrap v) { update_style(style_.flex_wrap, v); }
+
+void Node::set_gap(Gutter g, float v) {
+  Value value = Value::point(v);
+  if (g == Gutter::Column || g == Gutter::All) update_style(style_.gap[0], value);
+  if (g == Gutter::Row || g == Gutter::All) update_style(style_.gap[1], value);
+}
+
+void Node::set_gap_percent(Gutter g, float v) {
+  Value value = Value::percent(v);
+  if (g == Gutter::Column || g == Gutter::All) update_style(style_.gap[0], value);
+  if (g == Gutter::Row || g == Gutter::All) update_style(style_.gap[1], value);
+}
+
+void Node::set_flex_grow(float v) { update_style(style_.flex_grow, flex_factor(v)); }
+void Node::set_flex_shrink(float v) { update_style(style_.flex_shrink, flex_factor(v)); }
+void Node::set_flex_basis(float v) { update_style(style_.flex_basis, !std::isfinite(v) ? Value::automatic() : Value::point(v)); }
+void Node::set_flex_basis_percent(float v) { update_style(style_.flex_basis, !std::isfinite(v) ? Value::automatic() : Value::percent(v)); }
+void Node::set_flex_basis_auto() { update_style(style_.flex_basis, Value::automatic()); }
+void Node::set_flex_basis(Value v) {
+  if (v.unit == Unit::Point) return set_flex_basis(v.value);
+  if (v.unit == Unit::Percent) return set_flex_basis_percent(v.value);
+  update_style(style_.flex_basis, v.is_keyword() ? Value{kUndefined, v.unit} : Value::automatic());
+}
+void Node::set_margin(Edge e, float v) { update_style(style_.margin[at(e)], Value::point(v)); }
+void Node::set_margin_percent(Edge e, float v) { update_style(style_.margin[at(e)], Value::percent(v)); }
+void Node::set_margin_auto(Edge e) { update_style(style_.margin[at(e)], Value::automatic()); }
+void Node::set_padding(Edge e, float v) { update_style(style_.padding[at(e)], Value::point(v)); }
+void Node::set_padding_percent(Edge e, float v) { update_style(style_.padding[at(e)], Value::percent(v)); }
+void Node::set_border(Edge e, float v) { update_style(style_.border[at(e)], Value::point(v)); }
+
+void Node::set_width(float v) { update_style(style_.size[0], !std::isfinite(v) ? Value::automatic() : Value::point(v)); }
+void Node::set_width_percent(float v) { update_style(style_.size[0], !std::isfinite(v) ? Value::automatic() : Value::percent(v)); }
+void Node::set_width_auto() { update_style(style_.size[0], Value::automatic()); }
+void Node::set_width(Value v) {
+  if (v.unit == Unit::Point) return set_width(v.value);
+  if (v.unit == Unit::Percent) return set_width_percent(v.value);
+  update_style(style_.size[0], v.unit == Unit::Undefined ? Value::automatic() : Value{kUndefined, v.unit});
+}
+void Node::set_height(Value v) {
+  if (v.unit == Unit::Point) return set_height(v.value);
+  if (v.unit == Unit::Percent) return set_height_percent(v.value);
+  update_style(style_.size[1], v.unit == Unit::Undefined ? Value::automatic() : Value{kUndefined, v.unit});
+}
+void Node::set_height(float v) { update_style(style_.size[1], !std::isfinite(v) ? Value::automatic() : Value::point(v)); }
+void Node::set_height_percent(float v) { update_style(style_.size[1], !std::isfinite(v) ? Value::automatic() : Value::percent(v)); }
+void Node::set_height_auto() { update_style(style_.size[1], Value::automatic()); }
+void Node::set_min_width(float v) { update_style(style_.min_size[0], Value::point(v)); }
+void Node::set_min_width_percent(float v) { update_style(style_.min_size[0], Value::percent(v)); }
+void Node::set_max_width(float v) { update_style(style_.max_size[0], Value::point(v)); }
+void Node::set_max_width_percent(float v) { update_style(style_.max_size[0], Value::percent(v)); }
+void Node::set_min_height(float v) { update_style(style_.min_size[1], Value::point(v)); }
+void Node::set_min_height_percent(float v) { update_style(style_.min_size[1], Value::percent(v)); }
+void Node::set_max_height(float v) { update_style(style_.max_size[1], Value::point(v)); }
+void Node::set_max_height_percent(float v) { update_style(style_.max_size[1], Value::percent(v)); }
+
+}  // namespace quorvex::flex

@@ -1,0 +1,152 @@
+// Placing items: cross-axis alignment within lines (with stretching), justification along the
+// main axis, and conversion of logical positions to the physical offsets in the layout.
+#include "flex/container.hpp"
+
+namespace quorvex::flex::detail {
+
+namespace {
+
+bool main_reversed(ContainerPass const& p) { return is_reverse(p.main_direction); }
+
+float cross_offset_in_line(ContainerPass const& p, Node const& c, FlexLine const& line) {
+  float const outer = p.measured_cross(c) + p.child_margin_cross(c);
+  float const free = line.cross_size - outer;
+  bool const lead_auto = margin_is_auto(c, p.cross_leading());
+  bool const trail_auto = margin_is_auto(c, p.cross_trailing());
+  // Auto margins take the free space before alignment does.
+  if (lead_auto || trail_auto) {
+    if (free <= 0.0f) return 0.0f;
+    if (lead_auto && trail_auto) return free / 2;
+    return lead_auto ? free : 0.0f;
+  }
+  switch (resolve_align(p.node, c)) {
+    case Align::FlexEnd: return free;
+    case Align::Center: return free / 2;
+    case Align::Baseline:
+      if (!p.main_is_row) return 0.0f;
+      return line.max_ascent - (item_baseline(p, c) + margin(c, Edge::Top, p.ref_width));
+    default: return 0.0f;
+  }
+}
+
+}  // namespace
+
+Task align_items_in_lines(ContainerPass& p) {
+  for (FlexLine const& line : p.lines) {
+    for (std::size_t i = line.begin; i < line.end; ++i) {
+      Node& c = *p.item(i);
+      NodeState& st = state(c);
+      bool const own_cross = defined(style_size(c, !p.main_is_row, p.cross_reference(), p.ref_width)) ||
+                             sized_by_keyword(c, !p.main_is_row);
+      bool const auto_margin = margin_is_auto(c, p.cross_leading()) || margin_is_auto(c, p.cross_trailing());
+      float cross = p.measured_cross(c);
+      if (resolve_align(p.node, c) == Align::Stretch && !own_cross && !auto_margin) {
+        float const stretched = p.child_bound_cross(c, line.cross_size - p.child_margin_cross(c));
+        if (stretched != cross) st.performed = false;
+        cross = stretched;
+      }
+      if (!st.performed) {
+        co_await layout_node(p.run, c,
+                             p.child_request(st.target_main, MeasureMode::Exactly, cross, MeasureMode::Exactly),
+                             true);
+        st.performed = true;
+      }
+      st.cross_pos = line.cross_offset + cross_offset_in_line(p, c, line) + margin(c, p.cross_leading(), p.ref_width);
+    }
+  }
+}
+
+void justify_lines(ContainerPass& p) {
+  Justify const justify = p.node.style().justify_content;
+  for (FlexLine const& line : p.lines) {
+    std::size_t const n = line.end - line.begin;
+    float used = p.main_gap * static_cast<float>(n > 0 ? n - 1 : 0);
+    int auto_margins = 0;
+    for (std::size_t i = line.begin; i < line.end; ++i) {
+      Node const& c = *p.item(i);
+      used += p.measured_main(c) + p.child_margin_main(c);
+      auto_margins += margin_is_auto(c, p.main_leading()) + margin_is_auto(c, p.main_trailing());
+    }
+    float const free = p.main_size - used;
+    float lead = 0.0f, between = 0.0f, auto_share = 0.0f;
+    if (auto_margins > 0) {
+      // Auto margins absorb positive free space; justify-content then has nothing to do.
+      if (free > 0.0f) auto_share = free / static_cast<float>(auto_margins);
+    } else {
+      switch (justify) {
+        case Justify::FlexStart: break;
+        case Justify::Center: lead = free / 2; break;
+        case Justify::FlexEnd: lead = free; break;
+        case Justify::SpaceBetween:
+          if (free > 0.0f && n > 1) between = free / static_cast<float>(n - 1);
+          break;
+        // On overflow, distribution falls back to the start of the line's physical start
+        // side, which is the logical end of a reversed axis.
+        case Justify::SpaceAround:
+          if (free > 0.0f) {
+            between = free / static_cast<float>(n);
+            lead = between / 2;
+          } else if (is_reverse(p.main_direction)) {
+            lead = free;
+          }
+          break;
+        case Justify::SpaceEvenly:
+          if (free > 0.0f) {
+            between = free / static_cast<float>(n + 1);
+            lead = between;
+          } else if (is_reverse(p.main_direction)) {
+            lead = free;
+          }
+          break;
+      }
+    }
+    float cursor = lead;
+    for (std::size_t i = line.begin; i < line.end; ++i) {
+      Node& c = *p.item(i);
+      NodeState& st = state(c);
+      if (margin_is_auto(c, p.main_leading())) cursor += auto_share;
+      cursor += margin(c, p.main_leading(), p.ref_width);
+      st.main_pos = cursor;
+      cursor += p.measured_main(c) + margin(c, p.main_trailing(), p.ref_width);
+      if (margin_is_auto(c, p.main_trailing())) cursor += auto_share;
+      cursor += p.main_gap + between;
+    }
+  }
+}
+
+void place_children(ContainerPass& p) {
+  NodeState const& own = state(p.node);
+  float const width = own.measured_width;
+  float const height = own.measured_height;
+  float const main_outer = p.main_is_row ? width : height;
+  float const cross_outer = p.main_is_row ? height : width;
+  float const main_lead = padding_border(p.node, p.main_leading(), p.request.owner_width);
+  float const cross_lead = padding_border(p.node, p.cross_leading(), p.request.owner_width);
+  float const content_width = p.main_is_row ? p.main_size : p.cross_size;
+  float const content_height = p.main_is_row ? p.cross_size : p.main_size;
+  for (std::size_t i = 0; i < p.item_count; ++i) {
+    Node* c = p.item(i);
+    NodeState& st = state(*c);
+    float const main_size = p.measured_main(*c);
+    float const cross_size = p.measured_cross(*c);
+    float main = main_lead + st.main_pos;
+    if (main_reversed(p)) main = main_outer - main - main_size;
+    float cross = cross_lead + st.cross_pos;
+    if (p.cross_reversed) cross = cross_outer - cross - cross_size;
+    float left = p.main_is_row ? main : cross;
+    float top = p.main_is_row ? cross : main;
+    if (c->style().position_type == PositionType::Relative) {
+      Style const& s = c->style();
+      float const l = resolve(s.inset[at(Edge::Left)], content_width);
+      float const r = resolve(s.inset[at(Edge::Right)], content_width);
+      float const t = resolve(s.inset[at(Edge::Top)], content_height);
+      float const b = resolve(s.inset[at(Edge::Bottom)], content_height);
+      left += defined(l) ? l : (defined(r) ? -r : 0.0f);
+      top += defined(t) ? t : (defined(b) ? -b : 0.0f);
+    }
+    st.layout.left = left;
+    st.layout.top = top;
+  }
+}
+
+}  // namespace quorvex::flex::detail
