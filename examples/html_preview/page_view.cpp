@@ -107,6 +107,14 @@ flex::Size PageView::measure_text(flex::Node const& node, float width, flex::Mea
     return {w, float(rows) * view.line_height(box.style)};
 }
 
+// The first line's baseline: half the leading, then the ascender (as paint_text places it).
+float PageView::text_baseline(flex::Node const& node, float, float) {
+    Box const& box = *static_cast<Box const*>(node.context());
+    PageView const& view = *box.view;
+    vg::TextMetrics const m = view.fonts_.metrics(view.text_style(box.style));
+    return (view.line_height(box.style) - (m.ascender - m.descender)) * 0.5f + m.ascender;
+}
+
 bool PageView::load(std::string_view html, std::string& error) {
     document_.reset(dom::Document::create());
     if (!document_ || !document_->parse(html)) {
@@ -170,6 +178,7 @@ bool PageView::load(std::string_view html, std::string& error) {
         node->set_context(box.get());
         if (box->is_text) {
             node->set_measure_function(&PageView::measure_text);
+            node->set_baseline_function(&PageView::text_baseline);
             // The engine has no automatic minimum size: a text run never gets narrower than
             // its longest word.
             vg::TextStyle const ts = text_style(box->style);
@@ -288,8 +297,7 @@ void PageView::paint_box(vg::Context& ctx, Box const& box, float x, float y, flo
     float const bb = b[size_t(flex::Edge::Bottom)].is_defined() ? b[size_t(flex::Edge::Bottom)].value : 0;
     if (bl + bt + br + bb <= 0) return;
     auto const& c = s.border_color;
-    bool const one_colour = c[0] == c[1] && c[1] == c[2] && c[2] == c[3];
-    if (one_colour) {
+    auto ring = [&] {
         ctx.begin_path();
         ctx.rounded_rect_varying(x, y, w, h, r[0], r[1], r[2], r[3]);
         float const iw = std::max(0.0f, w - bl - br), ih = std::max(0.0f, h - bt - bb);
@@ -297,25 +305,32 @@ void PageView::paint_box(vg::Context& ctx, Box const& box, float x, float y, flo
                                  std::max(0.0f, r[1] - std::max(br, bt)), std::max(0.0f, r[2] - std::max(br, bb)),
                                  std::max(0.0f, r[3] - std::max(bl, bb)));
         ctx.path_winding(vg::Solidity::Hole);
-        ctx.set_fill_color(c[0]);
+    };
+    size_t const L = size_t(flex::Edge::Left), T = size_t(flex::Edge::Top), R = size_t(flex::Edge::Right),
+                 B = size_t(flex::Edge::Bottom);
+    if (bl > 0 && bt > 0 && br > 0 && bb > 0 && c[L] == c[T] && c[T] == c[R] && c[R] == c[B]) {
+        ring();
+        ctx.set_fill_color(c[T]);
         ctx.fill();
         return;
     }
-    // Sides of different colours meet on the diagonals (corners drawn square).
-    float const ox[4] = {x, x + w, x + w, x}, oy[4] = {y, y, y + h, y + h};
-    float const ix[4] = {x + bl, x + w - br, x + w - br, x + bl}, iy[4] = {y + bt, y + bt, y + h - bb, y + h - bb};
-    struct Side { int a, b; flex::Edge edge; float width; } const sides[4] = {
-        {0, 1, flex::Edge::Top, bt}, {1, 2, flex::Edge::Right, br}, {2, 3, flex::Edge::Bottom, bb}, {3, 0, flex::Edge::Left, bl}};
-    for (Side const& sd : sides) {
-        if (sd.width <= 0) continue;
-        ctx.begin_path();
-        ctx.move_to(ox[sd.a], oy[sd.a]);
-        ctx.line_to(ox[sd.b], oy[sd.b]);
-        ctx.line_to(ix[sd.b], iy[sd.b]);
-        ctx.line_to(ix[sd.a], iy[sd.a]);
-        ctx.close_path();
-        ctx.set_fill_color(c[size_t(sd.edge)]);
+    // Otherwise each side is the part of the ring inside its own strip of the box. Where a side
+    // has no width the two outlines coincide, and their antialiased edges would leave a hairline.
+    struct Strip {
+        float sx, sy, sw, sh, width;
+        size_t edge;
+    } const strips[4] = {{x, y, w, bt, bt, T},
+                         {x, y + h - bb, w, bb, bb, B},
+                         {x, y + bt, bl, h - bt - bb, bl, L},
+                         {x + w - br, y + bt, br, h - bt - bb, br, R}};
+    for (Strip const& st : strips) {
+        if (st.width <= 0 || st.sw <= 0 || st.sh <= 0) continue;
+        ctx.save();
+        ctx.intersect_scissor(st.sx, st.sy, st.sw, st.sh);
+        ring();
+        ctx.set_fill_color(c[st.edge]);
         ctx.fill();
+        ctx.restore();
     }
 }
 
@@ -325,7 +340,7 @@ void PageView::paint_text(vg::TextRenderer& text, vg::Context& ctx, Box const& b
     vg::TextMetrics const m = fonts_.metrics(style);
     float const lh = line_height(s);
     // Half-leading above and below the glyphs, as CSS places a line's text.
-    float baseline = y + (lh - (m.ascender - m.descender)) * 0.5f + m.ascender;
+    float baseline = y + (lh - (m.ascender - m.descender)) * 0.5f + m.ascender;  // as text_baseline
     ctx.set_font_id(style.font);
     ctx.set_font_size(style.size);
     ctx.set_text_align(vg::AlignLeft | vg::AlignBaseline);

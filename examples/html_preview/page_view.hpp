@@ -38,6 +38,7 @@ private:
     float line_height(BoxStyle const& s) const;
     static flex::Size measure_text(flex::Node const& node, float width, flex::MeasureMode width_mode, float height,
                                    flex::MeasureMode height_mode);
+    static float text_baseline(flex::Node const& node, float width, float height);
     void paint_box(vg::Context& ctx, Box const& box, float x, float y, float w, float h) const;
     void paint_text(vg::TextRenderer& text, vg::Context& ctx, Box const& box, float x, float y, float w) const;
 
