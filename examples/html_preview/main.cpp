@@ -6,9 +6,11 @@
 //   quorvex_html_preview [page.html] [--screenshot out.png] [--frames N] [--size WxH]
 //
 // --screenshot renders one frame offscreen, writes it as a PNG and exits; --frames exits after
-// N frames. The window re-lays the page out whenever it is resized.
+// N frames. The window re-lays the page out whenever it is resized; the mouse wheel scrolls a
+// page taller than the window.
 #include <SDL.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <fstream>
@@ -80,13 +82,13 @@ bool parse_options(int argc, char** argv, Options& o, std::string& error) {
 
 // One frame of the page into the pass target of `pixel_w` x `pixel_h` device pixels.
 void render(gfx::Device& device, gfx::PassDesc pass, vg::Context& ctx, vg::TextRenderer& text,
-            preview::PageView& page, int width, int height, float pixel_ratio) {
+            preview::PageView& page, int width, int height, float pixel_ratio, float scroll_y = 0) {
     page.layout(float(width), float(height));
     vg::ColorF const bg = page.canvas_color();
     pass.clear_color[0] = bg.r, pass.clear_color[1] = bg.g, pass.clear_color[2] = bg.b, pass.clear_color[3] = 1;
     device.begin_pass(pass);
     ctx.begin_frame(float(width), float(height), pixel_ratio);
-    page.paint(ctx, text);
+    page.paint(ctx, text, scroll_y);
     ctx.end_frame();
     device.end_pass();
     device.commit();
@@ -164,6 +166,7 @@ int run(Options const& o) {
                 status = screenshot(*device, *ctx, text, page, o);
             } else {
                 bool dirty = true;
+                float scroll = 0;  // the mouse wheel scrolls pages taller than the window
                 for (int frame = 0; o.frames == 0 || frame < o.frames;) {
                     SDL_Event ev;
                     // Redraw only when something changed, unless frames are being counted.
@@ -174,6 +177,10 @@ int run(Options const& o) {
                         if (ev.type == SDL_QUIT || (ev.type == SDL_KEYDOWN && ev.key.keysym.sym == SDLK_ESCAPE))
                             quit = true;
                         if (ev.type == SDL_WINDOWEVENT) dirty = true;
+                        if (ev.type == SDL_MOUSEWHEEL) {
+                            scroll -= float(ev.wheel.y) * 48.0f;
+                            dirty = true;
+                        }
                     }
                     if (quit) break;
                     if (!dirty && o.frames == 0) continue;
@@ -183,7 +190,9 @@ int run(Options const& o) {
                     gfx::PassDesc pass;
                     pass.width = pw;
                     pass.height = ph;
-                    render(*device, pass, *ctx, text, page, w, h, w > 0 ? float(pw) / float(w) : 1.0f);
+                    page.layout(float(w), float(h));
+                    scroll = std::clamp(scroll, 0.0f, std::max(0.0f, page.content_height() - float(h)));
+                    render(*device, pass, *ctx, text, page, w, h, w > 0 ? float(pw) / float(w) : 1.0f, scroll);
                     SDL_GL_SwapWindow(window);
                     dirty = false;
                     ++frame;

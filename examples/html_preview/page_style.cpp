@@ -365,13 +365,18 @@ BoxStyle compute_style(dom::Element const& element, BoxStyle const* parent) {
         for (auto& g : f.gap)
             if (!g.is_defined()) g = {};
     }
-    if (s.align_self.set()) f.align_self = to_align(s.align_self.value, flex::Align::Auto);
+    b.flex_container = is_flex;
     if (s.box_sizing.set() && s.box_sizing.value == kw::BorderBox) f.box_sizing = flex::BoxSizing::BorderBox;
-    if (s.grow.set()) f.flex_grow = float(s.grow.value.number);
-    if (s.shrink.set()) f.flex_shrink = float(s.shrink.value.number);
-    if (s.basis.set()) {
-        auto const& v = s.basis.value;
-        f.flex_basis = v.type == kw::Content ? flex::Value::max_content() : to_flex(v, em);
+    if (parent && parent->flex_container) {
+        if (s.align_self.set()) f.align_self = to_align(s.align_self.value, flex::Align::Auto);
+        if (s.grow.set()) f.flex_grow = float(s.grow.value.number);
+        if (s.shrink.set()) f.flex_shrink = float(s.shrink.value.number);
+        if (s.basis.set()) {
+            auto const& v = s.basis.value;
+            f.flex_basis = v.type == kw::Content ? flex::Value::max_content() : to_flex(v, em);
+        }
+    } else {
+        f.flex_shrink = 0;  // children of a block stack at their own height and never shrink
     }
     if (s.width.set()) f.size[0] = to_flex(s.width.value, em);
     if (s.height.set()) f.size[1] = to_flex(s.height.value, em);

@@ -12,6 +12,7 @@ namespace quorvex::preview {
 
 struct BoxStyle {
     bool hidden = false;  // display: none
+    bool flex_container = false;  // display: flex; other boxes lay out as blocks
     flex::Style layout;   // everything the flex engine takes
     // Inherited text properties.
     vg::ColorF color{0, 0, 0, 1};

@@ -161,7 +161,7 @@ bool PageView::load(std::string_view html, std::string& error) {
             box->is_text = true;
             box->style = p.parent_box->style;  // inherited text properties; a plain item otherwise
             box->style.layout = flex::Style{};
-            box->style.layout.flex_shrink = 1;
+            box->style.layout.flex_shrink = p.parent_box->style.flex_container ? 1 : 0;
             box->style.layout.box_sizing = flex::BoxSizing::ContentBox;
             box->style.background = box->style.shadow_color = {0, 0, 0, 0};
             box->style.has_gradient = box->style.has_shadow = false;
@@ -222,10 +222,21 @@ void PageView::layout(float width, float height) {
     viewport_->set_width(width);
     viewport_->set_height(height);
     flex::calculate_layout(*viewport_, width, height);
+    content_height_ = 0;
+    std::vector<std::pair<flex::Node const*, float>> stack{{viewport_.get(), 0.0f}};
+    while (!stack.empty()) {
+        auto const [node, top] = stack.back();
+        stack.pop_back();
+        float const y = top + node->layout().top;
+        content_height_ = std::max(content_height_, y + node->layout().height);
+        for (size_t i = 0; i < node->child_count(); ++i) stack.push_back({node->child(i), y});
+    }
 }
 
-void PageView::paint(vg::Context& ctx, vg::TextRenderer& text) const {
+void PageView::paint(vg::Context& ctx, vg::TextRenderer& text, float scroll_y) const {
     if (!viewport_) return;
+    ctx.save();
+    ctx.translate(0, -scroll_y);
     struct Item {
         flex::Node const* node;
         float x, y, alpha;
@@ -244,7 +255,7 @@ void PageView::paint(vg::Context& ctx, vg::TextRenderer& text) const {
         else paint_box(ctx, box, x, y, l.width, l.height);
         for (size_t i = it.node->child_count(); i-- > 0;) stack.push_back({it.node->child(i), x, y, alpha});
     }
-    ctx.set_global_alpha(1);
+    ctx.restore();
 }
 
 void PageView::paint_box(vg::Context& ctx, Box const& box, float x, float y, float w, float h) const {

@@ -26,7 +26,10 @@ public:
     bool load(std::string_view html, std::string& error);
     // Lays the page out in a viewport of this many px; does nothing when the size is unchanged.
     void layout(float width, float height);
-    void paint(vg::Context& ctx, vg::TextRenderer& text) const;
+    // Paints the page moved up by `scroll_y` px.
+    void paint(vg::Context& ctx, vg::TextRenderer& text, float scroll_y = 0) const;
+    // The bottom of the lowest box after the last layout (may exceed the viewport).
+    float content_height() const { return content_height_; }
     // The colour behind everything: the root's background, else the body's (as CSS has it).
     vg::ColorF canvas_color() const { return canvas_; }
     size_t box_count() const { return boxes_.size(); }
@@ -48,7 +51,7 @@ private:
     std::unique_ptr<flex::Node> viewport_;
     std::vector<std::unique_ptr<Box>> boxes_;
     vg::ColorF canvas_{1, 1, 1, 1};
-    float width_ = -1, height_ = -1;
+    float width_ = -1, height_ = -1, content_height_ = 0;
 };
 
 }  // namespace quorvex::preview
