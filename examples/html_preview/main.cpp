@@ -35,6 +35,10 @@
 
 using namespace quorvex;
 
+// Read by LeakSanitizer in sanitizer builds: the windowing library's D-Bus connection lives as
+// long as the process, by D-Bus's design. Only that system library is suppressed.
+extern "C" char const* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
 namespace {
 
 constexpr char kRegularFont[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";

@@ -15,7 +15,6 @@ struct PageView::Box {
     flex::Node* node = nullptr;
     BoxStyle style;
     bool is_text = false;
-    bool is_root = false;
     std::string text;  // white space collapsed
 };
 
@@ -150,6 +149,7 @@ bool PageView::load(std::string_view html, std::string& error) {
     };
     std::vector<Pending> stack{{root, viewport_.get(), nullptr}};
     std::vector<dom::Node*> children;
+    Box const* body_box = nullptr;
     while (!stack.empty()) {
         Pending const p = stack.back();
         stack.pop_back();
@@ -169,7 +169,7 @@ bool PageView::load(std::string_view html, std::string& error) {
         } else if (dom::Element const* e = p.node->as_element()) {
             box->style = compute_style(*e, p.parent_box ? &p.parent_box->style : nullptr);
             if (box->style.hidden) continue;
-            box->is_root = !p.parent_box;
+            if (e == doc.body()) body_box = box.get();
         } else {
             continue;  // comments
         }
@@ -201,16 +201,11 @@ bool PageView::load(std::string_view html, std::string& error) {
         boxes_.push_back(std::move(box));
     }
 
+    // CSS paints the root's background over the whole canvas, or the body's when the root has none.
     canvas_ = {1, 1, 1, 1};
     Box const* root_box = boxes_.empty() ? nullptr : boxes_.front().get();
-    Box const* body_box = nullptr;
-    for (auto const& b : boxes_)
-        if (!b->is_text && b->node->owner() == (root_box ? root_box->node : nullptr)) {
-            body_box = b.get();  // the root's first rendered child element
-            break;
-        }
     if (root_box && root_box->style.background.a > 0) canvas_ = root_box->style.background;
-    else if (body_box && doc.body() && body_box->style.background.a > 0) canvas_ = body_box->style.background;
+    else if (body_box && body_box->style.background.a > 0) canvas_ = body_box->style.background;
     width_ = height_ = -1;
     return true;
 }
