@@ -9,6 +9,10 @@
 // absolutely positioned children are placed in the padding box by their insets; auto margins
 // absorb free space before justify-content; a container's baseline comes from its baseline
 // function, else from its first child.
+//
+// Layout never recurses on the depth of the tree (its steps are coroutines run from one loop),
+// and results are cached per node by the constraints they answer: a relayout re-measures only
+// nodes that were dirtied (by a style, tree or callback change) or get new constraints.
 #pragma once
 
 #include <cstddef>
