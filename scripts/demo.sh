@@ -1,9 +1,30 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Quorvex and runs the demo program.
+# Installs what is missing, builds the HTML preview example and runs it: in a window when there
+# is a display, otherwise on a private Xvfb display, rendering one frame to build/html_preview.png.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 bash scripts/setup.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build -j "$(nproc)" --target quorvex_diagnostics
-./build/examples/diagnostics/quorvex_diagnostics
+cmake --build build -j "$(nproc)" --target quorvex_html_preview
+preview=./build/examples/html_preview/quorvex_html_preview
+
+if [[ -n "${DISPLAY:-}" ]]; then
+  exec "$preview" "$@"
+fi
+
+# No display: start Xvfb on the first free display number and take a screenshot.
+display=""
+for n in $(seq 90 140); do
+  if [[ ! -e /tmp/.X$n-lock && ! -e /tmp/.X11-unix/X$n ]]; then display=":$n"; break; fi
+done
+if [[ -z "$display" ]]; then echo "demo: no free X display number" >&2; exit 1; fi
+Xvfb "$display" -screen 0 1280x1024x24 +extension GLX >/dev/null 2>&1 &
+xvfb_pid=$!
+trap 'kill "$xvfb_pid" 2>/dev/null || true' EXIT
+for _ in $(seq 50); do
+  [[ -e /tmp/.X11-unix/X${display#:} ]] && break
+  sleep 0.1
+done
+DISPLAY="$display" LIBGL_ALWAYS_SOFTWARE=1 "$preview" "$@" --screenshot build/html_preview.png
+echo "demo: no display set, so the page was rendered offscreen to $root/build/html_preview.png"
