@@ -42,8 +42,8 @@ public:
 
 // Installs the parser memory hooks once per process. The HTML and CSS libraries of this
 // project call mem:: directly, so this only records that the hooks are in place.
-void install_lexbor_hooks();
-bool lexbor_hooks_installed();
+void install_parser_hooks();
+bool parser_hooks_installed();
 
 // Standard-allocator adaptor over mem::, for containers whose memory must be accounted.
 template <class T>

@@ -215,9 +215,9 @@ TEST(Memory, CountsSurviveThreadsAndCrossThreadFrees) {
 }
 
 TEST(Memory, ParserHooksInstallOnce) {
-    mem::install_lexbor_hooks();
-    mem::install_lexbor_hooks();
-    EXPECT_TRUE(mem::lexbor_hooks_installed());
+    mem::install_parser_hooks();
+    mem::install_parser_hooks();
+    EXPECT_TRUE(mem::parser_hooks_installed());
 }
 
 }  // namespace

@@ -266,11 +266,11 @@ Allocator const* set_allocator(Allocator const* allocator) {
 
 Allocator const* current_allocator() { return g_allocator.load(std::memory_order_acquire); }
 
-void install_lexbor_hooks() {
+void install_parser_hooks() {
     bool expected = false;
     g_hooks_installed.compare_exchange_strong(expected, true);
 }
 
-bool lexbor_hooks_installed() { return g_hooks_installed.load(); }
+bool parser_hooks_installed() { return g_hooks_installed.load(); }
 
 }  // namespace quorvex::mem
