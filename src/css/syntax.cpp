@@ -127,6 +127,17 @@ SyntaxError SyntaxParser::component_value(ComponentValues& out) {
     return cur_.type == TokenType::Eof ? SyntaxError::None : SyntaxError::ExtraInput;
 }
 
+// At the `{` that ends a rule's prelude: reads the block up to its matching `}` (or the end).
+bool SyntaxParser::consume_rule_block(SyntaxRule& r) {
+    r.prelude_end = cur_.begin;
+    r.block_begin = cur_.end;
+    r.has_block = true;
+    advance();
+    bool closed = consume_contents(r.block, TokenType::RightBrace, r.block_end);
+    r.end = closed ? r.block_end + 1 : r.block_end;
+    return true;
+}
+
 bool SyntaxParser::consume_at_rule(SyntaxRule& r) {
     r.at_rule = true;
     r.name = std::move(cur_.value);
@@ -144,15 +155,7 @@ bool SyntaxParser::consume_at_rule(SyntaxRule& r) {
             r.prelude_end = r.end = static_cast<uint32_t>(source().size());
             return true;
         }
-        if (cur_.type == TokenType::LeftBrace) {
-            r.prelude_end = cur_.begin;
-            r.block_begin = cur_.end;
-            r.has_block = true;
-            advance();
-            bool closed = consume_contents(r.block, TokenType::RightBrace, r.block_end);
-            r.end = closed ? r.block_end + 1 : r.block_end;
-            return true;
-        }
+        if (cur_.type == TokenType::LeftBrace) return consume_rule_block(r);
         consume_component_value(r.prelude);
     }
 }
@@ -162,15 +165,7 @@ bool SyntaxParser::consume_qualified_rule(SyntaxRule& r) {
     r.begin = r.prelude_begin = cur_.begin;
     for (;;) {
         if (cur_.type == TokenType::Eof) return false;
-        if (cur_.type == TokenType::LeftBrace) {
-            r.prelude_end = cur_.begin;
-            r.block_begin = cur_.end;
-            r.has_block = true;
-            advance();
-            bool closed = consume_contents(r.block, TokenType::RightBrace, r.block_end);
-            r.end = closed ? r.block_end + 1 : r.block_end;
-            return true;
-        }
+        if (cur_.type == TokenType::LeftBrace) return consume_rule_block(r);
         consume_component_value(r.prelude);
     }
 }

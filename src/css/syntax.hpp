@@ -140,6 +140,7 @@ private:
     // is the closing token's offset (or the end of input).
     bool consume_contents(ComponentValues& out, TokenType closer, uint32_t& closer_begin);
     std::vector<SyntaxItem> rules(bool top_level);
+    bool consume_rule_block(SyntaxRule& r);
     bool consume_at_rule(SyntaxRule& r);
     bool consume_qualified_rule(SyntaxRule& r);
     bool declaration_from(ComponentValues& v, uint32_t first, uint32_t last, SyntaxDeclaration& d,

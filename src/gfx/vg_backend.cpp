@@ -288,8 +288,7 @@ void VgBackend::fill(vg::Paint const& paint, vg::CompositeState composite, vg::S
     }
 
     call.uniform_offset = uint32_t(d.uniforms.size());
-    TextureRec const* tex = d.find(paint.image);
-    ImageInfo info{tex ? tex->type : vg::TextureType::Rgba, tex ? tex->flags : vg::ImageFlags::None};
+    std::optional<ImageInfo> const info = d.image_info(paint.image);
     if (call.kind == CallKind::Fill) {
         call.triangle_offset = uint32_t(d.vertices.size());
         call.triangle_count = 4;
@@ -303,7 +302,7 @@ void VgBackend::fill(vg::Paint const& paint, vg::CompositeState composite, vg::S
         d.uniforms.push_back(stencil);
     }
     FragUniforms u;
-    convert_paint(u, paint, scissor, fringe, fringe, -1.0f, tex ? &info : nullptr);
+    convert_paint(u, paint, scissor, fringe, fringe, -1.0f, info ? &*info : nullptr);
     d.uniforms.push_back(u);
     d.calls.push_back(call);
 }
@@ -335,14 +334,13 @@ void VgBackend::stroke(vg::Paint const& paint, vg::CompositeState composite, vg:
         d.paths.push_back(rec);
     }
     call.uniform_offset = uint32_t(d.uniforms.size());
-    TextureRec const* tex = d.find(paint.image);
-    ImageInfo info{tex ? tex->type : vg::TextureType::Rgba, tex ? tex->flags : vg::ImageFlags::None};
+    std::optional<ImageInfo> const info = d.image_info(paint.image);
     FragUniforms u;
-    convert_paint(u, paint, scissor, stroke_width, fringe, -1.0f, tex ? &info : nullptr);
+    convert_paint(u, paint, scissor, stroke_width, fringe, -1.0f, info ? &*info : nullptr);
     d.uniforms.push_back(u);
     if (stencil) {
         // The base pass keeps only fully covered fragments; the second draws the soft edges.
-        convert_paint(u, paint, scissor, stroke_width, fringe, 1.0f - 0.5f / 255.0f, tex ? &info : nullptr);
+        convert_paint(u, paint, scissor, stroke_width, fringe, 1.0f - 0.5f / 255.0f, info ? &*info : nullptr);
         d.uniforms.push_back(u);
     }
     d.calls.push_back(call);
@@ -363,12 +361,11 @@ void VgBackend::triangles(vg::Paint const& paint, vg::CompositeState composite, 
     call.triangle_count = uint32_t(vertices.size());
     d.vertices.insert(d.vertices.end(), vertices.begin(), vertices.end());
     call.uniform_offset = uint32_t(d.uniforms.size());
-    TextureRec const* tex = d.find(paint.image);
-    ImageInfo info{tex ? tex->type : vg::TextureType::Rgba, tex ? tex->flags : vg::ImageFlags::None};
+    std::optional<ImageInfo> const info = d.image_info(paint.image);
     FragUniforms u;
-    convert_paint(u, paint, scissor, 1.0f, fringe, -1.0f, tex ? &info : nullptr);
+    convert_paint(u, paint, scissor, 1.0f, fringe, -1.0f, info ? &*info : nullptr);
     u.shader_type = kShadeTriangles;
-    if (!tex) u.tex_type = kTexAlpha;  // the dummy texture's full coverage: plain paint colour
+    if (!info) u.tex_type = kTexAlpha;  // the dummy texture's full coverage: plain paint colour
     d.uniforms.push_back(u);
     d.calls.push_back(call);
 }

@@ -1,6 +1,7 @@
 // Internal state of the vector back end, shared by its source files.
 #pragma once
 
+#include <optional>
 #include <unordered_map>
 
 #include "gfx/handle_pool.hpp"
@@ -128,6 +129,12 @@ struct VgBackend::Impl {
 
     Sampler sampler_for(vg::ImageFlags flags);
     vgb::TextureRec const* find(int32_t image) const;
+    // Texture type and flags of a paint's image; empty when the paint has no live image.
+    std::optional<vgb::ImageInfo> image_info(int32_t image) const {
+        vgb::TextureRec const* tex = find(image);
+        if (!tex) return std::nullopt;
+        return vgb::ImageInfo{tex->type, tex->flags};
+    }
     int32_t add_texture(vgb::TextureRec const& rec);
     Pipeline pipeline(vgb::Kind kind, vgb::BlendKey const& blend);
     void clear_queues();
