@@ -9,29 +9,29 @@
 namespace {
 
 void BM_MallocFree(benchmark::State& state) {
-    size_t size = size_t(state.range(0));
-    for (auto _ : state) {
-        void* p = std::malloc(size);
-        benchmark::DoNotOptimize(p);
-        std::free(p);
-    }
+  size_t size = size_t(state.range(0));
+  for (auto _ : state) {
+    void* p = std::malloc(size);
+    benchmark::DoNotOptimize(p);
+    std::free(p);
+  }
 }
 
 void BM_MemAllocateDeallocate(benchmark::State& state) {
-    uint64_t size = uint64_t(state.range(0));
-    for (auto _ : state) {
-        void* p = quorvex::mem::allocate(size, 16);
-        benchmark::DoNotOptimize(p);
-        quorvex::mem::deallocate(p);
-    }
+  uint64_t size = uint64_t(state.range(0));
+  for (auto _ : state) {
+    void* p = quorvex::mem::allocate(size, 16);
+    benchmark::DoNotOptimize(p);
+    quorvex::mem::deallocate(p);
+  }
 }
 
 void BM_TraceSpanOff(benchmark::State& state) {
-    unsetenv("QUORVEX_TRACE_JSON");
-    for (auto _ : state) {
-        quorvex::detail::TraceSpan span("frame");
-        benchmark::DoNotOptimize(span.active);
-    }
+  unsetenv("QUORVEX_TRACE_JSON");
+  for (auto _ : state) {
+    quorvex::detail::TraceSpan span("frame");
+    benchmark::DoNotOptimize(span.active);
+  }
 }
 
 BENCHMARK(BM_MallocFree)->Arg(64)->Arg(4096)->Threads(1)->Threads(8)->UseRealTime();

@@ -13,76 +13,76 @@ namespace {
 
 // A page of cards; each card is 8 elements with attributes, text and an entity.
 std::string make_document(int elements) {
-    std::string s = "<!DOCTYPE html><html><head><title>bench</title></head><body>";
-    int made = 3;
-    for (int i = 0; made < elements; ++i, made += 8) {
-        std::string n = std::to_string(i);
-        s += "<div class=\"card c" + n + "\" id=\"card" + n + "\" data-index=\"" + n + "\">";
-        s += "<h2 title=\"Card " + n + "\">Title " + n + "</h2>";
-        s += "<p>Some <b>bold</b> text &amp; <a href=\"#x" + n + "\">a link</a>.</p>";
-        s += "<ul><li>first</li><li class=\"on\">second</li></ul></div>\n";
-    }
-    s += "</body></html>";
-    return s;
+  std::string s = "<!DOCTYPE html><html><head><title>bench</title></head><body>";
+  int made = 3;
+  for (int i = 0; made < elements; ++i, made += 8) {
+    std::string n = std::to_string(i);
+    s += "<div class=\"card c" + n + "\" id=\"card" + n + "\" data-index=\"" + n + "\">";
+    s += "<h2 title=\"Card " + n + "\">Title " + n + "</h2>";
+    s += "<p>Some <b>bold</b> text &amp; <a href=\"#x" + n + "\">a link</a>.</p>";
+    s += "<ul><li>first</li><li class=\"on\">second</li></ul></div>\n";
+  }
+  s += "</body></html>";
+  return s;
 }
 
 void* accounted_allocate(void*, size_t size) { return quorvex::mem::allocate(size ? size : 1, 8); }
 void accounted_deallocate(void*, void* p) { quorvex::mem::deallocate(p); }
 
 void BM_ParserAlone(benchmark::State& state) {
-    std::string html = make_document(int(state.range(0)));
-    GumboOptions o = kGumboDefaultOptions;
-    o.allocator = accounted_allocate;
-    o.deallocator = accounted_deallocate;
-    o.max_errors = 0;
-    for (auto _ : state) {
-        GumboOutput* out = gumbo_parse_with_options(&o, html.data(), html.size());
-        benchmark::DoNotOptimize(out);
-        gumbo_destroy_output(&o, out);
-    }
+  std::string html = make_document(int(state.range(0)));
+  GumboOptions o = kGumboDefaultOptions;
+  o.allocator = accounted_allocate;
+  o.deallocator = accounted_deallocate;
+  o.max_errors = 0;
+  for (auto _ : state) {
+    GumboOutput* out = gumbo_parse_with_options(&o, html.data(), html.size());
+    benchmark::DoNotOptimize(out);
+    gumbo_destroy_output(&o, out);
+  }
 }
 
 // range(1) = 0 switches the nesting pre-scan off, to show its share.
 void BM_ParseAndConvert(benchmark::State& state) {
-    std::string html = make_document(int(state.range(0)));
-    qd::ParseOptions options;
-    if (state.range(1) == 0) options.max_depth = UINT32_MAX;
-    size_t elements = 0;
-    uint64_t bytes = 0;
-    for (auto _ : state) {
-        auto before = quorvex::mem::stats().live_bytes;
-        qd::Document* doc = qd::Document::create();
-        doc->parse(html, options);
-        benchmark::DoNotOptimize(doc);
-        state.PauseTiming();
-        bytes = quorvex::mem::stats().live_bytes - before;
-        elements = 0;
-        for (qd::Node* n = doc; n; n = n->next_in_tree(nullptr)) elements += n->is_element();
-        qd::Document::destroy(doc);
-        state.ResumeTiming();
-    }
-    state.counters["elements"] = double(elements);
-    state.counters["bytes_per_element"] = double(bytes) / double(elements);
+  std::string html = make_document(int(state.range(0)));
+  qd::ParseOptions options;
+  if (state.range(1) == 0) options.max_depth = UINT32_MAX;
+  size_t elements = 0;
+  uint64_t bytes = 0;
+  for (auto _ : state) {
+    auto before = quorvex::mem::stats().live_bytes;
+    qd::Document* doc = qd::Document::create();
+    doc->parse(html, options);
+    benchmark::DoNotOptimize(doc);
+    state.PauseTiming();
+    bytes = quorvex::mem::stats().live_bytes - before;
+    elements = 0;
+    for (qd::Node* n = doc; n; n = n->next_in_tree(nullptr)) elements += n->is_element();
+    qd::Document::destroy(doc);
+    state.ResumeTiming();
+  }
+  state.counters["elements"] = double(elements);
+  state.counters["bytes_per_element"] = double(bytes) / double(elements);
 }
 
 void BM_DestroyDocument(benchmark::State& state) {
-    std::string html = make_document(int(state.range(0)));
-    for (auto _ : state) {
-        state.PauseTiming();
-        qd::Document* doc = qd::Document::create();
-        doc->parse(html);
-        state.ResumeTiming();
-        qd::Document::destroy(doc);
-    }
+  std::string html = make_document(int(state.range(0)));
+  for (auto _ : state) {
+    state.PauseTiming();
+    qd::Document* doc = qd::Document::create();
+    doc->parse(html);
+    state.ResumeTiming();
+    qd::Document::destroy(doc);
+  }
 }
 
 void BM_Serialise(benchmark::State& state) {
-    qd::DocumentPtr doc(qd::Document::create());
-    doc->parse(make_document(int(state.range(0))));
-    for (auto _ : state) {
-        std::string out = qd::outer_html(doc.get());
-        benchmark::DoNotOptimize(out.data());
-    }
+  qd::DocumentPtr doc(qd::Document::create());
+  doc->parse(make_document(int(state.range(0))));
+  for (auto _ : state) {
+    std::string out = qd::outer_html(doc.get());
+    benchmark::DoNotOptimize(out.data());
+  }
 }
 
 }  // namespace

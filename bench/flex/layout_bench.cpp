@@ -110,8 +110,12 @@ void relayout(benchmark::State& state, Builder build) {
   state.counters["nodes"] = nodes;
 }
 
-#define QUORVEX_FLEX_BENCH(kind)                                                                      \
-  BENCHMARK_CAPTURE(first_layout, kind, kind##_tree)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond); \
+#define QUORVEX_FLEX_BENCH(kind)                     \
+  BENCHMARK_CAPTURE(first_layout, kind, kind##_tree) \
+      ->Arg(1000)                                    \
+      ->Arg(10000)                                   \
+      ->Arg(100000)                                  \
+      ->Unit(benchmark::kMillisecond);               \
   BENCHMARK_CAPTURE(relayout, kind, kind##_tree)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 QUORVEX_FLEX_BENCH(deep)

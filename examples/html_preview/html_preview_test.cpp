@@ -32,114 +32,114 @@ constexpr char kPage[] = R"(<style>
 <div class="a"></div><div class="b" style="border-color: blue"></div><p>Hello page</p><div id="gone" class="a"></div>)";
 
 class HtmlPreview : public test::GlTest {
-protected:
-    HtmlPreview() : GlTest(300, 200) {}
+ protected:
+  HtmlPreview() : GlTest(300, 200) {}
 
-    void SetUp() override {
-        GlTest::SetUp();
-        if (HasFatalFailure()) return;
-        ctx = vg::Context::create(gfx::create_vg_backend(device()), true);
-        ASSERT_TRUE(ctx) << device().last_error();
-        regular = fonts.add_font_file("sans", kRegular);
-        bold = fonts.add_font_file("sans-bold", kBold);
-        ASSERT_GE(regular, 0) << "DejaVu Sans is not installed (fonts-dejavu-core)";
-        ASSERT_GE(bold, 0);
-        text = std::make_unique<vg::TextRenderer>(*ctx, fonts);
-    }
-    void TearDown() override {
-        text.reset();
-        ctx.reset();
-        GlTest::TearDown();
-    }
+  void SetUp() override {
+    GlTest::SetUp();
+    if (HasFatalFailure()) return;
+    ctx = vg::Context::create(gfx::create_vg_backend(device()), true);
+    ASSERT_TRUE(ctx) << device().last_error();
+    regular = fonts.add_font_file("sans", kRegular);
+    bold = fonts.add_font_file("sans-bold", kBold);
+    ASSERT_GE(regular, 0) << "DejaVu Sans is not installed (fonts-dejavu-core)";
+    ASSERT_GE(bold, 0);
+    text = std::make_unique<vg::TextRenderer>(*ctx, fonts);
+  }
+  void TearDown() override {
+    text.reset();
+    ctx.reset();
+    GlTest::TearDown();
+  }
 
-    Pixels const& render(PageView& page, float width) {
-        page.layout(width, float(height_));
-        vg::ColorF const bg = page.canvas_color();
-        EXPECT_TRUE(begin_target_pass(bg.r, bg.g, bg.b, 1));
-        ctx->begin_frame(float(width_), float(height_), 1.0f);
-        page.paint(*ctx, *text);
-        ctx->end_frame();
-        device().end_pass();
-        device().commit();
-        text->frame_done();
-        return read_target();
-    }
+  Pixels const& render(PageView& page, float width) {
+    page.layout(width, float(height_));
+    vg::ColorF const bg = page.canvas_color();
+    EXPECT_TRUE(begin_target_pass(bg.r, bg.g, bg.b, 1));
+    ctx->begin_frame(float(width_), float(height_), 1.0f);
+    page.paint(*ctx, *text);
+    ctx->end_frame();
+    device().end_pass();
+    device().commit();
+    text->frame_done();
+    return read_target();
+  }
 
-    // Pixels in the rectangle close to white (text ink).
-    static int white_pixels(Pixels const& px, int x0, int y0, int x1, int y1) {
-        int n = 0;
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x) n += px.at(x, y).r > 200 && px.at(x, y).b > 200 && px.at(x, y).g > 200;
-        return n;
-    }
+  // Pixels in the rectangle close to white (text ink).
+  static int white_pixels(Pixels const& px, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) n += px.at(x, y).r > 200 && px.at(x, y).b > 200 && px.at(x, y).g > 200;
+    return n;
+  }
 
-    vg::FontStore fonts;
-    int regular = -1, bold = -1;
-    std::unique_ptr<vg::Context> ctx;
-    std::unique_ptr<vg::TextRenderer> text;
+  vg::FontStore fonts;
+  int regular = -1, bold = -1;
+  std::unique_ptr<vg::Context> ctx;
+  std::unique_ptr<vg::TextRenderer> text;
 };
 
 constexpr Rgba kCanvas{0x10, 0x20, 0x30, 255}, kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255};
 
 TEST_F(HtmlPreview, BoxesTakeTheirStyledColoursSizesAndPlaces) {
-    PageView page(fonts, regular, bold);
-    std::string error;
-    ASSERT_TRUE(page.load(kPage, error)) << error;
-    auto const& px = render(page, 300);
-    EXPECT_TRUE(color_near(px, 150, 190, kCanvas, 2));  // the body's background fills the canvas
-    EXPECT_TRUE(color_near(px, 60, 35, kRed, 2));       // .a: x 10..110, y 10..60
-    EXPECT_NE(px.at(11, 11), kRed);                     // its rounded corner
-    EXPECT_TRUE(color_near(px, 115, 35, kCanvas, 2));   // the 10 px gap
-    // .b grows from 150 px into the rest of the 280 px line: x 120..290, a 4 px blue border.
-    EXPECT_TRUE(color_near(px, 122, 35, kBlue, 2));
-    EXPECT_TRUE(color_near(px, 200, 35, kGreen, 2));
-    EXPECT_TRUE(color_near(px, 288, 35, kBlue, 2));
-    EXPECT_TRUE(color_near(px, 294, 35, kCanvas, 2));
-    // The paragraph wrapped onto the second flex line (y from 70) and has ink there.
-    EXPECT_GT(white_pixels(px, 10, 70, 290, 110), 100);
-    EXPECT_EQ(white_pixels(px, 10, 10, 290, 60), 0);
+  PageView page(fonts, regular, bold);
+  std::string error;
+  ASSERT_TRUE(page.load(kPage, error)) << error;
+  auto const& px = render(page, 300);
+  EXPECT_TRUE(color_near(px, 150, 190, kCanvas, 2));  // the body's background fills the canvas
+  EXPECT_TRUE(color_near(px, 60, 35, kRed, 2));       // .a: x 10..110, y 10..60
+  EXPECT_NE(px.at(11, 11), kRed);                     // its rounded corner
+  EXPECT_TRUE(color_near(px, 115, 35, kCanvas, 2));   // the 10 px gap
+  // .b grows from 150 px into the rest of the 280 px line: x 120..290, a 4 px blue border.
+  EXPECT_TRUE(color_near(px, 122, 35, kBlue, 2));
+  EXPECT_TRUE(color_near(px, 200, 35, kGreen, 2));
+  EXPECT_TRUE(color_near(px, 288, 35, kBlue, 2));
+  EXPECT_TRUE(color_near(px, 294, 35, kCanvas, 2));
+  // The paragraph wrapped onto the second flex line (y from 70) and has ink there.
+  EXPECT_GT(white_pixels(px, 10, 70, 290, 110), 100);
+  EXPECT_EQ(white_pixels(px, 10, 10, 290, 60), 0);
 }
 
 TEST_F(HtmlPreview, NarrowerViewportWrapsItemsOntoNewLines) {
-    PageView page(fonts, regular, bold);
-    std::string error;
-    ASSERT_TRUE(page.load(kPage, error)) << error;
-    render(page, 300);
-    // 180 px: the green box no longer fits beside the red one and moves to the second line,
-    // where it stretches to the whole 160 px content width.
-    auto const& px = render(page, 180);
-    EXPECT_TRUE(color_near(px, 60, 35, kRed, 2));
-    EXPECT_TRUE(color_near(px, 145, 35, kCanvas, 2));
-    EXPECT_TRUE(color_near(px, 90, 95, kGreen, 2));  // y 70..120
-    EXPECT_TRUE(color_near(px, 12, 95, kBlue, 2));
-    EXPECT_GT(white_pixels(px, 10, 130, 170, 200), 100);  // the text on the third line
+  PageView page(fonts, regular, bold);
+  std::string error;
+  ASSERT_TRUE(page.load(kPage, error)) << error;
+  render(page, 300);
+  // 180 px: the green box no longer fits beside the red one and moves to the second line,
+  // where it stretches to the whole 160 px content width.
+  auto const& px = render(page, 180);
+  EXPECT_TRUE(color_near(px, 60, 35, kRed, 2));
+  EXPECT_TRUE(color_near(px, 145, 35, kCanvas, 2));
+  EXPECT_TRUE(color_near(px, 90, 95, kGreen, 2));  // y 70..120
+  EXPECT_TRUE(color_near(px, 12, 95, kBlue, 2));
+  EXPECT_GT(white_pixels(px, 10, 130, 170, 200), 100);  // the text on the third line
 }
 
 TEST_F(HtmlPreview, ShippedPageRendersItsHeaderAndCards) {
-    std::ifstream file(QUORVEX_PREVIEW_DEFAULT_PAGE, std::ios::binary);
-    ASSERT_TRUE(file.good());
-    std::stringstream html;
-    html << file.rdbuf();
-    PageView page(fonts, regular, bold);
-    std::string error;
-    ASSERT_TRUE(page.load(html.str(), error)) << error;
-    EXPECT_GT(page.box_count(), 100u);
-    auto const& px = render(page, 300);
-    EXPECT_TRUE(color_near(px, 5, 5, Rgba{0xee, 0xf1, 0xf7, 255}, 2));  // body background, 20 px padding
-    Rgba const header = px.at(40, 30);                                 // gradient from #4f46e5
-    EXPECT_LT(header.g, 120);
-    EXPECT_GT(header.b, 200);
-    EXPECT_GT(page.content_height(), 200.0f);  // taller than the viewport at this width
+  std::ifstream file(QUORVEX_PREVIEW_DEFAULT_PAGE, std::ios::binary);
+  ASSERT_TRUE(file.good());
+  std::stringstream html;
+  html << file.rdbuf();
+  PageView page(fonts, regular, bold);
+  std::string error;
+  ASSERT_TRUE(page.load(html.str(), error)) << error;
+  EXPECT_GT(page.box_count(), 100u);
+  auto const& px = render(page, 300);
+  EXPECT_TRUE(color_near(px, 5, 5, Rgba{0xee, 0xf1, 0xf7, 255}, 2));  // body background, 20 px padding
+  Rgba const header = px.at(40, 30);                                  // gradient from #4f46e5
+  EXPECT_LT(header.g, 120);
+  EXPECT_GT(header.b, 200);
+  EXPECT_GT(page.content_height(), 200.0f);  // taller than the viewport at this width
 }
 
 TEST_F(HtmlPreview, EmptyAndTextOnlyPagesLoad) {
-    for (char const* html : {"", "just text", "<div><div><span>deep</span></div></div>"}) {
-        PageView page(fonts, regular, bold);
-        std::string error;
-        EXPECT_TRUE(page.load(html, error)) << html << ": " << error;
-        auto const& px = render(page, 300);
-        EXPECT_TRUE(color_near(px, 290, 190, Rgba{255, 255, 255, 255}, 0)) << html;  // white canvas
-    }
+  for (char const* html : {"", "just text", "<div><div><span>deep</span></div></div>"}) {
+    PageView page(fonts, regular, bold);
+    std::string error;
+    EXPECT_TRUE(page.load(html, error)) << html << ": " << error;
+    auto const& px = render(page, 300);
+    EXPECT_TRUE(color_near(px, 290, 190, Rgba{255, 255, 255, 255}, 0)) << html;  // white canvas
+  }
 }
 
 }  // namespace

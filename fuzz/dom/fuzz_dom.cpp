@@ -16,125 +16,125 @@ namespace qd = quorvex::dom;
 namespace {
 
 struct Context {
-    char const* name;
-    qd::Namespace ns;
+  char const* name;
+  qd::Namespace ns;
 };
 constexpr Context kContexts[] = {
-    {"body", qd::Namespace::Html},  {"tbody", qd::Namespace::Html}, {"select", qd::Namespace::Html},
-    {"svg", qd::Namespace::Svg},    {"div", qd::Namespace::Html},   {"template", qd::Namespace::Html},
-    {"table", qd::Namespace::Html}, {"tr", qd::Namespace::Html},    {"math", qd::Namespace::MathMl},
-    {"g", qd::Namespace::Svg},      {"html", qd::Namespace::Html},  {"textarea", qd::Namespace::Html},
-    {"script", qd::Namespace::Html}, {"x-y", qd::Namespace::Html}, {"head", qd::Namespace::Html},
+    {"body", qd::Namespace::Html},     {"tbody", qd::Namespace::Html},     {"select", qd::Namespace::Html},
+    {"svg", qd::Namespace::Svg},       {"div", qd::Namespace::Html},       {"template", qd::Namespace::Html},
+    {"table", qd::Namespace::Html},    {"tr", qd::Namespace::Html},        {"math", qd::Namespace::MathMl},
+    {"g", qd::Namespace::Svg},         {"html", qd::Namespace::Html},      {"textarea", qd::Namespace::Html},
+    {"script", qd::Namespace::Html},   {"x-y", qd::Namespace::Html},       {"head", qd::Namespace::Html},
     {"frameset", qd::Namespace::Html}, {"plaintext", qd::Namespace::Html},
 };
 
 void check(bool ok) {
-    if (!ok) std::abort();
+  if (!ok) std::abort();
 }
 
 // Every link agrees with its counterpart; returns the number of nodes under and including root.
 size_t check_links(qd::Node const* root) {
-    size_t count = 0;
-    for (qd::Node const* n = root; n; n = n->next_in_tree(root)) {
-        ++count;
-        qd::Node const* prev = nullptr;
-        for (qd::Node const* c = n->first_child(); c; c = c->next_sibling()) {
-            check(c->parent() == n);
-            check(c->previous_sibling() == prev);
-            prev = c;
-        }
-        check(n->last_child() == prev);
+  size_t count = 0;
+  for (qd::Node const* n = root; n; n = n->next_in_tree(root)) {
+    ++count;
+    qd::Node const* prev = nullptr;
+    for (qd::Node const* c = n->first_child(); c; c = c->next_sibling()) {
+      check(c->parent() == n);
+      check(c->previous_sibling() == prev);
+      prev = c;
     }
-    return count;
+    check(n->last_child() == prev);
+  }
+  return count;
 }
 
 struct Rng {
-    uint32_t state;
-    uint32_t next() {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        return state;
-    }
+  uint32_t state;
+  uint32_t next() {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    return state;
+  }
 };
 
 void mutate(qd::Document* doc, Rng& rng, std::string_view markup) {
-    std::vector<qd::Node*> nodes;
-    for (int round = 0; round < 8; ++round) {
-        nodes.clear();
-        for (qd::Node* n = doc; n && nodes.size() < 4096; n = n->next_in_tree(nullptr)) nodes.push_back(n);
-        qd::Node* a = nodes[rng.next() % nodes.size()];
-        qd::Node* b = nodes[rng.next() % nodes.size()];
-        qd::Element* e = a->as_element();
-        size_t from = markup.empty() ? 0 : rng.next() % markup.size();
-        std::string_view slice = markup.substr(from, rng.next() % 64);
-        switch (rng.next() % 9) {
-            case 0:
-                if (e) e->set_attribute(slice.empty() ? "class" : slice.substr(0, 8), slice);
-                break;
-            case 1:
-                if (e && !e->attributes().empty()) e->remove_attribute(e->attributes()[0].name());
-                break;
-            case 2: b->append_child(a); break;
-            case 3:
-                if (b->parent()) b->parent()->insert_before(a, b);
-                break;
-            case 4: a->remove(); break;
-            case 5:
-                if (!a->is_document()) qd::destroy(a);
-                break;
-            case 6: a->set_text_content(slice); break;
-            case 7:
-                if (e) {
-                    qd::Fragment* f = doc->parse_fragment(e, slice);
-                    if (f) {
-                        e->append_child(f);
-                        qd::destroy(f);
-                    }
-                }
-                break;
-            case 8: {
-                qd::Element* made = doc->create_element(slice.empty() ? "p" : slice.substr(0, 6));
-                if (made && !b->append_child(made)) qd::destroy(made);
-                break;
-            }
+  std::vector<qd::Node*> nodes;
+  for (int round = 0; round < 8; ++round) {
+    nodes.clear();
+    for (qd::Node* n = doc; n && nodes.size() < 4096; n = n->next_in_tree(nullptr)) nodes.push_back(n);
+    qd::Node* a = nodes[rng.next() % nodes.size()];
+    qd::Node* b = nodes[rng.next() % nodes.size()];
+    qd::Element* e = a->as_element();
+    size_t from = markup.empty() ? 0 : rng.next() % markup.size();
+    std::string_view slice = markup.substr(from, rng.next() % 64);
+    switch (rng.next() % 9) {
+      case 0:
+        if (e) e->set_attribute(slice.empty() ? "class" : slice.substr(0, 8), slice);
+        break;
+      case 1:
+        if (e && !e->attributes().empty()) e->remove_attribute(e->attributes()[0].name());
+        break;
+      case 2: b->append_child(a); break;
+      case 3:
+        if (b->parent()) b->parent()->insert_before(a, b);
+        break;
+      case 4: a->remove(); break;
+      case 5:
+        if (!a->is_document()) qd::destroy(a);
+        break;
+      case 6: a->set_text_content(slice); break;
+      case 7:
+        if (e) {
+          qd::Fragment* f = doc->parse_fragment(e, slice);
+          if (f) {
+            e->append_child(f);
+            qd::destroy(f);
+          }
         }
+        break;
+      case 8: {
+        qd::Element* made = doc->create_element(slice.empty() ? "p" : slice.substr(0, 6));
+        if (made && !b->append_child(made)) qd::destroy(made);
+        break;
+      }
     }
+  }
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
-    if (size < 2) return 0;
-    auto before = quorvex::mem::stats();
-    {
-        qd::DocumentPtr doc(qd::Document::create());
-        std::string_view markup(reinterpret_cast<char const*>(data + 2), size - 2);
-        Rng rng{0x9E3779B9u ^ data[1]};
-        unsigned pick = data[0] % (std::size(kContexts) + 1);
-        qd::ParseOptions options;
-        if (data[1] & 0x80) options.max_depth = 1 + (data[1] & 7);
-        if (pick == 0) {
-            check(doc->parse(markup, options));
-            check(doc->body() != nullptr);
-        } else {
-            Context const& c = kContexts[pick - 1];
-            qd::Fragment* f = doc->parse_fragment(c.name, c.ns, markup, options);
-            check(f != nullptr);
-            doc->parse("");
-            doc->body()->append_child(f);
-        }
-        check(check_links(doc.get()) <= doc->node_count());
-        std::string once = qd::outer_html(doc.get());
-        (void)qd::dump_tree(doc.get());
-        mutate(doc.get(), rng, markup);
-        check(check_links(doc.get()) <= doc->node_count());
-        std::string html = qd::outer_html(doc.get());
-        qd::DocumentPtr again(qd::Document::create());
-        check(again->parse(html));
-        check(check_links(again.get()) == again->node_count());
+  if (size < 2) return 0;
+  auto before = quorvex::mem::stats();
+  {
+    qd::DocumentPtr doc(qd::Document::create());
+    std::string_view markup(reinterpret_cast<char const*>(data + 2), size - 2);
+    Rng rng{0x9E3779B9u ^ data[1]};
+    unsigned pick = data[0] % (std::size(kContexts) + 1);
+    qd::ParseOptions options;
+    if (data[1] & 0x80) options.max_depth = 1 + (data[1] & 7);
+    if (pick == 0) {
+      check(doc->parse(markup, options));
+      check(doc->body() != nullptr);
+    } else {
+      Context const& c = kContexts[pick - 1];
+      qd::Fragment* f = doc->parse_fragment(c.name, c.ns, markup, options);
+      check(f != nullptr);
+      doc->parse("");
+      doc->body()->append_child(f);
     }
-    auto after = quorvex::mem::stats();
-    check(after.live_bytes == before.live_bytes);
-    return 0;
+    check(check_links(doc.get()) <= doc->node_count());
+    std::string once = qd::outer_html(doc.get());
+    (void)qd::dump_tree(doc.get());
+    mutate(doc.get(), rng, markup);
+    check(check_links(doc.get()) <= doc->node_count());
+    std::string html = qd::outer_html(doc.get());
+    qd::DocumentPtr again(qd::Document::create());
+    check(again->parse(html));
+    check(check_links(again.get()) == again->node_count());
+  }
+  auto after = quorvex::mem::stats();
+  check(after.live_bytes == before.live_bytes);
+  return 0;
 }

@@ -74,10 +74,14 @@ void apply_property(Node& n, Bytes& in) {
     case 17: n.set_border(edge, in.number()); break;
     case 18: n.set_position(edge, in.number()); break;
     case 19: n.set_position_percent(edge, in.number()); break;
-    case 20: in.byte() % 2 ? n.set_width(in.number()) : n.set_width(Value{kUndefined, static_cast<Unit>(in.byte() % 7)}); break;
+    case 20:
+      in.byte() % 2 ? n.set_width(in.number()) : n.set_width(Value{kUndefined, static_cast<Unit>(in.byte() % 7)});
+      break;
     case 21: n.set_height_percent(in.number()); break;
     case 22: n.set_width_percent(in.number()); break;
-    case 23: in.byte() % 2 ? n.set_height(in.number()) : n.set_height(Value{kUndefined, static_cast<Unit>(in.byte() % 7)}); break;
+    case 23:
+      in.byte() % 2 ? n.set_height(in.number()) : n.set_height(Value{kUndefined, static_cast<Unit>(in.byte() % 7)});
+      break;
     case 24: in.byte() % 2 ? n.set_min_width(in.number()) : n.set_max_width(in.number()); break;
     case 25: in.byte() % 2 ? n.set_min_height_percent(in.number()) : n.set_max_height(in.number()); break;
     case 26: n.set_gap(static_cast<Gutter>(in.byte() % 3), in.number()); break;

@@ -6,14 +6,14 @@
 #include "vg/image_decode.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
-    using namespace quorvex::vg;
-    DecodedImage image;
-    if (decode_image(data, size, int64_t(1) << 20, image)) {
-        if (!image.pixels || image.w <= 0 || image.h <= 0) __builtin_trap();
-        // Touch the last pixel: the buffer must hold w * h * 4 bytes.
-        volatile uint8_t last = image.pixels[size_t(image.w) * size_t(image.h) * 4 - 1];
-        (void)last;
-        free_decoded_image(image);
-    }
-    return 0;
+  using namespace quorvex::vg;
+  DecodedImage image;
+  if (decode_image(data, size, int64_t(1) << 20, image)) {
+    if (!image.pixels || image.w <= 0 || image.h <= 0) __builtin_trap();
+    // Touch the last pixel: the buffer must hold w * h * 4 bytes.
+    volatile uint8_t last = image.pixels[size_t(image.w) * size_t(image.h) * 4 - 1];
+    (void)last;
+    free_decoded_image(image);
+  }
+  return 0;
 }

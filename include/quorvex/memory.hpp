@@ -9,11 +9,11 @@
 namespace quorvex::mem {
 
 struct Stats {
-    uint64_t live_bytes = 0;   // sum of the requested sizes of live blocks
-    uint64_t live_blocks = 0;
-    uint64_t peak_bytes = 0;   // highest live_bytes ever reached
-    uint64_t allocs = 0;       // successful allocations since start
-    uint64_t frees = 0;        // successful frees since start
+  uint64_t live_bytes = 0;  // sum of the requested sizes of live blocks
+  uint64_t live_blocks = 0;
+  uint64_t peak_bytes = 0;  // highest live_bytes ever reached
+  uint64_t allocs = 0;      // successful allocations since start
+  uint64_t frees = 0;       // successful frees since start
 };
 
 // A block aligned to max(8, alignment) rounded up to a power of two; null on failure or
@@ -36,8 +36,8 @@ Allocator const* current_allocator();
 
 // Scope label for allocations; tags nothing (kept for call sites that document intent).
 class Tag {
-public:
-    explicit Tag(char const*) {}
+ public:
+  explicit Tag(char const*) {}
 };
 
 // Installs the parser memory hooks once per process. The HTML and CSS libraries of this
@@ -48,14 +48,16 @@ bool parser_hooks_installed();
 // Standard-allocator adaptor over mem::, for containers whose memory must be accounted.
 template <class T>
 struct StdAllocator {
-    using value_type = T;
-    StdAllocator() noexcept = default;
-    template <class U>
-    StdAllocator(StdAllocator<U> const&) noexcept {}
-    T* allocate(size_t n);
-    void deallocate(T* p, size_t) noexcept { mem::deallocate(p); }
-    template <class U>
-    bool operator==(StdAllocator<U> const&) const noexcept { return true; }
+  using value_type = T;
+  StdAllocator() noexcept = default;
+  template <class U>
+  StdAllocator(StdAllocator<U> const&) noexcept {}
+  T* allocate(size_t n);
+  void deallocate(T* p, size_t) noexcept { mem::deallocate(p); }
+  template <class U>
+  bool operator==(StdAllocator<U> const&) const noexcept {
+    return true;
+  }
 };
 
 }  // namespace quorvex::mem
@@ -64,8 +66,8 @@ struct StdAllocator {
 
 template <class T>
 T* quorvex::mem::StdAllocator<T>::allocate(size_t n) {
-    if (n > SIZE_MAX / sizeof(T)) throw std::bad_array_new_length();
-    void* p = mem::allocate(uint64_t(n) * sizeof(T), alignof(T));
-    if (!p) throw std::bad_alloc();
-    return static_cast<T*>(p);
+  if (n > SIZE_MAX / sizeof(T)) throw std::bad_array_new_length();
+  void* p = mem::allocate(uint64_t(n) * sizeof(T), alignof(T));
+  if (!p) throw std::bad_alloc();
+  return static_cast<T*>(p);
 }

@@ -10,19 +10,19 @@
 namespace quorvex {
 
 struct FrameTelemetry {
-    uint32_t v = 1;
-    uint64_t frame = 0;
-    double t_ms = 0, gap_ms = 0, cb_ms = 0;
-    uint64_t skipped = 0;
-    int32_t fb_w = 0, fb_h = 0;
-    float dpi = 1;
-    uint32_t prep_us = 0, layout_us = 0, dl_us = 0, rast_us = 0, comp_us = 0;
-    uint32_t ops_cached = 0, ops_culled = 0, ops_changed = 0;
-    uint32_t dirty_rects = 0;
-    uint32_t dirty_pct_x100 = 0;
-    uint8_t rec = 0, dl = 0, rast = 0, partial = 0, direct = 0, reused = 0, anim = 0;
-    uint64_t mem_live = 0, mem_blocks = 0;
-    uint32_t mem_allocs = 0, mem_frees = 0;
+  uint32_t v = 1;
+  uint64_t frame = 0;
+  double t_ms = 0, gap_ms = 0, cb_ms = 0;
+  uint64_t skipped = 0;
+  int32_t fb_w = 0, fb_h = 0;
+  float dpi = 1;
+  uint32_t prep_us = 0, layout_us = 0, dl_us = 0, rast_us = 0, comp_us = 0;
+  uint32_t ops_cached = 0, ops_culled = 0, ops_changed = 0;
+  uint32_t dirty_rects = 0;
+  uint32_t dirty_pct_x100 = 0;
+  uint8_t rec = 0, dl = 0, rast = 0, partial = 0, direct = 0, reused = 0, anim = 0;
+  uint64_t mem_live = 0, mem_blocks = 0;
+  uint32_t mem_allocs = 0, mem_frees = 0;
 };
 
 void fill_from_render_stats(FrameTelemetry& t, RenderStats const& s);

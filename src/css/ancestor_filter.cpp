@@ -10,91 +10,94 @@ enum : uint8_t { kTag = 1, kId = 2, kClass = 3 };
 // FNV-1a over a kind byte and the name; tag names are lower-cased on both sides, which only
 // makes the filter more permissive for case-sensitive (non-HTML) names.
 uint32_t name_hash(uint8_t kind, std::string_view name, bool lower) {
-    uint32_t h = (2166136261u ^ kind) * 16777619u;
-    for (char c : name) {
-        if (lower && c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-        h = (h ^ static_cast<uint8_t>(c)) * 16777619u;
-    }
-    return h ? h : 1;
+  uint32_t h = (2166136261u ^ kind) * 16777619u;
+  for (char c : name) {
+    if (lower && c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    h = (h ^ static_cast<uint8_t>(c)) * 16777619u;
+  }
+  return h ? h : 1;
 }
 
 bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
 
 }  // namespace
 
-AncestorHashes ancestor_hashes(const ComplexSelector& sel) {
-    AncestorHashes out;
-    const auto& c = sel.compounds;
-    // Compounds left of the rightmost child or descendant combinator match ancestors.
-    size_t m = 0;
-    for (size_t j = c.size(); j-- > 1;)
-        if (c[j].combinator == Combinator::Child || c[j].combinator == Combinator::Descendant) {
-            m = j;
-            break;
-        }
-    int n = 0;
-    for (size_t k = m; k-- > 0 && n < 4;) {
-        for (const SimpleSelector& s : c[k].simples) {
-            if (n == 4) break;
-            if (s.kind == SimpleKind::Type) out.h[n++] = name_hash(kTag, s.name, true);
-            else if (s.kind == SimpleKind::Id) out.h[n++] = name_hash(kId, s.name, false);
-            else if (s.kind == SimpleKind::Class) out.h[n++] = name_hash(kClass, s.name, false);
-        }
+AncestorHashes ancestor_hashes(ComplexSelector const& sel) {
+  AncestorHashes out;
+  auto const& c = sel.compounds;
+  // Compounds left of the rightmost child or descendant combinator match ancestors.
+  size_t m = 0;
+  for (size_t j = c.size(); j-- > 1;)
+    if (c[j].combinator == Combinator::Child || c[j].combinator == Combinator::Descendant) {
+      m = j;
+      break;
     }
-    return out;
+  int n = 0;
+  for (size_t k = m; k-- > 0 && n < 4;) {
+    for (SimpleSelector const& s : c[k].simples) {
+      if (n == 4) break;
+      if (s.kind == SimpleKind::Type)
+        out.h[n++] = name_hash(kTag, s.name, true);
+      else if (s.kind == SimpleKind::Id)
+        out.h[n++] = name_hash(kId, s.name, false);
+      else if (s.kind == SimpleKind::Class)
+        out.h[n++] = name_hash(kClass, s.name, false);
+    }
+  }
+  return out;
 }
 
 void AncestorFilter::add(uint32_t h) {
-    for (uint32_t b : {h & ((1u << kBits) - 1), (h >> kBits) & ((1u << kBits) - 1)})
-        if (counts_[b] < 255) ++counts_[b];
+  for (uint32_t b : {h & ((1u << kBits) - 1), (h >> kBits) & ((1u << kBits) - 1)})
+    if (counts_[b] < 255) ++counts_[b];
 }
 
 void AncestorFilter::remove(uint32_t h) {
-    // A saturated counter stays set: the filter may only err towards "present".
-    for (uint32_t b : {h & ((1u << kBits) - 1), (h >> kBits) & ((1u << kBits) - 1)})
-        if (counts_[b] > 0 && counts_[b] < 255) --counts_[b];
+  // A saturated counter stays set: the filter may only err towards "present".
+  for (uint32_t b : {h & ((1u << kBits) - 1), (h >> kBits) & ((1u << kBits) - 1)})
+    if (counts_[b] > 0 && counts_[b] < 255) --counts_[b];
 }
 
 bool AncestorFilter::has(uint32_t h) const {
-    return counts_[h & ((1u << kBits) - 1)] && counts_[(h >> kBits) & ((1u << kBits) - 1)];
+  return counts_[h & ((1u << kBits) - 1)] && counts_[(h >> kBits) & ((1u << kBits) - 1)];
 }
 
-bool AncestorFilter::may_match(const AncestorHashes& a) const {
-    for (uint32_t h : a.h)
-        if (h && !has(h)) return false;
-    return true;
+bool AncestorFilter::may_match(AncestorHashes const& a) const {
+  for (uint32_t h : a.h)
+    if (h && !has(h)) return false;
+  return true;
 }
 
-void AncestorFilter::push(const dom::Element& e) {
-    auto first = static_cast<uint32_t>(hashes_.size());
-    hashes_.push_back(name_hash(kTag, e.local_name(), true));
-    std::string_view id = e.id();
-    if (!id.empty()) hashes_.push_back(name_hash(kId, id, false));
-    std::string_view cls = e.class_name();
-    for (size_t i = 0; i < cls.size();) {
-        while (i < cls.size() && is_space(cls[i])) ++i;
-        size_t start = i;
-        while (i < cls.size() && !is_space(cls[i])) ++i;
-        if (i > start) hashes_.push_back(name_hash(kClass, cls.substr(start, i - start), false));
-    }
-    for (size_t k = first; k < hashes_.size(); ++k) add(hashes_[k]);
-    stack_.push_back({&e, first});
+void AncestorFilter::push(dom::Element const& e) {
+  auto first = static_cast<uint32_t>(hashes_.size());
+  hashes_.push_back(name_hash(kTag, e.local_name(), true));
+  std::string_view id = e.id();
+  if (!id.empty()) hashes_.push_back(name_hash(kId, id, false));
+  std::string_view cls = e.class_name();
+  for (size_t i = 0; i < cls.size();) {
+    while (i < cls.size() && is_space(cls[i])) ++i;
+    size_t start = i;
+    while (i < cls.size() && !is_space(cls[i])) ++i;
+    if (i > start) hashes_.push_back(name_hash(kClass, cls.substr(start, i - start), false));
+  }
+  for (size_t k = first; k < hashes_.size(); ++k) add(hashes_[k]);
+  stack_.push_back({&e, first});
 }
 
-void AncestorFilter::pop_to(const dom::Node* parent) {
-    while (!stack_.empty() && stack_.back().node != parent) {
-        for (size_t k = stack_.back().first; k < hashes_.size(); ++k) remove(hashes_[k]);
-        hashes_.resize(stack_.back().first);
-        stack_.pop_back();
-    }
+void AncestorFilter::pop_to(dom::Node const* parent) {
+  while (!stack_.empty() && stack_.back().node != parent) {
+    for (size_t k = stack_.back().first; k < hashes_.size(); ++k) remove(hashes_[k]);
+    hashes_.resize(stack_.back().first);
+    stack_.pop_back();
+  }
 }
 
-void AncestorFilter::seed(const dom::Node& node) {
-    pop_to(nullptr);
-    counts_.fill(0);  // saturated counters included
-    std::vector<const dom::Element*> chain;
-    for (const dom::Element* a = node.parent_element(); a; a = a->parent_element()) chain.push_back(a);
-    for (size_t i = chain.size(); i-- > 0;) push(*chain[i]);
+void AncestorFilter::seed(dom::Node const& node) {
+  pop_to(nullptr);
+  counts_.fill(0);  // saturated counters included
+  std::vector<dom::Element const*> chain;
+  for (dom::Element const* a = node.parent_element(); a; a = a->parent_element()) chain.push_back(a);
+  for (size_t i = chain.size(); i-- > 0;) push(*chain[i]);
 }
 
 }  // namespace quorvex::css

@@ -16,35 +16,35 @@ namespace quorvex::css {
 
 // Up to four hashes that the ancestors of a matching element must all carry (0 = unused).
 struct AncestorHashes {
-    uint32_t h[4] = {0, 0, 0, 0};
+  uint32_t h[4] = {0, 0, 0, 0};
 };
 
-AncestorHashes ancestor_hashes(const ComplexSelector& selector);
+AncestorHashes ancestor_hashes(ComplexSelector const& selector);
 
 class AncestorFilter {
-public:
-    // Makes the filter describe exactly the element ancestors of `node`.
-    void seed(const dom::Node& node);
-    // Drops entries until the innermost one is `parent`; empties the filter when `parent` is
-    // not an element on it (the document, say).
-    void pop_to(const dom::Node* parent);
-    void push(const dom::Element& element);
-    // False only when some hash is certainly absent.
-    bool may_match(const AncestorHashes& a) const;
+ public:
+  // Makes the filter describe exactly the element ancestors of `node`.
+  void seed(dom::Node const& node);
+  // Drops entries until the innermost one is `parent`; empties the filter when `parent` is
+  // not an element on it (the document, say).
+  void pop_to(dom::Node const* parent);
+  void push(dom::Element const& element);
+  // False only when some hash is certainly absent.
+  bool may_match(AncestorHashes const& a) const;
 
-private:
-    static constexpr uint32_t kBits = 12;
-    std::array<uint8_t, 1u << kBits> counts_{};
-    struct Entry {
-        const dom::Node* node;
-        uint32_t first;  // index of its hashes in hashes_
-    };
-    std::vector<Entry> stack_;
-    std::vector<uint32_t> hashes_;
+ private:
+  static constexpr uint32_t kBits = 12;
+  std::array<uint8_t, 1u << kBits> counts_{};
+  struct Entry {
+    dom::Node const* node;
+    uint32_t first;  // index of its hashes in hashes_
+  };
+  std::vector<Entry> stack_;
+  std::vector<uint32_t> hashes_;
 
-    void add(uint32_t h);
-    void remove(uint32_t h);
-    bool has(uint32_t h) const;
+  void add(uint32_t h);
+  void remove(uint32_t h);
+  bool has(uint32_t h) const;
 };
 
 }  // namespace quorvex::css

@@ -27,83 +27,84 @@ namespace quorvex::css {
 class AncestorFilter;
 
 struct CascadeEntry {
-    const Declaration* declaration = nullptr;
-    uint32_t specificity = 0;  // packed, with the inline and !important bits
-    // Source order at equal specificity: sheet declarations are numbered across all sheets in
-    // attach order; inline declarations (always marked by the inline bit) in their own order.
-    uint32_t order = 0;
+  Declaration const* declaration = nullptr;
+  uint32_t specificity = 0;  // packed, with the inline and !important bits
+  // Source order at equal specificity: sheet declarations are numbered across all sheets in
+  // attach order; inline declarations (always marked by the inline bit) in their own order.
+  uint32_t order = 0;
 };
 
 class DocumentStyles {
-public:
-    // The document's cascade, created on first use. It lives in the document node's extension
-    // slot and is destroyed with the document. Creating it installs the document's extension
-    // callbacks and chains an insert hook in front of the hooks already installed.
-    static DocumentStyles& of(dom::Document& document);
-    // Null when the document has none.
-    static DocumentStyles* find(const dom::Document& document);
+ public:
+  // The document's cascade, created on first use. It lives in the document node's extension
+  // slot and is destroyed with the document. Creating it installs the document's extension
+  // callbacks and chains an insert hook in front of the hooks already installed.
+  static DocumentStyles& of(dom::Document& document);
+  // Null when the document has none.
+  static DocumentStyles* find(dom::Document const& document);
 
-    DocumentStyles(const DocumentStyles&) = delete;
-    DocumentStyles& operator=(const DocumentStyles&) = delete;
+  DocumentStyles(DocumentStyles const&) = delete;
+  DocumentStyles& operator=(DocumentStyles const&) = delete;
 
-    // Adds a sheet after those already attached and matches its style rules onto every element
-    // of the document tree. False for a null sheet.
-    bool attach(std::shared_ptr<const Stylesheet> sheet);
-    size_t stylesheet_count() const;
-    const Stylesheet& stylesheet(size_t i) const;
+  // Adds a sheet after those already attached and matches its style rules onto every element
+  // of the document tree. False for a null sheet.
+  bool attach(std::shared_ptr<const Stylesheet> sheet);
+  size_t stylesheet_count() const;
+  Stylesheet const& stylesheet(size_t i) const;
 
-    // Drops the element's sheet matches and matches it again against every attached sheet; its
-    // inline declarations are kept.
-    void rematch(dom::Element& element);
-    // rematch() on every element of the subtree of `root` (inclusive), in document order.
-    void rematch_subtree(dom::Node& root);
-    // Re-reads the element's `style` attribute. Happens by itself on every change of the
-    // attribute; call it for elements created by the parser, which reports no changes.
-    void parse_inline_style(dom::Element& element);
+  // Drops the element's sheet matches and matches it again against every attached sheet; its
+  // inline declarations are kept.
+  void rematch(dom::Element& element);
+  // rematch() on every element of the subtree of `root` (inclusive), in document order.
+  void rematch_subtree(dom::Node& root);
+  // Re-reads the element's `style` attribute. Happens by itself on every change of the
+  // attribute; call it for elements created by the parser, which reports no changes.
+  void parse_inline_style(dom::Element& element);
 
-private:
-    struct Sheet;
-    struct RuleRef;
-    struct Index;
+ private:
+  struct Sheet;
+  struct RuleRef;
+  struct Index;
 
-    explicit DocumentStyles(dom::Document& document);
-    ~DocumentStyles();
+  explicit DocumentStyles(dom::Document& document);
+  ~DocumentStyles();
 
-    dom::Document& document_;
-    dom::Hooks chained_;  // the hooks that were installed before ours
-    std::vector<Sheet, mem::StdAllocator<Sheet>> sheets_;
-    uint32_t next_order_ = 0;  // order of the next attached sheet's first declaration
-    const AncestorFilter* filter_ = nullptr;  // set during document-order walks
+  dom::Document& document_;
+  dom::Hooks chained_;  // the hooks that were installed before ours
+  std::vector<Sheet, mem::StdAllocator<Sheet>> sheets_;
+  uint32_t next_order_ = 0;                 // order of the next attached sheet's first declaration
+  AncestorFilter const* filter_ = nullptr;  // set during document-order walks
 
-    // Matches every element of the subtree of `root` in document order with the ancestor
-    // filter; `fn(element)` does the per-element work.
-    template <class Fn>
-    void walk_with_filter(dom::Node& root, Fn fn);
+  // Matches every element of the subtree of `root` in document order with the ancestor
+  // filter; `fn(element)` does the per-element work.
+  template <class Fn>
+  void walk_with_filter(dom::Node& root, Fn fn);
 
-    void match_element(dom::Element& element);
-    void add_sheet_matches(const Sheet& sheet, dom::Element& element, std::vector<CascadeEntry, mem::StdAllocator<CascadeEntry>>& out);
+  void match_element(dom::Element& element);
+  void add_sheet_matches(Sheet const& sheet, dom::Element& element,
+                         std::vector<CascadeEntry, mem::StdAllocator<CascadeEntry>>& out);
 
-    static void on_inserted(dom::Node* node, void* user);
-    static void on_removed(dom::Node* node, void* user);
-    static void on_destroyed(dom::Node* node, void* user);
-    static void on_attribute_changed(dom::Element* element, std::string_view name, void* user);
-    static void on_node_destroy(dom::Node* node, void* user);
+  static void on_inserted(dom::Node* node, void* user);
+  static void on_removed(dom::Node* node, void* user);
+  static void on_destroyed(dom::Node* node, void* user);
+  static void on_attribute_changed(dom::Element* element, std::string_view name, void* user);
+  static void on_node_destroy(dom::Node* node, void* user);
 };
 
 // Every declaration that applies to the element (sheet matches and inline), ordered by
 // property (custom properties by name), the winner of each property first, then the
 // overridden ones by descending precedence. Empty for an element never matched.
-std::span<const CascadeEntry> cascade_entries(const dom::Element& element);
+std::span<const CascadeEntry> cascade_entries(dom::Element const& element);
 
 // Calls `fn` for the winning declaration of each property in ascending property id (custom
 // properties once per name), with its specificity and overridden = false; with
 // `with_overridden` also for each losing declaration right after its winner (overridden =
 // true). A non-zero return stops the walk and is returned.
-using StyleWalkFn = int (*)(const dom::Element& element, const Declaration& declaration, uint32_t specificity,
+using StyleWalkFn = int (*)(dom::Element const& element, Declaration const& declaration, uint32_t specificity,
                             bool overridden, void* context);
-int walk_styles(const dom::Element& element, StyleWalkFn fn, void* context, bool with_overridden = false);
+int walk_styles(dom::Element const& element, StyleWalkFn fn, void* context, bool with_overridden = false);
 
 // Bytes of cascade data held for one element (for accounting and benchmarks).
-size_t cascade_bytes(const dom::Element& element);
+size_t cascade_bytes(dom::Element const& element);
 
 }  // namespace quorvex::css

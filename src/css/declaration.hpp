@@ -15,21 +15,21 @@ namespace quorvex::css {
 struct ParsedValue;
 
 struct Declaration {
-    // The table's id; PropertyId::Custom for custom properties ("--x") and for every name the
-    // table does not know (kept as written in `name`).
-    PropertyId id = PropertyId::Undefined;
-    std::string name;             // as written
-    bool important = false;
-    // The value text as written, `!important` and trailing whitespace excluded. Custom
-    // properties keep their leading whitespace; other declarations have it trimmed.
-    std::string raw;
-    ComponentValues value;        // the value's component values, whitespace preserved
-    // Set by parse_declaration_value when the value parses; null means the declaration is
-    // unparsed (every var()/calc() value among them) and only `raw` and `value` describe it.
-    std::shared_ptr<ParsedValue> parsed;
+  // The table's id; PropertyId::Custom for custom properties ("--x") and for every name the
+  // table does not know (kept as written in `name`).
+  PropertyId id = PropertyId::Undefined;
+  std::string name;  // as written
+  bool important = false;
+  // The value text as written, `!important` and trailing whitespace excluded. Custom
+  // properties keep their leading whitespace; other declarations have it trimmed.
+  std::string raw;
+  ComponentValues value;  // the value's component values, whitespace preserved
+  // Set by parse_declaration_value when the value parses; null means the declaration is
+  // unparsed (every var()/calc() value among them) and only `raw` and `value` describe it.
+  std::shared_ptr<ParsedValue> parsed;
 
-    bool is_custom() const { return id == PropertyId::Custom; }
-    bool is_parsed() const { return parsed != nullptr; }
+  bool is_custom() const { return id == PropertyId::Custom; }
+  bool is_parsed() const { return parsed != nullptr; }
 };
 
 using Declarations = std::vector<Declaration, mem::StdAllocator<Declaration>>;

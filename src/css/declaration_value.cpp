@@ -8,18 +8,18 @@
 namespace quorvex::css {
 
 bool parse_declaration_value(Declaration& d) {
-    d.parsed.reset();
-    if (!has_value_parser(d.id)) return false;
-    std::vector<ValueToken> tokens = value_tokens(d.value);
-    PropertyValue value;
-    if (!parse_property_value(d.id, std::span<ValueToken const>(tokens), value)) return false;
-    d.parsed = std::allocate_shared<ParsedValue>(mem::StdAllocator<ParsedValue>(), ParsedValue{std::move(value)});
-    return true;
+  d.parsed.reset();
+  if (!has_value_parser(d.id)) return false;
+  std::vector<ValueToken> tokens = value_tokens(d.value);
+  PropertyValue value;
+  if (!parse_property_value(d.id, std::span<ValueToken const>(tokens), value)) return false;
+  d.parsed = std::allocate_shared<ParsedValue>(mem::StdAllocator<ParsedValue>(), ParsedValue{std::move(value)});
+  return true;
 }
 
-std::string serialize_declaration_value(const Declaration& d) {
-    if (!d.parsed) return d.raw;
-    return serialize_property_value(d.id, d.parsed->value);
+std::string serialize_declaration_value(Declaration const& d) {
+  if (!d.parsed) return d.raw;
+  return serialize_property_value(d.id, d.parsed->value);
 }
 
 }  // namespace quorvex::css

@@ -12,6 +12,6 @@ namespace quorvex::css {
 bool parse_declaration_value(Declaration& d);
 
 // The value as text: the parsed value's serialisation, or the raw text of an unparsed one.
-std::string serialize_declaration_value(const Declaration& d);
+std::string serialize_declaration_value(Declaration const& d);
 
 }  // namespace quorvex::css

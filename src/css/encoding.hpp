@@ -7,8 +7,8 @@
 namespace quorvex::css {
 
 struct DecodedStylesheet {
-    std::string text;      // UTF-8, byte-order mark removed
-    std::string encoding;  // "utf-8", "utf-16le" or "utf-16be"
+  std::string text;      // UTF-8, byte-order mark removed
+  std::string encoding;  // "utf-8", "utf-16le" or "utf-16be"
 };
 
 // Chooses the encoding as CSS Syntax Level 3 describes (byte-order mark, then the protocol

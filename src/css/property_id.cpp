@@ -154,11 +154,11 @@ char lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 
 // Names sorted for binary search; built once.
 struct SortedNames {
-    std::array<std::pair<std::string_view, uint16_t>, kPropertyCount - 2> entries;
-    SortedNames() {
-        for (uint16_t id = 2; id < kPropertyCount; ++id) entries[id - 2] = {kNames[id], id};
-        std::sort(entries.begin(), entries.end());
-    }
+  std::array<std::pair<std::string_view, uint16_t>, kPropertyCount - 2> entries;
+  SortedNames() {
+    for (uint16_t id = 2; id < kPropertyCount; ++id) entries[id - 2] = {kNames[id], id};
+    std::sort(entries.begin(), entries.end());
+  }
 };
 
 }  // namespace
@@ -166,15 +166,15 @@ struct SortedNames {
 std::string_view property_name(uint16_t id) { return id < kPropertyCount ? kNames[id] : std::string_view(); }
 
 PropertyId property_id_by_name(std::string_view name) {
-    static SortedNames const sorted;
-    char buf[32];
-    if (name.empty() || name.size() > sizeof buf) return PropertyId::Undefined;
-    for (size_t i = 0; i < name.size(); ++i) buf[i] = lower(name[i]);
-    std::string_view key(buf, name.size());
-    auto it = std::lower_bound(sorted.entries.begin(), sorted.entries.end(), key,
-                               [](auto const& e, std::string_view k) { return e.first < k; });
-    if (it == sorted.entries.end() || it->first != key) return PropertyId::Undefined;
-    return PropertyId(it->second);
+  static SortedNames const sorted;
+  char buf[32];
+  if (name.empty() || name.size() > sizeof buf) return PropertyId::Undefined;
+  for (size_t i = 0; i < name.size(); ++i) buf[i] = lower(name[i]);
+  std::string_view key(buf, name.size());
+  auto it = std::lower_bound(sorted.entries.begin(), sorted.entries.end(), key,
+                             [](auto const& e, std::string_view k) { return e.first < k; });
+  if (it == sorted.entries.end() || it->first != key) return PropertyId::Undefined;
+  return PropertyId(it->second);
 }
 
 }  // namespace quorvex::css

@@ -16,23 +16,23 @@
 namespace quorvex::css {
 
 struct ComponentValue {
-    // A preserved token; for a function `token.type` is Function and `token.value` its name;
-    // for a simple block it is the opening LeftBrace, LeftBracket or LeftParen.
-    Token token;
-    uint32_t next = 0;   // index of the next sibling in the owning list
-    uint32_t end = 0;    // source offset just past the closing token (or the end of input)
-    bool closed = true;  // functions and blocks: the closing token was present
+  // A preserved token; for a function `token.type` is Function and `token.value` its name;
+  // for a simple block it is the opening LeftBrace, LeftBracket or LeftParen.
+  Token token;
+  uint32_t next = 0;   // index of the next sibling in the owning list
+  uint32_t end = 0;    // source offset just past the closing token (or the end of input)
+  bool closed = true;  // functions and blocks: the closing token was present
 
-    bool is_function() const { return token.type == TokenType::Function; }
-    bool is_block() const {
-        return token.type == TokenType::LeftBrace || token.type == TokenType::LeftBracket ||
-               token.type == TokenType::LeftParen;
-    }
-    bool has_children() const { return is_function() || is_block(); }
-    uint32_t begin() const { return token.begin; }
-    // Source span of a function's arguments or a block's contents.
-    uint32_t content_begin() const { return token.end; }
-    uint32_t content_end() const { return closed ? end - 1 : end; }
+  bool is_function() const { return token.type == TokenType::Function; }
+  bool is_block() const {
+    return token.type == TokenType::LeftBrace || token.type == TokenType::LeftBracket ||
+           token.type == TokenType::LeftParen;
+  }
+  bool has_children() const { return is_function() || is_block(); }
+  uint32_t begin() const { return token.begin; }
+  // Source span of a function's arguments or a block's contents.
+  uint32_t content_begin() const { return token.end; }
+  uint32_t content_end() const { return closed ? end - 1 : end; }
 };
 
 // Accounted through quorvex::mem, like the rest of the CSS layer's bulk data.
@@ -40,119 +40,114 @@ using ComponentValues = std::vector<ComponentValue, mem::StdAllocator<ComponentV
 
 // Children of values[parent] (or the top level when parent == npos), as sibling indices.
 class ChildRange {
-public:
-    struct Iter {
-        const ComponentValues* values;
-        uint32_t at;
-        uint32_t operator*() const { return at; }
-        Iter& operator++() {
-            at = (*values)[at].next;
-            return *this;
-        }
-        bool operator!=(const Iter& o) const { return at != o.at; }
-    };
-    ChildRange(const ComponentValues& values, uint32_t first, uint32_t last)
-        : values_(&values), first_(first), last_(last) {}
-    Iter begin() const { return {values_, first_}; }
-    Iter end() const { return {values_, last_}; }
+ public:
+  struct Iter {
+    ComponentValues const* values;
+    uint32_t at;
+    uint32_t operator*() const { return at; }
+    Iter& operator++() {
+      at = (*values)[at].next;
+      return *this;
+    }
+    bool operator!=(Iter const& o) const { return at != o.at; }
+  };
+  ChildRange(ComponentValues const& values, uint32_t first, uint32_t last)
+      : values_(&values), first_(first), last_(last) {}
+  Iter begin() const { return {values_, first_}; }
+  Iter end() const { return {values_, last_}; }
 
-private:
-    const ComponentValues* values_;
-    uint32_t first_, last_;
+ private:
+  ComponentValues const* values_;
+  uint32_t first_, last_;
 };
 
-inline ChildRange top_level(const ComponentValues& v) {
-    return ChildRange(v, 0, static_cast<uint32_t>(v.size()));
-}
-inline ChildRange children(const ComponentValues& v, uint32_t parent) {
-    return ChildRange(v, parent + 1, v[parent].next);
+inline ChildRange top_level(ComponentValues const& v) { return ChildRange(v, 0, static_cast<uint32_t>(v.size())); }
+inline ChildRange children(ComponentValues const& v, uint32_t parent) {
+  return ChildRange(v, parent + 1, v[parent].next);
 }
 
 // Copies the sibling run [first, last) of `from` into a list of its own.
-ComponentValues copy_values(const ComponentValues& from, uint32_t first, uint32_t last);
+ComponentValues copy_values(ComponentValues const& from, uint32_t first, uint32_t last);
 // The same, moving the entries out of `from`.
 ComponentValues take_values(ComponentValues& from, uint32_t first, uint32_t last);
 
 enum class SyntaxError : uint8_t { None, Empty, Invalid, ExtraInput };
 
 struct SyntaxRule {
-    bool at_rule = false;
-    std::string name;            // at-rules
-    ComponentValues prelude;
-    bool has_block = false;      // always true for qualified rules
-    ComponentValues block;       // contents of the {} block
-    uint32_t begin = 0, end = 0;
-    uint32_t prelude_begin = 0, prelude_end = 0;
-    uint32_t block_begin = 0, block_end = 0;  // contents, without the braces
+  bool at_rule = false;
+  std::string name;  // at-rules
+  ComponentValues prelude;
+  bool has_block = false;  // always true for qualified rules
+  ComponentValues block;   // contents of the {} block
+  uint32_t begin = 0, end = 0;
+  uint32_t prelude_begin = 0, prelude_end = 0;
+  uint32_t block_begin = 0, block_end = 0;  // contents, without the braces
 };
 
 struct SyntaxDeclaration {
-    std::string name;
-    ComponentValues value;       // everything after the colon, `!important` removed
-    bool important = false;
-    uint32_t begin = 0;
-    uint32_t value_begin = 0, value_end = 0;  // raw value span, `!important` excluded
+  std::string name;
+  ComponentValues value;  // everything after the colon, `!important` removed
+  bool important = false;
+  uint32_t begin = 0;
+  uint32_t value_begin = 0, value_end = 0;  // raw value span, `!important` excluded
 };
 
 struct SyntaxItem {
-    enum class Kind : uint8_t { Rule, Declaration, Error } kind = Kind::Error;
-    SyntaxError error = SyntaxError::None;
-    SyntaxRule rule;
-    SyntaxDeclaration declaration;
+  enum class Kind : uint8_t { Rule, Declaration, Error } kind = Kind::Error;
+  SyntaxError error = SyntaxError::None;
+  SyntaxRule rule;
+  SyntaxDeclaration declaration;
 };
 
 // One parse over one text. The spans in the results refer to `source()`, the normalised text.
 class SyntaxParser {
-public:
-    explicit SyntaxParser(std::string_view text, TokenizerOptions options = {});
+ public:
+  explicit SyntaxParser(std::string_view text, TokenizerOptions options = {});
 
-    std::string_view source() const { return tokens_.source(); }
-    std::string_view text(uint32_t begin, uint32_t end) const {
-        return source().substr(begin, end - begin);
-    }
+  std::string_view source() const { return tokens_.source(); }
+  std::string_view text(uint32_t begin, uint32_t end) const { return source().substr(begin, end - begin); }
 
-    ComponentValues component_values();
-    // One component value surrounded by optional whitespace; error Empty or ExtraInput otherwise.
-    SyntaxError component_value(ComponentValues& out);
-    std::vector<SyntaxItem> declaration_list();
-    SyntaxItem declaration();
-    std::vector<SyntaxItem> rule_list();
-    std::vector<SyntaxItem> stylesheet();
-    SyntaxItem rule();
-    // One item of a rule list or stylesheet at a time; false at the end of input.
-    bool next_rule(bool top_level, SyntaxItem& out);
+  ComponentValues component_values();
+  // One component value surrounded by optional whitespace; error Empty or ExtraInput otherwise.
+  SyntaxError component_value(ComponentValues& out);
+  std::vector<SyntaxItem> declaration_list();
+  SyntaxItem declaration();
+  std::vector<SyntaxItem> rule_list();
+  std::vector<SyntaxItem> stylesheet();
+  SyntaxItem rule();
+  // One item of a rule list or stylesheet at a time; false at the end of input.
+  bool next_rule(bool top_level, SyntaxItem& out);
 
-    // Declarations (and at-rules, as the syntax allows them there) of a sibling run of
-    // component values produced by this parser, e.g. a rule's block.
-    std::vector<SyntaxItem> declarations_of(const ComponentValues& values) const;
-    // The same, moving the component values out of `values` (left unspecified).
-    std::vector<SyntaxItem> take_declarations(ComponentValues& values) const;
+  // Declarations (and at-rules, as the syntax allows them there) of a sibling run of
+  // component values produced by this parser, e.g. a rule's block.
+  std::vector<SyntaxItem> declarations_of(ComponentValues const& values) const;
+  // The same, moving the component values out of `values` (left unspecified).
+  std::vector<SyntaxItem> take_declarations(ComponentValues& values) const;
 
-private:
-    Tokenizer tokens_;
-    Token cur_;
-    std::vector<uint32_t> open_;
+ private:
+  Tokenizer tokens_;
+  Token cur_;
+  std::vector<uint32_t> open_;
 
-    void advance() { tokens_.next(cur_); }
-    void skip_whitespace();
-    void consume_component_value(ComponentValues& out);
-    // Consumes up to and including `closer`; false when the input ended first. `closer_begin`
-    // is the closing token's offset (or the end of input).
-    bool consume_contents(ComponentValues& out, TokenType closer, uint32_t& closer_begin);
-    std::vector<SyntaxItem> rules(bool top_level);
-    bool consume_rule_block(SyntaxRule& r);
-    bool consume_at_rule(SyntaxRule& r);
-    bool consume_qualified_rule(SyntaxRule& r);
-    bool declaration_from(ComponentValues& v, uint32_t first, uint32_t last, SyntaxDeclaration& d,
-                          bool take) const;
-    std::vector<SyntaxItem> declarations(ComponentValues& v, bool take) const;
+  void advance() { tokens_.next(cur_); }
+  void skip_whitespace();
+  void consume_component_value(ComponentValues& out);
+  // Consumes up to and including `closer`; false when the input ended first. `closer_begin`
+  // is the closing token's offset (or the end of input).
+  bool consume_contents(ComponentValues& out, TokenType closer, uint32_t& closer_begin);
+  std::vector<SyntaxItem> rules(bool top_level);
+  bool consume_rule_block(SyntaxRule& r);
+  bool consume_at_rule(SyntaxRule& r);
+  bool consume_qualified_rule(SyntaxRule& r);
+  bool declaration_from(ComponentValues& v, uint32_t first, uint32_t last, SyntaxDeclaration& d, bool take) const;
+  std::vector<SyntaxItem> declarations(ComponentValues& v, bool take) const;
 };
 
 // Convenience wrappers.
 ComponentValues parse_component_values(std::string_view text, TokenizerOptions options = {});
 
 // The An+B microsyntax over a sibling run; false when it does not parse.
-bool parse_an_plus_b(const ComponentValues& v, uint32_t first, uint32_t last, int32_t& a, int32_t& b);
+bool parse_an_plus_b(ComponentValues const& v, uint32_t first, uint32_t last, int32_t& a, int32_t& b);
 
 bool ascii_iequals(std::string_view a, std::string_view b);
 void ascii_lower(std::string& s);

@@ -16,23 +16,21 @@ bool equals_ascii_ci(std::string_view a, std::string_view b);
 
 // Walks a token list; past the end it yields End tokens. Whitespace never appears in the list.
 class TokenCursor {
-public:
-    explicit TokenCursor(std::span<ValueToken const> tokens) : tokens_(tokens) {}
-    ValueToken const& peek() const { return pos_ < tokens_.size() ? tokens_[pos_] : end_; }
-    ValueToken const& peek_at(size_t ahead) const {
-        return pos_ + ahead < tokens_.size() ? tokens_[pos_ + ahead] : end_;
-    }
-    void consume() {
-        if (pos_ < tokens_.size()) ++pos_;
-    }
-    bool at_end() const { return pos_ >= tokens_.size(); }
-    size_t position() const { return pos_; }
-    void rewind(size_t pos) { pos_ = pos; }
+ public:
+  explicit TokenCursor(std::span<ValueToken const> tokens) : tokens_(tokens) {}
+  ValueToken const& peek() const { return pos_ < tokens_.size() ? tokens_[pos_] : end_; }
+  ValueToken const& peek_at(size_t ahead) const { return pos_ + ahead < tokens_.size() ? tokens_[pos_ + ahead] : end_; }
+  void consume() {
+    if (pos_ < tokens_.size()) ++pos_;
+  }
+  bool at_end() const { return pos_ >= tokens_.size(); }
+  size_t position() const { return pos_; }
+  void rewind(size_t pos) { pos_ = pos; }
 
-private:
-    std::span<ValueToken const> tokens_;
-    size_t pos_ = 0;
-    ValueToken end_{};
+ private:
+  std::span<ValueToken const> tokens_;
+  size_t pos_ = 0;
+  ValueToken end_{};
 };
 
 // The value tokens of a component-value list: whitespace dropped, functions opened by their
@@ -42,10 +40,10 @@ std::vector<ValueToken> value_tokens(ComponentValues const& values);
 
 // --- token tests -------------------------------------------------------------------------------
 inline bool is_ident(ValueToken const& t, std::string_view literal) {
-    return t.kind == ValueToken::Ident && equals_ascii_ci(t.text, literal);
+  return t.kind == ValueToken::Ident && equals_ascii_ci(t.text, literal);
 }
 inline bool is_function(ValueToken const& t, std::string_view literal) {
-    return t.kind == ValueToken::Function && equals_ascii_ci(t.text, literal);
+  return t.kind == ValueToken::Function && equals_ascii_ci(t.text, literal);
 }
 inline bool is_delim(ValueToken const& t, char32_t c) { return t.kind == ValueToken::Delim && t.delim == c; }
 // Value id of an identifier token, 0 for anything else.

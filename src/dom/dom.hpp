@@ -49,12 +49,12 @@ using String = std::basic_string<char, std::char_traits<char>, mem::StdAllocator
 
 // Numeric values follow the DOM's nodeType.
 enum class NodeKind : uint8_t {
-    Element = 1,
-    Text = 3,
-    Comment = 8,
-    Document = 9,
-    Doctype = 10,
-    Fragment = 11,
+  Element = 1,
+  Text = 3,
+  Comment = 8,
+  Document = 9,
+  Doctype = 10,
+  Fragment = 11,
 };
 
 enum class Namespace : uint8_t { Html, Svg, MathMl, Other };
@@ -66,310 +66,311 @@ enum class AttrNamespace : uint8_t { None, XLink, Xml, Xmlns };
 // Lifetime notifications. Any pointer may be null. Hooks must not destroy or move nodes other
 // than their own records' nodes while being called from a destroy.
 struct Hooks {
-    // A node (the top of the inserted subtree) was inserted; called after linking it in.
-    void (*inserted)(Node* node, void* user) = nullptr;
-    // A node is being detached from its parent; called while it is still linked, so the
-    // callee can see where it was.
-    void (*removed)(Node* node, void* user) = nullptr;
-    // A node is about to be freed; called for every node of a destroyed subtree or document,
-    // in pre-order, while the whole subtree is still intact.
-    void (*destroyed)(Node* node, void* user) = nullptr;
-    void* user = nullptr;
+  // A node (the top of the inserted subtree) was inserted; called after linking it in.
+  void (*inserted)(Node* node, void* user) = nullptr;
+  // A node is being detached from its parent; called while it is still linked, so the
+  // callee can see where it was.
+  void (*removed)(Node* node, void* user) = nullptr;
+  // A node is about to be freed; called for every node of a destroyed subtree or document,
+  // in pre-order, while the whole subtree is still intact.
+  void (*destroyed)(Node* node, void* user) = nullptr;
+  void* user = nullptr;
 
-    bool empty() const { return !inserted && !removed && !destroyed; }
+  bool empty() const { return !inserted && !removed && !destroyed; }
 };
 
 // The non-parkable channel for engine layers (see the file comment).
 struct ExtensionCallbacks {
-    // After an attribute of the element was added, changed or removed (not during parsing).
-    // `name` is the attribute's stored name.
-    void (*on_attribute_changed)(Element* element, std::string_view name, void* user) = nullptr;
-    // Before a node whose extension pointer is non-null is freed (after its destroyed hook).
-    void (*on_node_destroy)(Node* node, void* user) = nullptr;
-    void* user = nullptr;
+  // After an attribute of the element was added, changed or removed (not during parsing).
+  // `name` is the attribute's stored name.
+  void (*on_attribute_changed)(Element* element, std::string_view name, void* user) = nullptr;
+  // Before a node whose extension pointer is non-null is freed (after its destroyed hook).
+  void (*on_node_destroy)(Node* node, void* user) = nullptr;
+  void* user = nullptr;
 };
 
 class Node {
-public:
-    Node(Node const&) = delete;
-    Node& operator=(Node const&) = delete;
+ public:
+  Node(Node const&) = delete;
+  Node& operator=(Node const&) = delete;
 
-    NodeKind kind() const { return kind_; }
-    bool is_element() const { return kind_ == NodeKind::Element; }
-    bool is_text() const { return kind_ == NodeKind::Text; }
-    bool is_comment() const { return kind_ == NodeKind::Comment; }
-    bool is_document() const { return kind_ == NodeKind::Document; }
-    bool is_fragment() const { return kind_ == NodeKind::Fragment; }
-    bool is_doctype() const { return kind_ == NodeKind::Doctype; }
-    // Elements, documents and fragments hold children.
-    bool is_container() const {
-        return kind_ == NodeKind::Element || kind_ == NodeKind::Document || kind_ == NodeKind::Fragment;
-    }
+  NodeKind kind() const { return kind_; }
+  bool is_element() const { return kind_ == NodeKind::Element; }
+  bool is_text() const { return kind_ == NodeKind::Text; }
+  bool is_comment() const { return kind_ == NodeKind::Comment; }
+  bool is_document() const { return kind_ == NodeKind::Document; }
+  bool is_fragment() const { return kind_ == NodeKind::Fragment; }
+  bool is_doctype() const { return kind_ == NodeKind::Doctype; }
+  // Elements, documents and fragments hold children.
+  bool is_container() const {
+    return kind_ == NodeKind::Element || kind_ == NodeKind::Document || kind_ == NodeKind::Fragment;
+  }
 
-    // Checked downcasts: null when the node is of another kind.
-    Element* as_element();
-    Element const* as_element() const;
-    CharacterData* as_character_data();
-    CharacterData const* as_character_data() const;
-    Text* as_text();
-    Text const* as_text() const;
+  // Checked downcasts: null when the node is of another kind.
+  Element* as_element();
+  Element const* as_element() const;
+  CharacterData* as_character_data();
+  CharacterData const* as_character_data() const;
+  Text* as_text();
+  Text const* as_text() const;
 
-    // The owning document; a document returns itself.
-    Document* owner_document() const { return owner_; }
+  // The owning document; a document returns itself.
+  Document* owner_document() const { return owner_; }
 
-    Node* parent() const { return parent_; }
-    Node* first_child() const { return first_child_; }
-    Node* last_child() const { return last_child_; }
-    Node* next_sibling() const { return next_; }
-    Node* previous_sibling() const { return prev_; }
-    // The parent when it is an element, else null.
-    Element* parent_element() const;
-    Element* first_element_child() const;
-    Element* next_element_sibling() const;
-    Element* previous_element_sibling() const;
+  Node* parent() const { return parent_; }
+  Node* first_child() const { return first_child_; }
+  Node* last_child() const { return last_child_; }
+  Node* next_sibling() const { return next_; }
+  Node* previous_sibling() const { return prev_; }
+  // The parent when it is an element, else null.
+  Element* parent_element() const;
+  Element* first_element_child() const;
+  Element* next_element_sibling() const;
+  Element* previous_element_sibling() const;
 
-    // The node after this one in document order (pre-order) without leaving the subtree of
-    // `root` (inclusive); null at the end. Pass null to walk to the end of the tree.
-    Node* next_in_tree(Node const* root) const;
-    // The node after this one's subtree in pre-order, within `root`; skips the descendants.
-    Node* next_skipping_children(Node const* root) const;
-    // True when `other` is this node or one of its descendants.
-    bool contains(Node const* other) const;
+  // The node after this one in document order (pre-order) without leaving the subtree of
+  // `root` (inclusive); null at the end. Pass null to walk to the end of the tree.
+  Node* next_in_tree(Node const* root) const;
+  // The node after this one's subtree in pre-order, within `root`; skips the descendants.
+  Node* next_skipping_children(Node const* root) const;
+  // True when `other` is this node or one of its descendants.
+  bool contains(Node const* other) const;
 
-    // Tree mutation. All return false (and change nothing) when the operation would be
-    // invalid: null arguments, a node of another document, a document as child, a non-container
-    // parent, `reference` not a child of this node, or inserting a node into itself or into one
-    // of its own descendants. A child that is attached elsewhere is first removed (firing
-    // `removed`). Inserting a fragment moves its children, in order, and leaves it empty; each
-    // moved child fires `inserted`.
-    bool append_child(Node* child);
-    // Null `reference` appends.
-    bool insert_before(Node* child, Node* reference);
-    // Detaches this node from its parent, firing `removed`. False when it has no parent.
-    bool remove();
-    // The same without any notification.
-    bool remove_without_hooks();
+  // Tree mutation. All return false (and change nothing) when the operation would be
+  // invalid: null arguments, a node of another document, a document as child, a non-container
+  // parent, `reference` not a child of this node, or inserting a node into itself or into one
+  // of its own descendants. A child that is attached elsewhere is first removed (firing
+  // `removed`). Inserting a fragment moves its children, in order, and leaves it empty; each
+  // moved child fires `inserted`.
+  bool append_child(Node* child);
+  // Null `reference` appends.
+  bool insert_before(Node* child, Node* reference);
+  // Detaches this node from its parent, firing `removed`. False when it has no parent.
+  bool remove();
+  // The same without any notification.
+  bool remove_without_hooks();
 
-    // Text content: for text and comments their data; for elements, fragments and documents
-    // the concatenated data of all descendant text nodes (comments excluded); empty for a
-    // doctype.
-    std::string text_content() const;
-    void append_text_content(std::string& out) const;
-    // For containers: destroys every child (each fires `removed` then `destroyed`) and, when
-    // the text is not empty, appends one new text node (firing `inserted`). For text and
-    // comments: replaces their data. Ignored for a document and a doctype. False when memory
-    // ran out (the children are gone by then).
-    bool set_text_content(std::string_view text);
+  // Text content: for text and comments their data; for elements, fragments and documents
+  // the concatenated data of all descendant text nodes (comments excluded); empty for a
+  // doctype.
+  std::string text_content() const;
+  void append_text_content(std::string& out) const;
+  // For containers: destroys every child (each fires `removed` then `destroyed`) and, when
+  // the text is not empty, appends one new text node (firing `inserted`). For text and
+  // comments: replaces their data. Ignored for a document and a doctype. False when memory
+  // ran out (the children are gone by then).
+  bool set_text_content(std::string_view text);
 
-    // One opaque pointer per node, owned by whichever engine layer set it (see
-    // ExtensionCallbacks::on_node_destroy).
-    void* extension() const { return extension_; }
-    void set_extension(void* data) { extension_ = data; }
+  // One opaque pointer per node, owned by whichever engine layer set it (see
+  // ExtensionCallbacks::on_node_destroy).
+  void* extension() const { return extension_; }
+  void set_extension(void* data) { extension_ = data; }
 
-protected:
-    Node(NodeKind kind, Document* owner) : owner_(owner), kind_(kind) {}
-    ~Node() = default;
+ protected:
+  Node(NodeKind kind, Document* owner) : owner_(owner), kind_(kind) {}
+  ~Node() = default;
 
-private:
-    friend class Document;
-    friend struct TreeAccess;
+ private:
+  friend class Document;
+  friend struct TreeAccess;
 
-    Document* owner_;
-    Node* parent_ = nullptr;
-    Node* first_child_ = nullptr;
-    Node* last_child_ = nullptr;
-    Node* next_ = nullptr;
-    Node* prev_ = nullptr;
-    void* extension_ = nullptr;
-    NodeKind kind_;
+  Document* owner_;
+  Node* parent_ = nullptr;
+  Node* first_child_ = nullptr;
+  Node* last_child_ = nullptr;
+  Node* next_ = nullptr;
+  Node* prev_ = nullptr;
+  void* extension_ = nullptr;
+  NodeKind kind_;
 };
 
 class Attribute {
-public:
-    // The qualified name (e.g. "class", "viewBox", "xlink:href").
-    std::string_view name() const { return name_; }
-    std::string_view value() const { return {value_.data(), value_.size()}; }
-    AttrNamespace name_space() const { return ns_; }
-    // The name without any "xlink:" / "xml:" / "xmlns:" prefix.
-    std::string_view local_name() const;
+ public:
+  // The qualified name (e.g. "class", "viewBox", "xlink:href").
+  std::string_view name() const { return name_; }
+  std::string_view value() const { return {value_.data(), value_.size()}; }
+  AttrNamespace name_space() const { return ns_; }
+  // The name without any "xlink:" / "xml:" / "xmlns:" prefix.
+  std::string_view local_name() const;
 
-private:
-    friend class Element;
-    friend struct TreeAccess;
-    std::string_view name_;  // interned in the owner document
-    String value_;
-    AttrNamespace ns_ = AttrNamespace::None;
+ private:
+  friend class Element;
+  friend struct TreeAccess;
+  std::string_view name_;  // interned in the owner document
+  String value_;
+  AttrNamespace ns_ = AttrNamespace::None;
 };
 
 class Element final : public Node {
-public:
-    // Lower case for HTML elements; the case-adjusted form for SVG (e.g. "foreignObject").
-    std::string_view local_name() const { return name_; }
-    // Elements here carry no prefix, so this equals local_name().
-    std::string_view qualified_name() const { return name_; }
-    Namespace name_space() const { return ns_; }
-    bool is_html() const { return ns_ == Namespace::Html; }
-    // Namespace and local name test (exact comparison).
-    bool is(Namespace ns, std::string_view local_name) const { return ns_ == ns && name_ == local_name; }
+ public:
+  // Lower case for HTML elements; the case-adjusted form for SVG (e.g. "foreignObject").
+  std::string_view local_name() const { return name_; }
+  // Elements here carry no prefix, so this equals local_name().
+  std::string_view qualified_name() const { return name_; }
+  Namespace name_space() const { return ns_; }
+  bool is_html() const { return ns_ == Namespace::Html; }
+  // Namespace and local name test (exact comparison).
+  bool is(Namespace ns, std::string_view local_name) const { return ns_ == ns && name_ == local_name; }
 
-    // Attributes in source order. Name lookups are ASCII case-insensitive on HTML elements
-    // (their stored names are lower case) and exact elsewhere.
-    std::span<Attribute const> attributes() const { return {attrs_.data(), attrs_.size()}; }
-    Attribute const* find_attribute(std::string_view name) const;
-    bool has_attribute(std::string_view name) const { return find_attribute(name) != nullptr; }
-    // The value; an absent attribute gives an empty view with null data, an empty value an
-    // empty view with non-null data.
-    std::string_view get_attribute(std::string_view name) const;
-    // Replaces the value of the first attribute of that name, or appends a new attribute.
-    // The name is lower-cased on HTML elements. False for an empty or malformed name (one with
-    // white space, '"', '\'', '<', '>', '/', '=' or NUL) or when memory ran out.
-    bool set_attribute(std::string_view name, std::string_view value);
-    // Removes the first attribute of that name; false when there was none.
-    bool remove_attribute(std::string_view name);
+  // Attributes in source order. Name lookups are ASCII case-insensitive on HTML elements
+  // (their stored names are lower case) and exact elsewhere.
+  std::span<Attribute const> attributes() const { return {attrs_.data(), attrs_.size()}; }
+  Attribute const* find_attribute(std::string_view name) const;
+  bool has_attribute(std::string_view name) const { return find_attribute(name) != nullptr; }
+  // The value; an absent attribute gives an empty view with null data, an empty value an
+  // empty view with non-null data.
+  std::string_view get_attribute(std::string_view name) const;
+  // Replaces the value of the first attribute of that name, or appends a new attribute.
+  // The name is lower-cased on HTML elements. False for an empty or malformed name (one with
+  // white space, '"', '\'', '<', '>', '/', '=' or NUL) or when memory ran out.
+  bool set_attribute(std::string_view name, std::string_view value);
+  // Removes the first attribute of that name; false when there was none.
+  bool remove_attribute(std::string_view name);
 
-    // The values of the first "id" and "class" attributes (empty, null data, when absent),
-    // without a search.
-    std::string_view id() const;
-    std::string_view class_name() const;
+  // The values of the first "id" and "class" attributes (empty, null data, when absent),
+  // without a search.
+  std::string_view id() const;
+  std::string_view class_name() const;
 
-private:
-    friend class Document;
-    friend struct TreeAccess;
-    Element(Document* owner, std::string_view name, Namespace ns) : Node(NodeKind::Element, owner), name_(name), ns_(ns) {}
-    ~Element() = default;
-    void refresh_cached_indexes();
-    Attribute* find_mutable(std::string_view name);
+ private:
+  friend class Document;
+  friend struct TreeAccess;
+  Element(Document* owner, std::string_view name, Namespace ns)
+      : Node(NodeKind::Element, owner), name_(name), ns_(ns) {}
+  ~Element() = default;
+  void refresh_cached_indexes();
+  Attribute* find_mutable(std::string_view name);
 
-    std::string_view name_;  // interned in the owner document
-    std::vector<Attribute, mem::StdAllocator<Attribute>> attrs_;
-    uint32_t id_index_ = UINT32_MAX;
-    uint32_t class_index_ = UINT32_MAX;
-    Namespace ns_;
+  std::string_view name_;  // interned in the owner document
+  std::vector<Attribute, mem::StdAllocator<Attribute>> attrs_;
+  uint32_t id_index_ = UINT32_MAX;
+  uint32_t class_index_ = UINT32_MAX;
+  Namespace ns_;
 };
 
 // Text and comments.
 class CharacterData : public Node {
-public:
-    std::string_view data() const { return {data_.data(), data_.size()}; }
-    // False when memory ran out (the old data is kept).
-    bool set_data(std::string_view data);
+ public:
+  std::string_view data() const { return {data_.data(), data_.size()}; }
+  // False when memory ran out (the old data is kept).
+  bool set_data(std::string_view data);
 
-protected:
-    friend class Document;
-    friend struct TreeAccess;
-    CharacterData(NodeKind kind, Document* owner) : Node(kind, owner) {}
-    ~CharacterData() = default;
-    String data_;
+ protected:
+  friend class Document;
+  friend struct TreeAccess;
+  CharacterData(NodeKind kind, Document* owner) : Node(kind, owner) {}
+  ~CharacterData() = default;
+  String data_;
 };
 
 class Text final : public CharacterData {
-private:
-    friend class Document;
-    friend struct TreeAccess;
-    explicit Text(Document* owner) : CharacterData(NodeKind::Text, owner) {}
+ private:
+  friend class Document;
+  friend struct TreeAccess;
+  explicit Text(Document* owner) : CharacterData(NodeKind::Text, owner) {}
 };
 
 class Comment final : public CharacterData {
-private:
-    friend class Document;
-    friend struct TreeAccess;
-    explicit Comment(Document* owner) : CharacterData(NodeKind::Comment, owner) {}
+ private:
+  friend class Document;
+  friend struct TreeAccess;
+  explicit Comment(Document* owner) : CharacterData(NodeKind::Comment, owner) {}
 };
 
 class Doctype final : public Node {
-public:
-    std::string_view name() const { return {name_.data(), name_.size()}; }
-    std::string_view public_id() const { return {public_id_.data(), public_id_.size()}; }
-    std::string_view system_id() const { return {system_id_.data(), system_id_.size()}; }
+ public:
+  std::string_view name() const { return {name_.data(), name_.size()}; }
+  std::string_view public_id() const { return {public_id_.data(), public_id_.size()}; }
+  std::string_view system_id() const { return {system_id_.data(), system_id_.size()}; }
 
-private:
-    friend class Document;
-    friend struct TreeAccess;
-    explicit Doctype(Document* owner) : Node(NodeKind::Doctype, owner) {}
-    ~Doctype() = default;
-    String name_, public_id_, system_id_;
+ private:
+  friend class Document;
+  friend struct TreeAccess;
+  explicit Doctype(Document* owner) : Node(NodeKind::Doctype, owner) {}
+  ~Doctype() = default;
+  String name_, public_id_, system_id_;
 };
 
 class Fragment final : public Node {
-private:
-    friend class Document;
-    friend struct TreeAccess;
-    explicit Fragment(Document* owner) : Node(NodeKind::Fragment, owner) {}
+ private:
+  friend class Document;
+  friend struct TreeAccess;
+  explicit Fragment(Document* owner) : Node(NodeKind::Fragment, owner) {}
 };
 
 struct ParseOptions {
-    // Elements nested deeper than this (as a quick pre-scan of the markup counts them) are
-    // closed right after their start tag, so their content goes to the element at the limit.
-    // The HTML tree builder checks element scopes by walking the stack of open elements, so
-    // without a limit hostile nesting costs quadratic time. Major browsers cap depth likewise.
-    uint32_t max_depth = 512;
+  // Elements nested deeper than this (as a quick pre-scan of the markup counts them) are
+  // closed right after their start tag, so their content goes to the element at the limit.
+  // The HTML tree builder checks element scopes by walking the stack of open elements, so
+  // without a limit hostile nesting costs quadratic time. Major browsers cap depth likewise.
+  uint32_t max_depth = 512;
 };
 
 class Document final : public Node {
-public:
-    // Null when memory ran out.
-    static Document* create();
-    // Destroys the document and every node it owns, attached or not: `destroyed` fires for the
-    // document node and then for every node in its tree (pre-order), then for each detached
-    // subtree; extension callbacks follow for nodes with extension data.
-    static void destroy(Document* document);
+ public:
+  // Null when memory ran out.
+  static Document* create();
+  // Destroys the document and every node it owns, attached or not: `destroyed` fires for the
+  // document node and then for every node in its tree (pre-order), then for each detached
+  // subtree; extension callbacks follow for nodes with extension data.
+  static void destroy(Document* document);
 
-    // Replaces the document's content with the parse of `html` (any bytes: invalid UTF-8 and
-    // NUL are handled by the parser). The old children are destroyed first (hooks fire);
-    // parsing itself fires no hooks. Empty input still gives html, head and body. False when
-    // memory ran out (the document is then left empty).
-    bool parse(std::string_view html, ParseOptions const& options = {});
+  // Replaces the document's content with the parse of `html` (any bytes: invalid UTF-8 and
+  // NUL are handled by the parser). The old children are destroyed first (hooks fire);
+  // parsing itself fires no hooks. Empty input still gives html, head and body. False when
+  // memory ran out (the document is then left empty).
+  bool parse(std::string_view html, ParseOptions const& options = {});
 
-    // Parses `html` as the content of an element named `context` in namespace `ns` and returns
-    // a detached fragment holding the result (owned by this document; destroy() it when done,
-    // after moving its children out). Context names the parser does not know parse as "div".
-    // Null when memory ran out. No hooks fire.
-    Fragment* parse_fragment(std::string_view context, Namespace ns, std::string_view html,
-                             ParseOptions const& options = {});
-    // Same, with the context element's name and namespace; a null context parses as "body".
-    Fragment* parse_fragment(Element const* context, std::string_view html, ParseOptions const& options = {});
+  // Parses `html` as the content of an element named `context` in namespace `ns` and returns
+  // a detached fragment holding the result (owned by this document; destroy() it when done,
+  // after moving its children out). Context names the parser does not know parse as "div".
+  // Null when memory ran out. No hooks fire.
+  Fragment* parse_fragment(std::string_view context, Namespace ns, std::string_view html,
+                           ParseOptions const& options = {});
+  // Same, with the context element's name and namespace; a null context parses as "body".
+  Fragment* parse_fragment(Element const* context, std::string_view html, ParseOptions const& options = {});
 
-    // Creation: the new node is detached and owned by this document. Null on an invalid name
-    // (see Element::set_attribute) or when memory ran out. HTML element names are lower-cased.
-    Element* create_element(std::string_view local_name, Namespace ns = Namespace::Html);
-    Text* create_text(std::string_view data);
-    Comment* create_comment(std::string_view data);
-    Fragment* create_fragment();
+  // Creation: the new node is detached and owned by this document. Null on an invalid name
+  // (see Element::set_attribute) or when memory ran out. HTML element names are lower-cased.
+  Element* create_element(std::string_view local_name, Namespace ns = Namespace::Html);
+  Text* create_text(std::string_view data);
+  Comment* create_comment(std::string_view data);
+  Fragment* create_fragment();
 
-    // The html element (first element child), and its head and body children (HTML namespace);
-    // null when absent.
-    Element* document_element() const;
-    Element* head() const;
-    Element* body() const;
-    Doctype* doctype() const;
+  // The html element (first element child), and its head and body children (HTML namespace);
+  // null when absent.
+  Element* document_element() const;
+  Element* head() const;
+  Element* body() const;
+  Doctype* doctype() const;
 
-    // The framework's per-document record.
-    void* user_data() const { return user_data_; }
-    void set_user_data(void* data) { user_data_ = data; }
+  // The framework's per-document record.
+  void* user_data() const { return user_data_; }
+  void set_user_data(void* data) { user_data_ = data; }
 
-    Hooks const& hooks() const { return hooks_; }
-    // Returns the previous record.
-    Hooks set_hooks(Hooks const& hooks);
+  Hooks const& hooks() const { return hooks_; }
+  // Returns the previous record.
+  Hooks set_hooks(Hooks const& hooks);
 
-    ExtensionCallbacks const& extension_callbacks() const { return ext_callbacks_; }
-    ExtensionCallbacks set_extension_callbacks(ExtensionCallbacks const& callbacks);
+  ExtensionCallbacks const& extension_callbacks() const { return ext_callbacks_; }
+  ExtensionCallbacks set_extension_callbacks(ExtensionCallbacks const& callbacks);
 
-    // Number of live nodes owned by this document (the document node included).
-    size_t node_count() const { return node_count_; }
+  // Number of live nodes owned by this document (the document node included).
+  size_t node_count() const { return node_count_; }
 
-private:
-    friend class Node;
-    friend class Element;
-    friend struct TreeAccess;
-    struct Impl;
-    Document();
-    ~Document();
+ private:
+  friend class Node;
+  friend class Element;
+  friend struct TreeAccess;
+  struct Impl;
+  Document();
+  ~Document();
 
-    Impl* impl_ = nullptr;
-    void* user_data_ = nullptr;
-    Hooks hooks_;
-    ExtensionCallbacks ext_callbacks_;
-    size_t node_count_ = 1;
+  Impl* impl_ = nullptr;
+  void* user_data_ = nullptr;
+  Hooks hooks_;
+  ExtensionCallbacks ext_callbacks_;
+  size_t node_count_ = 1;
 };
 
 // Destroys a node and its subtree. An attached node is first removed (firing `removed`);
@@ -392,7 +393,7 @@ std::string dump_tree(Node const* node);
 
 // Owns a document; destroys it when it goes.
 struct DocumentDeleter {
-    void operator()(Document* d) const { Document::destroy(d); }
+  void operator()(Document* d) const { Document::destroy(d); }
 };
 using DocumentPtr = std::unique_ptr<Document, DocumentDeleter>;
 

@@ -13,29 +13,29 @@ namespace quorvex::dom {
 // Interns names (tags, attributes) per document: every element and attribute name is a view
 // into this table, which lives as long as the document.
 class NameTable {
-public:
-    NameTable() = default;
-    NameTable(NameTable const&) = delete;
-    NameTable& operator=(NameTable const&) = delete;
-    ~NameTable();
-    // Throws std::bad_alloc when memory runs out.
-    std::string_view intern(std::string_view name);
-    // Interns the ASCII-lower-cased form.
-    std::string_view intern_lower(std::string_view name);
+ public:
+  NameTable() = default;
+  NameTable(NameTable const&) = delete;
+  NameTable& operator=(NameTable const&) = delete;
+  ~NameTable();
+  // Throws std::bad_alloc when memory runs out.
+  std::string_view intern(std::string_view name);
+  // Interns the ASCII-lower-cased form.
+  std::string_view intern_lower(std::string_view name);
 
-private:
-    struct Chunk {
-        Chunk* next;
-        size_t used;
-        size_t capacity;
-        char* data() { return reinterpret_cast<char*>(this + 1); }
-    };
-    char* store(std::string_view name);
+ private:
+  struct Chunk {
+    Chunk* next;
+    size_t used;
+    size_t capacity;
+    char* data() { return reinterpret_cast<char*>(this + 1); }
+  };
+  char* store(std::string_view name);
 
-    std::unordered_set<std::string_view, std::hash<std::string_view>, std::equal_to<std::string_view>,
-                       mem::StdAllocator<std::string_view>>
-        set_;
-    Chunk* chunks_ = nullptr;
+  std::unordered_set<std::string_view, std::hash<std::string_view>, std::equal_to<std::string_view>,
+                     mem::StdAllocator<std::string_view>>
+      set_;
+  Chunk* chunks_ = nullptr;
 };
 
 // Per-document storage for nodes: size classes of 16 bytes carved from growing chunks, with a
@@ -43,38 +43,38 @@ private:
 // chunks avoids a general-purpose allocation per node (costly on a heap fragmented by the
 // parser's own work) and keeps a document's nodes close together.
 class NodePool {
-public:
-    NodePool() = default;
-    NodePool(NodePool const&) = delete;
-    NodePool& operator=(NodePool const&) = delete;
-    ~NodePool();
-    // Throws std::bad_alloc.
-    void* allocate(size_t size);
-    void release(void* block, size_t size);
+ public:
+  NodePool() = default;
+  NodePool(NodePool const&) = delete;
+  NodePool& operator=(NodePool const&) = delete;
+  ~NodePool();
+  // Throws std::bad_alloc.
+  void* allocate(size_t size);
+  void release(void* block, size_t size);
 
-private:
-    static constexpr size_t kGranule = 16;
-    static constexpr size_t kClasses = 16;  // up to 256 bytes; larger sizes go to mem:: directly
-    struct FreeBlock {
-        FreeBlock* next;
-    };
-    struct Chunk {
-        Chunk* next;
-        size_t size;
-    };
-    FreeBlock* free_[kClasses] = {};
-    Chunk* chunks_ = nullptr;
-    char* bump_ = nullptr;
-    size_t left_ = 0;
-    size_t next_chunk_ = 4096;
+ private:
+  static constexpr size_t kGranule = 16;
+  static constexpr size_t kClasses = 16;  // up to 256 bytes; larger sizes go to mem:: directly
+  struct FreeBlock {
+    FreeBlock* next;
+  };
+  struct Chunk {
+    Chunk* next;
+    size_t size;
+  };
+  FreeBlock* free_[kClasses] = {};
+  Chunk* chunks_ = nullptr;
+  char* bump_ = nullptr;
+  size_t left_ = 0;
+  size_t next_chunk_ = 4096;
 };
 
 struct Document::Impl {
-    NodePool pool;
-    NameTable names;
-    // Detached subtrees (roots without a parent) other than the document, so that destroying
-    // the document frees them too.
-    std::unordered_set<Node*, std::hash<Node*>, std::equal_to<Node*>, mem::StdAllocator<Node*>> detached;
+  NodePool pool;
+  NameTable names;
+  // Detached subtrees (roots without a parent) other than the document, so that destroying
+  // the document frees them too.
+  std::unordered_set<Node*, std::hash<Node*>, std::equal_to<Node*>, mem::StdAllocator<Node*>> detached;
 };
 
 bool valid_name(std::string_view name);
@@ -84,61 +84,61 @@ bool has_upper(std::string_view s);
 
 // Raw tree surgery and construction for the library's own files.
 struct TreeAccess {
-    template <class T, class... Args>
-    static T* make(Args&&... args) {
-        void* p = mem::allocate(sizeof(T), alignof(T));
-        if (!p) return nullptr;
-        return ::new (p) T(std::forward<Args>(args)...);
-    }
-    // A node from the document's pool; throws std::bad_alloc.
-    template <class T, class... Args>
-    static T* make_node(Document* doc, Args&&... args) {
-        static_assert(alignof(T) <= 16);
-        return ::new (doc->impl_->pool.allocate(sizeof(T))) T(doc, std::forward<Args>(args)...);
-    }
+  template <class T, class... Args>
+  static T* make(Args&&... args) {
+    void* p = mem::allocate(sizeof(T), alignof(T));
+    if (!p) return nullptr;
+    return ::new (p) T(std::forward<Args>(args)...);
+  }
+  // A node from the document's pool; throws std::bad_alloc.
+  template <class T, class... Args>
+  static T* make_node(Document* doc, Args&&... args) {
+    static_assert(alignof(T) <= 16);
+    return ::new (doc->impl_->pool.allocate(sizeof(T))) T(doc, std::forward<Args>(args)...);
+  }
 
-    // Allocation of new nodes: counted in the document and registered as detached roots.
-    // Throw std::bad_alloc.
-    static Element* new_element(Document* doc, std::string_view interned_name, Namespace ns);
-    static Text* new_text(Document* doc, std::string_view data);
-    static Comment* new_comment(Document* doc, std::string_view data);
-    static Doctype* new_doctype(Document* doc, std::string_view name, std::string_view pub, std::string_view sys);
-    static Fragment* new_fragment(Document* doc);
-    // Nodes made by the parser go straight into their parent: no detached registration.
-    static Element* new_element_raw(Document* doc, std::string_view interned_name, Namespace ns);
-    static Text* new_text_raw(Document* doc, std::string_view data);
-    static Comment* new_comment_raw(Document* doc, std::string_view data);
+  // Allocation of new nodes: counted in the document and registered as detached roots.
+  // Throw std::bad_alloc.
+  static Element* new_element(Document* doc, std::string_view interned_name, Namespace ns);
+  static Text* new_text(Document* doc, std::string_view data);
+  static Comment* new_comment(Document* doc, std::string_view data);
+  static Doctype* new_doctype(Document* doc, std::string_view name, std::string_view pub, std::string_view sys);
+  static Fragment* new_fragment(Document* doc);
+  // Nodes made by the parser go straight into their parent: no detached registration.
+  static Element* new_element_raw(Document* doc, std::string_view interned_name, Namespace ns);
+  static Text* new_text_raw(Document* doc, std::string_view data);
+  static Comment* new_comment_raw(Document* doc, std::string_view data);
 
-    // Linking without notifications or checks.
-    static void link_last(Node* parent, Node* child);
-    static void link_before(Node* parent, Node* child, Node* reference);
-    static void unlink(Node* node);
+  // Linking without notifications or checks.
+  static void link_last(Node* parent, Node* child);
+  static void link_before(Node* parent, Node* child, Node* reference);
+  static void unlink(Node* node);
 
-    // Frees one node's own storage (no hooks, no links touched).
-    static void free_one(Node* node);
-    // Fires destroyed hooks and extension callbacks over a subtree, then frees it. The root must
-    // already be unlinked and unregistered.
-    static void destroy_detached_subtree(Node* root);
-    static void fire_destroyed(Node* root);
-    static void free_subtree(Node* root);
+  // Frees one node's own storage (no hooks, no links touched).
+  static void free_one(Node* node);
+  // Fires destroyed hooks and extension callbacks over a subtree, then frees it. The root must
+  // already be unlinked and unregistered.
+  static void destroy_detached_subtree(Node* root);
+  static void fire_destroyed(Node* root);
+  static void free_subtree(Node* root);
 
-    static void mark_detached(Node* node);
-    static void mark_attached(Node* node);
+  static void mark_detached(Node* node);
+  static void mark_attached(Node* node);
 
-    static Attribute make_attribute(std::string_view interned_name, std::string_view value, AttrNamespace ns) {
-        Attribute a;
-        a.name_ = interned_name;
-        a.value_.assign(value.data(), value.size());
-        a.ns_ = ns;
-        return a;
-    }
-    static void reserve_attributes(Element* e, size_t n) { e->attrs_.reserve(n); }
-    static void push_attribute(Element* e, Attribute&& a) { e->attrs_.push_back(std::move(a)); }
-    static void finish_attributes(Element* e) { e->refresh_cached_indexes(); }
-    static void append_data(CharacterData* c, std::string_view more) { c->data_.append(more.data(), more.size()); }
-    static NameTable& names(Document* doc) { return doc->impl_->names; }
-    static Document::Impl* impl(Document* doc) { return doc->impl_; }
-    static void set_doc_count(Document* doc, long delta) { doc->node_count_ += size_t(delta); }
+  static Attribute make_attribute(std::string_view interned_name, std::string_view value, AttrNamespace ns) {
+    Attribute a;
+    a.name_ = interned_name;
+    a.value_.assign(value.data(), value.size());
+    a.ns_ = ns;
+    return a;
+  }
+  static void reserve_attributes(Element* e, size_t n) { e->attrs_.reserve(n); }
+  static void push_attribute(Element* e, Attribute&& a) { e->attrs_.push_back(std::move(a)); }
+  static void finish_attributes(Element* e) { e->refresh_cached_indexes(); }
+  static void append_data(CharacterData* c, std::string_view more) { c->data_.append(more.data(), more.size()); }
+  static NameTable& names(Document* doc) { return doc->impl_->names; }
+  static Document::Impl* impl(Document* doc) { return doc->impl_; }
+  static void set_doc_count(Document* doc, long delta) { doc->node_count_ += size_t(delta); }
 };
 
 }  // namespace quorvex::dom

@@ -11,145 +11,153 @@ constexpr size_t kChunkBytes = 4096;
 }
 
 NameTable::~NameTable() {
-    set_.clear();
-    for (Chunk* c = chunks_; c;) {
-        Chunk* next = c->next;
-        mem::deallocate(c);
-        c = next;
-    }
+  set_.clear();
+  for (Chunk* c = chunks_; c;) {
+    Chunk* next = c->next;
+    mem::deallocate(c);
+    c = next;
+  }
 }
 
 char* NameTable::store(std::string_view name) {
-    size_t need = name.size() + 1;
-    if (!chunks_ || chunks_->capacity - chunks_->used < need) {
-        size_t capacity = need > kChunkBytes / 2 ? need : kChunkBytes;
-        auto* c = static_cast<Chunk*>(mem::allocate(sizeof(Chunk) + capacity, alignof(Chunk)));
-        if (!c) throw std::bad_alloc();
-        c->used = 0;
-        c->capacity = capacity;
-        // A dedicated chunk for a large name goes behind the current one, which keeps its room.
-        if (chunks_ && capacity != kChunkBytes) {
-            c->next = chunks_->next;
-            chunks_->next = c;
-        } else {
-            c->next = chunks_;
-            chunks_ = c;
-        }
-        char* out = c->data();
-        c->used = need;
-        std::memcpy(out, name.data(), name.size());
-        out[name.size()] = 0;
-        return out;
+  size_t need = name.size() + 1;
+  if (!chunks_ || chunks_->capacity - chunks_->used < need) {
+    size_t capacity = need > kChunkBytes / 2 ? need : kChunkBytes;
+    auto* c = static_cast<Chunk*>(mem::allocate(sizeof(Chunk) + capacity, alignof(Chunk)));
+    if (!c) throw std::bad_alloc();
+    c->used = 0;
+    c->capacity = capacity;
+    // A dedicated chunk for a large name goes behind the current one, which keeps its room.
+    if (chunks_ && capacity != kChunkBytes) {
+      c->next = chunks_->next;
+      chunks_->next = c;
+    } else {
+      c->next = chunks_;
+      chunks_ = c;
     }
-    char* out = chunks_->data() + chunks_->used;
-    chunks_->used += need;
+    char* out = c->data();
+    c->used = need;
     std::memcpy(out, name.data(), name.size());
     out[name.size()] = 0;
     return out;
+  }
+  char* out = chunks_->data() + chunks_->used;
+  chunks_->used += need;
+  std::memcpy(out, name.data(), name.size());
+  out[name.size()] = 0;
+  return out;
 }
 
 std::string_view NameTable::intern(std::string_view name) {
-    auto it = set_.find(name);
-    if (it != set_.end()) return *it;
-    std::string_view stored(store(name), name.size());
-    set_.insert(stored);
-    return stored;
+  auto it = set_.find(name);
+  if (it != set_.end()) return *it;
+  std::string_view stored(store(name), name.size());
+  set_.insert(stored);
+  return stored;
 }
 
 std::string_view NameTable::intern_lower(std::string_view name) {
-    if (!has_upper(name)) return intern(name);
-    char small[64];
-    String big;
-    char* buf = small;
-    if (name.size() > sizeof small) {
-        big.resize(name.size());
-        buf = big.data();
-    }
-    for (size_t i = 0; i < name.size(); ++i) buf[i] = ascii_lower(name[i]);
-    return intern(std::string_view(buf, name.size()));
+  if (!has_upper(name)) return intern(name);
+  char small[64];
+  String big;
+  char* buf = small;
+  if (name.size() > sizeof small) {
+    big.resize(name.size());
+    buf = big.data();
+  }
+  for (size_t i = 0; i < name.size(); ++i) buf[i] = ascii_lower(name[i]);
+  return intern(std::string_view(buf, name.size()));
 }
 
 NodePool::~NodePool() {
-    for (Chunk* c = chunks_; c;) {
-        Chunk* next = c->next;
-        mem::deallocate(c);
-        c = next;
-    }
+  for (Chunk* c = chunks_; c;) {
+    Chunk* next = c->next;
+    mem::deallocate(c);
+    c = next;
+  }
 }
 
 void* NodePool::allocate(size_t size) {
-    size_t cls = (size + kGranule - 1) / kGranule;
-    if (cls > kClasses) {
-        void* p = mem::allocate(size, kGranule);
-        if (!p) throw std::bad_alloc();
-        return p;
-    }
-    if (FreeBlock* f = free_[cls - 1]) {
-        free_[cls - 1] = f->next;
-        return f;
-    }
-    size_t bytes = cls * kGranule;
-    if (left_ < bytes) {
-        // Chunks grow with the document, so small documents stay small.
-        size_t chunk_size = next_chunk_;
-        auto* c = static_cast<Chunk*>(mem::allocate(chunk_size, kGranule));
-        if (!c) throw std::bad_alloc();
-        c->next = chunks_;
-        c->size = chunk_size;
-        chunks_ = c;
-        if (next_chunk_ < (size_t(256) << 10)) next_chunk_ *= 2;
-        // Whatever remained of the previous chunk is handed to the free lists.
-        while (left_ >= kGranule) {
-            size_t k = std::min(left_ / kGranule, kClasses);
-            release(bump_, k * kGranule);
-            bump_ += k * kGranule;
-            left_ -= k * kGranule;
-        }
-        bump_ = reinterpret_cast<char*>(c) + kGranule;  // the header fits in one granule
-        left_ = chunk_size - kGranule;
-    }
-    void* p = bump_;
-    bump_ += bytes;
-    left_ -= bytes;
+  size_t cls = (size + kGranule - 1) / kGranule;
+  if (cls > kClasses) {
+    void* p = mem::allocate(size, kGranule);
+    if (!p) throw std::bad_alloc();
     return p;
+  }
+  if (FreeBlock* f = free_[cls - 1]) {
+    free_[cls - 1] = f->next;
+    return f;
+  }
+  size_t bytes = cls * kGranule;
+  if (left_ < bytes) {
+    // Chunks grow with the document, so small documents stay small.
+    size_t chunk_size = next_chunk_;
+    auto* c = static_cast<Chunk*>(mem::allocate(chunk_size, kGranule));
+    if (!c) throw std::bad_alloc();
+    c->next = chunks_;
+    c->size = chunk_size;
+    chunks_ = c;
+    if (next_chunk_ < (size_t(256) << 10)) next_chunk_ *= 2;
+    // Whatever remained of the previous chunk is handed to the free lists.
+    while (left_ >= kGranule) {
+      size_t k = std::min(left_ / kGranule, kClasses);
+      release(bump_, k * kGranule);
+      bump_ += k * kGranule;
+      left_ -= k * kGranule;
+    }
+    bump_ = reinterpret_cast<char*>(c) + kGranule;  // the header fits in one granule
+    left_ = chunk_size - kGranule;
+  }
+  void* p = bump_;
+  bump_ += bytes;
+  left_ -= bytes;
+  return p;
 }
 
 void NodePool::release(void* block, size_t size) {
-    size_t cls = (size + kGranule - 1) / kGranule;
-    if (cls > kClasses) return mem::deallocate(block);
-    auto* f = static_cast<FreeBlock*>(block);
-    f->next = free_[cls - 1];
-    free_[cls - 1] = f;
+  size_t cls = (size + kGranule - 1) / kGranule;
+  if (cls > kClasses) return mem::deallocate(block);
+  auto* f = static_cast<FreeBlock*>(block);
+  f->next = free_[cls - 1];
+  free_[cls - 1] = f;
 }
 
 char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; }
 
 bool has_upper(std::string_view s) {
-    for (char c : s)
-        if (c >= 'A' && c <= 'Z') return true;
-    return false;
+  for (char c : s)
+    if (c >= 'A' && c <= 'Z') return true;
+  return false;
 }
 
 bool ascii_iequal(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
-    return true;
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
+  return true;
 }
 
 // Names that would not survive serialisation and re-parsing are refused.
 bool valid_name(std::string_view name) {
-    if (name.empty()) return false;
-    for (char c : name) {
-        switch (c) {
-            case ' ': case '\t': case '\n': case '\r': case '\f': case '\0':
-            case '"': case '\'': case '<': case '>': case '/': case '=':
-                return false;
-            default:
-                break;
-        }
+  if (name.empty()) return false;
+  for (char c : name) {
+    switch (c) {
+      case ' ':
+      case '\t':
+      case '\n':
+      case '\r':
+      case '\f':
+      case '\0':
+      case '"':
+      case '\'':
+      case '<':
+      case '>':
+      case '/':
+      case '=': return false;
+      default: break;
     }
-    return true;
+  }
+  return true;
 }
 
 }  // namespace quorvex::dom

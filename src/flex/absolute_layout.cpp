@@ -13,13 +13,13 @@ struct AbsoluteItem {
   Node* parent;
   float parent_x;  // parent's border box in the containing block's border-box coordinates
   float parent_y;
-  float parent_width;      // parent's border box
+  float parent_width;  // parent's border box
   float parent_height;
   float parent_reference;  // what the parent's own percent padding referred to
 };
 
 struct ContainingBlock {
-  float left, top;    // padding box origin in its own border-box coordinates
+  float left, top;  // padding box origin in its own border-box coordinates
   float width, height;
 };
 

@@ -11,10 +11,10 @@ struct FlexLine {
   std::size_t begin = 0;  // range in ContainerPass::items
   std::size_t end = 0;
   float cross_size = 0.0f;
-  float main_content = 0.0f;   // the same before the container's min size raised them
+  float main_content = 0.0f;  // the same before the container's min size raised them
   float cross_content = 0.0f;
-  float max_ascent = 0.0f;   // baseline-aligned items: largest distance from line start to baseline
-  float cross_offset = 0.0f; // from the container's leading inner cross edge
+  float max_ascent = 0.0f;    // baseline-aligned items: largest distance from line start to baseline
+  float cross_offset = 0.0f;  // from the container's leading inner cross edge
 };
 
 // The lines of one container: nearly always one, kept inline; contiguous either way.
@@ -53,8 +53,8 @@ struct ContainerPass {
 
   FlexDirection main_direction = FlexDirection::Column;
   bool main_is_row = false;
-  bool wraps = false;         // a multi-line container
-  bool cross_reversed = false; // wrap-reverse
+  bool wraps = false;           // a multi-line container
+  bool cross_reversed = false;  // wrap-reverse
   bool grid = false;
 
   // Inner (content-box) sizes available to children; NaN when not known.
@@ -73,7 +73,7 @@ struct ContainerPass {
   // Decided sizes of the content box.
   float main_size = 0.0f;
   float cross_size = 0.0f;
-  float main_content = 0.0f;   // the same before the container's min size raised them
+  float main_content = 0.0f;  // the same before the container's min size raised them
   float cross_content = 0.0f;
 
   // In-flow children in order, then absolutely positioned ones, as ranges of run.scratch.
@@ -104,8 +104,12 @@ struct ContainerPass {
   float child_margin_main(Node const& c) const { return margin_axis(c, main_is_row, ref_width); }
   float child_margin_cross(Node const& c) const { return margin_axis(c, !main_is_row, ref_width); }
   float child_pb_main(Node const& c) const { return padding_border_axis(c, main_is_row, ref_width); }
-  float child_bound_main(Node const& c, float v) const { return bound_size(c, main_is_row, v, main_reference(), ref_width); }
-  float child_bound_cross(Node const& c, float v) const { return bound_size(c, !main_is_row, v, cross_reference(), ref_width); }
+  float child_bound_main(Node const& c, float v) const {
+    return bound_size(c, main_is_row, v, main_reference(), ref_width);
+  }
+  float child_bound_cross(Node const& c, float v) const {
+    return bound_size(c, !main_is_row, v, cross_reference(), ref_width);
+  }
   float measured_main(Node const& c) const { return main_is_row ? state(c).measured_width : state(c).measured_height; }
   float measured_cross(Node const& c) const { return main_is_row ? state(c).measured_height : state(c).measured_width; }
   float content_main(Node const& c) const { return main_is_row ? state(c).content_width : state(c).content_height; }

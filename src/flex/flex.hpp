@@ -160,7 +160,6 @@ class Node {
 
 // Lays out the tree under `root` in the given available size (kUndefined for none). The root's
 // own width and height, when set, take precedence.
-void calculate_layout(Node& root, float available_width, float available_height,
-                      Direction direction = Direction::Ltr);
+void calculate_layout(Node& root, float available_width, float available_height, Direction direction = Direction::Ltr);
 
 }  // namespace quorvex::flex

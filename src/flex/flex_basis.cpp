@@ -65,8 +65,8 @@ Task compute_flex_bases(ContainerPass& p) {
     // items do not flex and get the same cross constraint again, so their basis layout is
     // final: placing it right away lets the final request hit the cache instead of laying the
     // subtree out a second time (deep chains of blocks would otherwise be laid out twice).
-    bool const likely_final = p.perform && p.main_mode == MeasureMode::Undefined &&
-                              p.cross_mode == MeasureMode::Exactly && !p.wraps;
+    bool const likely_final =
+        p.perform && p.main_mode == MeasureMode::Undefined && p.cross_mode == MeasureMode::Exactly && !p.wraps;
     co_await layout_node(p.run, *c, content_basis_request(p, *c), likely_final);
     st.flex_basis = std::max(p.content_main(*c), p.child_pb_main(*c));
   }

@@ -120,22 +120,28 @@ void set_up_container(ContainerPass& p) {
   std::vector<Node*>& scratch = p.run.scratch;
   p.items_begin = scratch.size();
   bool exactness_matters = s.gap[0].unit == Unit::Percent || s.gap[1].unit == Unit::Percent;
-  for_each_box_child(node, [&](Node& child) {
-    state(child).column = -1;
-    exactness_matters = exactness_matters || refers_to_owner(child.style()) ||
-                        child.style().size[0].is_keyword() || child.style().size[1].is_keyword();
-    if (child.style().display == Display::None) {
-      if (p.perform) clear_subtree_layout(child);
-    } else if (child.style().position_type != PositionType::Absolute) {
-      scratch.push_back(&child);
-    }
-  }, p.perform);
+  for_each_box_child(
+      node,
+      [&](Node& child) {
+        state(child).column = -1;
+        exactness_matters = exactness_matters || refers_to_owner(child.style()) || child.style().size[0].is_keyword() ||
+                            child.style().size[1].is_keyword();
+        if (child.style().display == Display::None) {
+          if (p.perform) clear_subtree_layout(child);
+        } else if (child.style().position_type != PositionType::Absolute) {
+          scratch.push_back(&child);
+        }
+      },
+      p.perform);
   p.item_count = scratch.size() - p.items_begin;
   state(node).exactness_matters = exactness_matters;
-  for_each_box_child(node, [&](Node& child) {
-    if (child.style().display != Display::None && child.style().position_type == PositionType::Absolute)
-      scratch.push_back(&child);
-  }, false);
+  for_each_box_child(
+      node,
+      [&](Node& child) {
+        if (child.style().display != Display::None && child.style().position_type == PositionType::Absolute)
+          scratch.push_back(&child);
+      },
+      false);
   p.absolute_count = scratch.size() - p.items_begin - p.item_count;
 }
 
@@ -211,8 +217,8 @@ void decide_main_size(ContainerPass& p) {
     float floor = p.available_main;
     if (p.wraps && !p.grid)
       for (std::size_t i = 0; i < p.item_count; ++i)
-        floor = std::max(floor, p.child_bound_main(*p.item(i), state(*p.item(i)).flex_basis) +
-                                    p.child_margin_main(*p.item(i)));
+        floor = std::max(
+            floor, p.child_bound_main(*p.item(i), state(*p.item(i)).flex_basis) + p.child_margin_main(*p.item(i)));
     content = has_fraction ? p.available_main : std::min(content, floor);
   } else if (p.wraps && defined(p.available_main)) {
     content = std::min(content, p.available_main);  // a min size to wrap at

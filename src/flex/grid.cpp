@@ -26,8 +26,6 @@ void Node::set_grid_template_columns(GridTrack const* tracks, std::size_t count_
   mark_dirty();
 }
 
-GridTrack Node::grid_template_column(std::size_t index) const {
-  return style_.grid.track(index);
-}
+GridTrack Node::grid_template_column(std::size_t index) const { return style_.grid.track(index); }
 
 }  // namespace quorvex::flex

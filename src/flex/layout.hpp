@@ -27,9 +27,7 @@ inline bool defined(float v) { return !std::isnan(v); }
 // ---- Axes -------------------------------------------------------------------------------
 
 inline bool is_row(FlexDirection d) { return d == FlexDirection::Row || d == FlexDirection::RowReverse; }
-inline bool is_reverse(FlexDirection d) {
-  return d == FlexDirection::RowReverse || d == FlexDirection::ColumnReverse;
-}
+inline bool is_reverse(FlexDirection d) { return d == FlexDirection::RowReverse || d == FlexDirection::ColumnReverse; }
 // Right-to-left swaps the start and end of row axes.
 inline FlexDirection resolve_direction(FlexDirection d, Direction dir) {
   if (dir == Direction::Rtl) {
@@ -72,7 +70,9 @@ inline float resolve_or_zero(Value v, float reference) {
 }
 
 // Margins, padding and borders refer to the containing block's width in both axes.
-inline float margin(Node const& n, Edge e, float ref_width) { return resolve_or_zero(n.style().margin[at(e)], ref_width); }
+inline float margin(Node const& n, Edge e, float ref_width) {
+  return resolve_or_zero(n.style().margin[at(e)], ref_width);
+}
 inline bool margin_is_auto(Node const& n, Edge e) { return n.style().margin[at(e)].is_auto(); }
 inline float padding(Node const& n, Edge e, float ref_width) {
   return std::max(0.0f, resolve_or_zero(n.style().padding[at(e)], ref_width));
@@ -118,8 +118,7 @@ inline float max_size(Node const& n, bool row, float reference, float ref_width)
 }
 
 // Clamps a border-box size by min and max (min wins) and never below padding plus border.
-inline float bound_size(Node const& n, bool row, float value, float reference, float ref_width,
-                        bool apply_min = true) {
+inline float bound_size(Node const& n, bool row, float value, float reference, float ref_width, bool apply_min = true) {
   float const mx = max_size(n, row, reference, ref_width);
   float const mn = apply_min ? min_size(n, row, reference, ref_width) : kUndefined;
   if (defined(mx) && value > mx) value = mx;
@@ -139,7 +138,8 @@ inline std::optional<GridTrack> grid_track_of(Node const& n) {
 }
 inline float resolve_flex_grow(Node const& n) {
   if (!n.owner()) return 0.0f;
-  if (std::optional<GridTrack> track = grid_track_of(n)) return track->kind == TrackKind::Fraction ? track->value : 0.0f;
+  if (std::optional<GridTrack> track = grid_track_of(n))
+    return track->kind == TrackKind::Fraction ? track->value : 0.0f;
   return std::max(0.0f, n.style().flex_grow);
 }
 inline float resolve_flex_shrink(Node const& n) {

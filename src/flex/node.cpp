@@ -37,9 +37,7 @@ Node& Node::insert_child(std::unique_ptr<Node> child, std::size_t index) {
   return ref;
 }
 
-Node& Node::append_child(std::unique_ptr<Node> child) {
-  return insert_child(std::move(child), children_.size());
-}
+Node& Node::append_child(std::unique_ptr<Node> child) { return insert_child(std::move(child), children_.size()); }
 
 std::unique_ptr<Node> Node::remove_child(std::size_t index) {
   if (index >= children_.size()) return nullptr;

@@ -67,12 +67,12 @@ struct NodeState {
 
   // Written by the owner's pass for its own use.
   float flex_basis = 0.0f;
-  float target_main = 0.0f;   // resolved border-box main size
-  float main_pos = 0.0f;      // from the owner's leading content edge, margin included
+  float target_main = 0.0f;  // resolved border-box main size
+  float main_pos = 0.0f;     // from the owner's leading content edge, margin included
   float cross_pos = 0.0f;
   bool frozen = false;
-  std::int8_t clamped = 0;    // last flex round: +1 raised to min, -1 lowered to max
-  bool performed = false;     // laid out with final sizes in this pass of the owner
+  std::int8_t clamped = 0;  // last flex round: +1 raised to min, -1 lowered to max
+  bool performed = false;   // laid out with final sizes in this pass of the owner
   std::uint32_t line = 0;
   std::int64_t column = -1;
 };

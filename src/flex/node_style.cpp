@@ -52,8 +52,12 @@ void Node::set_gap_percent(Gutter g, float v) {
 
 void Node::set_flex_grow(float v) { update_style(style_.flex_grow, flex_factor(v)); }
 void Node::set_flex_shrink(float v) { update_style(style_.flex_shrink, flex_factor(v)); }
-void Node::set_flex_basis(float v) { update_style(style_.flex_basis, !std::isfinite(v) ? Value::automatic() : Value::point(v)); }
-void Node::set_flex_basis_percent(float v) { update_style(style_.flex_basis, !std::isfinite(v) ? Value::automatic() : Value::percent(v)); }
+void Node::set_flex_basis(float v) {
+  update_style(style_.flex_basis, !std::isfinite(v) ? Value::automatic() : Value::point(v));
+}
+void Node::set_flex_basis_percent(float v) {
+  update_style(style_.flex_basis, !std::isfinite(v) ? Value::automatic() : Value::percent(v));
+}
 void Node::set_flex_basis_auto() { update_style(style_.flex_basis, Value::automatic()); }
 void Node::set_flex_basis(Value v) {
   if (v.unit == Unit::Point) return set_flex_basis(v.value);
@@ -67,8 +71,12 @@ void Node::set_padding(Edge e, float v) { update_style(style_.padding[at(e)], Va
 void Node::set_padding_percent(Edge e, float v) { update_style(style_.padding[at(e)], Value::percent(v)); }
 void Node::set_border(Edge e, float v) { update_style(style_.border[at(e)], Value::point(v)); }
 
-void Node::set_width(float v) { update_style(style_.size[0], !std::isfinite(v) ? Value::automatic() : Value::point(v)); }
-void Node::set_width_percent(float v) { update_style(style_.size[0], !std::isfinite(v) ? Value::automatic() : Value::percent(v)); }
+void Node::set_width(float v) {
+  update_style(style_.size[0], !std::isfinite(v) ? Value::automatic() : Value::point(v));
+}
+void Node::set_width_percent(float v) {
+  update_style(style_.size[0], !std::isfinite(v) ? Value::automatic() : Value::percent(v));
+}
 void Node::set_width_auto() { update_style(style_.size[0], Value::automatic()); }
 void Node::set_width(Value v) {
   if (v.unit == Unit::Point) return set_width(v.value);
@@ -80,8 +88,12 @@ void Node::set_height(Value v) {
   if (v.unit == Unit::Percent) return set_height_percent(v.value);
   update_style(style_.size[1], v.unit == Unit::Undefined ? Value::automatic() : Value{kUndefined, v.unit});
 }
-void Node::set_height(float v) { update_style(style_.size[1], !std::isfinite(v) ? Value::automatic() : Value::point(v)); }
-void Node::set_height_percent(float v) { update_style(style_.size[1], !std::isfinite(v) ? Value::automatic() : Value::percent(v)); }
+void Node::set_height(float v) {
+  update_style(style_.size[1], !std::isfinite(v) ? Value::automatic() : Value::point(v));
+}
+void Node::set_height_percent(float v) {
+  update_style(style_.size[1], !std::isfinite(v) ? Value::automatic() : Value::percent(v));
+}
 void Node::set_height_auto() { update_style(style_.size[1], Value::automatic()); }
 void Node::set_min_width(float v) { update_style(style_.min_size[0], Value::point(v)); }
 void Node::set_min_width_percent(float v) { update_style(style_.min_size[0], Value::percent(v)); }

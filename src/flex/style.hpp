@@ -15,7 +15,15 @@ inline constexpr float kUndefined = std::numeric_limits<float>::quiet_NaN();
 enum class FlexDirection : std::uint8_t { Column, ColumnReverse, Row, RowReverse };
 enum class Justify : std::uint8_t { FlexStart, Center, FlexEnd, SpaceBetween, SpaceAround, SpaceEvenly };
 enum class Align : std::uint8_t {
-  Auto, FlexStart, Center, FlexEnd, Stretch, Baseline, SpaceBetween, SpaceAround, SpaceEvenly
+  Auto,
+  FlexStart,
+  Center,
+  FlexEnd,
+  Stretch,
+  Baseline,
+  SpaceBetween,
+  SpaceAround,
+  SpaceEvenly
 };
 enum class Wrap : std::uint8_t { NoWrap, Wrap, WrapReverse };
 // Contents: the node generates no box; its children take part in its owner's layout.
@@ -42,9 +50,7 @@ struct Value {
   static constexpr float kMaxLength = 1e9f;
   static constexpr float kMaxPercent = 1e7f;
   static Value point(float v) { return std::isfinite(v) ? Value{clamp(v, kMaxLength), Unit::Point} : Value{}; }
-  static Value percent(float v) {
-    return std::isfinite(v) ? Value{clamp(v, kMaxPercent), Unit::Percent} : Value{};
-  }
+  static Value percent(float v) { return std::isfinite(v) ? Value{clamp(v, kMaxPercent), Unit::Percent} : Value{}; }
   static float clamp(float v, float limit) { return v > limit ? limit : (v < -limit ? -limit : v); }
 
   static constexpr Value max_content() { return {kUndefined, Unit::MaxContent}; }
@@ -54,9 +60,7 @@ struct Value {
   bool is_defined() const { return unit == Unit::Point || unit == Unit::Percent; }
   bool is_keyword() const { return unit == Unit::MaxContent || unit == Unit::FitContent || unit == Unit::Stretch; }
   bool is_auto() const { return unit == Unit::Auto; }
-  bool operator==(Value const& o) const {
-    return unit == o.unit && (!is_defined() || value == o.value);
-  }
+  bool operator==(Value const& o) const { return unit == o.unit && (!is_defined() || value == o.value); }
 };
 
 enum class TrackKind : std::uint32_t { None = 0, Fixed = 1, Fraction = 2 };
@@ -112,14 +116,14 @@ struct Style {
   float flex_grow = 0.0f;
   float flex_shrink = 0.0f;
   Value flex_basis = Value::automatic();
-  std::array<Value, 4> margin{};    // by Edge
-  std::array<Value, 4> padding{};   // by Edge
-  std::array<Value, 4> border{};    // by Edge, points only
-  std::array<Value, 4> inset{};     // by Edge
-  std::array<Value, 2> gap{};       // column gap, row gap
+  std::array<Value, 4> margin{};                                      // by Edge
+  std::array<Value, 4> padding{};                                     // by Edge
+  std::array<Value, 4> border{};                                      // by Edge, points only
+  std::array<Value, 4> inset{};                                       // by Edge
+  std::array<Value, 2> gap{};                                         // column gap, row gap
   std::array<Value, 2> size{Value::automatic(), Value::automatic()};  // width, height
-  std::array<Value, 2> min_size{};  // width, height
-  std::array<Value, 2> max_size{};  // width, height
+  std::array<Value, 2> min_size{};                                    // width, height
+  std::array<Value, 2> max_size{};                                    // width, height
 
   bool operator==(Style const&) const = default;
 };

@@ -13,36 +13,36 @@ namespace quorvex::gfx {
 namespace detail {
 
 struct BufferRec {
-    GLuint gl = 0;
-    uint64_t size = 0;
-    BufferUsage usage = BufferUsage::Dynamic;
-    uint64_t append_pos = 0;
-    uint64_t append_frame = 0;  // frame of the last append; another frame restarts at 0
+  GLuint gl = 0;
+  uint64_t size = 0;
+  BufferUsage usage = BufferUsage::Dynamic;
+  uint64_t append_pos = 0;
+  uint64_t append_frame = 0;  // frame of the last append; another frame restarts at 0
 };
 
 struct TextureRec {
-    GLuint gl = 0;
-    int32_t width = 0, height = 0;
-    PixelFormat format = PixelFormat::RGBA8;
+  GLuint gl = 0;
+  int32_t width = 0, height = 0;
+  PixelFormat format = PixelFormat::RGBA8;
 };
 
 struct SamplerRec {
-    GLuint gl = 0;
+  GLuint gl = 0;
 };
 
 struct FramebufferRec {
-    GLuint gl = 0;
-    int32_t width = 0, height = 0;
+  GLuint gl = 0;
+  int32_t width = 0, height = 0;
 };
 
 struct ProgramRec {
-    GLuint gl = 0;
-    uint32_t block_sizes[kMaxUniformBlocks] = {};
+  GLuint gl = 0;
+  uint32_t block_sizes[kMaxUniformBlocks] = {};
 };
 
 struct PipelineRec {
-    PipelineDesc desc;
-    GLuint program_gl = 0;
+  PipelineDesc desc;
+  GLuint program_gl = 0;
 };
 
 using String = std::basic_string<char, std::char_traits<char>, mem::StdAllocator<char>>;
@@ -50,46 +50,46 @@ using String = std::basic_string<char, std::char_traits<char>, mem::StdAllocator
 }  // namespace detail
 
 struct Device::Impl {
-    detail::HandlePool<detail::BufferRec> buffers;
-    detail::HandlePool<detail::TextureRec> textures;
-    detail::HandlePool<detail::SamplerRec> samplers;
-    detail::HandlePool<detail::FramebufferRec> framebuffers;
-    detail::HandlePool<detail::ProgramRec> programs;
-    detail::HandlePool<detail::PipelineRec> pipelines;
+  detail::HandlePool<detail::BufferRec> buffers;
+  detail::HandlePool<detail::TextureRec> textures;
+  detail::HandlePool<detail::SamplerRec> samplers;
+  detail::HandlePool<detail::FramebufferRec> framebuffers;
+  detail::HandlePool<detail::ProgramRec> programs;
+  detail::HandlePool<detail::PipelineRec> pipelines;
 
-    GLuint vao = 0;
-    GLuint default_sampler = 0;
-    GLuint uniform_ring = 0;
-    uint32_t uniform_ring_size = 0;
-    uint32_t uniform_ring_pos = 0;
-    uint32_t uniform_align = 256;
-    detail::Vector<unsigned char> uniform_staging;
+  GLuint vao = 0;
+  GLuint default_sampler = 0;
+  GLuint uniform_ring = 0;
+  uint32_t uniform_ring_size = 0;
+  uint32_t uniform_ring_pos = 0;
+  uint32_t uniform_align = 256;
+  detail::Vector<unsigned char> uniform_staging;
 
-    uint64_t frame = 1;
-    bool has_debug_labels = false;  // labels show up in OpenGL debuggers
+  uint64_t frame = 1;
+  bool has_debug_labels = false;  // labels show up in OpenGL debuggers
 
-    void label(GLenum kind, GLuint name, char const* text) noexcept {
-        if (has_debug_labels && text && *text) glObjectLabel(kind, name, -1, text);
-    }
+  void label(GLenum kind, GLuint name, char const* text) noexcept {
+    if (has_debug_labels && text && *text) glObjectLabel(kind, name, -1, text);
+  }
 
-    // Pass state.
-    bool in_pass = false;
-    int32_t pass_w = 0, pass_h = 0;
-    uint32_t pipeline_id = 0;
-    detail::PipelineRec const* pipeline = nullptr;
-    // The OpenGL state last set by apply_pipeline in this pass (valid when state_known).
-    PipelineDesc applied;
-    GLuint applied_program = 0;
-    bool state_known = false;
-    Bindings bindings;
-    bool bindings_set = false;
-    bool attributes_dirty = true;
+  // Pass state.
+  bool in_pass = false;
+  int32_t pass_w = 0, pass_h = 0;
+  uint32_t pipeline_id = 0;
+  detail::PipelineRec const* pipeline = nullptr;
+  // The OpenGL state last set by apply_pipeline in this pass (valid when state_known).
+  PipelineDesc applied;
+  GLuint applied_program = 0;
+  bool state_known = false;
+  Bindings bindings;
+  bool bindings_set = false;
+  bool attributes_dirty = true;
 
-    detail::String error;
+  detail::String error;
 
-    // Records a failure: kept for last_error() and logged at error level. Never throws.
-    void fail(char const* what, std::string_view detail_text = {}, char const* label = nullptr) noexcept;
-    void clear_error() noexcept { error.clear(); }
+  // Records a failure: kept for last_error() and logged at error level. Never throws.
+  void fail(char const* what, std::string_view detail_text = {}, char const* label = nullptr) noexcept;
+  void clear_error() noexcept { error.clear(); }
 };
 
 namespace detail {

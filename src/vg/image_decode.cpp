@@ -40,7 +40,7 @@ namespace {
 // Larger images are refused before decoding, so a forged header cannot make the decoder
 // allocate gigabytes.
 bool acceptable(int w, int h, int64_t max_pixels) {
-    return w > 0 && h > 0 && w <= kMaxDecodedSide && h <= kMaxDecodedSide && int64_t(w) * h <= max_pixels;
+  return w > 0 && h > 0 && w <= kMaxDecodedSide && h <= kMaxDecodedSide && int64_t(w) * h <= max_pixels;
 }
 
 // The packaged decoder builds JPEG Huffman tables without checking that a table lists at most
@@ -49,82 +49,82 @@ bool acceptable(int w, int h, int64_t max_pixels) {
 // it; a file with any oversized table is refused. Checking every occurrence, not only real
 // markers, can only refuse more, never less.
 bool jpeg_huffman_tables_fit(uint8_t const* data, size_t size) {
-    // The decoder takes a file for a JPEG when it starts with FF bytes followed by D8.
-    size_t start = 0;
-    while (start < size && data[start] == 0xFF) ++start;
-    if (start == 0 || start >= size || data[start] != 0xD8) return true;
-    auto byte_at = [&](size_t i) -> uint32_t { return i < size ? data[i] : 0; };  // 0 past the end, as the decoder reads
-    for (size_t m = 0; m + 1 < size; ++m) {
-        if (data[m] != 0xFF || data[m + 1] != 0xC4) continue;
-        size_t pos = m + 2;
-        int64_t left = int64_t(byte_at(pos) << 8 | byte_at(pos + 1)) - 2;
-        pos += 2;
-        while (left > 0) {
-            ++pos;  // table class and id
-            uint32_t codes = 0;
-            for (int i = 0; i < 16; ++i) codes += byte_at(pos++);
-            if (codes > 256) return false;
-            pos += codes;
-            left -= 17 + int64_t(codes);
-            if (pos > size + 17) break;  // ran off the end: the decoder fails here too
-        }
+  // The decoder takes a file for a JPEG when it starts with FF bytes followed by D8.
+  size_t start = 0;
+  while (start < size && data[start] == 0xFF) ++start;
+  if (start == 0 || start >= size || data[start] != 0xD8) return true;
+  auto byte_at = [&](size_t i) -> uint32_t { return i < size ? data[i] : 0; };  // 0 past the end, as the decoder reads
+  for (size_t m = 0; m + 1 < size; ++m) {
+    if (data[m] != 0xFF || data[m + 1] != 0xC4) continue;
+    size_t pos = m + 2;
+    int64_t left = int64_t(byte_at(pos) << 8 | byte_at(pos + 1)) - 2;
+    pos += 2;
+    while (left > 0) {
+      ++pos;  // table class and id
+      uint32_t codes = 0;
+      for (int i = 0; i < 16; ++i) codes += byte_at(pos++);
+      if (codes > 256) return false;
+      pos += codes;
+      left -= 17 + int64_t(codes);
+      if (pos > size + 17) break;  // ran off the end: the decoder fails here too
     }
-    return true;
+  }
+  return true;
 }
 
 }  // namespace
 
 bool decode_image(uint8_t const* data, size_t size, int64_t max_pixels, DecodedImage& out) {
-    out = DecodedImage{};
-    if (!data || size == 0 || size > size_t(INT_MAX)) return false;
-    if (!jpeg_huffman_tables_fit(data, size)) return false;
-    int w = 0, h = 0, channels = 0;
-    if (!stbi_info_from_memory(data, int(size), &w, &h, &channels) || !acceptable(w, h, max_pixels)) return false;
-    stbi_uc* pixels = stbi_load_from_memory(data, int(size), &w, &h, &channels, 4);
-    if (!pixels) return false;
-    if (!acceptable(w, h, max_pixels)) {
-        stbi_image_free(pixels);
-        return false;
-    }
-    out.pixels = pixels;
-    out.w = w;
-    out.h = h;
-    return true;
+  out = DecodedImage{};
+  if (!data || size == 0 || size > size_t(INT_MAX)) return false;
+  if (!jpeg_huffman_tables_fit(data, size)) return false;
+  int w = 0, h = 0, channels = 0;
+  if (!stbi_info_from_memory(data, int(size), &w, &h, &channels) || !acceptable(w, h, max_pixels)) return false;
+  stbi_uc* pixels = stbi_load_from_memory(data, int(size), &w, &h, &channels, 4);
+  if (!pixels) return false;
+  if (!acceptable(w, h, max_pixels)) {
+    stbi_image_free(pixels);
+    return false;
+  }
+  out.pixels = pixels;
+  out.w = w;
+  out.h = h;
+  return true;
 }
 
 void free_decoded_image(DecodedImage& image) {
-    if (image.pixels) stbi_image_free(image.pixels);
-    image = DecodedImage{};
+  if (image.pixels) stbi_image_free(image.pixels);
+  image = DecodedImage{};
 }
 
 int32_t Context::create_image_from_memory(uint8_t const* data, size_t size, ImageFlags flags) {
-    DecodedImage image;
-    if (!decode_image(data, size, kMaxDecodedPixels, image)) return 0;
-    int32_t const id = create_image_rgba(image.w, image.h, flags, image.pixels);
-    free_decoded_image(image);
-    return id;
+  DecodedImage image;
+  if (!decode_image(data, size, kMaxDecodedPixels, image)) return 0;
+  int32_t const id = create_image_rgba(image.w, image.h, flags, image.pixels);
+  free_decoded_image(image);
+  return id;
 }
 
 int32_t Context::create_image_from_file(char const* path, ImageFlags flags) {
-    if (!path) return 0;
-    std::FILE* f = std::fopen(path, "rb");
-    if (!f) return 0;
-    std::vector<uint8_t, mem::StdAllocator<uint8_t>> bytes;
-    try {
-        uint8_t buffer[65536];
-        size_t n = 0;
-        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
-            if (bytes.size() + n > size_t(INT_MAX)) {
-                bytes.clear();
-                break;
-            }
-            bytes.insert(bytes.end(), buffer, buffer + n);
-        }
-    } catch (std::bad_alloc const&) {
+  if (!path) return 0;
+  std::FILE* f = std::fopen(path, "rb");
+  if (!f) return 0;
+  std::vector<uint8_t, mem::StdAllocator<uint8_t>> bytes;
+  try {
+    uint8_t buffer[65536];
+    size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
+      if (bytes.size() + n > size_t(INT_MAX)) {
         bytes.clear();
+        break;
+      }
+      bytes.insert(bytes.end(), buffer, buffer + n);
     }
-    std::fclose(f);
-    return create_image_from_memory(bytes.data(), bytes.size(), flags);
+  } catch (std::bad_alloc const&) {
+    bytes.clear();
+  }
+  std::fclose(f);
+  return create_image_from_memory(bytes.data(), bytes.size(), flags);
 }
 
 }  // namespace quorvex::vg

@@ -12,8 +12,8 @@ inline constexpr int64_t kMaxDecodedPixels = int64_t(1) << 26;
 
 // Straight RGBA pixels owned by the decoder; release with free_decoded_image.
 struct DecodedImage {
-    uint8_t* pixels = nullptr;
-    int32_t w = 0, h = 0;
+  uint8_t* pixels = nullptr;
+  int32_t w = 0, h = 0;
 };
 
 // False for unreadable, corrupt or oversized data (more than max_pixels, or a side over

@@ -13,119 +13,119 @@ namespace {
 constexpr int kDepth = 200000;
 
 std::string nested(char const* tag, int depth, std::string_view inner) {
-    std::string open = std::string("<") + tag + ">", close = std::string("</") + tag + ">";
-    std::string s;
-    s.reserve((open.size() + close.size()) * size_t(depth) + inner.size());
-    for (int i = 0; i < depth; ++i) s += open;
-    s += inner;
-    for (int i = 0; i < depth; ++i) s += close;
-    return s;
+  std::string open = std::string("<") + tag + ">", close = std::string("</") + tag + ">";
+  std::string s;
+  s.reserve((open.size() + close.size()) * size_t(depth) + inner.size());
+  for (int i = 0; i < depth; ++i) s += open;
+  s += inner;
+  for (int i = 0; i < depth; ++i) s += close;
+  return s;
 }
 
 size_t max_depth(qd::Node const* root) {
-    size_t best = 0;
-    for (qd::Node const* n = root; n; n = n->next_in_tree(root)) {
-        size_t d = 0;
-        if (!n->first_child())
-            for (qd::Node const* a = n; a != root; a = a->parent()) ++d;
-        best = std::max(best, d);
-    }
-    return best;
+  size_t best = 0;
+  for (qd::Node const* n = root; n; n = n->next_in_tree(root)) {
+    size_t d = 0;
+    if (!n->first_child())
+      for (qd::Node const* a = n; a != root; a = a->parent()) ++d;
+    best = std::max(best, d);
+  }
+  return best;
 }
 
 TEST(Deep, NestedDivsParseWalkSerialiseAndDestroy) {
-    auto before = quorvex::mem::stats();
-    {
-        qd::DocumentPtr doc(qd::Document::create());
-        ASSERT_TRUE(doc->parse(nested("div", kDepth, "x") + "<p>after"));
-        // Deeper elements are closed at the limit; the text lands in the deepest element and
-        // what follows the nest is back in the body.
-        qd::Element* body = doc->body();
-        ASSERT_NE(body, nullptr);
-        EXPECT_TRUE(body->last_child()->as_element()->is(qd::Namespace::Html, "p"));
-        size_t elements = 0;
-        for (qd::Node* n = doc.get(); n; n = n->next_in_tree(nullptr)) elements += n->is_element();
-        EXPECT_EQ(elements, size_t(kDepth) + 4);
-        EXPECT_EQ(body->text_content(), "xafter");
-        std::string html = qd::inner_html(body);
-        EXPECT_EQ(html.size(), size_t(kDepth) * 11 + std::string("x<p>after</p>").size());
-    }
-    EXPECT_EQ(quorvex::mem::stats().live_bytes, before.live_bytes);
+  auto before = quorvex::mem::stats();
+  {
+    qd::DocumentPtr doc(qd::Document::create());
+    ASSERT_TRUE(doc->parse(nested("div", kDepth, "x") + "<p>after"));
+    // Deeper elements are closed at the limit; the text lands in the deepest element and
+    // what follows the nest is back in the body.
+    qd::Element* body = doc->body();
+    ASSERT_NE(body, nullptr);
+    EXPECT_TRUE(body->last_child()->as_element()->is(qd::Namespace::Html, "p"));
+    size_t elements = 0;
+    for (qd::Node* n = doc.get(); n; n = n->next_in_tree(nullptr)) elements += n->is_element();
+    EXPECT_EQ(elements, size_t(kDepth) + 4);
+    EXPECT_EQ(body->text_content(), "xafter");
+    std::string html = qd::inner_html(body);
+    EXPECT_EQ(html.size(), size_t(kDepth) * 11 + std::string("x<p>after</p>").size());
+  }
+  EXPECT_EQ(quorvex::mem::stats().live_bytes, before.live_bytes);
 }
 
 TEST(Deep, LimitKeepsStructureAboveItAndDropsOnlyTheClosedEndTags) {
-    qd::DocumentPtr doc(qd::Document::create());
-    qd::ParseOptions options;
-    options.max_depth = 4;
-    ASSERT_TRUE(doc->parse("<div><div><div><div><div><div>x</div></div>y</div></div></div></div><p>z", options));
-    EXPECT_EQ(qd::inner_html(doc->body()),
-              "<div><div><div><div><div></div><div></div>xy</div></div></div></div><p>z</p>");
+  qd::DocumentPtr doc(qd::Document::create());
+  qd::ParseOptions options;
+  options.max_depth = 4;
+  ASSERT_TRUE(doc->parse("<div><div><div><div><div><div>x</div></div>y</div></div></div></div><p>z", options));
+  EXPECT_EQ(qd::inner_html(doc->body()),
+            "<div><div><div><div><div></div><div></div>xy</div></div></div></div><p>z</p>");
 }
 
 std::string repeat(std::string_view unit, int times) {
-    std::string s;
-    for (int i = 0; i < times; ++i) s += unit;
-    return s;
+  std::string s;
+  for (int i = 0; i < times; ++i) s += unit;
+  return s;
 }
 
 // Wide documents with thousands of tags but shallow trees must come out exactly as without the
 // nesting limit: implied end tags, void elements, self-closing foreign elements, raw text,
 // comments and quoted '>' do not count as nesting.
 TEST(Deep, LimitLeavesWideDocumentsAlone) {
-    std::vector<std::string> inputs = {
-        "<ul>" + repeat("<li>item<br><img src=a>", 3000) + "</ul>",
-        repeat("<p>para<input value='<div>'>", 3000),
-        "<select>" + repeat("<option>o", 3000) + "</select>",
-        "<table>" + repeat("<tr><td>a<td>b", 2000) + "</table>",
-        "<dl>" + repeat("<dt>t<dd>d", 2000) + "</dl>",
-        "<svg>" + repeat("<path d='M0 0'/><g><circle/></g>", 2000) + "</svg>",
-        repeat("<script>if (a<b) x='<div>';</script><!-- <div> --><textarea><div></textarea>", 2000),
-        repeat("<div title=\"a>b\">x</div>", 3000),
-    };
-    qd::ParseOptions unlimited;
-    unlimited.max_depth = UINT32_MAX;
-    for (std::string const& html : inputs) {
-        qd::DocumentPtr limited(qd::Document::create()), plain(qd::Document::create());
-        ASSERT_TRUE(limited->parse(html));
-        ASSERT_TRUE(plain->parse(html, unlimited));
-        EXPECT_EQ(qd::outer_html(limited.get()), qd::outer_html(plain.get())) << html.substr(0, 60);
-    }
+  std::vector<std::string> inputs = {
+      "<ul>" + repeat("<li>item<br><img src=a>", 3000) + "</ul>",
+      repeat("<p>para<input value='<div>'>", 3000),
+      "<select>" + repeat("<option>o", 3000) + "</select>",
+      "<table>" + repeat("<tr><td>a<td>b", 2000) + "</table>",
+      "<dl>" + repeat("<dt>t<dd>d", 2000) + "</dl>",
+      "<svg>" + repeat("<path d='M0 0'/><g><circle/></g>", 2000) + "</svg>",
+      repeat("<script>if (a<b) x='<div>';</script><!-- <div> --><textarea><div></textarea>", 2000),
+      repeat("<div title=\"a>b\">x</div>", 3000),
+  };
+  qd::ParseOptions unlimited;
+  unlimited.max_depth = UINT32_MAX;
+  for (std::string const& html : inputs) {
+    qd::DocumentPtr limited(qd::Document::create()), plain(qd::Document::create());
+    ASSERT_TRUE(limited->parse(html));
+    ASSERT_TRUE(plain->parse(html, unlimited));
+    EXPECT_EQ(qd::outer_html(limited.get()), qd::outer_html(plain.get())) << html.substr(0, 60);
+  }
 }
 
 TEST(Deep, TwoHundredThousandLevelsBuiltThroughTheApi) {
-    auto before = quorvex::mem::stats();
-    {
-        qd::DocumentPtr doc(qd::Document::create());
-        ASSERT_TRUE(doc->parse(""));
-        qd::Node* parent = doc->body();
-        for (int i = 0; i < kDepth; ++i) {
-            qd::Element* e = doc->create_element(i % 2 ? "span" : "div");
-            ASSERT_TRUE(parent->append_child(e));
-            parent = e;
-        }
-        parent->append_child(doc->create_text("leaf"));
-        EXPECT_EQ(max_depth(doc->body()), size_t(kDepth) + 1);
-        EXPECT_EQ(doc->body()->text_content(), "leaf");
-        std::string html = qd::outer_html(doc.get());
-        EXPECT_NE(html.find("leaf</span></div>"), std::string::npos);
-        // A dump indents two spaces per level, so it is checked on the first levels only.
-        qd::Node* level = doc->body();
-        for (int i = 0; i < kDepth - 3000; ++i) level = level->first_child();
-        std::string dump = qd::dump_tree(level);
-        EXPECT_EQ(std::count(dump.begin(), dump.end(), '\n'), 3002);
-        EXPECT_TRUE(dump.ends_with("| " + std::string(2 * 3001, ' ') + "\"leaf\"\n"));
-
-        // The serialisation parses back (under the nesting limit) without trouble.
-        qd::DocumentPtr again(qd::Document::create());
-        ASSERT_TRUE(again->parse(html));
-        EXPECT_EQ(again->body()->text_content(), "leaf");
-
-        // Destroy a deep subtree on its own, then the rest with the document.
-        qd::Node* middle = doc->body()->first_child();
-        for (int i = 0; i < kDepth / 2; ++i) middle = middle->first_child();
-        qd::destroy(middle);
+  auto before = quorvex::mem::stats();
+  {
+    qd::DocumentPtr doc(qd::Document::create());
+    ASSERT_TRUE(doc->parse(""));
+    qd::Node* parent = doc->body();
+    for (int i = 0; i < kDepth; ++i) {
+      qd::Element* e = doc->create_element(i % 2 ? "span" : "div");
+      ASSERT_TRUE(parent->append_child(e));
+      parent = e;
     }
-    EXPECT_EQ(quorvex::mem::stats().live_bytes, before.live_bytes);
+    parent->append_child(doc->create_text("leaf"));
+    EXPECT_EQ(max_depth(doc->body()), size_t(kDepth) + 1);
+    EXPECT_EQ(doc->body()->text_content(), "leaf");
+    std::string html = qd::outer_html(doc.get());
+    EXPECT_NE(html.find("leaf</span></div>"), std::string::npos);
+    // A dump indents two spaces per level, so it is checked on the first levels only.
+    qd::Node* level = doc->body();
+    for (int i = 0; i < kDepth - 3000; ++i) level = level->first_child();
+    std::string dump = qd::dump_tree(level);
+    EXPECT_EQ(std::count(dump.begin(), dump.end(), '\n'), 3002);
+    EXPECT_TRUE(dump.ends_with("| " + std::string(2 * 3001, ' ') + "\"leaf\"\n"));
+
+    // The serialisation parses back (under the nesting limit) without trouble.
+    qd::DocumentPtr again(qd::Document::create());
+    ASSERT_TRUE(again->parse(html));
+    EXPECT_EQ(again->body()->text_content(), "leaf");
+
+    // Destroy a deep subtree on its own, then the rest with the document.
+    qd::Node* middle = doc->body()->first_child();
+    for (int i = 0; i < kDepth / 2; ++i) middle = middle->first_child();
+    qd::destroy(middle);
+  }
+  EXPECT_EQ(quorvex::mem::stats().live_bytes, before.live_bytes);
 }
 
 }  // namespace

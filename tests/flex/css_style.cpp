@@ -70,16 +70,21 @@ constexpr std::array<Edge, 4> kBoxOrder{Edge::Top, Edge::Right, Edge::Bottom, Ed
 bool set_margin(Node& n, Edge e, std::string_view v) {
   auto l = parse_length(v, true);
   if (!l) return false;
-  if (l->kind == Length::Kind::Auto) n.set_margin_auto(e);
-  else if (l->kind == Length::Kind::Percent) n.set_margin_percent(e, l->value);
-  else n.set_margin(e, l->value);
+  if (l->kind == Length::Kind::Auto)
+    n.set_margin_auto(e);
+  else if (l->kind == Length::Kind::Percent)
+    n.set_margin_percent(e, l->value);
+  else
+    n.set_margin(e, l->value);
   return true;
 }
 bool set_padding(Node& n, Edge e, std::string_view v) {
   auto l = parse_length(v, false);
   if (!l || l->value < 0) return false;
-  if (l->kind == Length::Kind::Percent) n.set_padding_percent(e, l->value);
-  else n.set_padding(e, l->value);
+  if (l->kind == Length::Kind::Percent)
+    n.set_padding_percent(e, l->value);
+  else
+    n.set_padding(e, l->value);
   return true;
 }
 bool set_border(Node& n, Edge e, std::string_view v) {
@@ -91,9 +96,12 @@ bool set_border(Node& n, Edge e, std::string_view v) {
 bool set_inset(Node& n, Edge e, std::string_view v) {
   auto l = parse_length(v, true);
   if (!l) return false;
-  if (l->kind == Length::Kind::Auto) n.set_position_auto(e);
-  else if (l->kind == Length::Kind::Percent) n.set_position_percent(e, l->value);
-  else n.set_position(e, l->value);
+  if (l->kind == Length::Kind::Auto)
+    n.set_position_auto(e);
+  else if (l->kind == Length::Kind::Percent)
+    n.set_position_percent(e, l->value);
+  else
+    n.set_position(e, l->value);
   return true;
 }
 
@@ -138,11 +146,21 @@ void set_size(Node& n, SizeProp p, Length l) {
   bool const aut = l.kind == Length::Kind::Auto;
   switch (p) {
     case SizeProp::Width: aut ? n.set_width_auto() : pct ? n.set_width_percent(l.value) : n.set_width(l.value); break;
-    case SizeProp::Height: aut ? n.set_height_auto() : pct ? n.set_height_percent(l.value) : n.set_height(l.value); break;
-    case SizeProp::MinWidth: pct ? n.set_min_width_percent(l.value) : n.set_min_width(aut ? kUndefined : l.value); break;
-    case SizeProp::MinHeight: pct ? n.set_min_height_percent(l.value) : n.set_min_height(aut ? kUndefined : l.value); break;
-    case SizeProp::MaxWidth: pct ? n.set_max_width_percent(l.value) : n.set_max_width(aut ? kUndefined : l.value); break;
-    case SizeProp::MaxHeight: pct ? n.set_max_height_percent(l.value) : n.set_max_height(aut ? kUndefined : l.value); break;
+    case SizeProp::Height:
+      aut ? n.set_height_auto() : pct ? n.set_height_percent(l.value) : n.set_height(l.value);
+      break;
+    case SizeProp::MinWidth:
+      pct ? n.set_min_width_percent(l.value) : n.set_min_width(aut ? kUndefined : l.value);
+      break;
+    case SizeProp::MinHeight:
+      pct ? n.set_min_height_percent(l.value) : n.set_min_height(aut ? kUndefined : l.value);
+      break;
+    case SizeProp::MaxWidth:
+      pct ? n.set_max_width_percent(l.value) : n.set_max_width(aut ? kUndefined : l.value);
+      break;
+    case SizeProp::MaxHeight:
+      pct ? n.set_max_height_percent(l.value) : n.set_max_height(aut ? kUndefined : l.value);
+      break;
   }
 }
 
@@ -168,7 +186,7 @@ std::optional<Edge> side_of(std::string_view suffix) {
 
 std::string apply_css(Node& node, std::string_view property, std::string_view value) {
   if (is_intrinsic_keyword(value) && (property == "width" || property == "height")) {
-    Value const keyword = value == "max-content" ? Value::max_content()
+    Value const keyword = value == "max-content"   ? Value::max_content()
                           : value == "fit-content" ? Value::fit_content()
                           : value == "min-content" ? Value::undefined()
                                                    : Value::stretch();
@@ -177,7 +195,7 @@ std::string apply_css(Node& node, std::string_view property, std::string_view va
     return {};
   }
   if (is_intrinsic_keyword(value) && property == "flex-basis") {
-    node.set_flex_basis(value == "max-content" ? Value::max_content()
+    node.set_flex_basis(value == "max-content"   ? Value::max_content()
                         : value == "fit-content" ? Value::fit_content()
                         : value == "min-content" ? Value::max_content()
                                                  : Value::stretch());
@@ -203,8 +221,11 @@ std::string apply_css(Node& node, std::string_view property, std::string_view va
   }
   if (property == "position") {
     PositionType t;
-    if (pick<PositionType>(value, {{"static", PositionType::Static}, {"relative", PositionType::Relative},
-                                   {"absolute", PositionType::Absolute}}, t))
+    if (pick<PositionType>(value,
+                           {{"static", PositionType::Static},
+                            {"relative", PositionType::Relative},
+                            {"absolute", PositionType::Absolute}},
+                           t))
       node.set_position_type(t);
     return {};
   }
@@ -216,8 +237,12 @@ std::string apply_css(Node& node, std::string_view property, std::string_view va
   }
   if (property == "flex-direction") {
     FlexDirection d;
-    if (pick<FlexDirection>(value, {{"row", FlexDirection::Row}, {"row-reverse", FlexDirection::RowReverse},
-                                    {"column", FlexDirection::Column}, {"column-reverse", FlexDirection::ColumnReverse}}, d))
+    if (pick<FlexDirection>(value,
+                            {{"row", FlexDirection::Row},
+                             {"row-reverse", FlexDirection::RowReverse},
+                             {"column", FlexDirection::Column},
+                             {"column-reverse", FlexDirection::ColumnReverse}},
+                            d))
       node.set_flex_direction(d);
     return {};
   }
@@ -229,10 +254,16 @@ std::string apply_css(Node& node, std::string_view property, std::string_view va
   }
   if (property == "justify-content") {
     Justify j;
-    if (pick<Justify>(value, {{"flex-start", Justify::FlexStart}, {"start", Justify::FlexStart},
-                              {"center", Justify::Center}, {"flex-end", Justify::FlexEnd}, {"end", Justify::FlexEnd},
-                              {"space-between", Justify::SpaceBetween}, {"space-around", Justify::SpaceAround},
-                              {"space-evenly", Justify::SpaceEvenly}}, j))
+    if (pick<Justify>(value,
+                      {{"flex-start", Justify::FlexStart},
+                       {"start", Justify::FlexStart},
+                       {"center", Justify::Center},
+                       {"flex-end", Justify::FlexEnd},
+                       {"end", Justify::FlexEnd},
+                       {"space-between", Justify::SpaceBetween},
+                       {"space-around", Justify::SpaceAround},
+                       {"space-evenly", Justify::SpaceEvenly}},
+                      j))
       node.set_justify_content(j);
     return {};
   }
@@ -251,9 +282,12 @@ std::string apply_css(Node& node, std::string_view property, std::string_view va
   }
   if (property == "flex-basis") {
     if (auto l = parse_length(value, true)) {
-      if (l->kind == Length::Kind::Auto) node.set_flex_basis_auto();
-      else if (l->kind == Length::Kind::Percent) node.set_flex_basis_percent(l->value);
-      else node.set_flex_basis(l->value);
+      if (l->kind == Length::Kind::Auto)
+        node.set_flex_basis_auto();
+      else if (l->kind == Length::Kind::Percent)
+        node.set_flex_basis_percent(l->value);
+      else
+        node.set_flex_basis(l->value);
     }
     return {};
   }
@@ -285,9 +319,12 @@ std::string apply_css(Node& node, std::string_view property, std::string_view va
     auto values = box_values(value);
     if (!values) return {};
     for (std::size_t i = 0; i < 4; ++i) {
-      if (property == "margin") set_margin(node, kBoxOrder[i], (*values)[i]);
-      else if (property == "padding") set_padding(node, kBoxOrder[i], (*values)[i]);
-      else set_border(node, kBoxOrder[i], (*values)[i]);
+      if (property == "margin")
+        set_margin(node, kBoxOrder[i], (*values)[i]);
+      else if (property == "padding")
+        set_padding(node, kBoxOrder[i], (*values)[i]);
+      else
+        set_border(node, kBoxOrder[i], (*values)[i]);
     }
     return {};
   }
@@ -303,8 +340,10 @@ std::string apply_css(Node& node, std::string_view property, std::string_view va
     bool const inl = property.find("inline") != std::string_view::npos;
     Edge const a = inl ? Edge::Left : Edge::Top, b = inl ? Edge::Right : Edge::Bottom;
     std::string_view const second = words.size() == 2 ? words[1] : words[0];
-    if (property.starts_with("margin")) set_margin(node, a, words[0]), set_margin(node, b, second);
-    else set_padding(node, a, words[0]), set_padding(node, b, second);
+    if (property.starts_with("margin"))
+      set_margin(node, a, words[0]), set_margin(node, b, second);
+    else
+      set_padding(node, a, words[0]), set_padding(node, b, second);
     return {};
   }
   for (std::string_view prefix : {"margin-", "padding-", "border-", "inset-"}) {
@@ -314,11 +353,16 @@ std::string apply_css(Node& node, std::string_view property, std::string_view va
     if (width_only) rest = rest.substr(0, rest.size() - 6);
     auto edge = side_of(rest);
     if (!edge) return {};
-    if (prefix == std::string_view("margin-")) set_margin(node, *edge, value);
-    else if (prefix == std::string_view("padding-")) set_padding(node, *edge, value);
-    else if (prefix == std::string_view("inset-")) set_inset(node, *edge, value);
-    else if (width_only) set_border(node, *edge, value);
-    else if (auto w = border_width_of(value)) set_border(node, *edge, *w);
+    if (prefix == std::string_view("margin-"))
+      set_margin(node, *edge, value);
+    else if (prefix == std::string_view("padding-"))
+      set_padding(node, *edge, value);
+    else if (prefix == std::string_view("inset-"))
+      set_inset(node, *edge, value);
+    else if (width_only)
+      set_border(node, *edge, value);
+    else if (auto w = border_width_of(value))
+      set_border(node, *edge, *w);
     return {};
   }
   if (auto edge = side_of(property); edge && property.find("inline") == std::string_view::npos) {

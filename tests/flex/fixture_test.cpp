@@ -96,18 +96,16 @@ std::string compare_layout(BuiltCase const& built) {
     Json const* expected = json->find("layout");
     if (!expected) continue;
     Layout const& got = node->layout();
-    float const want[4] = {static_cast<float>(expected->number_or("left", 0)),
-                           static_cast<float>(expected->number_or("top", 0)),
-                           static_cast<float>(expected->number_or("width", 0)),
-                           static_cast<float>(expected->number_or("height", 0))};
+    float const want[4] = {
+        static_cast<float>(expected->number_or("left", 0)), static_cast<float>(expected->number_or("top", 0)),
+        static_cast<float>(expected->number_or("width", 0)), static_cast<float>(expected->number_or("height", 0))};
     float const have[4] = {got.left, got.top, got.width, got.height};
     bool ok = true;
     for (int i = 0; i < 4; ++i) ok = ok && std::fabs(want[i] - have[i]) <= kTolerance;
     if (!ok && shown++ < 4) {
       Json const* id = json->find("id");
-      out << "  node '" << (id ? id->string : "") << "' want (" << want[0] << ", " << want[1] << ", " << want[2]
-          << ", " << want[3] << ") got (" << have[0] << ", " << have[1] << ", " << have[2] << ", " << have[3]
-          << ")\n";
+      out << "  node '" << (id ? id->string : "") << "' want (" << want[0] << ", " << want[1] << ", " << want[2] << ", "
+          << want[3] << ") got (" << have[0] << ", " << have[1] << ", " << have[2] << ", " << have[3] << ")\n";
     }
   }
   return out.str();
@@ -185,15 +183,15 @@ TEST_P(BrowserFixture, MatchesBrowserLayout) {
   std::cout << "\n";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Flex, BrowserFixture,
-    ::testing::Values("YGAbsolutePositionTest", "YGAlignContentTest", "YGAlignItemsTest", "YGAlignSelfTest",
-                      "YGAndroidNewsFeed", "YGAspectRatioTest", "YGAutoTest", "YGBorderTest", "YGBoxSizingTest",
-                      "YGDimensionTest", "YGDisplayTest", "YGFlexBasisFitContentTest", "YGFlexDirectionTest",
-                      "YGFlexTest", "YGFlexWrapTest", "YGGapTest", "YGIntrinsicSizeTest", "YGJustifyContentTest",
-                      "YGMarginTest", "YGMinMaxDimensionTest", "YGPaddingTest", "YGPercentageTest",
-                      "YGRoundingTest", "YGSizeOverflowTest", "YGStaticPositionTest"),
-    [](auto const& param_info) { return std::string(param_info.param).substr(2); });
+INSTANTIATE_TEST_SUITE_P(Flex, BrowserFixture,
+                         ::testing::Values("YGAbsolutePositionTest", "YGAlignContentTest", "YGAlignItemsTest",
+                                           "YGAlignSelfTest", "YGAndroidNewsFeed", "YGAspectRatioTest", "YGAutoTest",
+                                           "YGBorderTest", "YGBoxSizingTest", "YGDimensionTest", "YGDisplayTest",
+                                           "YGFlexBasisFitContentTest", "YGFlexDirectionTest", "YGFlexTest",
+                                           "YGFlexWrapTest", "YGGapTest", "YGIntrinsicSizeTest", "YGJustifyContentTest",
+                                           "YGMarginTest", "YGMinMaxDimensionTest", "YGPaddingTest", "YGPercentageTest",
+                                           "YGRoundingTest", "YGSizeOverflowTest", "YGStaticPositionTest"),
+                         [](auto const& param_info) { return std::string(param_info.param).substr(2); });
 
 }  // namespace
 }  // namespace quorvex::flex::testing

@@ -136,8 +136,8 @@ TEST(FlexColumnGrid, ColumnDirectionIgnoresTracks) {
 
 TEST(FlexColumnGrid, SetterFiltersHints) {
   Node n;
-  GridTrack const mixed[] = {{static_cast<TrackKind>(3), 5}, fixed(0), fixed(-5), fraction(std::nanf("")),
-                             fixed(20), fraction(2)};
+  GridTrack const mixed[] = {{static_cast<TrackKind>(3), 5}, fixed(0),  fixed(-5),
+                             fraction(std::nanf("")),        fixed(20), fraction(2)};
   n.set_grid_template_columns(mixed);
   ASSERT_EQ(n.grid_template_column_count(), 2u);
   EXPECT_EQ(n.grid_template_column(0).kind, TrackKind::Fixed);

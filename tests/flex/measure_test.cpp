@@ -52,10 +52,9 @@ TEST(FlexMeasureCallback, ModesFollowTheContainer) {
     float laid_out_height;
   } const cases[] = {
       {"column stretches the leaf", FlexDirection::Column, Align::Stretch, MeasureMode::Exactly, 100, 100, 30},
-      {"column start offers at most its width", FlexDirection::Column, Align::FlexStart, MeasureMode::AtMost, 100,
-       90, 30},
-      {"row asks for max-content", FlexDirection::Row, Align::FlexStart, MeasureMode::Undefined, kUndefined, 250,
-       10},
+      {"column start offers at most its width", FlexDirection::Column, Align::FlexStart, MeasureMode::AtMost, 100, 90,
+       30},
+      {"row asks for max-content", FlexDirection::Row, Align::FlexStart, MeasureMode::Undefined, kUndefined, 250, 10},
   };
   for (Case const& c : cases) {
     Node root;
@@ -125,9 +124,8 @@ TEST(FlexMeasureCallback, ExceptionsPropagateOutOfLayout) {
   root.set_width(100);
   Node& a = root.append_child(std::make_unique<Node>());
   Node& leaf = a.append_child(std::make_unique<Node>());
-  leaf.set_measure_function([](Node const&, float, MeasureMode, float, MeasureMode) -> Size {
-    throw std::runtime_error("measure failed");
-  });
+  leaf.set_measure_function(
+      [](Node const&, float, MeasureMode, float, MeasureMode) -> Size { throw std::runtime_error("measure failed"); });
   EXPECT_THROW(calculate_layout(root, kUndefined, kUndefined), std::runtime_error);
   leaf.set_measure_function(nullptr);
   EXPECT_NO_THROW(calculate_layout(root, kUndefined, kUndefined));
@@ -156,8 +154,8 @@ TEST(FlexMeasureCallback, CallsStayLinearOnDeepChains) {
   for (FlexDirection direction : {FlexDirection::Column, FlexDirection::Row}) {
     int const small = measure_calls_on_chain(500, direction);
     int const large = measure_calls_on_chain(1000, direction);
-    std::cout << "[flex] measure calls on a 1000-deep chain, direction " << static_cast<int>(direction) << ": "
-              << large << " (500-deep: " << small << ")\n";
+    std::cout << "[flex] measure calls on a 1000-deep chain, direction " << static_cast<int>(direction) << ": " << large
+              << " (500-deep: " << small << ")\n";
     EXPECT_LE(large, 3 * 1000) << "direction " << static_cast<int>(direction);
     EXPECT_LE(large, 2 * small + 4) << "direction " << static_cast<int>(direction);
     EXPECT_GE(large, 1000);

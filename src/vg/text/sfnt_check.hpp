@@ -8,23 +8,23 @@
 namespace quorvex::vg::sfnt {
 
 struct Table {
-    uint32_t offset = 0;  // from the start of the file; 0 means absent
-    uint32_t length = 0;
+  uint32_t offset = 0;  // from the start of the file; 0 means absent
+  uint32_t length = 0;
 };
 
 struct Layout {
-    uint32_t font_start = 0;
-    Table cmap, head, hhea, hmtx, maxp, loca, glyf, kern, cff;
-    uint32_t num_glyphs = 0;
-    uint32_t long_metrics = 0;   // hhea numberOfHMetrics
-    int loca_format = 0;
-    uint32_t cmap_subtable = 0;  // absolute offset of the Unicode subtable we look code points up in
-    uint32_t cmap_format = 0;
-    uint32_t cmap_end = 0;       // absolute end of that subtable
-    bool kern_usable = false;
-    uint32_t cff_fdselect = 0;   // offset of FDSelect inside the CFF table (0: none)
-    uint16_t units_per_em = 0;
-    int16_t ascent = 0, descent = 0, line_gap = 0;
+  uint32_t font_start = 0;
+  Table cmap, head, hhea, hmtx, maxp, loca, glyf, kern, cff;
+  uint32_t num_glyphs = 0;
+  uint32_t long_metrics = 0;  // hhea numberOfHMetrics
+  int loca_format = 0;
+  uint32_t cmap_subtable = 0;  // absolute offset of the Unicode subtable we look code points up in
+  uint32_t cmap_format = 0;
+  uint32_t cmap_end = 0;  // absolute end of that subtable
+  bool kern_usable = false;
+  uint32_t cff_fdselect = 0;  // offset of FDSelect inside the CFF table (0: none)
+  uint16_t units_per_em = 0;
+  int16_t ascent = 0, descent = 0, line_gap = 0;
 };
 
 // Checks the file (and, for collections, the face at face_index) and fills the layout.
