@@ -1,4 +1,4 @@
-// Cascade bookkeeping: sheet indexes, per-element entries in the node extension slot, and
+// Cascade bookkeeping: sheet indexes, per-element entries in the nodes' cascade slot, and
 // the document callbacks that keep them alive exactly as long as their nodes.
 #include "css/cascade.hpp"
 
@@ -21,23 +21,24 @@ struct ElementData {
   Declarations inline_declarations;
 };
 
-ElementData* data_of(dom::Node const& node) { return static_cast<ElementData*>(node.extension()); }
+ElementData* data_of(dom::Node const& node) { return static_cast<ElementData*>(node.layer_data(dom::Layer::Cascade)); }
 
 ElementData& ensure_data(dom::Element& element) {
   if (auto* d = data_of(element)) return *d;
   void* raw = mem::allocate(sizeof(ElementData), alignof(ElementData));
   if (!raw) throw std::bad_alloc();
   auto* d = new (raw) ElementData();
-  element.set_extension(d);
+  if (!element.set_layer_data(dom::Layer::Cascade, d)) {
+    d->~ElementData();
+    mem::deallocate(raw);
+    throw std::bad_alloc();
+  }
   return *d;
 }
 
-void free_data(dom::Node& node) {
-  if (auto* d = data_of(node)) {
-    node.set_extension(nullptr);
-    d->~ElementData();
-    mem::deallocate(d);
-  }
+void free_data(ElementData* d) {
+  d->~ElementData();
+  mem::deallocate(d);
 }
 
 bool same_property(Declaration const& a, Declaration const& b) {
@@ -124,11 +125,11 @@ DocumentStyles::DocumentStyles(dom::Document& document) : document_(document) {
   ours.destroyed = chained_.destroyed ? &DocumentStyles::on_destroyed : nullptr;
   ours.user = this;
   document.set_hooks(ours);
-  dom::ExtensionCallbacks ext;
+  dom::LayerCallbacks ext;
   ext.on_attribute_changed = &DocumentStyles::on_attribute_changed;
   ext.on_node_destroy = &DocumentStyles::on_node_destroy;
   ext.user = this;
-  document.set_extension_callbacks(ext);
+  document.register_layer(dom::Layer::Cascade, ext);
 }
 
 DocumentStyles::~DocumentStyles() = default;
@@ -138,12 +139,12 @@ DocumentStyles& DocumentStyles::of(dom::Document& document) {
   void* raw = mem::allocate(sizeof(DocumentStyles), alignof(DocumentStyles));
   if (!raw) throw std::bad_alloc();
   auto* s = new (raw) DocumentStyles(document);
-  document.set_extension(s);
+  document.set_layer_data(dom::Layer::Cascade, s);
   return *s;
 }
 
 DocumentStyles* DocumentStyles::find(dom::Document const& document) {
-  return static_cast<DocumentStyles*>(document.extension());
+  return static_cast<DocumentStyles*>(document.layer_data(dom::Layer::Cascade));
 }
 
 void DocumentStyles::on_inserted(dom::Node* node, void* user) {
@@ -169,25 +170,21 @@ void DocumentStyles::on_attribute_changed(dom::Element* element, std::string_vie
   if (element && ascii_iequals(name, "style")) static_cast<DocumentStyles*>(user)->parse_inline_style(*element);
 }
 
-// Frees per-node data without touching `user`: the document's own record may already be gone
-// when the last of its nodes are freed.
-void DocumentStyles::on_node_destroy(dom::Node* node, void*) {
-  if (!node) return;
+// Frees per-node data without touching `user`.
+void DocumentStyles::on_node_destroy(dom::Node* node, void* data, void*) {
+  if (!node || !data) return;
   if (node->is_document()) {
-    auto* self = static_cast<DocumentStyles*>(node->extension());
-    node->set_extension(nullptr);
-    if (self) {
-      // The document's nodes are still being reported: hand the hooks back to the
-      // records we chained so that nothing calls into this record once it is gone.
-      auto* doc = static_cast<dom::Document*>(node);
-      dom::Hooks const& current = doc->hooks();
-      if (current.user == self && current.inserted == &DocumentStyles::on_inserted) doc->set_hooks(self->chained_);
-      self->~DocumentStyles();
-      mem::deallocate(self);
-    }
+    auto* self = static_cast<DocumentStyles*>(data);
+    // Hand the hooks back to the records we chained so that nothing calls into this record
+    // once it is gone.
+    auto* doc = static_cast<dom::Document*>(node);
+    dom::Hooks const& current = doc->hooks();
+    if (current.user == self && current.inserted == &DocumentStyles::on_inserted) doc->set_hooks(self->chained_);
+    self->~DocumentStyles();
+    mem::deallocate(self);
     return;
   }
-  free_data(*node);
+  free_data(static_cast<ElementData*>(data));
 }
 
 size_t DocumentStyles::stylesheet_count() const { return sheets_.size(); }

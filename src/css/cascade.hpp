@@ -36,9 +36,9 @@ struct CascadeEntry {
 
 class DocumentStyles {
  public:
-  // The document's cascade, created on first use. It lives in the document node's extension
-  // slot and is destroyed with the document. Creating it installs the document's extension
-  // callbacks and chains an insert hook in front of the hooks already installed.
+  // The document's cascade, created on first use. It lives in the document node's cascade
+  // slot and is destroyed with the document. Creating it registers the document's cascade
+  // layer and chains an insert hook in front of the hooks already installed.
   static DocumentStyles& of(dom::Document& document);
   // Null when the document has none.
   static DocumentStyles* find(dom::Document const& document);
@@ -88,7 +88,7 @@ class DocumentStyles {
   static void on_removed(dom::Node* node, void* user);
   static void on_destroyed(dom::Node* node, void* user);
   static void on_attribute_changed(dom::Element* element, std::string_view name, void* user);
-  static void on_node_destroy(dom::Node* node, void* user);
+  static void on_node_destroy(dom::Node* node, void* data, void* user);
 };
 
 // Every declaration that applies to the element (sheet matches and inline), ordered by

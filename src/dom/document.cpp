@@ -3,7 +3,7 @@
 
 namespace quorvex::dom {
 
-Document::Document() : Node(NodeKind::Document, this) {}
+Document::Document() : Node(NodeKind::Document, this) { TreeAccess::set_layer_slots(this, &own_layers_); }
 Document::~Document() = default;
 
 Document* Document::create() {
@@ -24,6 +24,7 @@ void Document::destroy(Document* doc) {
   TreeAccess::fire_destroyed(doc);
   auto& detached = doc->impl_->detached;
   for (Node* root : detached) TreeAccess::fire_destroyed(root);
+  TreeAccess::release_layers(doc);
   while (!detached.empty()) {
     Node* root = *detached.begin();
     detached.erase(detached.begin());
@@ -39,12 +40,6 @@ void Document::destroy(Document* doc) {
 Hooks Document::set_hooks(Hooks const& hooks) {
   Hooks previous = hooks_;
   hooks_ = hooks;
-  return previous;
-}
-
-ExtensionCallbacks Document::set_extension_callbacks(ExtensionCallbacks const& callbacks) {
-  ExtensionCallbacks previous = ext_callbacks_;
-  ext_callbacks_ = callbacks;
   return previous;
 }
 

@@ -12,9 +12,11 @@
 //  - Hooks (inserted / removed / destroyed): a small record that clients read, replace,
 //    chain (keep the previous record and call it from their own) and park (install an empty
 //    record for a while, then put the saved one back).
-//  - Extension callbacks: for engine layers that hang data on nodes (one opaque pointer per
-//    node). They are never parked: attribute changes and the destruction of every node with a
-//    non-null extension pointer always reach them, so per-node data dies with its node.
+//  - Layers: the engine layers that keep data on nodes (the cascade, the document model, layout,
+//    developer tools) each own one slot per node and register one callback record per document
+//    for their Layer. Layers never share a slot or a record, so any number of them coexist.
+//    Their callbacks are never parked: attribute changes reach every registered layer, and
+//    each node's data is handed to its layer's release callback before the node is freed.
 //
 // Parsing follows the HTML standard's tree construction with scripting disabled (so noscript
 // content is markup). A template's contents are the template element's own children; there is
@@ -79,15 +81,29 @@ struct Hooks {
   bool empty() const { return !inserted && !removed && !destroyed; }
 };
 
-// The non-parkable channel for engine layers (see the file comment).
-struct ExtensionCallbacks {
+// The engine layers that keep per-node data (see the file comment). Each has one slot on every
+// node and one callback record per document.
+enum class Layer : uint8_t { Cascade, Model, Layout, Tools };
+inline constexpr size_t kLayerCount = 4;
+
+// The non-parkable channel of one layer.
+struct LayerCallbacks {
   // After an attribute of the element was added, changed or removed (not during parsing).
   // `name` is the attribute's stored name.
   void (*on_attribute_changed)(Element* element, std::string_view name, void* user) = nullptr;
-  // Before a node whose extension pointer is non-null is freed (after its destroyed hook).
-  void (*on_node_destroy)(Node* node, void* user) = nullptr;
+  // Releases the layer's `data` of a node about to be freed (after the node's destroyed hook).
+  // The slot is already cleared. A document node's data is released after that of every other
+  // node of the document, so a per-document record there can serve the other releases.
+  void (*on_node_destroy)(Node* node, void* data, void* user) = nullptr;
   void* user = nullptr;
 };
+
+namespace detail {
+// A node's layer slots, allocated on first use.
+struct LayerSlots {
+  void* data[kLayerCount] = {};
+};
+}  // namespace detail
 
 class Node {
  public:
@@ -161,10 +177,12 @@ class Node {
   // ran out (the children are gone by then).
   bool set_text_content(std::string_view text);
 
-  // One opaque pointer per node, owned by whichever engine layer set it (see
-  // ExtensionCallbacks::on_node_destroy).
-  void* extension() const { return extension_; }
-  void set_extension(void* data) { extension_ = data; }
+  // The layer's data on this node; null when it keeps none.
+  void* layer_data(Layer layer) const { return layers_ ? layers_->data[size_t(layer)] : nullptr; }
+  // False (and nothing set) when the layer has no release callback registered with the owner
+  // document, so that its data could never be released, or when memory ran out (never on a
+  // document node).
+  bool set_layer_data(Layer layer, void* data);
 
  protected:
   Node(NodeKind kind, Document* owner) : owner_(owner), kind_(kind) {}
@@ -180,7 +198,7 @@ class Node {
   Node* last_child_ = nullptr;
   Node* next_ = nullptr;
   Node* prev_ = nullptr;
-  void* extension_ = nullptr;
+  detail::LayerSlots* layers_ = nullptr;
   NodeKind kind_;
 };
 
@@ -312,7 +330,8 @@ class Document final : public Node {
   static Document* create();
   // Destroys the document and every node it owns, attached or not: `destroyed` fires for the
   // document node and then for every node in its tree (pre-order), then for each detached
-  // subtree; extension callbacks follow for nodes with extension data.
+  // subtree; each node's layer data is released right after its hook, the document node's
+  // last of all.
   static void destroy(Document* document);
 
   // Replaces the document's content with the parse of `html` (any bytes: invalid UTF-8 and
@@ -352,8 +371,15 @@ class Document final : public Node {
   // Returns the previous record.
   Hooks set_hooks(Hooks const& hooks);
 
-  ExtensionCallbacks const& extension_callbacks() const { return ext_callbacks_; }
-  ExtensionCallbacks set_extension_callbacks(ExtensionCallbacks const& callbacks);
+  // Registers a layer's callbacks. False when the layer is registered already: a layer has one
+  // owner, which unregisters before another may register.
+  bool register_layer(Layer layer, LayerCallbacks const& callbacks);
+  // Releases the layer's data on every node (as on destruction, the document node's last) and
+  // removes its record.
+  void unregister_layer(Layer layer);
+  bool layer_registered(Layer layer) const { return layer_registered_[size_t(layer)]; }
+  // An empty record when the layer is not registered.
+  LayerCallbacks const& layer_callbacks(Layer layer) const { return layer_records_[size_t(layer)]; }
 
   // Number of live nodes owned by this document (the document node included).
   size_t node_count() const { return node_count_; }
@@ -369,7 +395,9 @@ class Document final : public Node {
   Impl* impl_ = nullptr;
   void* user_data_ = nullptr;
   Hooks hooks_;
-  ExtensionCallbacks ext_callbacks_;
+  detail::LayerSlots own_layers_;  // the document node's slots: setting them cannot fail
+  LayerCallbacks layer_records_[kLayerCount] = {};
+  bool layer_registered_[kLayerCount] = {};
   size_t node_count_ = 1;
 };
 

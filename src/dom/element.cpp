@@ -64,8 +64,7 @@ bool Element::set_attribute(std::string_view name, std::string_view value) {
       attrs_.push_back(TreeAccess::make_attribute(stored, value, ns));
       refresh_cached_indexes();
     }
-    ExtensionCallbacks const& x = owner_document()->extension_callbacks();
-    if (x.on_attribute_changed) x.on_attribute_changed(this, stored, x.user);
+    TreeAccess::notify_attribute_changed(this, stored);
     return true;
   } catch (std::bad_alloc const&) {
     return false;
@@ -78,8 +77,7 @@ bool Element::remove_attribute(std::string_view name) {
     std::string_view stored = attrs_[i].name_;  // interned: outlives the attribute
     attrs_.erase(attrs_.begin() + long(i));
     refresh_cached_indexes();
-    ExtensionCallbacks const& x = owner_document()->extension_callbacks();
-    if (x.on_attribute_changed) x.on_attribute_changed(this, stored, x.user);
+    TreeAccess::notify_attribute_changed(this, stored);
     return true;
   }
   return false;

@@ -116,10 +116,18 @@ struct TreeAccess {
 
   // Frees one node's own storage (no hooks, no links touched).
   static void free_one(Node* node);
-  // Fires destroyed hooks and extension callbacks over a subtree, then frees it. The root must
+  // Fires destroyed hooks and releases layer data over a subtree, then frees it. The root must
   // already be unlinked and unregistered.
   static void destroy_detached_subtree(Node* root);
+  // Hooks and layer releases over a subtree; a document node's layer data is left for the end.
   static void fire_destroyed(Node* root);
+
+  // Layers (layers.cpp).
+  static void release_layer(Node* node, Layer layer);
+  static void release_layers(Node* node);
+  static void free_layer_slots(Node* node);
+  static void set_layer_slots(Node* node, detail::LayerSlots* slots) { node->layers_ = slots; }
+  static void notify_attribute_changed(Element* element, std::string_view name);
   static void free_subtree(Node* root);
 
   static void mark_detached(Node* node);

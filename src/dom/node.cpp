@@ -205,13 +205,13 @@ void TreeAccess::fire_destroyed(Node* root) {
   for (Node* n = root; n; n = n->next_in_tree(root)) {
     Hooks const& h = doc->hooks_;
     if (h.destroyed) h.destroyed(n, h.user);
-    ExtensionCallbacks const& x = doc->ext_callbacks_;
-    if (n->extension_ && x.on_node_destroy) x.on_node_destroy(n, x.user);
+    if (!n->is_document()) release_layers(n);
   }
 }
 
 void TreeAccess::free_one(Node* node) {
   Document* doc = node->owner_;
+  free_layer_slots(node);
   size_t size = 0;
   switch (node->kind_) {
     case NodeKind::Element:

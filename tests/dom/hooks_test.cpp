@@ -1,4 +1,4 @@
-// Lifetime hooks (read, replace, chain, park) and the extension channel.
+// Lifetime hooks (read, replace, chain, park) and the document's user pointer.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -136,47 +136,7 @@ TEST_F(Hooks, ParkedHooksDoNotFireAndChainedHooksCallThePrevious) {
   EXPECT_EQ(c.removed, 1);
 }
 
-struct ExtensionLog {
-  std::vector<std::string> changed;
-  int freed = 0;
-};
-
-TEST(Extension, CallbacksAreNotParkableAndSeeEveryNodeWithData) {
-  ExtensionLog log;
-  qd::DocumentPtr doc(qd::Document::create());
-  ASSERT_TRUE(doc->parse("<p style=\"color:red\">a</p><i>b</i>"));
-  qd::ExtensionCallbacks x;
-  x.on_attribute_changed = [](qd::Element*, std::string_view name, void* u) {
-    static_cast<ExtensionLog*>(u)->changed.emplace_back(name);
-  };
-  x.on_node_destroy = [](qd::Node* n, void* u) {
-    ++static_cast<ExtensionLog*>(u)->freed;
-    delete static_cast<int*>(n->extension());
-    n->set_extension(nullptr);
-  };
-  x.user = &log;
-  doc->set_extension_callbacks(x);
-  doc->set_hooks(qd::Hooks{});  // parking hooks leaves the extension channel alone
-
-  qd::Element* p = doc->body()->first_element_child();
-  qd::Element* i = p->next_element_sibling();
-  p->set_extension(new int(1));
-  i->set_extension(new int(2));
-  p->first_child()->set_extension(new int(3));
-
-  ASSERT_TRUE(p->set_attribute("style", "color:blue"));
-  ASSERT_TRUE(p->set_attribute("style", "color:blue"));  // unchanged: no call
-  ASSERT_TRUE(p->remove_attribute("style"));
-  EXPECT_FALSE(p->remove_attribute("style"));
-  EXPECT_EQ(log.changed, (std::vector<std::string>{"style", "style"}));
-
-  qd::destroy(i);
-  EXPECT_EQ(log.freed, 1);
-  doc.reset();  // p and its text still carry data
-  EXPECT_EQ(log.freed, 3);
-}
-
-TEST(Extension, UserPointerOfTheDocument) {
+TEST(DocumentUserData, ReachableFromEveryNode) {
   qd::DocumentPtr doc(qd::Document::create());
   int record = 0;
   EXPECT_EQ(doc->user_data(), nullptr);
