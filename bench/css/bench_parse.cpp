@@ -2,7 +2,7 @@
 #include <benchmark/benchmark.h>
 
 #include "css/stylesheet.hpp"
-#include "css/tokenizer.hpp"
+#include "css/syntax.hpp"
 #include "synthetic.hpp"
 
 namespace quorvex::css {

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "css/declaration.hpp"
-#include "css/declaration_value.hpp"
 #include "css/stylesheet.hpp"
 #include "css/values.hpp"
 

@@ -4,11 +4,9 @@
 #include <string_view>
 
 #include "css/declaration.hpp"
-#include "css/encoding.hpp"
 #include "css/selector.hpp"
 #include "css/stylesheet.hpp"
 #include "css/syntax.hpp"
-#include "css/tokenizer.hpp"
 #if QUORVEX_FUZZ_CASCADE
 #include "css/cascade.hpp"
 #include "dom/dom.hpp"

@@ -1,5 +1,4 @@
 // Declarations through the syntax layer: parsed records, unparsed values kept with their id.
-#include "css/declaration_value.hpp"
 #include "css/declaration.hpp"
 #include "helpers.hpp"
 

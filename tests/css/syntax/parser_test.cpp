@@ -7,9 +7,8 @@
 #include <string>
 
 #include "css/declaration.hpp"
-#include "css/declaration_value.hpp"
 #include "css/stylesheet.hpp"
-#include "css/tokenizer.hpp"
+#include "css/syntax.hpp"
 
 namespace quorvex::css {
 namespace {

@@ -7,7 +7,6 @@
 #include <map>
 #include <sstream>
 
-#include "css/encoding.hpp"
 #include "css/syntax.hpp"
 #include "json.hpp"
 

@@ -1,0 +1,152 @@
+// Text helpers shared by every part of the CSS library.
+#include "text/text.hpp"
+
+#include "css/syntax.hpp"
+
+namespace quorvex::css::detail {
+
+bool ascii_iequals(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
+  return true;
+}
+
+void ascii_lower_in_place(std::string& s) {
+  for (char& c : s) c = ascii_lower(c);
+}
+
+bool starts_with(std::string_view s, std::string_view prefix, bool ci) {
+  return s.size() >= prefix.size() && equals(s.substr(0, prefix.size()), prefix, ci);
+}
+
+bool ends_with(std::string_view s, std::string_view suffix, bool ci) {
+  return s.size() >= suffix.size() && equals(s.substr(s.size() - suffix.size()), suffix, ci);
+}
+
+bool contains(std::string_view s, std::string_view part, bool ci) {
+  if (!ci) return s.find(part) != std::string_view::npos;
+  if (part.size() > s.size()) return false;
+  for (size_t i = 0; i + part.size() <= s.size(); ++i)
+    if (ascii_iequals(s.substr(i, part.size()), part)) return true;
+  return false;
+}
+
+namespace {
+
+template <class IsSpace>
+std::string_view trim(std::string_view s, IsSpace is_space) {
+  while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
+  while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
+  return s;
+}
+
+}  // namespace
+
+std::string_view trim_css_space(std::string_view s) { return trim(s, is_css_space); }
+std::string_view trim_html_space(std::string_view s) { return trim(s, is_html_space); }
+
+bool has_html_token(std::string_view list, std::string_view token, bool ci) {
+  if (token.empty()) return false;
+  bool found = false;
+  for_each_html_token(list, [&](std::string_view t) { found = found || equals(t, token, ci); });
+  return found;
+}
+
+size_t utf8_sequence(std::string_view s, size_t i) {
+  auto const b0 = static_cast<unsigned char>(s[i]);
+  size_t n;
+  char32_t min;
+  if (b0 < 0x80) return 1;
+  if (b0 >= 0xc2 && b0 <= 0xdf) {
+    n = 2;
+    min = 0x80;
+  } else if (b0 >= 0xe0 && b0 <= 0xef) {
+    n = 3;
+    min = 0x800;
+  } else if (b0 >= 0xf0 && b0 <= 0xf4) {
+    n = 4;
+    min = 0x10000;
+  } else {
+    return 0;
+  }
+  if (i + n > s.size()) return 0;
+  char32_t cp = b0 & (0x7f >> n);
+  for (size_t k = 1; k < n; ++k) {
+    auto const b = static_cast<unsigned char>(s[i + k]);
+    if ((b & 0xc0) != 0x80) return 0;
+    cp = (cp << 6) | (b & 0x3f);
+  }
+  if (cp < min || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff)) return 0;
+  return n;
+}
+
+char32_t decode_utf8(std::string_view s, size_t i, size_t n) {
+  auto const b0 = static_cast<unsigned char>(s[i]);
+  if (n == 1) return b0;
+  char32_t cp = b0 & (0x7f >> n);
+  for (size_t k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3f);
+  return cp;
+}
+
+std::string normalize_css_input(std::string_view in) {
+  constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+  std::string out;
+  out.reserve(in.size());
+  size_t i = 0;
+  while (i < in.size()) {
+    // Copy plain ASCII runs in one go.
+    size_t run = i;
+    while (run < in.size()) {
+      auto const c = static_cast<unsigned char>(in[run]);
+      if (c >= 0x80 || c == '\r' || c == '\f' || c == 0) break;
+      ++run;
+    }
+    out.append(in.data() + i, run - i);
+    i = run;
+    if (i >= in.size()) break;
+    auto const c = static_cast<unsigned char>(in[i]);
+    if (c == '\r') {
+      out.push_back('\n');
+      i += (i + 1 < in.size() && in[i + 1] == '\n') ? 2 : 1;
+    } else if (c == '\f') {
+      out.push_back('\n');
+      ++i;
+    } else if (c == 0) {
+      out.append(kReplacement);
+      ++i;
+    } else if (size_t const n = utf8_sequence(in, i); n == 0) {
+      out.append(kReplacement);
+      ++i;
+    } else {
+      out.append(in.data() + i, n);
+      i += n;
+    }
+  }
+  return out;
+}
+
+}  // namespace quorvex::css::detail
+
+namespace quorvex::css {
+
+void append_utf8(std::string& out, char32_t cp) {
+  if (cp == 0 || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff)) cp = 0xfffd;
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out.push_back(static_cast<char>(0xc0 | (cp >> 6)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3f)));
+  } else if (cp < 0x10000) {
+    out.push_back(static_cast<char>(0xe0 | (cp >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3f)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3f)));
+  } else {
+    out.push_back(static_cast<char>(0xf0 | (cp >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3f)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3f)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3f)));
+  }
+}
+
+}  // namespace quorvex::css
