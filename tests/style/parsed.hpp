@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-#include "css/values.hpp"
+#include "css/css.hpp"
 
 namespace quorvex::detail::test {
 

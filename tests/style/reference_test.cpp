@@ -10,7 +10,7 @@
 #include <set>
 #include <sstream>
 
-#include "css/declaration.hpp"
+#include "css/css.hpp"
 #include "framework/style/calc.hpp"
 #include "framework/style/css_chars.hpp"
 #include "framework/style/css_number.hpp"

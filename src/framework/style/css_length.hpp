@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "css/values.hpp"
+#include "css/css.hpp"
 
 namespace quorvex::detail {
 

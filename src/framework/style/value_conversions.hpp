@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "css/values.hpp"
+#include "css/css.hpp"
 #include "framework/style/css_length.hpp"
 #include "framework/style/style_records.hpp"
 
