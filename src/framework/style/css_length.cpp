@@ -29,6 +29,12 @@ bool px_per_unit(css::Unit unit, double em_base, double viewport_width, double v
   }
 }
 
+// A value that is not a length but counts as 0 px where a length is expected: the percentage 0,
+// and a bare number whatever it is.
+bool is_zero_where_length_expected(css::LengthPercentage const& value) {
+  return (value.type == css::kw::Percentage && value.number == 0) || value.type == css::kw::Number;
+}
+
 }  // namespace
 
 void mark_viewport_unit(css::Unit unit, ViewportFlags* flags) {
@@ -62,36 +68,26 @@ bool css_length_to_px_rounded(css::Unit unit, int32_t& out, ViewportFlags* flags
 bool length_percentage_px(css::LengthPercentage const* value, int32_t& out, ViewportFlags* flags, double em_base,
                           double viewport_width, double viewport_height) {
   if (!value) return false;
-  switch (value->type) {
-    case css::kw::Length:
-      return css_length_to_px_rounded(value->unit, out, flags, value->number, em_base, viewport_width, viewport_height);
-    case css::kw::Percentage:
-      if (value->number != 0) return false;
-      out = 0;
-      return true;
-    case css::kw::Number: out = 0; return true;
-    default: return false;
-  }
+  if (value->type == css::kw::Length)
+    return css_length_to_px_rounded(value->unit, out, flags, value->number, em_base, viewport_width, viewport_height);
+  if (!is_zero_where_length_expected(*value)) return false;
+  out = 0;
+  return true;
 }
 
 bool length_percentage_px_float(css::LengthPercentage const* value, float& out, double em_base, double viewport_width,
                                 double viewport_height) {
   if (!value) return false;
-  switch (value->type) {
-    case css::kw::Length: {
-      double px = 0;
-      if (!css_length_to_px(value->unit, px, nullptr, value->number, em_base, viewport_width, viewport_height))
-        return false;
-      out = to_float_saturate(px);
-      return true;
-    }
-    case css::kw::Percentage:
-      if (value->number != 0) return false;
-      out = 0;
-      return true;
-    case css::kw::Number: out = 0; return true;
-    default: return false;
+  if (value->type == css::kw::Length) {
+    double px = 0;
+    if (!css_length_to_px(value->unit, px, nullptr, value->number, em_base, viewport_width, viewport_height))
+      return false;
+    out = to_float_saturate(px);
+    return true;
   }
+  if (!is_zero_where_length_expected(*value)) return false;
+  out = 0;
+  return true;
 }
 
 }  // namespace quorvex::detail

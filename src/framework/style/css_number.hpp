@@ -30,25 +30,26 @@ NumberRead read_number(std::string_view text);
 // and exponent notation), always with a "." decimal point.
 void append_number_g(std::string& out, double value);
 
+// A whole-valued double saturated to T's range; NaN gives 0.
+template <class T>
+T saturate_whole(double whole) {
+  if (std::isnan(whole)) return 0;
+  if (whole <= double(std::numeric_limits<T>::min())) return std::numeric_limits<T>::min();
+  if (whole >= double(std::numeric_limits<T>::max())) return std::numeric_limits<T>::max();
+  return T(whole);
+}
+
 // The nearest integer with halves away from zero (the C library's round and lround), saturated
 // to T's range; NaN gives 0. Never undefined behaviour, however large the value.
 template <class T>
 T round_saturate(double value) {
-  if (std::isnan(value)) return 0;
-  double r = std::round(value);
-  if (r <= double(std::numeric_limits<T>::min())) return std::numeric_limits<T>::min();
-  if (r >= double(std::numeric_limits<T>::max())) return std::numeric_limits<T>::max();
-  return T(r);
+  return saturate_whole<T>(std::round(value));
 }
 
 // Truncation toward zero, saturated to T's range; NaN gives 0.
 template <class T>
 T truncate_saturate(double value) {
-  if (std::isnan(value)) return 0;
-  double r = std::trunc(value);
-  if (r <= double(std::numeric_limits<T>::min())) return std::numeric_limits<T>::min();
-  if (r >= double(std::numeric_limits<T>::max())) return std::numeric_limits<T>::max();
-  return T(r);
+  return saturate_whole<T>(std::trunc(value));
 }
 
 // An integer saturated to T's range.

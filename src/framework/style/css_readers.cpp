@@ -19,25 +19,11 @@ size_t skip_css_ws(std::string_view text, size_t i) {
   return i;
 }
 
-// End of a declaration value starting at `i`: the first ";" outside parentheses and quotes (a
-// quote runs to the next byte equal to it), or the end of the text.
+// End of a declaration value starting at `i`: the first ";" outside parentheses and quotes, or
+// the end of the text (also when a quote is never closed).
 size_t declaration_value_end(std::string_view text, size_t i) {
-  size_t depth = 0;
-  for (; i < text.size(); ++i) {
-    char c = text[i];
-    if (c == '"' || c == '\'') {
-      size_t close = text.find(c, i + 1);
-      if (close == std::string_view::npos) return text.size();
-      i = close;
-    } else if (c == '(') {
-      ++depth;
-    } else if (c == ')') {
-      if (depth > 0) --depth;
-    } else if (c == ';' && depth == 0) {
-      return i;
-    }
-  }
-  return text.size();
+  size_t end = scan_parenthesized(text, i, true, [](char c, size_t depth) { return c == ';' && depth == 0; });
+  return end == std::string_view::npos ? text.size() : end;
 }
 
 std::string_view style_attribute(dom::Element const* element) {

@@ -16,30 +16,15 @@ constexpr size_t npos = std::string_view::npos;
 // ---------------------------------------------------------------------------------------------
 // 1. Call and parenthesis scanning.
 
-// The ")" closing the "(" at `open`, counting parentheses only (quotes are ordinary bytes).
-size_t matching_paren_ignoring_quotes(std::string_view text, size_t open) {
-  size_t depth = 0;
-  for (size_t i = open; i < text.size(); ++i) {
-    if (text[i] == '(')
-      ++depth;
-    else if (text[i] == ')' && --depth == 0)
-      return i;
-  }
-  return npos;
+// The ")" closing the "(" at `open`; quotes are skipped when `skip_quotes` is set.
+size_t matching_paren(std::string_view text, size_t open, bool skip_quotes) {
+  if (open >= text.size() || text[open] != '(') return npos;
+  return scan_parenthesized(text, open, skip_quotes, [](char c, size_t depth) { return c == ')' && depth == 0; });
 }
 
-// The first "," outside nested parentheses (quotes are ordinary bytes).
-size_t top_level_comma_ignoring_quotes(std::string_view text) {
-  size_t depth = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '(')
-      ++depth;
-    else if (text[i] == ')' && depth > 0)
-      --depth;
-    else if (text[i] == ',' && depth == 0)
-      return i;
-  }
-  return npos;
+// The first "," outside parentheses; quotes are skipped when `skip_quotes` is set.
+size_t top_level_comma(std::string_view text, bool skip_quotes) {
+  return scan_parenthesized(text, 0, skip_quotes, [](char c, size_t depth) { return c == ',' && depth == 0; });
 }
 
 // One var() reference: its extent in the text, the referenced name and the fallback.
@@ -134,13 +119,13 @@ void substitute_declaration_text(std::string_view text, CustomPropertyMap const&
     int64_t call = find_var_call(text, pos);
     if (call < 0) break;
     out.append(text.substr(pos, size_t(call) - pos));
-    size_t close = matching_paren_ignoring_quotes(text, size_t(call) + 3);
+    size_t close = matching_paren(text, size_t(call) + 3, false);
     if (close == npos) {
       pos = size_t(call);
       break;
     }
     std::string_view inside = text.substr(size_t(call) + 4, close - size_t(call) - 4);
-    size_t comma = top_level_comma_ignoring_quotes(inside);
+    size_t comma = top_level_comma(inside, false);
     std::string_view name = trim_isspace(inside.substr(0, comma));
     if (auto found = map.find(name); found != map.end())
       substitute_declaration_text(trim_isspace(found->second), map, depth + 1, out);
@@ -302,40 +287,13 @@ int64_t find_var_call(std::string_view text, size_t start) {
 }
 
 int64_t find_top_level_comma(std::string_view text) {
-  size_t depth = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c == '"' || c == '\'') {
-      size_t close = text.find(c, i + 1);
-      if (close == npos) return -1;
-      i = close;
-    } else if (c == '(') {
-      ++depth;
-    } else if (c == ')') {
-      if (depth > 0) --depth;
-    } else if (c == ',' && depth == 0) {
-      return int64_t(i);
-    }
-  }
-  return -1;
+  size_t comma = top_level_comma(text, true);
+  return comma == npos ? -1 : int64_t(comma);
 }
 
 int64_t find_matching_paren(std::string_view text, size_t open) {
-  if (open >= text.size() || text[open] != '(') return -1;
-  size_t depth = 0;
-  for (size_t i = open; i < text.size(); ++i) {
-    char c = text[i];
-    if (c == '"' || c == '\'') {
-      size_t close = text.find(c, i + 1);
-      if (close == npos) return -1;
-      i = close;
-    } else if (c == '(') {
-      ++depth;
-    } else if (c == ')' && --depth == 0) {
-      return int64_t(i);
-    }
-  }
-  return -1;
+  size_t close = matching_paren(text, open, true);
+  return close == npos ? -1 : int64_t(close);
 }
 
 std::string substitute_vars(std::string_view text, CustomPropertyMap const& map) {

@@ -28,27 +28,6 @@ bool read_float(std::string_view text, float& out) {
   return true;
 }
 
-// Index of the first `target` outside parentheses and quotes (a quote runs to the next byte
-// equal to it), or npos.
-size_t find_top_level(std::string_view text, char target) {
-  size_t depth = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c == '"' || c == '\'') {
-      size_t close = text.find(c, i + 1);
-      if (close == std::string_view::npos) return std::string_view::npos;
-      i = close;
-    } else if (c == '(') {
-      ++depth;
-    } else if (c == ')') {
-      if (depth > 0) --depth;
-    } else if (c == target && depth == 0) {
-      return i;
-    }
-  }
-  return std::string_view::npos;
-}
-
 // The inside of "name(...)" (name in any case, white space allowed before "("); false when the
 // token has another form.
 bool function_inside(std::string_view token, std::string_view name, std::string_view& inside) {
@@ -120,25 +99,13 @@ void read_track_token(std::string_view token, TrackList& out, int nesting) {
 
 // Splits the text at white space outside parentheses and quotes and reads each token.
 void read_track_list(std::string_view text, TrackList& out, int nesting) {
-  size_t depth = 0, start = 0;
-  auto flush = [&](size_t end) {
+  auto separator = [](char c, size_t depth) { return is_css_ws(c) && depth == 0; };
+  size_t start = 0;
+  while (start <= text.size() && !out.full()) {
+    size_t end = std::min(scan_parenthesized(text, start, true, separator), text.size());
     if (end > start) read_track_token(text.substr(start, end - start), out, nesting);
-  };
-  for (size_t i = 0; i < text.size() && !out.full(); ++i) {
-    char c = text[i];
-    if (c == '"' || c == '\'') {
-      size_t close = text.find(c, i + 1);
-      i = close == std::string_view::npos ? text.size() - 1 : close;
-    } else if (c == '(') {
-      ++depth;
-    } else if (c == ')') {
-      if (depth > 0) --depth;
-    } else if (is_css_ws(c) && depth == 0) {
-      flush(i);
-      start = i + 1;
-    }
+    start = end + 1;
   }
-  if (!out.full()) flush(text.size());
 }
 
 }  // namespace
