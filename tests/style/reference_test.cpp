@@ -80,7 +80,7 @@ TEST(BrowserReference, DataIsPresent) {
   Reference const& r = reference();
   EXPECT_GT(r.viewport_width, 0);
   EXPECT_GT(r.viewport_height, 0);
-  EXPECT_GE(r.colours.size(), 20u);
+  EXPECT_GE(r.colours.size(), 170u);  // every named colour among them
   EXPECT_GE(r.calcs.size(), 15u);
   EXPECT_GE(r.customs.size(), 10u);
 }
