@@ -1,0 +1,92 @@
+// Small readers over raw CSS text, shared by the style engine, the document model and the
+// controls: declaration lookup, inline-style scanners, hex colours, cursor and resize keywords,
+// column tracks, inline-style rewriting and the rule splitter of the raw stylesheet scanners.
+//
+// Rules: CSS white space is exactly space, tab, line feed, form feed and carriage return
+// (css_chars.hpp). None keeps state, none throws (except on allocation) and none reports:
+// malformed input yields an empty string, false, 0 or "not set". Colours are 0xRRGGBBAA.
+// Scanners that count braces or parentheses skip quoted strings (and, where they read whole
+// rules, comments), and none recurses on the nesting of its input.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "framework/style/css_chars.hpp"
+
+namespace quorvex::dom {
+class Element;
+}
+
+namespace quorvex::detail {
+
+// ---------------------------------------------------------------------------------------------
+// Declarations.
+
+// The trimmed value of the first declaration of `name` (exact bytes, at the start of the text or
+// after ";" or white space) in a declaration-list text; the value ends at the first ";" outside
+// parentheses and quotes. Empty when absent.
+std::string find_decl_value(std::string_view text, std::string_view name);
+
+// The first keyword of the property in the element's "style" attribute: the first occurrence of
+// `name` anywhere, then ":" (spaces and tabs around it), then bytes up to white space or ";".
+std::string scan_inline_keyword(dom::Element const* element, std::string_view name);
+// find_decl_value over the element's "style" attribute; empty without one.
+std::string scan_inline_decl_value(dom::Element const* element, std::string_view name);
+
+// Rewrites an inline style text: drops the declarations of the given names and appends the
+// given (name, value) pairs in order as "name:value", ";"-separated, adding no white space.
+std::string style_with_properties(std::string_view style,
+                                  std::span<std::pair<std::string, std::string> const> properties);
+
+// ---------------------------------------------------------------------------------------------
+// Keywords and colours.
+
+// "#rgb", "#rgba", "#rrggbb" or "#rrggbbaa" (either case) into 0xRRGGBBAA; false and `out`
+// untouched for anything else.
+bool parse_hex_color(std::string_view text, uint32_t& out);
+
+// Bit kResizeRecognised is set when the keyword is known; the low byte is the resize code
+// (ComputedStyle::Resize). Reads up to "!" and ignores case.
+inline constexpr uint16_t kResizeRecognised = 0x100;
+uint16_t parse_resize_keyword(std::string_view value);
+
+// The cursor code (ComputedStyle::Cursor) of a keyword, case-sensitive; 0 when unknown.
+uint8_t parse_cursor_keyword(std::string_view value);
+
+// ---------------------------------------------------------------------------------------------
+// Column tracks of grid-template-columns.
+
+struct GridTrackHint {
+  int16_t px = 0;  // fixed size in CSS px (0 for a fraction track)
+  int16_t fr = 0;  // fraction times 100 (0 for a fixed track)
+  friend bool operator==(GridTrackHint, GridTrackHint) = default;
+};
+inline constexpr size_t kMaxGridTracks = 8;
+using GridTrackHints = std::array<GridTrackHint, kMaxGridTracks>;
+
+// Reads px, fr, auto, minmax(min, max) (the max counts) and repeat(n, tracks) into at most eight
+// hints; returns the count. Percentages, em lengths, plain numbers and keywords are not tracks.
+uint8_t parse_grid_template_columns(std::string_view value, GridTrackHints& out);
+bool same_grid_track_hints(GridTrackHints const& a, uint8_t count_a, GridTrackHints const& b, uint8_t count_b);
+
+// ---------------------------------------------------------------------------------------------
+// Rules.
+
+// One style rule of a stylesheet text, as views into that text.
+struct CssRuleText {
+  std::string_view selector;  // from the rule's first byte up to its "{", not trimmed
+  std::string_view body;      // between the braces
+};
+
+// The style rules of a stylesheet text in source order. At-rules (with or without a block) are
+// skipped; a rule without its closing brace ends the scan and is dropped. Braces inside quoted
+// strings and comments do not count.
+std::vector<CssRuleText> split_css_rules(std::string_view css);
+
+}  // namespace quorvex::detail
