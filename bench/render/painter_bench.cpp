@@ -7,10 +7,13 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "framework/render/vector_painter.hpp"
 #include "gfx/vg_backend.hpp"
 #include "gl_harness.hpp"
+#include "quorvex/renderer.hpp"
 
 namespace {
 
@@ -138,5 +141,79 @@ void BM_PainterFrameWithGpu(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PainterFrameWithGpu)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+namespace {
+
+// A page of 1,000 boxes with borders, for the renderer's frames.
+class BoxPage : public detail::RenderDocument {
+ public:
+  uint8_t tint = 0;
+  bool dirty = false;
+  Size size;
+  Size content_size() const override { return size; }
+  void layout(int w, int h, Painter*) override { size = {w, h}; }
+  std::vector<Rect> take_dirty_rects() override { return {}; }
+  bool take_paint_dirty() override { return std::exchange(dirty, false); }
+  bool has_active_animations() const override { return false; }
+  void draw(Painter& p) override {
+    for (int i = 0; i < 1000; ++i) {
+      Rect const r{8 + (i % 25) * 50, 8 + (i / 25) * 25, 44, 20};
+      p.fill_rect(r, Color{uint8_t(200 + (i + tint) % 50), 220, 240, 255});
+      p.stroke_rect(r, Color{60, 60, 80, 255}, 1);
+    }
+  }
+};
+
+struct RendererScene {
+  Renderer renderer;
+  BoxPage page;
+  FrameTarget target;
+  bool open() {
+    Scene& s = scene();
+    if (!s.painter) return false;
+    target.width = 1280;
+    target.height = 1024;
+    target.gl_framebuffer = s.device->gl_name(s.target.framebuffer);
+    renderer.render_to(page, target);
+    return renderer.ready();
+  }
+};
+
+RendererScene* renderer_scene() {
+  static RendererScene r;
+  static bool ok = r.open();
+  return ok ? &r : nullptr;
+}
+
+void BM_RendererIdleFrame(benchmark::State& state) {
+  RendererScene* r = renderer_scene();
+  if (!r) return state.SkipWithError("no GL context");
+  for (auto _ : state) {
+    r->renderer.render_to(r->page, r->target);
+    state.PauseTiming();
+    glFinish();
+    state.ResumeTiming();
+  }
+  state.counters["prep_us"] = double(r->renderer.stats().prep_us);
+}
+BENCHMARK(BM_RendererIdleFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_RendererFullRaster1000Boxes(benchmark::State& state) {
+  RendererScene* r = renderer_scene();
+  if (!r) return state.SkipWithError("no GL context");
+  for (auto _ : state) {
+    ++r->page.tint;  // every box changes colour
+    r->page.dirty = true;
+    r->renderer.render_to(r->page, r->target);
+    state.PauseTiming();
+    glFinish();
+    state.ResumeTiming();
+  }
+  state.counters["record_us"] = double(r->renderer.stats().record_us);
+  state.counters["raster_us"] = double(r->renderer.stats().raster_us);
+}
+BENCHMARK(BM_RendererFullRaster1000Boxes)->Unit(benchmark::kMillisecond);
 
 }  // namespace

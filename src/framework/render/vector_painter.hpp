@@ -122,6 +122,7 @@ class VectorPainter final : public Painter {
 
   vg::Context& context() { return ctx_; }
   vg::FontStore& fonts() { return fonts_; }
+  vg::TextRenderer& text_renderer() { return text_; }
   GpuImageCache const& shadow_cache() const { return shadow_images_; }
 
   // Default faces (core font ids, -1 when absent), looked up at construction.
