@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 
 namespace quorvex {
 namespace detail {
@@ -20,6 +21,9 @@ class ImageHandle {
   bool is_valid() const;
   // The painter's image id, 0 when invalid.
   uint32_t backend_id() const;
+  // Replaces every pixel (width x height x 4 bytes, as created). Render thread only; false
+  // when the handle is invalid or the byte count differs.
+  bool update(std::span<uint8_t const> rgba) const;
   detail::ImageLease const* lease() const { return lease_.get(); }
 
  private:

@@ -64,6 +64,9 @@ struct Device::Impl {
   uint32_t uniform_ring_pos = 0;
   uint32_t uniform_align = 256;
   detail::Vector<unsigned char> uniform_staging;
+  // The blocks applied in the current pass, by slot: when the ring gets fresh storage they are
+  // written again, since the slots they stay bound to read from the ring's storage.
+  detail::Vector<unsigned char> applied_blocks[kMaxUniformBlocks];
 
   uint64_t frame = 1;
   bool has_debug_labels = false;  // labels show up in OpenGL debuggers

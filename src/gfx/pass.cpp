@@ -263,14 +263,32 @@ bool Device::apply_uniforms(int slot, void const* data, uint32_t size) noexcept 
 
   uint32_t offset = (d.uniform_ring_pos + d.uniform_align - 1) / d.uniform_align * d.uniform_align;
   glBindBuffer(GL_UNIFORM_BUFFER, d.uniform_ring);
-  if (offset + block > d.uniform_ring_size) {
+  bool const fresh = offset + block > d.uniform_ring_size;
+  if (fresh) {
     // Fresh storage; earlier draws keep the blocks they were issued with.
     glBufferData(GL_UNIFORM_BUFFER, d.uniform_ring_size, nullptr, GL_STREAM_DRAW);
     offset = 0;
   }
-  detail::write_unsynchronized(GL_UNIFORM_BUFFER, offset, block, d.uniform_staging.data());
-  glBindBufferRange(GL_UNIFORM_BUFFER, GLuint(slot), d.uniform_ring, offset, block);
-  d.uniform_ring_pos = offset + block;
+  auto write = [&d](int at_slot, uint32_t at, unsigned char const* bytes, uint32_t n) {
+    detail::write_unsynchronized(GL_UNIFORM_BUFFER, at, n, bytes);
+    glBindBufferRange(GL_UNIFORM_BUFFER, GLuint(at_slot), d.uniform_ring, at, n);
+    d.uniform_ring_pos = at + n;
+  };
+  write(slot, offset, d.uniform_staging.data(), block);
+  if (fresh) {
+    // Blocks still bound to other slots lived in the old storage: they move to the new one.
+    for (int other = 0; other < kMaxUniformBlocks; ++other) {
+      auto const& kept = d.applied_blocks[other];
+      uint32_t const at = (d.uniform_ring_pos + d.uniform_align - 1) / d.uniform_align * d.uniform_align;
+      if (other == slot || kept.empty() || at + kept.size() > d.uniform_ring_size) continue;
+      write(other, at, kept.data(), uint32_t(kept.size()));
+    }
+  }
+  try {
+    d.applied_blocks[slot].assign(d.uniform_staging.data(), d.uniform_staging.data() + block);
+  } catch (...) {
+    d.applied_blocks[slot].clear();  // out of memory: this block is not carried over
+  }
   return true;
 }
 
@@ -307,6 +325,7 @@ void Device::end_pass() noexcept {
   if (!d.in_pass) return;
   d.in_pass = false;
   d.pass_w = d.pass_h = 0;
+  for (auto& kept : d.applied_blocks) kept.clear();
   d.pipeline_id = 0;
   d.pipeline = nullptr;
   d.state_known = false;

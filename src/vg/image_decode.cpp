@@ -128,3 +128,14 @@ int32_t Context::create_image_from_file(char const* path, ImageFlags flags) {
 }
 
 }  // namespace quorvex::vg
+
+namespace quorvex::vg {
+
+bool inflate_zlib(uint8_t const* data, size_t size, uint8_t* out, size_t out_size) {
+  if (!data || !out || size > size_t(INT32_MAX) || out_size > size_t(INT32_MAX)) return false;
+  int const written = stbi_zlib_decode_buffer(reinterpret_cast<char*>(out), int(out_size),
+                                              reinterpret_cast<char const*>(data), int(size));
+  return written >= 0 && size_t(written) == out_size;
+}
+
+}  // namespace quorvex::vg

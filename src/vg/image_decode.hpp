@@ -21,4 +21,8 @@ struct DecodedImage {
 bool decode_image(uint8_t const* data, size_t size, int64_t max_pixels, DecodedImage& out);
 void free_decoded_image(DecodedImage& image);
 
+// Inflates a zlib stream (with its header) into exactly out_size bytes of `out`; false when the
+// stream is corrupt or does not inflate to exactly that size.
+bool inflate_zlib(uint8_t const* data, size_t size, uint8_t* out, size_t out_size);
+
 }  // namespace quorvex::vg

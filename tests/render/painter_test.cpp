@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "framework/render/image_registry.hpp"
@@ -205,8 +206,13 @@ TEST(PainterDefaults, DrawImageThroughHandle) {
   p.draw_image(ImageHandle{}, Rect{0, 0, 4, 4}, Rect{});
   EXPECT_TRUE(p.calls.empty());  // an empty handle draws and records nothing
 
+  struct MakesImages : RecordingPainter {
+    uint32_t create_image_rgba(int, int, uint8_t const*) override { return 77; }
+  } maker;
   auto registry = detail::ImageRegistry::create();
-  ImageHandle handle = registry->adopt(77, 64);
+  registry->bind(&maker, std::this_thread::get_id());
+  std::vector<uint8_t> const pixels(4 * 4 * 4, 0);
+  ImageHandle handle = registry->create_image(4, 4, pixels);
   EXPECT_TRUE(handle.is_valid());
   p.draw_image(handle, Rect{1, 2, 3, 4}, Rect{});
   ASSERT_EQ(p.calls.size(), 1u);

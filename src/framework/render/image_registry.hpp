@@ -1,9 +1,16 @@
-// The renderer's table of image slots; leases carry a generation so stale handles read as invalid.
+// The renderer's table of image slots. Handles lease a slot with its generation, so a handle
+// whose image was released (and whose slot was perhaps reused) reads as invalid.
+//
+// Rules: every field and slot is guarded by `mutex`. Textures are made, updated and deleted by
+// the bound painter, only on the render thread and only with the mutex held. A handle dropped
+// on another thread only marks its slot; the render thread deletes the texture at its next
+// create, backend_id or update (the sweep). Exceptions of the painter's delete are swallowed.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -24,25 +31,45 @@ struct ImageLease {
   std::weak_ptr<ImageRegistry> registry;
   uint32_t slot = 0;
   uint32_t generation = 0;
-  bool armed = false;
+  bool armed = false;  // the lease owns its slot's image
+  ~ImageLease();
 };
 
 class ImageRegistry : public std::enable_shared_from_this<ImageRegistry> {
  public:
   static std::shared_ptr<ImageRegistry> create();
 
-  // Takes ownership of a painter image id and returns the first handle to it.
-  ImageHandle adopt(uint32_t image_id, uint64_t byte_size);
-  // The image id of a lease's slot when the generation still matches, else 0.
-  uint32_t backend_id(uint32_t slot, uint32_t generation) const;
+  // Binds the painter that makes textures and the thread that may call it.
+  void bind(Painter* painter, std::thread::id render_thread);
+  // Deletes every image through the painter, advances every slot's generation and unbinds:
+  // every existing handle becomes invalid for good.
+  void release_all();
 
-  Painter* painter = nullptr;
-  std::thread::id render_thread;
-  mutable std::mutex mutex;
-  std::vector<ImageSlot> slots;
+  ImageHandle create_image(int width, int height, std::span<uint8_t const> rgba);
+  bool is_valid(ImageLease const& lease) const;
+  uint32_t backend_id(ImageLease const& lease);
+  bool update(ImageLease const& lease, std::span<uint8_t const> rgba);
+  // The last handle of an armed lease went away.
+  void release(ImageLease const& lease);
+  // Deletes the textures of images released on other threads (render thread only).
+  void collect();
+
+  Painter* painter() const;
+  ImageSlot slot(uint32_t index) const;
+  size_t slot_count() const;
 
  private:
   ImageRegistry() = default;
+  bool slot_ok(uint32_t slot, uint32_t generation) const;
+  bool on_render_thread() const { return painter_ && std::this_thread::get_id() == render_thread_; }
+  void sweep();
+  void delete_texture(uint32_t id);
+  static void advance(ImageSlot& s) { s.generation = s.generation == UINT32_MAX ? 1 : s.generation + 1; }
+
+  Painter* painter_ = nullptr;
+  std::thread::id render_thread_;
+  mutable std::mutex mutex_;
+  std::vector<ImageSlot> slots_;
 };
 
 }  // namespace detail

@@ -13,6 +13,8 @@ namespace {
 
 constexpr size_t kMaxFontFile = size_t(256) << 20;
 constexpr size_t kMaxFallbacks = 32;
+constexpr int kMaxFallbackDepth = 4;
+constexpr size_t kMaxFallbackVisits = 64;
 
 bool read_file(char const* path, Bytes& out) {
   if (!path) return false;
@@ -91,20 +93,36 @@ void FontStore::set_atlas_full_handler(void (*handler)(void*), void* user) {
 uint64_t FontStore::rasterised_glyphs() const { return impl_->rasterised; }
 
 void FontStore::Impl::resolve(int font, uint32_t cp, int& face_out, uint32_t& glyph_out) {
-  FontFace* base = faces[size_t(font)].get();
-  uint32_t glyph = base->glyph_for(cp);
-  if (glyph == 0) {
-    for (int fb : base->fallbacks) {
-      uint32_t g = faces[size_t(fb)]->glyph_for(cp);
-      if (g != 0) {
-        face_out = fb;
-        glyph_out = g;
-        return;
+  face_out = font;
+  glyph_out = faces[size_t(font)]->glyph_for(cp);
+  if (glyph_out != 0) return;
+  // Fallbacks are searched breadth first through their own fallbacks: a font's direct
+  // fallbacks come before theirs. Each font is visited once (chains may form cycles) and the
+  // search stops kMaxFallbackDepth levels down.
+  int visited[kMaxFallbackVisits];
+  size_t count = 0, next = 0;
+  auto visit = [&](int id) {
+    for (size_t i = 0; i < count; ++i)
+      if (visited[i] == id) return;
+    if (count < kMaxFallbackVisits) visited[count++] = id;
+  };
+  visit(font);
+  for (int depth = 0; depth < kMaxFallbackDepth && next < count; ++depth) {
+    size_t const level_end = count;
+    for (; next < level_end; ++next) {
+      for (int fb : faces[size_t(visited[next])]->fallbacks) {
+        size_t const before = count;
+        visit(fb);
+        if (count == before) continue;  // seen already
+        uint32_t const g = faces[size_t(fb)]->glyph_for(cp);
+        if (g != 0) {
+          face_out = fb;
+          glyph_out = g;
+          return;
+        }
       }
     }
   }
-  face_out = font;
-  glyph_out = glyph;
 }
 
 bool FontStore::atlas_glyph(int face_id, uint32_t glyph, float pixel_size, AtlasGlyph& out) {

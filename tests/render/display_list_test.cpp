@@ -1,0 +1,448 @@
+// Recording, replay, bounds and diff of display lists. A second DisplayListBuilder serves as the
+// recording painter that replays are checked against.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "framework/render/display_list.hpp"
+
+namespace {
+
+using namespace quorvex;
+using namespace quorvex::detail;
+
+std::vector<uint8_t> op_bytes(PaintOp const& op) { return {op.bytes, op.bytes + 32}; }
+
+// A backing painter with fixed metrics: every text is 7 px per byte, ascent 12, descent 4.
+class FixedMetrics : public DisplayListBuilder {
+ public:
+  int measure_text(uint32_t, std::string_view text) override { return int(text.size()) * 7; }
+  TextMetrics text_metrics(uint32_t) override { return {12.0f, 4.0f, 18.0f}; }
+  Size measure_text_box(uint32_t, std::string_view text, float, float, float) override {
+    return {int(text.size()) * 7, 18};
+  }
+};
+
+// Records one of every op kind through the public interface.
+void record_every_kind(Painter& p) {
+  Color const c{10, 20, 30, 255};
+  p.fill_rect({1, 2, 3, 4}, c);
+  p.stroke_rect({1, 2, 3, 4}, c, 1.5f);
+  p.stroke_line(1, 2, 3, 4, c, 2);
+  p.fill_circle(5, 6, 7, c);
+  p.stroke_arc(5, 6, 7, 0, 90, c, 1);
+  p.fill_rounded_rect({0, 0, 20, 20}, 4, c);
+  p.stroke_rounded_rect({0, 0, 20, 20}, 4, c, 1);
+  p.fill_rounded_rect_varying({0, 0, 20, 20}, 1, 2, 3, 4, c);
+  p.stroke_rounded_rect_varying({0, 0, 20, 20}, 1, 2, 3, 4, c, 2);
+  p.fill_linear_gradient_rect({0, 0, 50, 50}, 45, c, Color{1, 2, 3, 4}, 1, 2, 3, 4);
+  p.fill_radial_gradient_rect({0, 0, 50, 50}, c, Color{1, 2, 3, 4}, 1, 2, 3, 4, 30, 70, 50);
+  p.fill_linear_stripes_rect({0, 0, 50, 50}, 45, c, 8, 0, 0, 0, 0);
+  p.fill_grid_rect({0, 0, 50, 50}, c, 10, 1, 0, 0, 0, 0);
+  p.fill_box_shadow({10, 10, 50, 50}, 4, c, 2, 3, 6, 1, false);
+  p.draw_text(7, {3, 4}, "abc", c);
+  p.draw_text_box(7, 3.5f, 4.25f, "wrapped text", c, 100, 1.5f, 0.5f, Painter::TextAlign::Center);
+  p.draw_image(9, {0, 0, 10, 10}, {1, 1, 5, 5});
+  p.draw_native_image(1234, 64, 32, true, {0, 0, 64, 32});
+  p.push_clip({0, 0, 100, 100});
+  p.push_alpha(0.5f);
+  p.push_transform(Mat2x3{1, 0, 0, 1, 5, 6});
+  float const path[] = {kPathMove, 0, 0, kPathLine, 10, 0, kPathCubic, 10, 5, 5, 10, 0, 10, kPathClose};
+  PathPaint paint;
+  paint.kind = 1;
+  paint.stop_count = 3;
+  paint.stop_colors[1] = c;
+  paint.stop_offsets[2] = 1;
+  p.fill_path(path, std::size(path), paint);
+  p.stroke_path(path, std::size(path), paint, 2, LineCap::Round, LineJoin::Bevel);
+  p.pop_transform();
+  p.pop_alpha();
+  p.pop_clip();
+}
+
+DisplayList finished(void (*record)(Painter&)) {
+  DisplayListBuilder b;
+  b.begin_frame(800, 600, 1);
+  record(b);
+  b.end_frame();
+  return std::move(b.list());
+}
+
+// ---- Record format ----------------------------------------------------------------------
+
+TEST(DisplayListRecord, FillRectIsByteExact) {
+  DisplayListBuilder b;
+  b.fill_rect({10, 20, 30, 40}, Color{255, 128, 0, 255});
+  std::vector<uint8_t> expected = {0, 0, 0, 0, 0x0A, 0, 0x14, 0, 0x1E, 0, 0x28, 0, 0xFF, 0, 0x80, 0xFF};
+  expected.resize(32, 0);
+  ASSERT_EQ(b.list().ops.size(), 1u);
+  EXPECT_EQ(op_bytes(b.list().ops[0]), expected);
+}
+
+TEST(DisplayListRecord, FieldsAreClampedAsTheFormatSays) {
+  DisplayListBuilder b;
+  b.fill_linear_gradient_rect({0, 0, 9, 9}, 0, {}, {}, 300, -4, 0, 0);
+  b.fill_radial_gradient_rect({0, 0, 9, 9}, {}, {}, 0, 0, 0, 0, 100.6f, 50, 0.4f);
+  b.fill_grid_rect({0, 0, 9, 9}, {}, 0.5f, 1, 0, 0, 0, 0);
+  b.fill_grid_rect({0, 0, 9, 9}, {}, 70000, 1, 0, 0, 0, 0);
+  b.fill_rounded_rect_ring({0, 0, 40, 40}, 8, 2.7f, {});
+  b.draw_native_image(1, 100000, 5, false, {0, 0, 4, 4});
+  auto const& ops = b.list().ops;
+  ASSERT_EQ(ops.size(), 6u);
+  EXPECT_EQ(ops[0].bytes[14], 255);
+  EXPECT_EQ(ops[0].bytes[15], 0);
+  EXPECT_EQ(ops[1].bytes[16], 100);  // centre x
+  EXPECT_EQ(ops[1].bytes[18], 1);    // size 0.4 rounds to 0, then the lower bound
+  EXPECT_EQ(ops[2].get<uint16_t>(12), 1);
+  EXPECT_EQ(ops[3].get<uint16_t>(12), 65535);
+  EXPECT_EQ(ops[4].kind(), PaintOpKind::BoxShadow);
+  EXPECT_EQ(ops[4].get<int16_t>(22), 2);  // spread
+  EXPECT_EQ(ops[4].get<int16_t>(20), 0);  // blur
+  EXPECT_EQ(ops[4].get<uint16_t>(24), 8);
+  EXPECT_EQ(ops[4].bytes[26], 1);
+  EXPECT_EQ(ops[5].get<uint16_t>(20), 65535);
+}
+
+TEST(DisplayListRecord, PathBoxAndPayloadAlignment) {
+  DisplayListBuilder b;
+  b.draw_text(1, {0, 0}, "abc", {});  // three payload bytes before the path
+  float const path[] = {kPathMove, 10.5f, 20.25f, kPathLine, 30, 40};
+  b.fill_path(path, 6, PathPaint{});
+  PaintOp const& op = b.list().ops[1];
+  EXPECT_EQ(op.get<uint32_t>(4) % 4, 0u);
+  EXPECT_EQ(op.get<uint32_t>(8), 9u * 4 + 6 * 4);
+  EXPECT_EQ(op.rect16(12), (Rect{9, 19, 22, 22}));
+}
+
+TEST(DisplayListRecord, OpsThatRecordNothing) {
+  DisplayListBuilder b;
+  float const close_only[] = {kPathClose, kPathClose};
+  float const line[] = {kPathMove, 0, 0, kPathLine, 5, 5};
+  b.stroke_path(line, 6, PathPaint{}, 0, LineCap::Butt, LineJoin::Miter);
+  b.fill_path(close_only, 2, PathPaint{});
+  b.draw_native_image(0, 10, 10, false, {0, 0, 10, 10});
+  b.draw_image(ImageHandle{}, {0, 0, 10, 10}, {});
+  EXPECT_TRUE(b.list().ops.empty());
+}
+
+TEST(DisplayListRecord, TextBoxSubPixelAndMeasuredBounds) {
+  FixedMetrics backing;
+  DisplayListBuilder b(&backing);
+  b.draw_text_box(1, 10.3f, 5.0f, "ab", {}, 100, 0, 0, Painter::TextAlign::Right);
+  b.draw_text_box(1, 10.99f, 5.0f, "ab", {}, 100, 0, 0, Painter::TextAlign::Left);
+  b.draw_text(1, {4, 5}, "abc", {});
+  auto const& ops = b.list().ops;
+  EXPECT_EQ(ops[0].get<int16_t>(8), 10);
+  EXPECT_EQ(ops[0].bytes[29] >> 4, 5);
+  EXPECT_EQ(ops[1].bytes[29] >> 4, 15);
+  // Right-aligned: the box starts max_width - measured width to the right.
+  EXPECT_EQ(b.list().text_bounds[0], (Rect{10 + 86, 5, 15, 19}));
+  EXPECT_EQ(b.list().text_bounds[2], (Rect{4, 5, 21, 16}));
+  DisplayListBuilder bare;
+  bare.draw_text(1, {4, 5}, "abc", {});
+  EXPECT_EQ(bare.list().text_bounds[0], (Rect{4, 5, 0, 0}));
+}
+
+TEST(DisplayListRecord, BeginFrameClearsEverything) {
+  DisplayList list = finished(record_every_kind);
+  ASSERT_GT(list.ops.size(), 10u);
+  DisplayListBuilder b;
+  b.list() = std::move(list);
+  b.begin_frame(800, 600, 2.0f);
+  EXPECT_TRUE(b.list().ops.empty());
+  EXPECT_TRUE(b.list().payload.empty());
+  EXPECT_EQ(b.list().hash, 0u);
+}
+
+// Values that do not fit the 16-bit fields saturate instead of wrapping back on screen.
+TEST(DisplayListRecord, FarCoordinatesAreClampedNotWrapped) {
+  Rect const viewport{0, 0, 1920, 1080};
+  DisplayListBuilder b;
+  b.fill_rect({70000, 0, 100, 20}, {});             // would wrap to x = 4464
+  b.fill_rect({0, 65600, 500, 20}, {});             // would wrap to y = 64
+  b.fill_rect({-40000, -40000, 80000, 80000}, {});  // spans the page
+  b.fill_box_shadow({0, 0, 10, 10}, 0, {}, 70000, 0, 0, 0, false);
+  b.draw_text(1, {10, 70000}, "far down", {});
+  ASSERT_EQ(b.list().ops.size(), 4u);
+  for (int i = 0; i < 2; ++i) {
+    Rect r;
+    ASSERT_TRUE(replay_op_bounds(b.list(), size_t(i), r));
+    EXPECT_FALSE(rects_intersect(r, viewport)) << "op " << i << " came back at " << r.x << "," << r.y;
+  }
+  Rect const page = b.list().ops[2].rect16(4);
+  EXPECT_LE(page.x, 0);
+  EXPECT_LE(page.y, 0);
+  EXPECT_GE(page.x + page.w, viewport.w);
+  EXPECT_GE(page.y + page.h, viewport.h);
+  EXPECT_EQ(b.list().ops[3].get<int16_t>(16), 32767);
+}
+
+TEST(DisplayListRecord, LongTextIsCutAtACharacterBoundary) {
+  std::string text(65534, 'a');
+  text += "\xC3\xA9";  // a two-byte character straddling the 65535 limit
+  DisplayListBuilder b;
+  b.draw_text(1, {0, 0}, text, {});
+  PaintOp const& op = b.list().ops[0];
+  EXPECT_EQ(op.get<uint16_t>(20), 65534);
+  EXPECT_EQ(b.list().payload.size(), 65534u);
+}
+
+TEST(DisplayListRecord, HashIsFnv1aOverOpsThenPayload) {
+  DisplayList a = finished(record_every_kind);
+  DisplayList b = finished(record_every_kind);
+  EXPECT_EQ(a.hash, b.hash);
+  EXPECT_NE(a.hash, 0u);
+  EXPECT_EQ(a.ops.size(), b.ops.size());
+  EXPECT_EQ(std::memcmp(a.ops.data(), b.ops.data(), a.ops.size() * 32), 0);
+  EXPECT_EQ(a.payload, b.payload);
+  DisplayList c = finished([](Painter& p) {
+    record_every_kind(p);
+    p.fill_rect({0, 0, 1, 1}, {});
+  });
+  EXPECT_NE(a.hash, c.hash);
+  EXPECT_EQ(fnv1a64("a", 1), 0xaf63dc4c8601ec8cull);  // the published FNV-1a 64 vector
+}
+
+// ---- Replay -----------------------------------------------------------------------------
+
+TEST(DisplayListReplay, ReplayOntoARecorderReproducesTheList) {
+  DisplayList original = finished(record_every_kind);
+  DisplayListBuilder copy;
+  copy.begin_frame(800, 600, 1);
+  replay_list(original, copy);
+  copy.end_frame();
+  ASSERT_EQ(copy.list().ops.size(), original.ops.size());
+  for (size_t i = 0; i < original.ops.size(); ++i)
+    EXPECT_EQ(op_bytes(copy.list().ops[i]), op_bytes(original.ops[i])) << "op " << i;
+  EXPECT_EQ(copy.list().payload, original.payload);
+  EXPECT_EQ(copy.list().hash, original.hash);
+}
+
+TEST(DisplayListReplay, UnreadableOpsAndUnmatchedPopsAreSkipped) {
+  DisplayListBuilder src;
+  src.pop_clip();  // no push before it
+  src.push_alpha(0.5f);
+  src.pop_clip();  // closes nothing of its kind
+  src.draw_text(1, {0, 0}, "abc", {});
+  src.fill_path(std::vector<float>{kPathMove, 1, 1, kPathLine, 2, 2}.data(), 6, PathPaint{});
+  DisplayList list = std::move(src.list());
+  list.ops[3].put<uint32_t>(16, 1000);  // text offset past the payload
+  list.ops[4].put<uint32_t>(8, 20);     // path record too short for its header
+  PaintOp unknown;
+  unknown.bytes[0] = 30;
+  list.ops.push_back(unknown);
+
+  DisplayListBuilder out;
+  replay_list(list, out);
+  auto const& ops = out.list().ops;
+  // push_alpha, the text (empty), then the pop_alpha that closes the open push.
+  ASSERT_EQ(ops.size(), 3u);
+  EXPECT_EQ(ops[0].kind(), PaintOpKind::PushAlpha);
+  EXPECT_EQ(ops[1].kind(), PaintOpKind::Text);
+  EXPECT_EQ(ops[1].get<uint16_t>(20), 0);
+  EXPECT_EQ(ops[2].kind(), PaintOpKind::PopAlpha);
+}
+
+// ---- Bounds -------------------------------------------------------------------------------
+
+TEST(DisplayListBounds, OpBoundsTable) {
+  DisplayListBuilder b;
+  b.stroke_rect({10, 10, 100, 50}, {}, 1.5f);
+  b.fill_circle(50.5f, 50.5f, 10, {});
+  b.fill_box_shadow({100, 100, 20, 20}, 0, {}, 0, 0, 4, -3, false);
+  b.stroke_line(10, 20, 30, 5, {}, 1);
+  b.pop_clip();
+  struct Case {
+    size_t index;
+    bool has;
+    Rect expected;
+  } const cases[] = {
+      {0, true, {8, 8, 104, 54}},  {1, true, {39, 39, 23, 23}},
+      {2, true, {94, 94, 32, 32}},  // g = 0 + 4 + 2
+      {3, true, {8, 3, 24, 19}},   {4, false, {}},
+  };
+  for (Case const& c : cases) {
+    Rect r;
+    EXPECT_EQ(replay_op_bounds(b.list(), c.index, r), c.has) << c.index;
+    if (c.has) {
+      EXPECT_EQ(r, c.expected) << c.index;
+    }
+  }
+}
+
+TEST(DisplayListBounds, TransformBounds) {
+  EXPECT_EQ(replay_transform_bounds({0, 0, 10, 10}, Mat2x3{1, 0, 0, 1, 5.5f, 0}), (Rect{4, -1, 13, 12}));
+  EXPECT_EQ(replay_transform_bounds({0, 0, 10, 10}, Mat2x3{}), (Rect{0, 0, 10, 10}));
+}
+
+TEST(DisplayListBounds, SeventyNestedClipsRecordEndsForTheOuterSixtyFour) {
+  DisplayListBuilder b;
+  for (int i = 0; i < 70; ++i) b.push_clip({i, i, 100, 100});
+  for (int i = 0; i < 70; ++i) b.pop_clip();
+  b.end_frame();
+  auto const& ends = b.list().clip_ends;
+  for (uint32_t i = 0; i < 64; ++i) EXPECT_EQ(ends[i], 139 - i) << i;
+  for (uint32_t i = 64; i < 70; ++i) EXPECT_EQ(ends[i], kNoIndex) << i;
+}
+
+// ---- Culled replay ------------------------------------------------------------------------
+
+TEST(DisplayListCulling, ClipGroupMissingTheClipIsCulledWhole) {
+  DisplayList list = finished([](Painter& p) {
+    p.fill_rect({0, 0, 10, 10}, {});
+    p.push_clip({500, 500, 10, 10});
+    p.fill_rect({0, 0, 1000, 1000}, {});
+    p.fill_rect({0, 0, 1000, 1000}, {});
+    p.pop_clip();
+  });
+  DisplayListBuilder out;
+  ReplayCounts const counts = replay_clipped(list, out, {0, 0, 100, 100});
+  EXPECT_EQ(counts.replayed, 1u);
+  EXPECT_EQ(counts.culled, 4u);
+  EXPECT_EQ(out.list().ops.size(), 1u);
+}
+
+TEST(DisplayListCulling, TransformGroupWithBoundsOutsideTheClipIsCulledWhole) {
+  DisplayList list = finished([](Painter& p) {
+    p.push_transform(Mat2x3{1, 0, 0, 1, 400, 0});
+    p.fill_rect({0, 0, 10, 10}, {});
+    p.fill_rect({20, 0, 10, 10}, {});
+    p.pop_transform();
+    p.push_alpha(0.5f);
+    p.pop_alpha();
+  });
+  ASSERT_TRUE(list.groups[0].has_bounds);
+  DisplayListBuilder out;
+  ReplayCounts const counts = replay_clipped(list, out, {0, 0, 100, 100});
+  EXPECT_EQ(counts.culled, 4u);
+  EXPECT_EQ(counts.replayed, 2u);
+  // An empty clip keeps only the ops that have no bounds.
+  ReplayCounts const empty = replay_clipped(list, out, {0, 0, 0, 0});
+  EXPECT_EQ(empty.replayed, 2u);
+  EXPECT_EQ(empty.replayed + empty.culled, uint32_t(list.ops.size()));
+}
+
+// A rotation around a translation: the painter translates first, then rotates, and culling
+// must see the content where the painter draws it.
+TEST(DisplayListCulling, NestedTransformsComposeInThePaintersOrder) {
+  DisplayList list = finished([](Painter& p) {
+    p.push_transform(Mat2x3{0, 1, -1, 0, 0, 0});  // 90 degrees: (x, y) -> (-y, x)
+    p.push_transform(Mat2x3{1, 0, 0, 1, 100, 0});
+    p.fill_rect({0, 0, 10, 10}, {});
+    p.pop_transform();
+    p.pop_transform();
+  });
+  // Drawn at x -10..0, y 100..110.
+  DisplayListBuilder out;
+  EXPECT_EQ(replay_clipped(list, out, {-20, 95, 30, 20}).replayed, 5u);
+  EXPECT_EQ(replay_clipped(list, out, {85, -5, 20, 20}).replayed, 0u);
+  ASSERT_TRUE(list.groups[0].has_bounds);
+  EXPECT_TRUE(rects_intersect(list.groups[0].bounds, {-10, 100, 10, 10}));
+}
+
+// ---- Diff ---------------------------------------------------------------------------------
+
+struct DiffCase {
+  char const* name;
+  void (*change)(Painter&);
+  bool valid;
+  uint32_t changed_ops;
+  Rect bounds;
+};
+
+void base_page(Painter& p) {
+  p.fill_rect({0, 0, 100, 20}, {200, 0, 0, 255});
+  p.push_alpha(0.5f);
+  p.fill_rect({0, 40, 50, 50}, {0, 0, 200, 255});
+  p.pop_alpha();
+}
+
+TEST(DisplayListDiff, ChangesAndTheirRegions) {
+  DiffCase const cases[] = {
+      {"identical", base_page, true, 0, {}},
+      {"colour",
+       [](Painter& p) {
+         p.fill_rect({0, 0, 100, 20}, {0, 200, 0, 255});
+         p.push_alpha(0.5f);
+         p.fill_rect({0, 40, 50, 50}, {0, 0, 200, 255});
+         p.pop_alpha();
+       },
+       true,
+       1,
+       {0, 0, 100, 20}},
+      {"widened",
+       [](Painter& p) {
+         p.fill_rect({0, 0, 150, 20}, {200, 0, 0, 255});
+         p.push_alpha(0.5f);
+         p.fill_rect({0, 40, 50, 50}, {0, 0, 200, 255});
+         p.pop_alpha();
+       },
+       true,
+       1,
+       {100, 0, 50, 20}},
+      {"alpha",
+       [](Painter& p) {
+         p.fill_rect({0, 0, 100, 20}, {200, 0, 0, 255});
+         p.push_alpha(0.6f);
+         p.fill_rect({0, 40, 50, 50}, {0, 0, 200, 255});
+         p.pop_alpha();
+       },
+       false,
+       1,
+       {}},
+      {"appended rect",
+       [](Painter& p) {
+         base_page(p);
+         p.fill_rect({300, 300, 10, 10}, {});
+       },
+       true,
+       0,
+       {300, 300, 10, 10}},
+      {"appended pop",
+       [](Painter& p) {
+         base_page(p);
+         p.pop_clip();
+       },
+       false,
+       0,
+       {}},
+  };
+  DisplayList const before = finished(base_page);
+  for (DiffCase const& c : cases) {
+    DisplayList const after = finished(c.change);
+    DisplayListDiff const d = display_list_diff_bounds(before, after);
+    EXPECT_EQ(d.valid, c.valid) << c.name;
+    EXPECT_EQ(d.changed_ops, c.changed_ops) << c.name;
+    if (c.valid) {
+      EXPECT_EQ(d.bounds, c.bounds) << c.name;
+    }
+  }
+  DisplayListDiff const same = display_list_diff_bounds(before, finished(base_page));
+  EXPECT_EQ(same.first_kind, 255);
+  EXPECT_EQ(same.largest_kind, 255);
+  DisplayListDiff const widened = display_list_diff_bounds(before, finished(cases[2].change));
+  EXPECT_EQ(widened.largest_kind, 0);
+  EXPECT_EQ(widened.largest_bounds, (Rect{100, 0, 50, 20}));
+}
+
+TEST(DisplayListDiff, TextsDifferingOnlyInPayloadOffsetAreEqual) {
+  DisplayList a = finished([](Painter& p) { p.draw_text(1, {0, 0}, "same", {}); });
+  DisplayList b = finished([](Painter& p) {
+    p.draw_text(1, {0, 0}, "same", {});
+    p.push_alpha(1);
+    p.pop_alpha();
+  });
+  // Give b's text a different offset over the same bytes.
+  b.payload.insert(b.payload.begin(), {'x', 'y'});
+  b.ops[0].put<uint32_t>(16, 2);
+  b.ops.resize(1);
+  b.text_bounds.resize(1);
+  prepare_replay_metadata(b);
+  DisplayListDiff const d = display_list_diff_bounds(a, b);
+  EXPECT_TRUE(d.valid);
+  EXPECT_EQ(d.changed_ops, 0u);
+}
+
+}  // namespace

@@ -1,0 +1,91 @@
+// Small stand-ins for the renderer's tests: a document of fixed boxes and a painter that draws
+// nothing.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "quorvex/painter.hpp"
+#include "quorvex/renderer.hpp"
+
+namespace quorvex::test {
+
+// Boxes at fixed places; optionally one box that fills the laid-out viewport in a colour that
+// follows its width, an opacity group around everything and an image named by path.
+class BoxDocument : public detail::RenderDocument {
+ public:
+  std::vector<std::pair<Rect, Color>> boxes;
+  bool fill_viewport = false;
+  int circles = 0;   // small circles in a grid over the viewport
+  float alpha = -1;  // >= 0: everything inside push_alpha
+  std::string image_path;
+  ImageHandle image;
+  Rect image_rect{0, 0, 10, 10};
+  bool zero_width = false;
+  bool animating = false;
+  bool paint_dirty = false;
+  std::vector<Rect> dirty;
+
+  int layouts = 0, draws = 0;
+  Size laid_out;
+  std::vector<std::string> loads;
+
+  Size content_size() const override { return laid_out; }
+  void layout(int width, int height, Painter*) override {
+    ++layouts;
+    laid_out = {zero_width ? 0 : width, height};
+  }
+  std::vector<Rect> take_dirty_rects() override { return std::move(dirty); }
+  bool take_paint_dirty() override { return std::exchange(paint_dirty, false); }
+  bool has_active_animations() const override { return animating; }
+  bool load_resource(std::string_view path, std::string&) override {
+    loads.emplace_back(path);
+    return false;
+  }
+  void draw(Painter& p) override {
+    ++draws;
+    if (alpha >= 0) p.push_alpha(alpha);
+    if (fill_viewport) p.fill_rect({0, 0, laid_out.w, laid_out.h}, Color{uint8_t(laid_out.w % 256), 128, 64, 255});
+    for (auto const& [r, c] : boxes) p.fill_rect(r, c);
+    for (int i = 0; i < circles; ++i)
+      p.fill_circle(float(10 + (i % 64) * 20), float(10 + (i / 64) * 20), 7, Color{0, 255, 0, 255});
+    if (!image_path.empty()) p.load_image(image_path);
+    if (image.is_valid()) p.draw_image(image, image_rect, Rect{});
+    if (alpha >= 0) p.pop_alpha();
+  }
+};
+
+class NullPainter : public Painter {
+ public:
+  void begin_frame(int, int, float) override {}
+  void end_frame() override {}
+  void fill_rect(Rect const&, Color) override {}
+  void stroke_rect(Rect const&, Color, float) override {}
+  void stroke_line(float, float, float, float, Color, float) override {}
+  void fill_circle(float, float, float, Color) override {}
+  void stroke_arc(float, float, float, float, float, Color, float) override {}
+  void fill_rounded_rect(Rect const&, float, Color) override {}
+  void stroke_rounded_rect(Rect const&, float, Color, float) override {}
+  void fill_rounded_rect_varying(Rect const&, float, float, float, float, Color) override {}
+  void stroke_rounded_rect_varying(Rect const&, float, float, float, float, Color, float) override {}
+  void fill_linear_gradient_rect(Rect const&, float, Color, Color, float, float, float, float) override {}
+  void fill_radial_gradient_rect(Rect const&, Color, Color, float, float, float, float, float, float, float) override {}
+  void fill_box_shadow(Rect const&, float, Color, float, float, float, float, bool) override {}
+  uint32_t resolve_font(std::string_view, int, int, bool) override { return 0; }
+  int measure_text(uint32_t, std::string_view) override { return 0; }
+  TextMetrics text_metrics(uint32_t) override { return {}; }
+  void draw_text(uint32_t, Point const&, std::string_view, Color) override {}
+  Size measure_text_box(uint32_t, std::string_view, float, float, float) override { return {}; }
+  void draw_text_box(uint32_t, float, float, std::string_view, Color, float, float, float, TextAlign) override {}
+  uint32_t load_image(std::string_view) override { return 0; }
+  Size image_size(uint32_t) override { return {}; }
+  void draw_image(uint32_t, Rect const&, Rect const&) override {}
+  using Painter::draw_image;
+  void push_clip(Rect const&) override {}
+  void pop_clip() override {}
+  void push_alpha(float) override {}
+  void pop_alpha() override {}
+};
+
+}  // namespace quorvex::test

@@ -1,0 +1,325 @@
+// The renderer on a real OpenGL context: statistics, the root layer's sizes, direct frames,
+// composite orientation, the overlay, images across threads and embedding in a host.
+#include <epoxy/gl.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <thread>
+
+#include "framework/render/renderer_impl.hpp"
+#include "gl_harness.hpp"
+#include "render_test_document.hpp"
+
+namespace {
+
+using namespace quorvex;
+using test::BoxDocument;
+using test::color_near;
+using test::Pixels;
+using test::Rgba;
+
+constexpr Color kRed{255, 0, 0, 255};
+constexpr Color kBlue{0, 0, 255, 255};
+
+class RendererGl : public test::GlTest {
+ protected:
+  RendererGl() : GlTest(1280, 1024) {}
+
+  void TearDown() override {
+    renderer_.shutdown();
+    GlTest::TearDown();
+  }
+
+  FrameTarget target_of(int w, int h) {
+    FrameTarget t;
+    t.width = w;
+    t.height = h;
+    t.gl_framebuffer = device().gl_name(target().framebuffer);
+    return t;
+  }
+  FrameTarget full_target() { return target_of(width_, height_); }
+  detail::RendererImpl& impl() { return renderer_.impl(); }
+
+  Renderer renderer_;
+  BoxDocument doc_;
+};
+
+TEST_F(RendererGl, StatisticsOverUnchangedAndChangedFrames) {
+  doc_.boxes = {{{10, 10, 100, 50}, kRed}};
+  renderer_.render_to(doc_, full_target());
+  RenderStats const& s = renderer_.stats();
+  EXPECT_EQ(s.recorded, 1);
+  EXPECT_EQ(s.rasterized, 1);
+  EXPECT_EQ(s.layer_allocated, 1);
+  EXPECT_EQ(s.composites, 1u);
+  EXPECT_EQ(s.ops, 1u);
+
+  renderer_.render_to(doc_, full_target());  // nothing dirty
+  EXPECT_EQ(s.recorded, 0);
+  EXPECT_EQ(s.rasterized, 0);
+  EXPECT_EQ(s.reused, 1);
+  EXPECT_EQ(s.composites, 2u);
+  EXPECT_EQ(s.full_rasters, 1u);
+
+  doc_.boxes[0].second = kBlue;
+  doc_.paint_dirty = true;
+  renderer_.render_to(doc_, full_target());
+  EXPECT_EQ(s.recorded, 1);
+  EXPECT_EQ(s.list_changed, 1);
+  EXPECT_EQ(s.rasterized, 1);
+  EXPECT_EQ(s.changed_ops, 1u);
+  EXPECT_EQ(s.lists_changed, 2u);
+  EXPECT_EQ(s.frames, 3u);
+  EXPECT_TRUE(color_near(read_target(), 50, 30, {0, 0, 255, 255}, 2));
+}
+
+TEST_F(RendererGl, RootLayerGrowsInStepsAndNeverShrinks) {
+  doc_.boxes = {{{10, 10, 100, 50}, kRed}};
+  renderer_.render_to(doc_, target_of(1000, 700));
+  EXPECT_EQ(impl().layer_width, 1024);
+  EXPECT_EQ(impl().layer_height, 768);
+  EXPECT_EQ(renderer_.stats().layer_content_width, 1000u);
+  EXPECT_FLOAT_EQ(impl().composite_uv_scale[0], 0.9765625f);
+  EXPECT_NEAR(impl().composite_uv_scale[1], 0.9114583f, 1e-6);
+
+  renderer_.render_to(doc_, target_of(1030, 700));
+  EXPECT_EQ(renderer_.stats().direct, 1);  // the quad composite reports itself as direct
+  EXPECT_EQ(renderer_.stats().layer_allocated, 1);
+  EXPECT_EQ(impl().layer_width, 1280);
+  EXPECT_EQ(impl().layer_height, 768);
+
+  renderer_.render_to(doc_, target_of(1000, 700));
+  EXPECT_EQ(impl().layer_width, 1280);
+  EXPECT_EQ(renderer_.stats().layer_allocated, 0);
+  EXPECT_EQ(renderer_.stats().rasterized, 1);  // the used part changed: refilled whole
+}
+
+TEST_F(RendererGl, ALargeChangeDuringAResizeIsDrawnDirectly) {
+  doc_.fill_viewport = true;
+  renderer_.render_to(doc_, target_of(400, 300));
+  uint64_t const composites = renderer_.stats().composites;
+  renderer_.render_to(doc_, target_of(420, 300));  // the whole page changes colour
+  RenderStats const& s = renderer_.stats();
+  EXPECT_EQ(s.direct, 1);
+  EXPECT_EQ(s.rasterized, 0);
+  EXPECT_EQ(s.composites, composites);
+  renderer_.render_to(doc_, target_of(420, 300));
+  EXPECT_EQ(s.rasterized, 1);  // the direct frame left the layer stale
+  EXPECT_EQ(s.composites, composites + 1);
+}
+
+TEST_F(RendererGl, PagesComeOutUprightThroughBothComposites) {
+  doc_.boxes = {{{0, 0, 1280, 512}, kRed}, {{0, 512, 1280, 512}, kBlue}};
+  renderer_.render_to(doc_, full_target());
+  EXPECT_EQ(renderer_.stats().pipeline_composites, 1u);
+  Pixels quad = read_target();
+  EXPECT_TRUE(color_near(quad, 10, 10, {255, 0, 0, 255}, 2));
+  EXPECT_TRUE(color_near(quad, 10, 1000, {0, 0, 255, 255}, 2));
+
+  impl().quad_composite = false;
+  renderer_.render_to(doc_, full_target());
+  EXPECT_EQ(renderer_.stats().pipeline_composites, 1u);
+  EXPECT_EQ(renderer_.stats().composites, 2u);
+  Pixels const& fallback = read_target();
+  EXPECT_TRUE(color_near(fallback, 10, 10, {255, 0, 0, 255}, 2));
+  EXPECT_TRUE(color_near(fallback, 10, 1000, {0, 0, 255, 255}, 2));
+  EXPECT_TRUE(color_near(fallback, 640, 508, {255, 0, 0, 255}, 2));
+}
+
+TEST_F(RendererGl, OverlayPanelAndGraph) {
+  float const values[] = {0, 25, 100};
+  FrameTarget t = full_target();
+  t.overlay_text = "fps 60";
+  t.overlay_values = values;
+  renderer_.render_to(doc_, t);
+  Pixels const& px = read_target();
+  EXPECT_TRUE(color_near(px, 310, 70, {14, 15, 23, 255}, 3));  // panel over the clear colour
+  EXPECT_TRUE(color_near(px, 400, 70, {30, 30, 46, 255}, 1));  // outside the panel
+  // The second segment runs from (175, 110) to (332, 103).
+  auto cyan_in_column = [&](int x, int y0, int y1) {
+    for (int y = y0; y <= y1; ++y)
+      if (px.at(x, y).g > 150 && px.at(x, y).b > 150 && px.at(x, y).r < 150) return true;
+    return false;
+  };
+  EXPECT_TRUE(cyan_in_column(254, 104, 109));
+  EXPECT_TRUE(cyan_in_column(96, 111, 116));
+  EXPECT_FALSE(cyan_in_column(254, 90, 100));
+}
+
+// The raster's vector frame needs far more vertices and uniform blocks than the buffers start
+// with, and the overlay's frame follows it in the same GPU frame.
+TEST_F(RendererGl, ManyVectorFramesInOneGpuFrame) {
+  doc_.circles = 3000;
+  float const values[] = {10, 20};
+  FrameTarget t = full_target();
+  t.overlay_text = "overlay after a large raster";
+  t.overlay_values = values;
+  renderer_.render_to(doc_, t);
+  Pixels const& px = read_target();
+  int const last = 2999;
+  EXPECT_TRUE(color_near(px, 10 + (last % 64) * 20, 10 + (last / 64) * 20, {0, 255, 0, 255}, 2));
+  for (int i = 448; i < 3000; i += 97)
+    EXPECT_TRUE(color_near(px, 10 + (i % 64) * 20, 10 + (i / 64) * 20, {0, 255, 0, 255}, 2)) << "circle " << i;
+  EXPECT_TRUE(color_near(px, 300, 80, {14, 15, 23, 255}, 3));  // the panel, drawn after the raster
+  EXPECT_NEAR(px.at(110, 70).g, 55, 6);                        // a circle seen through the panel
+}
+
+TEST_F(RendererGl, UnusableScaleRendersAsOne) {
+  doc_.boxes = {{{100, 100, 20, 20}, kRed}};
+  FrameTarget t = full_target();
+  for (float dpr : {0.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
+    t.dpr = dpr;
+    doc_.paint_dirty = true;
+    renderer_.render_to(doc_, t);
+    Pixels const& px = read_target();
+    EXPECT_TRUE(color_near(px, 110, 110, {255, 0, 0, 255}, 2)) << dpr;
+    EXPECT_TRUE(color_near(px, 130, 130, {30, 30, 46, 255}, 1)) << dpr;
+  }
+}
+
+TEST_F(RendererGl, ImagesReleasedOnAWorkerAreDeletedOnTheNextRender) {
+  renderer_.init_gl();
+  std::vector<uint8_t> const px(2 * 2 * 4, 255);
+  ImageHandle h = renderer_.create_image_rgba(2, 2, px);
+  ASSERT_TRUE(h.is_valid());
+  uint32_t const id = h.backend_id();
+  EXPECT_EQ(renderer_.painter()->image_size(id), (Size{2, 2}));
+  std::thread([h = std::move(h)]() mutable { h.reset(); }).join();
+  EXPECT_EQ(renderer_.painter()->image_size(id), (Size{2, 2}));  // only marked
+  renderer_.render_to(doc_, full_target());
+  EXPECT_EQ(renderer_.painter()->image_size(id), (Size{}));
+}
+
+TEST_F(RendererGl, HandlesDrawnByAPageAndStaleAfterShutdown) {
+  renderer_.init_gl();
+  std::vector<uint8_t> const px(2 * 2 * 4, 255);
+  doc_.image = renderer_.create_image_rgba(2, 2, px);
+  doc_.image_rect = {40, 40, 20, 20};
+  renderer_.render_to(doc_, full_target());
+  EXPECT_TRUE(color_near(read_target(), 50, 50, {255, 255, 255, 255}, 2));
+  ImageHandle old = doc_.image;
+  renderer_.shutdown();
+  EXPECT_FALSE(renderer_.ready());
+  EXPECT_FALSE(old.is_valid());
+  renderer_.init_gl();
+  ImageHandle fresh = renderer_.create_image_rgba(2, 2, px);
+  EXPECT_EQ(fresh.lease()->slot, old.lease()->slot);
+  EXPECT_FALSE(old.is_valid());
+  EXPECT_EQ(old.backend_id(), 0u);
+  EXPECT_NE(fresh.backend_id(), 0u);
+}
+
+// ---- Embedding ----------------------------------------------------------------------------------
+
+struct HostState {
+  GLint framebuffer, viewport[4], scissor[4], blend_src, blend_dst, blend_eq, depth_func, cull_mode, vao, texture,
+      active, unpack, program;
+  GLboolean scissor_on, blend_on, cull_on, mask[4];
+  GLfloat clear[4];
+
+  static HostState read() {
+    HostState s{};
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &s.framebuffer);
+    glGetIntegerv(GL_VIEWPORT, s.viewport);
+    glGetIntegerv(GL_SCISSOR_BOX, s.scissor);
+    glGetIntegerv(GL_BLEND_SRC_RGB, &s.blend_src);
+    glGetIntegerv(GL_BLEND_DST_ALPHA, &s.blend_dst);
+    glGetIntegerv(GL_BLEND_EQUATION_RGB, &s.blend_eq);
+    glGetIntegerv(GL_DEPTH_FUNC, &s.depth_func);
+    glGetIntegerv(GL_CULL_FACE_MODE, &s.cull_mode);
+    glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &s.vao);
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &s.active);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &s.texture);
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &s.unpack);
+    glGetIntegerv(GL_CURRENT_PROGRAM, &s.program);
+    s.scissor_on = glIsEnabled(GL_SCISSOR_TEST);
+    s.blend_on = glIsEnabled(GL_BLEND);
+    s.cull_on = glIsEnabled(GL_CULL_FACE);
+    glGetBooleanv(GL_COLOR_WRITEMASK, s.mask);
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, s.clear);
+    return s;
+  }
+};
+
+void expect_same(HostState const& a, HostState const& b) {
+  EXPECT_EQ(a.framebuffer, b.framebuffer);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(a.viewport[i], b.viewport[i]);
+    EXPECT_EQ(a.scissor[i], b.scissor[i]);
+    EXPECT_EQ(a.mask[i], b.mask[i]);
+    EXPECT_FLOAT_EQ(a.clear[i], b.clear[i]);
+  }
+  EXPECT_EQ(a.blend_src, b.blend_src);
+  EXPECT_EQ(a.blend_dst, b.blend_dst);
+  EXPECT_EQ(a.blend_eq, b.blend_eq);
+  EXPECT_EQ(a.depth_func, b.depth_func);
+  EXPECT_EQ(a.cull_mode, b.cull_mode);
+  EXPECT_EQ(a.vao, b.vao);
+  EXPECT_EQ(a.active, b.active);
+  EXPECT_EQ(a.texture, b.texture);
+  EXPECT_EQ(a.unpack, b.unpack);
+  EXPECT_EQ(a.program, b.program);
+  EXPECT_EQ(a.scissor_on, b.scissor_on);
+  EXPECT_EQ(a.blend_on, b.blend_on);
+  EXPECT_EQ(a.cull_on, b.cull_on);
+}
+
+TEST_F(RendererGl, AnEmbeddedRenderLeavesTheHostStateAsItWas) {
+  GLuint const host_fbo = device().gl_name(target().framebuffer);
+  GLuint vao = 0, tex = 0;
+  glGenVertexArrays(1, &vao);
+  glGenTextures(1, &tex);
+  // Deliberately unusual host state.
+  glBindFramebuffer(GL_FRAMEBUFFER, host_fbo);
+  glViewport(3, 4, 50, 60);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(1, 2, 30, 40);
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_COLOR, GL_DST_COLOR, GL_ZERO, GL_ONE_MINUS_DST_ALPHA);
+  glBlendEquationSeparate(GL_FUNC_SUBTRACT, GL_MAX);
+  glClearColor(0.1f, 0.2f, 0.3f, 0.4f);
+  glDepthFunc(GL_GREATER);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_FRONT);
+  glColorMask(GL_TRUE, GL_FALSE, GL_TRUE, GL_FALSE);
+  glBindVertexArray(vao);
+  glActiveTexture(GL_TEXTURE2);
+  glBindTexture(GL_TEXTURE_2D, tex);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 2);
+  HostState const before = HostState::read();
+
+  GpuContext ctx;
+  ctx.backend = kOpenGlBackend;
+  ctx.color_format = GpuPixelFormat(7);  // out of range: RGBA8
+  Renderer embedded;
+  embedded.init_embedded(ctx);
+  ASSERT_TRUE(embedded.ready());
+  EXPECT_EQ(embedded.impl().color_format, GpuPixelFormat::RGBA8);
+  expect_same(HostState::read(), before);
+
+  doc_.boxes = {{{400, 400, 40, 40}, kRed}};
+  FrameTarget t = full_target();
+  t.overlay_text = "host";
+  embedded.render_to(doc_, t);
+  expect_same(HostState::read(), before);
+  std::vector<uint8_t> const px(4 * 4 * 4, 9);
+  ImageHandle image = embedded.create_image_rgba(4, 4, px);
+  EXPECT_TRUE(image.is_valid());
+  expect_same(HostState::read(), before);
+  embedded.shutdown();
+  expect_same(HostState::read(), before);
+
+  glBindVertexArray(0);
+  glDeleteVertexArrays(1, &vao);
+  glDeleteTextures(1, &tex);
+  glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_BLEND);
+  glDisable(GL_CULL_FACE);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glActiveTexture(GL_TEXTURE0);
+  EXPECT_TRUE(color_near(read_target(), 420, 420, {255, 0, 0, 255}, 2));
+}
+
+}  // namespace
