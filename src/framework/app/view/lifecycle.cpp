@@ -1,0 +1,102 @@
+// Construction and destruction of a View, its weak references, scopes and nodes.
+#include <utility>
+
+#include "framework/app/view/framework.hpp"
+#include "framework/app/view/view_state.hpp"
+
+namespace quorvex {
+
+// --- WidgetNode ---------------------------------------------------------------------------
+
+// Children are taken apart one level at a time, so destroying a deep tree needs no recursion.
+WidgetNode::~WidgetNode() {
+  if (children.empty()) return;
+  std::vector<WidgetNode> pending = std::move(children);
+  while (!pending.empty()) {
+    WidgetNode last = std::move(pending.back());
+    pending.pop_back();
+    for (WidgetNode& child : last.children) pending.push_back(std::move(child));
+    last.children.clear();
+  }
+}
+
+// --- ViewState ----------------------------------------------------------------------------
+
+detail::ViewState::ViewState(ViewTheme view_theme) : theme(view_theme), framework(&framework_for_theme(view_theme)) {
+  root.id = kRootStableId;
+  root.kind = WidgetKind::Root;
+  root.tag = "#root";
+  root.element_id = "qvx-root";
+}
+
+// --- View ---------------------------------------------------------------------------------
+
+View::View(ViewTheme theme)
+    : table_(&detail::slot_table()),
+      slot_(table_->take(this)),
+      registered_(true),
+      live_owner_(this),
+      state_(std::make_unique<detail::ViewState>(theme)) {}
+
+View::~View() {
+  // Handles die before the state does, so handlers destroyed below see a dead View.
+  live_owner_ = nullptr;
+  if (registered_) {
+    table_->release(slot_);
+    registered_ = false;
+  }
+  state_.reset();
+}
+
+ViewTheme View::theme() const { return state_->theme; }
+WidgetNode& View::root() { return state_->root; }
+WidgetNode const& View::root() const { return state_->root; }
+std::vector<WidgetNode*> const& View::open_nodes() const { return state_->stack.nodes(); }
+bool View::in_pass() const { return state_->in_pass; }
+int32_t View::depth() const { return state_->depth; }
+std::vector<std::string> const& View::diagnostics() const { return state_->diagnostics; }
+void View::clear_diagnostics() { state_->diagnostics.clear(); }
+
+// --- WeakViewRef --------------------------------------------------------------------------
+
+detail::WeakViewRef::WeakViewRef(View const* view) {
+  if (!view || !view->registered_) return;
+  table = view->table_;
+  index = view->slot_;
+  generation = table->generation_of(index);
+}
+
+View* detail::WeakViewRef::get() const {
+  void* const object = table ? table->resolve(index, generation) : nullptr;
+  return object ? static_cast<View*>(object)->live_owner_ : nullptr;
+}
+
+// --- Scope --------------------------------------------------------------------------------
+
+View::Scope::Scope(View* view, WidgetNode* node, std::size_t depth)
+    : view_(view), node_id_(node ? node->id : 0), depth_(depth) {}
+
+View::Scope::Scope(Scope&& other) noexcept
+    : view_(std::exchange(other.view_, {})), node_id_(std::exchange(other.node_id_, 0)), depth_(other.depth_) {}
+
+View::Scope& View::Scope::operator=(Scope&& other) noexcept {
+  if (this == &other) return *this;
+  close();
+  view_ = std::exchange(other.view_, {});
+  node_id_ = std::exchange(other.node_id_, 0);
+  depth_ = other.depth_;
+  return *this;
+}
+
+View::Scope::~Scope() { close(); }
+
+void View::Scope::close() {
+  if (View* view = view_.get()) view->close_to(depth_);
+}
+
+WidgetNode* View::Scope::resolve_node() const {
+  View* const view = view_.get();
+  return view ? view->find_id(node_id_) : nullptr;
+}
+
+}  // namespace quorvex
