@@ -140,3 +140,68 @@ BENCHMARK(BM_RebuildFlatListUnchanged)->Arg(1000)->Arg(10000)->Arg(100000)->Unit
 BENCHMARK(BM_ToJson10kPatches)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+namespace {
+
+// A View of `n` named buttons in rows of 10, each with a click handler.
+void build_clickable(View& v, Labels const& labels, int n) {
+  v.rebuild(nullptr, [&](View& view) {
+    for (int i = 0; i < n; ++i) {
+      if (i % 10 == 0) {
+        if (i > 0) view.close_node();
+        node(view, WidgetKind::Container, "div", "row", "__row" + std::to_string(i / 10), true);
+      }
+      view.set_click_handler(node(view, WidgetKind::Button, "button", "btn", labels.button_keys[i]), [] {});
+    }
+  });
+}
+
+// What a click costs: collecting the bindings and finding the clicked name among them.
+void BM_ClickBindingLookup(benchmark::State& state) {
+  int const n = int(state.range(0));
+  Labels const labels(n);
+  View v;
+  build_clickable(v, labels, n);
+  size_t found = 0;
+  for (auto _ : state) {
+    auto const bindings = v.click_bindings();
+    for (auto const& b : bindings) {
+      if (b.name == labels.button_keys[n / 2]) ++found;
+    }
+  }
+  benchmark::DoNotOptimize(found);
+  state.counters["handlers"] = double(n);
+}
+
+// The same through one tree walk per handler (View::find_id), as a plain search would do it:
+// the baseline the indexed collection is measured against.
+void BM_ClickBindingLookupPerHandlerSearch(benchmark::State& state) {
+  int const n = int(state.range(0));
+  Labels const labels(n);
+  View v;
+  build_clickable(v, labels, n);
+  size_t found = 0;
+  for (auto _ : state) {
+    for (int i = 0; i < n; ++i) {
+      WidgetRef const ref = v.find_widget(labels.button_keys[i]);
+      if (WidgetNode const* node = v.find_id(ref.cached_id()); node && node->name == labels.button_keys[n / 2]) ++found;
+    }
+  }
+  benchmark::DoNotOptimize(found);
+}
+
+void BM_ViewChurn(benchmark::State& state) {
+  for (auto _ : state) {
+    for (int i = 0; i < 100000; ++i) {
+      View v;
+      benchmark::DoNotOptimize(v.slot_index());
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * 100000);
+}
+
+BENCHMARK(BM_ClickBindingLookup)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ClickBindingLookupPerHandlerSearch)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ViewChurn)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -139,6 +139,29 @@ class WidgetRef {
   WidgetRef& named(std::string_view widget_name);
   WidgetRef& selector(std::string_view selector_name, std::string_view value);
 
+  // Handlers by the node's id; on_click also marks the element clickable.
+  WidgetRef& on_click(std::function<void()> handler);
+  WidgetRef& on_change(std::function<void(std::string_view)> handler);
+  WidgetRef& on_commit(std::function<void(std::string_view)> handler);
+  // Children built between passes: appended after the existing ones, or replacing them. Inside
+  // a pass both are refused with a diagnostic; clear works in and out of passes.
+  WidgetRef& append(std::function<void(View&)> const& builder);
+  WidgetRef& replace(std::function<void(View&)> const& builder);
+  WidgetRef& clear();
+
+  // Lookups and reads; each resolves the reference first.
+  explicit operator bool() const;
+  // The node's id after an attempt to resolve (the last known one when that fails).
+  StableId id() const;
+  WidgetNode* node() const;
+  // The resolved node's widget name, else the reference's own.
+  std::string_view name() const;
+  std::string_view attr_value(std::string_view attr_name, std::string_view fallback = {}) const;
+  std::string_view text_value() const;
+  bool has_attr(std::string_view attr_name) const;
+  // A reference to the first widget named `widget_name` below this one.
+  WidgetRef find_widget(std::string_view widget_name) const;
+
   // The raw fields, as stored.
   detail::WeakViewRef const& view_ref() const { return view_; }
   StableId scope_id() const { return scope_; }
@@ -156,21 +179,49 @@ class WidgetRef {
   std::string name_;
 };
 
+struct WidgetClickBinding {
+  std::string name;
+  std::function<void()> handler;
+};
+
+struct WidgetChangeBinding {
+  std::string name;
+  std::function<void(std::string_view)> handler;
+};
+
 class View {
  public:
   class Scope;
   using Builder = std::function<void(View&)>;
   using MutationStep = std::function<void(ViewSink&)>;
+  // Lends a sink to a change made outside a pass: called with the step, it decides whether and
+  // with which sink the step runs.
+  using MutationDispatch = std::function<void(MutationStep const&)>;
 
   explicit View(ViewTheme theme = ViewTheme::Pellax);
   ~View();
   View(View const&) = delete;
   View& operator=(View const&) = delete;
+  // A moved View takes a slot of its own: every handle made from either side before is dead.
+  // The target gets the tree, names, handlers, diagnostics, dispatches and remembered queue;
+  // the source is left with an empty tree and no slot.
+  View(View&& other);
+  View& operator=(View&& other);
+  void move_state_from(View& other);
 
-  // --- Registration ----------------------------------------------------------------------
+  // --- Lifecycle ---------------------------------------------------------------------------
   uint32_t slot_index() const { return slot_; }
   bool registered() const { return registered_; }
   ViewTheme theme() const;
+  void set_theme(ViewTheme theme);
+  // The framework personality's page background.
+  Color background_color() const;
+  // The pinned CSS framework version; empty for the framework's own.
+  std::string const& framework_version() const;
+  void set_framework_version(std::string_view version);
+  // Drops every widget, name and handler. The removals reach the current or routed sink, so a
+  // document fed by this View does not keep the old elements beside the next pass's new ones.
+  void clear();
 
   // --- Build pass ------------------------------------------------------------------------
   // Starts a pass reporting to `sink` (may be null), or nests into the running one.
@@ -226,11 +277,16 @@ class View {
   // --- Diagnostics -------------------------------------------------------------------------
   std::vector<std::string> const& diagnostics() const;
   void clear_diagnostics();
+  void note_component_type_mismatch(std::string_view widget_name);
 
   // --- Routing -----------------------------------------------------------------------------
   // The pass sink while a pass runs or a child build has a sink lent; else null.
   ViewSink* current_sink() const;
-  // Calls `step` with the sink a change made now should reach (possibly null).
+  // Replaces the mutation dispatch and forgets the remembered patch queue.
+  void set_mutation_dispatch(MutationDispatch dispatch);
+  // Calls `step` with the sink a change made now should reach: the current sink, else through
+  // the mutation dispatch, else a sink on the queue of the last begin(RemotePatchQueue*) while
+  // it lives, else null.
   void with_mutation_sink(std::function<void(ViewSink*)> const& step);
   // Calls `step` with that sink, and not at all when there is none.
   void emit_mutation(MutationStep const& step);
@@ -245,6 +301,30 @@ class View {
   WidgetNode* resolve_widget_ref(WidgetRef const& ref);
   // A reference to `node`; an empty name takes the node's widget name.
   WidgetRef ref_for_node(WidgetNode const& node, StableId scope, std::string_view widget_name);
+  WidgetNode const* find_remote(std::string_view element_id) const;
+  // The newest holder of the name, else the first in pre-order; else a reference that
+  // resolves once such a widget exists. An empty name never resolves.
+  WidgetRef find_widget(std::string_view widget_name);
+
+  // --- Handlers ----------------------------------------------------------------------------
+  // One entry per node id, kept across rebuilds until the node goes; a second registration
+  // replaces the function in place. Outside a pass the binding dispatch hears of each change.
+  void set_click_handler(WidgetNode& node, std::function<void()> handler);
+  void set_change_handler(WidgetNode& node, std::function<void(std::string_view)> handler);
+  void set_commit_handler(WidgetNode& node, std::function<void(std::string_view)> handler);
+  // The handlers by widget name, in registration order; unnamed or removed nodes and empty
+  // handlers are left out.
+  std::vector<WidgetClickBinding> click_bindings() const;
+  std::vector<WidgetChangeBinding> change_bindings() const;
+  std::vector<WidgetChangeBinding> commit_bindings() const;
+  void set_binding_dispatch(std::function<void()> dispatch);
+  void notify_bindings_changed();
+  // Builds children of `node` outside a pass, appended after its existing children (or in
+  // their place), reporting to the sink with_mutation_sink gives.
+  void build_children(WidgetNode& node, Builder const& builder, bool replace);
+  // True outside a pass; inside one records "Illegal WidgetRef::<operation> during view
+  // generation".
+  bool can_mutate_children(std::string_view operation);
 
  private:
   friend struct detail::ViewAccess;
@@ -277,6 +357,10 @@ class View::Scope {
   Scope& text(std::string_view value);
   Scope& named(std::string_view widget_name);
   Scope& selector(std::string_view selector_name, std::string_view value);
+
+  // The first widget so named under the scope's node; a reference to the node itself.
+  WidgetRef find_widget(std::string_view widget_name) const;
+  WidgetRef ref() const;
 
   detail::WeakViewRef const& view_ref() const { return view_; }
   StableId node_id() const { return node_id_; }

@@ -2,6 +2,7 @@
 #include <utility>
 
 #include "framework/app/view/framework.hpp"
+#include "framework/app/view/tree_edit.hpp"
 #include "framework/app/view/view_state.hpp"
 
 namespace quorvex {
@@ -48,7 +49,73 @@ View::~View() {
   state_.reset();
 }
 
+View::View(View&& other) : View(other.state_->theme) { move_state_from(other); }
+
+View& View::operator=(View&& other) {
+  if (&other == this) return *this;
+  View incoming(std::move(other));
+  // A new registration kills every handle made from this View before.
+  live_owner_ = nullptr;
+  if (registered_) table_->release(slot_);
+  slot_ = table_->take(this);
+  registered_ = true;
+  live_owner_ = this;
+  move_state_from(incoming);
+  return *this;  // `incoming` now holds this View's old state and destroys it
+}
+
+namespace {
+
+void reset_pass_state(detail::ViewState& s) {
+  s.stack.clear();
+  s.saved_stacks.clear();
+  s.in_pass = false;
+  s.sink_lent = false;
+  s.pass_sink = nullptr;
+  s.depth = 0;
+  s.patch_sink.detach();
+}
+
+}  // namespace
+
+void View::move_state_from(View& other) {
+  other.live_owner_ = nullptr;
+  if (other.registered_) {
+    other.table_->release(other.slot_);
+    other.registered_ = false;
+  }
+  reset_pass_state(*state_);
+  reset_pass_state(*other.state_);
+  std::swap(state_, other.state_);  // everything but the slot registration
+}
+
+void View::clear() {
+  detail::ViewState& s = *state_;
+  detail::drop_all_children_routed(*this, s.root);
+  s.root.cursor = 0;
+  s.shell = false;
+  s.stack.clear();
+  s.names.clear();
+  s.click_handlers.clear();
+  s.change_handlers.clear();
+  s.commit_handlers.clear();
+}
+
 ViewTheme View::theme() const { return state_->theme; }
+
+void View::set_theme(ViewTheme theme) {
+  state_->theme = theme;
+  state_->framework = &detail::framework_for_theme(theme);
+}
+
+Color View::background_color() const { return state_->framework->default_background(); }
+std::string const& View::framework_version() const { return state_->pinned_version; }
+void View::set_framework_version(std::string_view version) { state_->pinned_version.assign(version); }
+
+void View::note_component_type_mismatch(std::string_view widget_name) {
+  state_->diagnostics.push_back("component<T>(\"" + std::string(widget_name) +
+                                "\"): widget exists but is not of the requested type");
+}
 WidgetNode& View::root() { return state_->root; }
 WidgetNode const& View::root() const { return state_->root; }
 std::vector<WidgetNode*> const& View::open_nodes() const { return state_->stack.nodes(); }

@@ -32,4 +32,84 @@ WidgetRef View::ref_for_node(WidgetNode const& node, StableId scope, std::string
   return WidgetRef(detail::WeakViewRef(this), scope, node.id, widget_name.empty() ? node.name : widget_name);
 }
 
+WidgetNode const* View::find_remote(std::string_view element_id) const {
+  return detail::find_preorder(
+      state_->root, [element_id](WidgetNode const& n) { return detail::same_text(n.element_id, element_id); });
+}
+
+WidgetRef View::find_widget(std::string_view widget_name) {
+  detail::WeakViewRef const self(this);
+  if (widget_name.empty()) return WidgetRef(self, kRootStableId, 0, {});
+  // The name table holds the newest holder of each name.
+  auto const entry = state_->names.find(widget_name);
+  if (entry != state_->names.end()) {
+    if (WidgetNode* node = find_id(entry->second)) return ref_for_node(*node, kRootStableId, widget_name);
+  }
+  if (WidgetNode* node = find_widget_node_under(kRootStableId, widget_name)) {
+    return ref_for_node(*node, kRootStableId, widget_name);
+  }
+  return WidgetRef(self, kRootStableId, 0, widget_name);
+}
+
+WidgetRef View::Scope::find_widget(std::string_view widget_name) const {
+  View* const view = resolve_owner();
+  WidgetNode* const node = view ? view->find_id(node_id_) : nullptr;
+  if (!node) return {};
+  if (WidgetNode* found = view->find_widget_node_under(node->id, widget_name)) {
+    return view->ref_for_node(*found, node->id, widget_name);
+  }
+  return WidgetRef(view_, node->id, 0, widget_name);
+}
+
+WidgetRef View::Scope::ref() const {
+  View* const view = resolve_owner();
+  WidgetNode* const node = view ? view->find_id(node_id_) : nullptr;
+  return node ? view->ref_for_node(*node, node->id, {}) : WidgetRef();
+}
+
+WidgetRef WidgetRef::find_widget(std::string_view widget_name) const {
+  View* const view = view_.get();
+  if (!view) return {};
+  if (WidgetNode* node = view->resolve_widget_ref(*this)) {
+    if (WidgetNode* found = view->find_widget_node_under(node->id, widget_name)) {
+      return view->ref_for_node(*found, node->id, widget_name);
+    }
+    return WidgetRef(view_, node->id, 0, widget_name);
+  }
+  return WidgetRef(view_, id_, 0, widget_name);
+}
+
+WidgetRef::operator bool() const { return node() != nullptr; }
+
+StableId WidgetRef::id() const {
+  (void)node();  // refreshes the cached id when the reference resolves by name
+  return id_;
+}
+
+WidgetNode* WidgetRef::node() const {
+  View* view = nullptr;
+  return resolve(&view);
+}
+
+std::string_view WidgetRef::name() const {
+  WidgetNode const* const n = node();
+  return n ? std::string_view(n->name) : std::string_view(name_);
+}
+
+std::string_view WidgetRef::attr_value(std::string_view attr_name, std::string_view fallback) const {
+  WidgetNode const* const n = node();
+  WidgetAttribute const* const a = n ? n->find_attr(attr_name) : nullptr;
+  return a ? std::string_view(a->value) : fallback;
+}
+
+std::string_view WidgetRef::text_value() const {
+  WidgetNode const* const n = node();
+  return n ? std::string_view(n->text) : std::string_view();
+}
+
+bool WidgetRef::has_attr(std::string_view attr_name) const {
+  WidgetNode const* const n = node();
+  return n && n->find_attr(attr_name);
+}
+
 }  // namespace quorvex

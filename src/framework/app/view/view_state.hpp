@@ -124,11 +124,9 @@ class HandlerTable {
     index_.insert(id, uint32_t(entries_.size()));
     entries_.push_back({id, std::move(handler)});
   }
-  Fn const* find(StableId id) const {
-    uint32_t const* at = index_.find(id);
-    return at ? &entries_[*at].handler : nullptr;
-  }
   bool contains(StableId id) const { return index_.contains(id); }
+  // The position of the entry of `id` in entries(), or null.
+  uint32_t const* position(StableId id) const { return index_.find(id); }
   // Erases every entry whose id is in `ids`, keeping the order of the rest.
   void erase_ids(FlatIdMap const& ids) {
     if (ids.size() == 0 || entries_.empty()) return;
@@ -185,6 +183,8 @@ struct ViewState {
   uint64_t renames = 1;
   bool naming_new_node = false;
   ViewSink* pass_sink = nullptr;
+  View::MutationDispatch mutation_dispatch;
+  std::function<void()> binding_dispatch;
   bool in_pass = false;
   bool sink_lent = false;
   int32_t depth = 0;
