@@ -60,49 +60,33 @@ void build_page(View& v, Labels const& labels, int rows, int epoch, int changed_
   }
 }
 
-int rows_for(int64_t nodes) { return int(nodes / 4); }
-
-void BM_RebuildUnchanged(benchmark::State& state) {
-  int const rows = rows_for(state.range(0));
-  Labels const labels(rows);
-  View v;
-  CountingSink sink;
-  v.rebuild(&sink, [&](View& view) { build_page(view, labels, rows, 0, 0, false); });
-  sink.calls = 0;
-  for (auto _ : state) v.rebuild(&sink, [&](View& view) { build_page(view, labels, rows, 0, 0, false); });
-  state.counters["sink_calls_per_rebuild"] = double(sink.calls) / double(state.iterations());
-}
-
-void BM_RebuildOnePercentAttributes(benchmark::State& state) {
-  int const rows = rows_for(state.range(0));
+// Rebuilds the page of state.range(0) nodes once, then per iteration again with `changed_every`
+// (see build_page) and, when `toggle_front`, with the banner inserted or removed each time.
+void run_page_rebuilds(benchmark::State& state, int changed_every, bool toggle_front) {
+  int const rows = int(state.range(0) / 4);
   Labels const labels(rows);
   View v;
   CountingSink sink;
   int epoch = 0;
-  v.rebuild(&sink, [&](View& view) { build_page(view, labels, rows, epoch, 0, false); });
+  bool front = false;
+  auto const build = [&](View& view) { build_page(view, labels, rows, epoch, epoch ? changed_every : 0, front); };
+  v.rebuild(&sink, build);
   sink.calls = 0;
   for (auto _ : state) {
     ++epoch;
-    // 1 row in 25 changes one of its 5 attribute values: 1 % of the page's attributes.
-    v.rebuild(&sink, [&](View& view) { build_page(view, labels, rows, epoch, 25, false); });
+    if (toggle_front) front = !front;
+    v.rebuild(&sink, build);
   }
   state.counters["sink_calls_per_rebuild"] = double(sink.calls) / double(state.iterations());
 }
 
-void BM_RebuildInsertAtFront(benchmark::State& state) {
-  int const rows = rows_for(state.range(0));
-  Labels const labels(rows);
-  View v;
-  CountingSink sink;
-  bool front = false;
-  v.rebuild(&sink, [&](View& view) { build_page(view, labels, rows, 0, 0, front); });
-  sink.calls = 0;
-  for (auto _ : state) {
-    front = !front;  // every rebuild inserts or removes the first node, replacing what follows
-    v.rebuild(&sink, [&](View& view) { build_page(view, labels, rows, 0, 0, front); });
-  }
-  state.counters["sink_calls_per_rebuild"] = double(sink.calls) / double(state.iterations());
-}
+void BM_RebuildUnchanged(benchmark::State& state) { run_page_rebuilds(state, 0, false); }
+
+// 1 row in 25 changes one of its 5 attribute values: 1 % of the page's attributes.
+void BM_RebuildOnePercentAttributes(benchmark::State& state) { run_page_rebuilds(state, 25, false); }
+
+// Every rebuild inserts or removes the first node, replacing everything after it.
+void BM_RebuildInsertAtFront(benchmark::State& state) { run_page_rebuilds(state, 0, true); }
 
 // One parent with n keyed children: the identity rule's sibling check at its largest.
 void BM_RebuildFlatListUnchanged(benchmark::State& state) {
@@ -143,52 +127,53 @@ BENCHMARK(BM_ToJson10kPatches)->Unit(benchmark::kMicrosecond);
 
 namespace {
 
-// A View of `n` named buttons in rows of 10, each with a click handler.
-void build_clickable(View& v, Labels const& labels, int n) {
+// A View of `n` named buttons in rows of 10, each with a click handler; returns the buttons' ids
+// in the order their handlers were registered.
+std::vector<StableId> build_clickable(View& v, Labels const& labels, int n) {
+  std::vector<StableId> ids;
   v.rebuild(nullptr, [&](View& view) {
     for (int i = 0; i < n; ++i) {
       if (i % 10 == 0) {
         if (i > 0) view.close_node();
         node(view, WidgetKind::Container, "div", "row", "__row" + std::to_string(i / 10), true);
       }
-      view.set_click_handler(node(view, WidgetKind::Button, "button", "btn", labels.button_keys[i]), [] {});
+      WidgetNode& button = node(view, WidgetKind::Button, "button", "btn", labels.button_keys[i]);
+      view.set_click_handler(button, [] {});
+      ids.push_back(button.id);
     }
   });
+  return ids;
 }
 
-// What a click costs: collecting the bindings and finding the clicked name among them.
-void BM_ClickBindingLookup(benchmark::State& state) {
+// What a click costs: the bindings by name, then the clicked name among them. `indexed` uses
+// View::click_bindings; otherwise every handler's node is searched with its own walk of the
+// tree (View::find_id), as a plain reading of the binding rule does: the baseline.
+void run_click_lookup(benchmark::State& state, bool indexed) {
   int const n = int(state.range(0));
   Labels const labels(n);
   View v;
-  build_clickable(v, labels, n);
+  std::vector<StableId> const ids = build_clickable(v, labels, n);
+  std::string const& clicked = labels.button_keys[n / 2];
   size_t found = 0;
   for (auto _ : state) {
-    auto const bindings = v.click_bindings();
-    for (auto const& b : bindings) {
-      if (b.name == labels.button_keys[n / 2]) ++found;
+    std::vector<WidgetClickBinding> bindings;
+    if (indexed) {
+      bindings = v.click_bindings();
+    } else {
+      for (StableId id : ids) {
+        if (WidgetNode const* button = v.find_id(id); button && !button->name.empty()) {
+          bindings.push_back({button->name, [] {}});
+        }
+      }
     }
+    for (auto const& b : bindings) found += b.name == clicked;
   }
   benchmark::DoNotOptimize(found);
   state.counters["handlers"] = double(n);
 }
 
-// The same through one tree walk per handler (View::find_id), as a plain search would do it:
-// the baseline the indexed collection is measured against.
-void BM_ClickBindingLookupPerHandlerSearch(benchmark::State& state) {
-  int const n = int(state.range(0));
-  Labels const labels(n);
-  View v;
-  build_clickable(v, labels, n);
-  size_t found = 0;
-  for (auto _ : state) {
-    for (int i = 0; i < n; ++i) {
-      WidgetRef const ref = v.find_widget(labels.button_keys[i]);
-      if (WidgetNode const* node = v.find_id(ref.cached_id()); node && node->name == labels.button_keys[n / 2]) ++found;
-    }
-  }
-  benchmark::DoNotOptimize(found);
-}
+void BM_ClickBindingLookup(benchmark::State& state) { run_click_lookup(state, true); }
+void BM_ClickBindingLookupPerHandlerSearch(benchmark::State& state) { run_click_lookup(state, false); }
 
 void BM_ViewChurn(benchmark::State& state) {
   for (auto _ : state) {

@@ -34,15 +34,14 @@ TEST(Identity, ElementIdIsQvxAndSixteenLowerHexDigits) {
   EXPECT_EQ(v.root().tag, "#root");
 }
 
-TEST(Identity, KindIsMixedSignExtended) {
-  // Two nodes that differ only by kind have different ids, each from the 64-bit kind.
+TEST(Identity, KindIsMixedAsASignExtended64BitValue) {
   View v;
   v.begin(nullptr);
   open(v, WidgetKind::Card, "section", "x");
-  open(v, WidgetKind::Heading, "h2", "y");
+  open(v, static_cast<WidgetKind>(-2), "div", "y");  // beyond the named kinds
   v.end();
   EXPECT_EQ(v.root().children[0].id, keyed_id(kRootStableId, WidgetKind::Card, "x"));
-  EXPECT_EQ(v.root().children[1].id, keyed_id(kRootStableId, WidgetKind::Heading, "y"));
+  EXPECT_EQ(v.root().children[1].id, TestFnv{}.u64(kRootStableId).u64(0xfffffffffffffffeull).bytes("y").h);
 }
 
 TEST(Identity, KeylessIdComesFromTheSourcePosition) {
