@@ -1,4 +1,5 @@
 // Construction and destruction of a View, its weak references, scopes and nodes.
+#include <algorithm>
 #include <utility>
 
 #include "framework/app/view/framework.hpp"
@@ -9,15 +10,23 @@ namespace quorvex {
 
 // --- WidgetNode ---------------------------------------------------------------------------
 
-// Children are taken apart one level at a time, so destroying a deep tree needs no recursion.
+// Subtrees are taken apart one level at a time, so destroying a deep tree needs no recursion;
+// leaves are destroyed where they stand (their destructors return at once).
 WidgetNode::~WidgetNode() {
-  if (children.empty()) return;
-  std::vector<WidgetNode> pending = std::move(children);
+  auto has_grandchildren = [](WidgetNode const& n) {
+    return std::any_of(n.children.begin(), n.children.end(), [](WidgetNode const& c) { return !c.children.empty(); });
+  };
+  if (!has_grandchildren(*this)) return;
+  std::vector<WidgetNode> pending;
+  for (WidgetNode& child : children) {
+    if (!child.children.empty()) pending.push_back(std::move(child));
+  }
   while (!pending.empty()) {
     WidgetNode last = std::move(pending.back());
     pending.pop_back();
-    for (WidgetNode& child : last.children) pending.push_back(std::move(child));
-    last.children.clear();
+    for (WidgetNode& child : last.children) {
+      if (!child.children.empty()) pending.push_back(std::move(child));
+    }
   }
 }
 
