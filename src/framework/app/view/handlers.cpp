@@ -1,0 +1,168 @@
+// Click, change and commit handlers by node id, the binding lists by widget name, and children
+// built between passes.
+#include <string>
+
+#include "framework/app/view/tree_walk.hpp"
+#include "framework/app/view/view_state.hpp"
+
+namespace quorvex {
+
+using detail::ViewState;
+
+namespace {
+
+// The bindings of a table: each entry's node (the first in pre-order with its id), skipped when
+// gone, unnamed or without a function. One walk finds every node, so the cost is that of the
+// tree plus the table, not their product.
+template <class Binding, class Fn>
+std::vector<Binding> collect_bindings(WidgetNode const& root, detail::HandlerTable<Fn> const& table) {
+  std::vector<Binding> bindings;
+  if (table.empty()) return bindings;
+  auto const& entries = table.entries();
+  std::vector<WidgetNode const*> node_of(entries.size(), nullptr);
+  size_t found = 0;
+  detail::find_preorder(root, [&](WidgetNode const& n) {
+    uint32_t const* at = table.position(n.id);
+    if (at && !node_of[*at]) {
+      node_of[*at] = &n;
+      ++found;
+    }
+    return found == entries.size();  // every entry has its node: stop early
+  });
+  bindings.reserve(entries.size());
+  for (size_t i = 0; i < entries.size(); ++i) {
+    WidgetNode const* const node = node_of[i];
+    if (!node || node->name.empty() || !entries[i].handler) continue;
+    bindings.push_back(Binding{node->name, entries[i].handler});
+  }
+  return bindings;
+}
+
+}  // namespace
+
+void View::set_click_handler(WidgetNode& node, std::function<void()> handler) {
+  state_->click_handlers.set(node.id, std::move(handler));
+  set_attr(node, "data-qvx-clickable", "1");
+  notify_bindings_changed();
+}
+
+void View::set_change_handler(WidgetNode& node, std::function<void(std::string_view)> handler) {
+  state_->change_handlers.set(node.id, std::move(handler));
+  notify_bindings_changed();
+}
+
+void View::set_commit_handler(WidgetNode& node, std::function<void(std::string_view)> handler) {
+  state_->commit_handlers.set(node.id, std::move(handler));
+  notify_bindings_changed();
+}
+
+std::vector<WidgetClickBinding> View::click_bindings() const {
+  return collect_bindings<WidgetClickBinding>(state_->root, state_->click_handlers);
+}
+
+std::vector<WidgetChangeBinding> View::change_bindings() const {
+  return collect_bindings<WidgetChangeBinding>(state_->root, state_->change_handlers);
+}
+
+std::vector<WidgetChangeBinding> View::commit_bindings() const {
+  return collect_bindings<WidgetChangeBinding>(state_->root, state_->commit_handlers);
+}
+
+void View::set_binding_dispatch(std::function<void()> dispatch) { state_->binding_dispatch = std::move(dispatch); }
+
+void View::notify_bindings_changed() {
+  ViewState const& s = *state_;
+  if (s.in_pass || s.sink_lent || !s.binding_dispatch) return;
+  std::function<void()> const dispatch = s.binding_dispatch;  // it may replace itself
+  dispatch();
+}
+
+bool View::can_mutate_children(std::string_view operation) {
+  if (!state_->in_pass) return true;
+  state_->diagnostics.push_back("Illegal WidgetRef::" + std::string(operation) + " during view generation");
+  return false;
+}
+
+void View::build_children(WidgetNode& node, Builder const& builder, bool replace) {
+  if (!builder) return;
+  with_mutation_sink([&](ViewSink* sink) {
+    ViewState& s = *state_;
+    // The running pass (if any) is set aside; erasing nodes still cuts its saved stack.
+    std::vector<WidgetNode*> saved_stack = s.stack.take();
+    bool const saved_in_pass = s.in_pass;
+    bool const saved_lent = s.sink_lent;
+    ViewSink* const saved_sink = s.pass_sink;
+    int32_t const saved_depth = s.depth;  // a pass the builder starts implicitly ends with it
+    s.saved_stacks.push_back(&saved_stack);
+    auto restore = [&] {
+      s.saved_stacks.pop_back();
+      s.stack.restore(std::move(saved_stack));
+      s.in_pass = saved_in_pass;
+      s.sink_lent = saved_lent;
+      s.pass_sink = saved_sink;
+      s.depth = saved_depth;
+    };
+    s.in_pass = false;
+    s.sink_lent = true;
+    s.pass_sink = sink;
+    try {
+      if (replace) clear_children(node);
+      node.cursor = node.children.size();  // new children are appended, none reused
+      s.stack.push(&s.root);
+      s.stack.push(&node);
+      builder(*this);
+      while (s.stack.size() > 2) close_node();
+    } catch (...) {
+      restore();
+      throw;
+    }
+    restore();
+  });
+}
+
+// --- WidgetRef ----------------------------------------------------------------------------
+
+WidgetRef& WidgetRef::on_click(std::function<void()> handler) {
+  View* view = nullptr;
+  if (WidgetNode* node = resolve(&view)) view->set_click_handler(*node, std::move(handler));
+  return *this;
+}
+
+WidgetRef& WidgetRef::on_change(std::function<void(std::string_view)> handler) {
+  View* view = nullptr;
+  if (WidgetNode* node = resolve(&view)) view->set_change_handler(*node, std::move(handler));
+  return *this;
+}
+
+WidgetRef& WidgetRef::on_commit(std::function<void(std::string_view)> handler) {
+  View* view = nullptr;
+  if (WidgetNode* node = resolve(&view)) view->set_commit_handler(*node, std::move(handler));
+  return *this;
+}
+
+namespace {
+
+WidgetRef& build_under(WidgetRef& ref, std::string_view operation, View::Builder const& builder, bool replace) {
+  View* const view = ref.view_ref().get();
+  if (!view || !view->can_mutate_children(operation)) return ref;
+  if (WidgetNode* node = view->resolve_widget_ref(ref)) view->build_children(*node, builder, replace);
+  return ref;
+}
+
+}  // namespace
+
+WidgetRef& WidgetRef::append(std::function<void(View&)> const& builder) {
+  return build_under(*this, "append", builder, false);
+}
+
+WidgetRef& WidgetRef::replace(std::function<void(View&)> const& builder) {
+  return build_under(*this, "replace", builder, true);
+}
+
+WidgetRef& WidgetRef::clear() {
+  View* view = nullptr;
+  if (WidgetNode* node = resolve(&view)) view->clear_children(*node);
+  return *this;
+}
+
+}  // namespace quorvex

@@ -1,0 +1,115 @@
+// Finding nodes by id and by widget name: pre-order walks from the root, first match wins.
+#include "framework/app/view/tree_walk.hpp"
+#include "framework/app/view/view_state.hpp"
+
+namespace quorvex {
+
+WidgetNode* View::find_id(StableId id) {
+  return detail::find_preorder(state_->root, [id](WidgetNode const& n) { return n.id == id; });
+}
+
+WidgetNode const* View::find_id(StableId id) const {
+  return detail::find_preorder(state_->root, [id](WidgetNode const& n) { return n.id == id; });
+}
+
+WidgetNode* View::find_widget_node_under(StableId scope, std::string_view widget_name) {
+  WidgetNode* const scope_node = find_id(scope);
+  if (!scope_node) return nullptr;
+  return detail::find_preorder(*scope_node, [widget_name](WidgetNode const& n) { return n.name == widget_name; });
+}
+
+WidgetNode* View::resolve_widget_ref(WidgetRef const& ref) {
+  if (WidgetNode* node = find_id(ref.id_)) return node;
+  if (ref.name_.empty()) return nullptr;
+  WidgetNode* node = find_widget_node_under(ref.scope_, ref.name_);
+  if (!node) node = find_widget_node_under(kRootStableId, ref.name_);
+  if (!node) return nullptr;
+  ref.id_ = node->id;
+  return node;
+}
+
+WidgetRef View::ref_for_node(WidgetNode const& node, StableId scope, std::string_view widget_name) {
+  return WidgetRef(detail::WeakViewRef(this), scope, node.id, widget_name.empty() ? node.name : widget_name);
+}
+
+WidgetNode const* View::find_remote(std::string_view element_id) const {
+  return detail::find_preorder(
+      state_->root, [element_id](WidgetNode const& n) { return detail::same_text(n.element_id, element_id); });
+}
+
+WidgetRef View::find_widget(std::string_view widget_name) {
+  detail::WeakViewRef const self(this);
+  if (widget_name.empty()) return WidgetRef(self, kRootStableId, 0, {});
+  // The name table holds the newest holder of each name.
+  auto const entry = state_->names.find(widget_name);
+  if (entry != state_->names.end()) {
+    if (WidgetNode* node = find_id(entry->second)) return ref_for_node(*node, kRootStableId, widget_name);
+  }
+  if (WidgetNode* node = find_widget_node_under(kRootStableId, widget_name)) {
+    return ref_for_node(*node, kRootStableId, widget_name);
+  }
+  return WidgetRef(self, kRootStableId, 0, widget_name);
+}
+
+WidgetRef View::Scope::find_widget(std::string_view widget_name) const {
+  View* const view = resolve_owner();
+  WidgetNode* const node = view ? view->find_id(node_id_) : nullptr;
+  if (!node) return {};
+  if (WidgetNode* found = view->find_widget_node_under(node->id, widget_name)) {
+    return view->ref_for_node(*found, node->id, widget_name);
+  }
+  return WidgetRef(view_, node->id, 0, widget_name);
+}
+
+WidgetRef View::Scope::ref() const {
+  View* const view = resolve_owner();
+  WidgetNode* const node = view ? view->find_id(node_id_) : nullptr;
+  return node ? view->ref_for_node(*node, node->id, {}) : WidgetRef();
+}
+
+WidgetRef WidgetRef::find_widget(std::string_view widget_name) const {
+  View* const view = view_.get();
+  if (!view) return {};
+  if (WidgetNode* node = view->resolve_widget_ref(*this)) {
+    if (WidgetNode* found = view->find_widget_node_under(node->id, widget_name)) {
+      return view->ref_for_node(*found, node->id, widget_name);
+    }
+    return WidgetRef(view_, node->id, 0, widget_name);
+  }
+  return WidgetRef(view_, id_, 0, widget_name);
+}
+
+WidgetRef::operator bool() const { return node() != nullptr; }
+
+StableId WidgetRef::id() const {
+  (void)node();  // refreshes the cached id when the reference resolves by name
+  return id_;
+}
+
+WidgetNode* WidgetRef::node() const {
+  View* view = nullptr;
+  return resolve(&view);
+}
+
+std::string_view WidgetRef::name() const {
+  WidgetNode const* const n = node();
+  return n ? std::string_view(n->name) : std::string_view(name_);
+}
+
+std::string_view WidgetRef::attr_value(std::string_view attr_name, std::string_view fallback) const {
+  WidgetNode const* const n = node();
+  WidgetAttribute const* const a = n ? n->find_attr(attr_name) : nullptr;
+  return a ? std::string_view(a->value) : fallback;
+}
+
+std::string_view WidgetRef::text_value() const {
+  WidgetNode const* const n = node();
+  return n ? std::string_view(n->text) : std::string_view();
+}
+
+bool WidgetRef::has_attr(std::string_view attr_name) const {
+  WidgetNode const* const n = node();
+  return n && n->find_attr(attr_name);
+}
+
+}  // namespace quorvex

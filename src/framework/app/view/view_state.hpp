@@ -1,0 +1,205 @@
+// The View's implementation record and the indexes behind it.
+//
+// Index of sections:
+//   SiblingIndex  - "does an earlier sibling hash alike?" for the identity rule, O(1) per child
+//   OpenStack     - the open-node stack; per entry a SiblingIndex and a ChildHashCache
+//   HandlerTable  - handlers by StableId in registration order, with an id index
+//   ViewState     - every per-View field except the slot registration
+//   ViewAccess    - the friend through which the View's source files reach the record
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "framework/app/view/flat_id_map.hpp"
+#include "framework/app/view/stable_id.hpp"
+#include "quorvex/view.hpp"
+
+namespace quorvex {
+class ViewFramework;
+}
+
+namespace quorvex::detail {
+
+// Equality of short texts (tags, attribute names and values, keys) without a library call.
+inline bool same_text(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  if (a.size() > 16) return a == b;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
+// --- SiblingIndex -------------------------------------------------------------------------
+
+// Answers, for the children [0, cursor) of one parent, whether one of them has a given id or a
+// given widget name. Few children are scanned; many are indexed incrementally, so a flat list
+// of n children costs O(n) per pass instead of O(n^2). The owner resets it whenever a covered
+// child is renamed or erased.
+class SiblingIndex {
+ public:
+  void reset();
+  bool matches(WidgetNode const& parent, size_t cursor, StableId id, std::string_view key);
+  size_t covered() const { return covered_; }
+
+ private:
+  static constexpr size_t kScanBelow = 8;
+
+  size_t covered_ = 0;  // children [0, covered_) are in the maps
+  bool stale_ = false;  // the maps still hold an earlier parent's children
+  FlatIdMap ids_;
+  FlatIdMap names_;  // hash of a name -> first child holding a name with that hash
+};
+
+// --- OpenStack ----------------------------------------------------------------------------
+
+class OpenStack {
+ public:
+  std::vector<WidgetNode*> const& nodes() const { return nodes_; }
+  size_t size() const { return nodes_.size(); }
+  bool empty() const { return nodes_.empty(); }
+  WidgetNode* back() const { return nodes_.back(); }
+
+  void push(WidgetNode* node);
+  void pop() { nodes_.pop_back(); }
+  void truncate(size_t size) { nodes_.resize(std::min(size, nodes_.size())); }
+  void clear() { nodes_.clear(); }
+  void reset_to(WidgetNode* root) {
+    clear();
+    push(root);
+  }
+  // Hands the entries out (leaving the stack empty) and takes them back; indexes are rebuilt.
+  std::vector<WidgetNode*> take() { return std::exchange(nodes_, {}); }
+  void restore(std::vector<WidgetNode*> nodes);
+
+  // The id of the innermost node's child at `cursor`: FNV-1a over the parent id, the kind and
+  // the key or source position, with the position mixed in when an earlier sibling has the
+  // same hash or (for a key) holds the key as its widget name.
+  // `renames` is the View's rename count: a child at `cursor` whose id was checked at that count
+  // still has the right id unless its key or kind changed, so the siblings are not searched.
+  StableId child_id(size_t cursor, WidgetKind kind, std::string_view key, std::source_location const& location,
+                    uint64_t renames);
+  // Children of `parent` from `first` on are about to be erased.
+  void children_erased(WidgetNode const* parent, size_t first);
+  // `child` got another widget name.
+  void child_renamed(WidgetNode const* child);
+
+ private:
+  struct Frame {
+    SiblingIndex siblings;
+    ChildHashCache hashes;
+    void reset() {
+      siblings.reset();
+      hashes.reset();
+    }
+  };
+  std::vector<WidgetNode*> nodes_;
+  std::vector<Frame> frames_;  // frames_[i] belongs to nodes_[i]; kept for capacity
+};
+
+// --- HandlerTable -------------------------------------------------------------------------
+
+template <class Fn>
+class HandlerTable {
+ public:
+  struct Entry {
+    StableId id;
+    Fn handler;
+  };
+
+  // Replaces the handler of an existing entry in place, else appends one.
+  void set(StableId id, Fn handler) {
+    if (uint32_t const* at = index_.find(id)) {
+      entries_[*at].handler = std::move(handler);
+      return;
+    }
+    index_.insert(id, uint32_t(entries_.size()));
+    entries_.push_back({id, std::move(handler)});
+  }
+  bool contains(StableId id) const { return index_.contains(id); }
+  // The position of the entry of `id` in entries(), or null.
+  uint32_t const* position(StableId id) const { return index_.find(id); }
+  // Erases every entry whose id is in `ids`, keeping the order of the rest.
+  void erase_ids(FlatIdMap const& ids) {
+    if (ids.size() == 0 || entries_.empty()) return;
+    std::erase_if(entries_, [&](Entry const& e) { return ids.contains(e.id); });
+    reindex();
+  }
+  void clear() {
+    entries_.clear();
+    index_.clear();
+  }
+  bool empty() const { return entries_.empty(); }
+  std::vector<Entry> const& entries() const { return entries_; }
+
+ private:
+  void reindex() {
+    index_.clear();
+    for (size_t i = 0; i < entries_.size(); ++i) index_.insert(entries_[i].id, uint32_t(i));
+  }
+
+  std::vector<Entry> entries_;
+  FlatIdMap index_;
+};
+
+using ClickHandler = std::function<void()>;
+using ValueHandler = std::function<void(std::string_view)>;
+
+// --- ViewState ----------------------------------------------------------------------------
+
+struct NameHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
+struct ViewState {
+  explicit ViewState(ViewTheme view_theme);
+
+  ViewTheme theme;
+  ViewFramework const* framework;  // the personality of `theme`
+  std::string pinned_version;      // empty: the framework's own version
+  bool shell = false;
+  bool attr_diffs_pending = false;
+  std::vector<WidgetAttribute> document_attrs;
+  WidgetNode root;
+  OpenStack stack;
+  // Widget name -> the node that holds it (the newest holder). Names are unique here: naming
+  // a second node takes the entry over.
+  std::unordered_map<std::string, StableId, NameHash, std::equal_to<>> names;
+  HandlerTable<ClickHandler> click_handlers;
+  HandlerTable<ValueHandler> change_handlers;
+  HandlerTable<ValueHandler> commit_handlers;
+  std::vector<std::string> diagnostics;
+  // Counts widget-name changes (other than the naming of a node just created, which has no
+  // later siblings yet); see WidgetNode::names_checked.
+  uint64_t renames = 1;
+  bool naming_new_node = false;
+  ViewSink* pass_sink = nullptr;
+  View::MutationDispatch mutation_dispatch;
+  std::function<void()> binding_dispatch;
+  bool in_pass = false;
+  bool sink_lent = false;
+  int32_t depth = 0;
+  // The queue of the last begin(RemotePatchQueue*), for changes made between passes.
+  WeakTrackable<RemotePatchQueue> remembered_queue;
+  RemotePatchSink patch_sink;
+  // Open-node stacks set aside by child builds, so erasing nodes can detach their entries.
+  std::vector<std::vector<WidgetNode*>*> saved_stacks;
+};
+
+// --- ViewAccess ---------------------------------------------------------------------------
+
+struct ViewAccess {
+  static ViewState& state(View& view) { return *view.state_; }
+  static ViewState const& state(View const& view) { return *view.state_; }
+};
+
+}  // namespace quorvex::detail

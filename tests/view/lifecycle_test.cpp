@@ -1,0 +1,154 @@
+// Slots, moves, destruction and clearing of Views.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+
+#include "view_test_support.hpp"
+
+namespace {
+
+using namespace quorvex;
+using namespace quorvex::testing_support;
+
+WidgetRef build_named(View& v, std::string_view name) {
+  v.rebuild(nullptr, [&](View& view) { open(view, WidgetKind::Button, "button", name); });
+  return v.find_widget(name);
+}
+
+TEST(Lifecycle, ARecreatedViewTakesTheSlotUnderTheNextGeneration) {
+  detail::SlotTable const& table = detail::slot_table();
+  bool const fresh_process = table.entries().empty();
+  auto first = std::make_unique<View>();
+  EXPECT_EQ(first->slot_index(), 1u);  // nothing else holds a slot now
+  uint32_t const generation = table.generation_of(1);
+  if (fresh_process) {
+    EXPECT_EQ(generation, 1u);  // under ctest every test has its own process
+  }
+  WidgetRef ref = build_named(*first, "ok");
+  EXPECT_TRUE(ref);
+  first.reset();
+  View second;
+  build_named(second, "ok");
+  EXPECT_EQ(second.slot_index(), 1u);
+  EXPECT_EQ(table.generation_of(1), detail::next_slot_generation(generation));
+  if (fresh_process) {
+    EXPECT_EQ(table.generation_of(1), 2u);
+  }
+  EXPECT_FALSE(ref);  // never reaches the View that took the slot over
+  EXPECT_EQ(ref.name(), "ok");
+}
+
+TEST(Lifecycle, MoveConstructionHandsEverythingOverAndKillsOldHandles) {
+  View a(ViewTheme::Bootstrap);
+  WidgetRef ref = build_named(a, "ok");
+  int clicks = 0;
+  ref.on_click([&] { ++clicks; });
+  a.selector("!", "x");
+  View b(std::move(a));
+  EXPECT_FALSE(ref);
+  EXPECT_FALSE(a.registered());
+  EXPECT_FALSE(detail::WeakViewRef(&a).get());  // an unregistered View gives dead handles
+  EXPECT_TRUE(a.root().children.empty());
+  EXPECT_EQ(b.theme(), ViewTheme::Bootstrap);
+  ASSERT_EQ(b.click_bindings().size(), 1u);
+  b.click_bindings()[0].handler();
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(b.diagnostics(), std::vector<std::string>{"Invalid selector name: !"});
+  EXPECT_TRUE(b.find_widget("ok"));
+}
+
+TEST(Lifecycle, MoveAssignmentKillsTheHandlesOfBothSides) {
+  auto alive = std::make_shared<int>(0);
+  View target;
+  WidgetRef old_target = build_named(target, "t");
+  old_target.on_click([alive] {});
+  View source;
+  WidgetRef old_source = build_named(source, "s");
+  EXPECT_EQ(alive.use_count(), 2);
+  target = std::move(source);
+  EXPECT_FALSE(old_target);
+  EXPECT_FALSE(old_source);
+  EXPECT_EQ(alive.use_count(), 1);  // the target's old handlers are gone
+  EXPECT_TRUE(target.registered());
+  EXPECT_TRUE(target.find_widget("s"));
+  EXPECT_FALSE(target.find_widget("t"));
+  target = std::move(target);
+  EXPECT_TRUE(target.find_widget("s"));
+}
+
+TEST(Lifecycle, MovingDuringAPassLeavesBothIdle) {
+  View a;
+  RecordingSink sink;
+  a.begin(&sink);
+  open(a, WidgetKind::Container, "div", "x", true);
+  View b(std::move(a));
+  EXPECT_FALSE(b.in_pass());
+  EXPECT_EQ(b.depth(), 0);
+  EXPECT_TRUE(b.open_nodes().empty());
+  EXPECT_FALSE(a.in_pass());
+  b.rebuild(&sink, [](View& view) { open(view, WidgetKind::Container, "div", "x"); });
+  EXPECT_EQ(b.root().children.size(), 1u);
+}
+
+TEST(Lifecycle, ClearTellsTheSinkSoTheNextPassLeavesNoDuplicates) {
+  View v;
+  MirrorSink mirror;
+  v.set_mutation_dispatch([&](View::MutationStep const& step) { step(mirror); });
+  auto build = [](View& view) {
+    View::Scope s(&view, &open(view, WidgetKind::Panel, "section", "panel", true), 1);
+    open(view, WidgetKind::Button, "button", "ok");
+  };
+  v.rebuild(&mirror, build);
+  v.find_widget("ok").on_click([] {});
+  v.clear();
+  EXPECT_TRUE(v.root().children.empty());
+  EXPECT_TRUE(mirror.elements.empty());
+  EXPECT_TRUE(v.click_bindings().empty());
+  EXPECT_FALSE(v.find_widget("ok"));
+  v.rebuild(&mirror, build);
+  mirror.expect_mirrors(v);
+}
+
+TEST(Lifecycle, ClearKeepsDiagnosticsThemeAndDocumentAttributes) {
+  View v(ViewTheme::Plain);
+  v.selector("size", "lg").selector("?", "x");
+  build_named(v, "ok");
+  v.clear();
+  EXPECT_EQ(v.diagnostics().size(), 1u);
+  EXPECT_EQ(v.document_attrs().size(), 1u);
+  EXPECT_EQ(v.theme(), ViewTheme::Plain);
+}
+
+TEST(Lifecycle, BackgroundFollowsTheTheme) {
+  EXPECT_EQ(View(ViewTheme::Plain).background_color(), (Color{30, 30, 46, 255}));
+  EXPECT_EQ(View(ViewTheme::Bootstrap).background_color(), (Color{255, 255, 255, 255}));
+  EXPECT_EQ(View(static_cast<ViewTheme>(1)).background_color(), (Color{255, 255, 255, 255}));
+  View v;
+  EXPECT_EQ(v.background_color(), (Color{31, 34, 42, 255}));
+  v.set_theme(static_cast<ViewTheme>(7));  // unknown values are Bootstrap
+  EXPECT_EQ(v.background_color(), (Color{255, 255, 255, 255}));
+}
+
+TEST(Lifecycle, DiagnosticsAndPinnedVersion) {
+  View v;
+  v.note_component_type_mismatch("volume");
+  EXPECT_EQ(v.diagnostics(),
+            std::vector<std::string>{"component<T>(\"volume\"): widget exists but is not of the requested type"});
+  EXPECT_EQ(v.framework_version(), "");
+  v.set_framework_version("5.3.2");
+  EXPECT_EQ(v.framework_version(), "5.3.2");
+}
+
+TEST(Lifecycle, ManyLiveViewsTakeDistinctSlotsAndFreeThem) {
+  std::vector<std::unique_ptr<View>> views;
+  for (int i = 0; i < 100; ++i) views.push_back(std::make_unique<View>());
+  std::set<uint32_t> slots;
+  for (auto const& v : views) slots.insert(v->slot_index());
+  EXPECT_EQ(slots.size(), views.size());
+  uint32_t const third = views[2]->slot_index();
+  views[2].reset();
+  EXPECT_EQ(View().slot_index(), third);
+}
+
+}  // namespace
