@@ -135,17 +135,17 @@ TEST(JsonReader, ObjectsKeepEveryMemberInTextOrder) {
   Value v;
   ASSERT_TRUE(parse_document(R"({"b":1,"a":[true,null],"b":"two"})", 32, v));
   ASSERT_EQ(v.object.size(), 3u);
-  EXPECT_EQ(v.object[0].first, "b");
-  EXPECT_EQ(v.object[1].first, "a");
-  EXPECT_EQ(v.object[2].first, "b");
-  EXPECT_EQ(v.object[2].second.string, "two");
-  ASSERT_EQ(v.object[1].second.array.size(), 2u);
-  EXPECT_EQ(v.object[1].second.array[1].kind, Kind::Null);
+  EXPECT_EQ(v.object[0].key, "b");
+  EXPECT_EQ(v.object[1].key, "a");
+  EXPECT_EQ(v.object[2].key, "b");
+  EXPECT_EQ(v.object[2].value.string, "two");
+  ASSERT_EQ(v.object[1].value.array.size(), 2u);
+  EXPECT_EQ(v.object[1].value.array[1].kind, Kind::Null);
   // find() answers with the first member of a name.
   ASSERT_NE(v.find("b"), nullptr);
   EXPECT_EQ(v.find("b")->number, 1);
   EXPECT_EQ(v.find("c"), nullptr);
-  EXPECT_EQ(v.object[1].second.find("a"), nullptr);  // not an object
+  EXPECT_EQ(v.object[1].value.find("a"), nullptr);  // not an object
 }
 
 // Every prefix of a valid text fails cleanly: the reader never reads past its range.

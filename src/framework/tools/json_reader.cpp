@@ -68,8 +68,8 @@ bool magnitude_at_least_one(std::string_view text) {
 
 Value const* Value::find(std::string_view key) const {
   if (kind != Kind::Object) return nullptr;
-  for (auto const& [name, value] : object)
-    if (name == key) return &value;
+  for (Member const& m : object)
+    if (m.key == key) return &m.value;
   return nullptr;
 }
 
@@ -179,11 +179,11 @@ bool Parser::parse_object(Value& out) {
   for (;;) {
     skip_whitespace();
     auto& member = out.object.emplace_back();
-    if (!parse_string(member.first)) return false;
+    if (!parse_string(member.key)) return false;
     skip_whitespace();
     if (cursor >= end || *cursor != ':') return false;
     ++cursor;
-    if (!parse_value(member.second)) return false;
+    if (!parse_value(member.value)) return false;
     skip_whitespace();
     if (cursor >= end) return false;
     char c = *cursor++;

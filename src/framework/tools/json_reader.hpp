@@ -14,10 +14,11 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace quorvex::detail::json {
+
+struct Member;
 
 struct Value {
   enum class Kind : uint8_t { Null = 0, Bool = 1, Number = 2, String = 3, Array = 4, Object = 5 };
@@ -27,10 +28,16 @@ struct Value {
   double number = 0;
   std::string string;
   std::vector<Value> array;
-  std::vector<std::pair<std::string, Value>> object;
+  std::vector<Member> object;
 
   // The first member carrying the key, or null (also when this is not an object).
   Value const* find(std::string_view key) const;
+};
+
+// One member of an object (a pair would need Value complete where Value is being defined).
+struct Member {
+  std::string key;
+  Value value;
 };
 
 // One value followed only by whitespace: what a request body must be.
