@@ -128,6 +128,10 @@ bool send_all(int socket, char const* bytes, size_t length, int flags) {
   return true;
 }
 
+void write_le32(char* p, uint32_t n) {
+  for (int i = 0; i < 4; ++i) p[i] = char((n >> (8 * i)) & 0xFF);
+}
+
 uint32_t read_le32(char const* p) {
   auto b = [p](int i) { return uint32_t(static_cast<unsigned char>(p[i])); };
   return b(0) | b(1) << 8 | b(2) << 16 | b(3) << 24;
@@ -137,10 +141,21 @@ uint32_t read_le32(char const* p) {
 
 bool tools_send_message(int socket, size_t length, char const* bytes) {
   if (socket < 0 || length == 0 || length > UINT32_MAX) return false;
-  uint32_t n = uint32_t(length);
-  char header[4] = {char(n & 0xFF), char((n >> 8) & 0xFF), char((n >> 16) & 0xFF), char(n >> 24)};
+  char header[4];
+  write_le32(header, uint32_t(length));
   // MSG_MORE keeps the header and the body in one segment instead of two small ones.
   return send_all(socket, header, 4, MSG_MORE) && send_all(socket, bytes, length, 0);
+}
+
+bool tools_send_bytes(int socket, std::string_view bytes) {
+  return socket >= 0 && send_all(socket, bytes.data(), bytes.size(), 0);
+}
+
+void tools_append_frame(std::string& out, std::string_view body) {
+  char header[4];
+  write_le32(header, uint32_t(body.size()));
+  out.append(header, 4);
+  out.append(body);
 }
 
 void tools_send_result(ToolsClient const& client, int64_t id, size_t length, char const* body) {

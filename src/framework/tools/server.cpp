@@ -225,13 +225,39 @@ void drop_silent_viewer(ToolsServer& server, ToolsClient& client) {
   if (Clock::now() - client.accepted_at > limit) tools_drop_client(server, client);
 }
 
-// Sends one push; a failed write drops the connection.
-bool push(ToolsServer& server, ToolsClient& client, std::string const& body) {
-  if (body.empty()) return true;
-  if (tools_send_message(client.socket, body)) return true;
-  tools_drop_client(server, client);
-  return false;
-}
+// The pushes of one pass, gathered into few writes. A failed write drops the connection and
+// whatever was still gathered is discarded.
+class Outbox {
+ public:
+  Outbox(ToolsServer& server, ToolsClient& client) : server_(server), client_(client) {}
+  ~Outbox() { flush(); }
+
+  bool push(std::string const& body) {
+    if (body.empty() || client_.socket < 0) return client_.socket >= 0;
+    if (body.size() >= kFlushBytes) return flush() && check(tools_send_message(client_.socket, body));
+    tools_append_frame(bytes_, body);
+    return bytes_.size() < kFlushBytes || flush();
+  }
+
+  bool flush() {
+    if (bytes_.empty()) return client_.socket >= 0;
+    bool ok = check(tools_send_bytes(client_.socket, bytes_));
+    bytes_.clear();
+    return ok;
+  }
+
+ private:
+  static constexpr size_t kFlushBytes = 64 * 1024;
+
+  bool check(bool sent) {
+    if (!sent) tools_drop_client(server_, client_);
+    return sent;
+  }
+
+  ToolsServer& server_;
+  ToolsClient& client_;
+  std::string bytes_;
+};
 
 struct Scratch {
   std::array<ToolsSample, kToolsRingSize> samples;
@@ -251,9 +277,10 @@ void send_telemetry(ToolsServer& server, ToolsClient& client, Scratch& scratch) 
     dropped = server.ring_dropped;
     server.ring_start = server.ring_count = server.ring_dropped = 0;
   }
-  if (dropped && !push(server, client, tools_dropped_push("telemetry.dropped", dropped))) return;
+  Outbox out(server, client);
+  if (dropped && !out.push(tools_dropped_push("telemetry.dropped", dropped))) return;
   for (size_t i = 0; i < count; ++i)
-    if (!push(server, client, tools_sample_push(scratch.samples[i]))) return;
+    if (!out.push(tools_sample_push(scratch.samples[i]))) return;
 }
 
 void send_logs(ToolsServer& server, ToolsClient& client) {
@@ -265,9 +292,10 @@ void send_logs(ToolsServer& server, ToolsClient& client) {
     lines.swap(server.log_queue);
     dropped = std::exchange(server.log_dropped, 0);
   }
-  if (dropped && !push(server, client, tools_dropped_push("log.dropped", dropped))) return;
+  Outbox out(server, client);
+  if (dropped && !out.push(tools_dropped_push("log.dropped", dropped))) return;
   for (ToolsLogLine const& line : lines)
-    if (!push(server, client, tools_log_push(line))) return;
+    if (!out.push(tools_log_push(line))) return;
 }
 
 void send_answers(ToolsServer& server, ToolsClient& client) {
@@ -278,9 +306,10 @@ void send_answers(ToolsServer& server, ToolsClient& client) {
   }
   if (!ready(client)) return;
   uint64_t serial = server.serial.load();
+  Outbox out(server, client);
   for (auto const& [answer_serial, message] : answers) {
     if (answer_serial != serial) continue;  // meant for a connection that has gone
-    if (!push(server, client, message)) return;
+    if (!out.push(message)) return;
   }
 }
 

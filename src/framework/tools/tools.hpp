@@ -160,6 +160,9 @@ bool tools_send_message(int socket, size_t length, char const* bytes);
 inline bool tools_send_message(int socket, std::string_view body) {
   return tools_send_message(socket, body.size(), body.data());
 }
+// Frames already formed (see tools_append_frame), written in a loop; never raises SIGPIPE.
+bool tools_send_bytes(int socket, std::string_view bytes);
+void tools_append_frame(std::string& out, std::string_view body);
 // A result reply; the outcome of the write is not examined.
 void tools_send_result(ToolsClient const& client, int64_t id, size_t length, char const* body);
 
