@@ -144,54 +144,49 @@ bool Parser::parse_number(double& out) {
   return result.ec == std::errc() && result.ptr == text + length;
 }
 
-bool Parser::parse_array(Value& out) {
-  out.kind = Value::Kind::Array;
+bool Parser::enter(char close) {
   ++cursor;
   --depth;
   skip_whitespace();
-  if (cursor < end && *cursor == ']') {
+  if (cursor < end && *cursor == close) {
     ++cursor, ++depth;
     return true;
   }
+  return false;
+}
+
+int Parser::after_element(char close) {
+  skip_whitespace();
+  if (cursor >= end) return -1;
+  char c = *cursor++;
+  if (c == close) {
+    ++depth;
+    return 1;
+  }
+  return c == ',' ? 0 : -1;
+}
+
+bool Parser::parse_array(Value& out) {
+  out.kind = Value::Kind::Array;
+  if (enter(']')) return true;
   for (;;) {
-    out.array.emplace_back();
-    if (!parse_value(out.array.back())) return false;
-    skip_whitespace();
-    if (cursor >= end) return false;
-    char c = *cursor++;
-    if (c == ']') {
-      ++depth;
-      return true;
-    }
-    if (c != ',') return false;
+    if (!parse_value(out.array.emplace_back())) return false;
+    if (int next = after_element(']'); next != 0) return next > 0;
   }
 }
 
 bool Parser::parse_object(Value& out) {
   out.kind = Value::Kind::Object;
-  ++cursor;
-  --depth;
-  skip_whitespace();
-  if (cursor < end && *cursor == '}') {
-    ++cursor, ++depth;
-    return true;
-  }
+  if (enter('}')) return true;
   for (;;) {
     skip_whitespace();
-    auto& member = out.object.emplace_back();
+    Member& member = out.object.emplace_back();
     if (!parse_string(member.key)) return false;
     skip_whitespace();
     if (cursor >= end || *cursor != ':') return false;
     ++cursor;
     if (!parse_value(member.value)) return false;
-    skip_whitespace();
-    if (cursor >= end) return false;
-    char c = *cursor++;
-    if (c == '}') {
-      ++depth;
-      return true;
-    }
-    if (c != ',') return false;
+    if (int next = after_element('}'); next != 0) return next > 0;
   }
 }
 

@@ -61,6 +61,11 @@ struct Parser {
  private:
   bool parse_literal(std::string_view word);
   bool parse_number(double& out);
+  // Consumes an opening bracket and spends a level; true when the container closes at once.
+  bool enter(char close);
+  // After an element: 1 when the container closed (its level given back), 0 after a comma,
+  // -1 for anything else.
+  int after_element(char close);
   bool parse_array(Value& out);
   bool parse_object(Value& out);
   bool parse_escape(std::string& out);
