@@ -233,7 +233,12 @@ TEST_F(ToolsLifecycle, NormalExitStopsTheServerAndRemovesTheFile) {
 
 TEST_F(ToolsLifecycle, AForkedChildLeavesItsParentsServerAlone) {
   ASSERT_TRUE(tools_listen(0));
-  ChildResult r = run_in_child([]() -> int { std::exit(0); });
+  // The child runs the exit hook as exit() would; a full exit() in a forked copy of a threaded
+  // process is avoided because the sanitizers' exit-time leak check cannot run there.
+  ChildResult r = run_in_child([]() -> int {
+    detail::tools_exit_hook();
+    return detail::tools_server().listener.joinable() ? 4 : 0;  // joinable would abort at destruction
+  });
   EXPECT_EQ(r.exit_code, 0) << r.stderr_text;
   EXPECT_TRUE(fs::exists(file()));
   EXPECT_TRUE(tools_active());
