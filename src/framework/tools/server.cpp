@@ -329,12 +329,17 @@ void tools_listener_main(ToolsServer& server) {
   ToolsClient client;
   auto scratch = std::make_unique<Scratch>();
   while (server.active.load()) {
-    wait_and_read(server, client);
-    if (!server.active.load()) break;
-    drop_silent_viewer(server, client);
-    send_telemetry(server, client, *scratch);
-    send_logs(server, client);
-    send_answers(server, client);
+    try {
+      wait_and_read(server, client);
+      if (!server.active.load()) break;
+      drop_silent_viewer(server, client);
+      send_telemetry(server, client, *scratch);
+      send_logs(server, client);
+      send_answers(server, client);
+    } catch (...) {
+      // Out of memory for a hostile request: lose the connection, not the process.
+      if (client.socket >= 0) tools_drop_client(server, client);
+    }
   }
   if (client.socket >= 0) tools_drop_client(server, client);
 }
