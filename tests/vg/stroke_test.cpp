@@ -192,14 +192,24 @@ TEST_F(VgTest, StrokeVerticesStayNearThePolyline) {
 TEST_F(VgTest, CurvedStrokeHasNoInteriorJoinsButFollowsTheCurve) {
   make(false);
   ctx->set_stroke_width(2);
-  ctx->begin_path();
-  ctx->arc(100, 100, 40, 0, 3, Winding::Clockwise);
-  ctx->stroke();
-  auto const& s = last_call().paths.at(0).stroke;
-  for (Vertex const& v : s) {
-    float const r = std::hypot(v.x - 100, v.y - 100);
-    EXPECT_NEAR(r, 40, 1.0f + 0.05f);
+  size_t counts[3] = {};
+  LineJoin const joins[] = {LineJoin::Miter, LineJoin::Round, LineJoin::Bevel};
+  for (int j = 0; j < 3; ++j) {
+    ctx->set_line_join(joins[j]);
+    ctx->begin_path();
+    ctx->arc(100, 100, 40, 0, 1.5f, Winding::Clockwise);  // within a quarter turn: one cubic
+    ctx->stroke();
+    auto const& s = last_call().paths.at(0).stroke;
+    ASSERT_GT(s.size(), 12u);
+    for (Vertex const& v : s) {
+      float const r = std::hypot(v.x - 100, v.y - 100);
+      EXPECT_NEAR(r, 40, 1.0f + 0.05f);
+    }
+    counts[j] = s.size();
   }
+  // Samples inside a curve are not corners: the join style adds no vertices along it.
+  EXPECT_EQ(counts[1], counts[0]);
+  EXPECT_EQ(counts[2], counts[0]);
 }
 
 // A round join's outer arc reaches the circle of half the width, within the tessellation
