@@ -4,7 +4,8 @@
 // its allocations routed through the accounted allocator. Formats nobody asks for are left
 // out to keep the surface exposed to untrusted files small.
 //
-// Sections: decode budget | the decoder | checks before decoding | decode_image | Context images
+// Sections: decode budget | the decoder | checks before decoding | decode_image | Context images |
+// zlib streams
 #include <climits>
 #include <cstdio>
 #include <vector>
@@ -228,6 +229,8 @@ int32_t Context::create_image_from_file(char const* path, ImageFlags flags) {
 }
 
 }  // namespace quorvex::vg
+
+// ---- zlib streams -----------------------------------------------------------------------------
 
 namespace quorvex::vg {
 
