@@ -88,6 +88,11 @@ function(quorvex_fuzzer name)
   target_link_libraries(${name} PRIVATE quorvex_options ${ARG_LIBS})
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  # One target builds every fuzzer and only what they need (scripts/fuzz.sh).
+  if(NOT TARGET quorvex_fuzzers)
+    add_custom_target(quorvex_fuzzers)
+  endif()
+  add_dependencies(quorvex_fuzzers ${name})
 endfunction()
 
 # Adds every immediate subfolder of the current folder that has a CMakeLists.txt.

@@ -15,8 +15,8 @@ export CCACHE_DIR=${CCACHE_DIR:-$HOME/.cache/ccache}
 
 CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQUORVEX_SANITIZE=ON \
   -DQUORVEX_FUZZ=ON -DQUORVEX_BUILD_TESTS=OFF -DQUORVEX_BUILD_BENCH=OFF -DQUORVEX_BUILD_EXAMPLES=OFF >/dev/null
-# Every target, so a change that breaks any of them shows up whichever one is run.
-cmake --build build-fuzz -j "${JOBS:-$(nproc)}"
+# Every fuzz target, so a change that breaks any of them shows up whichever one is run.
+cmake --build build-fuzz -j "${JOBS:-$(nproc)}" --target quorvex_fuzzers
 
 mapfile -t targets < <(find build-fuzz/fuzz -type f -perm -u+x -name 'fuzz_*' -printf '%f\n' | sort)
 if [[ "$what" == "list" ]]; then
