@@ -23,6 +23,24 @@ if(QUORVEX_SANITIZE)
   target_link_options(quorvex_options INTERFACE -fsanitize=address,undefined)
 endif()
 
+# clang 14's function sanitizer cannot describe coroutine frames (the assembler stops with
+# "Cannot represent a difference across sections"), so it is off for the source files that
+# use coroutines; every other check, and every other file, keeps it.
+function(_quorvex_sanitize_coroutines)
+  if(NOT QUORVEX_SANITIZE OR NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    return()
+  endif()
+  foreach(_qv_src ${ARGN})
+    get_filename_component(_qv_path ${_qv_src} ABSOLUTE)
+    if(_qv_path MATCHES "\\.(cpp|cc)$" AND EXISTS ${_qv_path})
+      file(STRINGS ${_qv_path} _qv_co REGEX "co_(await|yield|return)" LIMIT_COUNT 1)
+      if(_qv_co)
+        set_property(SOURCE ${_qv_src} APPEND PROPERTY COMPILE_OPTIONS -fno-sanitize=function)
+      endif()
+    endif()
+  endforeach()
+endfunction()
+
 # Every piece of the library is a static, position-independent library that the tests link
 # directly; the shared library and the Python module link all of them whole.
 define_property(GLOBAL PROPERTY QUORVEX_COMPONENTS BRIEF_DOCS "library parts" FULL_DOCS "library parts")
@@ -31,6 +49,7 @@ define_property(GLOBAL PROPERTY QUORVEX_COMPONENTS BRIEF_DOCS "library parts" FU
 function(quorvex_component name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PUBLIC_DEPS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
+  _quorvex_sanitize_coroutines(${ARG_SOURCES})
   target_link_libraries(${name} PUBLIC quorvex_options ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_DEPS})
   set_property(GLOBAL APPEND PROPERTY QUORVEX_COMPONENTS ${name})
   if(QUORVEX_FUZZ)
@@ -43,6 +62,7 @@ endfunction()
 function(quorvex_test name)
   cmake_parse_arguments(ARG "GL" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
+  _quorvex_sanitize_coroutines(${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE quorvex_options ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
   target_compile_definitions(${name} PRIVATE QUORVEX_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
   set(_props ENVIRONMENT "QUORVEX_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output")
@@ -64,9 +84,15 @@ endfunction()
 function(quorvex_fuzzer name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
+  _quorvex_sanitize_coroutines(${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE quorvex_options ${ARG_LIBS})
   target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  # One target builds every fuzzer and only what they need (scripts/fuzz.sh).
+  if(NOT TARGET quorvex_fuzzers)
+    add_custom_target(quorvex_fuzzers)
+  endif()
+  add_dependencies(quorvex_fuzzers ${name})
 endfunction()
 
 # Adds every immediate subfolder of the current folder that has a CMakeLists.txt.

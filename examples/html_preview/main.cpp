@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "gfx/driver_modules.hpp"
 #include "gfx/gfx.hpp"
 #include "gfx/vg_backend.hpp"
 #include "page_view.hpp"
@@ -139,6 +140,8 @@ int run(Options const& o) {
   std::string error;
   if (!page.load(html.str(), error)) return fail(o.page + ": " + error);
 
+  // The GL driver stays loaded until exit, so leak checks can see (and name) what it keeps.
+  gfx::ModuleList const modules_before_gl = gfx::loaded_modules();
   if (SDL_Init(SDL_INIT_VIDEO) != 0) return fail(std::string("no display: ") + SDL_GetError());
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -156,6 +159,7 @@ int run(Options const& o) {
   if (!gl) {
     status = fail(std::string("no OpenGL 3.3 core context: ") + SDL_GetError());
   } else {
+    gfx::keep_modules_loaded_since(modules_before_gl);
     SDL_GL_SetSwapInterval(1);
     std::string_view device_error;
     std::unique_ptr<gfx::Device> device = gfx::Device::create({}, &device_error);

@@ -59,14 +59,20 @@ struct Device::Impl {
 
   GLuint vao = 0;
   GLuint default_sampler = 0;
+  // Uniform blocks go into one ring per frame. A frame that needs more restarts the ring on
+  // fresh, larger storage; the blocks still bound in the pass are kept here so the restart
+  // can put them back (draws after it would otherwise read the fresh, empty storage).
   GLuint uniform_ring = 0;
   uint32_t uniform_ring_size = 0;
   uint32_t uniform_ring_pos = 0;
   uint32_t uniform_align = 256;
-  detail::Vector<unsigned char> uniform_staging;
-  // The blocks applied in the current pass, by slot: when the ring gets fresh storage they are
-  // written again, since the slots they stay bound to read from the ring's storage.
-  detail::Vector<unsigned char> applied_blocks[kMaxUniformBlocks];
+  detail::Vector<unsigned char> uniform_blocks[kMaxUniformBlocks];  // last bytes applied per slot
+  bool uniform_bound[kMaxUniformBlocks] = {};                       // applied in this pass
+
+  // Writes slot's kept block at the ring's next free place and binds it there.
+  void upload_uniform_block(int slot) noexcept;
+  // Fresh ring storage with room for `needed` bytes more than the blocks still bound.
+  void restart_uniform_ring(uint32_t needed) noexcept;
 
   uint64_t frame = 1;
   bool has_debug_labels = false;  // labels show up in OpenGL debuggers

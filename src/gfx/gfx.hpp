@@ -212,7 +212,8 @@ struct ResourceCounts {
 };
 
 struct DeviceDesc {
-  uint32_t uniform_ring_bytes = 1u << 16;  // per-frame uniform storage before it is recycled
+  // Per-frame uniform storage at the start (64 KB at least); a frame that needs more grows it.
+  uint32_t uniform_ring_bytes = 1u << 16;
 };
 
 class Device {

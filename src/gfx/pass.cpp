@@ -243,6 +243,40 @@ bool Device::apply_bindings(Bindings const& b) noexcept {
   return true;
 }
 
+namespace {
+
+// Past this the ring stops growing and restarts at the same size instead.
+constexpr uint32_t kMaxUniformRingBytes = 16u << 20;
+
+uint32_t align_up(uint32_t v, uint32_t align) { return (v + align - 1) / align * align; }
+
+}  // namespace
+
+void Device::Impl::restart_uniform_ring(uint32_t needed) noexcept {
+  uint32_t kept = 0;
+  for (int i = 0; i < kMaxUniformBlocks; ++i)
+    if (uniform_bound[i]) kept += align_up(uint32_t(uniform_blocks[i].size()), uniform_align);
+  // The frame outgrew the ring: double it, so later frames of this size need no restart.
+  uint64_t size = std::max<uint64_t>(uint64_t(uniform_ring_size) * 2, uint64_t(kept) + needed);
+  uniform_ring_size = uint32_t(std::min<uint64_t>(std::max<uint64_t>(size, uniform_ring_size), kMaxUniformRingBytes));
+  // Fresh storage: draws already issued keep the blocks they were issued with.
+  glBindBuffer(GL_UNIFORM_BUFFER, uniform_ring);
+  glBufferData(GL_UNIFORM_BUFFER, uniform_ring_size, nullptr, GL_STREAM_DRAW);
+  uniform_ring_pos = 0;
+  for (int i = 0; i < kMaxUniformBlocks; ++i)
+    if (uniform_bound[i]) upload_uniform_block(i);
+}
+
+void Device::Impl::upload_uniform_block(int slot) noexcept {
+  auto const& bytes = uniform_blocks[slot];
+  uint32_t const block = uint32_t(bytes.size());
+  uint32_t offset = align_up(uniform_ring_pos, uniform_align);
+  glBindBuffer(GL_UNIFORM_BUFFER, uniform_ring);
+  detail::write_unsynchronized(GL_UNIFORM_BUFFER, offset, block, bytes.data());
+  glBindBufferRange(GL_UNIFORM_BUFFER, GLuint(slot), uniform_ring, offset, block);
+  uniform_ring_pos = offset + block;
+}
+
 bool Device::apply_uniforms(int slot, void const* data, uint32_t size) noexcept {
   Impl& d = *impl_;
   auto const* program = d.pipeline ? d.programs.get(d.pipeline->desc.program.id) : nullptr;
@@ -251,44 +285,20 @@ bool Device::apply_uniforms(int slot, void const* data, uint32_t size) noexcept 
     return false;
   }
   uint32_t block = program->block_sizes[slot];
+  auto& bytes = d.uniform_blocks[slot];
   try {
-    if (d.uniform_staging.size() < block) d.uniform_staging.resize(block);
+    bytes.resize(block);
   } catch (...) {
     d.fail("out of memory for uniforms");
     return false;
   }
   // The whole declared block is bound, so the bytes the caller leaves out read as zero.
-  std::memcpy(d.uniform_staging.data(), data, std::min(size, block));
-  if (size < block) std::memset(d.uniform_staging.data() + size, 0, block - size);
-
-  uint32_t offset = (d.uniform_ring_pos + d.uniform_align - 1) / d.uniform_align * d.uniform_align;
-  glBindBuffer(GL_UNIFORM_BUFFER, d.uniform_ring);
-  bool const fresh = offset + block > d.uniform_ring_size;
-  if (fresh) {
-    // Fresh storage; earlier draws keep the blocks they were issued with.
-    glBufferData(GL_UNIFORM_BUFFER, d.uniform_ring_size, nullptr, GL_STREAM_DRAW);
-    offset = 0;
-  }
-  auto write = [&d](int at_slot, uint32_t at, unsigned char const* bytes, uint32_t n) {
-    detail::write_unsynchronized(GL_UNIFORM_BUFFER, at, n, bytes);
-    glBindBufferRange(GL_UNIFORM_BUFFER, GLuint(at_slot), d.uniform_ring, at, n);
-    d.uniform_ring_pos = at + n;
-  };
-  write(slot, offset, d.uniform_staging.data(), block);
-  if (fresh) {
-    // Blocks still bound to other slots lived in the old storage: they move to the new one.
-    for (int other = 0; other < kMaxUniformBlocks; ++other) {
-      auto const& kept = d.applied_blocks[other];
-      uint32_t const at = (d.uniform_ring_pos + d.uniform_align - 1) / d.uniform_align * d.uniform_align;
-      if (other == slot || kept.empty() || at + kept.size() > d.uniform_ring_size) continue;
-      write(other, at, kept.data(), uint32_t(kept.size()));
-    }
-  }
-  try {
-    d.applied_blocks[slot].assign(d.uniform_staging.data(), d.uniform_staging.data() + block);
-  } catch (...) {
-    d.applied_blocks[slot].clear();  // out of memory: this block is not carried over
-  }
+  std::memcpy(bytes.data(), data, std::min(size, block));
+  if (size < block) std::memset(bytes.data() + size, 0, block - size);
+  d.uniform_bound[slot] = false;  // its old place is not kept across a restart
+  if (align_up(d.uniform_ring_pos, d.uniform_align) + block > d.uniform_ring_size) d.restart_uniform_ring(block);
+  d.uniform_bound[slot] = true;
+  d.upload_uniform_block(slot);
   return true;
 }
 
@@ -325,11 +335,11 @@ void Device::end_pass() noexcept {
   if (!d.in_pass) return;
   d.in_pass = false;
   d.pass_w = d.pass_h = 0;
-  for (auto& kept : d.applied_blocks) kept.clear();
   d.pipeline_id = 0;
   d.pipeline = nullptr;
   d.state_known = false;
   d.bindings_set = false;
+  std::fill(std::begin(d.uniform_bound), std::end(d.uniform_bound), false);
   glDisable(GL_SCISSOR_TEST);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "quorvex/memory.hpp"
+#include "vg/pod_buffer.hpp"
 #include "vg/vg.hpp"
 
 namespace quorvex::vg {
@@ -31,14 +32,21 @@ struct State {
   int32_t text_align = AlignLeft | AlignBaseline;
 };
 
-// Path commands are stored already transformed into frame coordinates.
+// Path commands are stored already transformed into frame coordinates, as a flat run of
+// floats: the command's kind, then its operands (Move, Line: x y; Bezier: c1 c2 end, six
+// floats; Close: none; Winding: the solidity).
 enum class CommandKind : uint8_t { Move, Line, Bezier, Close, Winding };
 
-struct Command {
-  CommandKind kind = CommandKind::Move;
-  Solidity solidity = Solidity::Solid;
-  float v[6] = {0, 0, 0, 0, 0, 0};
-};
+constexpr int command_operands(CommandKind kind) {
+  switch (kind) {
+    case CommandKind::Move:
+    case CommandKind::Line: return 2;
+    case CommandKind::Bezier: return 6;
+    case CommandKind::Close: return 0;
+    case CommandKind::Winding: return 1;
+  }
+  return 0;
+}
 
 // Point flags.
 enum : uint8_t {
@@ -70,7 +78,7 @@ struct SubPath {
 struct PathCache {
   Vec<Point> points;
   Vec<SubPath> paths;
-  Vec<Vertex> verts;
+  PodBuffer<Vertex> verts;
   Vec<RenderPath> render_paths;
   Bounds bounds;
   bool valid = false;  // matches the current commands
@@ -88,7 +96,7 @@ struct Context::Impl {
   float fringe = 1.0f;
   FrameStats stats;
 
-  Vec<Command> commands;
+  PodBuffer<float> commands;
   bool has_current = false;            // a sub-path is open
   bool subpath_closed = false;         // ... and was closed: the next segment starts a new one
   float current_x = 0, current_y = 0;  // frame coordinates
@@ -101,13 +109,6 @@ struct Context::Impl {
   void set_device_pixel_ratio(float ratio);
 };
 
-// Path recording (path_commands.cpp), in frame coordinates.
-void append_move(Context::Impl& c, float x, float y);
-void append_line(Context::Impl& c, float x, float y);
-void append_bezier(Context::Impl& c, float c1x, float c1y, float c2x, float c2y, float x, float y);
-void append_close(Context::Impl& c);
-void append_winding(Context::Impl& c, Solidity solidity);
-
 // Geometry (flatten.cpp, expand_fill.cpp, expand_stroke.cpp).
 void flatten_paths(Context::Impl& c);
 void calculate_joins(PathCache& cache, float w, LineJoin join, float miter_limit);
@@ -116,8 +117,5 @@ void expand_stroke(PathCache& cache, float w, float fringe, LineCap cap, LineJoi
                    float tess_tol);
 // Points the render paths at the expanded vertices (after the last vertex was added).
 void build_render_paths(PathCache& cache, bool include_fill);
-
-// Number of segments that approximate an arc of `angle` radians on radius r within tol.
-int arc_segments(float r, float angle, float tol);
 
 }  // namespace quorvex::vg

@@ -12,7 +12,8 @@ void expand_stroke(PathCache& cache, float w, float fringe, LineCap cap, LineJoi
   float const aa = fringe;
   // Without antialiasing every vertex sits at full coverage.
   float const u0 = aa > 0 ? 0.0f : 0.5f, u1 = aa > 0 ? 1.0f : 0.5f;
-  int const cap_segments = arc_segments(w, std::numbers::pi_v<float>, tess_tol);
+  ArcSteps const arcs = arc_steps(w, tess_tol);
+  int const cap_segments = arc_segments_at(std::numbers::pi_v<float>, arcs.step);
   calculate_joins(cache, w, join, miter_limit);
 
   size_t estimate = 0;
@@ -27,7 +28,7 @@ void expand_stroke(PathCache& cache, float w, float fringe, LineCap cap, LineJoi
   auto add_join = [&](Point const& p0, Point const& p1) {
     if (p1.flags & (PointBevel | PointInnerBevel)) {
       if (join == LineJoin::Round)
-        strip.round_join(p0, p1, w, w, u0, u1, tess_tol);
+        strip.round_join(p0, p1, w, w, u0, u1, arcs);
       else
         strip.bevel_join(p0, p1, w, w, u0, u1);
     } else {

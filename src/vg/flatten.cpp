@@ -139,23 +139,26 @@ void flatten_paths(Context::Impl& c) {
   cache.render_paths.clear();
 
   PolylineBuilder build{cache, c.dist_tol * c.dist_tol};
-  for (Command const& cmd : c.commands) {
-    switch (cmd.kind) {
+  float const* cmd = c.commands.data();
+  float const* const end = cmd + c.commands.size();
+  while (cmd < end) {
+    auto const kind = CommandKind(int(cmd[0]));
+    float const* v = cmd + 1;
+    switch (kind) {
       case CommandKind::Move:
         build.begin_path();
-        build.add(cmd.v[0], cmd.v[1], PointCorner);
+        build.add(v[0], v[1], PointCorner);
         break;
-      case CommandKind::Line: build.add(cmd.v[0], cmd.v[1], PointCorner); break;
-      case CommandKind::Bezier:
-        build.bezier(cmd.v[0], cmd.v[1], cmd.v[2], cmd.v[3], cmd.v[4], cmd.v[5], c.tess_tol);
-        break;
+      case CommandKind::Line: build.add(v[0], v[1], PointCorner); break;
+      case CommandKind::Bezier: build.bezier(v[0], v[1], v[2], v[3], v[4], v[5], c.tess_tol); break;
       case CommandKind::Close:
         if (!cache.paths.empty()) cache.paths.back().closed = true;
         break;
       case CommandKind::Winding:
-        if (!cache.paths.empty()) cache.paths.back().solidity = cmd.solidity;
+        if (!cache.paths.empty()) cache.paths.back().solidity = Solidity(int32_t(v[0]));
         break;
     }
+    cmd = v + command_operands(kind);
   }
   build.end_path();
 
@@ -190,14 +193,6 @@ void flatten_paths(Context::Impl& c) {
   }
   cache.bounds = cache.points.empty() ? Bounds{} : b;
   cache.valid = true;
-}
-
-int arc_segments(float r, float angle, float tol) {
-  // Chord error r * (1 - cos(step / 2)) <= tol.
-  float const ratio = r / (r + tol);
-  float const step = 2.0f * std::acos(std::clamp(ratio, -1.0f, 1.0f));
-  if (!(step > 1e-4f)) return 256;
-  return std::clamp(int(std::ceil(angle / step)), 2, 256);
 }
 
 }  // namespace quorvex::vg

@@ -3,6 +3,9 @@
 // The decoder (Debian libstb-dev, header only) is compiled here with internal linkage and
 // its allocations routed through the accounted allocator. Formats nobody asks for are left
 // out to keep the surface exposed to untrusted files small.
+//
+// Sections: decode budget | the decoder | checks before decoding | decode_image | Context images |
+// zlib streams
 #include <climits>
 #include <cstdio>
 #include <vector>
@@ -11,6 +14,91 @@
 
 #include "vg/context_impl.hpp"
 
+// ---- Decode budget ----------------------------------------------------------------------------
+//
+// Lengths inside a file (a PNG chunk's, say) can claim far more than the file holds, and the
+// decoder allocates what they claim before it finds the data missing. Every allocation of one
+// decode is therefore counted against what an image of the declared size can need; a request
+// past that is refused (the decoder then fails cleanly) before anything is allocated.
+namespace quorvex::vg {
+namespace {
+
+struct DecodeBudget {
+  uint64_t limit = 0;
+  uint64_t live = 0;
+};
+
+// The decode running on this thread; null outside decode_image (blocks freed later, such as
+// the returned pixels, are then not counted).
+thread_local DecodeBudget* t_budget = nullptr;
+
+// Each block starts with its size, so frees and reallocations can be counted.
+constexpr size_t kBlockHeader = 16;
+
+size_t block_size(void* block) { return *reinterpret_cast<size_t*>(static_cast<unsigned char*>(block) - kBlockHeader); }
+
+// Live bytes once a block of old_size is given up (blocks from before the budget count as 0).
+uint64_t live_without(uint64_t old_size) { return t_budget->live > old_size ? t_budget->live - old_size : 0; }
+
+bool within_budget(uint64_t old_size, uint64_t new_size) {
+  return !t_budget || (new_size <= t_budget->limit && live_without(old_size) <= t_budget->limit - new_size);
+}
+
+void count(uint64_t old_size, uint64_t new_size) {
+  if (t_budget) t_budget->live = live_without(old_size) + new_size;
+}
+
+void* budget_reallocate(void* block, size_t size) {
+  size_t const old_size = block ? block_size(block) : 0;
+  if (size > SIZE_MAX - kBlockHeader || !within_budget(old_size, size)) return nullptr;
+  void* base = block ? static_cast<unsigned char*>(block) - kBlockHeader : nullptr;
+  auto* fresh = static_cast<unsigned char*>(mem::reallocate(base, size + kBlockHeader, 16));
+  if (!fresh) return nullptr;
+  *reinterpret_cast<size_t*>(fresh) = size;
+  count(old_size, size);
+  return fresh + kBlockHeader;
+}
+
+void* budget_allocate(size_t size) { return budget_reallocate(nullptr, size); }
+
+void budget_free(void* block) {
+  if (!block) return;
+  count(block_size(block), 0);
+  mem::deallocate(static_cast<unsigned char*>(block) - kBlockHeader);
+}
+
+// Installs a budget for the decoder calls made while it lives.
+class BudgetScope {
+ public:
+  explicit BudgetScope(uint64_t limit) : budget_{limit, 0}, outer_(t_budget) { t_budget = &budget_; }
+  ~BudgetScope() { t_budget = outer_; }
+  BudgetScope(BudgetScope const&) = delete;
+  BudgetScope& operator=(BudgetScope const&) = delete;
+
+ private:
+  DecodeBudget budget_;
+  DecodeBudget* outer_;
+};
+
+// Reading a header needs only the decoder's fixed tables.
+constexpr uint64_t kHeaderBudget = uint64_t(1) << 20;
+
+// What decoding a w x h image from `input` bytes may need at most: twice the input (a PNG's
+// image data is gathered into one buffer that doubles as it grows), a few working planes per
+// pixel (inflated rows of up to 8 bytes a pixel, JPEG coefficients and component planes, the
+// output and its conversion to RGBA) over the image padded to whole 32-pixel blocks, and the
+// fixed tables (JPEG Huffman tables, GIF code tables, a TGA palette).
+uint64_t decode_budget(int w, int h, size_t input) {
+  constexpr uint64_t kBytesPerPixel = 48;
+  uint64_t const padded = uint64_t(w + 32) * uint64_t(h + 32);
+  return 2 * uint64_t(input) + kBytesPerPixel * padded + (uint64_t(1) << 20);
+}
+
+}  // namespace
+}  // namespace quorvex::vg
+
+// ---- The decoder ------------------------------------------------------------------------------
+
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_NO_PSD
@@ -18,9 +106,9 @@
 #define STBI_NO_PIC
 #define STBI_NO_PNM
 #define STBI_NO_STDIO
-#define STBI_MALLOC(size) quorvex::mem::allocate((size), 16)
-#define STBI_REALLOC(block, size) quorvex::mem::reallocate((block), (size), 16)
-#define STBI_FREE(block) quorvex::mem::deallocate(block)
+#define STBI_MALLOC(size) quorvex::vg::budget_allocate(size)
+#define STBI_REALLOC(block, size) quorvex::vg::budget_reallocate((block), (size))
+#define STBI_FREE(block) quorvex::vg::budget_free(block)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wall"
 #pragma GCC diagnostic ignored "-Wextra"
@@ -33,6 +121,8 @@
 #pragma GCC diagnostic ignored "-Wunused-but-set-variable"
 #include <stb/stb_image.h>
 #pragma GCC diagnostic pop
+
+// ---- Checks before decoding -------------------------------------------------------------------
 
 namespace quorvex::vg {
 namespace {
@@ -74,13 +164,22 @@ bool jpeg_huffman_tables_fit(uint8_t const* data, size_t size) {
 
 }  // namespace
 
+// ---- decode_image -----------------------------------------------------------------------------
+
 bool decode_image(uint8_t const* data, size_t size, int64_t max_pixels, DecodedImage& out) {
   out = DecodedImage{};
   if (!data || size == 0 || size > size_t(INT_MAX)) return false;
   if (!jpeg_huffman_tables_fit(data, size)) return false;
   int w = 0, h = 0, channels = 0;
-  if (!stbi_info_from_memory(data, int(size), &w, &h, &channels) || !acceptable(w, h, max_pixels)) return false;
-  stbi_uc* pixels = stbi_load_from_memory(data, int(size), &w, &h, &channels, 4);
+  {
+    BudgetScope const scope(kHeaderBudget);
+    if (!stbi_info_from_memory(data, int(size), &w, &h, &channels) || !acceptable(w, h, max_pixels)) return false;
+  }
+  stbi_uc* pixels = nullptr;
+  {
+    BudgetScope const scope(decode_budget(w, h, size));
+    pixels = stbi_load_from_memory(data, int(size), &w, &h, &channels, 4);
+  }
   if (!pixels) return false;
   if (!acceptable(w, h, max_pixels)) {
     stbi_image_free(pixels);
@@ -91,6 +190,8 @@ bool decode_image(uint8_t const* data, size_t size, int64_t max_pixels, DecodedI
   out.h = h;
   return true;
 }
+
+// ---- Context images ---------------------------------------------------------------------------
 
 void free_decoded_image(DecodedImage& image) {
   if (image.pixels) stbi_image_free(image.pixels);
@@ -128,6 +229,8 @@ int32_t Context::create_image_from_file(char const* path, ImageFlags flags) {
 }
 
 }  // namespace quorvex::vg
+
+// ---- zlib streams -----------------------------------------------------------------------------
 
 namespace quorvex::vg {
 

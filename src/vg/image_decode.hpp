@@ -17,7 +17,9 @@ struct DecodedImage {
 };
 
 // False for unreadable, corrupt or oversized data (more than max_pixels, or a side over
-// kMaxDecodedSide).
+// kMaxDecodedSide). The memory a decode uses is bounded by what an image of the declared size
+// can need (a few dozen bytes a pixel, twice the input and fixed tables): lengths in the file
+// that claim more are refused before anything is allocated. Safe to call from several threads.
 bool decode_image(uint8_t const* data, size_t size, int64_t max_pixels, DecodedImage& out);
 void free_decoded_image(DecodedImage& image);
 

@@ -31,62 +31,61 @@ bool all_in_range(T... v) {
   return ((std::fabs(v) <= kMaxCoordinate) && ...);  // false for NaN too
 }
 
-// Appends a command written in place (assembling it on the stack and copying it stalls).
-Command* push(Context::Impl& c, CommandKind kind) {
-  try {
-    Command& cmd = c.commands.emplace_back();
-    cmd.kind = kind;
-    c.cache.valid = false;
-    return &cmd;
-  } catch (std::bad_alloc const&) {
-    return nullptr;  // out of memory: the command is lost, the path stays consistent
-  }
+// Appends a command and returns where its operands go, or null when memory runs out (the
+// command is then lost and the path stays consistent). The common case is inline: one
+// capacity check for the whole command, then plain stores.
+inline float* push(Context::Impl& c, CommandKind kind) {
+  float* out = c.commands.try_extend(size_t(1 + command_operands(kind)));
+  if (!out) return nullptr;
+  out[0] = float(kind);
+  c.cache.valid = false;
+  return out + 1;
 }
 
+void append_move(Context::Impl& c, float x, float y);
+
 // Starts a new sub-path at the start of a closed one when a segment follows a close.
-void ensure_open(Context::Impl& c) {
+inline void ensure_open(Context::Impl& c) {
   if (c.subpath_closed) append_move(c, c.start_x, c.start_y);
 }
 
-}  // namespace
-
 void append_move(Context::Impl& c, float x, float y) {
   if (!all_in_range(x, y)) return;
-  Command* cmd = push(c, CommandKind::Move);
-  if (!cmd) return;
-  cmd->v[0] = x;
-  cmd->v[1] = y;
+  float* v = push(c, CommandKind::Move);
+  if (!v) return;
+  v[0] = x;
+  v[1] = y;
   c.has_current = true;
   c.subpath_closed = false;
   c.current_x = c.start_x = x;
   c.current_y = c.start_y = y;
 }
 
-void append_line(Context::Impl& c, float x, float y) {
+inline void append_line(Context::Impl& c, float x, float y) {
   if (!all_in_range(x, y)) return;
   // A segment without a current point starts the sub-path at its end point.
   if (!c.has_current) return append_move(c, x, y);
   ensure_open(c);
-  Command* cmd = push(c, CommandKind::Line);
-  if (!cmd) return;
-  cmd->v[0] = x;
-  cmd->v[1] = y;
+  float* v = push(c, CommandKind::Line);
+  if (!v) return;
+  v[0] = x;
+  v[1] = y;
   c.current_x = x;
   c.current_y = y;
 }
 
-void append_bezier(Context::Impl& c, float c1x, float c1y, float c2x, float c2y, float x, float y) {
+inline void append_bezier(Context::Impl& c, float c1x, float c1y, float c2x, float c2y, float x, float y) {
   if (!all_in_range(c1x, c1y, c2x, c2y, x, y)) return;
   if (!c.has_current) return append_move(c, x, y);
   ensure_open(c);
-  Command* cmd = push(c, CommandKind::Bezier);
-  if (!cmd) return;
-  cmd->v[0] = c1x;
-  cmd->v[1] = c1y;
-  cmd->v[2] = c2x;
-  cmd->v[3] = c2y;
-  cmd->v[4] = x;
-  cmd->v[5] = y;
+  float* v = push(c, CommandKind::Bezier);
+  if (!v) return;
+  v[0] = c1x;
+  v[1] = c1y;
+  v[2] = c2x;
+  v[3] = c2y;
+  v[4] = x;
+  v[5] = y;
   c.current_x = x;
   c.current_y = y;
 }
@@ -100,8 +99,10 @@ void append_close(Context::Impl& c) {
 }
 
 void append_winding(Context::Impl& c, Solidity solidity) {
-  if (Command* cmd = push(c, CommandKind::Winding)) cmd->solidity = solidity;
+  if (float* v = push(c, CommandKind::Winding)) v[0] = float(solidity);
 }
+
+}  // namespace
 
 // ---- Context path API ---------------------------------------------------------------------
 

@@ -44,11 +44,6 @@ bool transform_inverse(Transform const& t, Transform& inv) {
   return transform_is_finite(inv);
 }
 
-void transform_point(Transform const& t, float x, float y, float& ox, float& oy) {
-  ox = x * t.a + y * t.c + t.e;
-  oy = x * t.b + y * t.d + t.f;
-}
-
 float transform_average_scale(Transform const& t) {
   float const sx = std::sqrt(t.a * t.a + t.c * t.c);
   float const sy = std::sqrt(t.b * t.b + t.d * t.d);

@@ -269,6 +269,68 @@ TEST_F(DeviceTest, DrawsKeepTheirVerticesWhenLaterAppendsRestartTheBuffer) {
   EXPECT_TRUE(color_near(px, 10, 40, {0, 0, 0, 0}, 0));
 }
 
+// ---- uniform ring --------------------------------------------------------------------------
+
+// The frame size goes up once in its own block; each quad's colour in another. A pass needing
+// several rings' worth of colour blocks keeps the once-applied block and every colour.
+TEST_F(DeviceTest, UniformBlocksOutlastARingThatRunsOutMidPass) {
+  constexpr char kVs2[] = R"(#version 330 core
+layout(std140) uniform View { vec4 view; };
+in vec2 pos;
+void main() { gl_Position = vec4(2.0 * pos.x / view.x - 1.0, 1.0 - 2.0 * pos.y / view.y, 0.0, 1.0); }
+)";
+  constexpr char kFs2[] = R"(#version 330 core
+layout(std140) uniform Paint { vec4 color; };
+out vec4 out_color;
+void main() { out_color = color; }
+)";
+  ProgramDesc pd;
+  pd.vertex_source = kVs2;
+  pd.fragment_source = kFs2;
+  pd.attributes[0] = "pos";
+  pd.uniform_blocks[0] = {"View", 16};
+  pd.uniform_blocks[1] = {"Paint", 16};
+  Program two_blocks = device().make_program(pd);
+  ASSERT_TRUE(is_set(two_blocks)) << device().last_error();
+  PipelineDesc pipe_desc = pipeline_desc();
+  pipe_desc.program = two_blocks;
+  pipe_desc.attributes[1] = {};
+  Pipeline pipe = device().make_pipeline(pipe_desc);
+  // 4,096 one-pixel quads, one colour block each: far more than the default 64 KB ring holds.
+  std::vector<V> vs;
+  for (int i = 0; i < 64 * 64; ++i) {
+    auto const q = quad(float(i % 64), float(i / 64), 1, 1);
+    vs.insert(vs.end(), q.begin(), q.end());
+  }
+  Buffer b = stream(vs.size() * sizeof(V));
+  auto color_of = [](int i) { return Rgba{uint8_t(i % 64 * 4), uint8_t(i / 64 * 4), 99, 255}; };
+  for (int frame = 0; frame < 2; ++frame) {
+    SCOPED_TRACE(frame);
+    ASSERT_TRUE(begin_target_pass());
+    int64_t const offset = device().append_buffer(b, vs.data(), vs.size() * sizeof(V));
+    ASSERT_GE(offset, 0);
+    ASSERT_TRUE(device().apply_pipeline(pipe));
+    float const view[4] = {float(width_), float(height_), 0, 0};
+    ASSERT_TRUE(device().apply_uniforms(0, view, sizeof(view)));
+    Bindings bind;
+    bind.vertex_buffer = b;
+    bind.vertex_offset = uint64_t(offset);
+    ASSERT_TRUE(device().apply_bindings(bind));
+    for (int i = 0; i < 64 * 64; ++i) {
+      Rgba const k = color_of(i);
+      float const color[4] = {k.r / 255.0f, k.g / 255.0f, k.b / 255.0f, 1};
+      ASSERT_TRUE(device().apply_uniforms(1, color, sizeof(color)));
+      device().draw(i * 4, 4);
+    }
+    device().end_pass();
+    auto const& px = read_target();
+    int wrong = 0;
+    for (int i = 0; i < 64 * 64; ++i) wrong += color_near(px, i % 64, i / 64, color_of(i), 1) ? 0 : 1;
+    EXPECT_EQ(wrong, 0);
+    device().commit();
+  }
+}
+
 // ---- passes: top-left convention -------------------------------------------------------------
 
 TEST_F(DeviceTest, ViewportAndScissorCountFromTheTopLeft) {

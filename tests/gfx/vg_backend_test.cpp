@@ -317,8 +317,9 @@ TEST_F(VgBackendTest, UnknownImagesAreRefusedAndDrawWithTheDummyTexture) {
   vg::RenderPath path{fan, {}, true, true};
   start();
   backend_->fill(pattern(999, 0, 0, 64, 64), kSourceOver, {}, 1, {0, 0, 64, 64}, {&path, 1});
-  finish();
+  auto const& px = finish();
   EXPECT_EQ(backend_->last_flush().convex_fills, 1u);
+  EXPECT_TRUE(color_near(px, 32, 32, {255, 255, 255, 255}, 0)) << "the paint's own colour";
 }
 
 TEST_F(VgBackendTest, FlushOutsideAPassDropsTheFrameAndCancelEmptiesIt) {

@@ -392,5 +392,44 @@ TEST_F(VgPixelTest, TextureUpdatesReachTheGpuBeforeTheDrawsThatFollow) {
   EXPECT_TRUE(color_near(px, 150, 80, kBlue, 0));
 }
 
+// A frame needs one uniform block per fill (two for stencilled fills and strokes): 2,500 fills
+// take several times what the device's default uniform ring holds. Every one of them must
+// reach the target, for each kind of draw.
+TEST_F(VgPixelTest, AFrameNeedingMoreUniformsThanTheRingHoldsDrawsEveryFill) {
+  enum class Shape { ConvexFill, StencilFill, Stroke };
+  constexpr int kCells = 50, kCell = 4;  // a 50 x 50 grid of 4 px cells covers the target
+  auto cell_color = [](int i) { return Rgba{uint8_t(i % kCells * 5), uint8_t(i / kCells * 5), 200, 255}; };
+  for (Shape shape : {Shape::ConvexFill, Shape::StencilFill, Shape::Stroke}) {
+    SCOPED_TRACE(int(shape));
+    auto const& px = render([&](vg::Context& c) {
+      for (int i = 0; i < kCells * kCells; ++i) {
+        float const x = float(i % kCells * kCell), y = float(i / kCells * kCell);
+        Rgba const k = cell_color(i);
+        c.begin_path();
+        if (shape == Shape::Stroke) {
+          c.move_to(x, y + 1.5f);
+          c.line_to(x + 3, y + 1.5f);
+          c.set_stroke_width(3);
+          c.set_stroke_color(vg::rgba(k.r, k.g, k.b));
+          c.stroke();
+          continue;
+        }
+        c.rect(x, y, 3, 3);
+        if (shape == Shape::StencilFill) c.rect(x + 1, y + 1, 1, 1);  // two sub-paths go through the stencil
+        c.set_fill_color(vg::rgba(k.r, k.g, k.b));
+        c.fill();
+      }
+    });
+    int wrong = 0;
+    for (int i = 0; i < kCells * kCells; ++i) {
+      int const x = i % kCells * kCell + 1, y = i / kCells * kCell + 1;
+      if (!color_near(px, x, y, cell_color(i), 2)) ++wrong;
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_TRUE(color_near(px, 1, 1, cell_color(0), 2));                        // the first fill
+    EXPECT_TRUE(color_near(px, 197, 197, cell_color(kCells * kCells - 1), 2));  // the last
+  }
+}
+
 }  // namespace
 }  // namespace quorvex::gfx

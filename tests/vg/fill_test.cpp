@@ -206,12 +206,15 @@ TEST_F(VgTest, RingFringeOfTheHoleLiesInsideTheHole) {
   ctx->path_winding(Solidity::Hole);
   ctx->fill();
   auto const& hole = last_call().paths.at(1);
+  int faded = 0;
   for (Vertex const& v : hole.stroke) {
     float const r = std::hypot(v.x - 100, v.y - 100);
     if (v.u == 1.0f) {
       EXPECT_LT(r, 30.0f);  // zero coverage on the hole side
+      ++faded;
     }
   }
+  EXPECT_GT(faded, 8);
   for (Vertex const& v : hole.fill) EXPECT_GT(std::hypot(v.x - 100, v.y - 100), 30.0f);
 }
 
@@ -333,9 +336,16 @@ TEST_F(VgTest, ArcToRoundsTheCornerTangentially) {
   ctx->arc_to(100, 0, 100, 100, 20);
   ctx->line_to(100, 100);
   ctx->stroke();
-  // Points of the corner lie on the circle of radius 20 around (80, 20).
-  auto const& stroke = last_call().paths.at(0).stroke;
-  ASSERT_FALSE(stroke.empty());
+  // The stroke's edges round the corner on circles of radius 20 -/+ half the width around
+  // (80, 20).
+  int on_edges = 0;
+  for (Vertex const& v : last_call().paths.at(0).stroke)
+    if (v.x > 81 && v.y < 19) {
+      float const r = std::hypot(v.x - 80, v.y - 20);
+      EXPECT_NEAR(std::min(std::fabs(r - 19.5f), std::fabs(r - 20.5f)), 0, 0.05f) << v.x << ", " << v.y;
+      ++on_edges;
+    }
+  EXPECT_GT(on_edges, 4);
   ctx->begin_path();
   ctx->move_to(0, 0);
   ctx->arc_to(100, 0, 100, 100, 20);

@@ -1,8 +1,10 @@
 // Random command streams with hostile values (NaN, infinities, huge and tiny numbers): the
 // context never crashes and never hands a non-finite vertex or bound to the back end.
+#include <cstdlib>
 #include <random>
 
 #include "fixture.hpp"
+#include "quorvex/memory.hpp"
 
 namespace quorvex::vg::test {
 namespace {
@@ -73,6 +75,57 @@ TEST_F(VgTest, HostileCommandStreamsStayFinite) {
     }
     ctx->end_frame();
   }
+}
+
+// Refuses every request above `limit` bytes: growing buffers hit it, small blocks still work.
+struct CappedAllocator {
+  size_t limit;
+  Allocator record{};
+  explicit CappedAllocator(size_t cap) : limit(cap) {
+    record.alloc = [](size_t size, size_t, void* user) -> void* {
+      return size > static_cast<CappedAllocator*>(user)->limit ? nullptr : std::malloc(size);
+    };
+    record.free = [](void* block, void*) { std::free(block); };
+    record.user = this;
+  }
+};
+
+// Out of memory, recording drops the commands that do not fit and drawing drops what it
+// cannot expand; the path keeps its earlier commands, and nothing broken reaches the back end.
+TEST_F(VgTest, RunningOutOfMemoryDropsWorkWithoutCorruptingThePath) {
+  ctx->begin_path();
+  ctx->rect(0, 0, 1, 1);                // fits before the cap
+  static CappedAllocator capped(4096);  // outlives the blocks it makes, freed with the context
+  Allocator const* previous = mem::set_allocator(&capped.record);
+  for (int i = 0; i < 20000; ++i) ctx->line_to(float(i % 300), float(i % 7) * 40);
+  ctx->fill();
+  ctx->stroke();
+  mem::set_allocator(previous);
+  for (auto const& call : rec->calls) ASSERT_TRUE(finite_call(call));
+  // With memory back, the path holds the rectangle and the lines that fitted, nothing else.
+  size_t const before = rec->calls.size();
+  ctx->stroke();
+  ASSERT_EQ(rec->calls.size(), before + 1);
+  Bounds b{1e30f, 1e30f, -1e30f, -1e30f};
+  size_t stroked = 0;
+  for (auto const& p : last_call().paths) {
+    Extent const e = extent_of(p.stroke);
+    b = Bounds{std::min(b.min_x, e.min_x), std::min(b.min_y, e.min_y), std::max(b.max_x, e.max_x),
+               std::max(b.max_y, e.max_y)};
+    stroked += p.stroke.size();
+  }
+  EXPECT_GT(stroked, 10u);
+  EXPECT_TRUE(b.min_x >= -2 && b.min_y >= -2 && b.max_x <= 302 && b.max_y <= 242);
+  EXPECT_LT(b.min_x, 0);  // the rectangle recorded before memory ran short
+  // With memory back, the same context draws normally.
+  size_t const calls = rec->calls.size();
+  ctx->begin_path();
+  ctx->rect(10, 10, 20, 20);
+  ctx->fill();
+  ASSERT_EQ(rec->calls.size(), calls + 1);
+  Extent const e = extent_of(last_call().paths.at(0).fill);
+  EXPECT_NEAR(e.min_x, 10, 0.5f);
+  EXPECT_NEAR(e.max_x, 30, 0.5f);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // Stroke geometry: caps, joins, miter limit, width under transforms, hairlines, and a sweep of
 // polylines checking that no vertex strays from the stroked outline.
+#include <numbers>
 #include <random>
 
 #include "fixture.hpp"
@@ -191,14 +192,66 @@ TEST_F(VgTest, StrokeVerticesStayNearThePolyline) {
 TEST_F(VgTest, CurvedStrokeHasNoInteriorJoinsButFollowsTheCurve) {
   make(false);
   ctx->set_stroke_width(2);
-  ctx->begin_path();
-  ctx->arc(100, 100, 40, 0, 3, Winding::Clockwise);
-  ctx->stroke();
-  auto const& s = last_call().paths.at(0).stroke;
-  for (Vertex const& v : s) {
-    float const r = std::hypot(v.x - 100, v.y - 100);
-    EXPECT_NEAR(r, 40, 1.0f + 0.05f);
+  size_t counts[3] = {};
+  LineJoin const joins[] = {LineJoin::Miter, LineJoin::Round, LineJoin::Bevel};
+  for (int j = 0; j < 3; ++j) {
+    ctx->set_line_join(joins[j]);
+    ctx->begin_path();
+    ctx->arc(100, 100, 40, 0, 1.5f, Winding::Clockwise);  // within a quarter turn: one cubic
+    ctx->stroke();
+    auto const& s = last_call().paths.at(0).stroke;
+    ASSERT_GT(s.size(), 12u);
+    for (Vertex const& v : s) {
+      float const r = std::hypot(v.x - 100, v.y - 100);
+      EXPECT_NEAR(r, 40, 1.0f + 0.05f);
+    }
+    counts[j] = s.size();
   }
+  // Samples inside a curve are not corners: the join style adds no vertices along it.
+  EXPECT_EQ(counts[1], counts[0]);
+  EXPECT_EQ(counts[2], counts[0]);
+}
+
+// A round join's outer arc reaches the circle of half the width, within the tessellation
+// tolerance, in every direction between the two edges it joins, for gentle and sharp turns
+// either way round and for an exact reversal, where it must round the front of the turn.
+TEST_F(VgTest, RoundJoinsFollowTheCircleWithinTheTolerance) {
+  make(false);
+  constexpr float kDeg = std::numbers::pi_v<float> / 180;
+  float const tol = ctx->tessellation_tolerance();
+  ctx->set_line_join(LineJoin::Round);
+  for (float width : {3.0f, 20.0f})
+    for (float turn : {10.0f, 60.0f, 120.0f, 170.0f, 180.0f})
+      for (float side : {1.0f, -1.0f})
+        for (float heading : {0.0f, 37.0f, 90.0f, 180.0f, 270.0f}) {
+          SCOPED_TRACE(testing::Message() << "width " << width << " turn " << side * turn << " heading " << heading);
+          float const a0 = heading * kDeg, a1 = a0 + side * turn * kDeg;
+          float const d0x = std::cos(a0), d0y = std::sin(a0);
+          float const px = 300, py = 300;
+          ctx->set_stroke_width(width);
+          ctx->begin_path();
+          ctx->move_to(px - 100 * d0x, py - 100 * d0y);
+          ctx->line_to(px, py);
+          if (turn == 180.0f)
+            ctx->line_to(px - 100 * d0x, py - 100 * d0y);  // exactly back along the way it came
+          else
+            ctx->line_to(px + 100 * std::cos(a1), py + 100 * std::sin(a1));
+          ctx->stroke();
+          auto const& strip = last_call().paths.at(0).stroke;
+          float const r = width / 2;
+          // The outer arc is centred on the direction pointing away from the inside of the turn.
+          float const mid = a0 + side * turn * kDeg / 2 - side * 90 * kDeg;
+          for (int k = 0; k <= 40; ++k) {
+            float const a = mid + (float(k) / 40 - 0.5f) * turn * kDeg;
+            float const ux = std::cos(a), uy = std::sin(a);
+            float reach = -1e30f;
+            for (Vertex const& v : strip)
+              if (std::hypot(v.x - px, v.y - py) < r + 1e-3f)
+                reach = std::max(reach, (v.x - px) * ux + (v.y - py) * uy);
+            ASSERT_GE(reach, r - tol - 1e-3f) << "direction " << k;
+            ASSERT_LE(reach, r + 1e-3f) << "direction " << k;
+          }
+        }
 }
 
 }  // namespace
