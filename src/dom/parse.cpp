@@ -325,7 +325,7 @@ constexpr size_t kMaxInput = size_t(1) << 31;
 
 }  // namespace
 
-bool Document::parse(std::string_view html, ParseOptions const& options) {
+bool Document::parse(std::string_view html, ParseOptions const& options) noexcept {
   while (Node* c = first_child()) dom::destroy(c);
   if (html.size() >= kMaxInput) return false;
   try {
@@ -354,7 +354,7 @@ bool Document::parse(std::string_view html, ParseOptions const& options) {
 }
 
 Fragment* Document::parse_fragment(std::string_view context, Namespace ns, std::string_view html,
-                                   ParseOptions const& options) {
+                                   ParseOptions const& options) noexcept {
   if (html.size() >= kMaxInput) return nullptr;
   Fragment* fragment = create_fragment();
   if (!fragment) return nullptr;
@@ -382,7 +382,8 @@ Fragment* Document::parse_fragment(std::string_view context, Namespace ns, std::
   }
 }
 
-Fragment* Document::parse_fragment(Element const* context, std::string_view html, ParseOptions const& options) {
+Fragment* Document::parse_fragment(Element const* context, std::string_view html,
+                                   ParseOptions const& options) noexcept {
   if (!context) return parse_fragment("body", Namespace::Html, html, options);
   return parse_fragment(context->local_name(), context->name_space(), html, options);
 }
