@@ -339,6 +339,10 @@ struct ParseOptions {
   // The HTML tree builder checks element scopes by walking the stack of open elements, so
   // without a limit hostile nesting costs quadratic time. Major browsers cap depth likewise.
   uint32_t max_depth = 512;
+  // Attributes of one tag past this many (as the pre-scan counts them) are dropped. The
+  // parser checks every new attribute against those before it, so without a cap one tag with
+  // many attributes costs quadratic time. UINT32_MAX switches the cap off.
+  uint32_t max_attributes = 256;
 };
 
 class Document final : public Node {

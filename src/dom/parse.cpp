@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "dom/depth_guard.hpp"
+#include "dom/input_guard.hpp"
 #include "dom/internal.hpp"
 
 namespace quorvex::dom {
@@ -304,19 +304,20 @@ GumboNamespaceEnum parser_namespace(Namespace ns) {
   }
 }
 
-bool text_only_context(GumboTag tag, Namespace ns) {
-  if (ns != Namespace::Html) return false;
-  switch (tag) {
+// How the tokenizer reads a fragment's markup in its context.
+detail::MarkupStart markup_start(GumboTag context, Namespace ns) {
+  if (ns != Namespace::Html) return detail::MarkupStart::Foreign;
+  switch (context) {
+    case GUMBO_TAG_TEXTAREA:
+    case GUMBO_TAG_TITLE: return detail::MarkupStart::RcData;
     case GUMBO_TAG_SCRIPT:
     case GUMBO_TAG_STYLE:
-    case GUMBO_TAG_TEXTAREA:
-    case GUMBO_TAG_TITLE:
     case GUMBO_TAG_XMP:
     case GUMBO_TAG_IFRAME:
     case GUMBO_TAG_NOEMBED:
     case GUMBO_TAG_NOFRAMES:
-    case GUMBO_TAG_PLAINTEXT: return true;
-    default: return false;
+    case GUMBO_TAG_PLAINTEXT: return detail::MarkupStart::RawText;
+    default: return detail::MarkupStart::Html;
   }
 }
 
@@ -330,7 +331,7 @@ bool Document::parse(std::string_view html, ParseOptions const& options) noexcep
   if (html.size() >= kMaxInput) return false;
   try {
     String rewritten;
-    std::string_view input = detail::limit_nesting(html, options.max_depth, false, rewritten);
+    std::string_view input = detail::guard_input(html, options, detail::MarkupStart::Html, rewritten);
     ParserOutput out(parser_options(), input);
     GumboNode const* gdoc = out.get()->document;
     GumboDocument const& d = gdoc->v.document;
@@ -363,10 +364,7 @@ Fragment* Document::parse_fragment(std::string_view context, Namespace ns, std::
     o.fragment_context = context_tag(context, ns);
     o.fragment_namespace = parser_namespace(ns);
     String rewritten;
-    std::string_view input = html;
-    // Raw-text contexts take the whole input as text: there is no nesting to limit.
-    if (!text_only_context(o.fragment_context, ns))
-      input = detail::limit_nesting(html, options.max_depth, ns != Namespace::Html, rewritten);
+    std::string_view input = detail::guard_input(html, options, markup_start(o.fragment_context, ns), rewritten);
     ParserOutput out(o, input);
     GumboNode const* root = out.get()->root;
     if (root && root->parent == out.get()->document && out.get()->document->v.document.children.length == 1) {
