@@ -96,6 +96,10 @@ bool call_client(Fn fn, Args... args) noexcept {
 }
 
 bool valid_name(std::string_view name);
+bool valid_utf8(std::string_view s);
+// Appends `s` with every ill-formed sequence replaced by U+FFFD (one per maximal subpart, as
+// the Encoding standard's decoder does). Throws std::bad_alloc.
+void append_repaired_utf8(String& out, std::string_view s);
 bool ascii_iequal(std::string_view a, std::string_view b);
 char ascii_lower(char c);
 bool has_upper(std::string_view s);

@@ -1,7 +1,11 @@
-// A hook or layer callback that throws: the exception stops at the DOM call, which leaves the
-// tree and the attributes as they were and reports failure; destruction always completes.
+// Failures inside DOM calls. A hook or layer callback that throws: the exception stops at the
+// DOM call, which leaves the tree and the attributes as they were and reports failure;
+// destruction always completes. Memory that runs out while a parse converts the parser's
+// tree: the parse fails cleanly.
 #include <gtest/gtest.h>
+#include <gumbo.h>
 
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -196,6 +200,74 @@ TEST_F(Refusal, DestructionCompletesWhatEverTheCallbacksThrow) {
   EXPECT_EQ(doc->node_count(), nodes - 5);
   EXPECT_EQ(qd::inner_html(doc->body()), "<span></span>");
   doc.reset();
+}
+
+// ---- memory running out while the parser's tree is converted ------------------------------
+
+// Counts the allocations that reach the host and refuses every one past `limit`.
+struct Budget {
+  uint64_t count = 0;
+  uint64_t limit = UINT64_MAX;
+};
+
+quorvex::Allocator budget_allocator(Budget* budget) {
+  quorvex::Allocator a;
+  a.alloc = [](size_t size, size_t alignment, void* user) -> void* {
+    auto* b = static_cast<Budget*>(user);
+    if (++b->count > b->limit) return nullptr;
+    return std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment);
+  };
+  a.free = [](void* block, void*) { std::free(block); };
+  a.user = budget;
+  return a;
+}
+
+// The allocations the parser itself makes for `html` (it cannot survive a refusal, so the
+// test refuses only those that come after).
+uint64_t parser_allocations(std::string_view html, Budget& budget) {
+  GumboOptions o = kGumboDefaultOptions;
+  o.allocator = [](void*, size_t size) { return quorvex::mem::allocate(size ? size : 1, 8); };
+  o.deallocator = [](void*, void* p) { quorvex::mem::deallocate(p); };
+  o.max_errors = 0;
+  budget.count = 0;
+  GumboOutput* out = gumbo_parse_with_options(&o, html.data(), html.size());
+  uint64_t made = budget.count;
+  gumbo_destroy_output(&o, out);
+  return made;
+}
+
+// Every allocation of the conversion refused in turn: the parse reports failure, leaves the
+// document empty, and every block of both trees comes back.
+TEST(ParseOutOfMemory, ARefusalAnywhereInTheConversionFreesBothTrees) {
+  std::string const html =
+      "<!DOCTYPE html><title>t</title><div id=a class='b c'><p>some text that is long enough<!-- note "
+      "--><svg viewBox='0 0 1 1'><g><rect/></g></svg></p><ul><li>one<li>two</ul></div>tail";
+  Budget budget;
+  quorvex::Allocator host = budget_allocator(&budget);
+  quorvex::Allocator const* previous = quorvex::mem::set_allocator(&host);
+  uint64_t parser_made = parser_allocations(html, budget);
+  uint64_t all = 0;
+  {
+    qd::DocumentPtr doc(qd::Document::create());
+    budget.count = 0;
+    ASSERT_TRUE(doc->parse(html));
+    all = budget.count;
+  }
+  ASSERT_GT(all, parser_made + 10);  // the conversion allocates too
+  for (uint64_t limit = parser_made; limit < all; ++limit) {
+    SCOPED_TRACE(limit);
+    uint64_t live = quorvex::mem::stats().live_bytes;
+    {
+      qd::DocumentPtr doc(qd::Document::create());
+      budget.count = 0;
+      budget.limit = limit;
+      EXPECT_FALSE(doc->parse(html));
+      budget.limit = UINT64_MAX;
+      EXPECT_EQ(doc->first_child(), nullptr);
+    }
+    EXPECT_EQ(quorvex::mem::stats().live_bytes, live);
+  }
+  quorvex::mem::set_allocator(previous);
 }
 
 }  // namespace

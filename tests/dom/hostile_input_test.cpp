@@ -102,6 +102,35 @@ TEST(NumericReferences, FragmentsFollowTheirContext) {
   }
 }
 
+// Source bytes that are no UTF-8 reach the tree as U+FFFD, one for each maximal ill-formed
+// subsequence, as the Encoding standard's decoder gives them. The names of unknown elements
+// are spelled from the source bytes, so they are repaired on the way into the tree.
+TEST(IllFormedInput, ComesOutAsReplacementCharacters) {
+  struct Case {
+    char const* name;
+    char const* html;
+    char const* element;  // the first element in the body
+    char const* text;     // the body's text
+  };
+  Case const cases[] = {
+      {"lone byte in an unknown name", "<x\xFFy>t</x\xFFy>", "x~y", "t"},
+      {"truncated sequence in a name", "<x\xF0\x9F>t", "x~", "t"},
+      {"overlong lead and a stray continuation", "<x\xE0\x80y>t", "x~~y", "t"},
+      {"surrogate in text", "<p>\xED\xA0\x80</p>", "p", "~~~"},
+      {"lone byte in text",
+       "<p>a\xFF"
+       "b</p>",
+       "p", "a~b"},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.name);
+    qd::DocumentPtr doc = parsed(c.html);
+    ASSERT_NE(doc->body()->first_element_child(), nullptr);
+    EXPECT_EQ(doc->body()->first_element_child()->local_name(), with_fffd(c.element));
+    EXPECT_EQ(doc->body()->text_content(), with_fffd(c.text));
+  }
+}
+
 // ---- many attributes --------------------------------------------------------------------
 
 // `count` attributes named a0, a1, ... separated by `separator`.
