@@ -131,8 +131,11 @@ class Scanner {
         guards_(guards),
         out_(out),
         foreign_(start == MarkupStart::Foreign ? 1 : 0),
+        frameset_(start == MarkupStart::Frameset),
         flags_(tag_flags()) {
     counts_.assign(kIdCount, 0);
+    // A select context stands below the fragment's own elements for good.
+    if (start == MarkupStart::Select) ++counts_[GUMBO_TAG_SELECT];
   }
 
   std::string_view run(MarkupStart start) {
@@ -254,8 +257,7 @@ class Scanner {
       return npos;
     }
     if (pop_to(id, SIZE_MAX, {})) {
-      mark_change_at(lt);  // drop the end tag of an element closed early
-      copied_ = tag.end;
+      drop(lt, tag.end);  // the end tag of an element closed early
     } else {
       apply_cut(tag);
     }
@@ -391,10 +393,8 @@ class Scanner {
     if (!special) return TextKind::Markup;
     if (frameset_ && id != GUMBO_TAG_NOFRAMES) return TextKind::Markup;
     if (counts_[GUMBO_TAG_SELECT] > 0) {
-      if (id == GUMBO_TAG_TEXTAREA)
-        pop_to(GUMBO_TAG_SELECT, SIZE_MAX, {});
-      else if (id != GUMBO_TAG_SCRIPT)
-        return TextKind::Markup;
+      if (id == GUMBO_TAG_TEXTAREA) pop_to(GUMBO_TAG_SELECT, SIZE_MAX, {});  // not a fragment's context
+      if (counts_[GUMBO_TAG_SELECT] > 0 && id != GUMBO_TAG_SCRIPT) return TextKind::Markup;
     }
     if (id == GUMBO_TAG_PLAINTEXT) return TextKind::Plain;
     return (f & kRcData) ? TextKind::RcData : TextKind::Raw;
@@ -512,6 +512,27 @@ class Scanner {
     copied_ = pos;
   }
 
+  // Leaves out the markup in [from, to). Where what precedes it could join what follows into
+  // other markup (a '<' that would open a tag, an '&' that would start a character reference),
+  // an empty comment keeps them apart.
+  void drop(size_t from, size_t to) {
+    mark_change_at(from);
+    if (output_could_join()) out_.append("<!---->");
+    copied_ = to;
+  }
+
+  bool output_could_join() const {
+    if (!out_.empty() && out_.back() == '<') return true;
+    constexpr size_t kLongestReference = 40;
+    size_t stop = out_.size() > kLongestReference ? out_.size() - kLongestReference : 0;
+    for (size_t k = out_.size(); k > stop; --k) {
+      char c = out_[k - 1];
+      if (c == '&') return true;
+      if (!is_alpha(c) && !(c >= '0' && c <= '9') && c != '#') return false;
+    }
+    return false;
+  }
+
   // Turns each numeric reference past U+10FFFF in [from, to) into "&#65533", keeping what
   // follows its digits (a ';' or not): the HTML standard gives such references U+FFFD.
   void fix_references(size_t from, size_t to) {
@@ -533,7 +554,7 @@ class Scanner {
   Guards guards_;
   String& out_;
   int foreign_;
-  bool frameset_ = false;
+  bool frameset_;
   std::array<uint8_t, kUnknownBase> const& flags_;
   bool changed_ = false;
   size_t copied_ = 0;

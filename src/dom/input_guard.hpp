@@ -13,10 +13,12 @@ namespace quorvex::dom::detail {
 
 // The tokenizer state the markup starts in.
 enum class MarkupStart : uint8_t {
-  Html,     // document content, or a fragment in an ordinary HTML element
-  Foreign,  // a fragment inside SVG or MathML content
-  RcData,   // a fragment in title or textarea: all text, with character references
-  RawText,  // a fragment in script, style and the like: all text, nothing to do
+  Html,      // document content, or a fragment in an ordinary HTML element
+  Select,    // a fragment in a select: the tree builder ignores most raw-text start tags
+  Frameset,  // a fragment in a frameset: likewise
+  Foreign,   // a fragment inside SVG or MathML content
+  RcData,    // a fragment in title or textarea: all text, with character references
+  RawText,   // a fragment in script, style and the like: all text, nothing to do
 };
 
 // Returns `html` itself when nothing needs changing; otherwise fills `rewritten` with the

@@ -346,6 +346,8 @@ detail::MarkupStart markup_start(GumboTag context, Namespace ns) {
     case GUMBO_TAG_NOEMBED:
     case GUMBO_TAG_NOFRAMES:
     case GUMBO_TAG_PLAINTEXT: return detail::MarkupStart::RawText;
+    case GUMBO_TAG_SELECT: return detail::MarkupStart::Select;
+    case GUMBO_TAG_FRAMESET: return detail::MarkupStart::Frameset;
     default: return detail::MarkupStart::Html;
   }
 }

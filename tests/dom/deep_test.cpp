@@ -62,6 +62,30 @@ TEST(Deep, LimitKeepsStructureAboveItAndDropsOnlyTheClosedEndTags) {
             "<div><div><div><div><div></div><div></div>xy</div></div></div></div><p>z</p>");
 }
 
+// Dropping an end tag must not let the text around it join into new markup.
+TEST(Deep, DroppedEndTagsDoNotJoinTheirNeighbours) {
+  qd::ParseOptions options;
+  options.max_depth = 1;
+  struct Case {
+    char const* html;
+    char const* text;
+  };
+  Case const cases[] = {
+      {"<div><span><</span>b x=1>t", "<b x=1>t"},
+      {"<div><span>&no</span>t;", "&not;"},
+      {"<div><span>&#</span>65;", "&#65;"},
+      {"<div><span>a</span>b", "ab"},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.html);
+    qd::DocumentPtr doc(qd::Document::create());
+    ASSERT_TRUE(doc->parse(c.html, options));
+    EXPECT_EQ(doc->body()->text_content(), c.text);
+    EXPECT_EQ(doc->body()->first_element_child()->first_element_child()->local_name(), "span");
+    EXPECT_EQ(doc->body()->first_element_child()->first_element_child()->next_element_sibling(), nullptr);
+  }
+}
+
 std::string repeat(std::string_view unit, int times) {
   std::string s;
   for (int i = 0; i < times; ++i) s += unit;
