@@ -25,13 +25,17 @@
 // Errors: invalid arguments and exhausted memory come back as false or null; only the calls
 // that return a std::string (text content, serialisation, dumps) throw, std::bad_alloc, as the
 // standard library does. The calls marked noexcept keep that promise against client callbacks
-// too: hooks and
-// layer callbacks are called through a guard that stops their exceptions (logged as a
-// warning). A mutation whose hook or layer callback throws is undone and returns false: a
-// node goes back where it was (without further notifications), an attribute change is
-// reverted and every layer hears of the attribute again. Destruction always completes.
+// too: hooks and layer callbacks are called through a guard that stops their exceptions
+// (logged as a warning). A mutation whose hook or layer callback throws is undone and returns
+// false: a node goes back where it was (without further notifications), an attribute change
+// is reverted and every layer hears of the attribute again. Destruction always completes.
 // Client callbacks should not throw all the same: the undo is a repair, not a transaction
 // (what a hook did before throwing stays done).
+//
+// Hostile input: a pre-scan of the markup keeps the parser within linear time and valid
+// output (see ParseOptions). It caps element nesting and the attributes of one tag, and turns
+// numeric character references past U+10FFFF into U+FFFD; all text, names and values in the
+// tree are well-formed UTF-8 (ill-formed input bytes become U+FFFD).
 //
 // Threading: a document and its nodes belong to one thread at a time.
 #pragma once
@@ -341,7 +345,8 @@ struct ParseOptions {
   uint32_t max_depth = 512;
   // Attributes of one tag past this many (as the pre-scan counts them) are dropped. The
   // parser checks every new attribute against those before it, so without a cap one tag with
-  // many attributes costs quadratic time. UINT32_MAX switches the cap off.
+  // many attributes costs quadratic time. Browsers keep them all; real documents stay far
+  // below the cap. UINT32_MAX switches it off.
   uint32_t max_attributes = 256;
 };
 

@@ -248,9 +248,20 @@ std::string repeat(std::string_view unit, int times) {
   return s;
 }
 
-// Large documents make every guard run; documents that need none come out unchanged.
+// Large documents make every guard run; documents that need none come out exactly as without
+// them. Wide documents with thousands of tags but shallow trees: implied end tags, void
+// elements, self-closing foreign elements, raw text, comments and quoted '>' do not count as
+// nesting. Tags with many attributes up to the cap, and references within range.
 TEST(Guards, OrdinaryDocumentsComeOutAsWithoutThem) {
   std::vector<std::string> inputs = {
+      "<ul>" + repeat("<li>item<br><img src=a>", 3000) + "</ul>",
+      repeat("<p>para<input value='<div>'>", 3000),
+      "<select>" + repeat("<option>o", 3000) + "</select>",
+      "<table>" + repeat("<tr><td>a<td>b", 2000) + "</table>",
+      "<dl>" + repeat("<dt>t<dd>d", 2000) + "</dl>",
+      "<svg>" + repeat("<path d='M0 0'/><g><circle/></g>", 2000) + "</svg>",
+      repeat("<script>if (a<b) x='<div>';</script><!-- <div> --><textarea><div></textarea>", 2000),
+      repeat("<div title=\"a>b\">x</div>", 3000),
       repeat("<p title='a &amp; b &#x41; &#1114111;'>x &#65; &#x10FFFF; &copy;</p>", 500),
       repeat("<div" + attributes(256, " ", "=v") + ">x</div>", 20),
       repeat("<svg><g" + attributes(256, "/") + "/></svg>", 20),
