@@ -1,5 +1,8 @@
 // Parsing cost: the HTML5 parser alone against parsing plus conversion into our tree.
-// Both use the same accounted allocator, so the difference is the conversion.
+// Both use the same accounted allocator, so the difference is the conversion and the input
+// guard. Machine load moves both; compare them interleaved:
+//   bench_dom --benchmark_filter='ParserAlone/100000|ParseAndConvert/elements:100000/guard:1'
+//             --benchmark_enable_random_interleaving=true --benchmark_repetitions=12
 #include <benchmark/benchmark.h>
 #include <gumbo.h>
 
@@ -42,11 +45,11 @@ void BM_ParserAlone(benchmark::State& state) {
   }
 }
 
-// range(1) = 0 switches the nesting pre-scan off, to show its share.
+// range(1) = 0 switches the input guard's nesting and attribute limits off, to show its share.
 void BM_ParseAndConvert(benchmark::State& state) {
   std::string html = make_document(int(state.range(0)));
   qd::ParseOptions options;
-  if (state.range(1) == 0) options.max_depth = UINT32_MAX;
+  if (state.range(1) == 0) options.max_depth = options.max_attributes = UINT32_MAX;
   size_t elements = 0;
   uint64_t bytes = 0;
   for (auto _ : state) {
@@ -63,6 +66,20 @@ void BM_ParseAndConvert(benchmark::State& state) {
   }
   state.counters["elements"] = double(elements);
   state.counters["bytes_per_element"] = double(bytes) / double(elements);
+}
+
+// One element with range(0) attributes: the attribute cap keeps the parse linear in the
+// input (the parser alone takes quadratic time: seconds at 50k).
+void BM_ManyAttributes(benchmark::State& state) {
+  std::string html = "<p";
+  for (int64_t i = 0; i < state.range(0); ++i) html += " a" + std::to_string(i);
+  html += ">x</p>";
+  for (auto _ : state) {
+    qd::DocumentPtr doc(qd::Document::create());
+    doc->parse(html);
+    benchmark::DoNotOptimize(doc.get());
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(html.size()));
 }
 
 void BM_DestroyDocument(benchmark::State& state) {
@@ -90,7 +107,8 @@ void BM_Serialise(benchmark::State& state) {
 BENCHMARK(BM_ParserAlone)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseAndConvert)
     ->ArgsProduct({{1000, 10000, 100000}, {1, 0}})
-    ->ArgNames({"elements", "limit"})
+    ->ArgNames({"elements", "guard"})
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ManyAttributes)->Arg(12500)->Arg(25000)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DestroyDocument)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Serialise)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);

@@ -1,9 +1,12 @@
 // Parse, mutate, serialise and destroy documents and fragments built from arbitrary bytes,
-// checking the tree's link invariants and that all memory comes back.
+// checking the tree's link invariants, that everything the parser made is valid UTF-8 and
+// within the attribute cap, and that all memory comes back.
 //
-// Input layout: byte 0 picks a document or a fragment context; byte 1 seeds the mutations and,
-// when its top bit is set, sets a tiny nesting limit so that short inputs reach the limiter;
-// the rest is markup. Mutations also parse slices of that markup as fragments.
+// Input layout: byte 0 picks a document or a fragment context; byte 1 seeds the mutations and
+// sets tiny limits so that short inputs reach the input guard (bit 7: nesting depth 1-8 from
+// bits 0-2; bit 6: attributes per tag 0-7 from bits 3-5); the rest is markup. Mutations also
+// parse slices of that markup as fragments. A document may lack a body: a frameset takes its
+// place, and body() is then null by contract.
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
@@ -30,6 +33,42 @@ constexpr Context kContexts[] = {
 
 void check(bool ok) {
   if (!ok) std::abort();
+}
+
+// An independent check of well-formed UTF-8 (Unicode's table of well-formed byte sequences).
+bool valid_utf8(std::string_view s) {
+  for (size_t i = 0; i < s.size();) {
+    auto at = [&](size_t k) { return k < s.size() ? uint8_t(s[k]) : uint8_t(0); };
+    auto in = [&](size_t k, int lo, int hi) { return at(k) >= lo && at(k) <= hi; };
+    uint8_t b = at(i);
+    size_t n =
+        b < 0x80                                                                                                   ? 1
+        : (b >= 0xC2 && b <= 0xDF && in(i + 1, 0x80, 0xBF))                                                        ? 2
+        : (b == 0xE0 && in(i + 1, 0xA0, 0xBF) && in(i + 2, 0x80, 0xBF))                                            ? 3
+        : (((b >= 0xE1 && b <= 0xEC) || b == 0xEE || b == 0xEF) && in(i + 1, 0x80, 0xBF) && in(i + 2, 0x80, 0xBF)) ? 3
+        : (b == 0xED && in(i + 1, 0x80, 0x9F) && in(i + 2, 0x80, 0xBF))                                            ? 3
+        : (b == 0xF0 && in(i + 1, 0x90, 0xBF) && in(i + 2, 0x80, 0xBF) && in(i + 3, 0x80, 0xBF))                   ? 4
+        : (b >= 0xF1 && b <= 0xF3 && in(i + 1, 0x80, 0xBF) && in(i + 2, 0x80, 0xBF) && in(i + 3, 0x80, 0xBF))      ? 4
+        : (b == 0xF4 && in(i + 1, 0x80, 0x8F) && in(i + 2, 0x80, 0xBF) && in(i + 3, 0x80, 0xBF))                   ? 4
+                                                                                                                   : 0;
+    if (n == 0) return false;
+    i += n;
+  }
+  return true;
+}
+
+// What the parser made: names, values and text are valid UTF-8, and no tag kept more
+// attributes than the cap.
+void check_parsed(qd::Node const* root, uint32_t max_attributes) {
+  for (qd::Node const* n = root; n; n = n->next_in_tree(root)) {
+    if (auto const* e = n->as_element()) {
+      check(valid_utf8(e->local_name()));
+      check(e->attributes().size() <= max_attributes);
+      for (qd::Attribute const& a : e->attributes()) check(valid_utf8(a.name()) && valid_utf8(a.value()));
+    } else if (auto const* c = n->as_character_data()) {
+      check(valid_utf8(c->data()));
+    }
+  }
 }
 
 // Every link agrees with its counterpart; returns the number of nodes under and including root.
@@ -114,16 +153,18 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
     unsigned pick = data[0] % (std::size(kContexts) + 1);
     qd::ParseOptions options;
     if (data[1] & 0x80) options.max_depth = 1 + (data[1] & 7);
+    if (data[1] & 0x40) options.max_attributes = (data[1] >> 3) & 7;
     if (pick == 0) {
       check(doc->parse(markup, options));
-      check(doc->body() != nullptr);
     } else {
       Context const& c = kContexts[pick - 1];
       qd::Fragment* f = doc->parse_fragment(c.name, c.ns, markup, options);
       check(f != nullptr);
-      doc->parse("");
-      doc->body()->append_child(f);
+      check(doc->parse(""));
+      check(doc->body() != nullptr);  // an empty document still has one
+      check(doc->body()->append_child(f));
     }
+    check_parsed(doc.get(), options.max_attributes);
     check(check_links(doc.get()) <= doc->node_count());
     std::string once = qd::outer_html(doc.get());
     (void)qd::dump_tree(doc.get());

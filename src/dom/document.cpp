@@ -6,7 +6,7 @@ namespace quorvex::dom {
 Document::Document() : Node(NodeKind::Document, this) { TreeAccess::set_layer_slots(this, &own_layers_); }
 Document::~Document() = default;
 
-Document* Document::create() {
+Document* Document::create() noexcept {
   Document* doc = TreeAccess::make<Document>();
   if (!doc) return nullptr;
   doc->impl_ = TreeAccess::make<Impl>();
@@ -18,7 +18,7 @@ Document* Document::create() {
   return doc;
 }
 
-void Document::destroy(Document* doc) {
+void Document::destroy(Document* doc) noexcept {
   if (!doc) return;
   // The tree, then every detached subtree; hooks see each node before anything is freed.
   TreeAccess::fire_destroyed(doc);
@@ -115,7 +115,7 @@ Doctype* TreeAccess::new_doctype(Document* doc, std::string_view name, std::stri
   return d;
 }
 
-Element* Document::create_element(std::string_view local_name, Namespace ns) {
+Element* Document::create_element(std::string_view local_name, Namespace ns) noexcept {
   if (!valid_name(local_name)) return nullptr;
   try {
     std::string_view name =
@@ -126,7 +126,7 @@ Element* Document::create_element(std::string_view local_name, Namespace ns) {
   }
 }
 
-Text* Document::create_text(std::string_view data) {
+Text* Document::create_text(std::string_view data) noexcept {
   try {
     return TreeAccess::new_text(this, data);
   } catch (std::bad_alloc const&) {
@@ -134,7 +134,7 @@ Text* Document::create_text(std::string_view data) {
   }
 }
 
-Comment* Document::create_comment(std::string_view data) {
+Comment* Document::create_comment(std::string_view data) noexcept {
   try {
     return TreeAccess::new_comment(this, data);
   } catch (std::bad_alloc const&) {
@@ -142,7 +142,7 @@ Comment* Document::create_comment(std::string_view data) {
   }
 }
 
-Fragment* Document::create_fragment() {
+Fragment* Document::create_fragment() noexcept {
   try {
     return TreeAccess::new_fragment(this);
   } catch (std::bad_alloc const&) {

@@ -22,6 +22,21 @@
 // content is markup). A template's contents are the template element's own children; there is
 // no separate content fragment.
 //
+// Errors: invalid arguments and exhausted memory come back as false or null; only the calls
+// that return a std::string (text content, serialisation, dumps) throw, std::bad_alloc, as the
+// standard library does. The calls marked noexcept keep that promise against client callbacks
+// too: hooks and layer callbacks are called through a guard that stops their exceptions
+// (logged as a warning). A mutation whose hook or layer callback throws is undone and returns
+// false: a node goes back where it was (without further notifications), an attribute change
+// is reverted and every layer hears of the attribute again. Destruction always completes.
+// Client callbacks should not throw all the same: the undo is a repair, not a transaction
+// (what a hook did before throwing stays done).
+//
+// Hostile input: a pre-scan of the markup keeps the parser within linear time and valid
+// output (see ParseOptions). It caps element nesting and the attributes of one tag, and turns
+// numeric character references past U+10FFFF into U+FFFD; all text, names and values in the
+// tree are well-formed UTF-8 (ill-formed input bytes become U+FFFD).
+//
 // Threading: a document and its nodes belong to one thread at a time.
 #pragma once
 
@@ -157,14 +172,16 @@ class Node {
   // parent, `reference` not a child of this node, or inserting a node into itself or into one
   // of its own descendants. A child that is attached elsewhere is first removed (firing
   // `removed`). Inserting a fragment moves its children, in order, and leaves it empty; each
-  // moved child fires `inserted`.
-  bool append_child(Node* child);
+  // moved child fires `inserted`. When the `inserted` hook throws, the node goes back where it
+  // was and the call returns false; for a fragment, the children moved before stay moved.
+  bool append_child(Node* child) noexcept;
   // Null `reference` appends.
-  bool insert_before(Node* child, Node* reference);
-  // Detaches this node from its parent, firing `removed`. False when it has no parent.
-  bool remove();
+  bool insert_before(Node* child, Node* reference) noexcept;
+  // Detaches this node from its parent, firing `removed`. False when it has no parent, or
+  // when the hook threw (the node then stays).
+  bool remove() noexcept;
   // The same without any notification.
-  bool remove_without_hooks();
+  bool remove_without_hooks() noexcept;
 
   // Text content: for text and comments their data; for elements, fragments and documents
   // the concatenated data of all descendant text nodes (comments excluded); empty for a
@@ -174,15 +191,15 @@ class Node {
   // For containers: destroys every child (each fires `removed` then `destroyed`) and, when
   // the text is not empty, appends one new text node (firing `inserted`). For text and
   // comments: replaces their data. Ignored for a document and a doctype. False when memory
-  // ran out (the children are gone by then).
-  bool set_text_content(std::string_view text);
+  // ran out or a hook refused the new text node (the children are gone by then).
+  bool set_text_content(std::string_view text) noexcept;
 
   // The layer's data on this node; null when it keeps none.
   void* layer_data(Layer layer) const { return layers_ ? layers_->data[size_t(layer)] : nullptr; }
   // False (and nothing set) when the layer has no release callback registered with the owner
   // document, so that its data could never be released, or when memory ran out (never on a
   // document node).
-  bool set_layer_data(Layer layer, void* data);
+  bool set_layer_data(Layer layer, void* data) noexcept;
 
  protected:
   Node(NodeKind kind, Document* owner) : owner_(owner), kind_(kind) {}
@@ -240,10 +257,12 @@ class Element final : public Node {
   std::string_view get_attribute(std::string_view name) const;
   // Replaces the value of the first attribute of that name, or appends a new attribute.
   // The name is lower-cased on HTML elements. False for an empty or malformed name (one with
-  // white space, '"', '\'', '<', '>', '/', '=' or NUL) or when memory ran out.
-  bool set_attribute(std::string_view name, std::string_view value);
-  // Removes the first attribute of that name; false when there was none.
-  bool remove_attribute(std::string_view name);
+  // white space, '"', '\'', '<', '>', '/', '=' or NUL), when memory ran out, or when a layer
+  // threw on hearing of the change; the attribute is then as it was.
+  bool set_attribute(std::string_view name, std::string_view value) noexcept;
+  // Removes the first attribute of that name; false when there was none or when a layer threw
+  // on hearing of it (the attribute is then back in its place).
+  bool remove_attribute(std::string_view name) noexcept;
 
   // The values of the first "id" and "class" attributes (empty, null data, when absent),
   // without a search.
@@ -258,6 +277,8 @@ class Element final : public Node {
   ~Element() = default;
   void refresh_cached_indexes();
   Attribute* find_mutable(std::string_view name);
+  bool replace_value(Attribute& attribute, std::string_view value);
+  bool append_attribute(std::string_view name, std::string_view value);
 
   std::string_view name_;  // interned in the owner document
   std::vector<Attribute, mem::StdAllocator<Attribute>> attrs_;
@@ -271,7 +292,7 @@ class CharacterData : public Node {
  public:
   std::string_view data() const { return {data_.data(), data_.size()}; }
   // False when memory ran out (the old data is kept).
-  bool set_data(std::string_view data);
+  bool set_data(std::string_view data) noexcept;
 
  protected:
   friend class Document;
@@ -322,39 +343,44 @@ struct ParseOptions {
   // The HTML tree builder checks element scopes by walking the stack of open elements, so
   // without a limit hostile nesting costs quadratic time. Major browsers cap depth likewise.
   uint32_t max_depth = 512;
+  // Attributes of one tag past this many (as the pre-scan counts them) are dropped. The
+  // parser checks every new attribute against those before it, so without a cap one tag with
+  // many attributes costs quadratic time. Browsers keep them all; real documents stay far
+  // below the cap. UINT32_MAX switches it off.
+  uint32_t max_attributes = 256;
 };
 
 class Document final : public Node {
  public:
   // Null when memory ran out.
-  static Document* create();
+  static Document* create() noexcept;
   // Destroys the document and every node it owns, attached or not: `destroyed` fires for the
   // document node and then for every node in its tree (pre-order), then for each detached
   // subtree; each node's layer data is released right after its hook, the document node's
   // last of all.
-  static void destroy(Document* document);
+  static void destroy(Document* document) noexcept;
 
   // Replaces the document's content with the parse of `html` (any bytes: invalid UTF-8 and
   // NUL are handled by the parser). The old children are destroyed first (hooks fire);
   // parsing itself fires no hooks. Empty input still gives html, head and body. False when
   // memory ran out (the document is then left empty).
-  bool parse(std::string_view html, ParseOptions const& options = {});
+  bool parse(std::string_view html, ParseOptions const& options = {}) noexcept;
 
   // Parses `html` as the content of an element named `context` in namespace `ns` and returns
   // a detached fragment holding the result (owned by this document; destroy() it when done,
   // after moving its children out). Context names the parser does not know parse as "div".
   // Null when memory ran out. No hooks fire.
   Fragment* parse_fragment(std::string_view context, Namespace ns, std::string_view html,
-                           ParseOptions const& options = {});
+                           ParseOptions const& options = {}) noexcept;
   // Same, with the context element's name and namespace; a null context parses as "body".
-  Fragment* parse_fragment(Element const* context, std::string_view html, ParseOptions const& options = {});
+  Fragment* parse_fragment(Element const* context, std::string_view html, ParseOptions const& options = {}) noexcept;
 
   // Creation: the new node is detached and owned by this document. Null on an invalid name
   // (see Element::set_attribute) or when memory ran out. HTML element names are lower-cased.
-  Element* create_element(std::string_view local_name, Namespace ns = Namespace::Html);
-  Text* create_text(std::string_view data);
-  Comment* create_comment(std::string_view data);
-  Fragment* create_fragment();
+  Element* create_element(std::string_view local_name, Namespace ns = Namespace::Html) noexcept;
+  Text* create_text(std::string_view data) noexcept;
+  Comment* create_comment(std::string_view data) noexcept;
+  Fragment* create_fragment() noexcept;
 
   // The html element (first element child), and its head and body children (HTML namespace);
   // null when absent.
@@ -373,10 +399,10 @@ class Document final : public Node {
 
   // Registers a layer's callbacks. False when the layer is registered already: a layer has one
   // owner, which unregisters before another may register.
-  bool register_layer(Layer layer, LayerCallbacks const& callbacks);
+  bool register_layer(Layer layer, LayerCallbacks const& callbacks) noexcept;
   // Releases the layer's data on every node (as on destruction, the document node's last) and
   // removes its record.
-  void unregister_layer(Layer layer);
+  void unregister_layer(Layer layer) noexcept;
   bool layer_registered(Layer layer) const { return layer_registered_[size_t(layer)]; }
   // An empty record when the layer is not registered.
   LayerCallbacks const& layer_callbacks(Layer layer) const { return layer_records_[size_t(layer)]; }
@@ -404,7 +430,7 @@ class Document final : public Node {
 // Destroys a node and its subtree. An attached node is first removed (firing `removed`);
 // `destroyed` then fires for every node of the subtree, in pre-order, before any is freed.
 // A document node is destroyed as by Document::destroy. Null is ignored.
-void destroy(Node* node);
+void destroy(Node* node) noexcept;
 
 // Serialisation by the HTML standard's fragment serialisation algorithm (escaping, void
 // elements, raw-text elements, the extra leading newline of pre/textarea/listing). outer

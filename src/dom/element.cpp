@@ -1,4 +1,6 @@
 // Attributes and character data.
+#include <algorithm>
+
 #include "dom/internal.hpp"
 
 namespace quorvex::dom {
@@ -49,41 +51,83 @@ std::string_view Element::class_name() const {
   return class_index_ == UINT32_MAX ? std::string_view() : attrs_[class_index_].value();
 }
 
-bool Element::set_attribute(std::string_view name, std::string_view value) {
+// Attribute changes are all or nothing: a change is made, every layer hears of it, and when a
+// layer throws the change is undone and every layer hears of the attribute once more, so that
+// none keeps what it read from the undone change.
+namespace {
+// `undo` returns false when it could not undo (memory); the change then stands and succeeds.
+bool settle_change(Element* element, std::string_view stored, auto undo) {
+  if (TreeAccess::notify_attribute_changed(element, stored)) return true;
+  bool undone = undo();
+  TreeAccess::notify_attribute_changed(element, stored);
+  return !undone;
+}
+}  // namespace
+
+bool Element::set_attribute(std::string_view name, std::string_view value) noexcept {
   if (!valid_name(name)) return false;
+  if (Attribute* a = find_mutable(name)) {
+    if (a->value() == value) return true;  // unchanged: no notification
+    return replace_value(*a, value);
+  }
+  return append_attribute(name, value);
+}
+
+bool Element::replace_value(Attribute& attribute, std::string_view value) {
+  String previous;
   try {
-    std::string_view stored;
-    if (Attribute* a = find_mutable(name)) {
-      if (a->value() == value) return true;  // unchanged: no notification
-      a->value_.assign(value.data(), value.size());
-      stored = a->name_;
-    } else {
-      NameTable& names = TreeAccess::names(owner_document());
-      stored = is_html() ? names.intern_lower(name) : names.intern(name);
-      AttrNamespace ns = AttrNamespace::None;
-      attrs_.push_back(TreeAccess::make_attribute(stored, value, ns));
-      refresh_cached_indexes();
-    }
-    TreeAccess::notify_attribute_changed(this, stored);
-    return true;
+    previous.assign(value.data(), value.size());
   } catch (std::bad_alloc const&) {
     return false;
   }
-}
-
-bool Element::remove_attribute(std::string_view name) {
-  for (size_t i = 0; i < attrs_.size(); ++i) {
-    if (!name_matches(*this, attrs_[i].name_, name)) continue;
-    std::string_view stored = attrs_[i].name_;  // interned: outlives the attribute
-    attrs_.erase(attrs_.begin() + long(i));
-    refresh_cached_indexes();
-    TreeAccess::notify_attribute_changed(this, stored);
+  std::swap(attribute.value_, previous);  // `previous` now holds the old value
+  std::string_view stored = attribute.name_;
+  return settle_change(this, stored, [&] {
+    if (Attribute* again = find_mutable(stored)) std::swap(again->value_, previous);
     return true;
-  }
-  return false;
+  });
 }
 
-bool CharacterData::set_data(std::string_view data) {
+bool Element::append_attribute(std::string_view name, std::string_view value) {
+  std::string_view stored;
+  try {
+    NameTable& names = TreeAccess::names(owner_document());
+    stored = is_html() ? names.intern_lower(name) : names.intern(name);
+    attrs_.push_back(TreeAccess::make_attribute(stored, value, AttrNamespace::None));
+  } catch (std::bad_alloc const&) {
+    return false;
+  }
+  refresh_cached_indexes();
+  return settle_change(this, stored, [&] {
+    if (Attribute* added = find_mutable(stored)) {
+      attrs_.erase(attrs_.begin() + (added - attrs_.data()));
+      refresh_cached_indexes();
+    }
+    return true;
+  });
+}
+
+bool Element::remove_attribute(std::string_view name) noexcept {
+  Attribute* found = find_mutable(name);
+  if (!found) return false;
+  size_t index = size_t(found - attrs_.data());
+  Attribute removed = std::move(*found);
+  std::string_view stored = removed.name_;  // interned: outlives the attribute
+  attrs_.erase(attrs_.begin() + long(index));
+  refresh_cached_indexes();
+  return settle_change(this, stored, [&] {
+    try {
+      // The erase left the capacity for it, unless a layer added attributes meanwhile.
+      attrs_.insert(attrs_.begin() + long(std::min(index, attrs_.size())), std::move(removed));
+    } catch (std::bad_alloc const&) {
+      return false;
+    }
+    refresh_cached_indexes();
+    return true;
+  });
+}
+
+bool CharacterData::set_data(std::string_view data) noexcept {
   try {
     data_.assign(data.data(), data.size());
     return true;

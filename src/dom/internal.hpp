@@ -1,6 +1,7 @@
 // Private helpers shared by the DOM's source files.
 #pragma once
 
+#include <exception>
 #include <new>
 #include <string_view>
 #include <unordered_set>
@@ -77,7 +78,28 @@ struct Document::Impl {
   std::unordered_set<Node*, std::hash<Node*>, std::equal_to<Node*>, mem::StdAllocator<Node*>> detached;
 };
 
+// Client callbacks (hooks and layer callbacks) are called only through this guard, so that no
+// exception of theirs crosses a DOM call: it is logged as a warning and the call sees false.
+void report_client_failure(char const* what) noexcept;
+template <class Fn, class... Args>
+bool call_client(Fn fn, Args... args) noexcept {
+  if (!fn) return true;
+  try {
+    fn(args...);
+    return true;
+  } catch (std::exception const& e) {
+    report_client_failure(e.what());
+  } catch (...) {
+    report_client_failure(nullptr);
+  }
+  return false;
+}
+
 bool valid_name(std::string_view name);
+bool valid_utf8(std::string_view s);
+// Appends `s` with every ill-formed sequence replaced by U+FFFD (one per maximal subpart, as
+// the Encoding standard's decoder does). Throws std::bad_alloc.
+void append_repaired_utf8(String& out, std::string_view s);
 bool ascii_iequal(std::string_view a, std::string_view b);
 char ascii_lower(char c);
 bool has_upper(std::string_view s);
@@ -127,7 +149,8 @@ struct TreeAccess {
   static void release_layers(Node* node);
   static void free_layer_slots(Node* node);
   static void set_layer_slots(Node* node, detail::LayerSlots* slots) { node->layers_ = slots; }
-  static void notify_attribute_changed(Element* element, std::string_view name);
+  // Tells every layer, in order; stops at a layer that throws and returns false.
+  static bool notify_attribute_changed(Element* element, std::string_view name);
   static void free_subtree(Node* root);
 
   static void mark_detached(Node* node);

@@ -1,10 +1,13 @@
-// Layer slots and layer callback records: registration, per-node data and its release, and
-// attribute-change notification.
+// Layer slots and layer callback records: registration, per-node data and its release,
+// attribute-change notification, and the report of a client callback that threw.
+#include <cstdio>
+
 #include "dom/internal.hpp"
+#include "quorvex/log.hpp"
 
 namespace quorvex::dom {
 
-bool Document::register_layer(Layer layer, LayerCallbacks const& callbacks) {
+bool Document::register_layer(Layer layer, LayerCallbacks const& callbacks) noexcept {
   size_t i = size_t(layer);
   if (i >= kLayerCount || layer_registered_[i]) return false;
   layer_records_[i] = callbacks;
@@ -12,7 +15,7 @@ bool Document::register_layer(Layer layer, LayerCallbacks const& callbacks) {
   return true;
 }
 
-void Document::unregister_layer(Layer layer) {
+void Document::unregister_layer(Layer layer) noexcept {
   size_t i = size_t(layer);
   if (i >= kLayerCount || !layer_registered_[i]) return;
   auto release_in = [&](Node* root) {
@@ -26,7 +29,7 @@ void Document::unregister_layer(Layer layer) {
   layer_registered_[i] = false;
 }
 
-bool Node::set_layer_data(Layer layer, void* data) {
+bool Node::set_layer_data(Layer layer, void* data) noexcept {
   size_t i = size_t(layer);
   if (i >= kLayerCount) return false;
   if (!owner_->layer_records_[i].on_node_destroy) return false;
@@ -49,7 +52,7 @@ void TreeAccess::release_layer(Node* node, Layer layer) {
   if (!data) return;
   slot = nullptr;  // unreachable through the node while its layer lets go of it
   LayerCallbacks const& x = node->owner_->layer_records_[size_t(layer)];
-  if (x.on_node_destroy) x.on_node_destroy(node, data, x.user);
+  call_client(x.on_node_destroy, node, data, x.user);  // the node goes whatever the layer does
 }
 
 void TreeAccess::release_layers(Node* node) {
@@ -63,12 +66,19 @@ void TreeAccess::free_layer_slots(Node* node) {
   node->layers_ = nullptr;
 }
 
-void TreeAccess::notify_attribute_changed(Element* element, std::string_view name) {
+bool TreeAccess::notify_attribute_changed(Element* element, std::string_view name) {
   Document* doc = element->owner_;
   for (size_t i = 0; i < kLayerCount; ++i) {
     LayerCallbacks const& x = doc->layer_records_[i];
-    if (x.on_attribute_changed) x.on_attribute_changed(element, name, x.user);
+    if (!call_client(x.on_attribute_changed, element, name, x.user)) return false;
   }
+  return true;
+}
+
+void report_client_failure(char const* what) noexcept {
+  char text[256];
+  std::snprintf(text, sizeof text, "DOM callback failed: %s", what ? what : "unknown exception");
+  quorvex::detail::log_msg(LogLevel::Warn, text);
 }
 
 }  // namespace quorvex::dom

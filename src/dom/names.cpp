@@ -160,4 +160,81 @@ bool valid_name(std::string_view name) {
   return true;
 }
 
+// ---- UTF-8 ------------------------------------------------------------------------------
+
+namespace {
+
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+
+// The length of the well-formed sequence at `i` (Unicode's table of well-formed byte
+// sequences: no overlongs, surrogates or code points past U+10FFFF), 0 when there is none.
+size_t sequence_length(std::string_view s, size_t i) {
+  auto byte = [&](size_t k) { return k < s.size() ? uint8_t(s[k]) : 0; };
+  auto tail = [&](size_t k, uint8_t lo = 0x80, uint8_t hi = 0xBF) { return byte(k) >= lo && byte(k) <= hi; };
+  uint8_t b = byte(i);
+  if (b < 0x80) return 1;
+  if (b >= 0xC2 && b <= 0xDF) return tail(i + 1) ? 2 : 0;
+  if (b >= 0xE0 && b <= 0xEF) {
+    uint8_t lo = b == 0xE0 ? 0xA0 : 0x80, hi = b == 0xED ? 0x9F : 0xBF;
+    return tail(i + 1, lo, hi) && tail(i + 2) ? 3 : 0;
+  }
+  if (b >= 0xF0 && b <= 0xF4) {
+    uint8_t lo = b == 0xF0 ? 0x90 : 0x80, hi = b == 0xF4 ? 0x8F : 0xBF;
+    return tail(i + 1, lo, hi) && tail(i + 2) && tail(i + 3) ? 4 : 0;
+  }
+  return 0;
+}
+
+// The bytes of an ill-formed sequence that one U+FFFD replaces: the lead byte and the
+// continuation bytes that could still have completed it (the standard's maximal subpart).
+size_t maximal_subpart(std::string_view s, size_t i) {
+  uint8_t b = uint8_t(s[i]);
+  size_t want = b >= 0xF0 && b <= 0xF4 ? 4 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xC2 && b <= 0xDF ? 2 : 1;
+  size_t n = 1;
+  while (n < want && i + n < s.size()) {
+    // The prefix so far plus this byte must still begin a well-formed sequence.
+    uint8_t c = uint8_t(s[i + n]);
+    if (c < 0x80 || c > 0xBF) break;
+    if (n == 1 &&
+        ((b == 0xE0 && c < 0xA0) || (b == 0xED && c > 0x9F) || (b == 0xF0 && c < 0x90) || (b == 0xF4 && c > 0x8F)))
+      break;
+    ++n;
+  }
+  return n;
+}
+
+}  // namespace
+
+bool valid_utf8(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size()) {
+    // Eight ASCII bytes at a time: the common case.
+    while (i + 8 <= s.size()) {
+      uint64_t word;
+      std::memcpy(&word, s.data() + i, 8);
+      if (word & 0x8080808080808080ull) break;
+      i += 8;
+    }
+    if (i >= s.size()) break;
+    size_t n = sequence_length(s, i);
+    if (n == 0) return false;
+    i += n;
+  }
+  return true;
+}
+
+void append_repaired_utf8(String& out, std::string_view s) {
+  size_t i = 0;
+  while (i < s.size()) {
+    size_t n = sequence_length(s, i);
+    if (n) {
+      out.append(s.data() + i, n);
+      i += n;
+    } else {
+      out.append(kReplacement);
+      i += maximal_subpart(s, i);
+    }
+  }
+}
+
 }  // namespace quorvex::dom

@@ -103,23 +103,31 @@ void TreeAccess::mark_attached(Node* node) { node->owner_->impl_->detached.erase
 
 namespace {
 
+bool fire_removed(Node* node) {
+  Hooks const& h = node->owner_document()->hooks();
+  return call_client(h.removed, node, h.user);
+}
+
+bool fire_inserted(Node* node) {
+  Hooks const& h = node->owner_document()->hooks();
+  return call_client(h.inserted, node, h.user);
+}
+
 bool detach(Node* node, bool notify) {
   Node* parent = node->parent();
   if (!parent) return false;
-  Document* doc = node->owner_document();
   // Register first: the only step that can fail, so a failure leaves the tree untouched.
   try {
     TreeAccess::mark_detached(node);
   } catch (std::bad_alloc const&) {
     return false;
   }
-  if (notify) {
-    Hooks const& h = doc->hooks();
-    if (h.removed) h.removed(node, h.user);
-    // The hook may have moved the node itself; only unlink what is still linked.
-    if (!node->parent()) return true;
+  if (notify && !fire_removed(node)) {
+    if (node->parent()) TreeAccess::mark_attached(node);
+    return false;
   }
-  TreeAccess::unlink(node);
+  // The hook may have moved the node itself; only unlink it from where it was.
+  if (node->parent() == parent) TreeAccess::unlink(node);
   return true;
 }
 
@@ -133,39 +141,66 @@ bool insertable(Node* parent, Node* child, Node* reference) {
   return true;
 }
 
+// Where a node stood before it moved, to put it back when its insertion fails.
+struct Place {
+  Node* parent;
+  Node* next;
+
+  void restore(Node* node) const {
+    if (!parent) return;  // it was detached, and still is registered so
+    TreeAccess::link_before(parent, node, next && next->parent() == parent ? next : nullptr);
+    TreeAccess::mark_attached(node);
+  }
+};
+
+// Links `child` in and fires `inserted`. When the hook throws, the child goes back to `from`
+// without further notifications.
+bool link_and_notify(Node* parent, Node* child, Node* reference, Place from) {
+  TreeAccess::link_before(parent, child, reference);
+  if (!fire_inserted(child)) {
+    if (child->parent() == parent) {
+      TreeAccess::unlink(child);
+      from.restore(child);
+    }
+    return false;
+  }
+  TreeAccess::mark_attached(child);
+  return true;
+}
+
 bool insert_one(Node* parent, Node* child, Node* reference) {
+  Place from{child->parent(), child->next_sibling()};
   if (child->parent() && !detach(child, true)) return false;
   // A hook may have rearranged things; stay safe.
   if (reference && reference->parent() != parent) reference = nullptr;
   if (child->parent() || (child->first_child() && child->contains(parent))) return false;
-  TreeAccess::mark_attached(child);
-  TreeAccess::link_before(parent, child, reference);
-  Hooks const& h = parent->owner_document()->hooks();
-  if (h.inserted) h.inserted(child, h.user);
+  return link_and_notify(parent, child, reference, from);
+}
+
+// Moves the children in order; a failure stops the move, leaving the failed child and the
+// rest in the fragment and those before it inserted.
+bool insert_children_of(Fragment* fragment, Node* parent, Node* reference) {
+  while (Node* c = fragment->first_child()) {
+    TreeAccess::unlink(c);  // moving out of a fragment is not a removal from the tree
+    if (reference && reference->parent() != parent) reference = nullptr;
+    if (!link_and_notify(parent, c, reference, Place{fragment, fragment->first_child()})) return false;
+  }
   return true;
 }
 
 bool insert(Node* parent, Node* child, Node* reference) {
   if (!insertable(parent, child, reference)) return false;
   if (child == reference) return true;  // already in place
-  if (!child->is_fragment()) return insert_one(parent, child, reference);
-  while (Node* c = child->first_child()) {
-    TreeAccess::unlink(c);  // moving out of a fragment is not a removal from the tree
-    TreeAccess::mark_attached(c);
-    if (reference && reference->parent() != parent) reference = nullptr;
-    TreeAccess::link_before(parent, c, reference);
-    Hooks const& h = parent->owner_document()->hooks();
-    if (h.inserted) h.inserted(c, h.user);
-  }
-  return true;
+  if (child->is_fragment()) return insert_children_of(static_cast<Fragment*>(child), parent, reference);
+  return insert_one(parent, child, reference);
 }
 
 }  // namespace
 
-bool Node::append_child(Node* child) { return insert(this, child, nullptr); }
-bool Node::insert_before(Node* child, Node* reference) { return insert(this, child, reference); }
-bool Node::remove() { return detach(this, true); }
-bool Node::remove_without_hooks() { return detach(this, false); }
+bool Node::append_child(Node* child) noexcept { return insert(this, child, nullptr); }
+bool Node::insert_before(Node* child, Node* reference) noexcept { return insert(this, child, reference); }
+bool Node::remove() noexcept { return detach(this, true); }
+bool Node::remove_without_hooks() noexcept { return detach(this, false); }
 
 // ---- text content -------------------------------------------------------------------------
 
@@ -185,17 +220,19 @@ std::string Node::text_content() const {
   return out;
 }
 
-bool Node::set_text_content(std::string_view text) {
+bool Node::set_text_content(std::string_view text) noexcept {
   if (auto* cd = as_character_data()) return cd->set_data(text);
   if (!is_element() && !is_fragment()) return false;
   while (Node* c = first_child_) {
     destroy(c);
-    if (first_child_ == c) return false;  // could not detach (memory)
+    if (first_child_ == c) return false;  // a hook put it back
   }
   if (text.empty()) return true;
   Text* t = owner_->create_text(text);
   if (!t) return false;
-  return append_child(t);
+  if (append_child(t)) return true;
+  destroy(t);
+  return false;
 }
 
 // ---- destruction --------------------------------------------------------------------------
@@ -204,7 +241,7 @@ void TreeAccess::fire_destroyed(Node* root) {
   Document* doc = root->owner_;
   for (Node* n = root; n; n = n->next_in_tree(root)) {
     Hooks const& h = doc->hooks_;
-    if (h.destroyed) h.destroyed(n, h.user);
+    call_client(h.destroyed, n, h.user);  // destruction goes on whatever the hook does
     if (!n->is_document()) release_layers(n);
   }
 }
@@ -264,13 +301,10 @@ void TreeAccess::destroy_detached_subtree(Node* root) {
   free_subtree(root);
 }
 
-void destroy(Node* node) {
+void destroy(Node* node) noexcept {
   if (!node) return;
   if (node->is_document()) return Document::destroy(static_cast<Document*>(node));
-  if (node->parent()) {
-    Hooks const& h = node->owner_document()->hooks();
-    if (h.removed) h.removed(node, h.user);
-  }
+  if (node->parent()) fire_removed(node);  // destruction goes on whatever the hook does
   TreeAccess::unlink(node);
   TreeAccess::mark_attached(node);  // leaves the detached registry, if it was there
   TreeAccess::destroy_detached_subtree(node);

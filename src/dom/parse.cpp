@@ -1,15 +1,13 @@
 // HTML parsing: runs the HTML5 parser (gumbo) and converts its tree into ours.
 //
-// The parser's tree never outlives a call: it is converted with an explicit stack and then
-// released. The parser's own release walks the tree recursively, so any part deeper than a
-// fixed depth is first lifted up to the document node (see ParserOutput), which bounds that
-// recursion whatever the document's depth.
+// The parser's tree never outlives a call: it is converted with an explicit stack, each of its
+// nodes freed as soon as it is converted (see Converter), and nothing recurses on its depth.
 #include <gumbo.h>
 
 #include <cstring>
 #include <vector>
 
-#include "dom/depth_guard.hpp"
+#include "dom/input_guard.hpp"
 #include "dom/internal.hpp"
 
 namespace quorvex::dom {
@@ -40,12 +38,70 @@ GumboVector const* children_of(GumboNode const* n) {
   return nullptr;
 }
 
-// Owns the parser's output and releases it without deep recursion (see the file comment).
+// Frees parser nodes the way the parser's own release does, one node at a time, so the
+// conversion can hand their memory back as soon as it has copied them: the copies reuse it
+// while it is still in cache, and the two trees never both stand in full.
+void free_attributes(GumboElement& e) {
+  for (unsigned i = 0; i < e.attributes.length; ++i) {
+    auto* a = static_cast<GumboAttribute*>(e.attributes.data[i]);
+    parser_deallocate(nullptr, const_cast<char*>(a->name));
+    parser_deallocate(nullptr, const_cast<char*>(a->value));
+    parser_deallocate(nullptr, a);
+  }
+  parser_deallocate(nullptr, e.attributes.data);
+  e.attributes = kGumboEmptyVector;
+}
+
+GumboVector* children_of_mutable(GumboNode* n) { return const_cast<GumboVector*>(children_of(n)); }
+
+// A node whose child list is empty (its children freed already).
+void free_node(GumboNode* n) {
+  switch (n->type) {
+    case GUMBO_NODE_ELEMENT:
+    case GUMBO_NODE_TEMPLATE:
+      free_attributes(n->v.element);
+      parser_deallocate(nullptr, n->v.element.children.data);
+      break;
+    case GUMBO_NODE_TEXT:
+    case GUMBO_NODE_CDATA:
+    case GUMBO_NODE_COMMENT:
+    case GUMBO_NODE_WHITESPACE: parser_deallocate(nullptr, const_cast<char*>(n->v.text.text)); break;
+    case GUMBO_NODE_DOCUMENT: return;  // released with the output
+  }
+  parser_deallocate(nullptr, n);
+}
+
+// Frees every node below `root`, last child first, without recursion or allocation: the walk
+// climbs back through parent links it sets itself on the way down.
+void free_below(GumboNode* root) {
+  GumboNode* n = root;
+  for (;;) {
+    GumboVector* v = children_of_mutable(n);
+    if (v && v->length) {
+      auto* child = static_cast<GumboNode*>(v->data[v->length - 1]);
+      child->parent = n;
+      n = child;
+      continue;
+    }
+    if (n == root) return;
+    GumboNode* parent = n->parent;
+    free_node(n);
+    --children_of_mutable(parent)->length;
+    n = parent;
+  }
+}
+
+// Drops the first `count` entries of a child list (nodes freed already).
+void drop_front(GumboVector* v, unsigned count) {
+  std::memmove(v->data, v->data + count, (v->length - count) * sizeof(void*));
+  v->length -= count;
+}
+
+// Owns the parser's output. The conversion frees the nodes it converts; whatever it leaves
+// (all of the tree when it failed early) is freed here before the output itself, since the
+// parser's own release recurses on the tree's depth.
 class ParserOutput {
  public:
-  // Subtrees below this depth are lifted to the document node before release.
-  static constexpr size_t kReleaseDepth = 128;
-
   ParserOutput(GumboOptions const& options, std::string_view html) : options_(options) {
     output_ = gumbo_parse_with_options(&options_, html.data(), html.size());
   }
@@ -53,86 +109,14 @@ class ParserOutput {
   ParserOutput& operator=(ParserOutput const&) = delete;
   ~ParserOutput() {
     if (!output_) return;
-    try {
-      lift_deep_subtrees();
-    } catch (std::bad_alloc const&) {
-      std::abort();  // releasing a deep tree recursively could overflow the stack instead
-    }
+    free_below(output_->document);
     gumbo_destroy_output(&options_, output_);
   }
   GumboOutput* get() const { return output_; }
 
-  // The conversion reports every element at kReleaseDepth that has children; once it has
-  // seen the whole tree, the release needs no search of its own. Throws std::bad_alloc.
-  void note_cut(GumboNode* node) { cuts_.push_back(node); }
-  void set_cuts_complete() { cuts_complete_ = true; }
-
  private:
-  using NodeList = std::vector<GumboNode*, mem::StdAllocator<GumboNode*>>;
-
-  // Every node below a cut becomes a direct child of the document node and every cut and
-  // lifted element loses its child list, so the parser's recursive release stays within
-  // kReleaseDepth levels whatever the document's depth.
-  void lift_deep_subtrees() {
-    if (!cuts_complete_) find_cuts();
-    if (cuts_.empty()) return;
-    NodeList lifted;
-    for (GumboNode* cut : cuts_) {
-      for_each_below(cut, [&](GumboNode* n, size_t) { lifted.push_back(n); });
-      const_cast<GumboVector*>(children_of(cut))->length = 0;
-    }
-    for (GumboNode* n : lifted)
-      if (GumboVector* v = const_cast<GumboVector*>(children_of(n))) v->length = 0;
-    GumboVector& top = output_->document->v.document.children;
-    size_t count = top.length + lifted.size();
-    auto** all = static_cast<void**>(parser_allocate(nullptr, count * sizeof(void*)));
-    for (size_t i = 0; i < top.length; ++i) all[i] = top.data[i];
-    for (size_t i = 0; i < lifted.size(); ++i) all[top.length + i] = lifted[i];
-    parser_deallocate(nullptr, top.data);
-    top.data = all;
-    top.length = unsigned(count);
-    top.capacity = unsigned(count);
-  }
-
-  void find_cuts() {
-    cuts_.clear();
-    for_each_below(
-        output_->document,
-        [&](GumboNode* n, size_t depth) {
-          GumboVector const* v = children_of(n);
-          if (depth == kReleaseDepth && v && v->length) cuts_.push_back(n);
-        },
-        kReleaseDepth);
-  }
-
-  // Pre-order over the nodes below `root` with their depth (1 for its children), iteratively;
-  // does not descend below `max_depth`.
-  template <class F>
-  static void for_each_below(GumboNode* root, F&& visit, size_t max_depth = SIZE_MAX) {
-    struct Frame {
-      GumboNode* node;
-      unsigned next;
-    };
-    std::vector<Frame, mem::StdAllocator<Frame>> stack;
-    stack.push_back({root, 0});
-    while (!stack.empty()) {
-      Frame& f = stack.back();
-      GumboVector const* v = children_of(f.node);
-      if (!v || f.next >= v->length) {
-        stack.pop_back();
-        continue;
-      }
-      auto* child = static_cast<GumboNode*>(v->data[f.next++]);
-      size_t depth = stack.size();
-      visit(child, depth);
-      if (children_of(child) && depth < max_depth) stack.push_back({child, 0});
-    }
-  }
-
   GumboOptions options_;
   GumboOutput* output_ = nullptr;
-  NodeList cuts_;
-  bool cuts_complete_ = false;
 };
 
 Namespace namespace_of(GumboNamespaceEnum ns) {
@@ -144,56 +128,97 @@ Namespace namespace_of(GumboNamespaceEnum ns) {
   return Namespace::Other;
 }
 
-// Converts the parser's tree below `source` into children of `target`.
+// Converts the parser's tree below `source` into children of `target`, freeing each parser
+// node once it is converted; `source` itself is left, with an empty child list. Text, comments
+// and attribute values come out as valid UTF-8 whatever the parser made of its input. Throws
+// std::bad_alloc, leaving the parser's tree consistent (only unconverted nodes in it).
 class Converter {
  public:
-  // `base_depth`: the depth of the converted root below the parser's document node.
-  Converter(Document* doc, ParserOutput& output, size_t base_depth)
-      : doc_(doc), names_(TreeAccess::names(doc)), output_(output), base_depth_(base_depth) {}
+  explicit Converter(Document* doc) : doc_(doc), names_(TreeAccess::names(doc)) {}
 
-  void convert_children(GumboNode const* source, Node* target) {
-    struct Frame {
-      GumboNode const* node;
-      unsigned next;
-      Node* target;
-    };
-    std::vector<Frame, mem::StdAllocator<Frame>> stack;
-    stack.push_back({source, 0, target});
-    while (!stack.empty()) {
-      Frame& f = stack.back();
-      GumboVector const* v = children_of(f.node);
-      if (!v || f.next >= v->length) {
-        stack.pop_back();
-        continue;
-      }
-      auto* child = static_cast<GumboNode*>(v->data[f.next++]);
-      Node* parent = f.target;      // `f` may dangle after a push
-      size_t depth = stack.size();  // the child's depth below the converted root
-      switch (child->type) {
-        case GUMBO_NODE_ELEMENT:
-        case GUMBO_NODE_TEMPLATE: {
-          Element* e = make_element(child->v.element);
-          TreeAccess::link_last(parent, e);
-          if (child->v.element.children.length) {
-            if (depth + base_depth_ == ParserOutput::kReleaseDepth) output_.note_cut(child);
-            stack.push_back({child, 0, e});
-          }
-          break;
-        }
-        case GUMBO_NODE_TEXT:
-        case GUMBO_NODE_CDATA:
-        case GUMBO_NODE_WHITESPACE: add_text(parent, child->v.text.text); break;
-        case GUMBO_NODE_COMMENT:
-          TreeAccess::link_last(parent, TreeAccess::new_comment_raw(doc_, child->v.text.text));
-          break;
-        case GUMBO_NODE_DOCUMENT: break;
-      }
+  void convert_children(GumboNode* source, Node* target) {
+    stack_.clear();
+    stack_.push_back({source, 0, 0, target});
+    try {
+      while (!stack_.empty()) step();
+    } catch (std::bad_alloc const&) {
+      for (Frame& f : stack_) drop_front(children_of_mutable(f.node), f.freed);
+      throw;
     }
   }
 
+  // Doctype strings, repaired like all other text.
+  Doctype* make_doctype(GumboDocument const& d) {
+    String name, pub;
+    name = utf8(d.name);
+    pub = utf8(d.public_identifier);
+    return TreeAccess::new_doctype(doc_, {name.data(), name.size()}, {pub.data(), pub.size()},
+                                   utf8(d.system_identifier));
+  }
+
  private:
+  // Children [0, freed) of `node` are converted and freed; [freed, next) are being converted.
+  struct Frame {
+    GumboNode* node;
+    unsigned next;
+    unsigned freed;
+    Node* target;
+  };
+
+  void step() {
+    Frame& f = stack_.back();
+    GumboVector* v = children_of_mutable(f.node);
+    if (f.next >= v->length) {
+      finish_frame();
+      return;
+    }
+    auto* child = static_cast<GumboNode*>(v->data[f.next++]);
+    Node* parent = f.target;
+    switch (child->type) {
+      case GUMBO_NODE_ELEMENT:
+      case GUMBO_NODE_TEMPLATE: {
+        Element* e = make_element(child->v.element);
+        TreeAccess::link_last(parent, e);
+        if (child->v.element.children.length) {
+          stack_.push_back({child, 0, 0, e});  // `f` dangles from here on
+          return;
+        }
+        break;
+      }
+      case GUMBO_NODE_TEXT:
+      case GUMBO_NODE_CDATA:
+      case GUMBO_NODE_WHITESPACE: add_text(parent, child->v.text.text); break;
+      case GUMBO_NODE_COMMENT:
+        TreeAccess::link_last(parent, TreeAccess::new_comment_raw(doc_, utf8(child->v.text.text)));
+        break;
+      case GUMBO_NODE_DOCUMENT: break;
+    }
+    free_node(child);
+    ++f.freed;
+  }
+
+  // Every child of the top frame's node is converted and freed: the node goes too, unless it
+  // is the source.
+  void finish_frame() {
+    GumboNode* done = stack_.back().node;
+    children_of_mutable(done)->length = 0;
+    stack_.pop_back();
+    if (stack_.empty()) return;
+    free_node(done);
+    ++stack_.back().freed;
+  }
+
+  // A view of valid UTF-8 for the parser's text; valid input (the common case) is not copied.
+  std::string_view utf8(char const* text) {
+    std::string_view s(text ? text : "");
+    if (valid_utf8(s)) return s;
+    scratch_.clear();
+    append_repaired_utf8(scratch_, s);
+    return {scratch_.data(), scratch_.size()};
+  }
+
   void add_text(Node* parent, char const* text) {
-    std::string_view data(text ? text : "");
+    std::string_view data = utf8(text);
     if (data.empty()) return;
     // Adjacent character data forms one text node, as the tree builder's insertion does.
     if (Node* last = parent->last_child(); last && last->is_text()) {
@@ -220,13 +245,15 @@ class Converter {
         gumbo_tag_from_original_text(&piece);
       else
         piece = {nullptr, 0};
+      String raw;
       for (size_t i = 0; i < piece.length; ++i) {
         char c = piece.data[i];
         if (c == '\0')
-          lowered.append("\xEF\xBF\xBD");
+          raw.append("\xEF\xBF\xBD");
         else
-          lowered.push_back(ascii_lower(c));
+          raw.push_back(ascii_lower(c));
       }
+      append_repaired_utf8(lowered, {raw.data(), raw.size()});  // the source bytes may be ill-formed
       if (lowered.empty()) lowered = "unknown";
     }
     if (ns == Namespace::Svg) {
@@ -237,7 +264,7 @@ class Converter {
   }
 
   std::string_view attribute_name(GumboAttribute const& a, AttrNamespace& ns) {
-    std::string_view local(a.name ? a.name : "");
+    std::string_view local = utf8(a.name);
     char const* prefix = nullptr;
     switch (a.attr_namespace) {
       case GUMBO_ATTR_NAMESPACE_NONE: ns = AttrNamespace::None; break;
@@ -260,7 +287,8 @@ class Converter {
     return names_.intern({q.data(), q.size()});
   }
 
-  Element* make_element(GumboElement const& g) {
+  // The element with its attributes; the parser's attributes are freed once copied.
+  Element* make_element(GumboElement& g) {
     Element* e = TreeAccess::new_element_raw(doc_, element_name(g), namespace_of(g.tag_namespace));
     try {
       if (g.attributes.length) TreeAccess::reserve_attributes(e, g.attributes.length);
@@ -269,20 +297,21 @@ class Converter {
         AttrNamespace ns = AttrNamespace::None;
         std::string_view name = attribute_name(*a, ns);
         if (name.empty()) continue;
-        TreeAccess::push_attribute(e, TreeAccess::make_attribute(name, a->value ? a->value : "", ns));
+        TreeAccess::push_attribute(e, TreeAccess::make_attribute(name, utf8(a->value), ns));
       }
       TreeAccess::finish_attributes(e);
     } catch (std::bad_alloc const&) {
       TreeAccess::free_one(e);
       throw;
     }
+    free_attributes(g);
     return e;
   }
 
   Document* doc_;
   NameTable& names_;
-  ParserOutput& output_;
-  size_t base_depth_;
+  std::vector<Frame, mem::StdAllocator<Frame>> stack_;
+  String scratch_;
   std::string_view known_[GUMBO_TAG_LAST + 1] = {};
 };
 
@@ -304,19 +333,22 @@ GumboNamespaceEnum parser_namespace(Namespace ns) {
   }
 }
 
-bool text_only_context(GumboTag tag, Namespace ns) {
-  if (ns != Namespace::Html) return false;
-  switch (tag) {
+// How the tokenizer reads a fragment's markup in its context.
+detail::MarkupStart markup_start(GumboTag context, Namespace ns) {
+  if (ns != Namespace::Html) return detail::MarkupStart::Foreign;
+  switch (context) {
+    case GUMBO_TAG_TEXTAREA:
+    case GUMBO_TAG_TITLE: return detail::MarkupStart::RcData;
     case GUMBO_TAG_SCRIPT:
     case GUMBO_TAG_STYLE:
-    case GUMBO_TAG_TEXTAREA:
-    case GUMBO_TAG_TITLE:
     case GUMBO_TAG_XMP:
     case GUMBO_TAG_IFRAME:
     case GUMBO_TAG_NOEMBED:
     case GUMBO_TAG_NOFRAMES:
-    case GUMBO_TAG_PLAINTEXT: return true;
-    default: return false;
+    case GUMBO_TAG_PLAINTEXT: return detail::MarkupStart::RawText;
+    case GUMBO_TAG_SELECT: return detail::MarkupStart::Select;
+    case GUMBO_TAG_FRAMESET: return detail::MarkupStart::Frameset;
+    default: return detail::MarkupStart::Html;
   }
 }
 
@@ -325,24 +357,18 @@ constexpr size_t kMaxInput = size_t(1) << 31;
 
 }  // namespace
 
-bool Document::parse(std::string_view html, ParseOptions const& options) {
+bool Document::parse(std::string_view html, ParseOptions const& options) noexcept {
   while (Node* c = first_child()) dom::destroy(c);
   if (html.size() >= kMaxInput) return false;
   try {
     String rewritten;
-    std::string_view input = detail::limit_nesting(html, options.max_depth, false, rewritten);
+    std::string_view input = detail::guard_input(html, options, detail::MarkupStart::Html, rewritten);
     ParserOutput out(parser_options(), input);
-    GumboNode const* gdoc = out.get()->document;
-    GumboDocument const& d = gdoc->v.document;
+    GumboNode* gdoc = out.get()->document;
     try {
-      if (d.has_doctype) {
-        Doctype* dt =
-            TreeAccess::new_doctype(this, d.name ? d.name : "", d.public_identifier ? d.public_identifier : "",
-                                    d.system_identifier ? d.system_identifier : "");
-        TreeAccess::link_last(this, dt);
-      }
-      Converter(this, out, 0).convert_children(gdoc, this);
-      out.set_cuts_complete();
+      Converter converter(this);
+      if (gdoc->v.document.has_doctype) TreeAccess::link_last(this, converter.make_doctype(gdoc->v.document));
+      converter.convert_children(gdoc, this);
     } catch (std::bad_alloc const&) {
       while (Node* c = first_child()) dom::destroy(c);
       return false;
@@ -354,7 +380,7 @@ bool Document::parse(std::string_view html, ParseOptions const& options) {
 }
 
 Fragment* Document::parse_fragment(std::string_view context, Namespace ns, std::string_view html,
-                                   ParseOptions const& options) {
+                                   ParseOptions const& options) noexcept {
   if (html.size() >= kMaxInput) return nullptr;
   Fragment* fragment = create_fragment();
   if (!fragment) return nullptr;
@@ -363,18 +389,9 @@ Fragment* Document::parse_fragment(std::string_view context, Namespace ns, std::
     o.fragment_context = context_tag(context, ns);
     o.fragment_namespace = parser_namespace(ns);
     String rewritten;
-    std::string_view input = html;
-    // Raw-text contexts take the whole input as text: there is no nesting to limit.
-    if (!text_only_context(o.fragment_context, ns))
-      input = detail::limit_nesting(html, options.max_depth, ns != Namespace::Html, rewritten);
+    std::string_view input = detail::guard_input(html, options, markup_start(o.fragment_context, ns), rewritten);
     ParserOutput out(o, input);
-    GumboNode const* root = out.get()->root;
-    if (root && root->parent == out.get()->document && out.get()->document->v.document.children.length == 1) {
-      Converter(this, out, 1).convert_children(root, fragment);
-      out.set_cuts_complete();
-    } else if (root) {
-      Converter(this, out, 1).convert_children(root, fragment);  // the release searches itself
-    }
+    if (GumboNode* root = out.get()->root) Converter(this).convert_children(root, fragment);
     return fragment;
   } catch (std::bad_alloc const&) {
     dom::destroy(fragment);
@@ -382,7 +399,8 @@ Fragment* Document::parse_fragment(std::string_view context, Namespace ns, std::
   }
 }
 
-Fragment* Document::parse_fragment(Element const* context, std::string_view html, ParseOptions const& options) {
+Fragment* Document::parse_fragment(Element const* context, std::string_view html,
+                                   ParseOptions const& options) noexcept {
   if (!context) return parse_fragment("body", Namespace::Html, html, options);
   return parse_fragment(context->local_name(), context->name_space(), html, options);
 }

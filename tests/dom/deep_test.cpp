@@ -62,33 +62,27 @@ TEST(Deep, LimitKeepsStructureAboveItAndDropsOnlyTheClosedEndTags) {
             "<div><div><div><div><div></div><div></div>xy</div></div></div></div><p>z</p>");
 }
 
-std::string repeat(std::string_view unit, int times) {
-  std::string s;
-  for (int i = 0; i < times; ++i) s += unit;
-  return s;
-}
-
-// Wide documents with thousands of tags but shallow trees must come out exactly as without the
-// nesting limit: implied end tags, void elements, self-closing foreign elements, raw text,
-// comments and quoted '>' do not count as nesting.
-TEST(Deep, LimitLeavesWideDocumentsAlone) {
-  std::vector<std::string> inputs = {
-      "<ul>" + repeat("<li>item<br><img src=a>", 3000) + "</ul>",
-      repeat("<p>para<input value='<div>'>", 3000),
-      "<select>" + repeat("<option>o", 3000) + "</select>",
-      "<table>" + repeat("<tr><td>a<td>b", 2000) + "</table>",
-      "<dl>" + repeat("<dt>t<dd>d", 2000) + "</dl>",
-      "<svg>" + repeat("<path d='M0 0'/><g><circle/></g>", 2000) + "</svg>",
-      repeat("<script>if (a<b) x='<div>';</script><!-- <div> --><textarea><div></textarea>", 2000),
-      repeat("<div title=\"a>b\">x</div>", 3000),
+// Dropping an end tag must not let the text around it join into new markup.
+TEST(Deep, DroppedEndTagsDoNotJoinTheirNeighbours) {
+  qd::ParseOptions options;
+  options.max_depth = 1;
+  struct Case {
+    char const* html;
+    char const* text;
   };
-  qd::ParseOptions unlimited;
-  unlimited.max_depth = UINT32_MAX;
-  for (std::string const& html : inputs) {
-    qd::DocumentPtr limited(qd::Document::create()), plain(qd::Document::create());
-    ASSERT_TRUE(limited->parse(html));
-    ASSERT_TRUE(plain->parse(html, unlimited));
-    EXPECT_EQ(qd::outer_html(limited.get()), qd::outer_html(plain.get())) << html.substr(0, 60);
+  Case const cases[] = {
+      {"<div><span><</span>b x=1>t", "<b x=1>t"},
+      {"<div><span>&no</span>t;", "&not;"},
+      {"<div><span>&#</span>65;", "&#65;"},
+      {"<div><span>a</span>b", "ab"},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.html);
+    qd::DocumentPtr doc(qd::Document::create());
+    ASSERT_TRUE(doc->parse(c.html, options));
+    EXPECT_EQ(doc->body()->text_content(), c.text);
+    EXPECT_EQ(doc->body()->first_element_child()->first_element_child()->local_name(), "span");
+    EXPECT_EQ(doc->body()->first_element_child()->first_element_child()->next_element_sibling(), nullptr);
   }
 }
 

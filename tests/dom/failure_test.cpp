@@ -1,0 +1,273 @@
+// Failures inside DOM calls. A hook or layer callback that throws: the exception stops at the
+// DOM call, which leaves the tree and the attributes as they were and reports failure;
+// destruction always completes. Memory that runs out while a parse converts the parser's
+// tree: the parse fails cleanly.
+#include <gtest/gtest.h>
+#include <gumbo.h>
+
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "dom/dom.hpp"
+
+namespace qd = quorvex::dom;
+
+namespace {
+
+// Throws from whichever callback it is installed as, once armed.
+struct Refuser {
+  bool armed = false;
+  int calls = 0;
+  std::vector<std::string> seen;  // attribute values as the layer read them
+};
+
+void refuse(void* u) {
+  auto* r = static_cast<Refuser*>(u);
+  ++r->calls;
+  if (r->armed) throw std::runtime_error("refused");
+}
+
+class Refusal : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    doc.reset(qd::Document::create());
+    ASSERT_TRUE(doc->parse("<div id=d a=1 b=2><p>one</p><p>two</p></div><span></span>"));
+    div = doc->body()->first_element_child();
+    span = div->next_element_sibling();
+    before = qd::outer_html(doc.get());
+  }
+  void refuse_hook(void (*qd::Hooks::*slot)(qd::Node*, void*)) {
+    qd::Hooks h;
+    h.*slot = [](qd::Node*, void* u) { refuse(u); };
+    h.user = &refuser;
+    doc->set_hooks(h);
+    refuser.armed = true;
+  }
+  void refuse_attribute_changes() {
+    qd::LayerCallbacks x;
+    x.on_attribute_changed = [](qd::Element* e, std::string_view name, void* u) {
+      static_cast<Refuser*>(u)->seen.emplace_back(e->get_attribute(name));
+      refuse(u);
+    };
+    x.user = &refuser;
+    ASSERT_TRUE(doc->register_layer(qd::Layer::Model, x));
+    refuser.armed = true;
+  }
+  std::string html() const { return qd::outer_html(doc.get()); }
+
+  Refuser refuser;
+  qd::DocumentPtr doc;
+  qd::Element* div = nullptr;
+  qd::Element* span = nullptr;
+  std::string before;
+};
+
+TEST_F(Refusal, RefusedInsertionsLeaveTheTreeAsItWas) {
+  struct Case {
+    char const* name;
+    bool (*insert)(qd::Document*, qd::Element* div, qd::Element* span, qd::Node*& moved);
+    qd::Node* (*parent_after)(qd::Element* div);  // where the node still is
+  };
+  auto detached = [](qd::Element*) -> qd::Node* { return nullptr; };
+  auto in_div = [](qd::Element* div) -> qd::Node* { return div; };
+  Case const cases[] = {
+      {"append a new node",
+       [](qd::Document* d, qd::Element* div, qd::Element*, qd::Node*& moved) {
+         moved = d->create_element("new");
+         return div->append_child(moved);
+       },
+       detached},
+      {"insert a new node before",
+       [](qd::Document* d, qd::Element* div, qd::Element*, qd::Node*& moved) {
+         moved = d->create_text("t");
+         return div->insert_before(moved, div->first_child());
+       },
+       detached},
+      {"move the first child to the end",
+       [](qd::Document*, qd::Element* div, qd::Element*, qd::Node*& moved) {
+         moved = div->first_child();
+         return div->append_child(moved);
+       },
+       in_div},
+      {"move the last child elsewhere",
+       [](qd::Document*, qd::Element* div, qd::Element* span, qd::Node*& moved) {
+         moved = div->last_child();
+         return span->append_child(moved);
+       },
+       in_div},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    qd::Node* moved = nullptr;
+    refuse_hook(&qd::Hooks::inserted);
+    EXPECT_FALSE(c.insert(doc.get(), div, span, moved));
+    EXPECT_EQ(html(), before);
+    EXPECT_EQ(moved->parent(), c.parent_after(div));
+    EXPECT_EQ(refuser.calls, 1);
+    refuser = Refuser{};
+  }
+}
+
+TEST_F(Refusal, ARefusedFragmentChildAndTheRestStayInTheFragment) {
+  qd::Fragment* f = doc->parse_fragment(div, "<i>1</i><i>2</i><i>3</i>");
+  ASSERT_NE(f, nullptr);
+  qd::Hooks h;
+  h.inserted = [](qd::Node*, void* u) {
+    auto* r = static_cast<Refuser*>(u);
+    r->armed = ++r->calls == 2;  // the second child is refused
+    if (r->armed) throw std::runtime_error("refused");
+  };
+  h.user = &refuser;
+  doc->set_hooks(h);
+  EXPECT_FALSE(span->append_child(f));
+  EXPECT_EQ(qd::outer_html(span), "<span><i>1</i></span>");
+  EXPECT_EQ(qd::inner_html(f), "<i>2</i><i>3</i>");
+  qd::destroy(f);
+}
+
+TEST_F(Refusal, ARefusedRemovalKeepsTheNode) {
+  refuse_hook(&qd::Hooks::removed);
+  qd::Node* p = div->first_child();
+  EXPECT_FALSE(p->remove());
+  EXPECT_EQ(p->parent(), div);
+  EXPECT_EQ(html(), before);
+  // Moving it needs its removal first, so the move is refused as well.
+  EXPECT_FALSE(span->append_child(p));
+  EXPECT_EQ(html(), before);
+}
+
+TEST_F(Refusal, RefusedAttributeChangesLeaveTheAttributesAsTheyWere) {
+  struct Case {
+    char const* name;
+    bool (*change)(qd::Element*);
+    std::vector<std::string> seen;  // the value the layer read, then the restored one
+  };
+  Case const cases[] = {
+      {"replace a value", [](qd::Element* e) { return e->set_attribute("a", "changed"); }, {"changed", "1"}},
+      {"add an attribute", [](qd::Element* e) { return e->set_attribute("c", "new"); }, {"new", ""}},
+      {"remove the first", [](qd::Element* e) { return e->remove_attribute("id"); }, {"", "d"}},
+      {"remove one between", [](qd::Element* e) { return e->remove_attribute("a"); }, {"", "1"}},
+      {"replace the id", [](qd::Element* e) { return e->set_attribute("id", "x"); }, {"x", "d"}},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    refuse_attribute_changes();
+    EXPECT_FALSE(c.change(div));
+    EXPECT_EQ(html(), before);  // names, values and their order
+    EXPECT_EQ(div->id(), "d");
+    EXPECT_EQ(refuser.seen, c.seen);
+    refuser = Refuser{};
+  }
+}
+
+TEST_F(Refusal, AChangeStandsOnceNoLayerRefusesIt) {
+  refuse_attribute_changes();
+  refuser.armed = false;
+  EXPECT_TRUE(div->set_attribute("a", "changed"));
+  EXPECT_EQ(div->get_attribute("a"), "changed");
+  EXPECT_EQ(refuser.seen, (std::vector<std::string>{"changed"}));
+}
+
+TEST_F(Refusal, RefusedTextNodeOfSetTextContentIsNotLeftBehind) {
+  size_t nodes = doc->node_count();
+  refuse_hook(&qd::Hooks::inserted);
+  EXPECT_FALSE(div->set_text_content("new"));
+  EXPECT_EQ(div->first_child(), nullptr);
+  EXPECT_EQ(doc->node_count(), nodes - 4);  // two p and their texts; the new text is gone too
+}
+
+// Destruction cannot be refused: a throwing hook or release still lets every node and every
+// layer's data go (the sanitizer build reports what would leak).
+TEST_F(Refusal, DestructionCompletesWhatEverTheCallbacksThrow) {
+  qd::Hooks h;
+  h.removed = [](qd::Node*, void*) { throw std::runtime_error("removed"); };
+  h.destroyed = [](qd::Node*, void*) { throw std::runtime_error("destroyed"); };
+  doc->set_hooks(h);
+  qd::LayerCallbacks x;
+  x.on_node_destroy = [](qd::Node*, void* data, void*) {
+    delete static_cast<int*>(data);
+    throw std::runtime_error("release");
+  };
+  ASSERT_TRUE(doc->register_layer(qd::Layer::Layout, x));
+  for (qd::Node* n = div; n; n = n->next_in_tree(div)) ASSERT_TRUE(n->set_layer_data(qd::Layer::Layout, new int(1)));
+  ASSERT_TRUE(span->set_layer_data(qd::Layer::Layout, new int(2)));
+  size_t nodes = doc->node_count();
+  qd::destroy(div);
+  EXPECT_EQ(doc->node_count(), nodes - 5);
+  EXPECT_EQ(qd::inner_html(doc->body()), "<span></span>");
+  doc.reset();
+}
+
+// ---- memory running out while the parser's tree is converted ------------------------------
+
+// Counts the allocations that reach the host and refuses every one past `limit`.
+struct Budget {
+  uint64_t count = 0;
+  uint64_t limit = UINT64_MAX;
+};
+
+quorvex::Allocator budget_allocator(Budget* budget) {
+  quorvex::Allocator a;
+  a.alloc = [](size_t size, size_t alignment, void* user) -> void* {
+    auto* b = static_cast<Budget*>(user);
+    if (++b->count > b->limit) return nullptr;
+    return std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment);
+  };
+  a.free = [](void* block, void*) { std::free(block); };
+  a.user = budget;
+  return a;
+}
+
+// The allocations the parser itself makes for `html` (it cannot survive a refusal, so the
+// test refuses only those that come after).
+uint64_t parser_allocations(std::string_view html, Budget& budget) {
+  GumboOptions o = kGumboDefaultOptions;
+  o.allocator = [](void*, size_t size) { return quorvex::mem::allocate(size ? size : 1, 8); };
+  o.deallocator = [](void*, void* p) { quorvex::mem::deallocate(p); };
+  o.max_errors = 0;
+  budget.count = 0;
+  GumboOutput* out = gumbo_parse_with_options(&o, html.data(), html.size());
+  uint64_t made = budget.count;
+  gumbo_destroy_output(&o, out);
+  return made;
+}
+
+// Every allocation of the conversion refused in turn: the parse reports failure, leaves the
+// document empty, and every block of both trees comes back.
+TEST(ParseOutOfMemory, ARefusalAnywhereInTheConversionFreesBothTrees) {
+  std::string const html =
+      "<!DOCTYPE html><title>t</title><div id=a class='b c'><p>some text that is long enough<!-- note "
+      "--><svg viewBox='0 0 1 1'><g><rect/></g></svg></p><ul><li>one<li>two</ul></div>tail";
+  Budget budget;
+  quorvex::Allocator host = budget_allocator(&budget);
+  quorvex::Allocator const* previous = quorvex::mem::set_allocator(&host);
+  uint64_t parser_made = parser_allocations(html, budget);
+  uint64_t all = 0;
+  {
+    qd::DocumentPtr doc(qd::Document::create());
+    budget.count = 0;
+    ASSERT_TRUE(doc->parse(html));
+    all = budget.count;
+  }
+  ASSERT_GT(all, parser_made + 10);  // the conversion allocates too
+  for (uint64_t limit = parser_made; limit < all; ++limit) {
+    SCOPED_TRACE(limit);
+    uint64_t live = quorvex::mem::stats().live_bytes;
+    {
+      qd::DocumentPtr doc(qd::Document::create());
+      budget.count = 0;
+      budget.limit = limit;
+      EXPECT_FALSE(doc->parse(html));
+      budget.limit = UINT64_MAX;
+      EXPECT_EQ(doc->first_child(), nullptr);
+    }
+    EXPECT_EQ(quorvex::mem::stats().live_bytes, live);
+  }
+  quorvex::mem::set_allocator(previous);
+}
+
+}  // namespace
