@@ -1,0 +1,65 @@
+// UTF-8 encoding of code points and decoding of SDL's text: surrogates never pass.
+#include <gtest/gtest.h>
+
+#include "window/detail.hpp"
+
+namespace quorvex::window {
+namespace {
+
+TEST(Utf8Encode, ScalarValuesAndRefusals) {
+  struct Case {
+    uint32_t cp;
+    std::string bytes;
+    bool ok;
+  } const cases[] = {
+      {0x41, "A", true},
+      {0xE9, "\xC3\xA9", true},
+      {0x7FF, "\xDF\xBF", true},
+      {0x20AC, "\xE2\x82\xAC", true},
+      {0xFFFD, "\xEF\xBF\xBD", true},
+      {0x1F600, "\xF0\x9F\x98\x80", true},
+      {0x10FFFF, "\xF4\x8F\xBF\xBF", true},
+      {0xD800, "", false},
+      {0xDBFF, "", false},
+      {0xDC00, "", false},
+      {0xDFFF, "", false},
+      {0x110000, "", false},
+      {0xFFFFFFFF, "", false},
+  };
+  for (Case const& c : cases) {
+    std::string out = "x";
+    EXPECT_EQ(append_utf8(out, c.cp), c.ok) << std::hex << c.cp;
+    EXPECT_EQ(out, "x" + c.bytes) << std::hex << c.cp;
+  }
+}
+
+TEST(Utf8Decode, MalformedInputGivesOneReplacementPerBrokenSequence) {
+  struct Case {
+    std::string bytes;
+    std::u32string cps;
+  } const cases[] = {
+      {"A\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", U"A\u00E9\u20AC\U0001F600"},
+      {"\xED\xA0\x80", U"\uFFFD\uFFFD\uFFFD"},  // an encoded surrogate
+      {"\xC0\xAF", U"\uFFFD\uFFFD"},            // overlong
+      {"\xE2\x82", U"\uFFFD"},                  // cut short
+      {"\xE2\x82"
+       "A",
+       U"\uFFFDA"},
+      {"\xF4\x90\x80\x80", U"\uFFFD\uFFFD\uFFFD\uFFFD"},  // above U+10FFFF
+      {"\x80\xFF", U"\uFFFD\uFFFD"},
+  };
+  for (Case const& c : cases) EXPECT_EQ(detail::decode_utf8(c.bytes), c.cps);
+}
+
+TEST(Utf8Decode, NoThreeByteSequenceYieldsASurrogate) {
+  for (int b0 = 0xE0; b0 <= 0xEF; ++b0)
+    for (int b1 = 0x80; b1 <= 0xBF; ++b1)
+      for (int b2 = 0x80; b2 <= 0xBF; ++b2) {
+        char const bytes[] = {char(b0), char(b1), char(b2)};
+        for (char32_t cp : detail::decode_utf8(std::string_view(bytes, 3)))
+          ASSERT_FALSE(cp >= 0xD800 && cp <= 0xDFFF) << std::hex << b0 << " " << b1 << " " << b2;
+      }
+}
+
+}  // namespace
+}  // namespace quorvex::window
