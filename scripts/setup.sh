@@ -8,7 +8,7 @@ packages=(
   # build tools
   build-essential cmake ninja-build ccache pkg-config git
   # engine dependencies
-  libgumbo-dev libstb-dev libsdl2-dev libepoxy-dev zlib1g-dev pybind11-dev
+  libgumbo-dev libstb-dev libsdl2-dev libx11-dev libepoxy-dev zlib1g-dev pybind11-dev
   # tests, benchmarks, fuzzing
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
   # headless GL: Xvfb with Mesa's software renderer
