@@ -25,6 +25,8 @@ bool start_video() {
   if (started) return true;
   // Long compositions come whole in extended editing events instead of cut at 32 bytes.
   SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
+  // The click that focuses the window is a click like any other (SDL drops it by default).
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("no display");
   if (SDL_GL_LoadLibrary(nullptr) != 0) {
     fail("no OpenGL library");
