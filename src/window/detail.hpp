@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "window/window.hpp"
 
@@ -63,7 +64,8 @@ struct State {
 
   // Input.
   float mouse_x = 0, mouse_y = 0;
-  uint32_t buttons = 0;  // kMod*Button bits
+  uint32_t buttons = 0;              // kMod*Button bits
+  std::vector<std::string> dropped;  // paths of the drop in progress
 
   // Ending.
   bool init_called = false;
@@ -104,7 +106,7 @@ Event base_event(State const& st, EventType type);
 
 // ---- events.cpp: SDL events into window events ----
 void handle_sdl_event(State& st, SDL_Event& ev);
-// Frees what an SDL event owns (the text of extended editing events).
+// Frees what an SDL event owns (the text of extended editing events, dropped paths).
 void release_sdl_event(SDL_Event& ev);
 float wheel_step(float precise, int32_t whole);
 

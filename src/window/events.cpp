@@ -7,6 +7,7 @@
 //   mouse           MouseMove, MouseDown / MouseUp (left, right, middle only), MouseScroll
 //   window          Resized, MouseEnter / MouseLeave, Focused / Unfocused, Iconified / Restored,
 //                   exposure (redraw_needed), close (a quit request)
+//   drops           FilesDropped once per drop, the paths in dropped_files()
 #include <cstring>
 
 #include "window/detail.hpp"
@@ -102,6 +103,20 @@ void on_window(State& st, SDL_WindowEvent const& w) {
   }
 }
 
+void on_drop(State& st, SDL_DropEvent const& drop) {
+  switch (drop.type) {
+    case SDL_DROPBEGIN: st.dropped.clear(); break;
+    case SDL_DROPFILE:
+      if (drop.file && st.dropped.size() < kMaxDroppedFiles) st.dropped.emplace_back(drop.file);
+      break;
+    case SDL_DROPCOMPLETE:
+      if (!st.dropped.empty()) deliver(st, base_event(st, EventType::FilesDropped));
+      st.dropped.clear();
+      break;
+    default: break;  // dropped text has no event here
+  }
+}
+
 std::string_view text_of(char const* text, size_t capacity) { return {text, strnlen(text, capacity)}; }
 
 }  // namespace
@@ -138,6 +153,12 @@ void handle_sdl_event(State& st, SDL_Event& ev) {
     case SDL_WINDOWEVENT:
       if (ours(st, ev.window.windowID)) on_window(st, ev.window);
       break;
+    case SDL_DROPBEGIN:
+    case SDL_DROPFILE:
+    case SDL_DROPTEXT:
+    case SDL_DROPCOMPLETE:
+      if (ours(st, ev.drop.windowID)) on_drop(st, ev.drop);
+      break;
     case SDL_QUIT: request_quit(); break;
     default:
       if (ev.type == signals().wake_type) signals().wake_pending = false;
@@ -151,6 +172,10 @@ void release_sdl_event(SDL_Event& ev) {
   if (ev.type == SDL_TEXTEDITING_EXT && ev.editExt.text) {
     SDL_free(ev.editExt.text);
     ev.editExt.text = nullptr;
+  }
+  if ((ev.type == SDL_DROPFILE || ev.type == SDL_DROPTEXT) && ev.drop.file) {
+    SDL_free(ev.drop.file);
+    ev.drop.file = nullptr;
   }
 }
 

@@ -102,6 +102,12 @@ bool mouse_shown() {
   return !st || st->cursors.shown;
 }
 
+std::vector<std::string> const& dropped_files() {
+  static std::vector<std::string> const none;
+  detail::State const* st = detail::current();
+  return st ? st->dropped : none;
+}
+
 bool set_clipboard_string(std::string_view text) {
   detail::State const* st = detail::current();
   if (!st || text.size() > st->desc.clipboard_limit) return false;

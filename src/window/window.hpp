@@ -45,6 +45,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quorvex::window {
 
@@ -74,7 +75,7 @@ enum class EventType : uint32_t {
   Resumed = 20,
   QuitRequested = 21,    // the event callback may call `cancel_quit`
   ClipboardPasted = 22,  // reserved
-  FilesDropped = 23,     // reserved
+  FilesDropped = 23,     // the paths are in dropped_files()
   Composition = 24,
 };
 
@@ -349,6 +350,11 @@ bool ime_enabled();
 // Places the input method's candidate window below the caret rectangle (framebuffer pixels).
 // Repeating the current rectangle does nothing.
 void ime_set_rect(int32_t x, int32_t y, int32_t w, int32_t h);
+
+// The paths of the files dropped onto the window, while the FilesDropped event is delivered
+// (at most kMaxDroppedFiles of them); empty otherwise.
+inline constexpr size_t kMaxDroppedFiles = 4096;
+std::vector<std::string> const& dropped_files();
 
 // ---- text ------------------------------------------------------------------------------------
 

@@ -133,6 +133,44 @@ TEST(WindowInput, ARealResizeArrivesAsAResizedEvent) {
   EXPECT_EQ(ev.back().framebuffer_height, 180);
 }
 
+void push_drop(SDL_EventType type, char const* file) {
+  SDL_Event ev{};
+  ev.type = type;
+  ev.drop.windowID = window_id();
+  ev.drop.file = file ? SDL_strdup(file) : nullptr;  // freed by the window layer, as SDL's own are
+  push(ev);
+}
+
+TEST(WindowInput, DroppedFilesArriveAsOneEventWithTheirPaths) {
+  std::vector<std::vector<std::string>> drops;
+  std::vector<std::string> after;
+  Desc d = test_desc();
+  d.event = [&](Event const& ev) {
+    if (ev.type == EventType::FilesDropped) drops.push_back(dropped_files());
+  };
+  d.frame = [&] {
+    if (frame_count() == 0) {
+      push_drop(SDL_DROPBEGIN, nullptr);
+      push_drop(SDL_DROPFILE, "/tmp/a.txt");
+      push_drop(SDL_DROPTEXT, "some text");  // no event of its own
+      push_drop(SDL_DROPFILE, "/tmp/b c.png");
+      push_drop(SDL_DROPCOMPLETE, nullptr);
+      push_drop(SDL_DROPBEGIN, nullptr);
+      push_drop(SDL_DROPTEXT, "only text");
+      push_drop(SDL_DROPCOMPLETE, nullptr);
+    } else {
+      after = dropped_files();
+      quit();
+    }
+    request_frame();
+    return FrameOutcome::Skipped;
+  };
+  ASSERT_EQ(run(d), RunStatus::Finished) << last_error();
+  ASSERT_EQ(drops.size(), 1u);
+  EXPECT_EQ(drops[0], (std::vector<std::string>{"/tmp/a.txt", "/tmp/b c.png"}));
+  EXPECT_TRUE(after.empty());
+}
+
 TEST(WindowInput, EventsOfOtherWindowsAreIgnored) {
   auto rec = run_script({[] {
     SDL_Event ev{};

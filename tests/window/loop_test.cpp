@@ -75,9 +75,9 @@ TEST(WindowLoop, SkippedFramesSleepInsteadOfSpinning) {
   Desc d = test_desc();
   d.idle_wait = 0.05;
   int frames = 0;
-  auto const start = Clock::now();
+  Clock::time_point start;
   d.frame = [&] {
-    ++frames;
+    if (frames++ == 0) start = Clock::now();  // opening the window is not part of it
     if (seconds_since(start) >= 0.3) quit();
     return FrameOutcome::Skipped;
   };
