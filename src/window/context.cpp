@@ -105,6 +105,8 @@ bool open_window(State& st) {
   SDL_GL_SetSwapInterval(st.desc.vsync ? 1 : 0);
   st.window_id = SDL_GetWindowID(st.window);
   read_sizes(st);
+  // Drivers that scale windows themselves (not X11) show it as a larger framebuffer.
+  if (st.desc.high_dpi && st.pixel_ratio > st.dpi_scale) st.dpi_scale = st.pixel_ratio;
   // Plain typing always arrives as text; compositions are gated by ime_set_enabled.
   SDL_StartTextInput();
   return true;

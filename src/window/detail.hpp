@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "quorvex/utf8.hpp"
 #include "window/window.hpp"
 
 namespace quorvex::window::detail {
@@ -115,29 +116,22 @@ KeyCode key_code(SDL_Keycode sym, SDL_Scancode scancode);
 uint32_t key_modifiers(uint16_t sdl_mod);
 
 // ---- ime.cpp ----
-void on_text_input(State& st, std::string_view utf8);
-void on_text_editing(State& st, std::string_view utf8, int32_t start, int32_t length);
+void on_text_input(State& st, std::string_view text);
+void on_text_editing(State& st, std::string_view text, int32_t start, int32_t length);
 // A mouse press while composing: commit the pre-edit, then end the composition.
 void commit_composition(State& st);
 // Delivers the closing event of a composition that was cut off, if one is owed.
 void settle_composition(State& st);
 // Fills the composition fields of `ev` from code points, caret and clause (in code points).
 void fill_composition(Event& ev, std::u32string_view text, int32_t start, int32_t length);
+// Code points of a UTF-8 text, malformed parts as U+FFFD.
+std::u32string decode_utf8(std::string_view text);
 
 // ---- dpi.cpp ----
 // The Xft.dpi value of an X resource database text, when present and usable.
 std::optional<double> xft_dpi(std::string_view resources);
 // Reads the live resource database of the X display; 1 without X or without Xft.dpi.
 float x11_dpi_scale();
-
-// ---- utf8.cpp ----
-// Decodes the code point at `pos` and moves past it; malformed input gives U+FFFD and advances
-// by at least one byte. Never returns a surrogate.
-uint32_t next_code_point(std::string_view text, size_t& pos);
-std::u32string decode_utf8(std::string_view text);
-size_t utf8_length(uint32_t code_point);  // 0 for what append_utf8 refuses
-// Writes at most 4 bytes; returns how many (0 for what append_utf8 refuses).
-size_t encode_utf8(uint32_t code_point, char* out);
 
 // ---- services.cpp ----
 SDL_Cursor* sdl_cursor(State& st, Cursor cursor);

@@ -29,7 +29,7 @@ void deliver_composition_end(State& st) { deliver(st, base_event(st, EventType::
 int32_t byte_offset(std::u32string_view text, int32_t count) {
   size_t const n = std::min(text.size(), size_t(std::max(count, 0)));
   size_t bytes = 0;
-  for (size_t i = 0; i < n; ++i) bytes += utf8_length(text[i]);
+  for (size_t i = 0; i < n; ++i) bytes += utf8::encoded_length(text[i]);
   return int32_t(bytes);
 }
 
@@ -38,8 +38,8 @@ int32_t byte_offset(std::u32string_view text, int32_t count) {
 void fill_composition(Event& ev, std::u32string_view text, int32_t start, int32_t length) {
   size_t used = 0;
   for (char32_t const cp : text) {
-    if (used + utf8_length(cp) > kImeTextCapacity - 1) break;  // cut at a character boundary
-    used += encode_utf8(cp, ev.ime_text + used);
+    if (used + utf8::encoded_length(cp) > kImeTextCapacity - 1) break;  // cut at a character boundary
+    used += utf8::encode(cp, ev.ime_text + used);
   }
   ev.ime_text[used] = '\0';
   // Offsets past the cut point at its end rather than outside the text.
@@ -52,13 +52,20 @@ void fill_composition(Event& ev, std::u32string_view text, int32_t start, int32_
   }
 }
 
-void on_text_input(State& st, std::string_view utf8) {
-  for (size_t pos = 0; pos < utf8.size();) deliver_char(st, next_code_point(utf8, pos));
+std::u32string decode_utf8(std::string_view text) {
+  std::u32string out;
+  out.reserve(text.size());
+  for (size_t pos = 0; pos < text.size();) out.push_back(utf8::decode(text, pos));
+  return out;
 }
 
-void on_text_editing(State& st, std::string_view utf8, int32_t start, int32_t length) {
+void on_text_input(State& st, std::string_view text) {
+  for (size_t pos = 0; pos < text.size();) deliver_char(st, utf8::decode(text, pos));
+}
+
+void on_text_editing(State& st, std::string_view text, int32_t start, int32_t length) {
   ImeState& ime = st.ime;
-  if (utf8.empty()) {
+  if (text.empty()) {
     if (!ime.composing) return;  // nothing to end (for example after a commit or a cancel)
     ime.composing = false;
     ime.preedit.clear();
@@ -67,7 +74,7 @@ void on_text_editing(State& st, std::string_view utf8, int32_t start, int32_t le
   }
   if (!ime.enabled) return;
   ime.composing = true;
-  ime.preedit = decode_utf8(utf8);
+  ime.preedit = decode_utf8(text);
   Event ev = base_event(st, EventType::Composition);
   fill_composition(ev, ime.preedit, start, length);
   deliver(st, ev);

@@ -17,7 +17,8 @@
 // Numbering. Event types, key codes, modifier bits, mouse buttons and cursor kinds have fixed
 // values of their own (below), independent of SDL's; the application shell's tables rely on them.
 // Text arrives as one `Char` event per code point (control characters dropped, malformed UTF-8
-// as U+FFFD); a code point never is a surrogate. Coordinates and sizes are framebuffer pixels.
+// as U+FFFD); a code point never is a surrogate (quorvex/utf8.hpp encodes it). Coordinates and
+// sizes are framebuffer pixels.
 //
 // High DPI. With `Desc::high_dpi` the DPI scale comes from the X resource Xft.dpi (scale =
 // dpi / 96) and the window is made that much larger in pixels; without it the scale is 1.
@@ -355,11 +356,5 @@ void ime_set_rect(int32_t x, int32_t y, int32_t w, int32_t h);
 // (at most kMaxDroppedFiles of them); empty otherwise.
 inline constexpr size_t kMaxDroppedFiles = 4096;
 std::vector<std::string> const& dropped_files();
-
-// ---- text ------------------------------------------------------------------------------------
-
-// Appends the UTF-8 form of a Unicode scalar value. Surrogates and values above U+10FFFF append
-// nothing and return false.
-bool append_utf8(std::string& out, uint32_t code_point);
 
 }  // namespace quorvex::window

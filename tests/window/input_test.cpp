@@ -1,4 +1,5 @@
 // Injected SDL input comes out as the layer's events: keys, text, pointer, wheel, window.
+#include "quorvex/utf8.hpp"
 #include "window_harness.hpp"
 
 namespace quorvex::window {
@@ -41,7 +42,7 @@ TEST(WindowInput, TextBecomesOneCharEventPerCodePoint) {
   EXPECT_EQ(cps, (std::vector<uint32_t>{0x41, 0xE9, 0x20AC, 0x1F600, 'b', 0xFFFD, 0xFFFD, 0xFFFD}));
   for (uint32_t cp : cps) {
     std::string utf8;
-    EXPECT_TRUE(append_utf8(utf8, cp)) << std::hex << cp;
+    EXPECT_TRUE(utf8::append(utf8, cp)) << std::hex << cp;
   }
 }
 

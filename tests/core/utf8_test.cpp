@@ -1,10 +1,16 @@
-// UTF-8 encoding of code points and decoding of SDL's text: surrogates never pass.
+// UTF-8 both ways: surrogates never pass.
 #include <gtest/gtest.h>
 
-#include "window/detail.hpp"
+#include "quorvex/utf8.hpp"
 
-namespace quorvex::window {
+namespace quorvex::utf8 {
 namespace {
+
+std::u32string decode_all(std::string_view text) {
+  std::u32string out;
+  for (size_t pos = 0; pos < text.size();) out.push_back(decode(text, pos));
+  return out;
+}
 
 TEST(Utf8Encode, ScalarValuesAndRefusals) {
   struct Case {
@@ -28,7 +34,8 @@ TEST(Utf8Encode, ScalarValuesAndRefusals) {
   };
   for (Case const& c : cases) {
     std::string out = "x";
-    EXPECT_EQ(append_utf8(out, c.cp), c.ok) << std::hex << c.cp;
+    EXPECT_EQ(append(out, c.cp), c.ok) << std::hex << c.cp;
+    EXPECT_EQ(encoded_length(c.cp), c.bytes.size()) << std::hex << c.cp;
     EXPECT_EQ(out, "x" + c.bytes) << std::hex << c.cp;
   }
 }
@@ -48,7 +55,7 @@ TEST(Utf8Decode, MalformedInputGivesOneReplacementPerBrokenSequence) {
       {"\xF4\x90\x80\x80", U"\uFFFD\uFFFD\uFFFD\uFFFD"},  // above U+10FFFF
       {"\x80\xFF", U"\uFFFD\uFFFD"},
   };
-  for (Case const& c : cases) EXPECT_EQ(detail::decode_utf8(c.bytes), c.cps);
+  for (Case const& c : cases) EXPECT_EQ(decode_all(c.bytes), c.cps);
 }
 
 TEST(Utf8Decode, NoThreeByteSequenceYieldsASurrogate) {
@@ -56,10 +63,16 @@ TEST(Utf8Decode, NoThreeByteSequenceYieldsASurrogate) {
     for (int b1 = 0x80; b1 <= 0xBF; ++b1)
       for (int b2 = 0x80; b2 <= 0xBF; ++b2) {
         char const bytes[] = {char(b0), char(b1), char(b2)};
-        for (char32_t cp : detail::decode_utf8(std::string_view(bytes, 3)))
+        for (char32_t cp : decode_all(std::string_view(bytes, 3)))
           ASSERT_FALSE(cp >= 0xD800 && cp <= 0xDFFF) << std::hex << b0 << " " << b1 << " " << b2;
       }
 }
 
+TEST(Utf8Decode, AtOrPastTheEndGivesAReplacementAndStops) {
+  size_t pos = 7;
+  EXPECT_EQ(decode("abc", pos), kReplacement);
+  EXPECT_EQ(pos, 3u);
+}
+
 }  // namespace
-}  // namespace quorvex::window
+}  // namespace quorvex::utf8
