@@ -99,7 +99,9 @@ void set_last_error(std::string text);
 bool open_window(State& st);
 void close_window(State& st);
 
-// ---- loop.cpp: callbacks ----
+// ---- loop.cpp: callbacks and time ----
+// `seconds` after `t`; negative and NaN count as 0, more than a day as a day.
+Clock::time_point after(Clock::time_point t, double seconds);
 void report_failure(State& st, Callback which, std::exception_ptr error) noexcept;
 // Hands an event to the event callback unless the run has failed.
 void deliver(State& st, Event const& ev) noexcept;

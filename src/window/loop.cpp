@@ -41,6 +41,12 @@ void set_last_error(std::string text) {
   quorvex::detail::log_msg(LogLevel::Error, g_last_error.c_str());
 }
 
+Clock::time_point after(Clock::time_point t, double seconds) {
+  // Also for NaN; a day is later than any deadline a frame loop means.
+  seconds = seconds > 0 ? std::min(seconds, 86400.0) : 0.0;
+  return t + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+}
+
 // ---- failures and delivery ---------------------------------------------------------------------
 
 void report_failure(State& st, Callback which, std::exception_ptr error) noexcept {
@@ -100,9 +106,8 @@ Clock::time_point paced(State const& st, Clock::time_point now) {
 // When an idle loop wakes up by itself: after the idle wait, or at a requested deadline.
 std::optional<Clock::time_point> idle_deadline(State const& st, Clock::time_point now) {
   std::optional<Clock::time_point> deadline = st.wake_at;
-  double const wait = st.desc.idle_wait;
-  if (wait > 0) {
-    auto const limit = now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(wait));
+  if (st.desc.idle_wait > 0) {
+    Clock::time_point const limit = after(now, st.desc.idle_wait);
     deadline = deadline ? std::min(*deadline, limit) : limit;
   }
   return deadline;
@@ -182,7 +187,7 @@ void run_frame(State& st) {
   if (st.last_skipped) return;
   SDL_GL_SwapWindow(st.window);
   st.redraw = false;
-  st.next_present = now + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(st.refresh_period));
+  st.next_present = after(now, st.refresh_period);
 }
 
 // A requested quit becomes an order unless the event callback cancels it.
@@ -302,10 +307,7 @@ void request_frame() {
 void request_frame_in(double seconds) {
   detail::State* st = detail::current();
   if (!st) return;
-  if (!(seconds > 0)) seconds = 0;  // also NaN
-  seconds = std::min(seconds, 86400.0);
-  auto const at = detail::Clock::now() +
-                  std::chrono::duration_cast<detail::Clock::duration>(std::chrono::duration<double>(seconds));
+  auto const at = detail::after(detail::Clock::now(), seconds);
   st->wake_at = st->wake_at ? std::min(*st->wake_at, at) : at;
 }
 
