@@ -19,7 +19,6 @@ void deliver_char(State& st, uint32_t cp) {
   if (is_control(cp)) return;
   Event ev = base_event(st, EventType::Char);
   ev.char_code = cp;
-  ev.modifiers = key_modifiers(uint16_t(SDL_GetModState())) | st.buttons;
   deliver(st, ev);
 }
 
