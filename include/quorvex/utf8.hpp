@@ -26,4 +26,7 @@ size_t encode(uint32_t code_point, char* out);
 // Appends the UTF-8 form; false, appending nothing, where encoded_length is 0.
 bool append(std::string& out, uint32_t code_point);
 
+// The longest start of `text` of at most `limit` bytes that does not split a character.
+std::string_view prefix(std::string_view text, size_t limit);
+
 }  // namespace quorvex::utf8

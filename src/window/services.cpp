@@ -22,14 +22,6 @@ SDL_SystemCursor system_cursor(Cursor c) {
   }
 }
 
-// Cuts a UTF-8 text to at most `limit` bytes without splitting a character.
-void cut_utf8(std::string& text, size_t limit) {
-  if (text.size() <= limit) return;
-  size_t end = limit;
-  while (end > 0 && (static_cast<uint8_t>(text[end]) & 0xC0) == 0x80) --end;
-  text.resize(end);
-}
-
 }  // namespace
 
 // The system's default cursor belongs to SDL; the others are made once per window.
@@ -119,9 +111,8 @@ std::string clipboard_string() {
   detail::State const* st = detail::current();
   if (!st || !SDL_HasClipboardText()) return {};
   char* raw = SDL_GetClipboardText();
-  std::string text = raw ? raw : "";
+  std::string text(utf8::prefix(raw ? raw : "", st->desc.clipboard_limit));
   SDL_free(raw);
-  detail::cut_utf8(text, st->desc.clipboard_limit);
   return text;
 }
 

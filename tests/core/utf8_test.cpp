@@ -68,6 +68,17 @@ TEST(Utf8Decode, NoThreeByteSequenceYieldsASurrogate) {
       }
 }
 
+TEST(Utf8Prefix, NeverSplitsACharacter) {
+  std::string_view const text = "a\xC3\xA9\xE2\x82\xAC";  // a é €: 1 + 2 + 3 bytes
+  EXPECT_EQ(prefix(text, 0), "");
+  EXPECT_EQ(prefix(text, 1), "a");
+  EXPECT_EQ(prefix(text, 2), "a");
+  EXPECT_EQ(prefix(text, 3), "a\xC3\xA9");
+  EXPECT_EQ(prefix(text, 5), "a\xC3\xA9");
+  EXPECT_EQ(prefix(text, 6), text);
+  EXPECT_EQ(prefix(text, 100), text);
+}
+
 TEST(Utf8Decode, AtOrPastTheEndGivesAReplacementAndStops) {
   size_t pos = 7;
   EXPECT_EQ(decode("abc", pos), kReplacement);

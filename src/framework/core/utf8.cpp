@@ -84,4 +84,11 @@ bool append(std::string& out, uint32_t cp) {
   return n > 0;
 }
 
+std::string_view prefix(std::string_view text, size_t limit) {
+  if (text.size() <= limit) return text;
+  size_t end = limit;
+  while (end > 0 && (static_cast<uint8_t>(text[end]) & 0xC0) == 0x80) --end;
+  return text.substr(0, end);
+}
+
 }  // namespace quorvex::utf8
