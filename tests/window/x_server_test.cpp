@@ -1,9 +1,13 @@
-// Input from the X server itself (through the XTest extension) into a mapped window: the whole
-// road from X events through SDL to the layer's events, signs and positions included.
+// A mapped window against the X server itself: input made by the server (through the XTest
+// extension) travels the whole road through SDL to the layer's events, signs and positions
+// included; a shown frame reaches the screen.
+#include <epoxy/gl.h>
+
 #include "window_harness.hpp"
 
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
@@ -36,6 +40,14 @@ class FakeUser {
     XTestFakeButtonEvent(display_, button, False, CurrentTime);
     XSync(display_, False);
   }
+  // The screen's colour at a root position, as 0xRRGGBB.
+  unsigned long pixel(int x, int y) {
+    XImage* image = XGetImage(display_, DefaultRootWindow(display_), x, y, 1, 1, AllPlanes, ZPixmap);
+    if (!image) return ~0ul;
+    unsigned long const p = XGetPixel(image, 0, 0) & 0xFFFFFF;
+    XDestroyImage(image);
+    return p;
+  }
   void type(KeySym sym) {
     unsigned const code = XKeysymToKeycode(display_, sym);
     XTestFakeKeyEvent(display_, code, True, CurrentTime);
@@ -46,6 +58,19 @@ class FakeUser {
  private:
   Display* display_;
 };
+
+// The two tests here map windows and may run at the same time: each keeps to its own part of
+// the screen.
+void place(SDL_Window* window, int x, int y) {
+  SDL_SetWindowPosition(window, x, y);
+  for (int i = 0; i < 100; ++i) {
+    int wx = 0, wy = 0;
+    SDL_PumpEvents();  // the move is confirmed by the server asynchronously
+    SDL_GetWindowPosition(window, &wx, &wy);
+    if (wx == x && wy == y) return;
+    SDL_Delay(2);
+  }
+}
 
 TEST(WindowRealInput, PointerWheelKeysAndLeavingTheWindow) {
   FakeUser user;
@@ -62,6 +87,7 @@ TEST(WindowRealInput, PointerWheelKeysAndLeavingTheWindow) {
     if (frame_count() == 0) {
       SDL_Window* window = SDL_GL_GetCurrentWindow();
       int x = 0, y = 0;
+      place(window, 700, 500);
       SDL_GetWindowPosition(window, &x, &y);
       user.move(x + 20, y + 30);
       user.focus(window);
@@ -98,6 +124,39 @@ TEST(WindowRealInput, PointerWheelKeysAndLeavingTheWindow) {
   EXPECT_EQ(chars[0].char_code, uint32_t('a'));
   EXPECT_EQ(pick(EventType::KeyUp).size(), 1u);
   EXPECT_TRUE(left);
+}
+
+TEST(WindowPresent, AShownFrameReachesTheScreenAndASkippedOneChangesNothing) {
+  FakeUser user;
+  ASSERT_TRUE(user.ok());
+  Desc d = test_desc();
+  d.hidden = false;
+  unsigned long shown = 0, after_skip = 0;
+  d.frame = [&] {
+    SDL_Window* window = SDL_GL_GetCurrentWindow();
+    if (frame_count() == 0) place(window, 40, 40);
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(window, &x, &y);
+    request_frame();
+    switch (frame_count()) {
+      case 0:
+        glClearColor(1, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        return FrameOutcome::Rendered;
+      case 1:
+        shown = user.pixel(x + 80, y + 60);
+        glClearColor(0, 0, 1, 1);  // drawn, but the frame says it drew nothing
+        glClear(GL_COLOR_BUFFER_BIT);
+        return FrameOutcome::Skipped;
+      default:
+        after_skip = user.pixel(x + 80, y + 60);
+        quit();
+        return FrameOutcome::Skipped;
+    }
+  };
+  ASSERT_EQ(run(d), RunStatus::Finished) << last_error();
+  EXPECT_EQ(shown, 0xFF0000ul);
+  EXPECT_EQ(after_skip, 0xFF0000ul);
 }
 
 }  // namespace
