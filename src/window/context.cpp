@@ -49,9 +49,12 @@ void set_gl_attributes(int32_t samples) {
   SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples > 1 ? samples : 0);
 }
 
+// X11 coordinates are 16-bit: larger sizes cannot be asked for.
+constexpr double kMaxPixels = 32767;
+
 int32_t scaled(int32_t units, int32_t fallback, float scale) {
   int32_t const u = units > 0 ? units : fallback;
-  return std::max(1, int32_t(std::lround(double(u) * scale)));
+  return int32_t(std::lround(std::clamp(double(u) * scale, 1.0, kMaxPixels)));
 }
 
 bool make_window_and_context(State& st, int32_t samples) {
