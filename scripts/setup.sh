@@ -8,9 +8,9 @@ packages=(
   # build tools
   build-essential cmake ninja-build ccache pkg-config git
   # engine dependencies
-  libgumbo-dev libstb-dev libsdl2-dev libepoxy-dev zlib1g-dev pybind11-dev
+  libgumbo-dev libstb-dev libsdl2-dev libx11-dev libepoxy-dev zlib1g-dev pybind11-dev
   # tests, benchmarks, fuzzing
-  libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
+  libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev libxtst-dev
   # headless GL: Xvfb with Mesa's software renderer
   xvfb xauth libgl1-mesa-dri libgl1 libglx-mesa0 mesa-utils
   # fonts: UI fonts that are compiled in, and the system fallbacks
