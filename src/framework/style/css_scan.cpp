@@ -115,6 +115,12 @@ std::string strip_css_comments(std::string_view text) {
   return out;
 }
 
+std::string_view without_css_comments(std::string_view text, std::string& buffer) {
+  if (text.find("/*") == npos) return text;
+  buffer = strip_css_comments(text);
+  return buffer;
+}
+
 std::vector<std::string_view> split_css_top_level(std::string_view text, char separator) {
   std::vector<std::string_view> parts;
   size_t depth = 0, begin = 0;

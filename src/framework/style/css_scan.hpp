@@ -31,6 +31,9 @@ size_t find_css_block_end(std::string_view text, size_t open);
 // The text with every comment (outside strings) replaced by one space; the text itself when it
 // holds none. An unclosed comment is dropped to the end.
 std::string strip_css_comments(std::string_view text);
+// The same as a view: `text` itself when it holds no comment, else the stripped copy kept in
+// `buffer`.
+std::string_view without_css_comments(std::string_view text, std::string& buffer);
 
 // Splits at every `separator` outside strings, comments and parentheses; each part trimmed of
 // CSS white space; empty parts are kept (callers skip them).

@@ -1,6 +1,7 @@
 // Sections: 1 scanning, 2 content readers, 3 length and colour readers.
 #include "framework/style/generated_content.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "framework/style/css_number.hpp"
@@ -78,11 +79,20 @@ GeneratedContentRule raw_values(std::string_view body) {
   return r;
 }
 
-void collect_rule(CssRuleText const& rule, std::vector<GeneratedContentRule>& list) {
-  std::string body = strip_css_comments(rule.body);
-  GeneratedContentRule values = raw_values(body);
-  std::string selector_text = strip_css_comments(rule.selector);
-  for (std::string_view part : split_css_top_level(trim_css_ws(selector_text), ',')) {
+bool names_pseudo_element(std::string_view part) {
+  bool after = false;
+  return cut_pseudo_element(part, after);
+}
+
+// `buffer` holds the selector text without comments when it had some.
+void collect_rule(CssRuleText const& rule, std::string& buffer, std::vector<GeneratedContentRule>& list) {
+  if (rule.selector.find("before") == npos && rule.selector.find("after") == npos) return;
+  std::vector<std::string_view> parts =
+      split_css_top_level(trim_css_ws(without_css_comments(rule.selector, buffer)), ',');
+  // Most rules name no pseudo element: their bodies need not be read.
+  if (std::none_of(parts.begin(), parts.end(), names_pseudo_element)) return;
+  GeneratedContentRule values = raw_values(strip_css_comments(rule.body));
+  for (std::string_view part : parts) {
     GeneratedContentRule record = values;
     if (part.empty() || !read_part(part, record)) continue;
     // The body is parsed once, on the rule's first record.
@@ -175,7 +185,12 @@ bool functional_rgb(std::string_view text, uint32_t& out) {
 }  // namespace
 
 void collect_generated_content_rules(std::string_view css, std::vector<GeneratedContentRule>& list) {
-  for (CssRuleText const& rule : split_css_rules(css)) collect_rule(rule, list);
+  collect_generated_content_rules(split_css_rules(css), list);
+}
+
+void collect_generated_content_rules(std::span<CssRuleText const> rules, std::vector<GeneratedContentRule>& list) {
+  std::string buffer;
+  for (CssRuleText const& rule : rules) collect_rule(rule, buffer, list);
   sort_by_specificity(list);
 }
 

@@ -12,11 +12,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "css/css.hpp"
+#include "framework/style/css_readers.hpp"
 #include "framework/style/selector_model.hpp"
 #include "framework/style/style_records.hpp"
 
@@ -40,6 +42,8 @@ struct GeneratedContentRule {
 // Appends the records of one stylesheet text and re-sorts the whole list (stable) by
 // specificity, then source order.
 void collect_generated_content_rules(std::string_view css, std::vector<GeneratedContentRule>& list);
+// The same over the rules of a text already split (split_css_rules).
+void collect_generated_content_rules(std::span<CssRuleText const> rules, std::vector<GeneratedContentRule>& list);
 
 // False for a value that is empty, "normal" or "none" after var() substitution; true otherwise
 // (an empty string '""' enables the pseudo element).

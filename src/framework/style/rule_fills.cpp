@@ -54,8 +54,12 @@ bool selects_root(std::string_view selector_text) {
 
 CustomPropertyMap root_custom_properties(std::span<CssRuleText const> rules) {
   CustomPropertyMap map;
-  for (CssRuleText const& rule : rules)
-    if (selects_root(strip_css_comments(rule.selector))) read_custom_declarations(strip_css_comments(rule.body), map);
+  std::string selector_buffer, body_buffer;
+  for (CssRuleText const& rule : rules) {
+    if (rule.selector.find(":root") == std::string_view::npos) continue;
+    if (selects_root(without_css_comments(rule.selector, selector_buffer)))
+      read_custom_declarations(without_css_comments(rule.body, body_buffer), map);
+  }
   return map;
 }
 
@@ -109,11 +113,15 @@ void append_records(std::string_view selector_text, RuleFill const& values, std:
 }  // namespace
 
 void collect_rule_fills(std::string_view css, std::vector<RuleFill>& list) {
-  std::vector<CssRuleText> rules = split_css_rules(css);
+  collect_rule_fills(split_css_rules(css), list);
+}
+
+void collect_rule_fills(std::span<CssRuleText const> rules, std::vector<RuleFill>& list) {
   CustomPropertyMap vars = root_custom_properties(rules);
+  std::string selector_buffer, body_buffer;
   for (CssRuleText const& rule : rules) {
-    FillValues values = read_fill_values(strip_css_comments(rule.body), vars);
-    if (values.any()) append_records(strip_css_comments(rule.selector), values.record, list);
+    FillValues values = read_fill_values(without_css_comments(rule.body, body_buffer), vars);
+    if (values.any()) append_records(without_css_comments(rule.selector, selector_buffer), values.record, list);
   }
   sort_by_specificity(list);
 }

@@ -41,6 +41,8 @@ struct RuleFill {
 // Appends the records of one stylesheet text and re-sorts the whole list (stable) by
 // specificity, then source order.
 void collect_rule_fills(std::string_view css, std::vector<RuleFill>& list);
+// The same over the rules of a text already split (split_css_rules).
+void collect_rule_fills(std::span<CssRuleText const> rules, std::vector<RuleFill>& list);
 
 // Applies every record that matches an element (subject against tag, id and classes only, so an
 // attribute test on the subject never matches; ancestors against the tree from `parent`) and

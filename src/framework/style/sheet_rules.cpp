@@ -14,9 +14,10 @@ void SheetRules::clear() {
 void scan_attached_stylesheet(SheetRules& rules, std::shared_ptr<css::Stylesheet const> const& sheet,
                               std::string_view css, std::string_view base_url) {
   collect_pseudo_rules(sheet, rules.pseudo_rules);
-  collect_rule_fills(css, rules.rule_fills);
+  std::vector<CssRuleText> style_rules = split_css_rules(css);  // read by two scanners
+  collect_rule_fills(style_rules, rules.rule_fills);
   scan_font_face_rules(css, base_url, rules.font_face_rules);
-  collect_generated_content_rules(css, rules.generated_content_rules);
+  collect_generated_content_rules(style_rules, rules.generated_content_rules);
   if (sheet) scan_keyframes(*sheet, rules.keyframe_sets);
 }
 
