@@ -1,13 +1,12 @@
 // Keyframes: scanning (order, offsets, replacement of duplicate names), easing curves and the
 // progress of an animation at a time (checked against browser-computed data from
-// tools/reference/style/generate_rules.sh), and sampling and interpolation into the animated
+// tools/reference/style/generate.sh rules), and sampling and interpolation into the animated
 // style.
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
+#include "browser_reference.hpp"
 #include "framework/style/css_number.hpp"
 #include "framework/style/keyframes.hpp"
 
@@ -161,12 +160,7 @@ double number(std::string const& text) {
 
 std::vector<ProgressCase> browser_progress_cases() {
   std::vector<ProgressCase> cases;
-  std::ifstream in(QUORVEX_TEST_DATA "/style/chromium_rules_reference.tsv");
-  for (std::string line; std::getline(in, line);) {
-    std::vector<std::string> f;
-    std::stringstream fields(line);
-    for (std::string field; std::getline(fields, field, '\t');) f.push_back(field);
-    if (f.size() != 9 || f[0] != "progress") continue;
+  for (auto const& f : testing::reference_records("chromium_rules_reference.tsv", "progress", 9)) {
     ProgressCase c;
     c.duration = float(number(f[1]));
     c.delay = float(number(f[2]));

@@ -1,15 +1,14 @@
 // Media blocks: query lists against viewport sizes (a table of queries x sizes that a browser
-// evaluated, from tools/reference/style/generate_rules.sh), the px summary of a prelude, the
+// evaluated, from tools/reference/style/generate.sh rules), the px summary of a prelude, the
 // recording of top-level @media rules and the signature that notices a breakpoint crossing.
 //
 // Deliberate differences from the browser are listed in kKnownMediaDifferences; the test fails
 // when one of them starts to match, so the list stays true.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <set>
-#include <sstream>
 
+#include "browser_reference.hpp"
 #include "framework/style/css_number.hpp"
 #include "framework/style/media.hpp"
 #include "framework/style/sheet_rules.hpp"
@@ -28,12 +27,7 @@ struct MediaCase {
 
 std::vector<MediaCase> browser_cases() {
   std::vector<MediaCase> cases;
-  std::ifstream in(QUORVEX_TEST_DATA "/style/chromium_rules_reference.tsv");
-  for (std::string line; std::getline(in, line);) {
-    std::vector<std::string> f;
-    std::stringstream fields(line);
-    for (std::string field; std::getline(fields, field, '\t');) f.push_back(field);
-    if (f.size() != 5 || f[0] != "media") continue;
+  for (auto const& f : testing::reference_records("chromium_rules_reference.tsv", "media", 5)) {
     MediaCase c;
     c.viewport = {int32_t(read_number(f[1]).value), int32_t(read_number(f[2]).value)};
     c.query = f[3];

@@ -37,6 +37,7 @@
 #include "framework/style/css_length.hpp"
 #include "framework/style/css_number.hpp"
 #include "framework/style/css_readers.hpp"
+#include "framework/style/css_scan.hpp"
 #include "framework/style/custom_properties.hpp"
 #include "framework/style/number_list.hpp"
 #include "framework/style/sheet_rules.hpp"
