@@ -16,7 +16,9 @@
 // QUORVEX_FONT_TRACE (present with any value, read once per process) reports every step on
 // standard error as "[font] ..." lines.
 //
-// Threading: the thread that owns the painter (the UI thread). Nothing recurses.
+// Threading: the thread that owns the painter (the UI thread). Nothing recurses. Scanning needs
+// nothing of the painter; registration (font_registration.cpp) calls it, so a program that uses
+// it links the painter's library.
 #pragma once
 
 #include <cstdint>
