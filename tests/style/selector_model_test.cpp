@@ -218,6 +218,9 @@ TEST(StateMatch, OnTheElementAndTheNearestMatchingAncestor) {
   EXPECT_TRUE(ancestor_has_state(tree, page.run, div, kStateHover | kStateFocus));
   EXPECT_FALSE(ancestor_has_state(tree, page.run, CompoundSelector{{{SimpleSelector::kTag, "body"}}}, kStateHover));
   EXPECT_FALSE(ancestor_has_state(tree, -1, div, kStateHover));
+  // A block whose style slot is not current has no state.
+  page.blocks[size_t(page.main)].element = ElementId{};
+  EXPECT_FALSE(block_has_state(page.tree(), page.main, div, kStateHover));
 }
 
 TEST(HoverChain, FromTheBlockToTheRoot) {
