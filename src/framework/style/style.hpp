@@ -11,6 +11,13 @@
 // flags; calc() evaluation in rejected declaration texts.
 // Custom properties (custom_properties.hpp): var() substitution, an element's property map.
 // Conversions (value_conversions.hpp): the CSS parser's value records to style encodings.
+// The engine's own rules (sheet_rules.hpp gathers them and runs every scanner over an attached
+// sheet): raw-text scanning (css_scan.hpp), the selector model and its matchers over a block-list
+// view (selector_model.hpp), pseudo-class overlays by state bits (pseudo_rules.hpp), rule fills
+// (rule_fills.hpp), generated content (generated_content.hpp), font faces registered through the
+// resource loader (font_faces.hpp), keyframes with easing and sampling (keyframes.hpp) and media
+// blocks with query evaluation and the match signature (media.hpp). Declaration lists reach the
+// resolver through DeclarationApplier (declaration_applier.hpp).
 //
 // Rules for the whole engine:
 // - Ownership: records are plain values; payloads are shared and never changed in place. The
@@ -30,8 +37,10 @@
 #include "framework/style/css_length.hpp"
 #include "framework/style/css_number.hpp"
 #include "framework/style/css_readers.hpp"
+#include "framework/style/css_scan.hpp"
 #include "framework/style/custom_properties.hpp"
 #include "framework/style/number_list.hpp"
+#include "framework/style/sheet_rules.hpp"
 #include "framework/style/style_records.hpp"
 #include "framework/style/style_store.hpp"
 #include "framework/style/value_conversions.hpp"
