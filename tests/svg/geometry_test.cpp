@@ -4,7 +4,7 @@
 #include <clocale>
 #include <string>
 
-#include "framework/layout/svg/svg_attributes.hpp"
+#include "framework/layout/svg/svg_dom.hpp"
 #include "framework/layout/svg/svg_geometry.hpp"
 #include "svg_test_support.hpp"
 

@@ -5,7 +5,8 @@
 #include <cmath>
 
 #include "dom/dom.hpp"
-#include "framework/layout/svg/svg_attributes.hpp"
+#include "framework/layout/svg/svg_dom.hpp"
+#include "framework/style/css_number.hpp"
 #include "framework/style/number_list.hpp"
 #include "quorvex/painter.hpp"
 
@@ -23,8 +24,8 @@ double svg_transform_scale(SvgTransform const& t) { return (std::hypot(t.a, t.b)
 // ---- Path builder ---------------------------------------------------------------------------
 
 void SvgPathBuilder::add_point(double x, double y) {
-  path.push_back(float(x));
-  path.push_back(float(y));
+  path.push_back(to_float_saturate(x));
+  path.push_back(to_float_saturate(y));
   min_x = std::min(min_x, x);
   min_y = std::min(min_y, y);
   max_x = std::max(max_x, x);

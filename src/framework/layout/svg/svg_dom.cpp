@@ -1,4 +1,4 @@
-#include "framework/layout/svg/svg_attributes.hpp"
+#include "framework/layout/svg/svg_dom.hpp"
 
 #include "dom/dom.hpp"
 #include "framework/style/css_chars.hpp"
