@@ -23,7 +23,7 @@ void mark_cached_outline(SvgPathCache& cache, dom::Element const& element) {
 }
 
 TEST(SvgPathCache, OutlinesAreReusedUntilTheGeometryChanges) {
-  SvgScene scene(R"(<svg><circle cx="5" cy="5" r="5"/></svg>)");
+  SvgScene scene(R"~(<svg><circle cx="5" cy="5" r="5"/></svg>)~");
   dom::Element& circle = scene.doc.get("circle");
   ASSERT_EQ(scene.paint()[0].outline(), kCircle);
   mark_cached_outline(scene.cache, circle);
@@ -38,7 +38,7 @@ TEST(SvgPathCache, OutlinesAreReusedUntilTheGeometryChanges) {
 }
 
 TEST(SvgPathCache, EveryGeometryAttributeAndTheNameChangeTheKey) {
-  SvgScene scene(R"(<svg><path/></svg>)");
+  SvgScene scene(R"~(<svg><path/></svg>)~");
   dom::Element& path = scene.doc.get("path");
   uint64_t const base = svg_shape_key_hash("path", path);
   EXPECT_NE(svg_shape_key_hash("rect", path), base);
@@ -54,7 +54,7 @@ TEST(SvgPathCache, EveryGeometryAttributeAndTheNameChangeTheKey) {
 }
 
 TEST(SvgPathCache, AShapeWhoseOutlineBecomesEmptyPaintsNothing) {
-  SvgScene scene(R"(<svg><circle r="5"/></svg>)");
+  SvgScene scene(R"~(<svg><circle r="5"/></svg>)~");
   dom::Element& circle = scene.doc.get("circle");
   ASSERT_EQ(scene.paint().size(), 1u);
   circle.set_attribute("r", "0");
@@ -65,7 +65,7 @@ TEST(SvgPathCache, AShapeWhoseOutlineBecomesEmptyPaintsNothing) {
 }
 
 TEST(SvgPathCache, LinesAreNeverCachedAndOtherElementsOwnEntries) {
-  SvgScene scene(R"(<svg><line x2="1" stroke="#000"/><use/><path d="M0 0 L1 1"/></svg>)");
+  SvgScene scene(R"~(<svg><line x2="1" stroke="#000"/><use/><path d="M0 0 L1 1"/></svg>)~");
   scene.paint();
   EXPECT_EQ(scene.cache.find(&scene.doc.get("line")), nullptr);
   SvgPathCacheEntry const* use = scene.cache.find(&scene.doc.get("use"));
@@ -79,7 +79,7 @@ TEST(SvgPathCache, LinesAreNeverCachedAndOtherElementsOwnEntries) {
 }
 
 TEST(SvgPathCache, EmptiedWholeAboveItsBound) {
-  SvgScene scene(R"(<svg><rect width="1" height="1"/><rect width="2" height="2"/></svg>)");
+  SvgScene scene(R"~(<svg><rect width="1" height="1"/><rect width="2" height="2"/></svg>)~");
   // Keys are never followed, so any distinct addresses serve as other elements.
   static char slots[SvgPathCache::kMaxEntries - 1];
   for (char& slot : slots) scene.cache.entry(reinterpret_cast<dom::Element const*>(&slot));
@@ -95,7 +95,7 @@ TEST(SvgPathCache, EmptiedWholeAboveItsBound) {
 }
 
 TEST(SvgPathCache, UnchangedDrawingsRecordEqualDisplayLists) {
-  SvgScene scene(R"(<svg viewBox="0 0 10 10"><path d="M0 0 A5 5 0 1 1 10 0 Z" fill="#f00" stroke="#00f"/></svg>)");
+  SvgScene scene(R"~(<svg viewBox="0 0 10 10"><path d="M0 0 A5 5 0 1 1 10 0 Z" fill="#f00" stroke="#00f"/></svg>)~");
   auto record = [&] {
     DisplayListBuilder recorder;
     recorder.begin_frame(100, 100, 1);
