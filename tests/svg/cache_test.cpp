@@ -40,17 +40,24 @@ TEST(SvgPathCache, OutlinesAreReusedUntilTheGeometryChanges) {
 TEST(SvgPathCache, EveryGeometryAttributeAndTheNameChangeTheKey) {
   SvgScene scene(R"~(<svg><path/></svg>)~");
   dom::Element& path = scene.doc.get("path");
-  uint64_t const base = svg_shape_key_hash("path", path);
-  EXPECT_NE(svg_shape_key_hash("rect", path), base);
+  auto key = [&](std::string_view name) {
+    SvgAttributes attributes;
+    gather_svg_attributes(path, attributes);
+    return svg_shape_key_hash(name, attributes);
+  };
+  uint64_t const base = key("path");
+  EXPECT_NE(key("rect"), base);
   for (char const* name :
        {"d", "cx", "cy", "r", "rx", "ry", "x", "y", "width", "height", "x1", "y1", "x2", "y2", "points"}) {
     path.set_attribute(name, "1");
-    EXPECT_NE(svg_shape_key_hash("path", path), base) << name;
+    EXPECT_NE(key("path"), base) << name;
+    path.set_attribute(name, "");
+    EXPECT_EQ(key("path"), base) << name;  // empty hashes as absent
     path.remove_attribute(name);
   }
   for (char const* name : {"fill", "stroke", "stroke-width", "transform", "opacity", "id"})
     path.set_attribute(name, "1");
-  EXPECT_EQ(svg_shape_key_hash("path", path), base);
+  EXPECT_EQ(key("path"), base);
 }
 
 TEST(SvgPathCache, AShapeWhoseOutlineBecomesEmptyPaintsNothing) {

@@ -6,6 +6,8 @@
 // hostile nesting costs neither stack nor unbounded state.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -27,6 +29,50 @@ std::string_view svg_attr(dom::Element const& element, std::string_view name);
 // The attribute read as a number (leading white space allowed), divided by 100 when a "%"
 // follows it directly; `fallback` when absent, empty or not starting with a number.
 double svg_attr_number(dom::Element const& element, std::string_view name, double fallback);
+// The same reading of an attribute's text.
+double svg_number(std::string_view text, double fallback);
+
+// The attributes read from every painted element on every frame: the geometry attributes in
+// the order of the path cache's key hash, then the presentation attributes.
+enum class SvgAttr : uint8_t {
+  D,
+  Cx,
+  Cy,
+  R,
+  Rx,
+  Ry,
+  X,
+  Y,
+  Width,
+  Height,
+  X1,
+  Y1,
+  X2,
+  Y2,
+  Points,
+  Fill,
+  Stroke,
+  Opacity,
+  FillOpacity,
+  StrokeOpacity,
+  StrokeWidth,
+  StrokeLinecap,
+  StrokeLinejoin,
+  Transform,
+  Count
+};
+inline constexpr size_t kSvgGeometryAttrCount = size_t(SvgAttr::Points) + 1;
+
+// Those attributes of one element, gathered in a single pass over its attribute list instead of
+// a search per name. Values as svg_attr gives them: empty when absent or empty.
+struct SvgAttributes {
+  std::string_view values[size_t(SvgAttr::Count)];
+
+  std::string_view operator[](SvgAttr a) const { return values[size_t(a)]; }
+  double number(SvgAttr a, double fallback) const { return svg_number(values[size_t(a)], fallback); }
+};
+
+void gather_svg_attributes(dom::Element const& element, SvgAttributes& out);
 
 // Visits the element descendants of `root` in document order. `enter(element)` returns whether
 // the walk goes into the element's children; for each element it entered, `leave(element)` is

@@ -19,13 +19,11 @@ SvgPathCacheEntry const* SvgPathCache::find(dom::Element const* element) const {
   return it == entries_.end() ? nullptr : &it->second;
 }
 
-uint64_t svg_shape_key_hash(std::string_view lower_name, dom::Element const& element) {
-  static constexpr std::string_view kGeometry[] = {"d",     "cx",     "cy", "r",  "rx", "ry", "x",     "y",
-                                                   "width", "height", "x1", "y1", "x2", "y2", "points"};
+uint64_t svg_shape_key_hash(std::string_view lower_name, SvgAttributes const& attributes) {
   constexpr uint64_t kPrime = 1099511628211ull;
   uint64_t h = fnv1a64(lower_name.data(), lower_name.size());
-  for (std::string_view name : kGeometry) {
-    std::string_view const value = svg_attr(element, name);
+  for (size_t i = 0; i < kSvgGeometryAttrCount; ++i) {
+    std::string_view const value = attributes.values[i];
     h = (h * kPrime) ^ fnv1a64(value.data(), value.size());
   }
   return h;
@@ -49,17 +47,18 @@ LineJoin line_join_of(std::string_view v) {
 
 }  // namespace
 
-void apply_svg_presentation(dom::Element const& e, SvgPaintState& s) {
-  if (std::string_view v = svg_attr(e, "fill"); !v.empty()) s.fill = v;
-  if (std::string_view v = svg_attr(e, "stroke"); !v.empty()) s.stroke = v;
-  s.opacity *= clamp_number(svg_attr_number(e, "opacity", 1), 0, 1);
-  s.fill_opacity = clamp_number(svg_attr_number(e, "fill-opacity", s.fill_opacity), 0, 1);
-  s.stroke_opacity = clamp_number(svg_attr_number(e, "stroke-opacity", s.stroke_opacity), 0, 1);
-  s.stroke_width = svg_attr_number(e, "stroke-width", s.stroke_width);
-  if (std::string_view v = svg_attr(e, "stroke-linecap"); !v.empty()) s.line_cap = line_cap_of(v);
-  if (std::string_view v = svg_attr(e, "stroke-linejoin"); !v.empty()) s.line_join = line_join_of(v);
+void apply_svg_presentation(SvgAttributes const& a, SvgPaintState& s) {
+  using A = SvgAttr;
+  if (!a[A::Fill].empty()) s.fill = a[A::Fill];
+  if (!a[A::Stroke].empty()) s.stroke = a[A::Stroke];
+  s.opacity *= clamp_number(a.number(A::Opacity, 1), 0, 1);
+  s.fill_opacity = clamp_number(a.number(A::FillOpacity, s.fill_opacity), 0, 1);
+  s.stroke_opacity = clamp_number(a.number(A::StrokeOpacity, s.stroke_opacity), 0, 1);
+  s.stroke_width = a.number(A::StrokeWidth, s.stroke_width);
+  if (!a[A::StrokeLinecap].empty()) s.line_cap = line_cap_of(a[A::StrokeLinecap]);
+  if (!a[A::StrokeLinejoin].empty()) s.line_join = line_join_of(a[A::StrokeLinejoin]);
   SvgTransform list;
-  if (parse_svg_transform_list(svg_attr(e, "transform"), list)) s.transform = s.transform * list;
+  if (parse_svg_transform_list(a[A::Transform], list)) s.transform = s.transform * list;
 }
 
 // ---- 3. Shapes ------------------------------------------------------------------------------
@@ -81,7 +80,7 @@ std::vector<float> const* shape_outline(dom::Element const& e, SvgShape shape, S
     return b.path.empty() ? nullptr : &b.path;
   }
   SvgPathCacheEntry& entry = ctx.cache.entry(&e);
-  uint64_t const h = svg_shape_key_hash(ctx.name, e);
+  uint64_t const h = svg_shape_key_hash(ctx.name, ctx.attributes);
   if (entry.key_hash == h && !entry.path.empty()) {
     b.min_x = entry.min_x, b.min_y = entry.min_y, b.max_x = entry.max_x, b.max_y = entry.max_y;
     return &entry.path;
@@ -95,21 +94,26 @@ std::vector<float> const* shape_outline(dom::Element const& e, SvgShape shape, S
   return entry.path.empty() ? nullptr : &entry.path;
 }
 
-// Copies the outline into the scratch buffer with every point mapped into painter space.
+// Copies the outline into the scratch buffer with every point mapped into painter space. The
+// outline came from a builder, so every opcode is known; a command cut short ends the copy.
 void map_outline(std::vector<float> const& path, SvgTransform const& t, std::vector<float>& out) {
-  out.clear();
-  out.reserve(path.size());
-  PathReader reader(path.data(), path.size());
-  PathCommand cmd;
-  while (reader.next(cmd)) {
-    out.push_back(cmd.op);
-    int const points = cmd.op == kPathCubic ? 3 : cmd.op == kPathClose ? 0 : 1;
-    for (int i = 0; i < points; ++i) {
-      double const x = cmd.args[2 * i], y = cmd.args[2 * i + 1];
-      out.push_back(to_float_saturate(t.map_x(x, y)));
-      out.push_back(to_float_saturate(t.map_y(x, y)));
+  out.resize(path.size());
+  float const* in = path.data();
+  size_t const n = path.size();
+  size_t i = 0;
+  while (i < n) {
+    float const op = in[i];
+    size_t const operands = op == kPathCubic ? 6 : op == kPathClose ? 0 : 2;
+    if (n - i - 1 < operands) break;
+    out[i] = op;
+    for (size_t k = i + 1; k < i + 1 + operands; k += 2) {
+      double const x = in[k], y = in[k + 1];
+      out[k] = to_float_saturate(t.map_x(x, y));
+      out[k + 1] = to_float_saturate(t.map_y(x, y));
     }
+    i += 1 + operands;
   }
+  out.resize(i);
 }
 
 void paint_shape(dom::Element const& e, SvgRenderContext& ctx, SvgPaintState const& s) {
@@ -149,8 +153,9 @@ void paint_svg_children(dom::Element const& parent, SvgRenderContext& ctx, SvgPa
       [&](dom::Element const& e) {
         svg_lower_name(e, ctx.name);
         if (is_skipped(ctx.name)) return false;
+        gather_svg_attributes(e, ctx.attributes);
         SvgPaintState s = states.back();
-        apply_svg_presentation(e, s);
+        apply_svg_presentation(ctx.attributes, s);
         if (is_group(ctx.name)) {
           states.push_back(s);
           return true;

@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "framework/layout/svg/svg_dom.hpp"
 #include "framework/layout/svg/svg_geometry.hpp"
 #include "framework/layout/svg/svg_paint.hpp"
 #include "framework/style/style_records.hpp"
@@ -56,7 +57,7 @@ class SvgPathCache {
 
 // The hash that decides whether a cached outline still fits: the lower-cased tag name and the
 // values of the fifteen geometry attributes (an absent one hashes as empty).
-uint64_t svg_shape_key_hash(std::string_view lower_name, dom::Element const& element);
+uint64_t svg_shape_key_hash(std::string_view lower_name, SvgAttributes const& attributes);
 
 // ---- Paint state and render context ---------------------------------------------------------
 
@@ -74,9 +75,9 @@ struct SvgPaintState {
   SvgTransform transform;  // local coordinates to painter space
 };
 
-// Applies the element's presentation attributes (fill, stroke, the opacities, stroke width,
+// Applies an element's presentation attributes (fill, stroke, the opacities, stroke width,
 // caps, joins and transform) to `state`, a copy of its parent's.
-void apply_svg_presentation(dom::Element const& element, SvgPaintState& state);
+void apply_svg_presentation(SvgAttributes const& attributes, SvgPaintState& state);
 
 // Alive while one svg element is painted.
 struct SvgRenderContext {
@@ -91,6 +92,7 @@ struct SvgRenderContext {
   std::vector<float> scratch;  // each shape's path in painter space; cleared per shape, never shrunk
   SvgPathBuilder builder;      // the shape being painted
   std::string name;            // lower-cased tag name of the element being visited
+  SvgAttributes attributes;    // of the element being visited
 };
 
 // ---- Entry points ---------------------------------------------------------------------------
