@@ -74,6 +74,8 @@ TEST(SvgRender, ViewBoxes) {
       {"zero width", R"~(<svg viewBox="0 0 0 10"><rect width="10" height="10"/></svg>)~", {0, 0, 100, 50}, {}},
       {"negative height", R"~(<svg viewBox="0 0 10 -10"><rect width="10" height="10"/></svg>)~", {0, 0, 100, 50}, {}},
       {"infinite width", R"~(<svg viewBox="0 0 1e999 10"><rect width="10" height="10"/></svg>)~", {0, 0, 100, 50}, {}},
+      {"a block without height", R"~(<svg><line x2="10" stroke="#000"/></svg>)~", {0, 0, 100, 0}, {}},
+      {"a block without width", R"~(<svg viewBox="0 0 1 1"><line x2="1" stroke="#000"/></svg>)~", {0, 0, -5, 9}, {}},
       {"only direct svg children of the block",
        R"~(<span><svg><rect width="10" height="10"/></svg></span><svg><circle r="0"/></svg>)~",
        {0, 0, 100, 50},

@@ -31,8 +31,8 @@
 // - Threading: the UI thread, inside document painting; painting writes the path cache.
 // - Errors: nothing is reported. Missing or unreadable numbers take their fallbacks, malformed
 //   path data keeps what was read before the fault, and whatever names no paint or outline
-//   paints nothing. A view box whose width or height is not a positive finite number draws
-//   nothing.
+//   paints nothing. A block rectangle without area, or a view box whose width or height is
+//   not a positive finite number, draws nothing.
 // - Hostile input: no recursion on the nesting of a drawing (walks are loops, capped at
 //   kMaxSvgNesting); numbers are read locale-independently and never as "inf", "nan" or
 //   hexadecimal; arcs whose numbers leave the finite range become lines; the path cache is

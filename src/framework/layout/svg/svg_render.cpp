@@ -170,11 +170,13 @@ void paint_svg_children(dom::Element const& parent, SvgRenderContext& ctx, SvgPa
 
 namespace {
 
-// The transform that stretches the view box onto the rectangle; false when the view box has a
-// width or height that is not a positive finite number, which draws nothing.
+// The transform that stretches the view box onto the rectangle. False, which draws nothing,
+// when the rectangle has no area (a drawing squashed onto a line would still show its strokes)
+// or the view box has a width or height that is not a positive finite number.
 bool viewport_transform(dom::Element const& svg, Rect const& rect, SvgTransform& out) {
+  if (rect.w <= 0 || rect.h <= 0) return false;
   std::vector<double> box;
-  double min_x = 0, min_y = 0, width = rect.w > 0 ? rect.w : 1, height = rect.h > 0 ? rect.h : 1;
+  double min_x = 0, min_y = 0, width = rect.w, height = rect.h;
   if (parse_number_list(svg_attr(svg, "viewBox"), box) && box.size() >= 4) {
     min_x = box[0], min_y = box[1], width = box[2], height = box[3];
     bool const usable = width > 0 && height > 0 && std::isfinite(min_x) && std::isfinite(min_y) &&

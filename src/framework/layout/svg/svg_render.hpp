@@ -113,8 +113,8 @@ struct SvgBlock {
 void paint_direct_child_svgs(SvgBlock const& block, SvgPathCache& cache, Painter& painter);
 
 // Paints one svg element: its view box mapped onto the block rectangle (stretched, aspect
-// ratio not kept), then its children. A view box whose width or height is not a positive
-// finite number draws nothing.
+// ratio not kept), then its children. A block rectangle without area, or a view box whose width
+// or height is not a positive finite number, draws nothing.
 void paint_svg_root(SvgBlock const& block, SvgPathCache& cache, Painter& painter, dom::Element const& svg);
 
 // Paints the element children of `parent` with the inherited state: groups ("g", "a", nested
