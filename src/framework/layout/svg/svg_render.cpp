@@ -87,8 +87,9 @@ std::vector<float> const* shape_outline(dom::Element const& e, SvgShape shape, S
   }
   entry.key_hash = h;
   append_svg_shape(b, shape, e);
-  // An outline that became empty must not leave the old one behind under the new hash.
-  entry.path = b.path;
+  // An outline that became empty must not leave the old one behind under the new hash. The
+  // builder keeps the old storage for the next shape.
+  entry.path.swap(b.path);
   entry.min_x = b.min_x, entry.min_y = b.min_y, entry.max_x = b.max_x, entry.max_y = b.max_y;
   entry.bounds_valid = b.bounds_valid();
   return entry.path.empty() ? nullptr : &entry.path;
