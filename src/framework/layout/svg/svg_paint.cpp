@@ -1,4 +1,4 @@
-// Sections: 1 colours, 2 gradient collection, 3 paint resolution.
+// Sections: 1 alpha scaling, 2 gradient collection, 3 paint resolution.
 #include "framework/layout/svg/svg_paint.hpp"
 
 #include <algorithm>
@@ -11,71 +11,11 @@
 #include "framework/layout/svg/svg_render.hpp"
 #include "framework/style/css_chars.hpp"
 #include "framework/style/css_number.hpp"
-#include "framework/style/css_readers.hpp"
-#include "framework/style/custom_properties.hpp"
-#include "framework/style/number_list.hpp"
+#include "framework/style/generated_content.hpp"
 
 namespace quorvex::detail {
 
-// ---- 1. Colours -----------------------------------------------------------------------------
-
-namespace {
-
-// The colour texts of generated content: var() from the style's custom properties, then
-// currentcolor, transparent, black, white, gray and grey, hex forms, rgb() and rgba(). Other
-// colour names are not known. Stands in for the style engine's reader of the same rules.
-uint8_t channel_byte(double v) { return v <= 0 ? 0 : v >= 255 ? 255 : uint8_t(std::lround(v)); }
-
-uint8_t alpha_byte(double a) {
-  if (a <= 0) return 0;
-  if (a <= 1) return uint8_t(std::lround(a * 255));
-  return a >= 255 ? 255 : uint8_t(std::lround(a));
-}
-
-bool named_color(std::string_view lower, ResolvedStyle const& style, uint32_t& out) {
-  if (lower == "currentcolor")
-    out = style.animated.color;
-  else if (lower == "transparent")
-    out = 0x00000000;
-  else if (lower == "black")
-    out = 0x000000ff;
-  else if (lower == "white")
-    out = 0xffffffff;
-  else if (lower == "gray" || lower == "grey")
-    out = 0x808080ff;
-  else
-    return false;
-  return true;
-}
-
-bool functional_rgb(std::string_view text, uint32_t& out) {
-  size_t const open = text.find('(');
-  if (open == std::string_view::npos || !text.ends_with(')')) return false;
-  std::string_view const name = trim_css_ws(text.substr(0, open));
-  if (!iequals_ascii(name, "rgb") && !iequals_ascii(name, "rgba")) return false;
-  std::vector<double> n;
-  parse_number_list(text.substr(open + 1, text.size() - open - 2), n);
-  if (n.size() < 3) return false;
-  uint8_t const alpha = n.size() > 3 ? alpha_byte(n[3]) : 255;
-  out = uint32_t(channel_byte(n[0])) << 24 | uint32_t(channel_byte(n[1])) << 16 | uint32_t(channel_byte(n[2])) << 8 |
-        alpha;
-  return true;
-}
-
-bool read_color(std::string_view value, ResolvedStyle const& style, uint32_t& out) {
-  std::string substituted;
-  if (value.find("var(") != std::string_view::npos) {
-    substituted = substitute_style_vars(value, style);
-    value = substituted;
-  }
-  std::string_view const text = trim_css_ws(value);
-  if (text.empty()) return false;
-  std::string lower(text);
-  for (char& c : lower) c = ascii_lower(c);
-  return named_color(lower, style, out) || parse_hex_color(text, out) || functional_rgb(text, out);
-}
-
-}  // namespace
+// ---- 1. Alpha scaling -------------------------------------------------------------------------
 
 Color color_with_alpha_scale(uint32_t packed, double factor) {
   double const alpha = clamp_number(std::round(double(packed & 0xff) * factor), 0, 255);
@@ -163,7 +103,7 @@ bool take_stops(SvgGradient const& g, ResolvedStyle const& style, double factor,
   for (SvgGradientStop const& stop : g.stops) {
     if (paint.stop_count == PathPaint::kMaxStops) break;
     uint32_t packed = 0;
-    if (!read_color(stop.color, style, packed)) continue;
+    if (!parse_generated_color(stop.color, style, packed)) continue;
     paint.stop_offsets[paint.stop_count] = float(stop.offset);
     paint.stop_colors[paint.stop_count] = color_with_alpha_scale(packed, factor * stop.opacity);
     ++paint.stop_count;
@@ -219,7 +159,7 @@ bool svg_paint_from_attribute(std::string_view value, SvgPathBuilder const& buil
     return g && gradient_paint(*g, builder, context.style, factor, paint);
   }
   uint32_t packed = 0;
-  if (!read_color(value, context.style, packed)) return false;
+  if (!parse_generated_color(value, context.style, packed)) return false;
   Color const c = color_with_alpha_scale(packed, factor);
   if (c.a == 0) return false;
   set_solid(paint, c);
