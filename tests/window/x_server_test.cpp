@@ -3,6 +3,8 @@
 // included; a shown frame reaches the screen.
 #include <epoxy/gl.h>
 
+#include <chrono>
+
 #include "window_harness.hpp"
 
 #include <SDL_syswm.h>
@@ -83,6 +85,7 @@ TEST(WindowRealInput, PointerWheelKeysAndLeavingTheWindow) {
     events.push_back(ev);
     left = left || ev.type == EventType::MouseLeave;
   };
+  auto const give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   d.frame = [&] {
     if (frame_count() == 0) {
       SDL_Window* window = SDL_GL_GetCurrentWindow();
@@ -97,8 +100,9 @@ TEST(WindowRealInput, PointerWheelKeysAndLeavingTheWindow) {
       user.type(XK_a);
       user.move(x + 400, y + 300);  // outside the 160 x 120 window
     }
-    // Everything above was flushed at once; wait for the last of it, not for ever.
-    if (left || frame_count() > 200) quit();
+    // Everything above was flushed at once; wait for the last of it, not for ever (a loaded
+    // machine running other suites at the same time can take seconds to deliver it).
+    if (left || std::chrono::steady_clock::now() > give_up) quit();
     SDL_Delay(5);
     request_frame();
     return FrameOutcome::Skipped;
