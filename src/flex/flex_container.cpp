@@ -11,8 +11,7 @@ namespace quorvex::flex::detail {
 namespace {
 
 float inner_size(float outer, float pb, float min, float max) {
-  // Without a size, a min size still bounds the space the content may use (lines wrap at it).
-  if (!defined(outer)) return defined(min) ? std::max(0.0f, min - pb) : kUndefined;
+  if (!defined(outer)) return kUndefined;
   float inner = outer - pb;
   if (defined(max)) inner = std::min(inner, max - pb);
   if (defined(min)) inner = std::max(inner, min - pb);

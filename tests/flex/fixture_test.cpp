@@ -2,6 +2,7 @@
 // every node's box with a tolerance of 0.1 px.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <deque>
 #include <fstream>
@@ -9,6 +10,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "css_style.hpp"
@@ -34,6 +36,10 @@ std::map<std::string, std::string> const kDeliberateDifferences = {
     // the browser gave this auto-width wrapping root its min-content width (100px), as if its
     // containing block were narrower than the content.
     {"max_content_flex_basis_row", "root width: max-content here, min-content in the browser"},
+    // The same set-up difference: a min-width does not make an auto-width root wrap at it. Laid
+    // out in a viewport wide enough for its content, the browser agrees with the engine
+    // (gap_percent_wrapping_min_width_root in min_size_cases).
+    {"row_gap_percent_wrapping_with_min_width", "root width: max-content here, min-content in the browser"},
 };
 
 // The defaults every fixture element had in the browser.
@@ -134,6 +140,22 @@ class TotalsPrinter : public ::testing::Environment {
 };
 ::testing::Environment* const totals_printer = ::testing::AddGlobalTestEnvironment(new TotalsPrinter);
 
+// "YGFlexTest" runs as FlexTest, "min_size_cases" as MinSizeCases.
+std::string test_name(std::string_view file) {
+  if (file.starts_with("YG")) return std::string(file.substr(2));
+  std::string name;
+  bool upper = true;
+  for (char c : file) {
+    if (c == '_') {
+      upper = true;
+      continue;
+    }
+    name += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c;
+    upper = false;
+  }
+  return name;
+}
+
 class BrowserFixture : public ::testing::TestWithParam<char const*> {};
 
 TEST_P(BrowserFixture, MatchesBrowserLayout) {
@@ -190,8 +212,9 @@ INSTANTIATE_TEST_SUITE_P(Flex, BrowserFixture,
                                            "YGFlexBasisFitContentTest", "YGFlexDirectionTest", "YGFlexTest",
                                            "YGFlexWrapTest", "YGGapTest", "YGIntrinsicSizeTest", "YGJustifyContentTest",
                                            "YGMarginTest", "YGMinMaxDimensionTest", "YGPaddingTest", "YGPercentageTest",
-                                           "YGRoundingTest", "YGSizeOverflowTest", "YGStaticPositionTest"),
-                         [](auto const& param_info) { return std::string(param_info.param).substr(2); });
+                                           "YGRoundingTest", "YGSizeOverflowTest", "YGStaticPositionTest",
+                                           "min_size_cases"),
+                         [](auto const& param_info) { return test_name(param_info.param); });
 
 }  // namespace
 }  // namespace quorvex::flex::testing
