@@ -69,13 +69,13 @@ void set_leaf_size(Node& node, Request const& r, float width, float height) {
     st.measured_width = st.content_width = r.width;
   } else {
     st.measured_width = bound_size(node, true, width, r.owner_width, r.owner_width);
-    st.content_width = bound_size(node, true, width, r.owner_width, r.owner_width, false);
+    st.content_width = std::max(width, padding_border_axis(node, true, r.owner_width));
   }
   if (r.height_mode == MeasureMode::Exactly) {
     st.measured_height = st.content_height = r.height;
   } else {
     st.measured_height = bound_size(node, false, height, r.owner_height, r.owner_width);
-    st.content_height = bound_size(node, false, height, r.owner_height, r.owner_width, false);
+    st.content_height = std::max(height, padding_border_axis(node, false, r.owner_width));
   }
 }
 

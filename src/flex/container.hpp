@@ -11,8 +11,6 @@ struct FlexLine {
   std::size_t begin = 0;  // range in ContainerPass::items
   std::size_t end = 0;
   float cross_size = 0.0f;
-  float main_content = 0.0f;  // the same before the container's min size raised them
-  float cross_content = 0.0f;
   float max_ascent = 0.0f;    // baseline-aligned items: largest distance from line start to baseline
   float cross_offset = 0.0f;  // from the container's leading inner cross edge
 };
@@ -73,7 +71,7 @@ struct ContainerPass {
   // Decided sizes of the content box.
   float main_size = 0.0f;
   float cross_size = 0.0f;
-  float main_content = 0.0f;  // the same before the container's min size raised them
+  float main_content = 0.0f;  // the same before the container's min and max sizes bounded them
   float cross_content = 0.0f;
 
   // In-flow children in order, then absolutely positioned ones, as ranges of run.scratch.

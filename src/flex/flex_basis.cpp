@@ -32,14 +32,15 @@ Request content_basis_request(ContainerPass const& p, Node const& c) {
   float cross = kUndefined;
   MeasureMode cross_mode = MeasureMode::Undefined;
   cross_constraint(p, c, cross, cross_mode);
-  float main = max_size(c, p.main_is_row, p.main_reference(), p.ref_width);
-  MeasureMode main_mode = defined(main) ? MeasureMode::AtMost : MeasureMode::Undefined;
+  // The max-content size, whatever the item's min and max sizes: they bound the hypothetical
+  // size, not the basis.
+  float main = kUndefined;
+  MeasureMode main_mode = MeasureMode::Undefined;
   Unit const basis_keyword = c.style().flex_basis.unit;
   bool const fit = basis_keyword == Unit::FitContent ||
                    (!c.style().flex_basis.is_keyword() && size_keyword(c, p.main_is_row) == Unit::FitContent);
   if (fit && p.main_is_row && defined(p.available_main)) {
-    float const room = std::max(0.0f, p.available_main - p.child_margin_main(c));
-    main = defined(main) ? std::min(main, room) : room;
+    main = std::max(0.0f, p.available_main - p.child_margin_main(c));
     main_mode = MeasureMode::AtMost;
   }
   return p.child_request(main, main_mode, cross, cross_mode);

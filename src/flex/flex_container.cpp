@@ -31,14 +31,14 @@ float own_max(ContainerPass const& p, bool row) {
 }
 float own_pb(ContainerPass const& p, bool row) { return padding_border_axis(p.node, row, p.request.owner_width); }
 
-// Clamps a content-box size by the container's min and max; `unraised` gets it without the min.
-float clamp_inner(ContainerPass const& p, bool row, float inner, float& unraised) {
+// Clamps a content-box size by the container's min and max; `unclamped` keeps it as it was.
+float clamp_inner(ContainerPass const& p, bool row, float inner, float& unclamped) {
   float const pb = own_pb(p, row);
   float outer = inner + pb;
   float const mx = own_max(p, row);
   float const mn = own_min(p, row);
+  unclamped = std::max(0.0f, inner);
   if (defined(mx) && outer > mx) outer = mx;
-  unraised = std::max(0.0f, outer - pb);
   if (defined(mn) && outer < mn) outer = mn;
   return std::max(0.0f, outer - pb);
 }

@@ -45,8 +45,8 @@ struct NodeState {
   Layout layout;
   float measured_width = 0.0f;
   float measured_height = 0.0f;
-  // The measured size before the node's own min size raised it: a flex basis taken from
-  // content must not include the min size, which only bounds the hypothetical size.
+  // The measured size before the node's own min and max sizes bounded it: a flex basis taken
+  // from content ignores them, they only bound the hypothetical size.
   float content_width = 0.0f;
   float content_height = 0.0f;
 
