@@ -33,8 +33,9 @@ struct Size {
   float height = 0.0f;
 };
 
-// Measures a leaf's content box. A mode of Undefined leaves that axis free, Exactly asks for
-// that size, AtMost for at most that size.
+// Measures a leaf's content box. A mode of Undefined asks for the max-content size, Exactly
+// for that size, AtMost for the fit-content size within it: the max-content size when it fits,
+// else that size, but never less than the min-content size (wrapped text takes the space).
 using MeasureFunction = Size (*)(Node const& node, float width, MeasureMode width_mode, float height,
                                  MeasureMode height_mode);
 // Distance of the first baseline from the top of the node's border box of the given size.
@@ -101,7 +102,8 @@ class Node {
   void set_flex_basis(float points);
   void set_flex_basis_percent(float percent);
   void set_flex_basis_auto();
-  // An intrinsic keyword makes the basis the content size, whatever the main size says.
+  // Max-content and fit-content make the basis the content size, whatever the main size says;
+  // stretch fills the container's main size beside the margins (the content size when unknown).
   void set_flex_basis(Value v);
   void set_margin(Edge edge, float points);
   void set_margin_percent(Edge edge, float percent);

@@ -6,14 +6,17 @@ namespace quorvex::flex::detail {
 
 namespace {
 
+// A basis that does not depend on the item's content, or NaN.
 float explicit_basis(ContainerPass const& p, Node const& c) {
-  float basis = box_length(c, p.main_is_row, c.style().flex_basis, p.main_reference(), p.ref_width);
-  if (defined(basis)) return basis;
-  if (c.style().flex_basis.is_keyword()) return kUndefined;  // sized by content
-  float const size = style_size(c, p.main_is_row, p.main_reference(), p.ref_width);
+  Value const basis = c.style().flex_basis;
+  float const length = box_length(c, p.main_is_row, basis, p.main_reference(), p.ref_width);
+  if (defined(length)) return length;
+  float const size = basis.is_auto() ? style_size(c, p.main_is_row, p.main_reference(), p.ref_width) : kUndefined;
   if (defined(size)) return size;
-  if (c.style().flex_basis.is_auto() && size_keyword(c, p.main_is_row) == Unit::Stretch && defined(p.available_main))
-    return p.available_main - p.child_margin_main(c);
+  // Stretch fills the space beside the margins; without a known space it is sized by content.
+  bool const stretch =
+      basis.unit == Unit::Stretch || (basis.is_auto() && size_keyword(c, p.main_is_row) == Unit::Stretch);
+  if (stretch && defined(p.available_main)) return p.available_main - p.child_margin_main(c);
   return kUndefined;
 }
 

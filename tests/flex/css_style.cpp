@@ -194,6 +194,8 @@ std::string apply_css(Node& node, std::string_view property, std::string_view va
     property == "width" ? node.set_width(keyword) : node.set_height(keyword);
     return {};
   }
+  // The prefixed keyword is no value of flex-basis for the browser: the declaration is dropped.
+  if (value == "-webkit-fill-available" && property == "flex-basis") return {};
   if (is_intrinsic_keyword(value) && property == "flex-basis") {
     node.set_flex_basis(value == "max-content"   ? Value::max_content()
                         : value == "fit-content" ? Value::fit_content()
@@ -410,6 +412,8 @@ Size measure_ahem_text(std::string_view text, float width, MeasureMode mode) {
     }
   }
   widest = std::max(widest, line);
+  // Wrapped text takes the space offered, as a browser's fit-content size does.
+  if (lines > 1 && mode == MeasureMode::AtMost) widest = std::max(widest, width);
   return {mode == MeasureMode::Exactly ? width : widest, static_cast<float>(lines) * kGlyph};
 }
 
