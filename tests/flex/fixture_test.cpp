@@ -213,7 +213,8 @@ INSTANTIATE_TEST_SUITE_P(Flex, BrowserFixture,
                                            "YGFlexWrapTest", "YGGapTest", "YGIntrinsicSizeTest", "YGJustifyContentTest",
                                            "YGMarginTest", "YGMinMaxDimensionTest", "YGPaddingTest", "YGPercentageTest",
                                            "YGRoundingTest", "YGSizeOverflowTest", "YGStaticPositionTest",
-                                           "min_size_cases", "content_basis_cases", "basis_keyword_cases"),
+                                           "min_size_cases", "content_basis_cases", "basis_keyword_cases",
+                                           "absolute_stretch_cases"),
                          [](auto const& param_info) { return test_name(param_info.param); });
 
 }  // namespace
