@@ -35,6 +35,7 @@ bool reusable(Node const& node, CacheEntry const& e, Request const& r) {
       refers_to_owner(node.style()))
     return false;
   bool const inside = state(node).exactness_matters;
+  if (e.request.height_indefinite != r.height_indefinite && state(node).definiteness_matters) return false;
   return axis_reusable(r.width_mode, r.width, e.request.width_mode, e.request.width, e.width, inside) &&
          axis_reusable(r.height_mode, r.height, e.request.height_mode, e.request.height, e.height, inside);
 }

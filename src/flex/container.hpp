@@ -114,6 +114,8 @@ struct ContainerPass {
 
   // A request for a child given along the container's axes.
   Request child_request(float main, MeasureMode main_mode_, float cross, MeasureMode cross_mode_) const;
+  // The request for an item at its flexed main size.
+  Request item_request(Node const& c, float cross, MeasureMode cross_mode_) const;
 };
 
 // Stages, in the order the driver runs them.

@@ -57,10 +57,12 @@ Task compute_flex_bases(ContainerPass& p) {
     Node* c = p.item(i);
     NodeState& st = state(*c);
     if (p.grid) {
+      st.definite_basis = true;
       take_grid_column(p, *c, column_counter);
       continue;
     }
     float const basis = explicit_basis(p, *c);
+    st.definite_basis = defined(basis);
     if (defined(basis)) {
       st.flex_basis = std::max(basis, p.child_pb_main(*c));
       continue;

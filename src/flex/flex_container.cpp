@@ -90,6 +90,13 @@ Request ContainerPass::child_request(float main, MeasureMode mm, float cross, Me
   return r;
 }
 
+Request ContainerPass::item_request(Node const& c, float cross, MeasureMode cross_mode) const {
+  Request r = child_request(state(c).target_main, MeasureMode::Exactly, cross, cross_mode);
+  // A flexed height is definite when the column's is, or when the basis did not come from content.
+  r.height_indefinite = !main_is_row && !defined(ref_height) && !state(c).definite_basis;
+  return r;
+}
+
 void set_up_container(ContainerPass& p) {
   Node& node = p.node;
   Style const& s = node.style();
@@ -110,7 +117,7 @@ void set_up_container(ContainerPass& p) {
   // Percentages refer to a size only once it is settled; while the content decides it they
   // count as auto (the browser's intrinsic sizing does the same).
   p.ref_width = r.width_mode == MeasureMode::Exactly ? p.inner_width : kUndefined;
-  p.ref_height = r.height_mode == MeasureMode::Exactly ? p.inner_height : kUndefined;
+  p.ref_height = r.height_mode == MeasureMode::Exactly && !r.height_indefinite ? p.inner_height : kUndefined;
   float const column_gap = gap(s.gap[0], p.ref_width);
   float const row_gap = gap(s.gap[1], p.ref_height);
   p.main_gap = p.main_is_row ? column_gap : row_gap;
@@ -302,6 +309,14 @@ void set_container_size(ContainerPass& p) {
 }  // namespace
 
 namespace {
+// Percentages of the children refer to this height, or items of a column pass its definiteness on.
+void note_definiteness_matters(ContainerPass const& p) {
+  bool matters = state(p.node).exactness_matters;
+  for (std::size_t i = 0; i < p.item_count && !matters && !p.main_is_row; ++i)
+    matters = state(*p.item(i)).definiteness_matters;
+  state(p.node).definiteness_matters = matters;
+}
+
 // Gives the container's child lists back to the scratch vector, also when a callback throws.
 struct ScratchRelease {
   std::vector<Node*>& scratch;
@@ -319,6 +334,7 @@ Task layout_flex_container(Run& run, Node& node, Request request, bool perform) 
   co_await lay_out_flex_lines(p);
   decide_cross_size(p);
   set_container_size(p);
+  note_definiteness_matters(p);
   if (perform) {
     align_lines(p);
     co_await align_items_in_lines(p);

@@ -138,8 +138,7 @@ Task lay_out_flex_lines(ContainerPass& p) {
       bool const width_settled = p.main_is_row || cross_mode == MeasureMode::Exactly;
       bool const perform_now = (p.perform && !stretch_later && width_settled) || baseline;
       if (perform_now && !p.perform) forget_placements_above(p.run, c);
-      co_await layout_node(p.run, c, p.child_request(st.target_main, MeasureMode::Exactly, cross, cross_mode),
-                           perform_now);
+      co_await layout_node(p.run, c, p.item_request(c, cross, cross_mode), perform_now);
       st.performed = p.perform && perform_now;
       float const outer = p.measured_cross(c) + p.child_margin_cross(c);
       if (baseline) {

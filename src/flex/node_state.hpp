@@ -28,6 +28,9 @@ struct Request {
   MeasureMode height_mode = MeasureMode::Undefined;
   float owner_width = kUndefined;
   float owner_height = kUndefined;
+  // The exact height is the outcome of flexing in a column whose own height is not definite:
+  // percentages of the node's children do not resolve against it.
+  bool height_indefinite = false;
 };
 
 struct CacheEntry {
@@ -63,12 +66,16 @@ struct NodeState {
   // fit-content size, which only resolve once that size is exact: a layout for an open size
   // then cannot stand in for an exact one of the same value.
   bool exactness_matters = false;
+  // Whether its children lay out differently when its exact height is not definite: some
+  // percentage below resolves against that height through this node and columns under it.
+  bool definiteness_matters = false;
   std::uint32_t placements_dropped_pass = 0;  // see forget_placements_above
 
   // Written by the owner's pass for its own use.
   float flex_basis = 0.0f;
-  float target_main = 0.0f;  // resolved border-box main size
-  float main_pos = 0.0f;     // from the owner's leading content edge, margin included
+  bool definite_basis = false;  // from a length, not from content
+  float target_main = 0.0f;     // resolved border-box main size
+  float main_pos = 0.0f;        // from the owner's leading content edge, margin included
   float cross_pos = 0.0f;
   bool frozen = false;
   std::int8_t clamped = 0;  // last flex round: +1 raised to min, -1 lowered to max

@@ -46,8 +46,7 @@ Task align_items_in_lines(ContainerPass& p) {
         cross = stretched;
       }
       if (!st.performed) {
-        co_await layout_node(p.run, c,
-                             p.child_request(st.target_main, MeasureMode::Exactly, cross, MeasureMode::Exactly), true);
+        co_await layout_node(p.run, c, p.item_request(c, cross, MeasureMode::Exactly), true);
         st.performed = true;
       }
       st.cross_pos = line.cross_offset + cross_offset_in_line(p, c, line) + margin(c, p.cross_leading(), p.ref_width);

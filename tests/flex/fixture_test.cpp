@@ -214,7 +214,7 @@ INSTANTIATE_TEST_SUITE_P(Flex, BrowserFixture,
                                            "YGMarginTest", "YGMinMaxDimensionTest", "YGPaddingTest", "YGPercentageTest",
                                            "YGRoundingTest", "YGSizeOverflowTest", "YGStaticPositionTest",
                                            "min_size_cases", "content_basis_cases", "basis_keyword_cases",
-                                           "absolute_stretch_cases"),
+                                           "absolute_stretch_cases", "definite_size_cases"),
                          [](auto const& param_info) { return test_name(param_info.param); });
 
 }  // namespace
