@@ -36,7 +36,10 @@ float static_position(AbsoluteItem const& item, bool row, Direction dir, float m
   float const ref = item.parent_reference;
   FlexDirection const main_dir = resolve_direction(parent.style().flex_direction, dir);
   bool const main_axis = is_row(main_dir) == row;
-  bool const reversed = starts_at_end(parent, row, dir);
+  Align const align = resolve_align(parent, child);
+  // Baseline alignment has no line to align with: it falls back to the start, the top or left
+  // even where lines wrap in reverse.
+  bool const reversed = starts_at_end(parent, row, dir) && (main_axis || align != Align::Baseline);
   float const parent_size = row ? item.parent_width : item.parent_height;
   float const child_size = row ? state(child).layout.width : state(child).layout.height;
   float const content = parent_size - padding_border_axis(parent, row, ref);
@@ -52,8 +55,7 @@ float static_position(AbsoluteItem const& item, bool row, Direction dir, float m
       default: break;
     }
   } else {
-    // Baseline alignment has no line to align with: it falls back to the start.
-    switch (resolve_align(parent, child)) {
+    switch (align) {
       case Align::Center: offset = free / 2; break;
       case Align::FlexEnd: offset = free; break;
       default: break;

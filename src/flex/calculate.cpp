@@ -30,6 +30,8 @@ bool axis_reusable(MeasureMode mode, float size, MeasureMode old_mode, float old
 }
 
 bool reusable(Node const& node, CacheEntry const& e, Request const& r) {
+  // A measurement that found no baseline cannot answer for one that needs it.
+  if (r.baseline_needed && !defined(e.baseline) && !children(node).empty()) return false;
   // Owner sizes only matter to a node that has percentages of them.
   if ((!same_float(e.request.owner_width, r.owner_width) || !same_float(e.request.owner_height, r.owner_height)) &&
       refers_to_owner(node.style()))
@@ -66,6 +68,7 @@ float sane_length(float v) { return std::isfinite(v) && v > 0.0f ? std::min(v, V
 // Sizes a node from its content's border-box size, unless the request fixes an axis.
 void set_leaf_size(Node& node, Request const& r, float width, float height) {
   NodeState& st = state(node);
+  st.baseline = kUndefined;
   if (r.width_mode == MeasureMode::Exactly) {
     st.measured_width = st.content_width = r.width;
   } else {
@@ -87,6 +90,7 @@ void measure_leaf(Node& node, Request const& r) {
   if (r.width_mode == MeasureMode::Exactly && r.height_mode == MeasureMode::Exactly) {
     st.measured_width = st.content_width = r.width;
     st.measured_height = st.content_height = r.height;
+    st.baseline = kUndefined;
     return;
   }
   float const inner_w = defined(r.width) ? std::max(0.0f, r.width - pb_row) : kUndefined;
@@ -106,6 +110,7 @@ bool layout_without_children(Run& run, Node& node, Request const& r, bool perfor
     st.measured_height = hit->height;
     st.content_width = hit->content_width;
     st.content_height = hit->content_height;
+    st.baseline = hit->baseline;
     if (perform) {
       st.layout.width = hit->width;
       st.layout.height = hit->height;
@@ -118,9 +123,11 @@ bool layout_without_children(Run& run, Node& node, Request const& r, bool perfor
       measure_leaf(node, r);
     else
       size_empty_node(node, r);
-  } else if (!perform && r.width_mode == MeasureMode::Exactly && r.height_mode == MeasureMode::Exactly) {
+  } else if (!perform && r.width_mode == MeasureMode::Exactly && r.height_mode == MeasureMode::Exactly &&
+             !r.baseline_needed) {
     st.measured_width = st.content_width = r.width;
     st.measured_height = st.content_height = r.height;
+    st.baseline = kUndefined;
   } else {
     return false;
   }
@@ -158,7 +165,8 @@ void snap_to_grid(Node& root, float factor) {
 
 void finish_layout(Run const& run, Node& node, Request const& r, bool perform) {
   NodeState& st = state(node);
-  CacheEntry const entry{r, st.measured_width, st.measured_height, st.content_width, st.content_height, run.direction};
+  CacheEntry const entry{r,           st.measured_width, st.measured_height, st.content_width, st.content_height,
+                         st.baseline, run.direction};
   if (perform) {
     st.layout_cache = entry;
     st.layout_cache_valid = true;
@@ -177,15 +185,6 @@ Task layout_node(Run& run, Node& node, Request const& request, bool perform) {
   return layout_flex_container(run, node, request, perform);
 }
 
-void forget_placements_above(Run const& run, Node& child) {
-  for (Node* n = child.owner(); n; n = n->owner()) {
-    NodeState& st = state(*n);
-    if (st.placements_dropped_pass == run.pass) break;
-    st.placements_dropped_pass = run.pass;
-    st.layout_cache_valid = false;
-  }
-}
-
 void clear_subtree_layout(Node& node) {
   std::vector<Node*> stack{&node};
   while (!stack.empty()) {
@@ -194,6 +193,7 @@ void clear_subtree_layout(Node& node) {
     NodeState& st = state(*n);
     st.layout = {};
     st.measured_width = st.measured_height = 0.0f;
+    st.baseline = kUndefined;
     st.column = -1;
     // Nothing here was laid out: forget old results so a later display change starts afresh.
     st.layout_cache_valid = false;

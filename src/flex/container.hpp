@@ -11,7 +11,10 @@ struct FlexLine {
   std::size_t begin = 0;  // range in ContainerPass::items
   std::size_t end = 0;
   float cross_size = 0.0f;
-  float max_ascent = 0.0f;    // baseline-aligned items: largest distance from line start to baseline
+  // Items aligned by their baselines: the largest distances from the top of their margin box to
+  // the baseline, and from the baseline to the bottom.
+  float max_ascent = 0.0f;
+  float max_descent = 0.0f;
   float cross_offset = 0.0f;  // from the container's leading inner cross edge
 };
 
@@ -134,6 +137,27 @@ Task lay_out_absolute_children(ContainerPass& p);
 // Helpers of the line stage.
 FlexLine collect_flex_line(ContainerPass& p, std::size_t begin);
 void resolve_flexible_lengths(ContainerPass& p, FlexLine const& line);
-float item_baseline(ContainerPass const& p, Node const& item);
+
+// Placement helpers, also used to find the container's baseline while only measuring.
+struct Offset {
+  float left;
+  float top;
+};
+// The item's cross size once aligned in its line (stretched, where it stretches).
+float final_cross_size(ContainerPass const& p, Node const& item, FlexLine const& line);
+// Where the item's border box goes in the container's, before relative offsets, from its
+// main_pos and cross_pos and the given sizes.
+Offset item_offset(ContainerPass const& p, Node const& item, float main_size, float cross_size);
+// Computes cross_pos of every item from the final cross sizes, without laying anything out.
+void position_items_across(ContainerPass& p);
+
+// Baselines.
+bool takes_part_in_baseline(ContainerPass const& p, Node const& item);
+// Whether the item at `index` comes first on screen in its line.
+bool first_on_screen(ContainerPass const& p, FlexLine const& line, std::size_t index);
+// Distance from the top of the item's margin box to its baseline.
+float item_ascent(ContainerPass const& p, Node const& item);
+// Records the container's baseline once its items have their main_pos and cross_pos.
+void record_baseline(ContainerPass const& p);
 
 }  // namespace quorvex::flex::detail

@@ -340,7 +340,15 @@ Task layout_flex_container(Run& run, Node& node, Request request, bool perform) 
     co_await align_items_in_lines(p);
     justify_lines(p);
     place_children(p);
+    record_baseline(p);
     co_await lay_out_absolute_children(p);
+  } else if (request.baseline_needed) {
+    align_lines(p);
+    position_items_across(p);
+    justify_lines(p);
+    record_baseline(p);
+  } else {
+    state(node).baseline = kUndefined;
   }
   finish_layout(run, node, request, perform);
 }

@@ -184,15 +184,12 @@ Task layout_node(Run& run, Node& node, Request const& request, bool perform);
 // Records the outcome of a layout in the node's caches.
 void finish_layout(Run const& run, Node& node, Request const& request, bool perform);
 
-// A child placed while its owner was only being measured no longer sits where the owners'
-// cached placements say: drop those caches up the tree (once per pass and node).
-void forget_placements_above(Run const& run, Node& child);
-
 // Zeroes the layout of a subtree that does not take part (display none).
 void clear_subtree_layout(Node& node);
 
-// The distance of the first baseline from the top of the border box.
-float node_baseline(Node const& node, float width, float height);
+// The distance of the first baseline from the top of the border box, at the node's measured
+// size; valid after a layout that performed or had baseline_needed.
+float baseline_of(Node const& node);
 
 // The flex algorithm for a container with children.
 Task layout_flex_container(Run& run, Node& node, Request request, bool perform);

@@ -31,6 +31,8 @@ struct Request {
   // The exact height is the outcome of flexing in a column whose own height is not definite:
   // percentages of the node's children do not resolve against it.
   bool height_indefinite = false;
+  // The owner needs the node's baseline from this layout, even if it only measures.
+  bool baseline_needed = false;
 };
 
 struct CacheEntry {
@@ -39,6 +41,7 @@ struct CacheEntry {
   float height = 0.0f;
   float content_width = 0.0f;
   float content_height = 0.0f;
+  float baseline = kUndefined;  // NaN: not found (a measurement that did not need it)
   Direction direction = Direction::Ltr;
 };
 
@@ -52,6 +55,8 @@ struct NodeState {
   // from content ignores them, they only bound the hypothetical size.
   float content_width = 0.0f;
   float content_height = 0.0f;
+  // The first baseline found by the last container pass over the node; NaN for leaves.
+  float baseline = kUndefined;
 
   // Caches survive between passes until the node is dirtied; a dirty node drops them on its
   // first visit in a pass (cache_pass records that visit).
@@ -69,7 +74,6 @@ struct NodeState {
   // Whether its children lay out differently when its exact height is not definite: some
   // percentage below resolves against that height through this node and columns under it.
   bool definiteness_matters = false;
-  std::uint32_t placements_dropped_pass = 0;  // see forget_placements_above
 
   // Written by the owner's pass for its own use.
   float flex_basis = 0.0f;
@@ -80,7 +84,6 @@ struct NodeState {
   bool frozen = false;
   std::int8_t clamped = 0;  // last flex round: +1 raised to min, -1 lowered to max
   bool performed = false;   // laid out with final sizes in this pass of the owner
-  std::uint32_t line = 0;
   std::int64_t column = -1;
 };
 

@@ -375,6 +375,13 @@ std::string apply_css(Node& node, std::string_view property, std::string_view va
   return {};
 }
 
+float ahem_text_baseline(Node const& node, float, float) {
+  auto points = [](Value v) { return v.unit == Unit::Point ? v.value : 0.0f; };
+  Style const& s = node.style();
+  return points(s.padding[static_cast<std::size_t>(Edge::Top)]) +
+         points(s.border[static_cast<std::size_t>(Edge::Top)]) + 8.0f;
+}
+
 std::string collapse_white_space(std::string_view text) {
   std::string out;
   bool space = false;

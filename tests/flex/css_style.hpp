@@ -17,6 +17,9 @@ std::string apply_css(Node& node, std::string_view property, std::string_view va
 // wider), as a browser's fit-content size does; text that fits keeps its max-content width.
 Size measure_ahem_text(std::string_view text, float width, MeasureMode mode);
 
+// The baseline of such text in its node: Ahem's ascent is 0.8em, so 8px below the content top.
+float ahem_text_baseline(Node const& node, float width, float height);
+
 // Collapses white space runs to one space and trims, as white-space: normal renders.
 std::string collapse_white_space(std::string_view text);
 

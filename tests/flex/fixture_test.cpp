@@ -85,6 +85,7 @@ BuiltCase build_case(Json const& root_json) {
       built.texts.push_back(collapse_white_space(text->string));
       node->set_context(&built.texts.back());
       node->set_measure_function(measure_text);
+      node->set_baseline_function(ahem_text_baseline);
     }
     if (!kids) continue;
     std::vector<Node*> added;
@@ -214,7 +215,7 @@ INSTANTIATE_TEST_SUITE_P(Flex, BrowserFixture,
                                            "YGMarginTest", "YGMinMaxDimensionTest", "YGPaddingTest", "YGPercentageTest",
                                            "YGRoundingTest", "YGSizeOverflowTest", "YGStaticPositionTest",
                                            "min_size_cases", "content_basis_cases", "basis_keyword_cases",
-                                           "absolute_stretch_cases", "definite_size_cases"),
+                                           "absolute_stretch_cases", "definite_size_cases", "baseline_cases"),
                          [](auto const& param_info) { return test_name(param_info.param); });
 
 }  // namespace
