@@ -62,8 +62,14 @@ void drop_caches_if_dirty(Run const& run, NodeState& st) {
   st.measure_cache_next = 0;
 }
 
-// A measured length as the algorithm can use it: finite, not negative, not absurdly large.
-float sane_length(float v) { return std::isfinite(v) && v > 0.0f ? std::min(v, Value::kMaxLength) : 0.0f; }
+// A measured length as the algorithm can use it: not a number or not positive is nothing;
+// infinity and absurd sizes are the largest length. Content that claims to be endless is
+// then wider than any room offered, as measuring at most that room will say: results the
+// caches reuse stay consistent with what a fresh measurement gives.
+float sane_length(float v) {
+  if (!(v > 0.0f)) return 0.0f;
+  return std::min(v, Value::kMaxLength);
+}
 
 // Sizes a node from its content's border-box size, unless the request fixes an axis.
 void set_leaf_size(Node& node, Request const& r, float width, float height) {

@@ -36,6 +36,7 @@ struct Size {
 // Measures a leaf's content box. A mode of Undefined asks for the max-content size, Exactly
 // for that size, AtMost for the fit-content size within it: the max-content size when it fits,
 // else that size, but never less than the min-content size (wrapped text takes the space).
+// A result that is not a number or not positive counts as 0, infinity as Value::kMaxLength.
 using MeasureFunction = Size (*)(Node const& node, float width, MeasureMode width_mode, float height,
                                  MeasureMode height_mode);
 // Distance of the first baseline from the top of the node's border box of the given size.
