@@ -171,8 +171,13 @@ void snap_to_grid(Node& root, float factor) {
 
 void finish_layout(Run const& run, Node& node, Request const& r, bool perform) {
   NodeState& st = state(node);
-  CacheEntry const entry{r,           st.measured_width, st.measured_height, st.content_width, st.content_height,
-                         st.baseline, run.direction};
+  CacheEntry const entry{.request = r,
+                         .width = st.measured_width,
+                         .height = st.measured_height,
+                         .content_width = st.content_width,
+                         .content_height = st.content_height,
+                         .baseline = st.baseline,
+                         .direction = run.direction};
   if (perform) {
     st.layout_cache = entry;
     st.layout_cache_valid = true;

@@ -13,10 +13,11 @@ float explicit_basis(ContainerPass const& p, Node const& c) {
   if (defined(length)) return length;
   float const size = basis.is_auto() ? style_size(c, p.main_is_row, p.main_reference(), p.ref_width) : kUndefined;
   if (defined(size)) return size;
-  // Stretch fills the space beside the margins; without a known space it is sized by content.
+  // Stretch fills the space beside the margins, once that space is definite; until then the
+  // content sizes the item.
   bool const stretch =
       basis.unit == Unit::Stretch || (basis.is_auto() && size_keyword(c, p.main_is_row) == Unit::Stretch);
-  if (stretch && defined(p.available_main)) return p.available_main - p.child_margin_main(c);
+  if (stretch && defined(p.main_reference())) return p.available_main - p.child_margin_main(c);
   return kUndefined;
 }
 

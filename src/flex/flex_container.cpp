@@ -164,7 +164,9 @@ void cross_constraint(ContainerPass const& p, Node const& child, float& size, Me
     return;
   }
   Unit const keyword = size_keyword(child, cross_row);
-  if (keyword == Unit::Stretch && defined(p.available_cross)) {
+  // Stretch fills a definite size only; while the content decides the container's size it
+  // counts as auto, as percentages do.
+  if (keyword == Unit::Stretch && defined(p.cross_reference())) {
     size = p.child_bound_cross(child, p.available_cross - margins);
     mode = MeasureMode::Exactly;
     return;

@@ -118,9 +118,9 @@ inline float max_size(Node const& n, bool row, float reference, float ref_width)
 }
 
 // Clamps a border-box size by min and max (min wins) and never below padding plus border.
-inline float bound_size(Node const& n, bool row, float value, float reference, float ref_width, bool apply_min = true) {
+inline float bound_size(Node const& n, bool row, float value, float reference, float ref_width) {
   float const mx = max_size(n, row, reference, ref_width);
-  float const mn = apply_min ? min_size(n, row, reference, ref_width) : kUndefined;
+  float const mn = min_size(n, row, reference, ref_width);
   if (defined(mx) && value > mx) value = mx;
   if (defined(mn) && value < mn) value = mn;
   return std::max(value, padding_border_axis(n, row, ref_width));
