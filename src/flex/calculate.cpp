@@ -14,17 +14,22 @@ thread_local std::uint32_t pass_counter = 0;
 
 bool same_float(float a, float b) { return (std::isnan(a) && std::isnan(b)) || a == b; }
 bool close(float a, float b) { return std::fabs(a - b) < 0.0001f; }
+bool within(float result, float limit) { return result <= limit || close(result, limit); }
 
-// Whether a size computed for one constraint also answers another along one axis.
+// Whether a size computed for one constraint also answers another along one axis. The rules:
+// the same constraint; an exact size equal to what content sizing gave, unless children size
+// themselves against exact sizes only or the content overflowed an at-most size (its children
+// were laid out in less room than that result); an at-most size the max-content result fits;
+// a smaller at-most size the earlier result still fits.
 bool axis_reusable(MeasureMode mode, float size, MeasureMode old_mode, float old_size, float old_result,
                    bool exactness_matters) {
   if (mode == old_mode && (mode == MeasureMode::Undefined || same_float(size, old_size))) return true;
-  if (mode == MeasureMode::Exactly && close(size, old_result) && !exactness_matters) return true;
-  if (mode == MeasureMode::AtMost && old_mode == MeasureMode::Undefined &&
-      (size >= old_result || close(size, old_result)))
+  if (mode == MeasureMode::Exactly && close(size, old_result) && !exactness_matters &&
+      (old_mode != MeasureMode::AtMost || within(old_result, old_size)))
     return true;
+  if (mode == MeasureMode::AtMost && old_mode == MeasureMode::Undefined && within(old_result, size)) return true;
   if (mode == MeasureMode::AtMost && old_mode == MeasureMode::AtMost && defined(old_size) && old_size > size &&
-      (old_result <= size || close(old_result, size)))
+      within(old_result, size))
     return true;
   return false;
 }

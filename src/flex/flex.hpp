@@ -5,10 +5,19 @@
 // relative to the owner's border box, never snapped unless a Config asks for a point grid.
 //
 // Behaviour that differs from browsers on purpose: flex items have no automatic minimum size
-// (callers supply one as min-width); percentages against an indefinite size are ignored;
+// (callers supply one as min-width); a column that wraps is as wide as all its lines. Otherwise
+// the engine follows CSS Flexbox as browsers lay it out: percentages and stretch sizes resolve
+// only against definite sizes (a height flexed in a column of no definite height is not one);
 // absolutely positioned children are placed in the padding box by their insets; auto margins
 // absorb free space before justify-content; a container's baseline comes from its baseline
-// function, else from its first child.
+// function, else from the first item aligned by its baseline in its top line, else from the
+// first item on screen there, else from its bottom edge.
+//
+// Errors: a null child or one that already has an owner throws (std::invalid_argument,
+// std::logic_error) and changes nothing. Hostile numbers never throw: style values that are
+// not finite read as unset, huge ones are capped, callback results are made sane. An exception
+// from a measure or baseline callback leaves calculate_layout for its caller, with the results
+// incomplete until a later layout runs to the end.
 //
 // Layout never recurses on the depth of the tree (its steps are coroutines run from one loop),
 // and results are cached per node by the constraints they answer: a relayout re-measures only

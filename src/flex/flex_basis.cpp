@@ -50,6 +50,13 @@ Request content_basis_request(ContainerPass const& p, Node const& c) {
   return p.child_request(main, main_mode, cross, cross_mode);
 }
 
+// Whether the item came out larger across than the at-most room its request offered.
+bool overflows_across(ContainerPass const& p, Request const& r, Node const& c) {
+  MeasureMode const mode = p.main_is_row ? r.height_mode : r.width_mode;
+  float const room = p.main_is_row ? r.height : r.width;
+  return mode == MeasureMode::AtMost && p.measured_cross(c) > room + 0.001f;
+}
+
 }  // namespace
 
 Task compute_flex_bases(ContainerPass& p) {
@@ -74,7 +81,15 @@ Task compute_flex_bases(ContainerPass& p) {
     // subtree out a second time (deep chains of blocks would otherwise be laid out twice).
     bool const likely_final =
         p.perform && p.main_mode == MeasureMode::Undefined && p.cross_mode == MeasureMode::Exactly && !p.wraps;
-    co_await layout_node(p.run, *c, content_basis_request(p, *c), likely_final);
+    Request request = content_basis_request(p, *c);
+    co_await layout_node(p.run, *c, request, likely_final);
+    // Content wider across than the room offered (a min size, an unbreakable child) ends up that
+    // wide, and its children then have that room: lay it out again at that size for its basis.
+    if (overflows_across(p, request, *c)) {
+      (p.main_is_row ? request.height : request.width) = p.measured_cross(*c);
+      (p.main_is_row ? request.height_mode : request.width_mode) = MeasureMode::Exactly;
+      co_await layout_node(p.run, *c, request, likely_final);
+    }
     st.flex_basis = std::max(p.content_main(*c), p.child_pb_main(*c));
   }
 }
