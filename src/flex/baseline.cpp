@@ -20,8 +20,10 @@ FlexLine const& top_line(ContainerPass const& p) {
 float baseline_of(Node const& node) {
   NodeState const& st = state(node);
   if (BaselineFunction fn = node.baseline_function()) {
+    // A callback's nonsense counts as no baseline; absurd distances are capped, so sums of them
+    // stay finite.
     float const b = fn(node, st.measured_width, st.measured_height);
-    return std::isfinite(b) ? b : st.measured_height;  // a callback's nonsense counts as no baseline
+    return std::isfinite(b) ? Value::clamp(b, Value::kMaxLength) : st.measured_height;
   }
   return defined(st.baseline) ? st.baseline : st.measured_height;
 }
