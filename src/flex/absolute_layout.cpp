@@ -133,6 +133,17 @@ Task lay_out_absolute(Run& run, Node& cb_node, ContainingBlock const& cb, Absolu
   r.owner_width = cb.width;
   r.owner_height = cb.height;
   AxisInsets const across{left, right}, down{top, bottom};
+  if (has_content_limits(c)) {
+    ContentLimits const old = clear_content_limits(c);
+    auto room = [](float extent, AxisInsets i, float margins) {
+      return std::max(0.0f, extent - (defined(i.lead) ? i.lead : 0.0f) - (defined(i.trail) ? i.trail : 0.0f) - margins);
+    };
+    float const room_width = room(cb.width, across, ml + mr);
+    Request base = r;
+    base.width = room_width;
+    base.width_mode = MeasureMode::AtMost;
+    co_await measure_content_limits(run, c, base, room_width, room(cb.height, down, mt + mb), old);
+  }
   absolute_constraint(c, true, across, stretch_insets(item, cb, true, run.direction, across), ml + mr, cb.width,
                       cb.width, r.width, r.width_mode);
   absolute_constraint(c, false, down, stretch_insets(item, cb, false, run.direction, down), mt + mb, cb.height,

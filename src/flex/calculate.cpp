@@ -12,7 +12,6 @@ namespace {
 
 thread_local std::uint32_t pass_counter = 0;
 
-bool same_float(float a, float b) { return (std::isnan(a) && std::isnan(b)) || a == b; }
 bool close(float a, float b) { return std::fabs(a - b) < 0.0001f; }
 bool within(float result, float limit) { return result <= limit || close(result, limit); }
 
@@ -116,7 +115,7 @@ void size_empty_node(Node& node, Request const& r) { set_leaf_size(node, r, 0.0f
 bool layout_without_children(Run& run, Node& node, Request const& r, bool perform) {
   NodeState& st = state(node);
   drop_caches_if_dirty(run, st);
-  if (CacheEntry const* hit = find_cached(run, node, r, perform)) {
+  if (CacheEntry const* hit = r.uncached ? nullptr : find_cached(run, node, r, perform)) {
     st.measured_width = hit->width;
     st.measured_height = hit->height;
     st.content_width = hit->content_width;
@@ -172,6 +171,35 @@ void snap_to_grid(Node& root, float factor) {
   }
 }
 
+// The root's request along one axis: its own size, an intrinsic keyword, or the available space.
+void constrain_root(Node const& root, bool row, float available_width, float available_height, float& size,
+                    MeasureMode& mode) {
+  float const available = row ? available_width : available_height;
+  float const margins = margin_axis(root, row, available_width);
+  float const own = style_size(root, row, available, available_width);
+  float const max = max_size(root, row, available, available_width);
+  Unit const keyword = size_keyword(root, row);
+  if (defined(own)) {
+    size = bound_size(root, row, own, available, available_width);
+    mode = MeasureMode::Exactly;
+  } else if (keyword == Unit::MaxContent || (keyword == Unit::FitContent && !defined(available))) {
+    size = max;
+    mode = defined(max) ? MeasureMode::AtMost : MeasureMode::Undefined;
+  } else if (keyword == Unit::FitContent) {
+    size = defined(max) ? std::min(max, available - margins) : available - margins;
+    mode = MeasureMode::AtMost;
+  } else if (defined(available)) {
+    size = bound_size(root, row, available - margins, available, available_width);
+    mode = MeasureMode::Exactly;
+  } else if (defined(max)) {
+    size = max;
+    mode = MeasureMode::AtMost;
+  } else {
+    size = kUndefined;
+    mode = MeasureMode::Undefined;
+  }
+}
+
 }  // namespace
 
 void finish_layout(Run const& run, Node& node, Request const& r, bool perform) {
@@ -189,7 +217,7 @@ void finish_layout(Run const& run, Node& node, Request const& r, bool perform) {
     st.layout.width = st.measured_width;
     st.layout.height = st.measured_height;
     st.dirty = false;
-  } else {
+  } else if (!r.uncached) {
     st.measure_cache[st.measure_cache_next] = entry;
     st.measure_cache_next = static_cast<std::uint8_t>((st.measure_cache_next + 1) % kMeasureCacheSize);
     if (st.measure_cache_count < kMeasureCacheSize) ++st.measure_cache_count;
@@ -241,37 +269,20 @@ void calculate_layout(Node& root, float available_width, float available_height,
   Request r;
   r.owner_width = available_width;
   r.owner_height = available_height;
-  float const margin_row = margin_axis(root, true, available_width);
-  float const margin_col = margin_axis(root, false, available_width);
-  auto constrain = [&](bool row, float available, float margins, float& size, MeasureMode& mode) {
-    float const reference = row ? available_width : available_height;
-    float const own = style_size(root, row, reference, available_width);
-    float const max = max_size(root, row, reference, available_width);
-    Unit const keyword = size_keyword(root, row);
-    if (defined(own)) {
-      size = bound_size(root, row, own, reference, available_width);
-      mode = MeasureMode::Exactly;
-    } else if (keyword == Unit::MaxContent || (keyword == Unit::FitContent && !defined(available))) {
-      size = max;
-      mode = defined(max) ? MeasureMode::AtMost : MeasureMode::Undefined;
-    } else if (keyword == Unit::FitContent) {
-      size = defined(max) ? std::min(max, available - margins) : available - margins;
-      mode = MeasureMode::AtMost;
-    } else if (defined(available)) {
-      size = bound_size(root, row, available - margins, reference, available_width);
-      mode = MeasureMode::Exactly;
-    } else if (defined(max)) {
-      size = max;
-      mode = MeasureMode::AtMost;
-    } else {
-      size = kUndefined;
-      mode = MeasureMode::Undefined;
-    }
-  };
-  constrain(true, available_width, margin_row, r.width, r.width_mode);
-  constrain(false, available_height, margin_col, r.height, r.height_mode);
-
   Trampoline trampoline;
+  if (has_content_limits(root)) {
+    ContentLimits const old = clear_content_limits(root);
+    float const room_width = available_width - margin_axis(root, true, available_width);
+    float const room_height = available_height - margin_axis(root, false, available_width);
+    Request base = r;
+    base.width = room_width;
+    base.width_mode = defined(room_width) ? MeasureMode::AtMost : MeasureMode::Undefined;
+    Task limits = measure_content_limits(run, root, base, room_width, room_height, old);
+    trampoline.run(limits);
+  }
+  constrain_root(root, true, available_width, available_height, r.width, r.width_mode);
+  constrain_root(root, false, available_width, available_height, r.height, r.height_mode);
+
   if (r.width_mode != MeasureMode::Exactly) {
     // Children are placed within a settled width: measure it first.
     Task measure = layout_node(run, root, r, false);

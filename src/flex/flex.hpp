@@ -138,6 +138,11 @@ class Node {
   void set_min_height_percent(float percent);
   void set_max_height(float points);
   void set_max_height_percent(float percent);
+  // Also Value::max_content(), fit_content() or stretch(); auto or undefined removes the limit.
+  void set_min_width(Value v);
+  void set_max_width(Value v);
+  void set_min_height(Value v);
+  void set_max_height(Value v);
 
   // Column grid: up to 16 fixed or fraction tracks. Hints of another kind or with a value not
   // above 0 are dropped; hints after the sixteenth are never read. `tracks` may be null.

@@ -57,6 +57,21 @@ bool overflows_across(ContainerPass const& p, Request const& r, Node const& c) {
   return mode == MeasureMode::AtMost && p.measured_cross(c) > room + 0.001f;
 }
 
+// Measures an item's max-content and fit-content min and max sizes in the room the container
+// offers, before anything else about the item is decided.
+Task measure_item_limits(ContainerPass& p, Node& c) {
+  ContentLimits const old = clear_content_limits(c);
+  float cross = kUndefined;
+  MeasureMode cross_mode = MeasureMode::Undefined;
+  cross_constraint(p, c, cross, cross_mode);
+  Request const base = p.child_request(kUndefined, MeasureMode::Undefined, cross, cross_mode);
+  auto room = [](float available, float margins) { return defined(available) ? available - margins : kUndefined; };
+  float const main_room = room(p.available_main, p.child_margin_main(c));
+  float const cross_room = room(p.available_cross, p.child_margin_cross(c));
+  co_await measure_content_limits(p.run, c, base, p.main_is_row ? main_room : cross_room,
+                                  p.main_is_row ? cross_room : main_room, old);
+}
+
 }  // namespace
 
 Task compute_flex_bases(ContainerPass& p) {
@@ -64,6 +79,7 @@ Task compute_flex_bases(ContainerPass& p) {
   for (std::size_t i = 0; i < p.item_count; ++i) {
     Node* c = p.item(i);
     NodeState& st = state(*c);
+    if (has_content_limits(*c)) co_await measure_item_limits(p, *c);
     if (p.grid) {
       st.definite_basis = true;
       take_grid_column(p, *c, column_counter);

@@ -130,8 +130,7 @@ void set_up_container(ContainerPass& p) {
       node,
       [&](Node& child) {
         state(child).column = -1;
-        exactness_matters = exactness_matters || refers_to_owner(child.style()) || child.style().size[0].is_keyword() ||
-                            child.style().size[1].is_keyword();
+        exactness_matters = exactness_matters || refers_to_owner(child.style()) || has_size_keyword(child.style());
         if (child.style().display == Display::None) {
           if (p.perform) clear_subtree_layout(child);
         } else if (child.style().position_type != PositionType::Absolute) {

@@ -23,6 +23,7 @@ inline NodeState const& state(Node const& n) { return NodeAccess::state(n); }
 inline std::vector<std::unique_ptr<Node>> const& children(Node const& n) { return NodeAccess::children(n); }
 
 inline bool defined(float v) { return !std::isnan(v); }
+inline bool same_float(float a, float b) { return (std::isnan(a) && std::isnan(b)) || a == b; }
 
 // ---- Axes -------------------------------------------------------------------------------
 
@@ -110,11 +111,23 @@ inline Unit size_keyword(Node const& n, bool row) {
 }
 inline bool sized_by_keyword(Node const& n, bool row) { return size_keyword(n, row) != Unit::Auto; }
 
+// Whether a min or max size is max-content or fit-content, which only a measurement answers.
+inline bool is_content_keyword(Value v) { return v.unit == Unit::MaxContent || v.unit == Unit::FitContent; }
+
+// A min or max size as a border-box length, or NaN: stretch fills the definite reference beside
+// the margins; content keywords take what was measured for them (see measure_content_limits).
+inline float size_limit(Node const& n, bool row, Value v, float measured, float reference, float ref_width) {
+  if (v.unit == Unit::Stretch) return defined(reference) ? reference - margin_axis(n, row, ref_width) : kUndefined;
+  if (is_content_keyword(v)) return measured;
+  return box_length(n, row, v, reference, ref_width);
+}
 inline float min_size(Node const& n, bool row, float reference, float ref_width) {
-  return box_length(n, row, n.style().min_size[axis_index(row)], reference, ref_width);
+  std::size_t const a = axis_index(row);
+  return size_limit(n, row, n.style().min_size[a], state(n).content_limits.min[a], reference, ref_width);
 }
 inline float max_size(Node const& n, bool row, float reference, float ref_width) {
-  return box_length(n, row, n.style().max_size[axis_index(row)], reference, ref_width);
+  std::size_t const a = axis_index(row);
+  return size_limit(n, row, n.style().max_size[a], state(n).content_limits.max[a], reference, ref_width);
 }
 
 // Clamps a border-box size by min and max (min wins) and never below padding plus border.
@@ -153,9 +166,9 @@ inline Align resolve_align(Node const& container, Node const& child) {
   return a == Align::Auto ? container.style().align_items : a;
 }
 
-// Whether any of the node's own lengths is a percentage of its owner's size.
+// Whether any of the node's own lengths is a percentage of its owner's size (or stretches to it).
 inline bool refers_to_owner(Style const& s) {
-  auto pct = [](Value v) { return v.unit == Unit::Percent; };
+  auto pct = [](Value v) { return v.unit == Unit::Percent || v.unit == Unit::Stretch; };
   for (std::size_t i = 0; i < 4; ++i)
     if (pct(s.margin[i]) || pct(s.padding[i]) || pct(s.inset[i])) return true;
   for (std::size_t i = 0; i < 2; ++i)
@@ -163,8 +176,11 @@ inline bool refers_to_owner(Style const& s) {
   return pct(s.flex_basis);
 }
 
-inline bool is_in_flow(Node const& n) {
-  return n.style().display == Display::Flex && n.style().position_type != PositionType::Absolute;
+// Whether a size, min or max size is an intrinsic keyword, which resolves against the space given.
+inline bool has_size_keyword(Style const& s) {
+  for (std::size_t i = 0; i < 2; ++i)
+    if (s.size[i].is_keyword() || s.min_size[i].is_keyword() || s.max_size[i].is_keyword()) return true;
+  return false;
 }
 
 // ---- One layout run ------------------------------------------------------------------------
@@ -193,5 +209,15 @@ float baseline_of(Node const& node);
 
 // The flex algorithm for a container with children.
 Task layout_flex_container(Run& run, Node& node, Request request, bool perform);
+
+// Whether any min or max size of the node is max-content or fit-content.
+bool has_content_limits(Node const& node);
+// Forgets the node's measured content limits, so that requests for measuring them are not
+// bounded by them; returns what they were.
+ContentLimits clear_content_limits(Node& node);
+// Measures the node for its max-content and fit-content min and max sizes before it is laid out:
+// with that axis open, or within the room (NaN for none) for fit-content; the other axis as
+// `base` asks. Drops the node's caches when the limits differ from `old`.
+Task measure_content_limits(Run& run, Node& node, Request base, float room_width, float room_height, ContentLimits old);
 
 }  // namespace quorvex::flex::detail

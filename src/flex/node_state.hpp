@@ -33,6 +33,9 @@ struct Request {
   bool height_indefinite = false;
   // The owner needs the node's baseline from this layout, even if it only measures.
   bool baseline_needed = false;
+  // A measurement of the node's content for its own intrinsic min and max sizes: its caches,
+  // which hold results bounded by them, neither answer it nor keep it.
+  bool uncached = false;
 };
 
 struct CacheEntry {
@@ -47,6 +50,12 @@ struct CacheEntry {
 
 inline constexpr std::size_t kMeasureCacheSize = 4;
 
+// Border-box lengths by axis (width, height); NaN for none.
+struct ContentLimits {
+  std::array<float, 2> min{kUndefined, kUndefined};
+  std::array<float, 2> max{kUndefined, kUndefined};
+};
+
 struct NodeState {
   Layout layout;
   float measured_width = 0.0f;
@@ -57,6 +66,9 @@ struct NodeState {
   float content_height = 0.0f;
   // The first baseline found by the last container pass over the node; NaN for leaves.
   float baseline = kUndefined;
+  // Min and max sizes given as max-content or fit-content, as measured before the node was laid
+  // out; NaN while not measured.
+  ContentLimits content_limits;
 
   // Caches survive between passes until the node is dirtied; a dirty node drops them on its
   // first visit in a pass (cache_pass records that visit).

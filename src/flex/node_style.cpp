@@ -8,6 +8,12 @@ namespace quorvex::flex {
 
 namespace {
 std::size_t at(Edge e) { return static_cast<std::size_t>(e); }
+// A min or max size: points, a percentage, an intrinsic keyword, or none.
+Value limit(Value v) {
+  if (v.unit == Unit::Point) return Value::point(v.value);
+  if (v.unit == Unit::Percent) return Value::percent(v.value);
+  return v.is_keyword() ? Value{kUndefined, v.unit} : Value::undefined();
+}
 // Flex factors: not finite or negative means none; huge ones are capped so sums stay finite.
 float flex_factor(float v) { return std::isfinite(v) && v > 0.0f ? std::min(v, 1e9f) : 0.0f; }
 }  // namespace
@@ -103,5 +109,9 @@ void Node::set_min_height(float v) { update_style(style_.min_size[1], Value::poi
 void Node::set_min_height_percent(float v) { update_style(style_.min_size[1], Value::percent(v)); }
 void Node::set_max_height(float v) { update_style(style_.max_size[1], Value::point(v)); }
 void Node::set_max_height_percent(float v) { update_style(style_.max_size[1], Value::percent(v)); }
+void Node::set_min_width(Value v) { update_style(style_.min_size[0], limit(v)); }
+void Node::set_max_width(Value v) { update_style(style_.max_size[0], limit(v)); }
+void Node::set_min_height(Value v) { update_style(style_.min_size[1], limit(v)); }
+void Node::set_max_height(Value v) { update_style(style_.max_size[1], limit(v)); }
 
 }  // namespace quorvex::flex

@@ -32,6 +32,12 @@ std::map<std::string, std::string> const kDeliberateDifferences = {
     // The browser sizes an auto-width column-wrap container to a single column (30px) and lets
     // the second column overflow; the engine makes the container as wide as its lines (60px).
     {"wrap_column", "column-wrap container is as wide as all its lines"},
+    {"fit_content_max_height", "column-wrap container is as wide as all its lines"},
+    {"fit_content_min_height", "column-wrap container is as wide as all its lines"},
+    // The same container in the browser: its max-content height is its height with the items
+    // wrapped at its own height of 100px; here it is the height of one unwrapped column (175px),
+    // which then is its min-height.
+    {"max_content_min_height", "column-wrap container's max-content height is one unwrapped column"},
     // Not the engine but the set-up: roots are laid out here at their max-content width (175px);
     // the browser gave this auto-width wrapping root its min-content width (100px), as if its
     // containing block were narrower than the content.
@@ -215,7 +221,8 @@ INSTANTIATE_TEST_SUITE_P(Flex, BrowserFixture,
                                            "YGMarginTest", "YGMinMaxDimensionTest", "YGPaddingTest", "YGPercentageTest",
                                            "YGRoundingTest", "YGSizeOverflowTest", "YGStaticPositionTest",
                                            "min_size_cases", "content_basis_cases", "basis_keyword_cases",
-                                           "absolute_stretch_cases", "definite_size_cases", "baseline_cases"),
+                                           "absolute_stretch_cases", "definite_size_cases", "baseline_cases",
+                                           "limit_keyword_cases"),
                          [](auto const& param_info) { return test_name(param_info.param); });
 
 }  // namespace
