@@ -33,8 +33,9 @@ bool takes_part_in_baseline(ContainerPass const& p, Node const& item) {
          !margin_is_auto(item, Edge::Bottom);
 }
 
-bool first_on_screen(ContainerPass const& p, FlexLine const& line, std::size_t index) {
-  return index == (is_reverse(p.main_direction) ? line.end - 1 : line.begin);
+bool needs_item_baseline(ContainerPass const& p, FlexLine const& line, std::size_t index) {
+  bool const first_on_screen = index == (is_reverse(p.main_direction) ? line.end - 1 : line.begin);
+  return (p.request.baseline_needed && first_on_screen) || takes_part_in_baseline(p, *p.item(index));
 }
 
 float item_ascent(ContainerPass const& p, Node const& item) {
@@ -55,7 +56,9 @@ void record_baseline(ContainerPass const& p) {
       break;
     }
   Node const& item = *p.item(pick);
-  st.baseline = item_offset(p, item, p.measured_main(item), final_cross_size(p, item, line)).top + baseline_of(item);
+  // A pass that placed its items has them at their final sizes; a measuring one works them out.
+  float const cross = p.perform ? p.measured_cross(item) : final_cross_size(p, item, line);
+  st.baseline = item_offset(p, item, p.measured_main(item), cross).top + baseline_of(item);
 }
 
 }  // namespace quorvex::flex::detail

@@ -34,27 +34,29 @@ bool axis_reusable(MeasureMode mode, float size, MeasureMode old_mode, float old
 }
 
 bool reusable(Node const& node, CacheEntry const& e, Request const& r) {
-  // A measurement that found no baseline cannot answer for one that needs it.
-  if (r.baseline_needed && !defined(e.baseline) && !children(node).empty()) return false;
-  // Owner sizes only matter to a node that has percentages of them.
-  if ((!same_float(e.request.owner_width, r.owner_width) || !same_float(e.request.owner_height, r.owner_height)) &&
-      refers_to_owner(node.style()))
+  NodeState const& st = state(node);
+  bool const inside = st.exactness_matters;
+  if (!axis_reusable(r.width_mode, r.width, e.request.width_mode, e.request.width, e.width, inside) ||
+      !axis_reusable(r.height_mode, r.height, e.request.height_mode, e.request.height, e.height, inside))
     return false;
-  bool const inside = state(node).exactness_matters;
-  if (e.request.height_indefinite != r.height_indefinite && state(node).definiteness_matters) return false;
-  return axis_reusable(r.width_mode, r.width, e.request.width_mode, e.request.width, e.width, inside) &&
-         axis_reusable(r.height_mode, r.height, e.request.height_mode, e.request.height, e.height, inside);
+  // Owner sizes only matter to a node that has percentages of them.
+  if (st.facts.refers_to_owner &&
+      (!same_float(e.request.owner_width, r.owner_width) || !same_float(e.request.owner_height, r.owner_height)))
+    return false;
+  if (e.request.height_indefinite != r.height_indefinite && st.definiteness_matters) return false;
+  // A measurement that found no baseline cannot answer for one that needs it.
+  return !r.baseline_needed || defined(e.baseline) || children(node).empty();
 }
 
 CacheEntry const* find_cached(Run const& run, Node& node, Request const& r, bool perform) {
   NodeState& st = state(node);
-  if (st.layout_cache_valid && st.layout_cache.direction == run.direction && reusable(node, st.layout_cache, r))
+  bool const rtl = run.direction == Direction::Rtl;
+  if (st.layout_cache_valid && st.layout_cache.request.rtl == rtl && reusable(node, st.layout_cache, r))
     return &st.layout_cache;
   // A measurement says nothing about where the children went, unless there are none.
   if (perform && !children(node).empty()) return nullptr;
   for (std::uint8_t i = 0; i < st.measure_cache_count; ++i)
-    if (st.measure_cache[i].direction == run.direction && reusable(node, st.measure_cache[i], r))
-      return &st.measure_cache[i];
+    if (st.measure_cache[i].request.rtl == rtl && reusable(node, st.measure_cache[i], r)) return &st.measure_cache[i];
   return nullptr;
 }
 
@@ -204,13 +206,13 @@ void constrain_root(Node const& root, bool row, float available_width, float ava
 
 void finish_layout(Run const& run, Node& node, Request const& r, bool perform) {
   NodeState& st = state(node);
-  CacheEntry const entry{.request = r,
-                         .width = st.measured_width,
-                         .height = st.measured_height,
-                         .content_width = st.content_width,
-                         .content_height = st.content_height,
-                         .baseline = st.baseline,
-                         .direction = run.direction};
+  CacheEntry entry{.request = r,
+                   .width = st.measured_width,
+                   .height = st.measured_height,
+                   .content_width = st.content_width,
+                   .content_height = st.content_height,
+                   .baseline = st.baseline};
+  entry.request.rtl = run.direction == Direction::Rtl;
   if (perform) {
     st.layout_cache = entry;
     st.layout_cache_valid = true;

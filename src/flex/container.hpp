@@ -70,6 +70,9 @@ struct ContainerPass {
   float available_cross = kUndefined;
   float main_gap = 0.0f;
   float cross_gap = 0.0f;
+  // Padding and border at the leading edges, where the content box starts.
+  float main_lead_edge = 0.0f;
+  float cross_lead_edge = 0.0f;
 
   // Decided sizes of the content box.
   float main_size = 0.0f;
@@ -153,8 +156,9 @@ void position_items_across(ContainerPass& p);
 
 // Baselines.
 bool takes_part_in_baseline(ContainerPass const& p, Node const& item);
-// Whether the item at `index` comes first on screen in its line.
-bool first_on_screen(ContainerPass const& p, FlexLine const& line, std::size_t index);
+// Whether the pass needs the baseline of the item at `index`: it is aligned by it, or it may
+// give the container the baseline the owner asked for (it comes first on screen in its line).
+bool needs_item_baseline(ContainerPass const& p, FlexLine const& line, std::size_t index);
 // Distance from the top of the item's margin box to its baseline.
 float item_ascent(ContainerPass const& p, Node const& item);
 // Records the container's baseline once its items have their main_pos and cross_pos.

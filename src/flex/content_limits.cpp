@@ -16,14 +16,10 @@ bool same_limits(ContentLimits const& a, ContentLimits const& b) {
 
 }  // namespace
 
-bool has_content_limits(Node const& node) {
-  Style const& s = node.style();
-  for (std::size_t i = 0; i < 2; ++i)
-    if (is_content_keyword(s.min_size[i]) || is_content_keyword(s.max_size[i])) return true;
-  return false;
+ContentLimits clear_content_limits(Node& node) {
+  std::unique_ptr<ContentLimits>& limits = state(node).content_limits;
+  return limits ? std::exchange(*limits, ContentLimits{}) : ContentLimits{};
 }
-
-ContentLimits clear_content_limits(Node& node) { return std::exchange(state(node).content_limits, ContentLimits{}); }
 
 Task measure_content_limits(Run& run, Node& node, Request base, float room_width, float room_height,
                             ContentLimits old) {
@@ -47,7 +43,8 @@ Task measure_content_limits(Run& run, Node& node, Request base, float room_width
       if (hi.unit == keyword) found.max[a] = content;
     }
   }
-  st.content_limits = found;
+  if (!st.content_limits) st.content_limits = std::make_unique<ContentLimits>();
+  *st.content_limits = found;
   if (!same_limits(found, old)) {
     st.layout_cache_valid = false;
     st.measure_cache_count = 0;

@@ -122,6 +122,8 @@ void set_up_container(ContainerPass& p) {
   float const row_gap = gap(s.gap[1], p.ref_height);
   p.main_gap = p.main_is_row ? column_gap : row_gap;
   p.cross_gap = p.main_is_row ? row_gap : column_gap;
+  p.main_lead_edge = padding_border(node, p.main_leading(), r.owner_width);
+  p.cross_lead_edge = padding_border(node, p.cross_leading(), r.owner_width);
 
   std::vector<Node*>& scratch = p.run.scratch;
   p.items_begin = scratch.size();
@@ -130,7 +132,7 @@ void set_up_container(ContainerPass& p) {
       node,
       [&](Node& child) {
         state(child).column = -1;
-        exactness_matters = exactness_matters || refers_to_owner(child.style()) || has_size_keyword(child.style());
+        exactness_matters = exactness_matters || refers_to_owner(child) || has_size_keyword(child);
         if (child.style().display == Display::None) {
           if (p.perform) clear_subtree_layout(child);
         } else if (child.style().position_type != PositionType::Absolute) {
@@ -341,16 +343,17 @@ Task layout_flex_container(Run& run, Node& node, Request request, bool perform) 
     co_await align_items_in_lines(p);
     justify_lines(p);
     place_children(p);
-    record_baseline(p);
-    co_await lay_out_absolute_children(p);
   } else if (request.baseline_needed) {
     align_lines(p);
     position_items_across(p);
     justify_lines(p);
-    record_baseline(p);
-  } else {
-    state(node).baseline = kUndefined;
   }
+  // Only where the owner needs it: few containers align by baselines.
+  if (request.baseline_needed)
+    record_baseline(p);
+  else
+    state(node).baseline = kUndefined;
+  if (perform) co_await lay_out_absolute_children(p);
   finish_layout(run, node, request, perform);
 }
 

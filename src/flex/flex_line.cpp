@@ -125,9 +125,6 @@ Task lay_out_flex_lines(ContainerPass& p) {
       NodeState& st = state(c);
       Align const align = resolve_align(p.node, c);
       bool const baseline = takes_part_in_baseline(p, c);
-      // A pass that places finds its baseline from final layouts; a measuring one needs the
-      // baselines of the items that may give it (the first on screen in each line).
-      bool const gives_baseline = p.request.baseline_needed && !p.perform && first_on_screen(p, line, i);
       float cross = kUndefined;
       MeasureMode cross_mode = MeasureMode::Undefined;
       cross_constraint(p, c, cross, cross_mode);
@@ -140,7 +137,7 @@ Task lay_out_flex_lines(ContainerPass& p) {
       bool const width_settled = p.main_is_row || cross_mode == MeasureMode::Exactly;
       bool const perform_now = p.perform && !stretch_later && width_settled;
       Request request = p.item_request(c, cross, cross_mode);
-      request.baseline_needed = baseline || gives_baseline;
+      request.baseline_needed = needs_item_baseline(p, line, i);
       co_await layout_node(p.run, c, request, perform_now);
       st.performed = perform_now;
       float const outer = p.measured_cross(c) + p.child_margin_cross(c);

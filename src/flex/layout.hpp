@@ -116,18 +116,23 @@ inline bool is_content_keyword(Value v) { return v.unit == Unit::MaxContent || v
 
 // A min or max size as a border-box length, or NaN: stretch fills the definite reference beside
 // the margins; content keywords take what was measured for them (see measure_content_limits).
-inline float size_limit(Node const& n, bool row, Value v, float measured, float reference, float ref_width) {
+inline float size_limit(Node const& n, bool row, bool is_max, float reference, float ref_width) {
+  std::size_t const a = axis_index(row);
+  Value const v = is_max ? n.style().max_size[a] : n.style().min_size[a];
   if (v.unit == Unit::Stretch) return defined(reference) ? reference - margin_axis(n, row, ref_width) : kUndefined;
-  if (is_content_keyword(v)) return measured;
+  if (is_content_keyword(v)) {
+    ContentLimits const* measured = state(n).content_limits.get();
+    return measured ? (is_max ? measured->max[a] : measured->min[a]) : kUndefined;
+  }
   return box_length(n, row, v, reference, ref_width);
 }
 inline float min_size(Node const& n, bool row, float reference, float ref_width) {
-  std::size_t const a = axis_index(row);
-  return size_limit(n, row, n.style().min_size[a], state(n).content_limits.min[a], reference, ref_width);
+  bool const none = n.style().min_size[axis_index(row)].unit == Unit::Undefined;
+  return none ? kUndefined : size_limit(n, row, false, reference, ref_width);
 }
 inline float max_size(Node const& n, bool row, float reference, float ref_width) {
-  std::size_t const a = axis_index(row);
-  return size_limit(n, row, n.style().max_size[a], state(n).content_limits.max[a], reference, ref_width);
+  bool const none = n.style().max_size[axis_index(row)].unit == Unit::Undefined;
+  return none ? kUndefined : size_limit(n, row, true, reference, ref_width);
 }
 
 // Clamps a border-box size by min and max (min wins) and never below padding plus border.
@@ -167,21 +172,11 @@ inline Align resolve_align(Node const& container, Node const& child) {
 }
 
 // Whether any of the node's own lengths is a percentage of its owner's size (or stretches to it).
-inline bool refers_to_owner(Style const& s) {
-  auto pct = [](Value v) { return v.unit == Unit::Percent || v.unit == Unit::Stretch; };
-  for (std::size_t i = 0; i < 4; ++i)
-    if (pct(s.margin[i]) || pct(s.padding[i]) || pct(s.inset[i])) return true;
-  for (std::size_t i = 0; i < 2; ++i)
-    if (pct(s.size[i]) || pct(s.min_size[i]) || pct(s.max_size[i])) return true;
-  return pct(s.flex_basis);
-}
-
+inline bool refers_to_owner(Node const& n) { return state(n).facts.refers_to_owner; }
 // Whether a size, min or max size is an intrinsic keyword, which resolves against the space given.
-inline bool has_size_keyword(Style const& s) {
-  for (std::size_t i = 0; i < 2; ++i)
-    if (s.size[i].is_keyword() || s.min_size[i].is_keyword() || s.max_size[i].is_keyword()) return true;
-  return false;
-}
+inline bool has_size_keyword(Node const& n) { return state(n).facts.size_keyword; }
+// Whether any min or max size of the node is max-content or fit-content.
+inline bool has_content_limits(Node const& n) { return state(n).facts.content_limits; }
 
 // ---- One layout run ------------------------------------------------------------------------
 
@@ -204,14 +199,12 @@ void finish_layout(Run const& run, Node& node, Request const& request, bool perf
 void clear_subtree_layout(Node& node);
 
 // The distance of the first baseline from the top of the border box, at the node's measured
-// size; valid after a layout that performed or had baseline_needed.
+// size; valid after a layout whose request had baseline_needed.
 float baseline_of(Node const& node);
 
 // The flex algorithm for a container with children.
 Task layout_flex_container(Run& run, Node& node, Request request, bool perform);
 
-// Whether any min or max size of the node is max-content or fit-content.
-bool has_content_limits(Node const& node);
 // Forgets the node's measured content limits, so that requests for measuring them are not
 // bounded by them; returns what they were.
 ContentLimits clear_content_limits(Node& node);

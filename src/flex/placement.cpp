@@ -42,11 +42,11 @@ float cross_position(ContainerPass const& p, Node const& c, FlexLine const& line
 }  // namespace
 
 float final_cross_size(ContainerPass const& p, Node const& c, FlexLine const& line) {
+  if (resolve_align(p.node, c) != Align::Stretch) return p.measured_cross(c);
   bool const own_cross =
       defined(style_size(c, !p.main_is_row, p.cross_reference(), p.ref_width)) || sized_by_keyword(c, !p.main_is_row);
   bool const auto_margin = margin_is_auto(c, p.cross_leading()) || margin_is_auto(c, p.cross_trailing());
-  if (resolve_align(p.node, c) == Align::Stretch && !own_cross && !auto_margin)
-    return p.child_bound_cross(c, line.cross_size - p.child_margin_cross(c));
+  if (!own_cross && !auto_margin) return p.child_bound_cross(c, line.cross_size - p.child_margin_cross(c));
   return p.measured_cross(c);
 }
 
@@ -58,7 +58,9 @@ Task align_items_in_lines(ContainerPass& p) {
       float const cross = final_cross_size(p, c, line);
       if (cross != p.measured_cross(c)) st.performed = false;
       if (!st.performed) {
-        co_await layout_node(p.run, c, p.item_request(c, cross, MeasureMode::Exactly), true);
+        Request request = p.item_request(c, cross, MeasureMode::Exactly);
+        request.baseline_needed = needs_item_baseline(p, line, i);
+        co_await layout_node(p.run, c, request, true);
         st.performed = true;
       }
       st.cross_pos = cross_position(p, c, line, cross);
@@ -137,9 +139,9 @@ Offset item_offset(ContainerPass const& p, Node const& c, float main_size, float
   NodeState const& st = state(c);
   float const main_outer = p.main_is_row ? own.measured_width : own.measured_height;
   float const cross_outer = p.main_is_row ? own.measured_height : own.measured_width;
-  float main = padding_border(p.node, p.main_leading(), p.request.owner_width) + st.main_pos;
+  float main = p.main_lead_edge + st.main_pos;
   if (main_reversed(p)) main = main_outer - main - main_size;
-  float cross = padding_border(p.node, p.cross_leading(), p.request.owner_width) + st.cross_pos;
+  float cross = p.cross_lead_edge + st.cross_pos;
   if (p.cross_reversed) cross = cross_outer - cross - cross_size;
   return p.main_is_row ? Offset{main, cross} : Offset{cross, main};
 }
