@@ -91,6 +91,13 @@ AxisInsets stretch_insets(AbsoluteItem const& item, ContainingBlock const& cb, b
   return {parent_start + padding_border(parent, row ? Edge::Left : Edge::Top, ref), 0.0f};
 }
 
+// The room the insets and margins leave; an auto inset takes none.
+float room(float extent, AxisInsets insets, float margins) {
+  float const lead = defined(insets.lead) ? insets.lead : 0.0f;
+  float const trail = defined(insets.trail) ? insets.trail : 0.0f;
+  return std::max(0.0f, extent - lead - trail - margins);
+}
+
 // The request along one axis: a definite size, stretched between the insets, or sized by content
 // (widths shrink to fit the room the insets leave).
 void absolute_constraint(Node const& c, bool row, AxisInsets insets, AxisInsets stretch, float margins, float extent,
@@ -107,15 +114,8 @@ void absolute_constraint(Node const& c, bool row, AxisInsets insets, AxisInsets 
   } else if (keyword == Unit::Auto && defined(insets.lead) && defined(insets.trail)) {
     size = bound_size(c, row, extent - insets.lead - insets.trail - margins, extent, ref_width);
     mode = MeasureMode::Exactly;
-  } else if (row && keyword != Unit::MaxContent) {
-    float const lead = defined(insets.lead) ? insets.lead : 0.0f;
-    float const trail = defined(insets.trail) ? insets.trail : 0.0f;
-    size = std::max(0.0f, extent - lead - trail - margins);
-    if (defined(max)) size = std::min(size, max);
-    mode = MeasureMode::AtMost;
   } else {
-    size = max;
-    mode = defined(max) ? MeasureMode::AtMost : MeasureMode::Undefined;
+    at_most(row && keyword != Unit::MaxContent ? room(extent, insets, margins) : kUndefined, max, size, mode);
   }
 }
 
@@ -135,9 +135,6 @@ Task lay_out_absolute(Run& run, Node& cb_node, ContainingBlock const& cb, Absolu
   AxisInsets const across{left, right}, down{top, bottom};
   if (has_content_limits(c)) {
     ContentLimits const old = clear_content_limits(c);
-    auto room = [](float extent, AxisInsets i, float margins) {
-      return std::max(0.0f, extent - (defined(i.lead) ? i.lead : 0.0f) - (defined(i.trail) ? i.trail : 0.0f) - margins);
-    };
     float const room_width = room(cb.width, across, ml + mr);
     Request base = r;
     base.width = room_width;

@@ -184,21 +184,13 @@ void constrain_root(Node const& root, bool row, float available_width, float ava
   if (defined(own)) {
     size = bound_size(root, row, own, available, available_width);
     mode = MeasureMode::Exactly;
-  } else if (keyword == Unit::MaxContent || (keyword == Unit::FitContent && !defined(available))) {
-    size = max;
-    mode = defined(max) ? MeasureMode::AtMost : MeasureMode::Undefined;
-  } else if (keyword == Unit::FitContent) {
-    size = defined(max) ? std::min(max, available - margins) : available - margins;
-    mode = MeasureMode::AtMost;
-  } else if (defined(available)) {
+  } else if (keyword == Unit::MaxContent) {
+    at_most(kUndefined, max, size, mode);
+  } else if (keyword == Unit::FitContent || !defined(available)) {
+    at_most(available - margins, max, size, mode);
+  } else {
     size = bound_size(root, row, available - margins, available, available_width);
     mode = MeasureMode::Exactly;
-  } else if (defined(max)) {
-    size = max;
-    mode = MeasureMode::AtMost;
-  } else {
-    size = kUndefined;
-    mode = MeasureMode::Undefined;
   }
 }
 

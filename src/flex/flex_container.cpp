@@ -173,9 +173,7 @@ void cross_constraint(ContainerPass const& p, Node const& child, float& size, Me
     return;
   }
   if (keyword == Unit::MaxContent) {
-    float const max = max_size(child, cross_row, p.cross_reference(), p.ref_width);
-    size = max;
-    mode = defined(max) ? MeasureMode::AtMost : MeasureMode::Undefined;
+    at_most(kUndefined, max_size(child, cross_row, p.cross_reference(), p.ref_width), size, mode);
     return;
   }
   // A single-line container with a definite cross size stretches its items to it.
@@ -185,18 +183,8 @@ void cross_constraint(ContainerPass const& p, Node const& child, float& size, Me
     mode = MeasureMode::Exactly;
     return;
   }
-  float const max = max_size(child, cross_row, p.cross_reference(), p.ref_width);
-  if (defined(p.available_cross)) {
-    size = std::max(0.0f, p.available_cross - margins);
-    if (defined(max)) size = std::min(size, max);
-    mode = MeasureMode::AtMost;
-  } else if (defined(max)) {
-    size = max;
-    mode = MeasureMode::AtMost;
-  } else {
-    size = kUndefined;
-    mode = MeasureMode::Undefined;
-  }
+  float const room = defined(p.available_cross) ? std::max(0.0f, p.available_cross - margins) : kUndefined;
+  at_most(room, max_size(child, cross_row, p.cross_reference(), p.ref_width), size, mode);
 }
 
 void decide_main_size(ContainerPass& p) {

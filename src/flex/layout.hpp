@@ -135,6 +135,13 @@ inline float max_size(Node const& n, bool row, float reference, float ref_width)
   return none ? kUndefined : size_limit(n, row, true, reference, ref_width);
 }
 
+// A content-sized request along one axis: at most the room (NaN for none), capped by a max size,
+// or open when neither is known.
+inline void at_most(float room, float max, float& size, MeasureMode& mode) {
+  size = defined(room) ? (defined(max) ? std::min(room, max) : room) : max;
+  mode = defined(size) ? MeasureMode::AtMost : MeasureMode::Undefined;
+}
+
 // Clamps a border-box size by min and max (min wins) and never below padding plus border.
 inline float bound_size(Node const& n, bool row, float value, float reference, float ref_width) {
   float const mx = max_size(n, row, reference, ref_width);
