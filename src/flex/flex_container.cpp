@@ -301,11 +301,20 @@ void set_container_size(ContainerPass& p) {
 
 namespace {
 // Percentages of the children refer to this height, or items of a column pass its definiteness on.
-void note_definiteness_matters(ContainerPass const& p) {
-  bool matters = state(p.node).exactness_matters;
-  for (std::size_t i = 0; i < p.item_count && !matters && !p.main_is_row; ++i)
-    matters = state(*p.item(i)).definiteness_matters;
-  state(p.node).definiteness_matters = matters;
+// Whether an exact size lays the subtree out differently than an open one of the same value:
+// some child resolves a length against it, or an item does for its own (an exact container
+// stretches its items to exact sizes). Likewise for a definite height, which columns pass on.
+void note_what_matters(ContainerPass const& p) {
+  NodeState& st = state(p.node);
+  bool exact = st.exactness_matters;
+  bool definite = exact;
+  for (std::size_t i = 0; i < p.item_count && !(exact && definite); ++i) {
+    NodeState const& item = state(*p.item(i));
+    exact = exact || item.exactness_matters;
+    definite = definite || (!p.main_is_row && item.definiteness_matters);
+  }
+  st.exactness_matters = exact;
+  st.definiteness_matters = definite;
 }
 
 // Gives the container's child lists back to the scratch vector, also when a callback throws.
@@ -325,7 +334,7 @@ Task layout_flex_container(Run& run, Node& node, Request request, bool perform) 
   co_await lay_out_flex_lines(p);
   decide_cross_size(p);
   set_container_size(p);
-  note_definiteness_matters(p);
+  note_what_matters(p);
   if (perform) {
     align_lines(p);
     co_await align_items_in_lines(p);

@@ -103,8 +103,8 @@ struct NodeState {
   bool layout_cache_valid = false;
   bool dirty = true;
   // Some child (or the gap) has a percentage of this node's inner size or a stretch or
-  // fit-content size, which only resolve once that size is exact: a layout for an open size
-  // then cannot stand in for an exact one of the same value.
+  // fit-content size, which only resolve once that size is exact, or an item has such children:
+  // a layout for an open size then cannot stand in for an exact one of the same value.
   bool exactness_matters = false;
   // Whether its children lay out differently when its exact height is not definite: some
   // percentage below resolves against that height through this node and columns under it.
