@@ -70,7 +70,9 @@ struct BuiltCase {
   std::string unsupported;
 };
 
-BuiltCase build_case(Json const& root_json) {
+// With `zero_min_sizes`, every node starts with min-width and min-height 0, as a caller supplying
+// no automatic minimum size would write them out.
+BuiltCase build_case(Json const& root_json, bool zero_min_sizes = false) {
   BuiltCase built;
   built.root = std::make_unique<Node>();
   std::vector<std::pair<Node*, Json const*>> stack{{built.root.get(), &root_json}};
@@ -79,6 +81,10 @@ BuiltCase build_case(Json const& root_json) {
     stack.pop_back();
     built.nodes.emplace_back(node, json);
     apply_fixture_defaults(*node);
+    if (zero_min_sizes) {
+      node->set_min_width(0);
+      node->set_min_height(0);
+    }
     if (Json const* style = json->find("style"))
       for (auto const& [property, value] : style->object) {
         std::string reason = apply_css(*node, property, value.string);
@@ -210,6 +216,29 @@ TEST_P(BrowserFixture, MatchesBrowserLayout) {
   }
   if (failed) std::cout << ", " << failed << " FAILED";
   std::cout << "\n";
+}
+
+// The engine has no automatic minimum size, so writing min sizes of 0 out changes no layout: a
+// definite min size on an axis sized by content only bounds that size.
+TEST_P(BrowserFixture, ZeroMinSizesChangeNothing) {
+  std::string const path = std::string(QUORVEX_TEST_DATA) + "/flex/" + GetParam() + ".json";
+  Json const doc = JsonReader(read_file(path)).parse();
+  Json const* cases = doc.find("cases");
+  ASSERT_NE(cases, nullptr);
+  for (Json const& c : cases->array) {
+    BuiltCase plain = build_case(c);
+    BuiltCase zeroed = build_case(c, true);
+    if (!plain.unsupported.empty()) continue;
+    calculate_layout(*plain.root, kUndefined, kUndefined, Direction::Ltr);
+    calculate_layout(*zeroed.root, kUndefined, kUndefined, Direction::Ltr);
+    for (std::size_t i = 0; i < plain.nodes.size(); ++i) {
+      Layout const& a = plain.nodes[i].first->layout();
+      Layout const& b = zeroed.nodes[i].first->layout();
+      bool const same = a.left == b.left && a.top == b.top && a.width == b.width && a.height == b.height;
+      EXPECT_TRUE(same) << (c.find("id") ? c.find("id")->string : "") << " node " << i;
+      if (!same) break;
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Flex, BrowserFixture,
