@@ -40,7 +40,8 @@ std::map<std::string, std::string> const kDeliberateDifferences = {
     {"max_content_min_height", "column-wrap container's max-content height is one unwrapped column"},
     // Not the engine but the set-up: roots are laid out here at their max-content width (175px);
     // the browser gave this auto-width wrapping root its min-content width (100px), as if its
-    // containing block were narrower than the content.
+    // containing block were narrower than the content. In a wide viewport the browser agrees
+    // with the engine (max_content_flex_basis_row_in_wide_viewport in basis_keyword_cases).
     {"max_content_flex_basis_row", "root width: max-content here, min-content in the browser"},
     // The same set-up difference: a min-width does not make an auto-width root wrap at it. Laid
     // out in a viewport wide enough for its content, the browser agrees with the engine
