@@ -117,6 +117,10 @@ struct ContainerPass {
   float measured_main(Node const& c) const { return main_is_row ? state(c).measured_width : state(c).measured_height; }
   float measured_cross(Node const& c) const { return main_is_row ? state(c).measured_height : state(c).measured_width; }
   float content_main(Node const& c) const { return main_is_row ? state(c).content_width : state(c).content_height; }
+  // Whether the item's own style gives its cross size (a length or a keyword): it does not stretch.
+  bool sized_across(Node const& c) const {
+    return defined(style_size(c, !main_is_row, cross_reference(), ref_width)) || sized_by_keyword(c, !main_is_row);
+  }
 
   // A request for a child given along the container's axes.
   Request child_request(float main, MeasureMode main_mode_, float cross, MeasureMode cross_mode_) const;

@@ -128,9 +128,7 @@ Task lay_out_flex_lines(ContainerPass& p) {
       float cross = kUndefined;
       MeasureMode cross_mode = MeasureMode::Undefined;
       cross_constraint(p, c, cross, cross_mode);
-      bool const stretch_later = align == Align::Stretch && cross_mode != MeasureMode::Exactly &&
-                                 !defined(style_size(c, !p.main_is_row, p.cross_reference(), p.ref_width)) &&
-                                 !sized_by_keyword(c, !p.main_is_row);
+      bool const stretch_later = align == Align::Stretch && cross_mode != MeasureMode::Exactly && !p.sized_across(c);
       // Widths are settled before an item is placed (so its children's percentages resolve),
       // hence an item of a column whose width is still open is placed later, at its measured
       // width.

@@ -43,10 +43,8 @@ float cross_position(ContainerPass const& p, Node const& c, FlexLine const& line
 
 float final_cross_size(ContainerPass const& p, Node const& c, FlexLine const& line) {
   if (resolve_align(p.node, c) != Align::Stretch) return p.measured_cross(c);
-  bool const own_cross =
-      defined(style_size(c, !p.main_is_row, p.cross_reference(), p.ref_width)) || sized_by_keyword(c, !p.main_is_row);
   bool const auto_margin = margin_is_auto(c, p.cross_leading()) || margin_is_auto(c, p.cross_trailing());
-  if (!own_cross && !auto_margin) return p.child_bound_cross(c, line.cross_size - p.child_margin_cross(c));
+  if (!p.sized_across(c) && !auto_margin) return p.child_bound_cross(c, line.cross_size - p.child_margin_cross(c));
   return p.measured_cross(c);
 }
 
