@@ -23,6 +23,12 @@ struct ContainingBlock {
   float width, height;
 };
 
+// Whether the parent's items start at the bottom or right end of one axis.
+bool starts_at_end(Node const& parent, bool row, Direction dir) {
+  FlexDirection const main_dir = resolve_direction(parent.style().flex_direction, dir);
+  return is_row(main_dir) == row ? is_reverse(main_dir) : parent.style().flex_wrap == Wrap::WrapReverse;
+}
+
 // Offset of the child's border box within its parent along one axis when no inset applies.
 float static_position(AbsoluteItem const& item, bool row, Direction dir, float margin_reference) {
   Node const& parent = *item.parent;
@@ -30,17 +36,17 @@ float static_position(AbsoluteItem const& item, bool row, Direction dir, float m
   float const ref = item.parent_reference;
   FlexDirection const main_dir = resolve_direction(parent.style().flex_direction, dir);
   bool const main_axis = is_row(main_dir) == row;
+  Align const align = resolve_align(parent, child);
+  // Baseline alignment has no line to align with: it falls back to the start, the top or left
+  // even where lines wrap in reverse.
+  bool const reversed = starts_at_end(parent, row, dir) && (main_axis || align != Align::Baseline);
   float const parent_size = row ? item.parent_width : item.parent_height;
   float const child_size = row ? state(child).layout.width : state(child).layout.height;
   float const content = parent_size - padding_border_axis(parent, row, ref);
   float const margins = margin_axis(child, row, margin_reference);
   float const free = content - child_size - margins;
   float offset = 0.0f;
-  Edge lead;
-  bool reversed;
   if (main_axis) {
-    lead = leading_edge(main_dir);
-    reversed = is_reverse(main_dir);
     switch (parent.style().justify_content) {
       case Justify::Center:
       case Justify::SpaceAround:
@@ -49,17 +55,68 @@ float static_position(AbsoluteItem const& item, bool row, Direction dir, float m
       default: break;
     }
   } else {
-    reversed = parent.style().flex_wrap == Wrap::WrapReverse;
-    lead = row ? (reversed ? Edge::Right : Edge::Left) : (reversed ? Edge::Bottom : Edge::Top);
-    switch (resolve_align(parent, child)) {
+    switch (align) {
       case Align::Center: offset = free / 2; break;
       case Align::FlexEnd: offset = free; break;
       default: break;
     }
   }
+  Edge const lead = row ? (reversed ? Edge::Right : Edge::Left) : (reversed ? Edge::Bottom : Edge::Top);
   float pos = padding_border(parent, lead, ref) + offset + margin(child, lead, margin_reference);
   if (reversed) pos = parent_size - pos - child_size;
   return pos;
+}
+
+// Insets of one axis, from the containing block's padding box; NaN when auto.
+struct AxisInsets {
+  float lead;
+  float trail;
+};
+
+// What a stretched size leaves beside it: an auto inset counts as 0, except that with both auto
+// the side where the parent's items start keeps the parent's padding and border (the static
+// position's edge).
+AxisInsets stretch_insets(AbsoluteItem const& item, ContainingBlock const& cb, bool row, Direction dir,
+                          AxisInsets given) {
+  if (defined(given.lead) || defined(given.trail))
+    return {defined(given.lead) ? given.lead : 0.0f, defined(given.trail) ? given.trail : 0.0f};
+  Node const& parent = *item.parent;
+  float const ref = item.parent_reference;
+  if (starts_at_end(parent, row, dir)) {
+    float const cb_end = row ? cb.left + cb.width : cb.top + cb.height;
+    float const parent_end = row ? item.parent_x + item.parent_width : item.parent_y + item.parent_height;
+    return {0.0f, cb_end - parent_end + padding_border(parent, row ? Edge::Right : Edge::Bottom, ref)};
+  }
+  float const parent_start = row ? item.parent_x - cb.left : item.parent_y - cb.top;
+  return {parent_start + padding_border(parent, row ? Edge::Left : Edge::Top, ref), 0.0f};
+}
+
+// The room the insets and margins leave; an auto inset takes none.
+float room(float extent, AxisInsets insets, float margins) {
+  float const lead = defined(insets.lead) ? insets.lead : 0.0f;
+  float const trail = defined(insets.trail) ? insets.trail : 0.0f;
+  return std::max(0.0f, extent - lead - trail - margins);
+}
+
+// The request along one axis: a definite size, stretched between the insets, or sized by content
+// (widths shrink to fit the room the insets leave).
+void absolute_constraint(Node const& c, bool row, AxisInsets insets, AxisInsets stretch, float margins, float extent,
+                         float ref_width, float& size, MeasureMode& mode) {
+  float const own = style_size(c, row, extent, ref_width);
+  Unit const keyword = size_keyword(c, row);
+  float const max = max_size(c, row, extent, ref_width);
+  if (defined(own)) {
+    size = bound_size(c, row, own, extent, ref_width);
+    mode = MeasureMode::Exactly;
+  } else if (keyword == Unit::Stretch) {
+    size = bound_size(c, row, extent - stretch.lead - stretch.trail - margins, extent, ref_width);
+    mode = MeasureMode::Exactly;
+  } else if (keyword == Unit::Auto && defined(insets.lead) && defined(insets.trail)) {
+    size = bound_size(c, row, extent - insets.lead - insets.trail - margins, extent, ref_width);
+    mode = MeasureMode::Exactly;
+  } else {
+    at_most(row && keyword != Unit::MaxContent ? room(extent, insets, margins) : kUndefined, max, size, mode);
+  }
 }
 
 Task lay_out_absolute(Run& run, Node& cb_node, ContainingBlock const& cb, AbsoluteItem const& item) {
@@ -75,32 +132,19 @@ Task lay_out_absolute(Run& run, Node& cb_node, ContainingBlock const& cb, Absolu
   Request r;
   r.owner_width = cb.width;
   r.owner_height = cb.height;
-  auto size_axis = [&](bool row, float lead, float trail, float margins, float extent, float& size, MeasureMode& mode) {
-    float const own = style_size(c, row, extent, cb.width);
-    if (defined(own)) {
-      size = bound_size(c, row, own, extent, cb.width);
-      mode = MeasureMode::Exactly;
-    } else if (defined(lead) && defined(trail)) {
-      size = bound_size(c, row, extent - lead - trail - margins, extent, cb.width);
-      mode = MeasureMode::Exactly;
-    } else {
-      float const max = max_size(c, row, extent, cb.width);
-      if (row) {
-        // Shrink to fit the room the insets leave.
-        size = std::max(0.0f, extent - (defined(lead) ? lead : 0.0f) - (defined(trail) ? trail : 0.0f) - margins);
-        if (defined(max)) size = std::min(size, max);
-        mode = MeasureMode::AtMost;
-      } else if (defined(max)) {
-        size = max;
-        mode = MeasureMode::AtMost;
-      } else {
-        size = kUndefined;
-        mode = MeasureMode::Undefined;
-      }
-    }
-  };
-  size_axis(true, left, right, ml + mr, cb.width, r.width, r.width_mode);
-  size_axis(false, top, bottom, mt + mb, cb.height, r.height, r.height_mode);
+  AxisInsets const across{left, right}, down{top, bottom};
+  if (has_content_limits(c)) {
+    ContentLimits const old = clear_content_limits(c);
+    float const room_width = room(cb.width, across, ml + mr);
+    Request base = r;
+    base.width = room_width;
+    base.width_mode = MeasureMode::AtMost;
+    co_await measure_content_limits(run, c, base, room_width, room(cb.height, down, mt + mb), old);
+  }
+  absolute_constraint(c, true, across, stretch_insets(item, cb, true, run.direction, across), ml + mr, cb.width,
+                      cb.width, r.width, r.width_mode);
+  absolute_constraint(c, false, down, stretch_insets(item, cb, false, run.direction, down), mt + mb, cb.height,
+                      cb.width, r.height, r.height_mode);
   if (r.width_mode != MeasureMode::Exactly) {
     // Children are placed within a settled width: measure it first.
     co_await layout_node(run, c, r, false);

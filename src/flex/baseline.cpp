@@ -1,44 +1,64 @@
-// Baselines: from the node's baseline function, else from its first child (preferring a
-// baseline-aligned one in the first line), else the bottom of its border box.
+// Baselines. A node's first baseline, from the top of its border box, comes from its baseline
+// function, else from the item its last container pass picked (the first item aligned by its
+// baseline in the topmost line, else the item that comes first on screen there), else the
+// bottom of its border box. Passes record it as they go, so measuring never needs to place.
 #include <cmath>
 
 #include "flex/container.hpp"
 
 namespace quorvex::flex::detail {
 
-float node_baseline(Node const& node, float width, float height) {
-  // Walks down the first-child chain instead of recursing on it.
-  float offset = 0.0f;
-  Node const* current = &node;
-  for (;;) {
-    if (BaselineFunction fn = current->baseline_function()) {
-      float const b = fn(*current, width, height);
-      return offset + (std::isfinite(b) ? b : height);  // a callback's nonsense counts as no baseline
-    }
-    Node const* first = nullptr;
-    Node const* aligned = nullptr;
-    for (auto const& child : children(*current)) {
-      if (!is_in_flow(*child)) continue;
-      if (state(*child).line > 0) break;
-      if (!first) first = child.get();
-      if (resolve_align(*current, *child) == Align::Baseline) {
-        aligned = child.get();
-        break;
-      }
-    }
-    Node const* pick = aligned ? aligned : first;
-    if (!pick) return offset + height;
-    Layout const& l = state(*pick).layout;
-    offset += l.top;
-    width = l.width;
-    height = l.height;
-    current = pick;
-  }
+namespace {
+
+// The line on top: the last one of a row that wraps in reverse.
+FlexLine const& top_line(ContainerPass const& p) {
+  return p.main_is_row && p.cross_reversed ? *(p.lines.end() - 1) : *p.lines.begin();
 }
 
-float item_baseline(ContainerPass const&, Node const& item) {
-  NodeState const& st = state(item);
-  return node_baseline(item, st.measured_width, st.measured_height);
+}  // namespace
+
+float baseline_of(Node const& node) {
+  NodeState const& st = state(node);
+  if (BaselineFunction fn = node.baseline_function()) {
+    // A callback's nonsense counts as no baseline; absurd distances are capped, so sums of them
+    // stay finite.
+    float const b = fn(node, st.measured_width, st.measured_height);
+    return std::isfinite(b) ? Value::clamp(b, Value::kMaxLength) : st.measured_height;
+  }
+  return defined(st.baseline) ? st.baseline : st.measured_height;
+}
+
+bool takes_part_in_baseline(ContainerPass const& p, Node const& item) {
+  return p.main_is_row && resolve_align(p.node, item) == Align::Baseline && !margin_is_auto(item, Edge::Top) &&
+         !margin_is_auto(item, Edge::Bottom);
+}
+
+bool needs_item_baseline(ContainerPass const& p, FlexLine const& line, std::size_t index) {
+  bool const first_on_screen = index == (is_reverse(p.main_direction) ? line.end - 1 : line.begin);
+  return (p.request.baseline_needed && first_on_screen) || takes_part_in_baseline(p, *p.item(index));
+}
+
+float item_ascent(ContainerPass const& p, Node const& item) {
+  return baseline_of(item) + margin(item, Edge::Top, p.ref_width);
+}
+
+void record_baseline(ContainerPass const& p) {
+  NodeState& st = state(p.node);
+  if (p.lines.empty()) {
+    st.baseline = st.measured_height;
+    return;
+  }
+  FlexLine const& line = top_line(p);
+  std::size_t pick = is_reverse(p.main_direction) ? line.end - 1 : line.begin;
+  for (std::size_t i = line.begin; i < line.end; ++i)
+    if (takes_part_in_baseline(p, *p.item(i))) {
+      pick = i;
+      break;
+    }
+  Node const& item = *p.item(pick);
+  // A pass that placed its items has them at their final sizes; a measuring one works them out.
+  float const cross = p.perform ? p.measured_cross(item) : final_cross_size(p, item, line);
+  st.baseline = item_offset(p, item, p.measured_main(item), cross).top + baseline_of(item);
 }
 
 }  // namespace quorvex::flex::detail

@@ -12,42 +12,51 @@ namespace {
 
 thread_local std::uint32_t pass_counter = 0;
 
-bool same_float(float a, float b) { return (std::isnan(a) && std::isnan(b)) || a == b; }
 bool close(float a, float b) { return std::fabs(a - b) < 0.0001f; }
+bool within(float result, float limit) { return result <= limit || close(result, limit); }
 
-// Whether a size computed for one constraint also answers another along one axis.
+// Whether a size computed for one constraint also answers another along one axis. The rules:
+// the same constraint; an exact size equal to what content sizing gave, unless children size
+// themselves against exact sizes only or the content overflowed an at-most size (its children
+// were laid out in less room than that result); an at-most size the max-content result fits;
+// a smaller at-most size the earlier result still fits.
 bool axis_reusable(MeasureMode mode, float size, MeasureMode old_mode, float old_size, float old_result,
                    bool exactness_matters) {
   if (mode == old_mode && (mode == MeasureMode::Undefined || same_float(size, old_size))) return true;
-  if (mode == MeasureMode::Exactly && close(size, old_result) && !exactness_matters) return true;
-  if (mode == MeasureMode::AtMost && old_mode == MeasureMode::Undefined &&
-      (size >= old_result || close(size, old_result)))
+  if (mode == MeasureMode::Exactly && close(size, old_result) && !exactness_matters &&
+      (old_mode != MeasureMode::AtMost || within(old_result, old_size)))
     return true;
+  if (mode == MeasureMode::AtMost && old_mode == MeasureMode::Undefined && within(old_result, size)) return true;
   if (mode == MeasureMode::AtMost && old_mode == MeasureMode::AtMost && defined(old_size) && old_size > size &&
-      (old_result <= size || close(old_result, size)))
+      within(old_result, size))
     return true;
   return false;
 }
 
 bool reusable(Node const& node, CacheEntry const& e, Request const& r) {
-  // Owner sizes only matter to a node that has percentages of them.
-  if ((!same_float(e.request.owner_width, r.owner_width) || !same_float(e.request.owner_height, r.owner_height)) &&
-      refers_to_owner(node.style()))
+  NodeState const& st = state(node);
+  bool const inside = st.exactness_matters;
+  if (!axis_reusable(r.width_mode, r.width, e.request.width_mode, e.request.width, e.width, inside) ||
+      !axis_reusable(r.height_mode, r.height, e.request.height_mode, e.request.height, e.height, inside))
     return false;
-  bool const inside = state(node).exactness_matters;
-  return axis_reusable(r.width_mode, r.width, e.request.width_mode, e.request.width, e.width, inside) &&
-         axis_reusable(r.height_mode, r.height, e.request.height_mode, e.request.height, e.height, inside);
+  // Owner sizes only matter to a node that has percentages of them.
+  if (st.facts.refers_to_owner &&
+      (!same_float(e.request.owner_width, r.owner_width) || !same_float(e.request.owner_height, r.owner_height)))
+    return false;
+  if (e.request.height_indefinite != r.height_indefinite && st.definiteness_matters) return false;
+  // A measurement that found no baseline cannot answer for one that needs it.
+  return !r.baseline_needed || defined(e.baseline) || children(node).empty();
 }
 
 CacheEntry const* find_cached(Run const& run, Node& node, Request const& r, bool perform) {
   NodeState& st = state(node);
-  if (st.layout_cache_valid && st.layout_cache.direction == run.direction && reusable(node, st.layout_cache, r))
+  bool const rtl = run.direction == Direction::Rtl;
+  if (st.layout_cache_valid && st.layout_cache.request.rtl == rtl && reusable(node, st.layout_cache, r))
     return &st.layout_cache;
   // A measurement says nothing about where the children went, unless there are none.
   if (perform && !children(node).empty()) return nullptr;
   for (std::uint8_t i = 0; i < st.measure_cache_count; ++i)
-    if (st.measure_cache[i].direction == run.direction && reusable(node, st.measure_cache[i], r))
-      return &st.measure_cache[i];
+    if (st.measure_cache[i].request.rtl == rtl && reusable(node, st.measure_cache[i], r)) return &st.measure_cache[i];
   return nullptr;
 }
 
@@ -59,23 +68,30 @@ void drop_caches_if_dirty(Run const& run, NodeState& st) {
   st.measure_cache_next = 0;
 }
 
-// A measured length as the algorithm can use it: finite, not negative, not absurdly large.
-float sane_length(float v) { return std::isfinite(v) && v > 0.0f ? std::min(v, Value::kMaxLength) : 0.0f; }
+// A measured length as the algorithm can use it: not a number or not positive is nothing;
+// infinity and absurd sizes are the largest length. Content that claims to be endless is
+// then wider than any room offered, as measuring at most that room will say: results the
+// caches reuse stay consistent with what a fresh measurement gives.
+float sane_length(float v) {
+  if (!(v > 0.0f)) return 0.0f;
+  return std::min(v, Value::kMaxLength);
+}
 
 // Sizes a node from its content's border-box size, unless the request fixes an axis.
 void set_leaf_size(Node& node, Request const& r, float width, float height) {
   NodeState& st = state(node);
+  st.baseline = kUndefined;
   if (r.width_mode == MeasureMode::Exactly) {
     st.measured_width = st.content_width = r.width;
   } else {
     st.measured_width = bound_size(node, true, width, r.owner_width, r.owner_width);
-    st.content_width = bound_size(node, true, width, r.owner_width, r.owner_width, false);
+    st.content_width = std::max(width, padding_border_axis(node, true, r.owner_width));
   }
   if (r.height_mode == MeasureMode::Exactly) {
     st.measured_height = st.content_height = r.height;
   } else {
     st.measured_height = bound_size(node, false, height, r.owner_height, r.owner_width);
-    st.content_height = bound_size(node, false, height, r.owner_height, r.owner_width, false);
+    st.content_height = std::max(height, padding_border_axis(node, false, r.owner_width));
   }
 }
 
@@ -86,6 +102,7 @@ void measure_leaf(Node& node, Request const& r) {
   if (r.width_mode == MeasureMode::Exactly && r.height_mode == MeasureMode::Exactly) {
     st.measured_width = st.content_width = r.width;
     st.measured_height = st.content_height = r.height;
+    st.baseline = kUndefined;
     return;
   }
   float const inner_w = defined(r.width) ? std::max(0.0f, r.width - pb_row) : kUndefined;
@@ -100,11 +117,12 @@ void size_empty_node(Node& node, Request const& r) { set_leaf_size(node, r, 0.0f
 bool layout_without_children(Run& run, Node& node, Request const& r, bool perform) {
   NodeState& st = state(node);
   drop_caches_if_dirty(run, st);
-  if (CacheEntry const* hit = find_cached(run, node, r, perform)) {
+  if (CacheEntry const* hit = r.uncached ? nullptr : find_cached(run, node, r, perform)) {
     st.measured_width = hit->width;
     st.measured_height = hit->height;
     st.content_width = hit->content_width;
     st.content_height = hit->content_height;
+    st.baseline = hit->baseline;
     if (perform) {
       st.layout.width = hit->width;
       st.layout.height = hit->height;
@@ -117,9 +135,11 @@ bool layout_without_children(Run& run, Node& node, Request const& r, bool perfor
       measure_leaf(node, r);
     else
       size_empty_node(node, r);
-  } else if (!perform && r.width_mode == MeasureMode::Exactly && r.height_mode == MeasureMode::Exactly) {
+  } else if (!perform && r.width_mode == MeasureMode::Exactly && r.height_mode == MeasureMode::Exactly &&
+             !r.baseline_needed) {
     st.measured_width = st.content_width = r.width;
     st.measured_height = st.content_height = r.height;
+    st.baseline = kUndefined;
   } else {
     return false;
   }
@@ -153,18 +173,45 @@ void snap_to_grid(Node& root, float factor) {
   }
 }
 
+// The root's request along one axis: its own size, an intrinsic keyword, or the available space.
+void constrain_root(Node const& root, bool row, float available_width, float available_height, float& size,
+                    MeasureMode& mode) {
+  float const available = row ? available_width : available_height;
+  float const margins = margin_axis(root, row, available_width);
+  float const own = style_size(root, row, available, available_width);
+  float const max = max_size(root, row, available, available_width);
+  Unit const keyword = size_keyword(root, row);
+  if (defined(own)) {
+    size = bound_size(root, row, own, available, available_width);
+    mode = MeasureMode::Exactly;
+  } else if (keyword == Unit::MaxContent) {
+    at_most(kUndefined, max, size, mode);
+  } else if (keyword == Unit::FitContent || !defined(available)) {
+    at_most(available - margins, max, size, mode);
+  } else {
+    size = bound_size(root, row, available - margins, available, available_width);
+    mode = MeasureMode::Exactly;
+  }
+}
+
 }  // namespace
 
 void finish_layout(Run const& run, Node& node, Request const& r, bool perform) {
   NodeState& st = state(node);
-  CacheEntry const entry{r, st.measured_width, st.measured_height, st.content_width, st.content_height, run.direction};
+  CacheEntry entry{.request = r,
+                   .width = st.measured_width,
+                   .height = st.measured_height,
+                   .content_width = st.content_width,
+                   .content_height = st.content_height,
+                   .baseline = st.baseline};
+  entry.request.rtl = run.direction == Direction::Rtl;
   if (perform) {
     st.layout_cache = entry;
     st.layout_cache_valid = true;
     st.layout.width = st.measured_width;
     st.layout.height = st.measured_height;
     st.dirty = false;
-  } else {
+  } else if (!r.uncached) {
     st.measure_cache[st.measure_cache_next] = entry;
     st.measure_cache_next = static_cast<std::uint8_t>((st.measure_cache_next + 1) % kMeasureCacheSize);
     if (st.measure_cache_count < kMeasureCacheSize) ++st.measure_cache_count;
@@ -176,15 +223,6 @@ Task layout_node(Run& run, Node& node, Request const& request, bool perform) {
   return layout_flex_container(run, node, request, perform);
 }
 
-void forget_placements_above(Run const& run, Node& child) {
-  for (Node* n = child.owner(); n; n = n->owner()) {
-    NodeState& st = state(*n);
-    if (st.placements_dropped_pass == run.pass) break;
-    st.placements_dropped_pass = run.pass;
-    st.layout_cache_valid = false;
-  }
-}
-
 void clear_subtree_layout(Node& node) {
   std::vector<Node*> stack{&node};
   while (!stack.empty()) {
@@ -193,6 +231,7 @@ void clear_subtree_layout(Node& node) {
     NodeState& st = state(*n);
     st.layout = {};
     st.measured_width = st.measured_height = 0.0f;
+    st.baseline = kUndefined;
     st.column = -1;
     // Nothing here was laid out: forget old results so a later display change starts afresh.
     st.layout_cache_valid = false;
@@ -224,37 +263,20 @@ void calculate_layout(Node& root, float available_width, float available_height,
   Request r;
   r.owner_width = available_width;
   r.owner_height = available_height;
-  float const margin_row = margin_axis(root, true, available_width);
-  float const margin_col = margin_axis(root, false, available_width);
-  auto constrain = [&](bool row, float available, float margins, float& size, MeasureMode& mode) {
-    float const reference = row ? available_width : available_height;
-    float const own = style_size(root, row, reference, available_width);
-    float const max = max_size(root, row, reference, available_width);
-    Unit const keyword = size_keyword(root, row);
-    if (defined(own)) {
-      size = bound_size(root, row, own, reference, available_width);
-      mode = MeasureMode::Exactly;
-    } else if (keyword == Unit::MaxContent || (keyword == Unit::FitContent && !defined(available))) {
-      size = max;
-      mode = defined(max) ? MeasureMode::AtMost : MeasureMode::Undefined;
-    } else if (keyword == Unit::FitContent) {
-      size = defined(max) ? std::min(max, available - margins) : available - margins;
-      mode = MeasureMode::AtMost;
-    } else if (defined(available)) {
-      size = bound_size(root, row, available - margins, reference, available_width);
-      mode = MeasureMode::Exactly;
-    } else if (defined(max)) {
-      size = max;
-      mode = MeasureMode::AtMost;
-    } else {
-      size = kUndefined;
-      mode = MeasureMode::Undefined;
-    }
-  };
-  constrain(true, available_width, margin_row, r.width, r.width_mode);
-  constrain(false, available_height, margin_col, r.height, r.height_mode);
-
   Trampoline trampoline;
+  if (has_content_limits(root)) {
+    ContentLimits const old = clear_content_limits(root);
+    float const room_width = available_width - margin_axis(root, true, available_width);
+    float const room_height = available_height - margin_axis(root, false, available_width);
+    Request base = r;
+    base.width = room_width;
+    base.width_mode = defined(room_width) ? MeasureMode::AtMost : MeasureMode::Undefined;
+    Task limits = measure_content_limits(run, root, base, room_width, room_height, old);
+    trampoline.run(limits);
+  }
+  constrain_root(root, true, available_width, available_height, r.width, r.width_mode);
+  constrain_root(root, false, available_width, available_height, r.height, r.height_mode);
+
   if (r.width_mode != MeasureMode::Exactly) {
     // Children are placed within a settled width: measure it first.
     Task measure = layout_node(run, root, r, false);

@@ -11,9 +11,10 @@ struct FlexLine {
   std::size_t begin = 0;  // range in ContainerPass::items
   std::size_t end = 0;
   float cross_size = 0.0f;
-  float main_content = 0.0f;  // the same before the container's min size raised them
-  float cross_content = 0.0f;
-  float max_ascent = 0.0f;    // baseline-aligned items: largest distance from line start to baseline
+  // Items aligned by their baselines: the largest distances from the top of their margin box to
+  // the baseline, and from the baseline to the bottom.
+  float max_ascent = 0.0f;
+  float max_descent = 0.0f;
   float cross_offset = 0.0f;  // from the container's leading inner cross edge
 };
 
@@ -69,11 +70,14 @@ struct ContainerPass {
   float available_cross = kUndefined;
   float main_gap = 0.0f;
   float cross_gap = 0.0f;
+  // Padding and border at the leading edges, where the content box starts.
+  float main_lead_edge = 0.0f;
+  float cross_lead_edge = 0.0f;
 
   // Decided sizes of the content box.
   float main_size = 0.0f;
   float cross_size = 0.0f;
-  float main_content = 0.0f;  // the same before the container's min size raised them
+  float main_content = 0.0f;  // the same before the container's min and max sizes bounded them
   float cross_content = 0.0f;
 
   // In-flow children in order, then absolutely positioned ones, as ranges of run.scratch.
@@ -113,9 +117,15 @@ struct ContainerPass {
   float measured_main(Node const& c) const { return main_is_row ? state(c).measured_width : state(c).measured_height; }
   float measured_cross(Node const& c) const { return main_is_row ? state(c).measured_height : state(c).measured_width; }
   float content_main(Node const& c) const { return main_is_row ? state(c).content_width : state(c).content_height; }
+  // Whether the item's own style gives its cross size (a length or a keyword): it does not stretch.
+  bool sized_across(Node const& c) const {
+    return defined(style_size(c, !main_is_row, cross_reference(), ref_width)) || sized_by_keyword(c, !main_is_row);
+  }
 
   // A request for a child given along the container's axes.
   Request child_request(float main, MeasureMode main_mode_, float cross, MeasureMode cross_mode_) const;
+  // The request for an item at its flexed main size.
+  Request item_request(Node const& c, float cross, MeasureMode cross_mode_) const;
 };
 
 // Stages, in the order the driver runs them.
@@ -134,6 +144,28 @@ Task lay_out_absolute_children(ContainerPass& p);
 // Helpers of the line stage.
 FlexLine collect_flex_line(ContainerPass& p, std::size_t begin);
 void resolve_flexible_lengths(ContainerPass& p, FlexLine const& line);
-float item_baseline(ContainerPass const& p, Node const& item);
+
+// Placement helpers, also used to find the container's baseline while only measuring.
+struct Offset {
+  float left;
+  float top;
+};
+// The item's cross size once aligned in its line (stretched, where it stretches).
+float final_cross_size(ContainerPass const& p, Node const& item, FlexLine const& line);
+// Where the item's border box goes in the container's, before relative offsets, from its
+// main_pos and cross_pos and the given sizes.
+Offset item_offset(ContainerPass const& p, Node const& item, float main_size, float cross_size);
+// Computes cross_pos of every item from the final cross sizes, without laying anything out.
+void position_items_across(ContainerPass& p);
+
+// Baselines.
+bool takes_part_in_baseline(ContainerPass const& p, Node const& item);
+// Whether the pass needs the baseline of the item at `index`: it is aligned by it, or it may
+// give the container the baseline the owner asked for (it comes first on screen in its line).
+bool needs_item_baseline(ContainerPass const& p, FlexLine const& line, std::size_t index);
+// Distance from the top of the item's margin box to its baseline.
+float item_ascent(ContainerPass const& p, Node const& item);
+// Records the container's baseline once its items have their main_pos and cross_pos.
+void record_baseline(ContainerPass const& p);
 
 }  // namespace quorvex::flex::detail

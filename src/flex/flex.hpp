@@ -5,10 +5,19 @@
 // relative to the owner's border box, never snapped unless a Config asks for a point grid.
 //
 // Behaviour that differs from browsers on purpose: flex items have no automatic minimum size
-// (callers supply one as min-width); percentages against an indefinite size are ignored;
+// (callers supply one as min-width); a column that wraps is as wide as all its lines. Otherwise
+// the engine follows CSS Flexbox as browsers lay it out: percentages and stretch sizes resolve
+// only against definite sizes (a height flexed in a column of no definite height is not one);
 // absolutely positioned children are placed in the padding box by their insets; auto margins
 // absorb free space before justify-content; a container's baseline comes from its baseline
-// function, else from its first child.
+// function, else from the first item aligned by its baseline in its top line, else from the
+// first item on screen there, else from its bottom edge.
+//
+// Errors: a null child or one that already has an owner throws (std::invalid_argument,
+// std::logic_error) and changes nothing. Hostile numbers never throw: style values that are
+// not finite read as unset, huge ones are capped, callback results are made sane. An exception
+// from a measure or baseline callback leaves calculate_layout for its caller, with the results
+// incomplete until a later layout runs to the end.
 //
 // Layout never recurses on the depth of the tree (its steps are coroutines run from one loop),
 // and results are cached per node by the constraints they answer: a relayout re-measures only
@@ -33,8 +42,10 @@ struct Size {
   float height = 0.0f;
 };
 
-// Measures a leaf's content box. A mode of Undefined leaves that axis free, Exactly asks for
-// that size, AtMost for at most that size.
+// Measures a leaf's content box. A mode of Undefined asks for the max-content size, Exactly
+// for that size, AtMost for the fit-content size within it: the max-content size when it fits,
+// else that size, but never less than the min-content size (wrapped text takes the space).
+// A result that is not a number or not positive counts as 0, infinity as Value::kMaxLength.
 using MeasureFunction = Size (*)(Node const& node, float width, MeasureMode width_mode, float height,
                                  MeasureMode height_mode);
 // Distance of the first baseline from the top of the node's border box of the given size.
@@ -101,7 +112,8 @@ class Node {
   void set_flex_basis(float points);
   void set_flex_basis_percent(float percent);
   void set_flex_basis_auto();
-  // An intrinsic keyword makes the basis the content size, whatever the main size says.
+  // Max-content and fit-content make the basis the content size, whatever the main size says;
+  // stretch fills the container's main size beside the margins (the content size when unknown).
   void set_flex_basis(Value v);
   void set_margin(Edge edge, float points);
   void set_margin_percent(Edge edge, float percent);
@@ -126,6 +138,11 @@ class Node {
   void set_min_height_percent(float percent);
   void set_max_height(float points);
   void set_max_height_percent(float percent);
+  // Also Value::max_content(), fit_content() or stretch(); auto or undefined removes the limit.
+  void set_min_width(Value v);
+  void set_max_width(Value v);
+  void set_min_height(Value v);
+  void set_max_height(Value v);
 
   // Column grid: up to 16 fixed or fraction tracks. Hints of another kind or with a value not
   // above 0 are dropped; hints after the sixteenth are never read. `tracks` may be null.

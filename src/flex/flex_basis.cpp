@@ -6,14 +6,18 @@ namespace quorvex::flex::detail {
 
 namespace {
 
+// A basis that does not depend on the item's content, or NaN.
 float explicit_basis(ContainerPass const& p, Node const& c) {
-  float basis = box_length(c, p.main_is_row, c.style().flex_basis, p.main_reference(), p.ref_width);
-  if (defined(basis)) return basis;
-  if (c.style().flex_basis.is_keyword()) return kUndefined;  // sized by content
-  float const size = style_size(c, p.main_is_row, p.main_reference(), p.ref_width);
+  Value const basis = c.style().flex_basis;
+  float const length = box_length(c, p.main_is_row, basis, p.main_reference(), p.ref_width);
+  if (defined(length)) return length;
+  float const size = basis.is_auto() ? style_size(c, p.main_is_row, p.main_reference(), p.ref_width) : kUndefined;
   if (defined(size)) return size;
-  if (c.style().flex_basis.is_auto() && size_keyword(c, p.main_is_row) == Unit::Stretch && defined(p.available_main))
-    return p.available_main - p.child_margin_main(c);
+  // Stretch fills the space beside the margins, once that space is definite; until then the
+  // content sizes the item.
+  bool const stretch =
+      basis.unit == Unit::Stretch || (basis.is_auto() && size_keyword(c, p.main_is_row) == Unit::Stretch);
+  if (stretch && defined(p.main_reference())) return p.available_main - p.child_margin_main(c);
   return kUndefined;
 }
 
@@ -23,7 +27,7 @@ void take_grid_column(ContainerPass const& p, Node& c, std::uint32_t& counter) {
   NodeState& st = state(c);
   std::size_t const column = counter % g.count;
   ++counter;
-  st.column = static_cast<std::int64_t>(column);
+  st.column = static_cast<std::int32_t>(column);
   GridTrack const track = g.track(column);
   st.flex_basis = track.kind == TrackKind::Fixed ? std::max(track.value, p.child_pb_main(c)) : 0.0f;
 }
@@ -32,17 +36,40 @@ Request content_basis_request(ContainerPass const& p, Node const& c) {
   float cross = kUndefined;
   MeasureMode cross_mode = MeasureMode::Undefined;
   cross_constraint(p, c, cross, cross_mode);
-  float main = max_size(c, p.main_is_row, p.main_reference(), p.ref_width);
-  MeasureMode main_mode = defined(main) ? MeasureMode::AtMost : MeasureMode::Undefined;
+  // The max-content size, whatever the item's min and max sizes: they bound the hypothetical
+  // size, not the basis.
+  float main = kUndefined;
+  MeasureMode main_mode = MeasureMode::Undefined;
   Unit const basis_keyword = c.style().flex_basis.unit;
   bool const fit = basis_keyword == Unit::FitContent ||
                    (!c.style().flex_basis.is_keyword() && size_keyword(c, p.main_is_row) == Unit::FitContent);
   if (fit && p.main_is_row && defined(p.available_main)) {
-    float const room = std::max(0.0f, p.available_main - p.child_margin_main(c));
-    main = defined(main) ? std::min(main, room) : room;
+    main = std::max(0.0f, p.available_main - p.child_margin_main(c));
     main_mode = MeasureMode::AtMost;
   }
   return p.child_request(main, main_mode, cross, cross_mode);
+}
+
+// Whether the item came out larger across than the at-most room its request offered.
+bool overflows_across(ContainerPass const& p, Request const& r, Node const& c) {
+  MeasureMode const mode = p.main_is_row ? r.height_mode : r.width_mode;
+  float const room = p.main_is_row ? r.height : r.width;
+  return mode == MeasureMode::AtMost && p.measured_cross(c) > room + 0.001f;
+}
+
+// Measures an item's max-content and fit-content min and max sizes in the room the container
+// offers, before anything else about the item is decided.
+Task measure_item_limits(ContainerPass& p, Node& c) {
+  ContentLimits const old = clear_content_limits(c);
+  float cross = kUndefined;
+  MeasureMode cross_mode = MeasureMode::Undefined;
+  cross_constraint(p, c, cross, cross_mode);
+  Request const base = p.child_request(kUndefined, MeasureMode::Undefined, cross, cross_mode);
+  auto room = [](float available, float margins) { return defined(available) ? available - margins : kUndefined; };
+  float const main_room = room(p.available_main, p.child_margin_main(c));
+  float const cross_room = room(p.available_cross, p.child_margin_cross(c));
+  co_await measure_content_limits(p.run, c, base, p.main_is_row ? main_room : cross_room,
+                                  p.main_is_row ? cross_room : main_room, old);
 }
 
 }  // namespace
@@ -52,11 +79,14 @@ Task compute_flex_bases(ContainerPass& p) {
   for (std::size_t i = 0; i < p.item_count; ++i) {
     Node* c = p.item(i);
     NodeState& st = state(*c);
+    if (has_content_limits(*c)) co_await measure_item_limits(p, *c);
     if (p.grid) {
+      st.definite_basis = true;
       take_grid_column(p, *c, column_counter);
       continue;
     }
     float const basis = explicit_basis(p, *c);
+    st.definite_basis = defined(basis);
     if (defined(basis)) {
       st.flex_basis = std::max(basis, p.child_pb_main(*c));
       continue;
@@ -67,7 +97,15 @@ Task compute_flex_bases(ContainerPass& p) {
     // subtree out a second time (deep chains of blocks would otherwise be laid out twice).
     bool const likely_final =
         p.perform && p.main_mode == MeasureMode::Undefined && p.cross_mode == MeasureMode::Exactly && !p.wraps;
-    co_await layout_node(p.run, *c, content_basis_request(p, *c), likely_final);
+    Request request = content_basis_request(p, *c);
+    co_await layout_node(p.run, *c, request, likely_final);
+    // Content wider across than the room offered (a min size, an unbreakable child) ends up that
+    // wide, and its children then have that room: lay it out again at that size for its basis.
+    if (overflows_across(p, request, *c)) {
+      (p.main_is_row ? request.height : request.width) = p.measured_cross(*c);
+      (p.main_is_row ? request.height_mode : request.width_mode) = MeasureMode::Exactly;
+      co_await layout_node(p.run, *c, request, likely_final);
+    }
     st.flex_basis = std::max(p.content_main(*c), p.child_pb_main(*c));
   }
 }

@@ -11,8 +11,7 @@ namespace quorvex::flex::detail {
 namespace {
 
 float inner_size(float outer, float pb, float min, float max) {
-  // Without a size, a min size still bounds the space the content may use (lines wrap at it).
-  if (!defined(outer)) return defined(min) ? std::max(0.0f, min - pb) : kUndefined;
+  if (!defined(outer)) return kUndefined;
   float inner = outer - pb;
   if (defined(max)) inner = std::min(inner, max - pb);
   if (defined(min)) inner = std::max(inner, min - pb);
@@ -32,14 +31,14 @@ float own_max(ContainerPass const& p, bool row) {
 }
 float own_pb(ContainerPass const& p, bool row) { return padding_border_axis(p.node, row, p.request.owner_width); }
 
-// Clamps a content-box size by the container's min and max; `unraised` gets it without the min.
-float clamp_inner(ContainerPass const& p, bool row, float inner, float& unraised) {
+// Clamps a content-box size by the container's min and max; `unclamped` keeps it as it was.
+float clamp_inner(ContainerPass const& p, bool row, float inner, float& unclamped) {
   float const pb = own_pb(p, row);
   float outer = inner + pb;
   float const mx = own_max(p, row);
   float const mn = own_min(p, row);
+  unclamped = std::max(0.0f, inner);
   if (defined(mx) && outer > mx) outer = mx;
-  unraised = std::max(0.0f, outer - pb);
   if (defined(mn) && outer < mn) outer = mn;
   return std::max(0.0f, outer - pb);
 }
@@ -91,6 +90,13 @@ Request ContainerPass::child_request(float main, MeasureMode mm, float cross, Me
   return r;
 }
 
+Request ContainerPass::item_request(Node const& c, float cross, MeasureMode cross_mode) const {
+  Request r = child_request(state(c).target_main, MeasureMode::Exactly, cross, cross_mode);
+  // A flexed height is definite when the column's is, or when the basis did not come from content.
+  r.height_indefinite = !main_is_row && !defined(ref_height) && !state(c).definite_basis;
+  return r;
+}
+
 void set_up_container(ContainerPass& p) {
   Node& node = p.node;
   Style const& s = node.style();
@@ -111,11 +117,13 @@ void set_up_container(ContainerPass& p) {
   // Percentages refer to a size only once it is settled; while the content decides it they
   // count as auto (the browser's intrinsic sizing does the same).
   p.ref_width = r.width_mode == MeasureMode::Exactly ? p.inner_width : kUndefined;
-  p.ref_height = r.height_mode == MeasureMode::Exactly ? p.inner_height : kUndefined;
+  p.ref_height = r.height_mode == MeasureMode::Exactly && !r.height_indefinite ? p.inner_height : kUndefined;
   float const column_gap = gap(s.gap[0], p.ref_width);
   float const row_gap = gap(s.gap[1], p.ref_height);
   p.main_gap = p.main_is_row ? column_gap : row_gap;
   p.cross_gap = p.main_is_row ? row_gap : column_gap;
+  p.main_lead_edge = padding_border(node, p.main_leading(), r.owner_width);
+  p.cross_lead_edge = padding_border(node, p.cross_leading(), r.owner_width);
 
   std::vector<Node*>& scratch = p.run.scratch;
   p.items_begin = scratch.size();
@@ -124,8 +132,7 @@ void set_up_container(ContainerPass& p) {
       node,
       [&](Node& child) {
         state(child).column = -1;
-        exactness_matters = exactness_matters || refers_to_owner(child.style()) || child.style().size[0].is_keyword() ||
-                            child.style().size[1].is_keyword();
+        exactness_matters = exactness_matters || refers_to_owner(child) || has_size_keyword(child);
         if (child.style().display == Display::None) {
           if (p.perform) clear_subtree_layout(child);
         } else if (child.style().position_type != PositionType::Absolute) {
@@ -158,15 +165,15 @@ void cross_constraint(ContainerPass const& p, Node const& child, float& size, Me
     return;
   }
   Unit const keyword = size_keyword(child, cross_row);
-  if (keyword == Unit::Stretch && defined(p.available_cross)) {
+  // Stretch fills a definite size only; while the content decides the container's size it
+  // counts as auto, as percentages do.
+  if (keyword == Unit::Stretch && defined(p.cross_reference())) {
     size = p.child_bound_cross(child, p.available_cross - margins);
     mode = MeasureMode::Exactly;
     return;
   }
   if (keyword == Unit::MaxContent) {
-    float const max = max_size(child, cross_row, p.cross_reference(), p.ref_width);
-    size = max;
-    mode = defined(max) ? MeasureMode::AtMost : MeasureMode::Undefined;
+    at_most(kUndefined, max_size(child, cross_row, p.cross_reference(), p.ref_width), size, mode);
     return;
   }
   // A single-line container with a definite cross size stretches its items to it.
@@ -176,18 +183,8 @@ void cross_constraint(ContainerPass const& p, Node const& child, float& size, Me
     mode = MeasureMode::Exactly;
     return;
   }
-  float const max = max_size(child, cross_row, p.cross_reference(), p.ref_width);
-  if (defined(p.available_cross)) {
-    size = std::max(0.0f, p.available_cross - margins);
-    if (defined(max)) size = std::min(size, max);
-    mode = MeasureMode::AtMost;
-  } else if (defined(max)) {
-    size = max;
-    mode = MeasureMode::AtMost;
-  } else {
-    size = kUndefined;
-    mode = MeasureMode::Undefined;
-  }
+  float const room = defined(p.available_cross) ? std::max(0.0f, p.available_cross - margins) : kUndefined;
+  at_most(room, max_size(child, cross_row, p.cross_reference(), p.ref_width), size, mode);
 }
 
 void decide_main_size(ContainerPass& p) {
@@ -303,6 +300,23 @@ void set_container_size(ContainerPass& p) {
 }  // namespace
 
 namespace {
+// Percentages of the children refer to this height, or items of a column pass its definiteness on.
+// Whether an exact size lays the subtree out differently than an open one of the same value:
+// some child resolves a length against it, or an item does for its own (an exact container
+// stretches its items to exact sizes). Likewise for a definite height, which columns pass on.
+void note_what_matters(ContainerPass const& p) {
+  NodeState& st = state(p.node);
+  bool exact = st.exactness_matters;
+  bool definite = exact;
+  for (std::size_t i = 0; i < p.item_count && !(exact && definite); ++i) {
+    NodeState const& item = state(*p.item(i));
+    exact = exact || item.exactness_matters;
+    definite = definite || (!p.main_is_row && item.definiteness_matters);
+  }
+  st.exactness_matters = exact;
+  st.definiteness_matters = definite;
+}
+
 // Gives the container's child lists back to the scratch vector, also when a callback throws.
 struct ScratchRelease {
   std::vector<Node*>& scratch;
@@ -320,13 +334,23 @@ Task layout_flex_container(Run& run, Node& node, Request request, bool perform) 
   co_await lay_out_flex_lines(p);
   decide_cross_size(p);
   set_container_size(p);
+  note_what_matters(p);
   if (perform) {
     align_lines(p);
     co_await align_items_in_lines(p);
     justify_lines(p);
     place_children(p);
-    co_await lay_out_absolute_children(p);
+  } else if (request.baseline_needed) {
+    align_lines(p);
+    position_items_across(p);
+    justify_lines(p);
   }
+  // Only where the owner needs it: few containers align by baselines.
+  if (request.baseline_needed)
+    record_baseline(p);
+  else
+    state(node).baseline = kUndefined;
+  if (perform) co_await lay_out_absolute_children(p);
   finish_layout(run, node, request, perform);
 }
 

@@ -112,47 +112,42 @@ void resolve_flexible_lengths(ContainerPass& p, FlexLine const& line) {
 }
 
 Task lay_out_flex_lines(ContainerPass& p) {
-  // A measuring pass with a fixed cross size learns nothing more from sizing items across.
-  bool const size_items = p.perform || p.cross_mode != MeasureMode::Exactly;
+  // A measuring pass with a fixed cross size learns nothing more from sizing items across,
+  // unless the owner needs the container's baseline.
+  bool const size_items = p.perform || p.cross_mode != MeasureMode::Exactly || p.request.baseline_needed;
   std::size_t begin = 0;
   while (begin < p.item_count) {
     FlexLine line = collect_flex_line(p, begin);
     resolve_flexible_lengths(p, line);
-    std::uint32_t const line_index = static_cast<std::uint32_t>(p.lines.size());
-    float max_outer = 0.0f, max_ascent = 0.0f, max_descent = 0.0f;
+    float max_outer = 0.0f;
     for (std::size_t i = line.begin; i < line.end && size_items; ++i) {
       Node& c = *p.item(i);
       NodeState& st = state(c);
-      st.line = line_index;
       Align const align = resolve_align(p.node, c);
-      bool const baseline = align == Align::Baseline && p.main_is_row;
+      bool const baseline = takes_part_in_baseline(p, c);
       float cross = kUndefined;
       MeasureMode cross_mode = MeasureMode::Undefined;
       cross_constraint(p, c, cross, cross_mode);
-      bool const stretch_later = align == Align::Stretch && cross_mode != MeasureMode::Exactly &&
-                                 !defined(style_size(c, !p.main_is_row, p.cross_reference(), p.ref_width)) &&
-                                 !sized_by_keyword(c, !p.main_is_row);
+      bool const stretch_later = align == Align::Stretch && cross_mode != MeasureMode::Exactly && !p.sized_across(c);
       // Widths are settled before an item is placed (so its children's percentages resolve),
       // hence an item of a column whose width is still open is placed later, at its measured
-      // width. Baseline items are placed at once: their baseline depends on their children.
+      // width.
       bool const width_settled = p.main_is_row || cross_mode == MeasureMode::Exactly;
-      bool const perform_now = (p.perform && !stretch_later && width_settled) || baseline;
-      if (perform_now && !p.perform) forget_placements_above(p.run, c);
-      co_await layout_node(p.run, c, p.child_request(st.target_main, MeasureMode::Exactly, cross, cross_mode),
-                           perform_now);
-      st.performed = p.perform && perform_now;
+      bool const perform_now = p.perform && !stretch_later && width_settled;
+      Request request = p.item_request(c, cross, cross_mode);
+      request.baseline_needed = needs_item_baseline(p, line, i);
+      co_await layout_node(p.run, c, request, perform_now);
+      st.performed = perform_now;
       float const outer = p.measured_cross(c) + p.child_margin_cross(c);
       if (baseline) {
-        float const ascent = item_baseline(p, c) + margin(c, Edge::Top, p.ref_width);
-        max_ascent = std::max(max_ascent, ascent);
-        max_descent = std::max(max_descent, outer - ascent);
+        float const ascent = item_ascent(p, c);
+        line.max_ascent = std::max(line.max_ascent, ascent);
+        line.max_descent = std::max(line.max_descent, outer - ascent);
       } else {
         max_outer = std::max(max_outer, outer);
       }
     }
-    for (std::size_t i = line.begin; i < line.end; ++i) state(*p.item(i)).line = line_index;
-    line.cross_size = std::max(max_outer, max_ascent + max_descent);
-    line.max_ascent = max_ascent;
+    line.cross_size = std::max(max_outer, line.max_ascent + line.max_descent);
     p.lines.push_back(line);
     begin = line.end;
   }

@@ -23,6 +23,7 @@ inline NodeState const& state(Node const& n) { return NodeAccess::state(n); }
 inline std::vector<std::unique_ptr<Node>> const& children(Node const& n) { return NodeAccess::children(n); }
 
 inline bool defined(float v) { return !std::isnan(v); }
+inline bool same_float(float a, float b) { return (std::isnan(a) && std::isnan(b)) || a == b; }
 
 // ---- Axes -------------------------------------------------------------------------------
 
@@ -110,17 +111,41 @@ inline Unit size_keyword(Node const& n, bool row) {
 }
 inline bool sized_by_keyword(Node const& n, bool row) { return size_keyword(n, row) != Unit::Auto; }
 
+// Whether a min or max size is max-content or fit-content, which only a measurement answers.
+inline bool is_content_keyword(Value v) { return v.unit == Unit::MaxContent || v.unit == Unit::FitContent; }
+
+// A min or max size as a border-box length, or NaN: stretch fills the definite reference beside
+// the margins; content keywords take what was measured for them (see measure_content_limits).
+inline float size_limit(Node const& n, bool row, bool is_max, float reference, float ref_width) {
+  std::size_t const a = axis_index(row);
+  Value const v = is_max ? n.style().max_size[a] : n.style().min_size[a];
+  if (v.unit == Unit::Stretch) return defined(reference) ? reference - margin_axis(n, row, ref_width) : kUndefined;
+  if (is_content_keyword(v)) {
+    ContentLimits const* measured = state(n).content_limits.get();
+    return measured ? (is_max ? measured->max[a] : measured->min[a]) : kUndefined;
+  }
+  return box_length(n, row, v, reference, ref_width);
+}
 inline float min_size(Node const& n, bool row, float reference, float ref_width) {
-  return box_length(n, row, n.style().min_size[axis_index(row)], reference, ref_width);
+  bool const none = n.style().min_size[axis_index(row)].unit == Unit::Undefined;
+  return none ? kUndefined : size_limit(n, row, false, reference, ref_width);
 }
 inline float max_size(Node const& n, bool row, float reference, float ref_width) {
-  return box_length(n, row, n.style().max_size[axis_index(row)], reference, ref_width);
+  bool const none = n.style().max_size[axis_index(row)].unit == Unit::Undefined;
+  return none ? kUndefined : size_limit(n, row, true, reference, ref_width);
+}
+
+// A content-sized request along one axis: at most the room (NaN for none), capped by a max size,
+// or open when neither is known.
+inline void at_most(float room, float max, float& size, MeasureMode& mode) {
+  size = defined(room) ? (defined(max) ? std::min(room, max) : room) : max;
+  mode = defined(size) ? MeasureMode::AtMost : MeasureMode::Undefined;
 }
 
 // Clamps a border-box size by min and max (min wins) and never below padding plus border.
-inline float bound_size(Node const& n, bool row, float value, float reference, float ref_width, bool apply_min = true) {
+inline float bound_size(Node const& n, bool row, float value, float reference, float ref_width) {
   float const mx = max_size(n, row, reference, ref_width);
-  float const mn = apply_min ? min_size(n, row, reference, ref_width) : kUndefined;
+  float const mn = min_size(n, row, reference, ref_width);
   if (defined(mx) && value > mx) value = mx;
   if (defined(mn) && value < mn) value = mn;
   return std::max(value, padding_border_axis(n, row, ref_width));
@@ -153,19 +178,12 @@ inline Align resolve_align(Node const& container, Node const& child) {
   return a == Align::Auto ? container.style().align_items : a;
 }
 
-// Whether any of the node's own lengths is a percentage of its owner's size.
-inline bool refers_to_owner(Style const& s) {
-  auto pct = [](Value v) { return v.unit == Unit::Percent; };
-  for (std::size_t i = 0; i < 4; ++i)
-    if (pct(s.margin[i]) || pct(s.padding[i]) || pct(s.inset[i])) return true;
-  for (std::size_t i = 0; i < 2; ++i)
-    if (pct(s.size[i]) || pct(s.min_size[i]) || pct(s.max_size[i])) return true;
-  return pct(s.flex_basis);
-}
-
-inline bool is_in_flow(Node const& n) {
-  return n.style().display == Display::Flex && n.style().position_type != PositionType::Absolute;
-}
+// Whether any of the node's own lengths is a percentage of its owner's size (or stretches to it).
+inline bool refers_to_owner(Node const& n) { return state(n).facts.refers_to_owner; }
+// Whether a size, min or max size is an intrinsic keyword, which resolves against the space given.
+inline bool has_size_keyword(Node const& n) { return state(n).facts.size_keyword; }
+// Whether any min or max size of the node is max-content or fit-content.
+inline bool has_content_limits(Node const& n) { return state(n).facts.content_limits; }
 
 // ---- One layout run ------------------------------------------------------------------------
 
@@ -184,17 +202,22 @@ Task layout_node(Run& run, Node& node, Request const& request, bool perform);
 // Records the outcome of a layout in the node's caches.
 void finish_layout(Run const& run, Node& node, Request const& request, bool perform);
 
-// A child placed while its owner was only being measured no longer sits where the owners'
-// cached placements say: drop those caches up the tree (once per pass and node).
-void forget_placements_above(Run const& run, Node& child);
-
 // Zeroes the layout of a subtree that does not take part (display none).
 void clear_subtree_layout(Node& node);
 
-// The distance of the first baseline from the top of the border box.
-float node_baseline(Node const& node, float width, float height);
+// The distance of the first baseline from the top of the border box, at the node's measured
+// size; valid after a layout whose request had baseline_needed.
+float baseline_of(Node const& node);
 
 // The flex algorithm for a container with children.
 Task layout_flex_container(Run& run, Node& node, Request request, bool perform);
+
+// Forgets the node's measured content limits, so that requests for measuring them are not
+// bounded by them; returns what they were.
+ContentLimits clear_content_limits(Node& node);
+// Measures the node for its max-content and fit-content min and max sizes before it is laid out:
+// with that axis open, or within the room (NaN for none) for fit-content; the other axis as
+// `base` asks. Drops the node's caches when the limits differ from `old`.
+Task measure_content_limits(Run& run, Node& node, Request base, float room_width, float room_height, ContentLimits old);
 
 }  // namespace quorvex::flex::detail

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 #include "flex/style.hpp"
 
@@ -21,13 +22,24 @@ namespace detail {
 
 // What a layout was asked for: the border-box size and how binding it is per axis, and the
 // sizes that percentages of the node's own margins, padding and size refer to.
+// Small, since every cache entry holds one.
 struct Request {
   float width = kUndefined;
   float height = kUndefined;
-  MeasureMode width_mode = MeasureMode::Undefined;
-  MeasureMode height_mode = MeasureMode::Undefined;
   float owner_width = kUndefined;
   float owner_height = kUndefined;
+  MeasureMode width_mode = MeasureMode::Undefined;
+  MeasureMode height_mode = MeasureMode::Undefined;
+  // The exact height is the outcome of flexing in a column whose own height is not definite:
+  // percentages of the node's children do not resolve against it.
+  bool height_indefinite : 1 = false;
+  // The owner needs the node's baseline from this layout, even if it only measures.
+  bool baseline_needed : 1 = false;
+  // A measurement of the node's content for its own intrinsic min and max sizes: its caches,
+  // which hold results bounded by them, neither answer it nor keep it.
+  bool uncached : 1 = false;
+  // The run's direction: in a cache entry, results hold only for the same one.
+  bool rtl : 1 = false;
 };
 
 struct CacheEntry {
@@ -36,45 +48,78 @@ struct CacheEntry {
   float height = 0.0f;
   float content_width = 0.0f;
   float content_height = 0.0f;
-  Direction direction = Direction::Ltr;
+  float baseline = kUndefined;  // NaN: not found (a measurement that did not need it)
 };
 
 inline constexpr std::size_t kMeasureCacheSize = 4;
+
+// Facts about a style that layout asks for again and again. They depend only on the values given
+// as percentages or intrinsic keywords, so the setters find them again when such a value comes
+// or goes.
+struct StyleFacts {
+  bool refers_to_owner = false;  // a length is a percentage of the owner's size or stretches to it
+  bool size_keyword = false;     // a size, min or max size is an intrinsic keyword
+  bool content_limits = false;   // a min or max size is max-content or fit-content
+};
+StyleFacts style_facts(Style const& style);
+// Whether replacing one value by another may change the facts.
+inline bool changes_facts(Value const& old, Value const& now) {
+  auto notable = [](Unit u) { return u != Unit::Undefined && u != Unit::Point && u != Unit::Auto; };
+  return notable(old.unit) || notable(now.unit);
+}
+template <class T>
+bool changes_facts(T const&, T const&) {
+  return false;
+}
+
+// Border-box lengths by axis (width, height); NaN for none.
+struct ContentLimits {
+  std::array<float, 2> min{kUndefined, kUndefined};
+  std::array<float, 2> max{kUndefined, kUndefined};
+};
 
 struct NodeState {
   Layout layout;
   float measured_width = 0.0f;
   float measured_height = 0.0f;
-  // The measured size before the node's own min size raised it: a flex basis taken from
-  // content must not include the min size, which only bounds the hypothetical size.
+  // The measured size before the node's own min and max sizes bounded it: a flex basis taken
+  // from content ignores them, they only bound the hypothetical size.
   float content_width = 0.0f;
   float content_height = 0.0f;
+  // The first baseline found by the last container pass over the node; NaN for leaves.
+  float baseline = kUndefined;
+  StyleFacts facts;
+  // Min and max sizes given as max-content or fit-content, as measured before the node was laid
+  // out; null until then (few nodes have them).
+  std::unique_ptr<ContentLimits> content_limits;
 
   // Caches survive between passes until the node is dirtied; a dirty node drops them on its
   // first visit in a pass (cache_pass records that visit).
   std::array<CacheEntry, kMeasureCacheSize> measure_cache{};
+  CacheEntry layout_cache{};
+  std::uint32_t cache_pass = 0;
   std::uint8_t measure_cache_count = 0;
   std::uint8_t measure_cache_next = 0;
   bool layout_cache_valid = false;
-  CacheEntry layout_cache{};
-  std::uint32_t cache_pass = 0;
   bool dirty = true;
   // Some child (or the gap) has a percentage of this node's inner size or a stretch or
-  // fit-content size, which only resolve once that size is exact: a layout for an open size
-  // then cannot stand in for an exact one of the same value.
+  // fit-content size, which only resolve once that size is exact, or an item has such children:
+  // a layout for an open size then cannot stand in for an exact one of the same value.
   bool exactness_matters = false;
-  std::uint32_t placements_dropped_pass = 0;  // see forget_placements_above
+  // Whether its children lay out differently when its exact height is not definite: some
+  // percentage below resolves against that height through this node and columns under it.
+  bool definiteness_matters = false;
 
   // Written by the owner's pass for its own use.
+  bool definite_basis = false;  // from a length, not from content
+  bool frozen = false;
+  std::int8_t clamped = 0;  // last flex round: +1 raised to min, -1 lowered to max
+  bool performed = false;   // laid out with final sizes in this pass of the owner
   float flex_basis = 0.0f;
   float target_main = 0.0f;  // resolved border-box main size
   float main_pos = 0.0f;     // from the owner's leading content edge, margin included
   float cross_pos = 0.0f;
-  bool frozen = false;
-  std::int8_t clamped = 0;  // last flex round: +1 raised to min, -1 lowered to max
-  bool performed = false;   // laid out with final sizes in this pass of the owner
-  std::uint32_t line = 0;
-  std::int64_t column = -1;
+  std::int32_t column = -1;
 };
 
 }  // namespace detail

@@ -8,20 +8,58 @@ namespace quorvex::flex {
 
 namespace {
 std::size_t at(Edge e) { return static_cast<std::size_t>(e); }
+// A min or max size: points, a percentage, an intrinsic keyword, or none.
+Value limit(Value v) {
+  if (v.unit == Unit::Point) return Value::point(v.value);
+  if (v.unit == Unit::Percent) return Value::percent(v.value);
+  return v.is_keyword() ? Value{kUndefined, v.unit} : Value::undefined();
+}
 // Flex factors: not finite or negative means none; huge ones are capped so sums stay finite.
 float flex_factor(float v) { return std::isfinite(v) && v > 0.0f ? std::min(v, 1e9f) : 0.0f; }
 }  // namespace
 
+namespace detail {
+
+namespace {
+// The units present among some values, one bit per unit: the facts become a few mask tests.
+constexpr unsigned bit(Unit u) { return 1u << static_cast<unsigned>(u); }
+template <std::size_t N>
+unsigned units(std::array<Value, N> const& values) {
+  unsigned mask = 0;
+  for (Value const& v : values) mask |= bit(v.unit);
+  return mask;
+}
+}  // namespace
+
+StyleFacts style_facts(Style const& s) {
+  constexpr unsigned relative = bit(Unit::Percent) | bit(Unit::Stretch);
+  constexpr unsigned keyword = bit(Unit::MaxContent) | bit(Unit::FitContent) | bit(Unit::Stretch);
+  constexpr unsigned content = bit(Unit::MaxContent) | bit(Unit::FitContent);
+  unsigned const boxes = units(s.margin) | units(s.padding) | units(s.inset) | bit(s.flex_basis.unit);
+  unsigned const sizes = units(s.size);
+  unsigned const limits = units(s.min_size) | units(s.max_size);
+  StyleFacts f;
+  f.refers_to_owner = ((boxes | sizes | limits) & relative) != 0;
+  f.size_keyword = ((sizes | limits) & keyword) != 0;
+  f.content_limits = (limits & content) != 0;
+  return f;
+}
+
+}  // namespace detail
+
 template <class T>
 void Node::update_style(T& field, T const& value) {
   if (field == value) return;
+  bool const recheck = detail::changes_facts(field, value);
   field = value;
+  if (recheck) state_.facts = detail::style_facts(style_);
   mark_dirty();
 }
 
 void Node::set_style(Style const& style) {
   if (style_ == style) return;
   style_ = style;
+  state_.facts = detail::style_facts(style_);
   mark_dirty();
 }
 
@@ -103,5 +141,9 @@ void Node::set_min_height(float v) { update_style(style_.min_size[1], Value::poi
 void Node::set_min_height_percent(float v) { update_style(style_.min_size[1], Value::percent(v)); }
 void Node::set_max_height(float v) { update_style(style_.max_size[1], Value::point(v)); }
 void Node::set_max_height_percent(float v) { update_style(style_.max_size[1], Value::percent(v)); }
+void Node::set_min_width(Value v) { update_style(style_.min_size[0], limit(v)); }
+void Node::set_max_width(Value v) { update_style(style_.max_size[0], limit(v)); }
+void Node::set_min_height(Value v) { update_style(style_.min_size[1], limit(v)); }
+void Node::set_max_height(Value v) { update_style(style_.max_size[1], limit(v)); }
 
 }  // namespace quorvex::flex

@@ -8,8 +8,9 @@ namespace {
 
 bool main_reversed(ContainerPass const& p) { return is_reverse(p.main_direction); }
 
-float cross_offset_in_line(ContainerPass const& p, Node const& c, FlexLine const& line) {
-  float const outer = p.measured_cross(c) + p.child_margin_cross(c);
+// From the line's leading cross edge to the item's leading margin edge.
+float cross_offset_in_line(ContainerPass const& p, Node const& c, FlexLine const& line, float cross_size) {
+  float const outer = cross_size + p.child_margin_cross(c);
   float const free = line.cross_size - outer;
   bool const lead_auto = margin_is_auto(c, p.cross_leading());
   bool const trail_auto = margin_is_auto(c, p.cross_trailing());
@@ -22,37 +23,55 @@ float cross_offset_in_line(ContainerPass const& p, Node const& c, FlexLine const
   switch (resolve_align(p.node, c)) {
     case Align::FlexEnd: return free;
     case Align::Center: return free / 2;
-    case Align::Baseline:
-      if (!p.main_is_row) return 0.0f;
-      return line.max_ascent - (item_baseline(p, c) + margin(c, Edge::Top, p.ref_width));
+    case Align::Baseline: {
+      // Without baselines across the line (a column), alignment falls back to the start.
+      if (!p.main_is_row) return p.cross_reversed ? free : 0.0f;
+      // Baselines line up; the item reaching furthest from its baseline towards the line's
+      // leading edge (the bottom, when lines wrap in reverse) touches that edge.
+      float const ascent = item_ascent(p, c);
+      return p.cross_reversed ? line.max_descent - (outer - ascent) : line.max_ascent - ascent;
+    }
     default: return 0.0f;
   }
 }
 
+float cross_position(ContainerPass const& p, Node const& c, FlexLine const& line, float cross_size) {
+  return line.cross_offset + cross_offset_in_line(p, c, line, cross_size) + margin(c, p.cross_leading(), p.ref_width);
+}
+
 }  // namespace
+
+float final_cross_size(ContainerPass const& p, Node const& c, FlexLine const& line) {
+  if (resolve_align(p.node, c) != Align::Stretch) return p.measured_cross(c);
+  bool const auto_margin = margin_is_auto(c, p.cross_leading()) || margin_is_auto(c, p.cross_trailing());
+  if (!p.sized_across(c) && !auto_margin) return p.child_bound_cross(c, line.cross_size - p.child_margin_cross(c));
+  return p.measured_cross(c);
+}
 
 Task align_items_in_lines(ContainerPass& p) {
   for (FlexLine const& line : p.lines) {
     for (std::size_t i = line.begin; i < line.end; ++i) {
       Node& c = *p.item(i);
       NodeState& st = state(c);
-      bool const own_cross = defined(style_size(c, !p.main_is_row, p.cross_reference(), p.ref_width)) ||
-                             sized_by_keyword(c, !p.main_is_row);
-      bool const auto_margin = margin_is_auto(c, p.cross_leading()) || margin_is_auto(c, p.cross_trailing());
-      float cross = p.measured_cross(c);
-      if (resolve_align(p.node, c) == Align::Stretch && !own_cross && !auto_margin) {
-        float const stretched = p.child_bound_cross(c, line.cross_size - p.child_margin_cross(c));
-        if (stretched != cross) st.performed = false;
-        cross = stretched;
-      }
+      float const cross = final_cross_size(p, c, line);
+      if (cross != p.measured_cross(c)) st.performed = false;
       if (!st.performed) {
-        co_await layout_node(p.run, c,
-                             p.child_request(st.target_main, MeasureMode::Exactly, cross, MeasureMode::Exactly), true);
+        Request request = p.item_request(c, cross, MeasureMode::Exactly);
+        request.baseline_needed = needs_item_baseline(p, line, i);
+        co_await layout_node(p.run, c, request, true);
         st.performed = true;
       }
-      st.cross_pos = line.cross_offset + cross_offset_in_line(p, c, line) + margin(c, p.cross_leading(), p.ref_width);
+      st.cross_pos = cross_position(p, c, line, cross);
     }
   }
+}
+
+void position_items_across(ContainerPass& p) {
+  for (FlexLine const& line : p.lines)
+    for (std::size_t i = line.begin; i < line.end; ++i) {
+      Node& c = *p.item(i);
+      state(c).cross_pos = cross_position(p, c, line, final_cross_size(p, c, line));
+    }
 }
 
 void justify_lines(ContainerPass& p) {
@@ -113,27 +132,25 @@ void justify_lines(ContainerPass& p) {
   }
 }
 
-void place_children(ContainerPass& p) {
+Offset item_offset(ContainerPass const& p, Node const& c, float main_size, float cross_size) {
   NodeState const& own = state(p.node);
-  float const width = own.measured_width;
-  float const height = own.measured_height;
-  float const main_outer = p.main_is_row ? width : height;
-  float const cross_outer = p.main_is_row ? height : width;
-  float const main_lead = padding_border(p.node, p.main_leading(), p.request.owner_width);
-  float const cross_lead = padding_border(p.node, p.cross_leading(), p.request.owner_width);
+  NodeState const& st = state(c);
+  float const main_outer = p.main_is_row ? own.measured_width : own.measured_height;
+  float const cross_outer = p.main_is_row ? own.measured_height : own.measured_width;
+  float main = p.main_lead_edge + st.main_pos;
+  if (main_reversed(p)) main = main_outer - main - main_size;
+  float cross = p.cross_lead_edge + st.cross_pos;
+  if (p.cross_reversed) cross = cross_outer - cross - cross_size;
+  return p.main_is_row ? Offset{main, cross} : Offset{cross, main};
+}
+
+void place_children(ContainerPass& p) {
   float const content_width = p.main_is_row ? p.main_size : p.cross_size;
   float const content_height = p.main_is_row ? p.cross_size : p.main_size;
   for (std::size_t i = 0; i < p.item_count; ++i) {
     Node* c = p.item(i);
     NodeState& st = state(*c);
-    float const main_size = p.measured_main(*c);
-    float const cross_size = p.measured_cross(*c);
-    float main = main_lead + st.main_pos;
-    if (main_reversed(p)) main = main_outer - main - main_size;
-    float cross = cross_lead + st.cross_pos;
-    if (p.cross_reversed) cross = cross_outer - cross - cross_size;
-    float left = p.main_is_row ? main : cross;
-    float top = p.main_is_row ? cross : main;
+    auto [left, top] = item_offset(p, *c, p.measured_main(*c), p.measured_cross(*c));
     if (c->style().position_type == PositionType::Relative) {
       Style const& s = c->style();
       float const l = resolve(s.inset[at(Edge::Left)], content_width);

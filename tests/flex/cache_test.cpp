@@ -145,5 +145,30 @@ TEST(FlexMeasureCache, DisplayNoneSubtreeComesBackAfterwards) {
   EXPECT_TRUE(page.root.is_dirty());
 }
 
+// A column whose height becomes definite passes that on through the grown columns below it,
+// although none of them changed: their cached layouts must not answer for the new situation.
+TEST(FlexRelayout, DefinitenessReachesPercentagesThroughCachedColumns) {
+  Node root;
+  root.set_width(100);
+  root.set_min_height(200);
+  Node* n = &root;
+  for (int i = 0; i < 3; ++i) {
+    n = &n->append_child(std::make_unique<Node>());
+    n->set_flex_grow(1);
+  }
+  Node& percent = n->append_child(std::make_unique<Node>());
+  percent.set_height_percent(50);
+  calculate_layout(root, kUndefined, kUndefined);
+  EXPECT_FLOAT_EQ(n->layout().height, 200);
+  EXPECT_FLOAT_EQ(percent.layout().height, 0) << "grown in a column of no definite height";
+
+  root.set_height(200);
+  calculate_layout(root, kUndefined, kUndefined);
+  EXPECT_FLOAT_EQ(percent.layout().height, 100) << "grown in a column of definite height";
+  root.set_height_auto();
+  calculate_layout(root, kUndefined, kUndefined);
+  EXPECT_FLOAT_EQ(percent.layout().height, 0);
+}
+
 }  // namespace
 }  // namespace quorvex::flex

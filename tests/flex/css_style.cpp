@@ -185,26 +185,26 @@ std::optional<Edge> side_of(std::string_view suffix) {
 }  // namespace
 
 std::string apply_css(Node& node, std::string_view property, std::string_view value) {
-  if (is_intrinsic_keyword(value) && (property == "width" || property == "height")) {
+  if (is_intrinsic_keyword(value) && (size_property(property) || property == "flex-basis")) {
+    if (value == "min-content") return "intrinsic sizing keyword min-content";
+    // The prefixed keyword is no value of flex-basis for the browser: the declaration is dropped.
+    if (value == "-webkit-fill-available" && property == "flex-basis") return {};
     Value const keyword = value == "max-content"   ? Value::max_content()
                           : value == "fit-content" ? Value::fit_content()
-                          : value == "min-content" ? Value::undefined()
                                                    : Value::stretch();
-    if (keyword.unit == Unit::Undefined) return "intrinsic sizing keyword min-content";
-    property == "width" ? node.set_width(keyword) : node.set_height(keyword);
+    if (property == "flex-basis") return node.set_flex_basis(keyword), "";
+    switch (*size_property(property)) {
+      case SizeProp::Width: node.set_width(keyword); break;
+      case SizeProp::Height: node.set_height(keyword); break;
+      case SizeProp::MinWidth: node.set_min_width(keyword); break;
+      case SizeProp::MaxWidth: node.set_max_width(keyword); break;
+      case SizeProp::MinHeight: node.set_min_height(keyword); break;
+      case SizeProp::MaxHeight: node.set_max_height(keyword); break;
+    }
     return {};
   }
-  if (is_intrinsic_keyword(value) && property == "flex-basis") {
-    node.set_flex_basis(value == "max-content"   ? Value::max_content()
-                        : value == "fit-content" ? Value::fit_content()
-                        : value == "min-content" ? Value::max_content()
-                                                 : Value::stretch());
-    return value == "min-content" ? "intrinsic sizing keyword min-content" : "";
-  }
-  bool const sizing = size_property(property) || property == "flex-basis";
-  if (sizing && is_intrinsic_keyword(value))
-    return "intrinsic sizing keyword on " + std::string(property.starts_with("flex") ? "flex-basis" : "min/max sizes");
-  if (property == "aspect-ratio") return "aspect-ratio";
+  // A ratio of zero is degenerate and behaves as auto; the engine has no other.
+  if (property == "aspect-ratio") return value == "auto" || value == "0" ? "" : "aspect-ratio";
   if (property == "direction" && value == "rtl") return "direction: rtl";
   if (property == "writing-mode") return "writing modes";
 
@@ -373,6 +373,13 @@ std::string apply_css(Node& node, std::string_view property, std::string_view va
   return {};
 }
 
+float ahem_text_baseline(Node const& node, float, float) {
+  auto points = [](Value v) { return v.unit == Unit::Point ? v.value : 0.0f; };
+  Style const& s = node.style();
+  return points(s.padding[static_cast<std::size_t>(Edge::Top)]) +
+         points(s.border[static_cast<std::size_t>(Edge::Top)]) + 8.0f;
+}
+
 std::string collapse_white_space(std::string_view text) {
   std::string out;
   bool space = false;
@@ -410,6 +417,8 @@ Size measure_ahem_text(std::string_view text, float width, MeasureMode mode) {
     }
   }
   widest = std::max(widest, line);
+  // Wrapped text takes the space offered, as a browser's fit-content size does.
+  if (lines > 1 && mode == MeasureMode::AtMost) widest = std::max(widest, width);
   return {mode == MeasureMode::Exactly ? width : widest, static_cast<float>(lines) * kGlyph};
 }
 

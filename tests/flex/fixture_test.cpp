@@ -2,6 +2,7 @@
 // every node's box with a tolerance of 0.1 px.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <deque>
 #include <fstream>
@@ -9,6 +10,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "css_style.hpp"
@@ -30,10 +32,21 @@ std::map<std::string, std::string> const kDeliberateDifferences = {
     // The browser sizes an auto-width column-wrap container to a single column (30px) and lets
     // the second column overflow; the engine makes the container as wide as its lines (60px).
     {"wrap_column", "column-wrap container is as wide as all its lines"},
+    {"fit_content_max_height", "column-wrap container is as wide as all its lines"},
+    {"fit_content_min_height", "column-wrap container is as wide as all its lines"},
+    // The same container in the browser: its max-content height is its height with the items
+    // wrapped at its own height of 100px; here it is the height of one unwrapped column (175px),
+    // which then is its min-height.
+    {"max_content_min_height", "column-wrap container's max-content height is one unwrapped column"},
     // Not the engine but the set-up: roots are laid out here at their max-content width (175px);
     // the browser gave this auto-width wrapping root its min-content width (100px), as if its
-    // containing block were narrower than the content.
+    // containing block were narrower than the content. In a wide viewport the browser agrees
+    // with the engine (max_content_flex_basis_row_in_wide_viewport in basis_keyword_cases).
     {"max_content_flex_basis_row", "root width: max-content here, min-content in the browser"},
+    // The same set-up difference: a min-width does not make an auto-width root wrap at it. Laid
+    // out in a viewport wide enough for its content, the browser agrees with the engine
+    // (gap_percent_wrapping_min_width_root in min_size_cases).
+    {"row_gap_percent_wrapping_with_min_width", "root width: max-content here, min-content in the browser"},
 };
 
 // The defaults every fixture element had in the browser.
@@ -58,7 +71,9 @@ struct BuiltCase {
   std::string unsupported;
 };
 
-BuiltCase build_case(Json const& root_json) {
+// With `zero_min_sizes`, every node starts with min-width and min-height 0, as a caller supplying
+// no automatic minimum size would write them out.
+BuiltCase build_case(Json const& root_json, bool zero_min_sizes = false) {
   BuiltCase built;
   built.root = std::make_unique<Node>();
   std::vector<std::pair<Node*, Json const*>> stack{{built.root.get(), &root_json}};
@@ -67,6 +82,10 @@ BuiltCase build_case(Json const& root_json) {
     stack.pop_back();
     built.nodes.emplace_back(node, json);
     apply_fixture_defaults(*node);
+    if (zero_min_sizes) {
+      node->set_min_width(0);
+      node->set_min_height(0);
+    }
     if (Json const* style = json->find("style"))
       for (auto const& [property, value] : style->object) {
         std::string reason = apply_css(*node, property, value.string);
@@ -79,6 +98,7 @@ BuiltCase build_case(Json const& root_json) {
       built.texts.push_back(collapse_white_space(text->string));
       node->set_context(&built.texts.back());
       node->set_measure_function(measure_text);
+      node->set_baseline_function(ahem_text_baseline);
     }
     if (!kids) continue;
     std::vector<Node*> added;
@@ -134,6 +154,22 @@ class TotalsPrinter : public ::testing::Environment {
 };
 ::testing::Environment* const totals_printer = ::testing::AddGlobalTestEnvironment(new TotalsPrinter);
 
+// "YGFlexTest" runs as FlexTest, "min_size_cases" as MinSizeCases.
+std::string test_name(std::string_view file) {
+  if (file.starts_with("YG")) return std::string(file.substr(2));
+  std::string name;
+  bool upper = true;
+  for (char c : file) {
+    if (c == '_') {
+      upper = true;
+      continue;
+    }
+    name += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c;
+    upper = false;
+  }
+  return name;
+}
+
 class BrowserFixture : public ::testing::TestWithParam<char const*> {};
 
 TEST_P(BrowserFixture, MatchesBrowserLayout) {
@@ -183,6 +219,29 @@ TEST_P(BrowserFixture, MatchesBrowserLayout) {
   std::cout << "\n";
 }
 
+// The engine has no automatic minimum size, so writing min sizes of 0 out changes no layout: a
+// definite min size on an axis sized by content only bounds that size.
+TEST_P(BrowserFixture, ZeroMinSizesChangeNothing) {
+  std::string const path = std::string(QUORVEX_TEST_DATA) + "/flex/" + GetParam() + ".json";
+  Json const doc = JsonReader(read_file(path)).parse();
+  Json const* cases = doc.find("cases");
+  ASSERT_NE(cases, nullptr);
+  for (Json const& c : cases->array) {
+    BuiltCase plain = build_case(c);
+    BuiltCase zeroed = build_case(c, true);
+    if (!plain.unsupported.empty()) continue;
+    calculate_layout(*plain.root, kUndefined, kUndefined, Direction::Ltr);
+    calculate_layout(*zeroed.root, kUndefined, kUndefined, Direction::Ltr);
+    for (std::size_t i = 0; i < plain.nodes.size(); ++i) {
+      Layout const& a = plain.nodes[i].first->layout();
+      Layout const& b = zeroed.nodes[i].first->layout();
+      bool const same = a.left == b.left && a.top == b.top && a.width == b.width && a.height == b.height;
+      EXPECT_TRUE(same) << (c.find("id") ? c.find("id")->string : "") << " node " << i;
+      if (!same) break;
+    }
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Flex, BrowserFixture,
                          ::testing::Values("YGAbsolutePositionTest", "YGAlignContentTest", "YGAlignItemsTest",
                                            "YGAlignSelfTest", "YGAndroidNewsFeed", "YGAspectRatioTest", "YGAutoTest",
@@ -190,8 +249,11 @@ INSTANTIATE_TEST_SUITE_P(Flex, BrowserFixture,
                                            "YGFlexBasisFitContentTest", "YGFlexDirectionTest", "YGFlexTest",
                                            "YGFlexWrapTest", "YGGapTest", "YGIntrinsicSizeTest", "YGJustifyContentTest",
                                            "YGMarginTest", "YGMinMaxDimensionTest", "YGPaddingTest", "YGPercentageTest",
-                                           "YGRoundingTest", "YGSizeOverflowTest", "YGStaticPositionTest"),
-                         [](auto const& param_info) { return std::string(param_info.param).substr(2); });
+                                           "YGRoundingTest", "YGSizeOverflowTest", "YGStaticPositionTest",
+                                           "min_size_cases", "content_basis_cases", "basis_keyword_cases",
+                                           "absolute_stretch_cases", "definite_size_cases", "baseline_cases",
+                                           "limit_keyword_cases"),
+                         [](auto const& param_info) { return test_name(param_info.param); });
 
 }  // namespace
 }  // namespace quorvex::flex::testing

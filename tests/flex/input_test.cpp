@@ -43,9 +43,10 @@ TEST(FlexHostileInput, CallbackNonsenseIsContained) {
   }
   calculate_layout(root, 300, kUndefined);
   EXPECT_TRUE(finite_layout(root));
+  float const widths[] = {0.0f, Value::kMaxLength, 0.0f};  // NaN is nothing, infinity the largest length
   for (std::size_t i = 0; i < root.child_count(); ++i) {
     EXPECT_TRUE(finite_layout(*root.child(i))) << i;
-    EXPECT_EQ(root.child(i)->layout().width, 0.0f) << i;
+    EXPECT_EQ(root.child(i)->layout().width, widths[i]) << i;
     delete static_cast<float*>(root.child(i)->context());
   }
 }

@@ -52,7 +52,7 @@ TEST(FlexMeasureCallback, ModesFollowTheContainer) {
     float laid_out_height;
   } const cases[] = {
       {"column stretches the leaf", FlexDirection::Column, Align::Stretch, MeasureMode::Exactly, 100, 100, 30},
-      {"column start offers at most its width", FlexDirection::Column, Align::FlexStart, MeasureMode::AtMost, 100, 90,
+      {"column start offers at most its width", FlexDirection::Column, Align::FlexStart, MeasureMode::AtMost, 100, 100,
        30},
       {"row asks for max-content", FlexDirection::Row, Align::FlexStart, MeasureMode::Undefined, kUndefined, 250, 10},
   };
