@@ -45,7 +45,7 @@ void BM_AttachSheet(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     dom::DocumentPtr doc = make_document(elements);
-    DocumentStyles& styles = DocumentStyles::of(*doc);
+    DocumentStyles& styles = *DocumentStyles::of(*doc);
     uint64_t before = mem::stats().live_bytes;
     state.ResumeTiming();
     styles.attach(sheet);
@@ -61,7 +61,7 @@ BENCHMARK(BM_AttachSheet)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::k
 void BM_RematchOne(benchmark::State& state) {
   auto sheet = Stylesheet::parse(bench::synthetic_sheet_rules(2000));
   dom::DocumentPtr doc = make_document(10000);
-  DocumentStyles& styles = DocumentStyles::of(*doc);
+  DocumentStyles& styles = *DocumentStyles::of(*doc);
   styles.attach(sheet);
   dom::Element* target = doc->body()->first_element_child()->first_element_child()->next_element_sibling();
   for (auto _ : state) styles.rematch(*target);
@@ -71,7 +71,7 @@ BENCHMARK(BM_RematchOne)->Unit(benchmark::kMicrosecond);
 void BM_RematchSubtree1k(benchmark::State& state) {
   auto sheet = Stylesheet::parse(bench::synthetic_sheet_rules(2000));
   dom::DocumentPtr doc = make_document(10000);
-  DocumentStyles& styles = DocumentStyles::of(*doc);
+  DocumentStyles& styles = *DocumentStyles::of(*doc);
   styles.attach(sheet);
   // Move the first 1,000 elements' worth of sections under one wrapper.
   dom::Element* wrapper = doc->create_element("div");

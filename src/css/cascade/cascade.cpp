@@ -1,50 +1,53 @@
-// Cascade bookkeeping: sheet indexes, per-element entries in the nodes' cascade slot, and
-// the document callbacks that keep them alive exactly as long as their nodes.
+// The cascade's bookkeeping: attached sheets with their rule indexes, per-element entries in
+// the nodes' cascade layer slot, document-order walks with their filters, and the document callbacks
+// that keep the data alive exactly as long as its nodes.
+//
+// Sections: 1 element records, 2 lifetime and callbacks, 3 attaching, 4 matching.
 #include "css/cascade.hpp"
-
-#include "selectors/ancestor_filter.hpp"
-#include "text/text.hpp"
 
 #include <algorithm>
 #include <new>
-#include <string>
-#include <unordered_map>
+
+#include "base/text.hpp"
+#include "cascade/element_data.hpp"
+#include "cascade/rule_index.hpp"
+#include "selectors/filters.hpp"
+#include "selectors/match.hpp"
 
 namespace quorvex::css {
 
-namespace {
+using detail::ElementData;
+using EntryVec = std::vector<CascadeEntry, mem::StdAllocator<CascadeEntry>>;
 
-template <class T>
-using Vec = std::vector<T, mem::StdAllocator<T>>;
+// ---- 1. element records ------------------------------------------------------------------
 
-struct ElementData {
-  Vec<CascadeEntry> entries;
-  Declarations inline_declarations;
-};
-
-ElementData* data_of(dom::Node const& node) { return static_cast<ElementData*>(node.layer_data(dom::Layer::Cascade)); }
+namespace detail {
 
 ElementData& ensure_data(dom::Element& element) {
-  if (auto* d = data_of(element)) return *d;
+  if (ElementData* d = data_of(element)) return *d;
   void* raw = mem::allocate(sizeof(ElementData), alignof(ElementData));
   if (!raw) throw std::bad_alloc();
   auto* d = new (raw) ElementData();
   if (!element.set_layer_data(dom::Layer::Cascade, d)) {
-    d->~ElementData();
-    mem::deallocate(raw);
+    destroy_data(d);
     throw std::bad_alloc();
   }
   return *d;
 }
 
-void free_data(ElementData* d) {
-  d->~ElementData();
-  mem::deallocate(d);
+void destroy_data(ElementData* data) {
+  data->~ElementData();
+  mem::deallocate(data);
 }
 
-bool same_property(Declaration const& a, Declaration const& b) {
-  return a.id == b.id && (a.id != PropertyId::Custom || a.name == b.name);
+void free_data(dom::Node& node) {
+  if (ElementData* d = data_of(node)) {
+    node.set_layer_data(dom::Layer::Cascade, nullptr);
+    destroy_data(d);
+  }
 }
+
+namespace {
 
 // Property order, then precedence descending (the winner first).
 bool entry_before(CascadeEntry const& x, CascadeEntry const& y) {
@@ -56,67 +59,48 @@ bool entry_before(CascadeEntry const& x, CascadeEntry const& y) {
   return x.order > y.order;
 }
 
-void sort_entries(Vec<CascadeEntry>& entries) { std::sort(entries.begin(), entries.end(), entry_before); }
+}  // namespace
+
+void sort_entries(EntryVec& entries) { std::sort(entries.begin(), entries.end(), entry_before); }
+
+}  // namespace detail
+
+namespace {
 
 void add_inline_entries(ElementData& d) {
   uint32_t pos = 0;
   for (Declaration const& decl : d.inline_declarations) {
-    uint32_t spec = kSpecificityInline | (decl.important ? kSpecificityImportant : 0);
+    uint32_t const spec = kSpecificityInline | (decl.important ? kSpecificityImportant : 0);
     d.entries.push_back({&decl, spec, pos++});
   }
 }
 
-struct KeyHash {
-  using is_transparent = void;
-  size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-};
+void read_inline_style(dom::Element const& element, ElementData& d) {
+  std::string_view const style = element.get_attribute("style");
+  d.inline_declarations = style.empty() ? Declarations{} : parse_declaration_list(style);
+}
 
 }  // namespace
 
-struct DocumentStyles::RuleRef {
-  uint32_t rule;
-  uint32_t selector;
-  AncestorHashes ancestors;
-};
-
-struct DocumentStyles::Index {
-  using Map = std::unordered_map<std::string, Vec<RuleRef>, KeyHash, std::equal_to<>>;
-  Map by_id, by_class, by_type;
-  Vec<RuleRef> universal;
-
-  void add(ComplexSelector const& sel, RuleRef ref) {
-    if (sel.never_matches) return;
-    ref.ancestors = ancestor_hashes(sel);
-    Compound const& right = sel.compounds.back();
-    SimpleSelector const* cls = nullptr;
-    SimpleSelector const* type = nullptr;
-    for (SimpleSelector const& s : right.simples) {
-      if (s.kind == SimpleKind::Id) {
-        by_id[s.name].push_back(ref);
-        return;
-      }
-      if (s.kind == SimpleKind::Class && !cls) cls = &s;
-      if (s.kind == SimpleKind::Type) type = &s;
-    }
-    if (cls) {
-      by_class[cls->name].push_back(ref);
-    } else if (type) {
-      std::string key = type->name;
-      detail::ascii_lower_in_place(key);
-      by_type[key].push_back(ref);
-    } else {
-      universal.push_back(ref);
-    }
-  }
-};
-
 struct DocumentStyles::Sheet {
-  std::shared_ptr<const Stylesheet> sheet;
-  Vec<uint32_t> first_position;  // per rule, the order of its first declaration
-  std::unique_ptr<Index> index;
+  std::shared_ptr<Stylesheet const> sheet;
+  std::vector<uint32_t, mem::StdAllocator<uint32_t>> first_position;  // per rule: its first order
+  std::shared_ptr<detail::RuleIndex const> index;
+  uint32_t first_order = 0, end_order = 0;  // the orders its declarations take
 };
 
-// ---- lifetime ---------------------------------------------------------------------------
+// The state of one matching pass: filters (during document-order walks), the element's name
+// hashes and the scratch list of matching rules.
+class DocumentStyles::Walk {
+ public:
+  detail::WalkFilter filter;
+  bool filtered = false;
+  detail::ElementHashes hashes;
+  detail::MatchContext context;
+  std::vector<std::pair<uint32_t, uint32_t>> hits;  // rule, specificity
+};
+
+// ---- 2. lifetime and callbacks -----------------------------------------------------------
 
 DocumentStyles::DocumentStyles(dom::Document& document) : document_(document) {
   chained_ = document.hooks();
@@ -126,22 +110,24 @@ DocumentStyles::DocumentStyles(dom::Document& document) : document_(document) {
   ours.destroyed = chained_.destroyed ? &DocumentStyles::on_destroyed : nullptr;
   ours.user = this;
   document.set_hooks(ours);
-  dom::LayerCallbacks ext;
-  ext.on_attribute_changed = &DocumentStyles::on_attribute_changed;
-  ext.on_node_destroy = &DocumentStyles::on_node_destroy;
-  ext.user = this;
-  document.register_layer(dom::Layer::Cascade, ext);
 }
 
 DocumentStyles::~DocumentStyles() = default;
 
-DocumentStyles& DocumentStyles::of(dom::Document& document) {
-  if (auto* s = find(document)) return *s;
+DocumentStyles* DocumentStyles::of(dom::Document& document) {
+  if (auto* s = find(document)) return s;
+  // Another owner of the cascade layer leaves no room for this one.
+  if (document.layer_registered(dom::Layer::Cascade)) return nullptr;
   void* raw = mem::allocate(sizeof(DocumentStyles), alignof(DocumentStyles));
-  if (!raw) throw std::bad_alloc();
+  if (!raw) return nullptr;
   auto* s = new (raw) DocumentStyles(document);
-  document.set_layer_data(dom::Layer::Cascade, s);
-  return *s;
+  dom::LayerCallbacks layer;
+  layer.on_attribute_changed = &DocumentStyles::on_attribute_changed;
+  layer.on_node_destroy = &DocumentStyles::on_node_destroy;
+  layer.user = s;
+  document.register_layer(dom::Layer::Cascade, layer);
+  document.set_layer_data(dom::Layer::Cascade, s);  // a document's own slot: cannot fail
+  return s;
 }
 
 DocumentStyles* DocumentStyles::find(dom::Document const& document) {
@@ -153,7 +139,7 @@ void DocumentStyles::on_inserted(dom::Node* node, void* user) {
   // Subtrees built while detached are matched once, when they join the document.
   dom::Node const* root = node;
   while (root && root->parent()) root = root->parent();
-  if (root && root->is_document()) self->walk_with_filter(*node, [self](dom::Element& e) { self->match_element(e); });
+  if (root && root->is_document()) self->rematch_subtree(*node);
   if (self->chained_.inserted) self->chained_.inserted(node, self->chained_.user);
 }
 
@@ -171,189 +157,166 @@ void DocumentStyles::on_attribute_changed(dom::Element* element, std::string_vie
   if (element && detail::ascii_iequals(name, "style")) static_cast<DocumentStyles*>(user)->parse_inline_style(*element);
 }
 
-// Frees per-node data without touching `user`.
+// Frees per-node data without touching `user`: the document's record is released last.
 void DocumentStyles::on_node_destroy(dom::Node* node, void* data, void*) {
   if (!node || !data) return;
-  if (node->is_document()) {
-    auto* self = static_cast<DocumentStyles*>(data);
-    // Hand the hooks back to the records we chained so that nothing calls into this record
-    // once it is gone.
-    auto* doc = static_cast<dom::Document*>(node);
-    dom::Hooks const& current = doc->hooks();
-    if (current.user == self && current.inserted == &DocumentStyles::on_inserted) doc->set_hooks(self->chained_);
-    self->~DocumentStyles();
-    mem::deallocate(self);
-    return;
-  }
-  free_data(static_cast<ElementData*>(data));
+  if (!node->is_document()) return detail::destroy_data(static_cast<ElementData*>(data));
+  auto* self = static_cast<DocumentStyles*>(data);
+  // Hand the hooks back to the records we chained so that nothing calls into this record once
+  // it is gone.
+  auto* doc = static_cast<dom::Document*>(node);
+  dom::Hooks const& current = doc->hooks();
+  if (current.user == self && current.inserted == &DocumentStyles::on_inserted) doc->set_hooks(self->chained_);
+  self->~DocumentStyles();
+  mem::deallocate(self);
 }
 
 size_t DocumentStyles::stylesheet_count() const { return sheets_.size(); }
 
 Stylesheet const& DocumentStyles::stylesheet(size_t i) const { return *sheets_[i].sheet; }
 
-// ---- matching ---------------------------------------------------------------------------
+// ---- 3. attaching ------------------------------------------------------------------------
 
-bool DocumentStyles::attach(std::shared_ptr<const Stylesheet> sheet) {
+bool DocumentStyles::attach(std::shared_ptr<Stylesheet const> sheet) {
   if (!sheet) return false;
-  Sheet s;
-  s.index = std::make_unique<Index>();
-  uint32_t pos = next_order_;
-  for (uint32_t r = 0; r < sheet->rules.size(); ++r) {
-    s.first_position.push_back(pos);
-    Rule const& rule = sheet->rules[r];
-    if (rule.kind != Rule::Kind::Style || rule.style.declarations.empty()) continue;
-    // Saturates only after four billion declarations; order ties then fall back to
-    // whatever the sort leaves.
-    uint64_t next = uint64_t(pos) + rule.style.declarations.size();
-    pos = next > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(next);
-    auto const& sels = rule.style.selectors.selectors;
-    for (uint32_t k = 0; k < sels.size(); ++k) s.index->add(sels[k], {r, k, {}});
-  }
-  next_order_ = pos;
-  s.sheet = std::move(sheet);
-  sheets_.push_back(std::move(s));
-  Sheet const& added = sheets_.back();
-  walk_with_filter(document_, [&](dom::Element& e) {
-    if (!data_of(e)) {
-      parse_inline_style(e);  // first sight: a full match
-      return;
+  try {
+    sheets_.reserve(sheets_.size() + 1);  // the push below cannot fail after the walk
+    Sheet s;
+    s.index = std::allocate_shared<detail::RuleIndex>(mem::StdAllocator<detail::RuleIndex>(), *sheet);
+    s.first_position.reserve(sheet->rules.size());
+    uint32_t pos = next_order_;
+    s.first_order = pos;
+    for (Rule const& rule : sheet->rules) {
+      s.first_position.push_back(pos);
+      if (rule.kind != Rule::Kind::Style) continue;
+      // Saturates only after four billion declarations; order ties then fall back to whatever
+      // the sort leaves.
+      uint64_t const next = uint64_t(pos) + rule.style.declarations.size();
+      pos = next > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(next);
     }
-    ElementData& d = *data_of(e);
-    size_t before = d.entries.size();
-    add_sheet_matches(added, e, d.entries);
-    if (d.entries.size() != before) sort_entries(d.entries);
-  });
+    s.end_order = pos;
+    s.sheet = std::move(sheet);
+    sheets_.push_back(std::move(s));
+  } catch (std::bad_alloc const&) {
+    return false;
+  }
+  Sheet const& added = sheets_.back();
+  try {
+    walk_subtree(document_, [&](dom::Element& e) {
+      ElementData* d = detail::data_of(e);
+      if (!d) return match_element(e);  // first sight: a full match
+      size_t const before = d->entries.size();
+      add_sheet_matches(added, e, d->entries);
+      if (d->entries.size() != before) detail::sort_entries(d->entries);
+    });
+  } catch (std::bad_alloc const&) {
+    // Take the sheet back out of every element that already has its matches.
+    uint32_t const first = added.first_order, end = added.end_order;
+    for (dom::Node* n = &document_; n; n = n->next_in_tree(nullptr))
+      if (ElementData* d = detail::data_of(*n))
+        std::erase_if(d->entries, [&](CascadeEntry const& c) {
+          return !(c.specificity & kSpecificityInline) && c.order >= first && c.order < end;
+        });
+    sheets_.pop_back();
+    return false;
+  }
+  next_order_ = added.end_order;
   return true;
 }
 
+// ---- 4. matching -------------------------------------------------------------------------
+
 template <class Fn>
-void DocumentStyles::walk_with_filter(dom::Node& root, Fn fn) {
-  AncestorFilter filter;
-  filter.seed(root);
-  struct Reset {
-    AncestorFilter const*& slot;
-    ~Reset() { slot = nullptr; }
-  } reset{filter_};
-  filter_ = &filter;
+void DocumentStyles::walk_subtree(dom::Node& root, Fn fn) {
+  Walk walk;
+  walk.filtered = true;
+  walk.filter.seed(root);
+  Walk* const outer = walk_;
+  struct Restore {
+    Walk*& slot;
+    Walk* value;
+    ~Restore() { slot = value; }
+  } restore{walk_, outer};
+  walk_ = &walk;
+  walk.context.quirks = detail::is_quirks(document_);
   for (dom::Node* n = &root; n; n = n->next_in_tree(&root)) {
     dom::Element* e = n->as_element();
     if (!e) continue;
-    filter.pop_to(e->parent());
+    walk.filter.enter(*e);
+    walk.hashes.compute(*e);
     fn(*e);
-    filter.push(*e);
+    walk.filter.leave(*e, walk.hashes);
   }
 }
 
-void DocumentStyles::add_sheet_matches(Sheet const& s, dom::Element& e, Vec<CascadeEntry>& out) {
-  Index const& ix = *s.index;
-  thread_local std::vector<RuleRef> candidates;
-  thread_local std::vector<std::pair<uint32_t, uint32_t>> hits;  // rule, specificity
-  candidates.clear();
-  hits.clear();
-  auto take = [&](Index::Map const& map, std::string_view key) {
-    auto it = map.find(key);
-    if (it != map.end()) candidates.insert(candidates.end(), it->second.begin(), it->second.end());
-  };
-  std::string_view id = e.id();
-  if (!id.empty()) take(ix.by_id, id);
-  detail::for_each_html_token(e.class_name(), [&](std::string_view cls) { take(ix.by_class, cls); });
-  if (e.is_html()) {
-    take(ix.by_type, e.local_name());
-  } else {
-    std::string lower(e.local_name());
-    detail::ascii_lower_in_place(lower);
-    take(ix.by_type, lower);
+void DocumentStyles::add_sheet_matches(Sheet const& s, dom::Element const& e, EntryVec& out) const {
+  Walk local;
+  Walk& w = walk_ ? *walk_ : local;
+  if (!walk_) {
+    w.hashes.compute(e);
+    w.context = detail::context_for(e);
   }
-  candidates.insert(candidates.end(), ix.universal.begin(), ix.universal.end());
-  if (candidates.empty()) return;
-  auto const& rules = s.sheet->rules;
-  for (RuleRef const& ref : candidates) {
-    if (filter_ && !filter_->may_match(ref.ancestors)) continue;
-    ComplexSelector const& sel = rules[ref.rule].style.selectors.selectors[ref.selector];
-    if (matches(sel, e)) hits.emplace_back(ref.rule, sel.specificity);
-  }
-  if (hits.empty()) return;
+  w.hits.clear();
+  s.index->for_candidates(w.hashes, [&](detail::RuleRef const& ref) {
+    if (w.filtered && !w.filter.may_match(ref.hashes)) return;
+    if (detail::matches_complex(w.context, *ref.selector, e)) w.hits.emplace_back(ref.rule, ref.selector->specificity);
+  });
+  if (w.hits.empty()) return;
   // One entry set per rule, at the highest specificity among its matching selectors.
-  std::sort(hits.begin(), hits.end());
+  std::sort(w.hits.begin(), w.hits.end());
+  auto const& rules = s.sheet->rules;
   size_t total = out.size();
-  for (auto const& h : hits) total += rules[h.first].style.declarations.size();
+  for (auto const& h : w.hits) total += rules[h.first].style.declarations.size();
   out.reserve(total);
-  for (size_t i = 0; i < hits.size(); ++i) {
-    if (i + 1 < hits.size() && hits[i + 1].first == hits[i].first) continue;  // keep the last (max)
-    uint32_t r = hits[i].first;
+  for (size_t i = 0; i < w.hits.size(); ++i) {
+    if (i + 1 < w.hits.size() && w.hits[i + 1].first == w.hits[i].first) continue;  // keep the last (max)
+    uint32_t const r = w.hits[i].first;
     uint32_t pos = s.first_position[r];
     for (Declaration const& decl : rules[r].style.declarations) {
-      uint32_t spec = hits[i].second | (decl.important ? kSpecificityImportant : 0);
+      uint32_t const spec = w.hits[i].second | (decl.important ? kSpecificityImportant : 0);
       out.push_back({&decl, spec, pos});
       if (pos < UINT32_MAX) ++pos;
     }
   }
 }
 
+// Matches the element against every attached sheet; its inline style is read on first sight
+// and kept afterwards. On failure the element is left without cascade data.
 void DocumentStyles::match_element(dom::Element& element) {
-  if (!data_of(element)) {
-    parse_inline_style(element);  // first sight: a full match
-    return;
+  try {
+    bool const fresh = detail::data_of(element) == nullptr;
+    ElementData& d = detail::ensure_data(element);
+    if (fresh) read_inline_style(element, d);
+    d.entries.clear();
+    for (Sheet const& s : sheets_) add_sheet_matches(s, element, d.entries);
+    add_inline_entries(d);
+    detail::sort_entries(d.entries);
+  } catch (std::bad_alloc const&) {
+    detail::free_data(element);
   }
-  ElementData& d = *data_of(element);
-  d.entries.clear();
-  for (Sheet const& s : sheets_) add_sheet_matches(s, element, d.entries);
-  add_inline_entries(d);
-  sort_entries(d.entries);
 }
 
 void DocumentStyles::rematch(dom::Element& element) { match_element(element); }
 
 void DocumentStyles::rematch_subtree(dom::Node& root) {
-  walk_with_filter(root, [this](dom::Element& e) { match_element(e); });
+  try {
+    walk_subtree(root, [this](dom::Element& e) { match_element(e); });
+  } catch (std::bad_alloc const&) {
+    // The walk's own state ran out of memory: the elements not reached keep their matches.
+  }
 }
 
 void DocumentStyles::parse_inline_style(dom::Element& element) {
-  bool fresh = data_of(element) == nullptr;
-  ElementData& d = ensure_data(element);
-  std::string_view style = element.get_attribute("style");
-  d.inline_declarations = style.empty() ? Declarations{} : parse_declaration_list(style);
-  if (fresh) {
-    // First sight of the element: its sheet matches are due as well.
-    for (Sheet const& s : sheets_) add_sheet_matches(s, element, d.entries);
-  } else {
+  try {
+    if (!detail::data_of(element)) return match_element(element);  // first sight: a full match
+    ElementData& d = *detail::data_of(element);
     std::erase_if(d.entries, [](CascadeEntry const& e) { return (e.specificity & kSpecificityInline) != 0; });
+    read_inline_style(element, d);
+    add_inline_entries(d);
+    detail::sort_entries(d.entries);
+  } catch (std::bad_alloc const&) {
+    detail::free_data(element);
   }
-  add_inline_entries(d);
-  sort_entries(d.entries);
-}
-
-// ---- reading ----------------------------------------------------------------------------
-
-std::span<const CascadeEntry> cascade_entries(dom::Element const& element) {
-  ElementData const* d = data_of(element);
-  if (!d) return {};
-  return {d->entries.data(), d->entries.size()};
-}
-
-int walk_styles(dom::Element const& element, StyleWalkFn fn, void* context, bool with_overridden) {
-  std::span<const CascadeEntry> entries = cascade_entries(element);
-  for (size_t i = 0; i < entries.size();) {
-    CascadeEntry const& winner = entries[i];
-    if (int r = fn(element, *winner.declaration, winner.specificity, false, context)) return r;
-    size_t j = i + 1;
-    for (; j < entries.size() && same_property(*entries[j].declaration, *winner.declaration); ++j)
-      if (with_overridden)
-        if (int r = fn(element, *entries[j].declaration, entries[j].specificity, true, context)) return r;
-    i = j;
-  }
-  return 0;
-}
-
-size_t cascade_bytes(dom::Element const& element) {
-  ElementData const* d = data_of(element);
-  if (!d) return 0;
-  size_t n = sizeof(ElementData) + d->entries.capacity() * sizeof(CascadeEntry) +
-             d->inline_declarations.capacity() * sizeof(Declaration);
-  for (Declaration const& decl : d->inline_declarations)
-    n += decl.value.capacity() * sizeof(ComponentValue) + decl.raw.capacity() + decl.name.capacity();
-  return n;
 }
 
 }  // namespace quorvex::css

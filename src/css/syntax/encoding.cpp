@@ -1,6 +1,6 @@
 // Stylesheet byte decoding: encoding choice and UTF-16 conversion.
+#include "base/text.hpp"
 #include "css/syntax.hpp"
-#include "text/text.hpp"
 
 namespace quorvex::css {
 

@@ -2,9 +2,8 @@
 // Nesting is handled with an explicit stack: the input decides the depth, not the C++ stack.
 #include "css/syntax.hpp"
 
-#include <charconv>
-
-#include "text/text.hpp"
+#include "base/text.hpp"
+#include "syntax/declarations.hpp"
 
 namespace quorvex::css {
 
@@ -28,17 +27,16 @@ bool opens(TokenType t) {
 
 }  // namespace
 
+namespace {
+
+// The sibling run [first, last) of `from` as a list of its own.
 ComponentValues copy_values(ComponentValues const& from, uint32_t first, uint32_t last) {
   ComponentValues out(from.begin() + first, from.begin() + last);
   for (auto& cv : out) cv.next -= first;
   return out;
 }
 
-ComponentValues take_values(ComponentValues& from, uint32_t first, uint32_t last) {
-  ComponentValues out(std::make_move_iterator(from.begin() + first), std::make_move_iterator(from.begin() + last));
-  for (auto& cv : out) cv.next -= first;
-  return out;
-}
+}  // namespace
 
 SyntaxParser::SyntaxParser(std::string_view text, TokenizerOptions options) : tokens_(text, options) { advance(); }
 
@@ -76,7 +74,7 @@ void SyntaxParser::consume_component_value(ComponentValues& out) {
     bool is_open = opens(cur_.type);
     out.emplace_back();
     ComponentValue& cv = out.back();
-    cv.token = std::move(cur_);
+    cv.token = cur_;
     cv.end = cv.token.end;
     cv.next = idx + 1;
     if (is_open) open_.push_back(idx);
@@ -127,7 +125,7 @@ bool SyntaxParser::consume_rule_block(SyntaxRule& r) {
 
 bool SyntaxParser::consume_at_rule(SyntaxRule& r) {
   r.at_rule = true;
-  r.name = std::move(cur_.value);
+  r.name = cur_.value;
   r.begin = cur_.begin;
   r.prelude_begin = cur_.end;
   advance();
@@ -176,7 +174,7 @@ bool SyntaxParser::next_rule(bool top_level, SyntaxItem& item) {
     SyntaxRule& r = item.rule;
     r.prelude.clear();
     r.block.clear();
-    r.name.clear();
+    r.name = {};
     r.at_rule = r.has_block = false;
     r.begin = r.end = r.prelude_begin = r.prelude_end = r.block_begin = r.block_end = 0;
     item.declaration = SyntaxDeclaration{};
@@ -225,17 +223,16 @@ SyntaxItem SyntaxParser::rule() {
   return item;
 }
 
-bool SyntaxParser::declaration_from(ComponentValues& v, uint32_t first, uint32_t last, SyntaxDeclaration& d,
-                                    bool take) const {
+namespace detail {
+
+bool read_declaration(ComponentValues const& v, uint32_t first, uint32_t last, DeclarationSlice& d) {
   if (first >= last || v[first].token.type != TokenType::Ident) return false;
-  d.name = v[first].token.value;
-  d.begin = v[first].token.begin;
   uint32_t k = v[first].next;
   while (k < last && v[k].token.type == TokenType::Whitespace) k = v[k].next;
   if (k >= last || v[k].token.type != TokenType::Colon) return false;
   d.value_begin = v[k].token.end;
   k = v[k].next;
-  // The value's non-whitespace siblings, to find a trailing `! important`.
+  // The value's last two non-whitespace siblings, to find a trailing `! important`.
   uint32_t last_item = last, prev_item = last;
   uint32_t value_end = d.value_begin;
   for (uint32_t i = k; i < last; i = v[i].next) {
@@ -245,6 +242,7 @@ bool SyntaxParser::declaration_from(ComponentValues& v, uint32_t first, uint32_t
     last_item = i;
   }
   uint32_t cut = last;
+  d.important = false;
   if (last_item != last && prev_item != last && v[last_item].token.type == TokenType::Ident &&
       ascii_iequals(v[last_item].token.value, "important") && v[prev_item].token.is_delim('!')) {
     d.important = true;
@@ -252,80 +250,66 @@ bool SyntaxParser::declaration_from(ComponentValues& v, uint32_t first, uint32_t
     value_end = v[prev_item].token.begin;
   }
   d.value_end = value_end;
-  d.value = take ? take_values(v, k, cut) : copy_values(v, k, cut);
+  d.value_first = k;
+  d.value_last = cut;
   return true;
 }
 
-std::vector<SyntaxItem> SyntaxParser::declarations_of(ComponentValues const& values) const {
-  ComponentValues& v = const_cast<ComponentValues&>(values);  // read only: take is false
-  return declarations(v, false);
-}
+}  // namespace detail
 
-std::vector<SyntaxItem> SyntaxParser::take_declarations(ComponentValues& values) const {
-  return declarations(values, true);
-}
+namespace {
 
-std::vector<SyntaxItem> SyntaxParser::declarations(ComponentValues& v, bool take) const {
-  std::vector<SyntaxItem> out;
-  auto n = static_cast<uint32_t>(v.size());
-  auto skip_to_semicolon = [&](uint32_t i) {
-    while (i < n && v[i].token.type != TokenType::Semicolon) i = v[i].next;
-    return i;
-  };
-  uint32_t i = 0;
-  while (i < n) {
-    Token const& t = v[i].token;
-    if (t.type == TokenType::Whitespace || t.type == TokenType::Semicolon) {
-      i = v[i].next;
-      continue;
+SyntaxItem item_of(ComponentValues const& v, detail::DeclarationSlice const& slice) {
+  using Kind = detail::DeclarationSlice::Kind;
+  SyntaxItem item;
+  Token const& t = v[slice.first].token;
+  if (slice.kind == Kind::Declaration) {
+    item.kind = SyntaxItem::Kind::Declaration;
+    SyntaxDeclaration& d = item.declaration;
+    d.name = t.value;
+    d.begin = t.begin;
+    d.important = slice.important;
+    d.value_begin = slice.value_begin;
+    d.value_end = slice.value_end;
+    d.value = copy_values(v, slice.value_first, slice.value_last);
+  } else if (slice.kind == Kind::AtRule) {
+    item.kind = SyntaxItem::Kind::Rule;
+    SyntaxRule& r = item.rule;
+    r.at_rule = true;
+    r.name = t.value;
+    r.begin = t.begin;
+    r.prelude_begin = t.end;
+    r.prelude = copy_values(v, slice.prelude_first, slice.prelude_last);
+    // The prelude's source span ends where the last of its siblings ends.
+    r.prelude_end = t.end;
+    for (uint32_t j = slice.prelude_first; j < slice.prelude_last; j = v[j].next) r.prelude_end = v[j].end;
+    if (slice.block != UINT32_MAX) {
+      ComponentValue const& b = v[slice.block];
+      r.prelude_end = b.token.begin;
+      r.has_block = true;
+      r.block = copy_values(v, slice.block + 1, b.next);
+      r.block_begin = b.content_begin();
+      r.block_end = b.content_end();
     }
-    SyntaxItem item;
-    if (t.type == TokenType::AtKeyword) {
-      item.kind = SyntaxItem::Kind::Rule;
-      SyntaxRule& r = item.rule;
-      r.at_rule = true;
-      r.name = t.value;
-      r.begin = t.begin;
-      r.prelude_begin = t.end;
-      uint32_t j = v[i].next, prelude_first = j;
-      r.prelude_end = r.end = t.end;
-      while (j < n && v[j].token.type != TokenType::Semicolon && v[j].token.type != TokenType::LeftBrace) {
-        r.prelude_end = r.end = v[j].end;
-        j = v[j].next;
-      }
-      r.prelude = take ? take_values(v, prelude_first, j) : copy_values(v, prelude_first, j);
-      if (j < n && v[j].token.type == TokenType::LeftBrace) {
-        r.prelude_end = v[j].token.begin;
-        r.has_block = true;
-        r.block = take ? take_values(v, j + 1, v[j].next) : copy_values(v, j + 1, v[j].next);
-        r.block_begin = v[j].content_begin();
-        r.block_end = v[j].content_end();
-        r.end = v[j].end;
-        i = v[j].next;
-      } else {
-        if (j < n) r.end = v[j].token.end;
-        i = j < n ? v[j].next : n;
-      }
-    } else if (t.type == TokenType::Ident) {
-      uint32_t j = skip_to_semicolon(i);
-      item.kind = SyntaxItem::Kind::Declaration;
-      if (!declaration_from(v, i, j, item.declaration, take)) {
-        item = SyntaxItem{};
-        item.error = SyntaxError::Invalid;
-      }
-      i = j;
-    } else {
-      item.error = SyntaxError::Invalid;
-      i = skip_to_semicolon(i);
-    }
-    out.push_back(std::move(item));
+    r.end = slice.end;
+  } else {
+    item.error = SyntaxError::Invalid;
   }
+  return item;
+}
+
+}  // namespace
+
+std::vector<SyntaxItem> SyntaxParser::declarations_of(ComponentValues const& values) const {
+  std::vector<SyntaxItem> out;
+  detail::split_declarations(values, 0, static_cast<uint32_t>(values.size()),
+                             [&](detail::DeclarationSlice const& slice) { out.push_back(item_of(values, slice)); });
   return out;
 }
 
 std::vector<SyntaxItem> SyntaxParser::declaration_list() {
   ComponentValues all = component_values();
-  return declarations(all, true);
+  return declarations_of(all);
 }
 
 SyntaxItem SyntaxParser::declaration() {
@@ -340,17 +324,22 @@ SyntaxItem SyntaxParser::declaration() {
     return item;
   }
   ComponentValues all = component_values();
-  item.kind = SyntaxItem::Kind::Declaration;
-  if (!declaration_from(all, 0, static_cast<uint32_t>(all.size()), item.declaration, true)) {
-    item = SyntaxItem{};
+  auto const n = static_cast<uint32_t>(all.size());
+  detail::DeclarationSlice slice;
+  if (!detail::read_declaration(all, 0, n, slice)) {
     item.error = SyntaxError::Invalid;
+    return item;
   }
-  return item;
+  slice.kind = detail::DeclarationSlice::Kind::Declaration;
+  return item_of(all, slice);
 }
 
-ComponentValues parse_component_values(std::string_view text, TokenizerOptions options) {
+ComponentValueList parse_component_values(std::string_view text, TokenizerOptions options) {
   SyntaxParser p(text, options);
-  return p.component_values();
+  ComponentValueList out;
+  out.values = p.component_values();
+  out.storage = p.storage();
+  return out;
 }
 
 // ---- An+B -----------------------------------------------------------------------------
@@ -421,7 +410,7 @@ bool parse_an_plus_b(ComponentValues const& v, uint32_t first, uint32_t last, in
     return true;
   }
   if (t0.type == TokenType::Dimension && t0.integer) {
-    std::string unit = t0.value;
+    std::string unit(t0.value);
     ascii_lower_in_place(unit);
     a = clamp32(t0.number);
     int32_t digits;
@@ -448,7 +437,7 @@ bool parse_an_plus_b(ComponentValues const& v, uint32_t first, uint32_t last, in
     } else {
       return false;
     }
-    std::string s = id->value;
+    std::string s(id->value);
     ascii_lower_in_place(s);
     a = 1;
     if (!plus && !s.empty() && s[0] == '-') {

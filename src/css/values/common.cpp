@@ -105,6 +105,22 @@ void append_length_percentage(std::string& out, LengthPercentage const& v) {
   }
 }
 
+void append_four(std::string& out, LengthPercentage const& top, LengthPercentage const& right,
+                 LengthPercentage const& bottom, LengthPercentage const& left) {
+  size_t n = 4;
+  if (equivalent(right, top) && equivalent(bottom, top) && equivalent(left, top))
+    n = 1;
+  else if (equivalent(bottom, top) && equivalent(left, right))
+    n = 2;
+  else if (equivalent(left, right))
+    n = 3;
+  LengthPercentage const* v[4] = {&top, &right, &bottom, &left};
+  for (size_t i = 0; i < n; ++i) {
+    if (i) out += ' ';
+    append_length_percentage(out, *v[i]);
+  }
+}
+
 // Generic record writers --------------------------------------------------------------------------
 
 void serialize_keyword(std::string& out, PropertyValue const& v) {

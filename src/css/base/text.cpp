@@ -1,5 +1,5 @@
 // Text helpers shared by every part of the CSS library.
-#include "text/text.hpp"
+#include "base/text.hpp"
 
 #include "css/syntax.hpp"
 
