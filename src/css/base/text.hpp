@@ -6,10 +6,13 @@
 #endif
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace quorvex::css::detail {
+
+class Arena;
 
 constexpr char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 bool ascii_iequals(std::string_view a, std::string_view b);
@@ -43,12 +46,16 @@ void for_each_html_token(std::string_view list, Fn fn) {
 }
 bool has_html_token(std::string_view list, std::string_view token, bool case_insensitive);
 
+// A 32-bit hash of `s` for hash tables, never 0. With `fold_case`, ASCII letters hash the same in
+// either case (and so may a few other bytes: equal hashes are always checked by comparison).
+uint32_t text_hash(std::string_view s, bool fold_case, uint32_t seed = 0);
+
 // Length of the well-formed UTF-8 sequence at s[i] (1 for ASCII), 0 when malformed
 // (overlong forms, surrogates and values above U+10FFFF included).
 size_t utf8_sequence(std::string_view s, size_t i);
 // The code point of a sequence whose length utf8_sequence() gave.
 char32_t decode_utf8(std::string_view s, size_t i, size_t n);
-// Replaces line-break variants with LF, NUL and malformed UTF-8 with U+FFFD.
-std::string normalize_css_input(std::string_view input);
+// Replaces line-break variants with LF, NUL and malformed UTF-8 with U+FFFD, into `arena`.
+std::string_view normalize_css_input(Arena& arena, std::string_view input);
 
 }  // namespace quorvex::css::detail

@@ -160,6 +160,14 @@ enum class ListMode : uint8_t {
 class SelectorParser {
  public:
   SelectorParser(ComponentValues const& v, Arena& arena) : v_(v), arena_(arena) {}
+  SelectorParser(SelectorParser const&) = delete;
+  SelectorParser& operator=(SelectorParser const&) = delete;
+  // Leaves the shared scratch as it was, also when running out of memory cut a parse short.
+  ~SelectorParser() {
+    complexes_.resize(base_complexes_);
+    compounds_.resize(base_compounds_);
+    simples_.resize(base_simples_);
+  }
 
   bool list(uint32_t first, uint32_t last, int depth, ListMode mode, SelectorList& out) {
     // Past the limits the whole selector is invalid, forgiving arguments or not.
@@ -193,10 +201,23 @@ class SelectorParser {
   int compounds_made_ = 0;
   int has_depth_ = 0;        // > 0 while reading a :has() argument, where :has() may not nest
   bool over_limit_ = false;  // nesting or compound count past its limit
-  // Scratch stacks: a part's pieces are pushed, then moved into the arena as one array.
-  std::vector<ComplexSelector> complexes_;
-  std::vector<Compound> compounds_;
-  std::vector<SimpleSelector> simples_;
+  // Scratch stacks: a part's pieces are pushed, then moved into the arena as one array. They
+  // keep their capacity from one selector list to the next.
+  struct Scratch {
+    std::vector<ComplexSelector> complexes;
+    std::vector<Compound> compounds;
+    std::vector<SimpleSelector> simples;
+  };
+  static Scratch& scratch() {
+    thread_local Scratch s;
+    return s;
+  }
+  Scratch& scratch_ = scratch();
+  size_t const base_complexes_ = scratch_.complexes.size(), base_compounds_ = scratch_.compounds.size(),
+               base_simples_ = scratch_.simples.size();
+  std::vector<ComplexSelector>& complexes_ = scratch_.complexes;
+  std::vector<Compound>& compounds_ = scratch_.compounds;
+  std::vector<SimpleSelector>& simples_ = scratch_.simples;
 
   Token const& tok(uint32_t i) const { return v_[i].token; }
   bool is_ws(uint32_t i, uint32_t last) const { return i < last && tok(i).type == TokenType::Whitespace; }

@@ -73,9 +73,8 @@ double number_value(char const* first, char const* last, bool integer) {
 }  // namespace
 
 Tokenizer::Tokenizer(std::string_view input, TokenizerOptions options) : options_(options) {
-  std::string normalised = detail::normalize_css_input(input);
-  storage_ = std::make_shared<detail::Arena>(normalised.size() + 4096);
-  src_ = storage_->copy(normalised);
+  storage_ = std::make_shared<detail::Arena>(input.size() + 4096);
+  src_ = detail::normalize_css_input(*storage_, input);
 }
 
 Tokenizer::~Tokenizer() = default;
@@ -83,11 +82,6 @@ Tokenizer::Tokenizer(Tokenizer&&) noexcept = default;
 Tokenizer& Tokenizer::operator=(Tokenizer&&) noexcept = default;
 
 std::string_view Tokenizer::keep(std::string_view decoded) { return storage_->copy(decoded); }
-
-int Tokenizer::peek(size_t ahead) const {
-  size_t const at = pos_ + ahead;
-  return at < src_.size() ? static_cast<unsigned char>(src_[at]) : -1;
-}
 
 bool Tokenizer::starts_escape(size_t at) const {
   if (at >= src_.size() || src_[at] != '\\') return false;
@@ -375,7 +369,7 @@ Token Tokenizer::next() {
 }
 
 void Tokenizer::next(Token& t) {
-  consume_comments();
+  if (peek() == '/') consume_comments();
   t.integer = t.id_hash = t.unterminated = false;
   t.delim = 0;
   t.number = 0;

@@ -1,6 +1,6 @@
 #include "css/property_id.hpp"
 
-#include "base/text.hpp"
+#include "base/name_index.hpp"
 
 #include <algorithm>
 #include <array>
@@ -152,29 +152,14 @@ constexpr std::array<std::string_view, kPropertyCount> kNames = {
     "transform-origin",
 };
 
-// Names sorted for binary search; built once.
-struct SortedNames {
-  std::array<std::pair<std::string_view, uint16_t>, kPropertyCount - 2> entries;
-  SortedNames() {
-    for (uint16_t id = 2; id < kPropertyCount; ++id) entries[id - 2] = {kNames[id], id};
-    std::sort(entries.begin(), entries.end());
-  }
-};
-
 }  // namespace
 
 std::string_view property_name(uint16_t id) { return id < kPropertyCount ? kNames[id] : std::string_view(); }
 
 PropertyId property_id_by_name(std::string_view name) {
-  static SortedNames const sorted;
-  char buf[32];
-  if (name.empty() || name.size() > sizeof buf) return PropertyId::Undefined;
-  for (size_t i = 0; i < name.size(); ++i) buf[i] = detail::ascii_lower(name[i]);
-  std::string_view key(buf, name.size());
-  auto it = std::lower_bound(sorted.entries.begin(), sorted.entries.end(), key,
-                             [](auto const& e, std::string_view k) { return e.first < k; });
-  if (it == sorted.entries.end() || it->first != key) return PropertyId::Undefined;
-  return PropertyId(it->second);
+  // Ids 0 and 1 ("_undef", "_custom") are not names a declaration can use.
+  static detail::NameIndex const index(std::span<std::string_view const>(kNames).subspan(2), 2);
+  return PropertyId(index.find(name, uint32_t(PropertyId::Undefined)));
 }
 
 }  // namespace quorvex::css

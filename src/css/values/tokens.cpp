@@ -2,9 +2,7 @@
 #include "values/value_parsing.hpp"
 
 namespace quorvex::css {
-namespace {
-
-ValueToken convert(Token const& t) {
+ValueToken value_token(Token const& t) {
   ValueToken v;
   v.is_float = !t.integer;
   v.number = t.number;
@@ -44,8 +42,6 @@ ValueToken convert(Token const& t) {
   return v;
 }
 
-}  // namespace
-
 void value_tokens(ComponentValues const& values, uint32_t first, uint32_t last, std::vector<ValueToken>& out) {
   out.clear();
   // Subtree ends of the functions being walked; a small fixed stack covers ordinary values and
@@ -72,14 +68,14 @@ void value_tokens(ComponentValues const& values, uint32_t first, uint32_t last, 
     }
     ComponentValue const& cv = values[i];
     if (cv.is_function()) {
-      out.push_back(convert(cv.token));
+      out.push_back(value_token(cv.token));
       push_end(cv.next > i ? cv.next : last);
       ++i;
     } else if (cv.is_block()) {
       out.push_back(ValueToken{ValueToken::Other});
       i = cv.next > i ? cv.next : last;
     } else {
-      if (cv.token.type != TokenType::Whitespace) out.push_back(convert(cv.token));
+      if (cv.token.type != TokenType::Whitespace) out.push_back(value_token(cv.token));
       ++i;
     }
   }

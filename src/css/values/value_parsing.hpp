@@ -66,6 +66,9 @@ class TokenCursor {
   ValueToken end_{};
 };
 
+// One token as the value parsers see it (whitespace and closing tokens are the caller's).
+ValueToken value_token(Token const& t);
+
 // The value tokens of the sibling run [first, last) of a component-value list, into `out`
 // (cleared first): whitespace dropped, functions opened by their name token and closed by a
 // CloseParen token, simple blocks as one Other token. The views point into the tokens' text.

@@ -26,7 +26,8 @@ namespace quorvex::css {
 
 namespace detail {
 class Arena;
-}
+class TokenStream;
+}  // namespace detail
 // Storage of parsed text and the records made from it; shared by everything that refers to it.
 using TextStorage = std::shared_ptr<detail::Arena>;
 
@@ -113,7 +114,10 @@ class Tokenizer {
   TokenizerOptions options_;
   std::string scratch_;  // decoding buffer for text with escapes
 
-  int peek(size_t ahead = 0) const;
+  int peek(size_t ahead = 0) const {
+    size_t const at = pos_ + ahead;
+    return at < src_.size() ? static_cast<unsigned char>(src_[at]) : -1;
+  }
   bool starts_escape(size_t at) const;
   bool starts_ident(size_t at) const;
   bool starts_number(size_t at) const;
@@ -212,6 +216,7 @@ class SyntaxParser {
   std::vector<SyntaxItem> declarations_of(ComponentValues const& values) const;
 
  private:
+  friend class detail::TokenStream;  // the library's streaming readers
   Tokenizer tokens_;
   Token cur_;
   std::vector<uint32_t> open_;
