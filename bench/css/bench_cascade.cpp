@@ -62,3 +62,16 @@ BENCHMARK(BM_RematchSubtree1k)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace quorvex::css
+
+namespace quorvex::css {
+namespace {
+void BM_RematchDocument100k(benchmark::State& state) {
+  auto sheet = Stylesheet::parse(bench::synthetic_sheet_rules(2000));
+  dom::DocumentPtr doc = bench::synthetic_document(100000);
+  DocumentStyles& styles = *DocumentStyles::of(*doc);
+  styles.attach(sheet);
+  for (auto _ : state) styles.rematch_subtree(*doc);
+}
+BENCHMARK(BM_RematchDocument100k)->Unit(benchmark::kMillisecond);
+}  // namespace
+}  // namespace quorvex::css

@@ -49,13 +49,6 @@ std::string_view trim(std::string_view s, IsSpace is_space) {
 std::string_view trim_css_space(std::string_view s) { return trim(s, is_css_space); }
 std::string_view trim_html_space(std::string_view s) { return trim(s, is_html_space); }
 
-bool has_html_token(std::string_view list, std::string_view token, bool ci) {
-  if (token.empty()) return false;
-  bool found = false;
-  for_each_html_token(list, [&](std::string_view t) { found = found || equals(t, token, ci); });
-  return found;
-}
-
 uint32_t text_hash(std::string_view s, bool fold_case, uint32_t seed) {
   // Eight bytes at a time; OR-ing 0x20 into every byte lower-cases ASCII letters.
   uint64_t const fold = fold_case ? 0x2020202020202020ull : 0;
@@ -199,6 +192,13 @@ std::string_view normalize_css_input(Arena& arena, std::string_view in) {
 namespace quorvex::css {
 
 void append_utf8(std::string& out, char32_t cp) {
+  if (out.size() + 4 > out.capacity()) {
+    try {
+      out.reserve(out.size() + 4);
+    } catch (std::exception const&) {
+      return;  // no memory: the string stays as it was
+    }
+  }
   if (cp == 0 || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff)) cp = 0xfffd;
   if (cp < 0x80) {
     out.push_back(static_cast<char>(cp));

@@ -21,8 +21,15 @@ void ascii_lower_in_place(std::string& s);
 bool starts_with(std::string_view s, std::string_view prefix, bool case_insensitive);
 bool ends_with(std::string_view s, std::string_view suffix, bool case_insensitive);
 bool contains(std::string_view s, std::string_view part, bool case_insensitive);
+// Equality without a library call: names and classes are short, and matching compares many.
+inline bool same_text(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
 inline bool equals(std::string_view a, std::string_view b, bool case_insensitive) {
-  return case_insensitive ? ascii_iequals(a, b) : a == b;
+  return case_insensitive ? ascii_iequals(a, b) : same_text(a, b);
 }
 
 // CSS white space after input normalisation: space, tab, line feed.
@@ -44,7 +51,17 @@ void for_each_html_token(std::string_view list, Fn fn) {
     if (i > start) fn(list.substr(start, i - start));
   }
 }
-bool has_html_token(std::string_view list, std::string_view token, bool case_insensitive);
+inline bool has_html_token(std::string_view list, std::string_view token, bool case_insensitive) {
+  if (token.empty()) return false;
+  size_t i = 0;
+  while (i < list.size()) {
+    while (i < list.size() && is_html_space(list[i])) ++i;
+    size_t const start = i;
+    while (i < list.size() && !is_html_space(list[i])) ++i;
+    if (i - start == token.size() && equals(list.substr(start, i - start), token, case_insensitive)) return true;
+  }
+  return false;
+}
 
 // A 32-bit hash of `s` for hash tables, never 0. With `fold_case`, ASCII letters hash the same in
 // either case (and so may a few other bytes: equal hashes are always checked by comparison).

@@ -1,8 +1,9 @@
-// The cascade's bookkeeping: attached sheets with their rule indexes, per-element entries in
-// the nodes' cascade layer slot, document-order walks with their filters, and the document callbacks
-// that keep the data alive exactly as long as its nodes.
+// The cascade's bookkeeping: attached sheets with their rule indexes, element records with their
+// shared match sets, document-order walks with their filters, and the document callbacks that
+// keep the data alive exactly as long as its nodes.
 //
-// Sections: 1 element records, 2 lifetime and callbacks, 3 attaching, 4 matching.
+// Sections: 1 state, 2 entries of a match set, 3 element records, 4 matching, 5 the public
+// calls, 6 document callbacks.
 #include "css/cascade.hpp"
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 
 #include "base/text.hpp"
 #include "cascade/element_data.hpp"
+#include "cascade/match_sets.hpp"
 #include "cascade/rule_index.hpp"
 #include "selectors/filters.hpp"
 #include "selectors/match.hpp"
@@ -17,39 +19,67 @@
 namespace quorvex::css {
 
 using detail::ElementData;
-using EntryVec = std::vector<CascadeEntry, mem::StdAllocator<CascadeEntry>>;
+using detail::Hit;
+using detail::MatchSet;
+using detail::Vec;
 
-// ---- 1. element records ------------------------------------------------------------------
-
-namespace detail {
-
-ElementData& ensure_data(dom::Element& element) {
-  if (ElementData* d = data_of(element)) return *d;
-  void* raw = mem::allocate(sizeof(ElementData), alignof(ElementData));
-  if (!raw) throw std::bad_alloc();
-  auto* d = new (raw) ElementData();
-  if (!element.set_layer_data(dom::Layer::Cascade, d)) {
-    destroy_data(d);
-    throw std::bad_alloc();
-  }
-  return *d;
-}
-
-void destroy_data(ElementData* data) {
-  data->~ElementData();
-  mem::deallocate(data);
-}
-
-void free_data(dom::Node& node) {
-  if (ElementData* d = data_of(node)) {
-    node.set_layer_data(dom::Layer::Cascade, nullptr);
-    destroy_data(d);
-  }
-}
+// ---- 1. state ----------------------------------------------------------------------------
 
 namespace {
 
-// Property order, then precedence descending (the winner first).
+struct Sheet {
+  std::shared_ptr<Stylesheet const> sheet;
+  Vec<uint32_t> first_position;  // per rule, the order of its first declaration
+  std::shared_ptr<detail::RuleIndex const> index;
+  uint32_t first_order = 0, end_order = 0;  // the orders its declarations take
+};
+
+// One matching pass: the filters of a document-order walk (when walking), the element's name
+// hashes, and scratch lists.
+struct Walk {
+  detail::WalkFilter filter;
+  bool filtered = false;
+  detail::ElementHashes hashes;
+  detail::SiblingNames siblings;  // outside walks; a walk's filter has them
+  detail::MatchContext context;
+  Vec<Hit> hits;
+};
+
+}  // namespace
+
+struct DocumentStyles::State {
+  explicit State(dom::Document& d) : document(d) {}
+
+  dom::Document& document;
+  Vec<Sheet> sheets;
+  uint32_t next_order = 0;  // order of the next attached sheet's first declaration
+  detail::MatchSets sets;
+  detail::ElementPool pool;
+
+  // Records.
+  ElementData& ensure_data(dom::Element& element);
+  void release(ElementData* data);
+  void drop_data(dom::Element& element);
+  // Matching.
+  void prepare(Walk& w, dom::Element const& element) const;
+  void collect_hits(Walk& w, uint32_t sheet, dom::Element const& element) const;
+  void match_element(Walk& w, dom::Element& element);
+  void add_sheet(Walk& w, uint32_t sheet, dom::Element& element);
+  void use_set(ElementData& d, Vec<Hit> const& hits);
+  void unmatch_sheet(dom::Element& element, uint32_t sheet);
+  void build_entries(MatchSet& set) const;
+  void read_inline_style(dom::Element const& element, ElementData& d) const;
+  void merge_inline(ElementData& d) const;
+  template <class Fn>
+  void walk_subtree(dom::Node& root, Fn fn);
+};
+
+// ---- 2. entries of a match set -----------------------------------------------------------
+
+namespace detail {
+
+namespace {
+
 bool entry_before(CascadeEntry const& x, CascadeEntry const& y) {
   Declaration const& a = *x.declaration;
   Declaration const& b = *y.declaration;
@@ -61,48 +91,220 @@ bool entry_before(CascadeEntry const& x, CascadeEntry const& y) {
 
 }  // namespace
 
-void sort_entries(EntryVec& entries) { std::sort(entries.begin(), entries.end(), entry_before); }
+// Sorted on integer keys (property, then precedence) without chasing declaration pointers in
+// the comparisons; custom properties, which order by name, are sorted among themselves after.
+void sort_entries(Vec<CascadeEntry>& entries) {
+  struct Keyed {
+    uint64_t key;  // property id, then specificity descending
+    uint32_t order;
+    uint32_t index;
+  };
+  thread_local std::vector<Keyed> keyed;
+  thread_local std::vector<CascadeEntry> sorted;
+  keyed.clear();
+  for (uint32_t i = 0; i < entries.size(); ++i) {
+    uint64_t const id = uint64_t(entries[i].declaration->id);
+    keyed.push_back({(id << 32) | uint32_t(~entries[i].specificity), entries[i].order, i});
+  }
+  std::sort(keyed.begin(), keyed.end(),
+            [](Keyed const& a, Keyed const& b) { return a.key != b.key ? a.key < b.key : a.order > b.order; });
+  sorted.clear();
+  for (Keyed const& k : keyed) sorted.push_back(entries[k.index]);
+  std::copy(sorted.begin(), sorted.end(), entries.begin());
+  auto custom = [](CascadeEntry const& e) { return e.declaration->id == PropertyId::Custom; };
+  auto const first = std::find_if(entries.begin(), entries.end(), custom);
+  auto const last = std::find_if_not(first, entries.end(), custom);
+  if (last - first > 1) std::sort(first, last, entry_before);
+}
 
 }  // namespace detail
 
-namespace {
+// The set's rules, each once at the highest specificity among its matching selectors, and their
+// declarations as entries.
+void DocumentStyles::State::build_entries(MatchSet& set) const {
+  struct RuleHit {
+    uint32_t sheet, rule, specificity;
+  };
+  std::vector<RuleHit> rules;
+  for (Hit const& h : set.hits) {
+    detail::RuleIndex const& index = *sheets[h.sheet].index;
+    detail::RuleRef const& ref = index.ref(h.ref);
+    for (uint32_t rule : index.rules(ref)) rules.push_back({h.sheet, rule, ref.selector->specificity});
+  }
+  std::sort(rules.begin(), rules.end(), [](RuleHit const& a, RuleHit const& b) {
+    if (a.sheet != b.sheet) return a.sheet < b.sheet;
+    return a.rule != b.rule ? a.rule < b.rule : a.specificity > b.specificity;
+  });
+  size_t total = 0;
+  for (RuleHit const& r : rules) total += sheets[r.sheet].sheet->rules[r.rule].style.declarations.size();
+  set.entries.reserve(total);
+  for (size_t i = 0; i < rules.size(); ++i) {
+    RuleHit const& r = rules[i];
+    if (i > 0 && rules[i - 1].sheet == r.sheet && rules[i - 1].rule == r.rule)
+      continue;  // its best selector came first
+    Sheet const& s = sheets[r.sheet];
+    uint32_t pos = s.first_position[r.rule];
+    for (Declaration const& decl : s.sheet->rules[r.rule].style.declarations) {
+      uint32_t const spec = r.specificity | (decl.important ? kSpecificityImportant : 0);
+      set.entries.push_back({&decl, spec, pos});
+      if (pos < UINT32_MAX) ++pos;
+    }
+  }
+  detail::sort_entries(set.entries);
+}
 
-void add_inline_entries(ElementData& d) {
-  uint32_t pos = 0;
-  for (Declaration const& decl : d.inline_declarations) {
-    uint32_t const spec = kSpecificityInline | (decl.important ? kSpecificityImportant : 0);
-    d.entries.push_back({&decl, spec, pos++});
+// ---- 3. element records ------------------------------------------------------------------
+
+ElementData& DocumentStyles::State::ensure_data(dom::Element& element) {
+  if (ElementData* d = detail::data_of(element)) return *d;
+  ElementData* d = pool.make();
+  if (!element.set_layer_data(dom::Layer::Cascade, d)) {
+    pool.destroy(d);
+    throw std::bad_alloc();
+  }
+  return *d;
+}
+
+void DocumentStyles::State::release(ElementData* data) {
+  sets.release(data->matches);
+  pool.destroy(data);
+}
+
+// After a failure part-way: the element goes back to having no cascade data.
+void DocumentStyles::State::drop_data(dom::Element& element) {
+  if (ElementData* d = detail::data_of(element)) {
+    element.set_layer_data(dom::Layer::Cascade, nullptr);
+    release(d);
   }
 }
 
-void read_inline_style(dom::Element const& element, ElementData& d) {
+void DocumentStyles::State::read_inline_style(dom::Element const& element, ElementData& d) const {
   std::string_view const style = element.get_attribute("style");
   d.inline_declarations = style.empty() ? Declarations{} : parse_declaration_list(style);
 }
 
-}  // namespace
+// The element's own entries: its match set's and its inline declarations, sorted together.
+void DocumentStyles::State::merge_inline(ElementData& d) const {
+  d.merged.clear();
+  if (d.inline_declarations.empty()) {
+    d.merged.shrink_to_fit();
+    return;
+  }
+  if (d.matches) d.merged.assign(d.matches->entries.begin(), d.matches->entries.end());
+  uint32_t pos = 0;
+  for (Declaration const& decl : d.inline_declarations) {
+    uint32_t const spec = kSpecificityInline | (decl.important ? kSpecificityImportant : 0);
+    d.merged.push_back({&decl, spec, pos++});
+  }
+  detail::sort_entries(d.merged);
+}
 
-struct DocumentStyles::Sheet {
-  std::shared_ptr<Stylesheet const> sheet;
-  std::vector<uint32_t, mem::StdAllocator<uint32_t>> first_position;  // per rule: its first order
-  std::shared_ptr<detail::RuleIndex const> index;
-  uint32_t first_order = 0, end_order = 0;  // the orders its declarations take
-};
+// Points the record at the shared set for `hits` (made when new) and lets go of the old one.
+void DocumentStyles::State::use_set(ElementData& d, Vec<Hit> const& hits) {
+  MatchSet* set = nullptr;
+  if (!hits.empty()) {
+    uint32_t const hash = detail::MatchSets::hash_of(hits);
+    set = sets.find(hits, hash);
+    if (!set) {
+      set = sets.make(hits, hash);
+      try {
+        build_entries(*set);
+      } catch (...) {
+        sets.acquire(set);
+        sets.release(set);  // takes the unfinished set out again
+        throw;
+      }
+    }
+    detail::MatchSets::acquire(set);
+  }
+  if (d.matches) sets.release(d.matches);
+  d.matches = set;
+}
 
-// The state of one matching pass: filters (during document-order walks), the element's name
-// hashes and the scratch list of matching rules.
-class DocumentStyles::Walk {
- public:
-  detail::WalkFilter filter;
-  bool filtered = false;
-  detail::ElementHashes hashes;
-  detail::MatchContext context;
-  std::vector<std::pair<uint32_t, uint32_t>> hits;  // rule, specificity
-};
+// Back to the matches the element had before `sheet` (the last one) was attached; without them
+// when even that fails.
+void DocumentStyles::State::unmatch_sheet(dom::Element& element, uint32_t sheet) {
+  ElementData& d = *detail::data_of(element);
+  try {
+    Vec<Hit> hits(d.matches->hits.begin(), d.matches->hits.end());
+    std::erase_if(hits, [&](Hit const& h) { return h.sheet == sheet; });
+    use_set(d, hits);
+    merge_inline(d);
+  } catch (std::bad_alloc const&) {
+    drop_data(element);
+  }
+}
 
-// ---- 2. lifetime and callbacks -----------------------------------------------------------
+// ---- 4. matching -------------------------------------------------------------------------
 
-DocumentStyles::DocumentStyles(dom::Document& document) : document_(document) {
+void DocumentStyles::State::prepare(Walk& w, dom::Element const& element) const {
+  if (w.filtered) return;  // the walk has done it
+  w.hashes.compute(element);
+  w.siblings.compute(element);
+  w.context = detail::context_for(element);
+}
+
+void DocumentStyles::State::collect_hits(Walk& w, uint32_t sheet, dom::Element const& element) const {
+  Sheet const& s = sheets[sheet];
+  size_t const first = w.hits.size();
+  detail::SiblingNames const& siblings = w.filtered ? w.filter.sibling_names() : w.siblings;
+  detail::WalkFilter const* filter = w.filtered ? &w.filter : nullptr;
+  s.index->for_candidates(w.hashes, siblings, filter, [&](uint32_t i, detail::RuleRef const& ref) {
+    if (detail::matches_complex(w.context, *ref.selector, element)) w.hits.push_back({sheet, i});
+  });
+  std::sort(w.hits.begin() + first, w.hits.end());
+}
+
+// Matches the element against every attached sheet; its inline style is read on first sight
+// and kept afterwards. On failure the element is left without cascade data.
+void DocumentStyles::State::match_element(Walk& w, dom::Element& element) {
+  try {
+    bool const fresh = detail::data_of(element) == nullptr;
+    ElementData& d = ensure_data(element);
+    if (fresh) read_inline_style(element, d);
+    prepare(w, element);
+    w.hits.clear();
+    for (uint32_t s = 0; s < sheets.size(); ++s) collect_hits(w, s, element);
+    use_set(d, w.hits);
+    merge_inline(d);
+  } catch (std::bad_alloc const&) {
+    drop_data(element);
+  }
+}
+
+// The element's matches of one more sheet, after those it has.
+void DocumentStyles::State::add_sheet(Walk& w, uint32_t sheet, dom::Element& element) {
+  ElementData* d = detail::data_of(element);
+  if (!d) return match_element(w, element);  // first sight: a full match
+  prepare(w, element);
+  w.hits.clear();
+  if (d->matches) w.hits.assign(d->matches->hits.begin(), d->matches->hits.end());
+  size_t const before = w.hits.size();
+  collect_hits(w, sheet, element);
+  if (w.hits.size() == before) return;
+  use_set(*d, w.hits);
+  merge_inline(*d);
+}
+
+template <class Fn>
+void DocumentStyles::State::walk_subtree(dom::Node& root, Fn fn) {
+  Walk w;
+  w.filtered = true;
+  w.filter.seed(root);
+  w.context.quirks = detail::is_quirks(document);
+  for (dom::Node* n = &root; n; n = n->next_in_tree(&root)) {
+    dom::Element* e = n->as_element();
+    if (!e) continue;
+    w.filter.enter(*e);
+    w.hashes.compute(*e);
+    fn(w, *e);
+    w.filter.leave(*e, w.hashes);
+  }
+}
+
+// ---- 5. the public calls -----------------------------------------------------------------
+
+DocumentStyles::DocumentStyles(dom::Document& document, State* state) : document_(document), state_(state) {
   chained_ = document.hooks();
   dom::Hooks ours;
   ours.inserted = &DocumentStyles::on_inserted;
@@ -112,15 +314,23 @@ DocumentStyles::DocumentStyles(dom::Document& document) : document_(document) {
   document.set_hooks(ours);
 }
 
-DocumentStyles::~DocumentStyles() = default;
+DocumentStyles::~DocumentStyles() {
+  state_->~State();
+  mem::deallocate(state_);
+}
 
 DocumentStyles* DocumentStyles::of(dom::Document& document) {
   if (auto* s = find(document)) return s;
   // Another owner of the cascade layer leaves no room for this one.
   if (document.layer_registered(dom::Layer::Cascade)) return nullptr;
+  void* raw_state = mem::allocate(sizeof(State), alignof(State));
   void* raw = mem::allocate(sizeof(DocumentStyles), alignof(DocumentStyles));
-  if (!raw) return nullptr;
-  auto* s = new (raw) DocumentStyles(document);
+  if (!raw_state || !raw) {
+    mem::deallocate(raw_state);
+    mem::deallocate(raw);
+    return nullptr;
+  }
+  auto* s = new (raw) DocumentStyles(document, new (raw_state) State(document));
   dom::LayerCallbacks layer;
   layer.on_attribute_changed = &DocumentStyles::on_attribute_changed;
   layer.on_node_destroy = &DocumentStyles::on_node_destroy;
@@ -133,6 +343,75 @@ DocumentStyles* DocumentStyles::of(dom::Document& document) {
 DocumentStyles* DocumentStyles::find(dom::Document const& document) {
   return static_cast<DocumentStyles*>(document.layer_data(dom::Layer::Cascade));
 }
+
+size_t DocumentStyles::stylesheet_count() const { return state_->sheets.size(); }
+
+Stylesheet const& DocumentStyles::stylesheet(size_t i) const { return *state_->sheets[i].sheet; }
+
+bool DocumentStyles::attach(std::shared_ptr<Stylesheet const> sheet) {
+  if (!sheet) return false;
+  State& st = *state_;
+  try {
+    Sheet s;
+    s.index = std::allocate_shared<detail::RuleIndex>(mem::StdAllocator<detail::RuleIndex>(), *sheet);
+    s.first_position.reserve(sheet->rules.size());
+    uint32_t pos = st.next_order;
+    s.first_order = pos;
+    for (Rule const& rule : sheet->rules) {
+      s.first_position.push_back(pos);
+      if (rule.kind != Rule::Kind::Style) continue;
+      // Saturates only after four billion declarations; order ties then fall back to whatever
+      // the sort leaves.
+      uint64_t const next = uint64_t(pos) + rule.style.declarations.size();
+      pos = next > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(next);
+    }
+    s.end_order = pos;
+    s.sheet = std::move(sheet);
+    st.sheets.push_back(std::move(s));
+  } catch (std::bad_alloc const&) {
+    return false;
+  }
+  auto const added = uint32_t(st.sheets.size() - 1);
+  try {
+    st.walk_subtree(document_, [&](Walk& w, dom::Element& e) { st.add_sheet(w, added, e); });
+  } catch (std::bad_alloc const&) {
+    // Take the sheet back out of every element that already matched it.
+    for (dom::Node* n = &document_; n; n = n->next_in_tree(nullptr))
+      if (ElementData* d = detail::data_of(*n); d && d->matches && d->matches->hits.back().sheet == added)
+        st.unmatch_sheet(*n->as_element(), added);
+    st.sheets.pop_back();
+    return false;
+  }
+  st.next_order = st.sheets.back().end_order;
+  return true;
+}
+
+void DocumentStyles::rematch(dom::Element& element) {
+  Walk w;
+  state_->match_element(w, element);
+}
+
+void DocumentStyles::rematch_subtree(dom::Node& root) {
+  try {
+    state_->walk_subtree(root, [this](Walk& w, dom::Element& e) { state_->match_element(w, e); });
+  } catch (std::bad_alloc const&) {
+    // The walk's own state ran out of memory: the elements not reached keep their matches.
+  }
+}
+
+void DocumentStyles::parse_inline_style(dom::Element& element) {
+  State& st = *state_;
+  ElementData* d = detail::data_of(element);
+  if (!d) return rematch(element);  // first sight: a full match
+  try {
+    st.read_inline_style(element, *d);
+    st.merge_inline(*d);
+  } catch (std::bad_alloc const&) {
+    st.drop_data(element);
+  }
+}
+
+// ---- 6. document callbacks ---------------------------------------------------------------
 
 void DocumentStyles::on_inserted(dom::Node* node, void* user) {
   auto* self = static_cast<DocumentStyles*>(user);
@@ -157,11 +436,12 @@ void DocumentStyles::on_attribute_changed(dom::Element* element, std::string_vie
   if (element && detail::ascii_iequals(name, "style")) static_cast<DocumentStyles*>(user)->parse_inline_style(*element);
 }
 
-// Frees per-node data without touching `user`: the document's record is released last.
-void DocumentStyles::on_node_destroy(dom::Node* node, void* data, void*) {
+// The document node's record is released after every other node's, so the cascade is still
+// there for the elements' releases.
+void DocumentStyles::on_node_destroy(dom::Node* node, void* data, void* user) {
   if (!node || !data) return;
-  if (!node->is_document()) return detail::destroy_data(static_cast<ElementData*>(data));
-  auto* self = static_cast<DocumentStyles*>(data);
+  auto* self = static_cast<DocumentStyles*>(user);
+  if (!node->is_document()) return self->state_->release(static_cast<ElementData*>(data));
   // Hand the hooks back to the records we chained so that nothing calls into this record once
   // it is gone.
   auto* doc = static_cast<dom::Document*>(node);
@@ -169,154 +449,6 @@ void DocumentStyles::on_node_destroy(dom::Node* node, void* data, void*) {
   if (current.user == self && current.inserted == &DocumentStyles::on_inserted) doc->set_hooks(self->chained_);
   self->~DocumentStyles();
   mem::deallocate(self);
-}
-
-size_t DocumentStyles::stylesheet_count() const { return sheets_.size(); }
-
-Stylesheet const& DocumentStyles::stylesheet(size_t i) const { return *sheets_[i].sheet; }
-
-// ---- 3. attaching ------------------------------------------------------------------------
-
-bool DocumentStyles::attach(std::shared_ptr<Stylesheet const> sheet) {
-  if (!sheet) return false;
-  try {
-    sheets_.reserve(sheets_.size() + 1);  // the push below cannot fail after the walk
-    Sheet s;
-    s.index = std::allocate_shared<detail::RuleIndex>(mem::StdAllocator<detail::RuleIndex>(), *sheet);
-    s.first_position.reserve(sheet->rules.size());
-    uint32_t pos = next_order_;
-    s.first_order = pos;
-    for (Rule const& rule : sheet->rules) {
-      s.first_position.push_back(pos);
-      if (rule.kind != Rule::Kind::Style) continue;
-      // Saturates only after four billion declarations; order ties then fall back to whatever
-      // the sort leaves.
-      uint64_t const next = uint64_t(pos) + rule.style.declarations.size();
-      pos = next > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(next);
-    }
-    s.end_order = pos;
-    s.sheet = std::move(sheet);
-    sheets_.push_back(std::move(s));
-  } catch (std::bad_alloc const&) {
-    return false;
-  }
-  Sheet const& added = sheets_.back();
-  try {
-    walk_subtree(document_, [&](dom::Element& e) {
-      ElementData* d = detail::data_of(e);
-      if (!d) return match_element(e);  // first sight: a full match
-      size_t const before = d->entries.size();
-      add_sheet_matches(added, e, d->entries);
-      if (d->entries.size() != before) detail::sort_entries(d->entries);
-    });
-  } catch (std::bad_alloc const&) {
-    // Take the sheet back out of every element that already has its matches.
-    uint32_t const first = added.first_order, end = added.end_order;
-    for (dom::Node* n = &document_; n; n = n->next_in_tree(nullptr))
-      if (ElementData* d = detail::data_of(*n))
-        std::erase_if(d->entries, [&](CascadeEntry const& c) {
-          return !(c.specificity & kSpecificityInline) && c.order >= first && c.order < end;
-        });
-    sheets_.pop_back();
-    return false;
-  }
-  next_order_ = added.end_order;
-  return true;
-}
-
-// ---- 4. matching -------------------------------------------------------------------------
-
-template <class Fn>
-void DocumentStyles::walk_subtree(dom::Node& root, Fn fn) {
-  Walk walk;
-  walk.filtered = true;
-  walk.filter.seed(root);
-  Walk* const outer = walk_;
-  struct Restore {
-    Walk*& slot;
-    Walk* value;
-    ~Restore() { slot = value; }
-  } restore{walk_, outer};
-  walk_ = &walk;
-  walk.context.quirks = detail::is_quirks(document_);
-  for (dom::Node* n = &root; n; n = n->next_in_tree(&root)) {
-    dom::Element* e = n->as_element();
-    if (!e) continue;
-    walk.filter.enter(*e);
-    walk.hashes.compute(*e);
-    fn(*e);
-    walk.filter.leave(*e, walk.hashes);
-  }
-}
-
-void DocumentStyles::add_sheet_matches(Sheet const& s, dom::Element const& e, EntryVec& out) const {
-  Walk local;
-  Walk& w = walk_ ? *walk_ : local;
-  if (!walk_) {
-    w.hashes.compute(e);
-    w.context = detail::context_for(e);
-  }
-  w.hits.clear();
-  s.index->for_candidates(w.hashes, [&](detail::RuleRef const& ref) {
-    if (w.filtered && !w.filter.may_match(ref.hashes)) return;
-    if (detail::matches_complex(w.context, *ref.selector, e)) w.hits.emplace_back(ref.rule, ref.selector->specificity);
-  });
-  if (w.hits.empty()) return;
-  // One entry set per rule, at the highest specificity among its matching selectors.
-  std::sort(w.hits.begin(), w.hits.end());
-  auto const& rules = s.sheet->rules;
-  size_t total = out.size();
-  for (auto const& h : w.hits) total += rules[h.first].style.declarations.size();
-  out.reserve(total);
-  for (size_t i = 0; i < w.hits.size(); ++i) {
-    if (i + 1 < w.hits.size() && w.hits[i + 1].first == w.hits[i].first) continue;  // keep the last (max)
-    uint32_t const r = w.hits[i].first;
-    uint32_t pos = s.first_position[r];
-    for (Declaration const& decl : rules[r].style.declarations) {
-      uint32_t const spec = w.hits[i].second | (decl.important ? kSpecificityImportant : 0);
-      out.push_back({&decl, spec, pos});
-      if (pos < UINT32_MAX) ++pos;
-    }
-  }
-}
-
-// Matches the element against every attached sheet; its inline style is read on first sight
-// and kept afterwards. On failure the element is left without cascade data.
-void DocumentStyles::match_element(dom::Element& element) {
-  try {
-    bool const fresh = detail::data_of(element) == nullptr;
-    ElementData& d = detail::ensure_data(element);
-    if (fresh) read_inline_style(element, d);
-    d.entries.clear();
-    for (Sheet const& s : sheets_) add_sheet_matches(s, element, d.entries);
-    add_inline_entries(d);
-    detail::sort_entries(d.entries);
-  } catch (std::bad_alloc const&) {
-    detail::free_data(element);
-  }
-}
-
-void DocumentStyles::rematch(dom::Element& element) { match_element(element); }
-
-void DocumentStyles::rematch_subtree(dom::Node& root) {
-  try {
-    walk_subtree(root, [this](dom::Element& e) { match_element(e); });
-  } catch (std::bad_alloc const&) {
-    // The walk's own state ran out of memory: the elements not reached keep their matches.
-  }
-}
-
-void DocumentStyles::parse_inline_style(dom::Element& element) {
-  try {
-    if (!detail::data_of(element)) return match_element(element);  // first sight: a full match
-    ElementData& d = *detail::data_of(element);
-    std::erase_if(d.entries, [](CascadeEntry const& e) { return (e.specificity & kSpecificityInline) != 0; });
-    read_inline_style(element, d);
-    add_inline_entries(d);
-    detail::sort_entries(d.entries);
-  } catch (std::bad_alloc const&) {
-    detail::free_data(element);
-  }
 }
 
 }  // namespace quorvex::css

@@ -20,8 +20,7 @@ bool outranks(CascadeEntry const& a, CascadeEntry const& b) {
 
 std::span<CascadeEntry const> cascade_entries(dom::Element const& element) {
   detail::ElementData const* d = detail::data_of(element);
-  if (!d) return {};
-  return {d->entries.data(), d->entries.size()};
+  return d ? d->entries() : std::span<CascadeEntry const>();
 }
 
 int walk_styles(dom::Element const& element, StyleWalkFn fn, void* context, bool with_overridden) {
@@ -77,7 +76,13 @@ int walk_longhands(dom::Element const& element, LonghandWalkFn fn, void* context
 size_t cascade_bytes(dom::Element const& element) {
   detail::ElementData const* d = detail::data_of(element);
   if (!d) return 0;
-  return sizeof(detail::ElementData) + d->entries.capacity() * sizeof(CascadeEntry);
+  // A shared match set counts for each of its users in full: this is what the element keeps
+  // alive, not what it alone costs.
+  size_t n = sizeof(detail::ElementData) + d->merged.capacity() * sizeof(CascadeEntry);
+  if (d->matches)
+    n += sizeof(detail::MatchSet) + d->matches->entries.capacity() * sizeof(CascadeEntry) +
+         d->matches->hits.capacity() * sizeof(detail::Hit);
+  return n;
 }
 
 }  // namespace quorvex::css

@@ -2,16 +2,13 @@
 // per-level sibling sets.
 #include "selectors/filters.hpp"
 
+#include <algorithm>
+
 #include "base/text.hpp"
 
 namespace quorvex::css::detail {
 
-uint32_t name_hash(NameKind kind, std::string_view name) {
-  // FNV-1a over the kind and the case-folded name.
-  uint32_t h = (2166136261u ^ uint32_t(kind)) * 16777619u;
-  for (char c : name) h = (h ^ static_cast<uint8_t>(ascii_lower(c))) * 16777619u;
-  return h ? h : 1;
-}
+uint32_t name_hash(NameKind kind, std::string_view name) { return text_hash(name, true, uint32_t(kind)); }
 
 namespace {
 
@@ -52,7 +49,33 @@ SelectorHashes selector_hashes(ComplexSelector const& sel) {
     }
   size_t n = 0;
   for (size_t k = m; k-- > 0 && n < 4;) add_compound_hashes(c[k], out.ancestors, n);
+  for (uint32_t h : out.ancestors)
+    if (h) out.ancestor_bits |= quick_bit(h);
+  for (uint32_t h : out.siblings)
+    if (h) out.sibling_bits |= quick_bit(h);
   return out;
+}
+
+void SiblingNames::add(ElementHashes const& h) {
+  auto put = [&](uint32_t name) {
+    if (overflow || std::find(names.begin(), names.end(), name) != names.end()) return;
+    if (names.size() == kLimit) {
+      overflow = true;
+      return;
+    }
+    names.push_back(name);
+  };
+  put(h.tag);
+  for (uint32_t c : h.classes) put(c);
+}
+
+void SiblingNames::compute(dom::Element const& e) {
+  clear();
+  ElementHashes h;
+  for (dom::Element const* s = e.previous_element_sibling(); s && !overflow; s = s->previous_element_sibling()) {
+    h.compute(*s);
+    add(h);
+  }
 }
 
 void ElementHashes::compute(dom::Element const& e) {
@@ -87,8 +110,13 @@ void WalkFilter::push_ancestor(dom::Element const& e, ElementHashes const& hashe
   hashes_.push_back(hashes.tag);
   if (hashes.id) hashes_.push_back(hashes.id);
   hashes_.insert(hashes_.end(), hashes.classes.begin(), hashes.classes.end());
-  for (size_t k = first; k < hashes_.size(); ++k) count(hashes_[k], +1);
+  uint64_t bits = ancestor_bits_.empty() ? 0 : ancestor_bits_.back();
+  for (size_t k = first; k < hashes_.size(); ++k) {
+    count(hashes_[k], +1);
+    bits |= quick_bit(hashes_[k]);
+  }
   ancestors_.push_back({&e, first});
+  ancestor_bits_.push_back(bits);
 }
 
 void WalkFilter::pop_to(dom::Node const* parent) {
@@ -96,6 +124,7 @@ void WalkFilter::pop_to(dom::Node const* parent) {
     for (size_t k = ancestors_.back().first; k < hashes_.size(); ++k) count(hashes_[k], -1);
     hashes_.resize(ancestors_.back().first);
     ancestors_.pop_back();
+    ancestor_bits_.pop_back();
   }
 }
 
@@ -107,13 +136,23 @@ WalkFilter::Level& WalkFilter::level_for(dom::Node const* parent) {
   Level& level = levels_[depth];
   if (level.parent != parent) {
     level.parent = parent;
+    level.quick = 0;
     level.bits.fill(0);
+    level.names.clear();
   }
   return level;
 }
 
 void WalkFilter::add_sibling(Level& level, uint32_t h) {
   for (uint32_t b : {h & 511, (h >> 9) & 511}) level.bits[b >> 6] |= uint64_t(1) << (b & 63);
+  level.quick |= quick_bit(h);
+}
+
+void WalkFilter::add_sibling(Level& level, ElementHashes const& hashes) {
+  add_sibling(level, hashes.tag);
+  if (hashes.id) add_sibling(level, hashes.id);
+  for (uint32_t c : hashes.classes) add_sibling(level, c);
+  level.names.add(hashes);
 }
 
 bool WalkFilter::has_sibling(Level const& level, uint32_t h) {
@@ -140,9 +179,7 @@ void WalkFilter::seed(dom::Node const& node) {
   Level& level = level_for(node.parent());
   for (dom::Element const* s = node.previous_element_sibling(); s; s = s->previous_element_sibling()) {
     hashes.compute(*s);
-    add_sibling(level, hashes.tag);
-    if (hashes.id) add_sibling(level, hashes.id);
-    for (uint32_t c : hashes.classes) add_sibling(level, c);
+    add_sibling(level, hashes);
   }
 }
 
@@ -152,14 +189,11 @@ void WalkFilter::enter(dom::Element const& element) {
 }
 
 void WalkFilter::leave(dom::Element const& element, ElementHashes const& hashes) {
-  Level& level = level_for(element.parent());
-  add_sibling(level, hashes.tag);
-  if (hashes.id) add_sibling(level, hashes.id);
-  for (uint32_t c : hashes.classes) add_sibling(level, c);
+  add_sibling(level_for(element.parent()), hashes);
   push_ancestor(element, hashes);
 }
 
-bool WalkFilter::may_match(SelectorHashes const& h) const {
+bool WalkFilter::may_match_exactly(SelectorHashes const& h) const {
   for (uint32_t a : h.ancestors)
     if (a && !has(a)) return false;
   if (h.siblings[0]) {

@@ -31,13 +31,34 @@ uint32_t name_hash(NameKind kind, std::string_view name);
 struct SelectorHashes {
   std::array<uint32_t, 4> ancestors{};
   std::array<uint32_t, 2> siblings{};
+  // One bit per hash above (quick_bit()), for a first test against the walk's summaries.
+  uint64_t ancestor_bits = 0, sibling_bits = 0;
 };
+
+// The bit a name's hash sets in a 64-bit summary (from bits the Bloom filters do not use).
+constexpr uint64_t quick_bit(uint32_t hash) { return uint64_t(1) << (hash >> 26); }
 SelectorHashes selector_hashes(ComplexSelector const& selector);
 
 // An element's own names as hashes: tag, id (0 when none) and classes.
 struct ElementHashes {
   uint32_t tag = 0, id = 0;
   std::vector<uint32_t> classes;
+  void compute(dom::Element const& e);
+};
+
+// The distinct tag and class hashes of an element's earlier siblings, up to a limit (wide lists
+// of distinctly named siblings overflow it; ids are left out, they are mostly unique).
+struct SiblingNames {
+  static constexpr size_t kLimit = 64;
+  std::vector<uint32_t> names;
+  bool overflow = false;
+
+  void clear() {
+    names.clear();
+    overflow = false;
+  }
+  void add(ElementHashes const& h);
+  // From the element's earlier siblings directly (outside a walk).
   void compute(dom::Element const& e);
 };
 
@@ -52,8 +73,20 @@ class WalkFilter {
   // Called after matching `element`, with its hashes: it becomes an ancestor for the elements
   // below it and an earlier sibling for those after it.
   void leave(dom::Element const& element, ElementHashes const& hashes);
+  // The names of the current element's earlier siblings (valid until the next enter()).
+  SiblingNames const& sibling_names() const { return levels_[ancestors_.size()].names; }
+
+  // One-word summaries of the current element's ancestors and earlier siblings: a selector
+  // whose quick bits are not all in them cannot match.
+  uint64_t ancestor_bits() const { return ancestor_bits_.empty() ? 0 : ancestor_bits_.back(); }
+  uint64_t sibling_bits() const { return levels_[ancestors_.size()].quick; }
   // False only when some hash is certainly absent.
-  bool may_match(SelectorHashes const& h) const;
+  bool may_match(SelectorHashes const& h) const {
+    // Most selectors that cannot match fail the one-word summaries already.
+    if ((h.ancestor_bits & ~ancestor_bits()) | (h.sibling_bits & ~sibling_bits())) return false;
+    return may_match_exactly(h);
+  }
+  bool may_match_exactly(SelectorHashes const& h) const;
 
  private:
   static constexpr uint32_t kAncestorBits = 12;
@@ -63,11 +96,14 @@ class WalkFilter {
     uint32_t first;  // index of its hashes in hashes_
   };
   std::vector<Ancestor> ancestors_;
+  std::vector<uint64_t> ancestor_bits_;  // per ancestor: the quick bits of it and those above
   std::vector<uint32_t> hashes_;
   // Per tree level, the hashes of the earlier siblings of the element being matched there.
   struct Level {
     dom::Node const* parent = nullptr;
+    uint64_t quick = 0;  // quick bits of the earlier siblings
     std::array<uint64_t, 8> bits{};
+    SiblingNames names;
   };
   std::vector<Level> levels_;
 
@@ -79,6 +115,7 @@ class WalkFilter {
   // children.
   Level& level_for(dom::Node const* parent);
   static void add_sibling(Level& level, uint32_t h);
+  static void add_sibling(Level& level, ElementHashes const& hashes);
   static bool has_sibling(Level const& level, uint32_t h);
 };
 

@@ -8,6 +8,7 @@
 
 #include <vector>
 
+#include "base/guard.hpp"
 #include "base/text.hpp"
 #include "css/selector.hpp"
 #include "dom/dom.hpp"
@@ -24,7 +25,7 @@ namespace {
 // element names are stored in lower case, and names of SVG and MathML elements (foreignObject)
 // match however the selector spells them.
 bool type_matches(SimpleSelector const& s, dom::Element const& e) {
-  if (e.is_html()) return s.lower_name == e.local_name();
+  if (e.is_html()) return same_text(s.lower_name, e.local_name());
   return ascii_iequals(s.name, e.local_name());
 }
 
@@ -295,15 +296,18 @@ MatchContext context_for(dom::Element const& e) {
 }  // namespace detail
 
 bool matches(ComplexSelector const& sel, dom::Element const& element) {
-  return detail::matches_complex(detail::context_for(element), sel, element);
+  return detail::or_on_failure<bool>(
+      false, [&]() -> bool { return detail::matches_complex(detail::context_for(element), sel, element); });
 }
 
 int64_t match_specificity(SelectorList const& list, dom::Element const& element) {
-  detail::MatchContext const ctx = detail::context_for(element);
-  int64_t best = -1;
-  for (ComplexSelector const& s : list.selectors)
-    if (s.specificity > best && detail::matches_complex(ctx, s, element)) best = s.specificity;
-  return best;
+  return detail::or_on_failure<int64_t>(int64_t(-1), [&]() -> int64_t {
+    detail::MatchContext const ctx = detail::context_for(element);
+    int64_t best = -1;
+    for (ComplexSelector const& s : list.selectors)
+      if (s.specificity > best && detail::matches_complex(ctx, s, element)) best = s.specificity;
+    return best;
+  });
 }
 
 }  // namespace quorvex::css

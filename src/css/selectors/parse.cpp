@@ -563,6 +563,7 @@ std::shared_ptr<ParsedSelectorList const> parse_selector_list(std::string_view t
   ComponentValues v = syntax.component_values();
   auto out = std::allocate_shared<ParsedSelectorList>(mem::StdAllocator<ParsedSelectorList>());
   out->storage = syntax.storage();
+  if (!out->storage) return nullptr;
   if (!detail::parse_selector_list(v, 0, static_cast<uint32_t>(v.size()), *out->storage, out->list)) return nullptr;
   return out;
 } catch (std::bad_alloc const&) {

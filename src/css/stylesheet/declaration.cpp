@@ -175,6 +175,7 @@ void DeclarationReader::grow_cache() {
 
 Declarations parse_declaration_list(std::string_view text) try {
   SyntaxParser parser(text);
+  if (!parser.storage()) return {};
   detail::TokenStream stream(parser);
   detail::DeclarationReader reader(stream, *parser.storage());
   std::span<Declaration const> items = reader.read(false);

@@ -13,6 +13,11 @@ namespace quorvex::css {
 
 namespace {
 
+detail::Arena& storage_of(SyntaxParser const& parser) {
+  if (!parser.storage()) throw std::bad_alloc();  // the parser had no memory for the text
+  return *parser.storage();
+}
+
 size_t count_blocks(std::string_view text) {
   size_t n = 0;
   for (char const* p = text.data(); (p = static_cast<char const*>(std::memchr(p, '{', text.data() + text.size() - p)));
@@ -32,7 +37,7 @@ struct StylesheetBuilder {
   ComponentValues prelude;
 
   explicit StylesheetBuilder(std::string_view text, std::shared_ptr<Stylesheet> out)
-      : parser(text), sheet(std::move(out)), arena(*parser.storage()) {
+      : parser(text), sheet(std::move(out)), arena(storage_of(parser)) {
     sheet->storage_ = parser.storage();
     sheet->text_ = parser.source();
     // Every rule but a statement at-rule opens a block: room for them all, without regrowth.

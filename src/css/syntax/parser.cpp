@@ -2,6 +2,7 @@
 // Nesting is handled with an explicit stack: the input decides the depth, not the C++ stack.
 #include "css/syntax.hpp"
 
+#include "base/guard.hpp"
 #include "base/text.hpp"
 #include "syntax/declarations.hpp"
 
@@ -99,17 +100,21 @@ bool SyntaxParser::consume_contents(ComponentValues& out, TokenType closer, uint
 }
 
 ComponentValues SyntaxParser::component_values() {
-  ComponentValues out;
-  while (cur_.type != TokenType::Eof) consume_component_value(out);
-  return out;
+  return detail::or_on_failure<ComponentValues>(ComponentValues(), [&]() -> ComponentValues {
+    ComponentValues out;
+    while (cur_.type != TokenType::Eof) consume_component_value(out);
+    return out;
+  });
 }
 
 SyntaxError SyntaxParser::component_value(ComponentValues& out) {
-  skip_whitespace();
-  if (cur_.type == TokenType::Eof) return SyntaxError::Empty;
-  consume_component_value(out);
-  skip_whitespace();
-  return cur_.type == TokenType::Eof ? SyntaxError::None : SyntaxError::ExtraInput;
+  return detail::or_on_failure<SyntaxError>(SyntaxError::Invalid, [&]() -> SyntaxError {
+    skip_whitespace();
+    if (cur_.type == TokenType::Eof) return SyntaxError::Empty;
+    consume_component_value(out);
+    skip_whitespace();
+    return cur_.type == TokenType::Eof ? SyntaxError::None : SyntaxError::ExtraInput;
+  });
 }
 
 // At the `{` that ends a rule's prelude: reads the block up to its matching `}` (or the end).
@@ -156,71 +161,77 @@ bool SyntaxParser::consume_qualified_rule(SyntaxRule& r) {
 }
 
 bool SyntaxParser::next_rule(bool top_level, SyntaxItem& item) {
-  for (;;) {
-    switch (cur_.type) {
-      case TokenType::Whitespace: advance(); continue;
-      case TokenType::Eof: return false;
-      case TokenType::Cdo:
-      case TokenType::Cdc:
-        if (top_level) {
-          advance();
-          continue;
-        }
-        break;
-      default: break;
-    }
-    // Reset the item but keep its vectors' capacity: a stylesheet reuses one item for
-    // all its rules.
-    SyntaxRule& r = item.rule;
-    r.prelude.clear();
-    r.block.clear();
-    r.name = {};
-    r.at_rule = r.has_block = false;
-    r.begin = r.end = r.prelude_begin = r.prelude_end = r.block_begin = r.block_end = 0;
-    item.declaration = SyntaxDeclaration{};
-    item.error = SyntaxError::None;
-    item.kind = SyntaxItem::Kind::Rule;
-    bool ok = cur_.type == TokenType::AtKeyword ? consume_at_rule(r) : consume_qualified_rule(r);
-    if (!ok) {
-      item.kind = SyntaxItem::Kind::Error;
-      item.error = SyntaxError::Invalid;
+  return detail::or_on_failure<bool>(false, [&]() -> bool {
+    for (;;) {
+      switch (cur_.type) {
+        case TokenType::Whitespace: advance(); continue;
+        case TokenType::Eof: return false;
+        case TokenType::Cdo:
+        case TokenType::Cdc:
+          if (top_level) {
+            advance();
+            continue;
+          }
+          break;
+        default: break;
+      }
+      // Reset the item but keep its vectors' capacity: a stylesheet reuses one item for
+      // all its rules.
+      SyntaxRule& r = item.rule;
       r.prelude.clear();
       r.block.clear();
+      r.name = {};
+      r.at_rule = r.has_block = false;
+      r.begin = r.end = r.prelude_begin = r.prelude_end = r.block_begin = r.block_end = 0;
+      item.declaration = SyntaxDeclaration{};
+      item.error = SyntaxError::None;
+      item.kind = SyntaxItem::Kind::Rule;
+      bool ok = cur_.type == TokenType::AtKeyword ? consume_at_rule(r) : consume_qualified_rule(r);
+      if (!ok) {
+        item.kind = SyntaxItem::Kind::Error;
+        item.error = SyntaxError::Invalid;
+        r.prelude.clear();
+        r.block.clear();
+      }
+      return true;
     }
-    return true;
-  }
+  });
 }
 
 std::vector<SyntaxItem> SyntaxParser::rules(bool top_level) {
-  std::vector<SyntaxItem> out;
-  SyntaxItem item;
-  while (next_rule(top_level, item)) out.push_back(std::move(item));
-  return out;
+  return detail::or_on_failure<std::vector<SyntaxItem>>(std::vector<SyntaxItem>(), [&]() -> std::vector<SyntaxItem> {
+    std::vector<SyntaxItem> out;
+    SyntaxItem item;
+    while (next_rule(top_level, item)) out.push_back(std::move(item));
+    return out;
+  });
 }
 
 std::vector<SyntaxItem> SyntaxParser::rule_list() { return rules(false); }
 std::vector<SyntaxItem> SyntaxParser::stylesheet() { return rules(true); }
 
 SyntaxItem SyntaxParser::rule() {
-  SyntaxItem item;
-  skip_whitespace();
-  if (cur_.type == TokenType::Eof) {
-    item.error = SyntaxError::Empty;
+  return detail::or_on_failure<SyntaxItem>(SyntaxItem(), [&]() -> SyntaxItem {
+    SyntaxItem item;
+    skip_whitespace();
+    if (cur_.type == TokenType::Eof) {
+      item.error = SyntaxError::Empty;
+      return item;
+    }
+    item.kind = SyntaxItem::Kind::Rule;
+    bool ok = cur_.type == TokenType::AtKeyword ? consume_at_rule(item.rule) : consume_qualified_rule(item.rule);
+    if (!ok) {
+      item = SyntaxItem{};
+      item.error = SyntaxError::Invalid;
+      return item;
+    }
+    skip_whitespace();
+    if (cur_.type != TokenType::Eof) {
+      item = SyntaxItem{};
+      item.error = SyntaxError::ExtraInput;
+    }
     return item;
-  }
-  item.kind = SyntaxItem::Kind::Rule;
-  bool ok = cur_.type == TokenType::AtKeyword ? consume_at_rule(item.rule) : consume_qualified_rule(item.rule);
-  if (!ok) {
-    item = SyntaxItem{};
-    item.error = SyntaxError::Invalid;
-    return item;
-  }
-  skip_whitespace();
-  if (cur_.type != TokenType::Eof) {
-    item = SyntaxItem{};
-    item.error = SyntaxError::ExtraInput;
-  }
-  return item;
+  });
 }
 
 namespace detail {
@@ -301,45 +312,53 @@ SyntaxItem item_of(ComponentValues const& v, detail::DeclarationSlice const& sli
 }  // namespace
 
 std::vector<SyntaxItem> SyntaxParser::declarations_of(ComponentValues const& values) const {
-  std::vector<SyntaxItem> out;
-  detail::split_declarations(values, 0, static_cast<uint32_t>(values.size()),
-                             [&](detail::DeclarationSlice const& slice) { out.push_back(item_of(values, slice)); });
-  return out;
+  return detail::or_on_failure<std::vector<SyntaxItem>>(std::vector<SyntaxItem>(), [&]() -> std::vector<SyntaxItem> {
+    std::vector<SyntaxItem> out;
+    detail::split_declarations(values, 0, static_cast<uint32_t>(values.size()),
+                               [&](detail::DeclarationSlice const& slice) { out.push_back(item_of(values, slice)); });
+    return out;
+  });
 }
 
 std::vector<SyntaxItem> SyntaxParser::declaration_list() {
-  ComponentValues all = component_values();
-  return declarations_of(all);
+  return detail::or_on_failure<std::vector<SyntaxItem>>(std::vector<SyntaxItem>(), [&]() -> std::vector<SyntaxItem> {
+    ComponentValues all = component_values();
+    return declarations_of(all);
+  });
 }
 
 SyntaxItem SyntaxParser::declaration() {
-  SyntaxItem item;
-  skip_whitespace();
-  if (cur_.type == TokenType::Eof) {
-    item.error = SyntaxError::Empty;
-    return item;
-  }
-  if (cur_.type != TokenType::Ident) {
-    item.error = SyntaxError::Invalid;
-    return item;
-  }
-  ComponentValues all = component_values();
-  auto const n = static_cast<uint32_t>(all.size());
-  detail::DeclarationSlice slice;
-  if (!detail::read_declaration(all, 0, n, slice)) {
-    item.error = SyntaxError::Invalid;
-    return item;
-  }
-  slice.kind = detail::DeclarationSlice::Kind::Declaration;
-  return item_of(all, slice);
+  return detail::or_on_failure<SyntaxItem>(SyntaxItem(), [&]() -> SyntaxItem {
+    SyntaxItem item;
+    skip_whitespace();
+    if (cur_.type == TokenType::Eof) {
+      item.error = SyntaxError::Empty;
+      return item;
+    }
+    if (cur_.type != TokenType::Ident) {
+      item.error = SyntaxError::Invalid;
+      return item;
+    }
+    ComponentValues all = component_values();
+    auto const n = static_cast<uint32_t>(all.size());
+    detail::DeclarationSlice slice;
+    if (!detail::read_declaration(all, 0, n, slice)) {
+      item.error = SyntaxError::Invalid;
+      return item;
+    }
+    slice.kind = detail::DeclarationSlice::Kind::Declaration;
+    return item_of(all, slice);
+  });
 }
 
 ComponentValueList parse_component_values(std::string_view text, TokenizerOptions options) {
-  SyntaxParser p(text, options);
-  ComponentValueList out;
-  out.values = p.component_values();
-  out.storage = p.storage();
-  return out;
+  return detail::or_on_failure<ComponentValueList>(ComponentValueList(), [&]() -> ComponentValueList {
+    SyntaxParser p(text, options);
+    ComponentValueList out;
+    out.values = p.component_values();
+    out.storage = p.storage();
+    return out;
+  });
 }
 
 // ---- An+B -----------------------------------------------------------------------------
@@ -371,112 +390,114 @@ bool is_signless(Token const& t) { return is_integer(t) && t.repr[0] != '+' && t
 }  // namespace
 
 bool parse_an_plus_b(ComponentValues const& v, uint32_t first, uint32_t last, int32_t& a, int32_t& b) {
-  // Non-whitespace items, each with a flag for whitespace before it.
-  struct Item {
-    Token const* t;
-    bool ws_before;
-  };
-  std::vector<Item> items;
-  bool ws = false;
-  for (uint32_t i = first; i < last; i = v[i].next) {
-    if (v[i].token.type == TokenType::Whitespace) {
-      ws = true;
-      continue;
+  return detail::or_on_failure<bool>(false, [&]() -> bool {
+    // Non-whitespace items, each with a flag for whitespace before it.
+    struct Item {
+      Token const* t;
+      bool ws_before;
+    };
+    std::vector<Item> items;
+    bool ws = false;
+    for (uint32_t i = first; i < last; i = v[i].next) {
+      if (v[i].token.type == TokenType::Whitespace) {
+        ws = true;
+        continue;
+      }
+      if (v[i].has_children()) return false;
+      items.push_back({&v[i].token, ws});
+      ws = false;
     }
-    if (v[i].has_children()) return false;
-    items.push_back({&v[i].token, ws});
-    ws = false;
-  }
-  if (items.empty()) return false;
-  size_t at = 0;
-  Token const& t0 = *items[0].t;
-  enum class Rest { End, AfterN, AfterNDash } rest;
-  a = b = 0;
-  if (t0.type == TokenType::Ident && items.size() == 1) {
-    if (ascii_iequals(t0.value, "odd")) {
-      a = 2;
-      b = 1;
+    if (items.empty()) return false;
+    size_t at = 0;
+    Token const& t0 = *items[0].t;
+    enum class Rest { End, AfterN, AfterNDash } rest;
+    a = b = 0;
+    if (t0.type == TokenType::Ident && items.size() == 1) {
+      if (ascii_iequals(t0.value, "odd")) {
+        a = 2;
+        b = 1;
+        return true;
+      }
+      if (ascii_iequals(t0.value, "even")) {
+        a = 2;
+        b = 0;
+        return true;
+      }
+    }
+    if (is_integer(t0)) {
+      if (items.size() != 1) return false;
+      b = clamp32(t0.number);
       return true;
     }
-    if (ascii_iequals(t0.value, "even")) {
-      a = 2;
-      b = 0;
-      return true;
-    }
-  }
-  if (is_integer(t0)) {
-    if (items.size() != 1) return false;
-    b = clamp32(t0.number);
-    return true;
-  }
-  if (t0.type == TokenType::Dimension && t0.integer) {
-    std::string unit(t0.value);
-    ascii_lower_in_place(unit);
-    a = clamp32(t0.number);
-    int32_t digits;
-    if (unit == "n")
-      rest = Rest::AfterN;
-    else if (unit == "n-")
-      rest = Rest::AfterNDash;
-    else if (n_dash_digits(unit, digits)) {
-      b = -digits;
-      rest = Rest::End;
-    } else
-      return false;
-    at = 1;
-  } else {
-    bool plus = false;
-    Token const* id = &t0;
-    if (t0.is_delim('+')) {
-      if (items.size() < 2 || items[1].ws_before || items[1].t->type != TokenType::Ident) return false;
-      plus = true;
-      id = items[1].t;
-      at = 2;
-    } else if (t0.type == TokenType::Ident) {
+    if (t0.type == TokenType::Dimension && t0.integer) {
+      std::string unit(t0.value);
+      ascii_lower_in_place(unit);
+      a = clamp32(t0.number);
+      int32_t digits;
+      if (unit == "n")
+        rest = Rest::AfterN;
+      else if (unit == "n-")
+        rest = Rest::AfterNDash;
+      else if (n_dash_digits(unit, digits)) {
+        b = -digits;
+        rest = Rest::End;
+      } else
+        return false;
       at = 1;
     } else {
-      return false;
-    }
-    std::string s(id->value);
-    ascii_lower_in_place(s);
-    a = 1;
-    if (!plus && !s.empty() && s[0] == '-') {
-      a = -1;
-      s.erase(0, 1);
-    }
-    int32_t digits;
-    if (s == "n")
-      rest = Rest::AfterN;
-    else if (s == "n-")
-      rest = Rest::AfterNDash;
-    else if (n_dash_digits(s, digits)) {
-      b = -digits;
-      rest = Rest::End;
-    } else
-      return false;
-  }
-  size_t left = items.size() - at;
-  switch (rest) {
-    case Rest::End: return left == 0;
-    case Rest::AfterNDash:
-      if (left != 1 || !is_signless(*items[at].t)) return false;
-      b = clamp32(-items[at].t->number);
-      return true;
-    case Rest::AfterN:
-      if (left == 0) return true;
-      if (left == 1) {
-        if (!is_signed(*items[at].t)) return false;
-        b = clamp32(items[at].t->number);
-        return true;
+      bool plus = false;
+      Token const* id = &t0;
+      if (t0.is_delim('+')) {
+        if (items.size() < 2 || items[1].ws_before || items[1].t->type != TokenType::Ident) return false;
+        plus = true;
+        id = items[1].t;
+        at = 2;
+      } else if (t0.type == TokenType::Ident) {
+        at = 1;
+      } else {
+        return false;
       }
-      if (left == 2 && (items[at].t->is_delim('+') || items[at].t->is_delim('-')) && is_signless(*items[at + 1].t)) {
-        double n = items[at + 1].t->number;
-        b = clamp32(items[at].t->is_delim('-') ? -n : n);
-        return true;
+      std::string s(id->value);
+      ascii_lower_in_place(s);
+      a = 1;
+      if (!plus && !s.empty() && s[0] == '-') {
+        a = -1;
+        s.erase(0, 1);
       }
-      return false;
-  }
-  return false;
+      int32_t digits;
+      if (s == "n")
+        rest = Rest::AfterN;
+      else if (s == "n-")
+        rest = Rest::AfterNDash;
+      else if (n_dash_digits(s, digits)) {
+        b = -digits;
+        rest = Rest::End;
+      } else
+        return false;
+    }
+    size_t left = items.size() - at;
+    switch (rest) {
+      case Rest::End: return left == 0;
+      case Rest::AfterNDash:
+        if (left != 1 || !is_signless(*items[at].t)) return false;
+        b = clamp32(-items[at].t->number);
+        return true;
+      case Rest::AfterN:
+        if (left == 0) return true;
+        if (left == 1) {
+          if (!is_signed(*items[at].t)) return false;
+          b = clamp32(items[at].t->number);
+          return true;
+        }
+        if (left == 2 && (items[at].t->is_delim('+') || items[at].t->is_delim('-')) && is_signless(*items[at + 1].t)) {
+          double n = items[at + 1].t->number;
+          b = clamp32(items[at].t->is_delim('-') ? -n : n);
+          return true;
+        }
+        return false;
+    }
+    return false;
+  });
 }
 
 }  // namespace quorvex::css

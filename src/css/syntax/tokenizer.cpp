@@ -73,8 +73,14 @@ double number_value(char const* first, char const* last, bool integer) {
 }  // namespace
 
 Tokenizer::Tokenizer(std::string_view input, TokenizerOptions options) : options_(options) {
-  storage_ = std::make_shared<detail::Arena>(input.size() + 4096);
-  src_ = detail::normalize_css_input(*storage_, input);
+  try {
+    storage_ = std::make_shared<detail::Arena>(input.size() + 4096);
+    src_ = detail::normalize_css_input(*storage_, input);
+  } catch (std::exception const&) {
+    // Without memory for its copy of the text the tokenizer reads an empty text.
+    storage_.reset();
+    src_ = {};
+  }
 }
 
 Tokenizer::~Tokenizer() = default;
@@ -82,6 +88,17 @@ Tokenizer::Tokenizer(Tokenizer&&) noexcept = default;
 Tokenizer& Tokenizer::operator=(Tokenizer&&) noexcept = default;
 
 std::string_view Tokenizer::keep(std::string_view decoded) { return storage_->copy(decoded); }
+
+void Tokenizer::next(Token& t) {
+  try {
+    read_token(t);
+  } catch (std::exception const&) {
+    // Out of memory for a decoded name or string: the rest of the text is given up.
+    pos_ = src_.size();
+    t = Token{};
+    t.begin = t.end = static_cast<uint32_t>(pos_);
+  }
+}
 
 bool Tokenizer::starts_escape(size_t at) const {
   if (at >= src_.size() || src_[at] != '\\') return false;
@@ -368,7 +385,7 @@ Token Tokenizer::next() {
   return t;
 }
 
-void Tokenizer::next(Token& t) {
+void Tokenizer::read_token(Token& t) {
   if (peek() == '/') consume_comments();
   t.integer = t.id_hash = t.unterminated = false;
   t.delim = 0;

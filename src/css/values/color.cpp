@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "base/guard.hpp"
 #include "values/value_parsing.hpp"
 
 namespace quorvex::css {
@@ -327,9 +328,11 @@ void append_color(std::string& out, ColorValue const& col) {
 }
 
 std::string serialize_color(ColorValue const& color) {
-  std::string s;
-  append_color(s, color);
-  return s;
+  return detail::or_on_failure<std::string>(std::string(), [&]() -> std::string {
+    std::string s;
+    append_color(s, color);
+    return s;
+  });
 }
 
 }  // namespace quorvex::css

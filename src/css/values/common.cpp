@@ -2,6 +2,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "base/guard.hpp"
 #include "values/value_parsing.hpp"
 
 namespace quorvex::css {
@@ -77,10 +78,12 @@ bool read_angle(TokenCursor& c, AngleValue& out) {
 }
 
 std::string format_number(double v) {
-  if (v == 0) return "0";  // also folds -0
-  char buf[32];
-  auto r = std::to_chars(buf, buf + sizeof buf, v);
-  return std::string(buf, r.ptr);
+  return detail::or_on_failure<std::string>(std::string(), [&]() -> std::string {
+    if (v == 0) return "0";  // also folds -0
+    char buf[32];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, r.ptr);
+  });
 }
 
 void append_number(std::string& out, double v) { out += format_number(v); }

@@ -3,6 +3,7 @@
 #include <array>
 #include <utility>
 
+#include "base/guard.hpp"
 #include "base/name_index.hpp"
 #include "css/values.hpp"
 #include "values/value_parsing.hpp"
@@ -398,9 +399,11 @@ std::array<std::string_view, kw::kCount> searchable_names() {
 }  // namespace
 
 ValueId keyword_by_name(std::string_view name) {
-  static std::array<std::string_view, kw::kCount> const names = searchable_names();
-  static detail::NameIndex const index(names);
-  return index.find(name, 0);
+  return detail::or_on_failure<ValueId>(ValueId(0), [&]() -> ValueId {
+    static std::array<std::string_view, kw::kCount> const names = searchable_names();
+    static detail::NameIndex const index(names);
+    return index.find(name, 0);
+  });
 }
 
 std::string_view keyword_name(ValueId id) {

@@ -3,6 +3,7 @@
 // own.
 #include <algorithm>
 
+#include "base/guard.hpp"
 #include "values/value_parsing.hpp"
 
 namespace quorvex::css {
@@ -188,19 +189,21 @@ ValueId whole_keyword(PropertyValue const& value) {
 }  // namespace
 
 bool longhand_value(PropertyId id, PropertyValue const& value, Longhand longhand, PropertyValue& out) {
-  std::span<Longhand const> const parts = longhands_of(id);
-  auto const at = std::find(parts.begin(), parts.end(), longhand);
-  if (at == parts.end()) return false;
-  if (!is_shorthand(id)) {
-    out = value;
-    return true;
-  }
-  if (ValueId const g = whole_keyword(value); kw::is_global(g)) {
-    out = global_value(longhand, g);
-    return true;
-  }
-  auto const i = size_t(at - parts.begin());
-  return std::visit([&](auto const& record) { return part(record, i, out); }, value);
+  return detail::or_on_failure<bool>(false, [&]() -> bool {
+    std::span<Longhand const> const parts = longhands_of(id);
+    auto const at = std::find(parts.begin(), parts.end(), longhand);
+    if (at == parts.end()) return false;
+    if (!is_shorthand(id)) {
+      out = value;
+      return true;
+    }
+    if (ValueId const g = whole_keyword(value); kw::is_global(g)) {
+      out = global_value(longhand, g);
+      return true;
+    }
+    auto const i = size_t(at - parts.begin());
+    return std::visit([&](auto const& record) { return part(record, i, out); }, value);
+  });
 }
 
 }  // namespace quorvex::css

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <utility>
+#include "base/guard.hpp"
 
 namespace quorvex::css {
 namespace {
@@ -157,9 +158,11 @@ constexpr std::array<std::string_view, kPropertyCount> kNames = {
 std::string_view property_name(uint16_t id) { return id < kPropertyCount ? kNames[id] : std::string_view(); }
 
 PropertyId property_id_by_name(std::string_view name) {
-  // Ids 0 and 1 ("_undef", "_custom") are not names a declaration can use.
-  static detail::NameIndex const index(std::span<std::string_view const>(kNames).subspan(2), 2);
-  return PropertyId(index.find(name, uint32_t(PropertyId::Undefined)));
+  return detail::or_on_failure<PropertyId>(PropertyId::Undefined, [&]() -> PropertyId {
+    // Ids 0 and 1 ("_undef", "_custom") are not names a declaration can use.
+    static detail::NameIndex const index(std::span<std::string_view const>(kNames).subspan(2), 2);
+    return PropertyId(index.find(name, uint32_t(PropertyId::Undefined)));
+  });
 }
 
 }  // namespace quorvex::css

@@ -1,4 +1,5 @@
 // From component values (or text) to the flat value tokens the property parsers read.
+#include "base/guard.hpp"
 #include "values/value_parsing.hpp"
 
 namespace quorvex::css {
@@ -84,20 +85,25 @@ void value_tokens(ComponentValues const& values, uint32_t first, uint32_t last, 
 }
 
 bool parse_property_value(PropertyId id, std::string_view text, PropertyValue& out) {
-  ComponentValueList values = parse_component_values(text);
-  std::vector<ValueToken> tokens;
-  value_tokens(values.values, 0, static_cast<uint32_t>(values.size()), tokens);
-  return parse_property_value(id, std::span<ValueToken const>(tokens), out);
+  return detail::or_on_failure<bool>(false, [&]() -> bool {
+    ComponentValueList values = parse_component_values(text);
+    std::vector<ValueToken> tokens;
+    value_tokens(values.values, 0, static_cast<uint32_t>(values.size()), tokens);
+    return parse_property_value(id, std::span<ValueToken const>(tokens), out);
+  });
 }
 
 std::optional<ColorValue> parse_color(std::string_view text) {
-  ComponentValueList values = parse_component_values(text);
-  std::vector<ValueToken> tokens;
-  value_tokens(values.values, 0, static_cast<uint32_t>(values.size()), tokens);
-  TokenCursor c(tokens);
-  ColorValue col;
-  if (read_color(c, col) != ColorRead::Color || !c.at_end()) return std::nullopt;
-  return col;
+  return detail::or_on_failure<std::optional<ColorValue>>(
+      std::optional<ColorValue>(), [&]() -> std::optional<ColorValue> {
+        ComponentValueList values = parse_component_values(text);
+        std::vector<ValueToken> tokens;
+        value_tokens(values.values, 0, static_cast<uint32_t>(values.size()), tokens);
+        TokenCursor c(tokens);
+        ColorValue col;
+        if (read_color(c, col) != ColorRead::Color || !c.at_end()) return std::nullopt;
+        return col;
+      });
 }
 
 }  // namespace quorvex::css

@@ -1,6 +1,7 @@
 // Unit names and conversions that need no context.
 #include <array>
 
+#include "base/guard.hpp"
 #include "base/name_index.hpp"
 #include "css/values.hpp"
 #include "values/value_parsing.hpp"
@@ -23,13 +24,17 @@ detail::NameIndex units_between(Unit first, Unit last) {
 }  // namespace
 
 Unit length_unit_by_name(std::string_view name) {
-  static detail::NameIndex const index = units_between(Unit::Q, Unit::Vw);
-  return Unit(index.find(name, uint32_t(Unit::None)));
+  return detail::or_on_failure<Unit>(Unit::None, [&]() -> Unit {
+    static detail::NameIndex const index = units_between(Unit::Q, Unit::Vw);
+    return Unit(index.find(name, uint32_t(Unit::None)));
+  });
 }
 
 Unit angle_unit_by_name(std::string_view name) {
-  static detail::NameIndex const index = units_between(Unit::Deg, Unit::Turn);
-  return Unit(index.find(name, uint32_t(Unit::None)));
+  return detail::or_on_failure<Unit>(Unit::None, [&]() -> Unit {
+    static detail::NameIndex const index = units_between(Unit::Deg, Unit::Turn);
+    return Unit(index.find(name, uint32_t(Unit::None)));
+  });
 }
 
 std::string_view unit_name(Unit unit) {

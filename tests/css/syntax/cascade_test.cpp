@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -387,6 +388,88 @@ TEST(CascadeConsistency, DocumentWalksAgreeWithDirectMatching) {
         EXPECT_EQ(!winner(*e, PropertyId::Width).empty(), direct) << sel << " on " << e->local_name();
       }
     }
+  }
+}
+
+// Sibling-keyed rules with more distinctly named earlier siblings than the walk lists one by
+// one, and one selector repeated by several rules.
+TEST(CascadeConsistency, WideSiblingListsAndRepeatedSelectors) {
+  std::string html = "<div>";
+  for (int i = 0; i < 200; ++i) html += "<p class=c" + std::to_string(i) + "></p>";
+  html += "<p class=last></p></div>";
+  dom::DocumentPtr doc(dom::Document::create());
+  ASSERT_TRUE(doc->parse(html));
+  DocumentStyles& styles = *DocumentStyles::of(*doc);
+  ASSERT_TRUE(styles.attach(
+      Stylesheet::parse(".c5 ~ p { --a: 1 } .c150 ~ .last { --b: 1 } p ~ * { --c: 1 } .c5 ~ p { --d: 1 }")));
+  auto names = [](dom::Element const& e) {
+    std::string out;
+    for (Seen const& s : walk(e)) out += s.name;
+    return out;
+  };
+  dom::Element* div = doc->body()->first_element_child();
+  std::vector<dom::Element*> ps;
+  for (dom::Element* p = div->first_element_child(); p; p = p->next_element_sibling()) ps.push_back(p);
+  for (int pass = 0; pass < 2; ++pass) {
+    if (pass == 1) styles.rematch_subtree(*div);
+    EXPECT_EQ(names(*ps[0]), "");
+    EXPECT_EQ(names(*ps[5]), "--c");
+    EXPECT_EQ(names(*ps[6]), "--a--c--d");
+    EXPECT_EQ(names(*ps[199]), "--a--c--d");
+    EXPECT_EQ(names(*ps[200]), "--a--b--c--d");
+  }
+}
+
+// A host allocator that refuses every request after a given number.
+struct FailingAllocator {
+  size_t left = 0;
+  Allocator record{[](size_t size, size_t, void* user) -> void* {
+                     auto* self = static_cast<FailingAllocator*>(user);
+                     if (self->left == 0) return nullptr;
+                     --self->left;
+                     return std::malloc(size);
+                   },
+                   nullptr, [](void* block, void*) { std::free(block); }, nullptr};
+  FailingAllocator() { record.user = this; }
+};
+
+// Running out of memory anywhere in parsing, attaching, rematching or restyling inline is
+// reported through results, never thrown, and leaves everything usable and freeable.
+TEST(CascadeMemory, RunningOutOfMemoryIsReportedNotThrown) {
+  std::string const css =
+      ".a { margin: 1px 2px; color: red } div > .b:not(.c) { width: calc(1px + 2%) } "
+      "p ~ span { --x: y } :is(.a, #n) p { font: 12px serif } @media print { a { b: c } }";
+  // The library's tables live as long as the process: they must not come from an allocator
+  // that goes away with this test.
+  ASSERT_TRUE(Stylesheet::parse(css));
+  (void)initial_value(PropertyId::Width);
+  for (size_t budget : {0, 1, 2, 3, 5, 8, 13, 21, 34, 55, 89, 144, 233, 377, 610, 987}) {
+    dom::DocumentPtr doc(dom::Document::create());
+    ASSERT_TRUE(doc->parse("<div class=a><p class=b style='color: blue'>x</p><span id=n class=a></span></div>"));
+    FailingAllocator failing;
+    failing.left = budget;
+    Allocator const* previous = mem::set_allocator(&failing.record);
+    EXPECT_NO_THROW({
+      auto sheet = Stylesheet::parse(css);
+      if (DocumentStyles* styles = DocumentStyles::of(*doc)) {
+        styles->attach(sheet);
+        styles->rematch_subtree(*doc);
+        dom::Element* p = doc->body()->first_element_child()->first_element_child();
+        p->set_attribute("style", "margin-left: 3px; --y: 1");
+        styles->rematch(*p);
+        for (dom::Node* n = doc.get(); n; n = n->next_in_tree(nullptr))
+          if (dom::Element* e = n->as_element()) {
+            walk(*e, true);
+            walk_longhands(
+                *e, [](dom::Element const&, LonghandWinner const&, void*) { return 0; }, nullptr);
+          }
+      }
+      (void)parse_declaration_list("a: b; margin: 0 auto");
+      (void)parse_selector_list(":is(a, b) > c ~ d");
+    }) << "budget "
+       << budget;
+    doc.reset();  // freed with the failing allocator still installed: its blocks go back to it
+    mem::set_allocator(previous);
   }
 }
 

@@ -54,7 +54,7 @@ class DocumentStyles {
 
   // Adds a sheet after those already attached and matches its style rules onto every element
   // of the document tree. False for a null sheet or when memory runs out (the sheet is then
-  // not attached, and elements keep the matches they had).
+  // not attached, and elements keep the matches they had, or none where even that failed).
   bool attach(std::shared_ptr<Stylesheet const> sheet);
   size_t stylesheet_count() const;
   Stylesheet const& stylesheet(size_t i) const;
@@ -69,26 +69,14 @@ class DocumentStyles {
   void parse_inline_style(dom::Element& element);
 
  private:
-  struct Sheet;
-  class Walk;
+  struct State;  // sheets, shared match sets, element records; see cascade/cascade.cpp
 
-  explicit DocumentStyles(dom::Document& document);
+  DocumentStyles(dom::Document& document, State* state);
   ~DocumentStyles();
 
   dom::Document& document_;
   dom::Hooks chained_;  // the hooks that were installed before ours
-  std::vector<Sheet, mem::StdAllocator<Sheet>> sheets_;
-  uint32_t next_order_ = 0;  // order of the next attached sheet's first declaration
-  Walk* walk_ = nullptr;     // the filters of the document-order walk in progress, if any
-
-  // Matches every element of the subtree of `root` in document order with the ancestor and
-  // sibling filters; `fn(element)` does the per-element work.
-  template <class Fn>
-  void walk_subtree(dom::Node& root, Fn fn);
-
-  void match_element(dom::Element& element);
-  void add_sheet_matches(Sheet const& sheet, dom::Element const& element,
-                         std::vector<CascadeEntry, mem::StdAllocator<CascadeEntry>>& out) const;
+  State* state_;
 
   static void on_inserted(dom::Node* node, void* user);
   static void on_removed(dom::Node* node, void* user);
@@ -99,7 +87,8 @@ class DocumentStyles {
 
 // Every declaration that applies to the element (sheet matches and inline), ordered by
 // property (custom properties by name), the winner of each property first, then the
-// overridden ones by descending precedence. Empty for an element never matched.
+// overridden ones by descending precedence. Empty for an element never matched. Valid until the
+// element is rematched or its inline style changes.
 std::span<CascadeEntry const> cascade_entries(dom::Element const& element);
 
 // Calls `fn` for the winning declaration of each property in ascending property id (custom

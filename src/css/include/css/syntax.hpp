@@ -93,7 +93,8 @@ struct TokenizerOptions {
 
 class Tokenizer {
  public:
-  // Copies `input` (normalised) into storage of its own.
+  // Copies `input` (normalised) into storage of its own; without the memory for it, the
+  // tokenizer reads an empty text (and one that runs out of memory later ends early).
   explicit Tokenizer(std::string_view input, TokenizerOptions options = {});
   ~Tokenizer();
   Tokenizer(Tokenizer&&) noexcept;
@@ -105,6 +106,7 @@ class Tokenizer {
 
   std::string_view source() const { return src_; }
   size_t position() const { return pos_; }
+  // Null when the tokenizer had no memory for its text.
   TextStorage const& storage() const { return storage_; }
 
  private:
@@ -131,6 +133,7 @@ class Tokenizer {
   void consume_bad_url_rest();
   bool try_unicode_range(Token& t);
   std::string_view keep(std::string_view decoded);
+  void read_token(Token& t);
 };
 
 // Appends `cp` as UTF-8; surrogates, zero and values above U+10FFFF become U+FFFD.
