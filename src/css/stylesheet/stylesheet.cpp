@@ -19,6 +19,7 @@ detail::Arena& storage_of(SyntaxParser const& parser) {
 }
 
 size_t count_blocks(std::string_view text) {
+  if (text.empty()) return 0;
   size_t n = 0;
   for (char const* p = text.data(); (p = static_cast<char const*>(std::memchr(p, '{', text.data() + text.size() - p)));
        ++p)
