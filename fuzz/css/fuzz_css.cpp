@@ -81,6 +81,22 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
             nullptr);
     if (selectors)
       for (ComplexSelector const& sel : selectors->list.selectors) matches(sel, *div);
+    // The cascade (rule index, filters, shared match sets) must give each element exactly the
+    // rules whose selectors match it directly.
+    for (quorvex::dom::Node* n = doc.get(); n; n = n->next_in_tree(nullptr)) {
+      quorvex::dom::Element* e = n->as_element();
+      if (!e) continue;
+      auto entries = cascade_entries(*e);
+      for (Rule const& r : sheet->rules) {
+        if (r.kind != Rule::Kind::Style || r.style.declarations.empty()) continue;
+        bool const expected = match_specificity(r.style.selectors, *e) >= 0;
+        Declaration const* first = r.style.declarations.data();
+        Declaration const* last = first + r.style.declarations.size();
+        bool got = false;
+        for (CascadeEntry const& c : entries) got = got || (c.declaration >= first && c.declaration < last);
+        if (got != expected) __builtin_trap();
+      }
+    }
   }
 #endif
   return 0;

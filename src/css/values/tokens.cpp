@@ -81,7 +81,10 @@ void value_tokens(ComponentValues const& values, uint32_t first, uint32_t last, 
     }
   }
   // Functions cut off by the end of the value close there, as CSS Syntax has it.
-  for (; open > 0; pop_end()) out.push_back(ValueToken{ValueToken::CloseParen});
+  while (open > 0) {
+    out.push_back(ValueToken{ValueToken::CloseParen});
+    pop_end();
+  }
 }
 
 bool parse_property_value(PropertyId id, std::string_view text, PropertyValue& out) {
