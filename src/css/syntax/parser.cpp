@@ -207,17 +207,21 @@ std::vector<SyntaxItem> SyntaxParser::rules(bool top_level) {
   });
 }
 
+// Skips white space; at the end of input marks `item` as the Empty error.
+bool SyntaxParser::empty_input(SyntaxItem& item) {
+  skip_whitespace();
+  if (cur_.type != TokenType::Eof) return false;
+  item.error = SyntaxError::Empty;
+  return true;
+}
+
 std::vector<SyntaxItem> SyntaxParser::rule_list() { return rules(false); }
 std::vector<SyntaxItem> SyntaxParser::stylesheet() { return rules(true); }
 
 SyntaxItem SyntaxParser::rule() {
   return detail::or_on_failure<SyntaxItem>(SyntaxItem(), [&]() -> SyntaxItem {
     SyntaxItem item;
-    skip_whitespace();
-    if (cur_.type == TokenType::Eof) {
-      item.error = SyntaxError::Empty;
-      return item;
-    }
+    if (empty_input(item)) return item;
     item.kind = SyntaxItem::Kind::Rule;
     bool ok = cur_.type == TokenType::AtKeyword ? consume_at_rule(item.rule) : consume_qualified_rule(item.rule);
     if (!ok) {
@@ -330,11 +334,7 @@ std::vector<SyntaxItem> SyntaxParser::declaration_list() {
 SyntaxItem SyntaxParser::declaration() {
   return detail::or_on_failure<SyntaxItem>(SyntaxItem(), [&]() -> SyntaxItem {
     SyntaxItem item;
-    skip_whitespace();
-    if (cur_.type == TokenType::Eof) {
-      item.error = SyntaxError::Empty;
-      return item;
-    }
+    if (empty_input(item)) return item;
     if (cur_.type != TokenType::Ident) {
       item.error = SyntaxError::Invalid;
       return item;
@@ -429,20 +429,26 @@ bool parse_an_plus_b(ComponentValues const& v, uint32_t first, uint32_t last, in
       b = clamp32(t0.number);
       return true;
     }
+    // "n", "n-" or "n-<digits>" (lower case): what follows decides the rest.
+    auto n_form = [&](std::string_view s) {
+      int32_t digits;
+      if (s == "n") {
+        rest = Rest::AfterN;
+      } else if (s == "n-") {
+        rest = Rest::AfterNDash;
+      } else if (n_dash_digits(s, digits)) {
+        b = -digits;
+        rest = Rest::End;
+      } else {
+        return false;
+      }
+      return true;
+    };
     if (t0.type == TokenType::Dimension && t0.integer) {
       std::string unit(t0.value);
       ascii_lower_in_place(unit);
       a = clamp32(t0.number);
-      int32_t digits;
-      if (unit == "n")
-        rest = Rest::AfterN;
-      else if (unit == "n-")
-        rest = Rest::AfterNDash;
-      else if (n_dash_digits(unit, digits)) {
-        b = -digits;
-        rest = Rest::End;
-      } else
-        return false;
+      if (!n_form(unit)) return false;
       at = 1;
     } else {
       bool plus = false;
@@ -464,16 +470,7 @@ bool parse_an_plus_b(ComponentValues const& v, uint32_t first, uint32_t last, in
         a = -1;
         s.erase(0, 1);
       }
-      int32_t digits;
-      if (s == "n")
-        rest = Rest::AfterN;
-      else if (s == "n-")
-        rest = Rest::AfterNDash;
-      else if (n_dash_digits(s, digits)) {
-        b = -digits;
-        rest = Rest::End;
-      } else
-        return false;
+      if (!n_form(s)) return false;
     }
     size_t left = items.size() - at;
     switch (rest) {

@@ -32,20 +32,7 @@ uint32_t TokenStream::skip_component_value() {
   return closed_at;
 }
 
-void TokenStream::skip_to_end_of_item(bool stop_at_brace) {
-  for (;;) {
-    TokenType const t = type();
-    if (t == TokenType::Eof || (stop_at_brace && t == TokenType::RightBrace)) return;
-    if (t == TokenType::Semicolon) {
-      advance();
-      return;
-    }
-    skip_component_value();
-  }
-}
-
-void TokenStream::skip_at_rule(bool stop_at_brace) {
-  advance();  // the at-keyword
+void TokenStream::skip_item(bool stop_at_brace, bool block_ends) {
   for (;;) {
     TokenType const t = type();
     if (t == TokenType::Eof || (stop_at_brace && t == TokenType::RightBrace)) return;
@@ -55,8 +42,15 @@ void TokenStream::skip_at_rule(bool stop_at_brace) {
     }
     bool const block = t == TokenType::LeftBrace;
     skip_component_value();
-    if (block) return;
+    if (block && block_ends) return;
   }
+}
+
+void TokenStream::skip_to_end_of_item(bool stop_at_brace) { skip_item(stop_at_brace, false); }
+
+void TokenStream::skip_at_rule(bool stop_at_brace) {
+  advance();  // the at-keyword
+  skip_item(stop_at_brace, true);
 }
 
 }  // namespace quorvex::css::detail

@@ -38,6 +38,10 @@ class TokenStream {
 
  private:
   SyntaxParser& parser_;
+
+  // To a `;` (consumed), a `}` (left in place) when `stop_at_brace`, through a {} block when
+  // `block_ends`, or to the end of input.
+  void skip_item(bool stop_at_brace, bool block_ends);
 };
 
 // The closing token of a function or simple block opened by `t`; Eof for other tokens.

@@ -53,6 +53,15 @@ class Cascade : public ::testing::Test {
     ASSERT_NE(styles, nullptr);
   }
   void attach(std::string_view css) { ASSERT_TRUE(styles->attach(Stylesheet::parse(css))); }
+  // A fresh document whose box has this inline style (none for null), styled by `css`.
+  void restyle(char const* css, char const* inline_style) {
+    SetUp();
+    if (inline_style)
+      box->set_attribute("style", inline_style);
+    else
+      box->remove_attribute("style");
+    attach(css);
+  }
 
   dom::DocumentPtr doc;
   dom::Element* box = nullptr;
@@ -78,12 +87,7 @@ TEST_F(Cascade, PrecedenceTable) {
       {"div, #box { width: 1px } #box { width: 2px }", nullptr, "2px"},  // list takes its best match
   };
   for (Case const& c : cases) {
-    SetUp();
-    if (c.inline_style)
-      box->set_attribute("style", c.inline_style);
-    else
-      box->remove_attribute("style");
-    attach(c.css);
+    restyle(c.css, c.inline_style);
     EXPECT_EQ(winner(*box, PropertyId::Width), c.expected) << c.css;
   }
 }
@@ -157,12 +161,7 @@ TEST_F(Cascade, LonghandWinnersRankShorthandsAgainstLonghands) {
       {"div { width: 1px }", nullptr, longhand_of(P::Height), ""},
   };
   for (Case const& c : cases) {
-    SetUp();
-    if (c.inline_style)
-      box->set_attribute("style", c.inline_style);
-    else
-      box->remove_attribute("style");
-    attach(c.css);
+    restyle(c.css, c.inline_style);
     EXPECT_EQ(longhand(*box, c.longhand), c.expected) << c.css << " / " << longhand_name(c.longhand);
   }
 }

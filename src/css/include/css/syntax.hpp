@@ -226,6 +226,7 @@ class SyntaxParser {
 
   void advance() { tokens_.next(cur_); }
   void skip_whitespace();
+  bool empty_input(SyntaxItem& item);
   void consume_component_value(ComponentValues& out);
   // Consumes up to and including `closer`; false when the input ended first. `closer_begin`
   // is the closing token's offset (or the end of input).
