@@ -1,4 +1,5 @@
-// Attaching a 2,000-rule sheet to documents of growing size, and rematching.
+// Attaching a 2,000-rule sheet to documents of growing size, and rematching. The same document
+// and sheet as a browser page: css_cascade_page (tools/reference/cascade_timing.py times Chromium).
 #include <benchmark/benchmark.h>
 
 #include "css/cascade.hpp"
@@ -60,11 +61,8 @@ void BM_RematchSubtree1k(benchmark::State& state) {
 }
 BENCHMARK(BM_RematchSubtree1k)->Unit(benchmark::kMillisecond);
 
-}  // namespace
-}  // namespace quorvex::css
-
-namespace quorvex::css {
-namespace {
+// Every element of the 100,000-element document matched again: the attach walk without building
+// the sheet's index.
 void BM_RematchDocument100k(benchmark::State& state) {
   auto sheet = Stylesheet::parse(bench::synthetic_sheet_rules(2000));
   dom::DocumentPtr doc = bench::synthetic_document(100000);
@@ -73,5 +71,6 @@ void BM_RematchDocument100k(benchmark::State& state) {
   for (auto _ : state) styles.rematch_subtree(*doc);
 }
 BENCHMARK(BM_RematchDocument100k)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace quorvex::css
