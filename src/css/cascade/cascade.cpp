@@ -240,7 +240,9 @@ void DocumentStyles::State::unmatch_sheet(dom::Element& element, uint32_t sheet)
 void DocumentStyles::State::prepare(Walk& w, dom::Element const& element) const {
   if (w.filtered) return;  // the walk has done it
   w.hashes.compute(element);
-  w.siblings.compute(element);
+  w.siblings.clear();
+  if (std::any_of(sheets.begin(), sheets.end(), [](Sheet const& s) { return s.index->has_sibling_keys(); }))
+    w.siblings.compute(element);
   w.context = detail::context_for(element);
 }
 

@@ -65,6 +65,8 @@ class RuleIndex {
   }
 
   RuleRef const& ref(uint32_t i) const { return refs_[i]; }
+  // Whether any selector is found through the element's earlier siblings' names.
+  bool has_sibling_keys() const { return sibling_keyed_.begin != sibling_keyed_.end; }
   // The sheet rules of a RuleRef, in sheet order.
   std::span<uint32_t const> rules(RuleRef const& ref) const {
     return {rule_ids_.data() + ref.rules_begin, ref.rules_count};

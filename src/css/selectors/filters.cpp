@@ -72,7 +72,12 @@ void SiblingNames::add(ElementHashes const& h) {
 void SiblingNames::compute(dom::Element const& e) {
   clear();
   ElementHashes h;
+  size_t scanned = 0;
   for (dom::Element const* s = e.previous_element_sibling(); s && !overflow; s = s->previous_element_sibling()) {
+    if (++scanned > kScanLimit) {
+      overflow = true;
+      break;
+    }
     h.compute(*s);
     add(h);
   }

@@ -50,6 +50,9 @@ struct ElementHashes {
 // of distinctly named siblings overflow it; ids are left out, they are mostly unique).
 struct SiblingNames {
   static constexpr size_t kLimit = 64;
+  // Outside a walk at most this many earlier siblings are read before giving up (overflow), so
+  // that rematching one element of a long list stays cheap.
+  static constexpr size_t kScanLimit = 256;
   std::vector<uint32_t> names;
   bool overflow = false;
 

@@ -3,6 +3,7 @@
 // from the block.
 #include "css/stylesheet.hpp"
 
+#include <algorithm>
 #include <cstring>
 
 #include "base/text.hpp"
@@ -41,8 +42,10 @@ struct StylesheetBuilder {
       : parser(text), sheet(std::move(out)), arena(storage_of(parser)) {
     sheet->storage_ = parser.storage();
     sheet->text_ = parser.source();
-    // Every rule but a statement at-rule opens a block: room for them all, without regrowth.
-    sheet->rules.reserve(count_blocks(parser.source()) + 4);
+    // Every rule but a statement at-rule opens a block: room for them all, without regrowth;
+    // but not for more than a rule per 16 bytes, so that a text of braces reserves little.
+    std::string_view const source = parser.source();
+    sheet->rules.reserve(std::min(count_blocks(source), source.size() / 16) + 4);
   }
 
   void run() {

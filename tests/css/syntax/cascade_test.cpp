@@ -409,8 +409,10 @@ TEST(CascadeConsistency, WideSiblingListsAndRepeatedSelectors) {
   dom::Element* div = doc->body()->first_element_child();
   std::vector<dom::Element*> ps;
   for (dom::Element* p = div->first_element_child(); p; p = p->next_element_sibling()) ps.push_back(p);
-  for (int pass = 0; pass < 2; ++pass) {
+  for (int pass = 0; pass < 3; ++pass) {
     if (pass == 1) styles.rematch_subtree(*div);
+    if (pass == 2)
+      for (dom::Element* p : ps) styles.rematch(*p);  // outside a walk: siblings read directly
     EXPECT_EQ(names(*ps[0]), "");
     EXPECT_EQ(names(*ps[5]), "--c");
     EXPECT_EQ(names(*ps[6]), "--a--c--d");
