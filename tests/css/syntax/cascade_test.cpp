@@ -394,7 +394,7 @@ TEST(CascadeConsistency, DocumentWalksAgreeWithDirectMatching) {
 // one, and one selector repeated by several rules.
 TEST(CascadeConsistency, WideSiblingListsAndRepeatedSelectors) {
   std::string html = "<div>";
-  for (int i = 0; i < 200; ++i) html += "<p class=c" + std::to_string(i) + "></p>";
+  for (int i = 0; i < 300; ++i) html += "<p class=c" + std::to_string(i) + "></p>";
   html += "<p class=last></p></div>";
   dom::DocumentPtr doc(dom::Document::create());
   ASSERT_TRUE(doc->parse(html));
@@ -416,8 +416,8 @@ TEST(CascadeConsistency, WideSiblingListsAndRepeatedSelectors) {
     EXPECT_EQ(names(*ps[0]), "");
     EXPECT_EQ(names(*ps[5]), "--c");
     EXPECT_EQ(names(*ps[6]), "--a--c--d");
-    EXPECT_EQ(names(*ps[199]), "--a--c--d");
-    EXPECT_EQ(names(*ps[200]), "--a--b--c--d");
+    EXPECT_EQ(names(*ps[299]), "--a--c--d");
+    EXPECT_EQ(names(*ps[300]), "--a--b--c--d");
   }
 }
 
