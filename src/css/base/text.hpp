@@ -32,6 +32,14 @@ inline bool equals(std::string_view a, std::string_view b, bool case_insensitive
   return case_insensitive ? ascii_iequals(a, b) : same_text(a, b);
 }
 
+// The value of a hexadecimal digit, -1 for other characters.
+constexpr int hex_value(int c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
 // CSS white space after input normalisation: space, tab, line feed.
 constexpr bool is_css_space(int c) { return c == ' ' || c == '\t' || c == '\n'; }
 // HTML's ASCII white space, which separates the tokens of `class` and similar attributes.

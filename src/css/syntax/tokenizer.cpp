@@ -44,7 +44,7 @@ bool is_ws(int c) { return has(c, kSpace); }
 bool is_name_start(int c) { return has(c, kNameStart); }
 bool is_name(int c) { return has(c, kName); }
 bool is_non_printable(int c) { return (c >= 0 && c <= 8) || c == 0x0b || (c >= 0x0e && c <= 0x1f) || c == 0x7f; }
-int hex_value(int c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; }
+using detail::hex_value;
 
 // The value of a number as written. Short plain integers, the common case, skip from_chars.
 double number_value(char const* first, char const* last, bool integer) {
@@ -209,7 +209,7 @@ void Tokenizer::consume_ident_like(Token& t) {
   }
   ++pos_;
   std::string_view const v = t.value;
-  bool const is_url = v.size() == 3 && (v[0] | 0x20) == 'u' && (v[1] | 0x20) == 'r' && (v[2] | 0x20) == 'l';
+  bool const is_url = detail::ascii_iequals(v, "url");
   if (!is_url) {
     t.type = TokenType::Function;
     return;
