@@ -38,14 +38,18 @@ bool is_class_or_id(Compound const& c) {
 
 // The bucket of a selector. A rightmost compound without id or class is a weak key (every p
 // element would look at every rule ending in `~ p`): a trailing sibling combinator gives a
-// better one, the compound before it, found through the element's earlier siblings.
-Key key_of(ComplexSelector const& sel) {
+// better one, the compound before it, found through the element's earlier siblings. `name` is
+// then the sibling's name, whose quick bit lets elements skip siblings that key nothing.
+Key key_of(ComplexSelector const& sel, uint32_t& name) {
   auto const& c = sel.compounds;
   Compound const& right = c.back();
   if (is_class_or_id(right) || c.size() < 2 || sel.relative) return {compound_key(right, true), false};
   Combinator const last = right.combinator;
   if (last == Combinator::NextSibling || last == Combinator::SubsequentSibling)
-    if (uint32_t const k = compound_key(c[c.size() - 2], false)) return {RuleIndex::sibling_key(k), true};
+    if (uint32_t const k = compound_key(c[c.size() - 2], false)) {
+      name = k;
+      return {RuleIndex::sibling_key(k), true};
+    }
   return {compound_key(right, true), false};
 }
 
@@ -84,7 +88,9 @@ RuleIndex::RuleIndex(Stylesheet const& sheet) {
       append_canonical(sel, canonical);
       auto [at, fresh] = seen.try_emplace(canonical, keyed.size());
       if (fresh) {
-        keyed.push_back({key_of(sel), RuleRef{&sel, 0, 0, selector_hashes(sel)}});
+        uint32_t sibling_name = 0;
+        keyed.push_back({key_of(sel, sibling_name), RuleRef{&sel, 0, 0, selector_hashes(sel)}});
+        if (sibling_name) sibling_key_bits_ |= quick_bit(sibling_name);
         rules_of.emplace_back();
       }
       std::vector<uint32_t>& ids = rules_of[at->second];

@@ -60,7 +60,8 @@ class RuleIndex {
     if (siblings.overflow)
       v(sibling_keyed_);
     else if (sibling_keyed_.begin != sibling_keyed_.end)
-      for (uint32_t n : siblings.names) v(bucket(sibling_key(n), true));
+      for (uint32_t n : siblings.names)
+        if (sibling_key_bits_ & quick_bit(n)) v(bucket(sibling_key(n), true));
     v(universal_);
   }
 
@@ -94,7 +95,8 @@ class RuleIndex {
   Vec<uint32_t> rule_ids_;
   Vec<Slot> slots_;  // open addressing, a power of two in size
   Range universal_;
-  Range sibling_keyed_;  // every sibling-keyed rule: for siblings too many to look up one by one
+  Range sibling_keyed_;            // every sibling-keyed rule: for siblings too many to look up one by one
+  uint64_t sibling_key_bits_ = 0;  // quick bits of the names that key sibling buckets
 
   Range bucket(uint32_t key, bool sibling) const;
 

@@ -195,7 +195,8 @@ void WalkFilter::enter(dom::Element const& element) {
 
 void WalkFilter::leave(dom::Element const& element, ElementHashes const& hashes) {
   add_sibling(level_for(element.parent()), hashes);
-  push_ancestor(element, hashes);
+  // Only elements with element children are ever ancestors of what the walk matches next.
+  if (element.first_element_child()) push_ancestor(element, hashes);
 }
 
 bool WalkFilter::may_match_exactly(SelectorHashes const& h) const {
