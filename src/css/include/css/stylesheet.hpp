@@ -18,7 +18,7 @@ namespace quorvex::css {
 struct StyleRule {
   SelectorList selectors;
   std::string_view selector_text;  // the prelude as written, trimmed
-  Declarations declarations;  // shares the sheet's storage
+  Declarations declarations;       // shares the sheet's storage
 };
 
 struct AtRule {
