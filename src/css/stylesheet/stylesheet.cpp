@@ -88,7 +88,7 @@ struct StylesheetBuilder {
       }
       stream.skip_component_value();
     }
-    sheet->rules.push_back(out);
+    sheet->rules.push_back(std::move(out));
   }
 
   // A qualified rule: its prelude as a selector list; a rule whose selectors do not parse, or
@@ -115,7 +115,7 @@ struct StylesheetBuilder {
     }
     out.style.selector_text = detail::trim_css_space(text(prelude_begin, prelude_end));
     out.style.declarations = Declarations(parser.storage(), declarations.read(true));
-    sheet->rules.push_back(out);
+    sheet->rules.push_back(std::move(out));
   }
 
   // Skips to the `}` that closes the block just entered (consumed), or the end of input.
