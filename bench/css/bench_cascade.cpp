@@ -1,4 +1,5 @@
-// Attaching a 2,000-rule sheet to documents of growing size, and rematching.
+// Attaching a 2,000-rule sheet to documents of growing size, and rematching. The same document
+// and sheet as a browser page: css_cascade_page (tools/reference/cascade_timing.py times Chromium).
 #include <benchmark/benchmark.h>
 
 #include "css/cascade.hpp"
@@ -9,43 +10,14 @@
 namespace quorvex::css {
 namespace {
 
-// A document of about `elements` elements: sections of lists, paragraphs and spans whose
-// classes and ids hit the synthetic sheet's selectors.
-dom::DocumentPtr make_document(int elements) {
-  dom::DocumentPtr doc(dom::Document::create());
-  doc->parse("");
-  dom::Element* body = doc->body();
-  int made = 0;
-  for (int s = 0; made < elements; ++s) {
-    dom::Element* section = doc->create_element(s % 2 ? "section" : "div");
-    section->set_attribute("class", "c" + std::to_string(s % 97));
-    body->append_child(section);
-    ++made;
-    for (int k = 0; k < 10 && made < elements; ++k) {
-      dom::Element* p = doc->create_element(k % 3 == 0 ? "ul" : "p");
-      p->set_attribute("class", "c" + std::to_string((s + k) % 97) + " d" + std::to_string(k % 13));
-      if (k == 0) p->set_attribute("id", "id" + std::to_string(s));
-      section->append_child(p);
-      ++made;
-      for (int j = 0; j < 3 && made < elements; ++j) {
-        dom::Element* leaf = doc->create_element(k % 3 == 0 ? "li" : "span");
-        leaf->set_attribute("class", "d" + std::to_string((j + s) % 13));
-        p->append_child(leaf);
-        ++made;
-      }
-    }
-  }
-  return doc;
-}
-
 void BM_AttachSheet(benchmark::State& state) {
   auto sheet = Stylesheet::parse(bench::synthetic_sheet_rules(2000));
   int elements = static_cast<int>(state.range(0));
   double bytes_per_element = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    dom::DocumentPtr doc = make_document(elements);
-    DocumentStyles& styles = DocumentStyles::of(*doc);
+    dom::DocumentPtr doc = bench::synthetic_document(elements);
+    DocumentStyles& styles = *DocumentStyles::of(*doc);
     uint64_t before = mem::stats().live_bytes;
     state.ResumeTiming();
     styles.attach(sheet);
@@ -60,8 +32,8 @@ BENCHMARK(BM_AttachSheet)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::k
 
 void BM_RematchOne(benchmark::State& state) {
   auto sheet = Stylesheet::parse(bench::synthetic_sheet_rules(2000));
-  dom::DocumentPtr doc = make_document(10000);
-  DocumentStyles& styles = DocumentStyles::of(*doc);
+  dom::DocumentPtr doc = bench::synthetic_document(10000);
+  DocumentStyles& styles = *DocumentStyles::of(*doc);
   styles.attach(sheet);
   dom::Element* target = doc->body()->first_element_child()->first_element_child()->next_element_sibling();
   for (auto _ : state) styles.rematch(*target);
@@ -70,8 +42,8 @@ BENCHMARK(BM_RematchOne)->Unit(benchmark::kMicrosecond);
 
 void BM_RematchSubtree1k(benchmark::State& state) {
   auto sheet = Stylesheet::parse(bench::synthetic_sheet_rules(2000));
-  dom::DocumentPtr doc = make_document(10000);
-  DocumentStyles& styles = DocumentStyles::of(*doc);
+  dom::DocumentPtr doc = bench::synthetic_document(10000);
+  DocumentStyles& styles = *DocumentStyles::of(*doc);
   styles.attach(sheet);
   // Move the first 1,000 elements' worth of sections under one wrapper.
   dom::Element* wrapper = doc->create_element("div");
@@ -88,6 +60,17 @@ void BM_RematchSubtree1k(benchmark::State& state) {
   for (auto _ : state) styles.rematch_subtree(*wrapper);
 }
 BENCHMARK(BM_RematchSubtree1k)->Unit(benchmark::kMillisecond);
+
+// Every element of the 100,000-element document matched again: the attach walk without building
+// the sheet's index.
+void BM_RematchDocument100k(benchmark::State& state) {
+  auto sheet = Stylesheet::parse(bench::synthetic_sheet_rules(2000));
+  dom::DocumentPtr doc = bench::synthetic_document(100000);
+  DocumentStyles& styles = *DocumentStyles::of(*doc);
+  styles.attach(sheet);
+  for (auto _ : state) styles.rematch_subtree(*doc);
+}
+BENCHMARK(BM_RematchDocument100k)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace quorvex::css

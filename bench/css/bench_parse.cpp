@@ -10,12 +10,14 @@ namespace {
 
 void BM_ParseStylesheet(benchmark::State& state) {
   std::string css = bench::synthetic_sheet_bytes(static_cast<size_t>(state.range(0)));
-  size_t rules = 0;
+  size_t rules = 0, storage = 0;
   for (auto _ : state) {
     auto sheet = Stylesheet::parse(css);
     rules = sheet->rules.size();
+    storage = sheet->storage_bytes();
     benchmark::DoNotOptimize(sheet);
   }
+  state.counters["storage_bytes"] = static_cast<double>(storage);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * css.size()));
   state.counters["rules"] = static_cast<double>(rules);
 }

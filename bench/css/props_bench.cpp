@@ -87,13 +87,13 @@ std::string const& stylesheet() {
   return css;
 }
 
-// Every declaration of the sheet, parsed once.
-Declarations all_declarations() {
-  Declarations all;
-  auto sheet = Stylesheet::parse(stylesheet());
-  for (Rule& r : sheet->rules)
+// Every declaration of the sheet, parsed once; the sheet keeps them alive.
+std::vector<Declaration> all_declarations() {
+  static auto const sheet = Stylesheet::parse(stylesheet());
+  std::vector<Declaration> all;
+  for (Rule const& r : sheet->rules)
     if (r.kind == Rule::Kind::Style)
-      for (Declaration& d : r.style.declarations) all.push_back(std::move(d));
+      for (Declaration const& d : r.style.declarations) all.push_back(d);
   return all;
 }
 
@@ -118,18 +118,20 @@ void BM_ParseStylesheetAndValues(benchmark::State& state) {
 }
 BENCHMARK(BM_ParseStylesheetAndValues)->Unit(benchmark::kMillisecond);
 
-// Only the value layer: every declaration of the sheet parsed into its record again.
-void BM_ValueParsersOnly(benchmark::State& state) {
-  Declarations all = all_declarations();
+// The value layer from text: every declaration's value tokenized and parsed into its record again.
+void BM_ValueParsersFromText(benchmark::State& state) {
+  std::vector<Declaration> const all = all_declarations();
+  PropertyValue value;
   for (auto _ : state)
-    for (Declaration& d : all) benchmark::DoNotOptimize(parse_declaration_value(d));
+    for (Declaration const& d : all)
+      if (d.id != PropertyId::Custom) benchmark::DoNotOptimize(parse_property_value(d.id, d.raw, value));
   state.counters["declarations"] = double(all.size());
 }
-BENCHMARK(BM_ValueParsersOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ValueParsersFromText)->Unit(benchmark::kMillisecond);
 
 // Writing every value back as text.
 void BM_SerializeValues(benchmark::State& state) {
-  Declarations const all = all_declarations();
+  std::vector<Declaration> const all = all_declarations();
   for (auto _ : state)
     for (Declaration const& d : all) benchmark::DoNotOptimize(serialize_declaration_value(d));
 }

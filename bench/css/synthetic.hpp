@@ -1,7 +1,9 @@
-// Deterministic synthetic stylesheets for the CSS benchmarks.
+// Deterministic synthetic stylesheets and documents for the CSS benchmarks.
 #pragma once
 
 #include <string>
+
+#include "dom/dom.hpp"
 
 namespace quorvex::css::bench {
 
@@ -35,6 +37,35 @@ inline std::string synthetic_sheet_bytes(size_t bytes) {
   std::string out;
   for (int i = 0; out.size() < bytes; ++i) out += synthetic_rule(i);
   return out;
+}
+
+// A document of about `elements` elements: sections of lists, paragraphs and spans whose
+// classes and ids hit the synthetic sheet's selectors.
+inline dom::DocumentPtr synthetic_document(int elements) {
+  dom::DocumentPtr doc(dom::Document::create());
+  doc->parse("");
+  dom::Element* body = doc->body();
+  int made = 0;
+  for (int s = 0; made < elements; ++s) {
+    dom::Element* section = doc->create_element(s % 2 ? "section" : "div");
+    section->set_attribute("class", "c" + std::to_string(s % 97));
+    body->append_child(section);
+    ++made;
+    for (int k = 0; k < 10 && made < elements; ++k) {
+      dom::Element* p = doc->create_element(k % 3 == 0 ? "ul" : "p");
+      p->set_attribute("class", "c" + std::to_string((s + k) % 97) + " d" + std::to_string(k % 13));
+      if (k == 0) p->set_attribute("id", "id" + std::to_string(s));
+      section->append_child(p);
+      ++made;
+      for (int j = 0; j < 3 && made < elements; ++j) {
+        dom::Element* leaf = doc->create_element(k % 3 == 0 ? "li" : "span");
+        leaf->set_attribute("class", "d" + std::to_string((j + s) % 13));
+        p->append_child(leaf);
+        ++made;
+      }
+    }
+  }
+  return doc;
 }
 
 }  // namespace quorvex::css::bench

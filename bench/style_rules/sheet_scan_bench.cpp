@@ -98,7 +98,7 @@ void BM_AttachWithCascade(benchmark::State& state) {
     dom::DocumentPtr doc = make_page();
     state.ResumeTiming();
     auto sheet = css::Stylesheet::parse(framework_sheet());
-    css::DocumentStyles::of(*doc).attach(sheet);
+    css::DocumentStyles::of(*doc)->attach(sheet);
     SheetRules rules;
     scan_everything(rules, sheet);
     benchmark::DoNotOptimize(rules.media_blocks.data());

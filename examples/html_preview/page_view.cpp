@@ -121,7 +121,12 @@ bool PageView::load(std::string_view html, std::string& error) {
     return false;
   }
   dom::Document& doc = *document_;
-  css::DocumentStyles& styles = css::DocumentStyles::of(doc);
+  css::DocumentStyles* const cascade = css::DocumentStyles::of(doc);
+  if (!cascade) {
+    error = "out of memory while styling the page";
+    return false;
+  }
+  css::DocumentStyles& styles = *cascade;
   styles.attach(css::Stylesheet::parse(kDefaultSheet));
   for (dom::Node* n = doc.first_child(); n; n = n->next_in_tree(&doc)) {
     dom::Element* e = n->as_element();

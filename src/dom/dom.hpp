@@ -337,6 +337,10 @@ class Fragment final : public Node {
   explicit Fragment(Document* owner) : Node(NodeKind::Fragment, owner) {}
 };
 
+// The document's mode, as the HTML parser sets it from the doctype. Quirks mode changes how
+// selectors compare class and id names.
+enum class QuirksMode : uint8_t { NoQuirks, Quirks, LimitedQuirks };
+
 struct ParseOptions {
   // Elements nested deeper than this (as a quick pre-scan of the markup counts them) are
   // closed right after their start tag, so their content goes to the element at the limit.
@@ -389,6 +393,9 @@ class Document final : public Node {
   Element* body() const;
   Doctype* doctype() const;
 
+  // NoQuirks for created documents; parse() sets it from the doctype.
+  QuirksMode quirks_mode() const { return quirks_mode_; }
+
   // The framework's per-document record.
   void* user_data() const { return user_data_; }
   void set_user_data(void* data) { user_data_ = data; }
@@ -425,6 +432,7 @@ class Document final : public Node {
   LayerCallbacks layer_records_[kLayerCount] = {};
   bool layer_registered_[kLayerCount] = {};
   size_t node_count_ = 1;
+  QuirksMode quirks_mode_ = QuirksMode::NoQuirks;
 };
 
 // Destroys a node and its subtree. An attached node is first removed (firing `removed`);

@@ -359,12 +359,17 @@ constexpr size_t kMaxInput = size_t(1) << 31;
 
 bool Document::parse(std::string_view html, ParseOptions const& options) noexcept {
   while (Node* c = first_child()) dom::destroy(c);
+  quirks_mode_ = QuirksMode::NoQuirks;
   if (html.size() >= kMaxInput) return false;
   try {
     String rewritten;
     std::string_view input = detail::guard_input(html, options, detail::MarkupStart::Html, rewritten);
     ParserOutput out(parser_options(), input);
     GumboNode* gdoc = out.get()->document;
+    GumboDocument const& d = gdoc->v.document;
+    quirks_mode_ = d.doc_type_quirks_mode == GUMBO_DOCTYPE_QUIRKS           ? QuirksMode::Quirks
+                   : d.doc_type_quirks_mode == GUMBO_DOCTYPE_LIMITED_QUIRKS ? QuirksMode::LimitedQuirks
+                                                                            : QuirksMode::NoQuirks;
     try {
       Converter converter(this);
       if (gdoc->v.document.has_doctype) TreeAccess::link_last(this, converter.make_doctype(gdoc->v.document));

@@ -28,7 +28,7 @@ std::vector<float> offsets(KeyframeSet const& set) {
 // The "opacity" text of a step's declarations, to tell steps apart.
 std::string opacity_of(KeyframeStep const& step) {
   for (css::Declaration const& d : *step.declarations)
-    if (d.name == "opacity") return d.raw;
+    if (d.name == "opacity") return std::string(d.raw);
   return "";
 }
 

@@ -92,7 +92,7 @@ TEST(PseudoStateBit, MapsTheThreeKinds) {
 struct RecordingApplier {
   std::vector<std::string> applied;
   void operator()(css::Declarations const& list, ResolvedStyle&) {
-    for (css::Declaration const& d : list) applied.push_back(d.raw);
+    for (css::Declaration const& d : list) applied.emplace_back(d.raw);
   }
 };
 

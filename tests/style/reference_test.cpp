@@ -140,7 +140,7 @@ std::string normalized(std::string_view text) {
 CustomPropertyMap declared_custom_properties(std::string_view style) {
   CustomPropertyMap declared;
   for (css::Declaration const& d : css::parse_declaration_list(style))
-    if (d.is_custom() && d.name.starts_with("--")) declared[d.name] = d.raw;
+    if (d.is_custom() && d.name.starts_with("--")) declared[std::string(d.name)] = d.raw;
   return declared;
 }
 

@@ -1,52 +1,85 @@
-// Cascade bookkeeping: sheet indexes, per-element entries in the nodes' cascade slot, and
-// the document callbacks that keep them alive exactly as long as their nodes.
+// The cascade's bookkeeping: attached sheets with their rule indexes, element records with their
+// shared match sets, document-order walks with their filters, and the document callbacks that
+// keep the data alive exactly as long as its nodes.
+//
+// Sections: 1 state, 2 entries of a match set, 3 element records, 4 matching, 5 the public
+// calls, 6 document callbacks.
 #include "css/cascade.hpp"
-
-#include "selectors/ancestor_filter.hpp"
-#include "text/text.hpp"
 
 #include <algorithm>
 #include <new>
-#include <string>
-#include <unordered_map>
+
+#include "base/text.hpp"
+#include "cascade/element_data.hpp"
+#include "cascade/match_sets.hpp"
+#include "cascade/rule_index.hpp"
+#include "selectors/filters.hpp"
+#include "selectors/match.hpp"
 
 namespace quorvex::css {
 
+using detail::ElementData;
+using detail::Hit;
+using detail::MatchSet;
+using detail::Vec;
+
+// ---- 1. state ----------------------------------------------------------------------------
+
 namespace {
 
-template <class T>
-using Vec = std::vector<T, mem::StdAllocator<T>>;
-
-struct ElementData {
-  Vec<CascadeEntry> entries;
-  Declarations inline_declarations;
+struct Sheet {
+  std::shared_ptr<Stylesheet const> sheet;
+  Vec<uint32_t> first_position;  // per rule, the order of its first declaration
+  std::shared_ptr<detail::RuleIndex const> index;
+  uint32_t first_order = 0, end_order = 0;  // the orders its declarations take
 };
 
-ElementData* data_of(dom::Node const& node) { return static_cast<ElementData*>(node.layer_data(dom::Layer::Cascade)); }
+// One matching pass: the filters of a document-order walk (when walking), the element's name
+// hashes, and scratch lists.
+struct Walk {
+  detail::WalkFilter filter;
+  bool filtered = false;
+  detail::ElementHashes hashes;
+  detail::SiblingNames siblings;  // outside walks; a walk's filter has them
+  detail::MatchContext context;
+  Vec<Hit> hits;
+};
 
-ElementData& ensure_data(dom::Element& element) {
-  if (auto* d = data_of(element)) return *d;
-  void* raw = mem::allocate(sizeof(ElementData), alignof(ElementData));
-  if (!raw) throw std::bad_alloc();
-  auto* d = new (raw) ElementData();
-  if (!element.set_layer_data(dom::Layer::Cascade, d)) {
-    d->~ElementData();
-    mem::deallocate(raw);
-    throw std::bad_alloc();
-  }
-  return *d;
-}
+}  // namespace
 
-void free_data(ElementData* d) {
-  d->~ElementData();
-  mem::deallocate(d);
-}
+struct DocumentStyles::State {
+  explicit State(dom::Document& d) : document(d) {}
 
-bool same_property(Declaration const& a, Declaration const& b) {
-  return a.id == b.id && (a.id != PropertyId::Custom || a.name == b.name);
-}
+  dom::Document& document;
+  Vec<Sheet> sheets;
+  uint32_t next_order = 0;  // order of the next attached sheet's first declaration
+  detail::MatchSets sets;
+  detail::ElementPool pool;
 
-// Property order, then precedence descending (the winner first).
+  // Records.
+  ElementData& ensure_data(dom::Element& element);
+  void release(ElementData* data);
+  void drop_data(dom::Element& element);
+  // Matching.
+  void prepare(Walk& w, dom::Element const& element) const;
+  void collect_hits(Walk& w, uint32_t sheet, dom::Element const& element) const;
+  void match_element(Walk& w, dom::Element& element);
+  void add_sheet(Walk& w, uint32_t sheet, dom::Element& element);
+  void use_set(ElementData& d, Vec<Hit> const& hits);
+  void unmatch_sheet(dom::Element& element, uint32_t sheet);
+  void build_entries(MatchSet& set) const;
+  void read_inline_style(dom::Element const& element, ElementData& d) const;
+  void merge_inline(ElementData& d) const;
+  template <class Fn>
+  void walk_subtree(dom::Node& root, Fn fn);
+};
+
+// ---- 2. entries of a match set -----------------------------------------------------------
+
+namespace detail {
+
+namespace {
+
 bool entry_before(CascadeEntry const& x, CascadeEntry const& y) {
   Declaration const& a = *x.declaration;
   Declaration const& b = *y.declaration;
@@ -56,69 +89,224 @@ bool entry_before(CascadeEntry const& x, CascadeEntry const& y) {
   return x.order > y.order;
 }
 
-void sort_entries(Vec<CascadeEntry>& entries) { std::sort(entries.begin(), entries.end(), entry_before); }
+}  // namespace
 
-void add_inline_entries(ElementData& d) {
-  uint32_t pos = 0;
-  for (Declaration const& decl : d.inline_declarations) {
-    uint32_t spec = kSpecificityInline | (decl.important ? kSpecificityImportant : 0);
-    d.entries.push_back({&decl, spec, pos++});
+// Sorted on integer keys (property, then precedence) without chasing declaration pointers in
+// the comparisons; custom properties, which order by name, are sorted among themselves after.
+void sort_entries(Vec<CascadeEntry>& entries) {
+  struct Keyed {
+    uint64_t key;  // property id, then specificity descending
+    uint32_t order;
+    uint32_t index;
+  };
+  thread_local std::vector<Keyed> keyed;
+  thread_local std::vector<CascadeEntry> sorted;
+  keyed.clear();
+  for (uint32_t i = 0; i < entries.size(); ++i) {
+    uint64_t const id = uint64_t(entries[i].declaration->id);
+    keyed.push_back({(id << 32) | uint32_t(~entries[i].specificity), entries[i].order, i});
+  }
+  std::sort(keyed.begin(), keyed.end(),
+            [](Keyed const& a, Keyed const& b) { return a.key != b.key ? a.key < b.key : a.order > b.order; });
+  sorted.clear();
+  for (Keyed const& k : keyed) sorted.push_back(entries[k.index]);
+  std::copy(sorted.begin(), sorted.end(), entries.begin());
+  auto custom = [](CascadeEntry const& e) { return e.declaration->id == PropertyId::Custom; };
+  auto const first = std::find_if(entries.begin(), entries.end(), custom);
+  auto const last = std::find_if_not(first, entries.end(), custom);
+  if (last - first > 1) std::sort(first, last, entry_before);
+}
+
+}  // namespace detail
+
+// The set's rules, each once at the highest specificity among its matching selectors, and their
+// declarations as entries.
+void DocumentStyles::State::build_entries(MatchSet& set) const {
+  struct RuleHit {
+    uint32_t sheet, rule, specificity;
+  };
+  std::vector<RuleHit> rules;
+  for (Hit const& h : set.hits) {
+    detail::RuleIndex const& index = *sheets[h.sheet].index;
+    detail::RuleRef const& ref = index.ref(h.ref);
+    for (uint32_t rule : index.rules(ref)) rules.push_back({h.sheet, rule, ref.selector->specificity});
+  }
+  std::sort(rules.begin(), rules.end(), [](RuleHit const& a, RuleHit const& b) {
+    if (a.sheet != b.sheet) return a.sheet < b.sheet;
+    return a.rule != b.rule ? a.rule < b.rule : a.specificity > b.specificity;
+  });
+  size_t total = 0;
+  for (RuleHit const& r : rules) total += sheets[r.sheet].sheet->rules[r.rule].style.declarations.size();
+  set.entries.reserve(total);
+  for (size_t i = 0; i < rules.size(); ++i) {
+    RuleHit const& r = rules[i];
+    if (i > 0 && rules[i - 1].sheet == r.sheet && rules[i - 1].rule == r.rule)
+      continue;  // its best selector came first
+    Sheet const& s = sheets[r.sheet];
+    uint32_t pos = s.first_position[r.rule];
+    for (Declaration const& decl : s.sheet->rules[r.rule].style.declarations) {
+      uint32_t const spec = r.specificity | (decl.important ? kSpecificityImportant : 0);
+      set.entries.push_back({&decl, spec, pos});
+      if (pos < UINT32_MAX) ++pos;
+    }
+  }
+  detail::sort_entries(set.entries);
+}
+
+// ---- 3. element records ------------------------------------------------------------------
+
+ElementData& DocumentStyles::State::ensure_data(dom::Element& element) {
+  if (ElementData* d = detail::data_of(element)) return *d;
+  ElementData* d = pool.make();
+  if (!element.set_layer_data(dom::Layer::Cascade, d)) {
+    pool.destroy(d);
+    throw std::bad_alloc();
+  }
+  return *d;
+}
+
+void DocumentStyles::State::release(ElementData* data) {
+  sets.release(data->matches);
+  pool.destroy(data);
+}
+
+// After a failure part-way: the element goes back to having no cascade data.
+void DocumentStyles::State::drop_data(dom::Element& element) {
+  if (ElementData* d = detail::data_of(element)) {
+    element.set_layer_data(dom::Layer::Cascade, nullptr);
+    release(d);
   }
 }
 
-struct KeyHash {
-  using is_transparent = void;
-  size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-};
+void DocumentStyles::State::read_inline_style(dom::Element const& element, ElementData& d) const {
+  std::string_view const style = element.get_attribute("style");
+  d.inline_declarations = style.empty() ? Declarations{} : parse_declaration_list(style);
+}
 
-}  // namespace
-
-struct DocumentStyles::RuleRef {
-  uint32_t rule;
-  uint32_t selector;
-  AncestorHashes ancestors;
-};
-
-struct DocumentStyles::Index {
-  using Map = std::unordered_map<std::string, Vec<RuleRef>, KeyHash, std::equal_to<>>;
-  Map by_id, by_class, by_type;
-  Vec<RuleRef> universal;
-
-  void add(ComplexSelector const& sel, RuleRef ref) {
-    if (sel.never_matches) return;
-    ref.ancestors = ancestor_hashes(sel);
-    Compound const& right = sel.compounds.back();
-    SimpleSelector const* cls = nullptr;
-    SimpleSelector const* type = nullptr;
-    for (SimpleSelector const& s : right.simples) {
-      if (s.kind == SimpleKind::Id) {
-        by_id[s.name].push_back(ref);
-        return;
-      }
-      if (s.kind == SimpleKind::Class && !cls) cls = &s;
-      if (s.kind == SimpleKind::Type) type = &s;
-    }
-    if (cls) {
-      by_class[cls->name].push_back(ref);
-    } else if (type) {
-      std::string key = type->name;
-      detail::ascii_lower_in_place(key);
-      by_type[key].push_back(ref);
-    } else {
-      universal.push_back(ref);
-    }
+// The element's own entries: its match set's and its inline declarations, sorted together.
+void DocumentStyles::State::merge_inline(ElementData& d) const {
+  d.merged.clear();
+  if (d.inline_declarations.empty()) {
+    d.merged.shrink_to_fit();
+    return;
   }
-};
+  if (d.matches) d.merged.assign(d.matches->entries.begin(), d.matches->entries.end());
+  uint32_t pos = 0;
+  for (Declaration const& decl : d.inline_declarations) {
+    uint32_t const spec = kSpecificityInline | (decl.important ? kSpecificityImportant : 0);
+    d.merged.push_back({&decl, spec, pos++});
+  }
+  detail::sort_entries(d.merged);
+}
 
-struct DocumentStyles::Sheet {
-  std::shared_ptr<const Stylesheet> sheet;
-  Vec<uint32_t> first_position;  // per rule, the order of its first declaration
-  std::unique_ptr<Index> index;
-};
+// Points the record at the shared set for `hits` (made when new) and lets go of the old one.
+void DocumentStyles::State::use_set(ElementData& d, Vec<Hit> const& hits) {
+  MatchSet* set = nullptr;
+  if (!hits.empty()) {
+    uint32_t const hash = detail::MatchSets::hash_of(hits);
+    set = sets.find(hits, hash);
+    if (!set) {
+      set = sets.make(hits, hash);
+      try {
+        build_entries(*set);
+      } catch (...) {
+        sets.acquire(set);
+        sets.release(set);  // takes the unfinished set out again
+        throw;
+      }
+    }
+    detail::MatchSets::acquire(set);
+  }
+  if (d.matches) sets.release(d.matches);
+  d.matches = set;
+}
 
-// ---- lifetime ---------------------------------------------------------------------------
+// Back to the matches the element had before `sheet` (the last one) was attached; without them
+// when even that fails.
+void DocumentStyles::State::unmatch_sheet(dom::Element& element, uint32_t sheet) {
+  ElementData& d = *detail::data_of(element);
+  try {
+    Vec<Hit> hits(d.matches->hits.begin(), d.matches->hits.end());
+    std::erase_if(hits, [&](Hit const& h) { return h.sheet == sheet; });
+    use_set(d, hits);
+    merge_inline(d);
+  } catch (std::bad_alloc const&) {
+    drop_data(element);
+  }
+}
 
-DocumentStyles::DocumentStyles(dom::Document& document) : document_(document) {
+// ---- 4. matching -------------------------------------------------------------------------
+
+void DocumentStyles::State::prepare(Walk& w, dom::Element const& element) const {
+  if (w.filtered) return;  // the walk has done it
+  w.hashes.compute(element);
+  w.siblings.clear();
+  if (std::any_of(sheets.begin(), sheets.end(), [](Sheet const& s) { return s.index->has_sibling_keys(); }))
+    w.siblings.compute(element);
+  w.context = detail::context_for(element);
+}
+
+void DocumentStyles::State::collect_hits(Walk& w, uint32_t sheet, dom::Element const& element) const {
+  Sheet const& s = sheets[sheet];
+  size_t const first = w.hits.size();
+  detail::SiblingNames const& siblings = w.filtered ? w.filter.sibling_names() : w.siblings;
+  detail::WalkFilter const* filter = w.filtered ? &w.filter : nullptr;
+  s.index->for_candidates(w.hashes, siblings, filter, [&](uint32_t i, detail::RuleRef const& ref) {
+    if (detail::matches_complex(w.context, *ref.selector, element)) w.hits.push_back({sheet, i});
+  });
+  std::sort(w.hits.begin() + first, w.hits.end());
+}
+
+// Matches the element against every attached sheet; its inline style is read on first sight
+// and kept afterwards. On failure the element is left without cascade data.
+void DocumentStyles::State::match_element(Walk& w, dom::Element& element) {
+  try {
+    bool const fresh = detail::data_of(element) == nullptr;
+    ElementData& d = ensure_data(element);
+    if (fresh) read_inline_style(element, d);
+    prepare(w, element);
+    w.hits.clear();
+    for (uint32_t s = 0; s < sheets.size(); ++s) collect_hits(w, s, element);
+    use_set(d, w.hits);
+    merge_inline(d);
+  } catch (std::bad_alloc const&) {
+    drop_data(element);
+  }
+}
+
+// The element's matches of one more sheet, after those it has.
+void DocumentStyles::State::add_sheet(Walk& w, uint32_t sheet, dom::Element& element) {
+  ElementData* d = detail::data_of(element);
+  if (!d) return match_element(w, element);  // first sight: a full match
+  prepare(w, element);
+  w.hits.clear();
+  if (d->matches) w.hits.assign(d->matches->hits.begin(), d->matches->hits.end());
+  size_t const before = w.hits.size();
+  collect_hits(w, sheet, element);
+  if (w.hits.size() == before) return;
+  use_set(*d, w.hits);
+  merge_inline(*d);
+}
+
+template <class Fn>
+void DocumentStyles::State::walk_subtree(dom::Node& root, Fn fn) {
+  Walk w;
+  w.filtered = true;
+  w.filter.seed(root);
+  w.context.quirks = detail::is_quirks(document);
+  for (dom::Node* n = &root; n; n = n->next_in_tree(&root)) {
+    dom::Element* e = n->as_element();
+    if (!e) continue;
+    w.filter.enter(*e);
+    w.hashes.compute(*e);
+    fn(w, *e);
+    w.filter.leave(*e, w.hashes);
+  }
+}
+
+// ---- 5. the public calls -----------------------------------------------------------------
+
+DocumentStyles::DocumentStyles(dom::Document& document, State* state) : document_(document), state_(state) {
   chained_ = document.hooks();
   dom::Hooks ours;
   ours.inserted = &DocumentStyles::on_inserted;
@@ -126,34 +314,113 @@ DocumentStyles::DocumentStyles(dom::Document& document) : document_(document) {
   ours.destroyed = chained_.destroyed ? &DocumentStyles::on_destroyed : nullptr;
   ours.user = this;
   document.set_hooks(ours);
-  dom::LayerCallbacks ext;
-  ext.on_attribute_changed = &DocumentStyles::on_attribute_changed;
-  ext.on_node_destroy = &DocumentStyles::on_node_destroy;
-  ext.user = this;
-  document.register_layer(dom::Layer::Cascade, ext);
 }
 
-DocumentStyles::~DocumentStyles() = default;
+DocumentStyles::~DocumentStyles() {
+  state_->~State();
+  mem::deallocate(state_);
+}
 
-DocumentStyles& DocumentStyles::of(dom::Document& document) {
-  if (auto* s = find(document)) return *s;
+DocumentStyles* DocumentStyles::of(dom::Document& document) {
+  if (auto* s = find(document)) return s;
+  // Another owner of the cascade layer leaves no room for this one.
+  if (document.layer_registered(dom::Layer::Cascade)) return nullptr;
+  void* raw_state = mem::allocate(sizeof(State), alignof(State));
   void* raw = mem::allocate(sizeof(DocumentStyles), alignof(DocumentStyles));
-  if (!raw) throw std::bad_alloc();
-  auto* s = new (raw) DocumentStyles(document);
-  document.set_layer_data(dom::Layer::Cascade, s);
-  return *s;
+  if (!raw_state || !raw) {
+    mem::deallocate(raw_state);
+    mem::deallocate(raw);
+    return nullptr;
+  }
+  auto* s = new (raw) DocumentStyles(document, new (raw_state) State(document));
+  dom::LayerCallbacks layer;
+  layer.on_attribute_changed = &DocumentStyles::on_attribute_changed;
+  layer.on_node_destroy = &DocumentStyles::on_node_destroy;
+  layer.user = s;
+  document.register_layer(dom::Layer::Cascade, layer);
+  document.set_layer_data(dom::Layer::Cascade, s);  // a document's own slot: cannot fail
+  return s;
 }
 
 DocumentStyles* DocumentStyles::find(dom::Document const& document) {
   return static_cast<DocumentStyles*>(document.layer_data(dom::Layer::Cascade));
 }
 
+size_t DocumentStyles::stylesheet_count() const { return state_->sheets.size(); }
+
+Stylesheet const& DocumentStyles::stylesheet(size_t i) const { return *state_->sheets[i].sheet; }
+
+bool DocumentStyles::attach(std::shared_ptr<Stylesheet const> sheet) {
+  if (!sheet) return false;
+  State& st = *state_;
+  try {
+    Sheet s;
+    s.index = std::allocate_shared<detail::RuleIndex>(mem::StdAllocator<detail::RuleIndex>(), *sheet);
+    s.first_position.reserve(sheet->rules.size());
+    uint32_t pos = st.next_order;
+    s.first_order = pos;
+    for (Rule const& rule : sheet->rules) {
+      s.first_position.push_back(pos);
+      if (rule.kind != Rule::Kind::Style) continue;
+      // Saturates only after four billion declarations; order ties then fall back to whatever
+      // the sort leaves.
+      uint64_t const next = uint64_t(pos) + rule.style.declarations.size();
+      pos = next > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(next);
+    }
+    s.end_order = pos;
+    s.sheet = std::move(sheet);
+    st.sheets.push_back(std::move(s));
+  } catch (std::bad_alloc const&) {
+    return false;
+  }
+  auto const added = uint32_t(st.sheets.size() - 1);
+  try {
+    st.walk_subtree(document_, [&](Walk& w, dom::Element& e) { st.add_sheet(w, added, e); });
+  } catch (std::bad_alloc const&) {
+    // Take the sheet back out of every element that already matched it.
+    for (dom::Node* n = &document_; n; n = n->next_in_tree(nullptr))
+      if (ElementData* d = detail::data_of(*n); d && d->matches && d->matches->hits.back().sheet == added)
+        st.unmatch_sheet(*n->as_element(), added);
+    st.sheets.pop_back();
+    return false;
+  }
+  st.next_order = st.sheets.back().end_order;
+  return true;
+}
+
+void DocumentStyles::rematch(dom::Element& element) {
+  Walk w;
+  state_->match_element(w, element);
+}
+
+void DocumentStyles::rematch_subtree(dom::Node& root) {
+  try {
+    state_->walk_subtree(root, [this](Walk& w, dom::Element& e) { state_->match_element(w, e); });
+  } catch (std::bad_alloc const&) {
+    // The walk's own state ran out of memory: the elements not reached keep their matches.
+  }
+}
+
+void DocumentStyles::parse_inline_style(dom::Element& element) {
+  State& st = *state_;
+  ElementData* d = detail::data_of(element);
+  if (!d) return rematch(element);  // first sight: a full match
+  try {
+    st.read_inline_style(element, *d);
+    st.merge_inline(*d);
+  } catch (std::bad_alloc const&) {
+    st.drop_data(element);
+  }
+}
+
+// ---- 6. document callbacks ---------------------------------------------------------------
+
 void DocumentStyles::on_inserted(dom::Node* node, void* user) {
   auto* self = static_cast<DocumentStyles*>(user);
   // Subtrees built while detached are matched once, when they join the document.
   dom::Node const* root = node;
   while (root && root->parent()) root = root->parent();
-  if (root && root->is_document()) self->walk_with_filter(*node, [self](dom::Element& e) { self->match_element(e); });
+  if (root && root->is_document()) self->rematch_subtree(*node);
   if (self->chained_.inserted) self->chained_.inserted(node, self->chained_.user);
 }
 
@@ -171,189 +438,19 @@ void DocumentStyles::on_attribute_changed(dom::Element* element, std::string_vie
   if (element && detail::ascii_iequals(name, "style")) static_cast<DocumentStyles*>(user)->parse_inline_style(*element);
 }
 
-// Frees per-node data without touching `user`.
-void DocumentStyles::on_node_destroy(dom::Node* node, void* data, void*) {
+// The document node's record is released after every other node's, so the cascade is still
+// there for the elements' releases.
+void DocumentStyles::on_node_destroy(dom::Node* node, void* data, void* user) {
   if (!node || !data) return;
-  if (node->is_document()) {
-    auto* self = static_cast<DocumentStyles*>(data);
-    // Hand the hooks back to the records we chained so that nothing calls into this record
-    // once it is gone.
-    auto* doc = static_cast<dom::Document*>(node);
-    dom::Hooks const& current = doc->hooks();
-    if (current.user == self && current.inserted == &DocumentStyles::on_inserted) doc->set_hooks(self->chained_);
-    self->~DocumentStyles();
-    mem::deallocate(self);
-    return;
-  }
-  free_data(static_cast<ElementData*>(data));
-}
-
-size_t DocumentStyles::stylesheet_count() const { return sheets_.size(); }
-
-Stylesheet const& DocumentStyles::stylesheet(size_t i) const { return *sheets_[i].sheet; }
-
-// ---- matching ---------------------------------------------------------------------------
-
-bool DocumentStyles::attach(std::shared_ptr<const Stylesheet> sheet) {
-  if (!sheet) return false;
-  Sheet s;
-  s.index = std::make_unique<Index>();
-  uint32_t pos = next_order_;
-  for (uint32_t r = 0; r < sheet->rules.size(); ++r) {
-    s.first_position.push_back(pos);
-    Rule const& rule = sheet->rules[r];
-    if (rule.kind != Rule::Kind::Style || rule.style.declarations.empty()) continue;
-    // Saturates only after four billion declarations; order ties then fall back to
-    // whatever the sort leaves.
-    uint64_t next = uint64_t(pos) + rule.style.declarations.size();
-    pos = next > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(next);
-    auto const& sels = rule.style.selectors.selectors;
-    for (uint32_t k = 0; k < sels.size(); ++k) s.index->add(sels[k], {r, k, {}});
-  }
-  next_order_ = pos;
-  s.sheet = std::move(sheet);
-  sheets_.push_back(std::move(s));
-  Sheet const& added = sheets_.back();
-  walk_with_filter(document_, [&](dom::Element& e) {
-    if (!data_of(e)) {
-      parse_inline_style(e);  // first sight: a full match
-      return;
-    }
-    ElementData& d = *data_of(e);
-    size_t before = d.entries.size();
-    add_sheet_matches(added, e, d.entries);
-    if (d.entries.size() != before) sort_entries(d.entries);
-  });
-  return true;
-}
-
-template <class Fn>
-void DocumentStyles::walk_with_filter(dom::Node& root, Fn fn) {
-  AncestorFilter filter;
-  filter.seed(root);
-  struct Reset {
-    AncestorFilter const*& slot;
-    ~Reset() { slot = nullptr; }
-  } reset{filter_};
-  filter_ = &filter;
-  for (dom::Node* n = &root; n; n = n->next_in_tree(&root)) {
-    dom::Element* e = n->as_element();
-    if (!e) continue;
-    filter.pop_to(e->parent());
-    fn(*e);
-    filter.push(*e);
-  }
-}
-
-void DocumentStyles::add_sheet_matches(Sheet const& s, dom::Element& e, Vec<CascadeEntry>& out) {
-  Index const& ix = *s.index;
-  thread_local std::vector<RuleRef> candidates;
-  thread_local std::vector<std::pair<uint32_t, uint32_t>> hits;  // rule, specificity
-  candidates.clear();
-  hits.clear();
-  auto take = [&](Index::Map const& map, std::string_view key) {
-    auto it = map.find(key);
-    if (it != map.end()) candidates.insert(candidates.end(), it->second.begin(), it->second.end());
-  };
-  std::string_view id = e.id();
-  if (!id.empty()) take(ix.by_id, id);
-  detail::for_each_html_token(e.class_name(), [&](std::string_view cls) { take(ix.by_class, cls); });
-  if (e.is_html()) {
-    take(ix.by_type, e.local_name());
-  } else {
-    std::string lower(e.local_name());
-    detail::ascii_lower_in_place(lower);
-    take(ix.by_type, lower);
-  }
-  candidates.insert(candidates.end(), ix.universal.begin(), ix.universal.end());
-  if (candidates.empty()) return;
-  auto const& rules = s.sheet->rules;
-  for (RuleRef const& ref : candidates) {
-    if (filter_ && !filter_->may_match(ref.ancestors)) continue;
-    ComplexSelector const& sel = rules[ref.rule].style.selectors.selectors[ref.selector];
-    if (matches(sel, e)) hits.emplace_back(ref.rule, sel.specificity);
-  }
-  if (hits.empty()) return;
-  // One entry set per rule, at the highest specificity among its matching selectors.
-  std::sort(hits.begin(), hits.end());
-  size_t total = out.size();
-  for (auto const& h : hits) total += rules[h.first].style.declarations.size();
-  out.reserve(total);
-  for (size_t i = 0; i < hits.size(); ++i) {
-    if (i + 1 < hits.size() && hits[i + 1].first == hits[i].first) continue;  // keep the last (max)
-    uint32_t r = hits[i].first;
-    uint32_t pos = s.first_position[r];
-    for (Declaration const& decl : rules[r].style.declarations) {
-      uint32_t spec = hits[i].second | (decl.important ? kSpecificityImportant : 0);
-      out.push_back({&decl, spec, pos});
-      if (pos < UINT32_MAX) ++pos;
-    }
-  }
-}
-
-void DocumentStyles::match_element(dom::Element& element) {
-  if (!data_of(element)) {
-    parse_inline_style(element);  // first sight: a full match
-    return;
-  }
-  ElementData& d = *data_of(element);
-  d.entries.clear();
-  for (Sheet const& s : sheets_) add_sheet_matches(s, element, d.entries);
-  add_inline_entries(d);
-  sort_entries(d.entries);
-}
-
-void DocumentStyles::rematch(dom::Element& element) { match_element(element); }
-
-void DocumentStyles::rematch_subtree(dom::Node& root) {
-  walk_with_filter(root, [this](dom::Element& e) { match_element(e); });
-}
-
-void DocumentStyles::parse_inline_style(dom::Element& element) {
-  bool fresh = data_of(element) == nullptr;
-  ElementData& d = ensure_data(element);
-  std::string_view style = element.get_attribute("style");
-  d.inline_declarations = style.empty() ? Declarations{} : parse_declaration_list(style);
-  if (fresh) {
-    // First sight of the element: its sheet matches are due as well.
-    for (Sheet const& s : sheets_) add_sheet_matches(s, element, d.entries);
-  } else {
-    std::erase_if(d.entries, [](CascadeEntry const& e) { return (e.specificity & kSpecificityInline) != 0; });
-  }
-  add_inline_entries(d);
-  sort_entries(d.entries);
-}
-
-// ---- reading ----------------------------------------------------------------------------
-
-std::span<const CascadeEntry> cascade_entries(dom::Element const& element) {
-  ElementData const* d = data_of(element);
-  if (!d) return {};
-  return {d->entries.data(), d->entries.size()};
-}
-
-int walk_styles(dom::Element const& element, StyleWalkFn fn, void* context, bool with_overridden) {
-  std::span<const CascadeEntry> entries = cascade_entries(element);
-  for (size_t i = 0; i < entries.size();) {
-    CascadeEntry const& winner = entries[i];
-    if (int r = fn(element, *winner.declaration, winner.specificity, false, context)) return r;
-    size_t j = i + 1;
-    for (; j < entries.size() && same_property(*entries[j].declaration, *winner.declaration); ++j)
-      if (with_overridden)
-        if (int r = fn(element, *entries[j].declaration, entries[j].specificity, true, context)) return r;
-    i = j;
-  }
-  return 0;
-}
-
-size_t cascade_bytes(dom::Element const& element) {
-  ElementData const* d = data_of(element);
-  if (!d) return 0;
-  size_t n = sizeof(ElementData) + d->entries.capacity() * sizeof(CascadeEntry) +
-             d->inline_declarations.capacity() * sizeof(Declaration);
-  for (Declaration const& decl : d->inline_declarations)
-    n += decl.value.capacity() * sizeof(ComponentValue) + decl.raw.capacity() + decl.name.capacity();
-  return n;
+  auto* self = static_cast<DocumentStyles*>(user);
+  if (!node->is_document()) return self->state_->release(static_cast<ElementData*>(data));
+  // Hand the hooks back to the records we chained so that nothing calls into this record once
+  // it is gone.
+  auto* doc = static_cast<dom::Document*>(node);
+  dom::Hooks const& current = doc->hooks();
+  if (current.user == self && current.inserted == &DocumentStyles::on_inserted) doc->set_hooks(self->chained_);
+  self->~DocumentStyles();
+  mem::deallocate(self);
 }
 
 }  // namespace quorvex::css

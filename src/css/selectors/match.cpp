@@ -1,86 +1,94 @@
 // Matching selectors against DOM elements, right to left, without recursion on the tree:
-// combinator backtracking uses an explicit stack, and only :not/:is/:where nest (their depth
-// is capped when the selector is parsed).
-#include <string_view>
+// combinator backtracking uses an explicit stack, and only argument lists (:not, :is, :where,
+// :has, `of S`) nest, to a depth capped when the selector is parsed.
+//
+// Sections: 1 names and attributes, 2 structure, 3 pseudo-classes, 4 compounds and complex
+// selectors, 5 :has().
+#include "selectors/match.hpp"
+
 #include <vector>
 
+#include "base/guard.hpp"
+#include "base/text.hpp"
 #include "css/selector.hpp"
 #include "dom/dom.hpp"
-#include "text/text.hpp"
+#include "selectors/html_state.hpp"
 
 namespace quorvex::css {
 
+namespace detail {
 namespace {
 
-using detail::ascii_iequals;
-using detail::contains;
-using detail::ends_with;
-using detail::has_html_token;
-using detail::starts_with;
+// ---- 1. names and attributes -------------------------------------------------------------
 
-bool equal(std::string_view a, std::string_view b, bool ci) { return detail::equals(a, b, ci); }
+// Type selectors compare ASCII case-insensitively, as browsers do in HTML documents: HTML
+// element names are stored in lower case, and names of SVG and MathML elements (foreignObject)
+// match however the selector spells them.
+bool type_matches(SimpleSelector const& s, dom::Element const& e) {
+  if (e.is_html()) return same_text(s.lower_name, e.local_name());
+  return ascii_iequals(s.name, e.local_name());
+}
 
-dom::Attribute const* find_attribute(dom::Element const& e, std::string_view lower_name) {
+dom::Attribute const* find_attribute(SimpleSelector const& s, dom::Element const& e) {
+  // HTML attribute names are stored in lower case; other elements keep the case they were
+  // written with (viewBox), which selectors in HTML documents match however they spell it.
   for (dom::Attribute const& a : e.attributes())
-    if (ascii_iequals(a.name(), lower_name)) return &a;
+    if (e.is_html() ? a.name() == s.lower_name : ascii_iequals(a.name(), s.name)) return &a;
   return nullptr;
 }
 
 bool match_attribute(SimpleSelector const& s, dom::Element const& e) {
-  dom::Attribute const* attr = find_attribute(e, s.name);
+  dom::Attribute const* attr = find_attribute(s, e);
   if (!attr) return false;
-  std::string_view v = attr->value();
-  bool ci = s.case_insensitive;
+  std::string_view const v = attr->value();
+  std::string_view const want = s.value;
+  bool const ci = s.case_insensitive || (s.html_case_insensitive && e.is_html());
   switch (s.op) {
     case AttrOp::Exists: return true;
-    case AttrOp::Equals: return equal(v, s.value, ci);
+    case AttrOp::Equals: return equals(v, want, ci);
     case AttrOp::Includes:
-      return s.value.find_first_of(" \t\n\r\f") == std::string::npos && has_html_token(v, s.value, ci);
+      return want.find_first_of(" \t\n\r\f") == std::string_view::npos && has_html_token(v, want, ci);
     case AttrOp::DashMatch:
-      return equal(v, s.value, ci) ||
-             (starts_with(v, s.value, ci) && v.size() > s.value.size() && v[s.value.size()] == '-');
-    case AttrOp::Prefix: return !s.value.empty() && starts_with(v, s.value, ci);
-    case AttrOp::Suffix: return !s.value.empty() && ends_with(v, s.value, ci);
-    case AttrOp::Substring: return !s.value.empty() && contains(v, s.value, ci);
+      return equals(v, want, ci) || (starts_with(v, want, ci) && v.size() > want.size() && v[want.size()] == '-');
+    case AttrOp::Prefix: return !want.empty() && starts_with(v, want, ci);
+    case AttrOp::Suffix: return !want.empty() && ends_with(v, want, ci);
+    case AttrOp::Substring: return !want.empty() && contains(v, want, ci);
   }
   return false;
 }
+
+// ---- 2. structure ------------------------------------------------------------------------
 
 bool same_type(dom::Element const& a, dom::Element const& b) {
   return a.name_space() == b.name_space() && a.local_name() == b.local_name();
 }
 
-// 1-based position among element siblings, from the start or the end, optionally by type.
-int64_t sibling_index(dom::Element const& e, bool from_end, bool of_type) {
+// 1-based position among element siblings, from the start or the end, counting only siblings
+// of the same type (of_type) or matching `of` (when given).
+int64_t sibling_index(MatchContext const& ctx, dom::Element const& e, bool from_end, bool of_type,
+                      SelectorList const* of) {
   int64_t n = 1;
   for (dom::Element const* s = from_end ? e.next_element_sibling() : e.previous_element_sibling(); s;
-       s = from_end ? s->next_element_sibling() : s->previous_element_sibling())
-    if (!of_type || same_type(*s, e)) ++n;
+       s = from_end ? s->next_element_sibling() : s->previous_element_sibling()) {
+    if (of_type && !same_type(*s, e)) continue;
+    if (of && !matches_any(ctx, *of, *s)) continue;
+    ++n;
+  }
   return n;
 }
 
 bool nth_matches(int64_t a, int64_t b, int64_t index) {
   if (a == 0) return index == b;
-  int64_t diff = index - b;
+  int64_t const diff = index - b;
   return diff / a >= 0 && diff % a == 0;
 }
 
-bool is_form_control(dom::Element const& e) {
-  if (!e.is_html()) return false;
-  std::string_view n = e.local_name();
-  return n == "button" || n == "input" || n == "select" || n == "textarea" || n == "optgroup" || n == "option" ||
-         n == "fieldset";
+bool nth(MatchContext const& ctx, SimpleSelector const& s, dom::Element const& e, bool from_end, bool of_type) {
+  if (s.list && !matches_any(ctx, *s.list, e)) return false;
+  return nth_matches(s.a, s.b, sibling_index(ctx, e, from_end, of_type, s.list));
 }
 
-bool is_checked(dom::Element const& e) {
-  if (!e.is_html()) return false;
-  if (e.local_name() == "input") {
-    std::string_view type = e.get_attribute("type");
-    return (ascii_iequals(type, "checkbox") || ascii_iequals(type, "radio")) && e.has_attribute("checked");
-  }
-  return e.local_name() == "option" && e.has_attribute("selected");
-}
-
+// Comments and processing instructions do not count; any text does, white space included.
 bool is_empty(dom::Element const& e) {
   for (dom::Node const* c = e.first_child(); c; c = c->next_sibling()) {
     if (c->is_element()) return false;
@@ -89,65 +97,138 @@ bool is_empty(dom::Element const& e) {
   return true;
 }
 
-bool match_list_any(SelectorList const& list, dom::Element const& e) {
-  for (ComplexSelector const& s : list.selectors)
-    if (matches(s, e)) return true;
-  return false;
-}
+bool is_root(dom::Element const& e) { return e.parent() && e.parent()->is_document(); }
 
-bool match_pseudo(SimpleSelector const& s, dom::Element const& e) {
+// ---- 3. pseudo-classes -------------------------------------------------------------------
+
+bool has_matches(MatchContext const& ctx, SelectorList const& list, dom::Element const& e);
+
+bool match_pseudo(MatchContext const& ctx, SimpleSelector const& s, dom::Element const& e) {
   switch (s.pseudo) {
-    case PseudoClass::Not: return !match_list_any(*s.list, e);
+    case PseudoClass::Not: return !matches_any(ctx, *s.list, e);
     case PseudoClass::Is:
-    case PseudoClass::Where: return match_list_any(*s.list, e);
-    case PseudoClass::Root: return e.parent() && e.parent()->is_document();
+    case PseudoClass::Where: return matches_any(ctx, *s.list, e);
+    case PseudoClass::Has: return has_matches(ctx, *s.list, e);
+    case PseudoClass::Root:
+    case PseudoClass::Scope: return is_root(e);
     case PseudoClass::Empty: return is_empty(e);
     case PseudoClass::FirstChild: return !e.previous_element_sibling();
     case PseudoClass::LastChild: return !e.next_element_sibling();
     case PseudoClass::OnlyChild: return !e.previous_element_sibling() && !e.next_element_sibling();
-    case PseudoClass::FirstOfType: return sibling_index(e, false, true) == 1;
-    case PseudoClass::LastOfType: return sibling_index(e, true, true) == 1;
-    case PseudoClass::OnlyOfType: return sibling_index(e, false, true) == 1 && sibling_index(e, true, true) == 1;
-    case PseudoClass::NthChild: return nth_matches(s.a, s.b, sibling_index(e, false, false));
-    case PseudoClass::NthLastChild: return nth_matches(s.a, s.b, sibling_index(e, true, false));
-    case PseudoClass::NthOfType: return nth_matches(s.a, s.b, sibling_index(e, false, true));
-    case PseudoClass::NthLastOfType: return nth_matches(s.a, s.b, sibling_index(e, true, true));
+    case PseudoClass::FirstOfType: return sibling_index(ctx, e, false, true, nullptr) == 1;
+    case PseudoClass::LastOfType: return sibling_index(ctx, e, true, true, nullptr) == 1;
+    case PseudoClass::OnlyOfType:
+      return sibling_index(ctx, e, false, true, nullptr) == 1 && sibling_index(ctx, e, true, true, nullptr) == 1;
+    case PseudoClass::NthChild: return nth(ctx, s, e, false, false);
+    case PseudoClass::NthLastChild: return nth(ctx, s, e, true, false);
+    case PseudoClass::NthOfType: return nth(ctx, s, e, false, true);
+    case PseudoClass::NthLastOfType: return nth(ctx, s, e, true, true);
+    case PseudoClass::Link: return is_link(e);
     case PseudoClass::Checked: return is_checked(e);
-    case PseudoClass::Disabled: return is_form_control(e) && e.has_attribute("disabled");
-    case PseudoClass::Enabled: return is_form_control(e) && !e.has_attribute("disabled");
-    default: return false;  // interaction states and unknown pseudo-classes
+    case PseudoClass::Disabled: return is_disabled(e);
+    case PseudoClass::Enabled: return can_be_disabled(e) && !is_disabled(e);
+    case PseudoClass::Required: return is_required(e);
+    case PseudoClass::Optional: return is_optional(e);
+    case PseudoClass::ReadWrite: return e.is_html() && is_read_write(e);
+    case PseudoClass::ReadOnly: return e.is_html() && !is_read_write(e);
+    case PseudoClass::PlaceholderShown: return is_placeholder_shown(e);
+    case PseudoClass::Default: return is_default(e);
+    case PseudoClass::Indeterminate: return is_indeterminate(e);
+    case PseudoClass::Defined: return is_defined(e);
+    case PseudoClass::Lang: return language_matches(language_of(e), s.value);
+    case PseudoClass::Dir: return direction_of(e) == s.value;
+    case PseudoClass::Visited:
+    case PseudoClass::Hover:
+    case PseudoClass::Active:
+    case PseudoClass::Focus:
+    case PseudoClass::FocusWithin:
+    case PseudoClass::FocusVisible:
+    case PseudoClass::OtherState: return false;
   }
+  return false;
 }
 
-bool match_simple(SimpleSelector const& s, dom::Element const& e) {
+bool match_simple(MatchContext const& ctx, SimpleSelector const& s, dom::Element const& e) {
   switch (s.kind) {
     case SimpleKind::Universal: return true;
-    case SimpleKind::Type: return e.is_html() ? ascii_iequals(s.name, e.local_name()) : s.name == e.local_name();
+    case SimpleKind::Type: return type_matches(s, e);
     case SimpleKind::Id: {
-      std::string_view id = e.id();
-      return id.data() && id == s.name;
+      std::string_view const id = e.id();
+      return id.data() && equals(id, s.name, ctx.quirks);
     }
-    case SimpleKind::Class: return has_html_token(e.class_name(), s.name, false);
+    case SimpleKind::Class: return has_html_token(e.class_name(), s.name, ctx.quirks);
     case SimpleKind::Attribute: return match_attribute(s, e);
-    case SimpleKind::PseudoClass: return match_pseudo(s, e);
+    case SimpleKind::PseudoClass: return match_pseudo(ctx, s, e);
     case SimpleKind::PseudoElement: return false;
   }
   return false;
 }
 
-bool match_compound(Compound const& c, dom::Element const& e) {
+// ---- 4. compounds and complex selectors --------------------------------------------------
+
+bool match_compound(MatchContext const& ctx, Compound const& c, dom::Element const& e) {
   for (SimpleSelector const& s : c.simples)
-    if (!match_simple(s, e)) return false;
+    if (!match_simple(ctx, s, e)) return false;
   return true;
+}
+
+// A relative selector's leftmost compound, matched at `e`, must stand in its combinator's
+// relation to the :has() anchor.
+bool anchored(Combinator c, dom::Element const& e, dom::Element const* anchor) {
+  if (!anchor) return false;
+  switch (c) {
+    case Combinator::Child: return e.parent() == anchor;
+    case Combinator::Descendant: return anchor != &e && anchor->contains(&e);
+    case Combinator::NextSibling: return e.previous_element_sibling() == anchor;
+    case Combinator::SubsequentSibling:
+      for (dom::Element const* s = e.previous_element_sibling(); s; s = s->previous_element_sibling())
+        if (s == anchor) return true;
+      return false;
+    case Combinator::None: return false;
+  }
+  return false;
+}
+
+// ---- 5. :has() ---------------------------------------------------------------------------
+
+// Whether any element in the scope of the relative selectors matches one of them. The scope is
+// the anchor's descendants for > and descendant selectors, and its later siblings (with their
+// descendants when the selector goes down again) for + and ~.
+bool has_matches(MatchContext const& ctx, SelectorList const& list, dom::Element const& e) {
+  MatchContext inner = ctx;
+  inner.anchor = &e;
+  for (ComplexSelector const& sel : list.selectors) {
+    Combinator const lead = sel.compounds.front().combinator;
+    bool goes_down = false;  // past the leading combinator
+    for (Compound const& c : sel.compounds.subspan(1))
+      goes_down = goes_down || c.combinator == Combinator::Child || c.combinator == Combinator::Descendant;
+    if (lead == Combinator::Child && !goes_down) {
+      for (dom::Element const* x = e.first_element_child(); x; x = x->next_element_sibling())
+        if (matches_complex(inner, sel, *x)) return true;
+      continue;
+    }
+    if (lead == Combinator::Child || lead == Combinator::Descendant) {
+      for (dom::Node const* n = e.first_child(); n; n = n->next_in_tree(&e))
+        if (dom::Element const* x = n->as_element(); x && matches_complex(inner, sel, *x)) return true;
+      continue;
+    }
+    for (dom::Element const* s = e.next_element_sibling(); s; s = s->next_element_sibling()) {
+      dom::Node const* stop = goes_down ? s : nullptr;
+      for (dom::Node const* n = s; n; n = goes_down ? n->next_in_tree(stop) : nullptr)
+        if (dom::Element const* x = n->as_element(); x && matches_complex(inner, sel, *x)) return true;
+      if (lead == Combinator::NextSibling && !goes_down && sel.compounds.size() == 1) break;
+    }
+  }
+  return false;
 }
 
 }  // namespace
 
-bool matches(ComplexSelector const& sel, dom::Element const& element) {
+bool matches_complex(MatchContext const& ctx, ComplexSelector const& sel, dom::Element const& element) {
   if (sel.never_matches || sel.compounds.empty()) return false;
   auto const& c = sel.compounds;
-  size_t last = c.size() - 1;
-  if (!match_compound(c[last], element)) return false;
+  size_t const last = c.size() - 1;
+  if (!match_compound(ctx, c[last], element)) return false;
   // Each frame: compound k matched at `at`; `cursor` is the last candidate tried for k - 1.
   struct Frame {
     size_t k;
@@ -166,17 +247,22 @@ bool matches(ComplexSelector const& sel, dom::Element const& element) {
   frames[depth++] = {last, &element, nullptr};
   while (depth > 0) {
     Frame& f = frames[depth - 1];
-    if (f.k == 0) return true;
-    Combinator comb = c[f.k].combinator;
+    if (f.k == 0) {
+      if (!sel.relative || anchored(c[0].combinator, *f.at, ctx.anchor)) return true;
+      --depth;
+      continue;
+    }
+    Combinator const comb = c[f.k].combinator;
     dom::Element const* cand = nullptr;
     switch (comb) {
       case Combinator::Child: cand = f.cursor ? nullptr : f.at->parent_element(); break;
       case Combinator::NextSibling: cand = f.cursor ? nullptr : f.at->previous_element_sibling(); break;
       case Combinator::Descendant:
         cand = (f.cursor ? f.cursor : f.at)->parent_element();
-        // No ancestor left: any other choice further right has a subset of these
-        // ancestors, so the whole selector fails (keeps hostile selectors linear).
-        if (!cand) return false;
+        // No ancestor left: any other choice further right has a subset of these ancestors,
+        // so the whole selector fails (keeps hostile selectors linear). A relative selector
+        // must also stay below its anchor.
+        if (!cand || (sel.relative && cand == ctx.anchor)) return false;
         break;
       case Combinator::SubsequentSibling: cand = (f.cursor ? f.cursor : f.at)->previous_element_sibling(); break;
       case Combinator::None: return true;
@@ -186,17 +272,42 @@ bool matches(ComplexSelector const& sel, dom::Element const& element) {
       continue;
     }
     f.cursor = cand;
-    size_t k = f.k - 1;
-    if (match_compound(c[k], *cand)) frames[depth++] = {k, cand, nullptr};
+    size_t const k = f.k - 1;
+    if (match_compound(ctx, c[k], *cand)) frames[depth++] = {k, cand, nullptr};
   }
   return false;
 }
 
-int64_t match_specificity(SelectorList const& list, dom::Element const& element) {
-  int64_t best = -1;
+bool matches_any(MatchContext const& ctx, SelectorList const& list, dom::Element const& e) {
   for (ComplexSelector const& s : list.selectors)
-    if (s.specificity > best && matches(s, element)) best = s.specificity;
-  return best;
+    if (matches_complex(ctx, s, e)) return true;
+  return false;
+}
+
+bool is_quirks(dom::Document const& document) { return document.quirks_mode() == dom::QuirksMode::Quirks; }
+
+MatchContext context_for(dom::Element const& e) {
+  MatchContext ctx;
+  dom::Document const* doc = e.owner_document();
+  ctx.quirks = doc && is_quirks(*doc);
+  return ctx;
+}
+
+}  // namespace detail
+
+bool matches(ComplexSelector const& sel, dom::Element const& element) {
+  return detail::or_on_failure<bool>(
+      false, [&]() -> bool { return detail::matches_complex(detail::context_for(element), sel, element); });
+}
+
+int64_t match_specificity(SelectorList const& list, dom::Element const& element) {
+  return detail::or_on_failure<int64_t>(int64_t(-1), [&]() -> int64_t {
+    detail::MatchContext const ctx = detail::context_for(element);
+    int64_t best = -1;
+    for (ComplexSelector const& s : list.selectors)
+      if (s.specificity > best && detail::matches_complex(ctx, s, element)) best = s.specificity;
+    return best;
+  });
 }
 
 }  // namespace quorvex::css

@@ -1,19 +1,143 @@
-// Selector parsing and specificity (Selectors Level 4 subset).
-#include "css/selector.hpp"
+// Selector parsing and specificity (Selectors Level 4, as browsers accept it).
+//
+// Sections: 1 names, 2 the parser (lists, complex selectors, compounds, simple selectors,
+// pseudo-classes), 3 public entry points and inspection.
+//
+// Parts are collected on scratch stacks and copied into the arena once complete, so a
+// selector costs no allocation beyond its final storage. Only argument lists nest, and their
+// depth is capped.
+#include "selectors/parse.hpp"
 
 #include <algorithm>
+#include <vector>
 
-#include "text/text.hpp"
+#include "base/text.hpp"
 
 namespace quorvex::css {
-
-using detail::ascii_iequals;
 
 uint32_t pack_specificity(uint32_t ids, uint32_t classes, uint32_t types) {
   return std::min(ids, 511u) << 18 | std::min(classes, 511u) << 9 | std::min(types, 511u);
 }
 
 namespace {
+
+using detail::Arena;
+using detail::ascii_iequals;
+
+// ---- 1. names ----------------------------------------------------------------------------
+
+struct PseudoName {
+  std::string_view name;
+  PseudoClass pseudo;
+};
+
+constexpr PseudoName kPseudoClasses[] = {
+    {"root", PseudoClass::Root},
+    {"scope", PseudoClass::Scope},
+    {"empty", PseudoClass::Empty},
+    {"first-child", PseudoClass::FirstChild},
+    {"last-child", PseudoClass::LastChild},
+    {"only-child", PseudoClass::OnlyChild},
+    {"first-of-type", PseudoClass::FirstOfType},
+    {"last-of-type", PseudoClass::LastOfType},
+    {"only-of-type", PseudoClass::OnlyOfType},
+    {"link", PseudoClass::Link},
+    {"any-link", PseudoClass::Link},
+    {"-webkit-any-link", PseudoClass::Link},
+    {"visited", PseudoClass::Visited},
+    {"checked", PseudoClass::Checked},
+    {"disabled", PseudoClass::Disabled},
+    {"enabled", PseudoClass::Enabled},
+    {"required", PseudoClass::Required},
+    {"optional", PseudoClass::Optional},
+    {"read-only", PseudoClass::ReadOnly},
+    {"read-write", PseudoClass::ReadWrite},
+    {"placeholder-shown", PseudoClass::PlaceholderShown},
+    {"default", PseudoClass::Default},
+    {"indeterminate", PseudoClass::Indeterminate},
+    {"defined", PseudoClass::Defined},
+    {"hover", PseudoClass::Hover},
+    {"active", PseudoClass::Active},
+    {"focus", PseudoClass::Focus},
+    {"focus-within", PseudoClass::FocusWithin},
+    {"focus-visible", PseudoClass::FocusVisible},
+    {"target", PseudoClass::OtherState},
+    {"fullscreen", PseudoClass::OtherState},
+    {"modal", PseudoClass::OtherState},
+    {"popover-open", PseudoClass::OtherState},
+    {"open", PseudoClass::OtherState},
+    {"autofill", PseudoClass::OtherState},
+    {"-webkit-autofill", PseudoClass::OtherState},
+    {"valid", PseudoClass::OtherState},
+    {"invalid", PseudoClass::OtherState},
+    {"user-valid", PseudoClass::OtherState},
+    {"user-invalid", PseudoClass::OtherState},
+    {"in-range", PseudoClass::OtherState},
+    {"out-of-range", PseudoClass::OtherState},
+    {"paused", PseudoClass::OtherState},
+    {"playing", PseudoClass::OtherState},
+    {"picture-in-picture", PseudoClass::OtherState},
+};
+
+constexpr PseudoName kPseudoFunctions[] = {
+    {"not", PseudoClass::Not},
+    {"is", PseudoClass::Is},
+    {"-webkit-any", PseudoClass::Is},
+    {"where", PseudoClass::Where},
+    {"has", PseudoClass::Has},
+    {"nth-child", PseudoClass::NthChild},
+    {"nth-last-child", PseudoClass::NthLastChild},
+    {"nth-of-type", PseudoClass::NthOfType},
+    {"nth-last-of-type", PseudoClass::NthLastOfType},
+    {"lang", PseudoClass::Lang},
+    {"dir", PseudoClass::Dir},
+};
+
+// Pseudo-elements that CSS 2 allowed with a single colon.
+constexpr std::string_view kLegacyPseudoElements[] = {"before", "after", "first-line", "first-letter"};
+
+constexpr std::string_view kPseudoElements[] = {
+    "before",        "after",          "first-line",  "first-letter",         "marker",
+    "placeholder",   "selection",      "backdrop",    "file-selector-button", "cue",
+    "grammar-error", "spelling-error", "target-text",
+};
+
+// Attributes whose values HTML compares ASCII case-insensitively in selectors on HTML elements.
+constexpr std::string_view kCaseInsensitiveHtmlAttributes[] = {
+    "accept",   "accept-charset", "align",    "alink",      "axis",   "bgcolor",  "charset",   "checked",  "clear",
+    "codetype", "color",          "compact",  "declare",    "defer",  "dir",      "direction", "disabled", "enctype",
+    "face",     "frame",          "hreflang", "http-equiv", "lang",   "language", "link",      "media",    "method",
+    "multiple", "nohref",         "noresize", "noshade",    "nowrap", "readonly", "rel",       "rev",      "rules",
+    "scope",    "scrolling",      "selected", "shape",      "target", "text",     "type",      "valign",   "valuetype",
+    "vlink",
+};
+
+template <size_t N>
+bool listed(std::string_view const (&names)[N], std::string_view name) {
+  return std::find(std::begin(names), std::end(names), name) != std::end(names);
+}
+
+template <size_t N>
+bool find_pseudo(PseudoName const (&table)[N], std::string_view name, PseudoClass& out) {
+  for (PseudoName const& p : table)
+    if (p.name == name) {
+      out = p.pseudo;
+      return true;
+    }
+  return false;
+}
+
+bool is_known_pseudo_element(std::string_view lower) {
+  // Vendor pseudo-elements of the `-webkit-` family are accepted as browsers accept them.
+  return listed(kPseudoElements, lower) || lower.starts_with("-webkit-");
+}
+
+// What may follow a pseudo-element in its compound, as Chromium accepts it: user-action
+// pseudo-classes after the vendor pseudo-elements (`::-webkit-scrollbar:hover`), nothing else.
+bool may_follow_pseudo_element(std::string_view pseudo_element, SimpleSelector const& s) {
+  if (s.kind != SimpleKind::PseudoClass || !pseudo_element.starts_with("-webkit-")) return false;
+  return s.pseudo == PseudoClass::Hover || s.pseudo == PseudoClass::Active || s.pseudo == PseudoClass::Focus;
+}
 
 struct Counts {
   uint32_t ids = 0, classes = 0, types = 0;
@@ -24,68 +148,94 @@ struct Counts {
   }
 };
 
-struct PseudoName {
-  std::string_view name;
-  PseudoClass pseudo;
-};
+// ---- 2. the parser -----------------------------------------------------------------------
 
-constexpr PseudoName kPseudoClasses[] = {
-    {"root", PseudoClass::Root},
-    {"empty", PseudoClass::Empty},
-    {"first-child", PseudoClass::FirstChild},
-    {"last-child", PseudoClass::LastChild},
-    {"only-child", PseudoClass::OnlyChild},
-    {"first-of-type", PseudoClass::FirstOfType},
-    {"last-of-type", PseudoClass::LastOfType},
-    {"only-of-type", PseudoClass::OnlyOfType},
-    {"checked", PseudoClass::Checked},
-    {"disabled", PseudoClass::Disabled},
-    {"enabled", PseudoClass::Enabled},
-    {"hover", PseudoClass::Hover},
-    {"active", PseudoClass::Active},
-    {"focus", PseudoClass::Focus},
-    {"focus-within", PseudoClass::FocusWithin},
-    {"focus-visible", PseudoClass::FocusVisible},
+// How an argument list treats its branches.
+enum class ListMode : uint8_t {
+  Plain,      // any invalid branch invalidates the list; at least one branch
+  Forgiving,  // :is() and :where(): invalid branches are dropped; may end up empty
+  Relative,   // :has(): relative selectors, any invalid one invalidates the list
 };
-
-constexpr PseudoName kPseudoFunctions[] = {
-    {"not", PseudoClass::Not},
-    {"is", PseudoClass::Is},
-    {"where", PseudoClass::Where},
-    {"nth-child", PseudoClass::NthChild},
-    {"nth-last-child", PseudoClass::NthLastChild},
-    {"nth-of-type", PseudoClass::NthOfType},
-    {"nth-last-of-type", PseudoClass::NthLastOfType},
-};
-
-// Pseudo-elements that CSS 2 allowed with a single colon.
-constexpr std::string_view kLegacyPseudoElements[] = {"before", "after", "first-line", "first-letter"};
 
 class SelectorParser {
  public:
-  explicit SelectorParser(ComponentValues const& v) : v_(v) {}
+  SelectorParser(ComponentValues const& v, Arena& arena) : v_(v), arena_(arena) {}
+  SelectorParser(SelectorParser const&) = delete;
+  SelectorParser& operator=(SelectorParser const&) = delete;
+  // Leaves the shared scratch as it was, also when running out of memory cut a parse short.
+  ~SelectorParser() {
+    complexes_.resize(base_complexes_);
+    compounds_.resize(base_compounds_);
+    simples_.resize(base_simples_);
+  }
 
-  bool list(uint32_t first, uint32_t last, int depth, SelectorList& out) {
-    if (depth > kMaxSelectorNesting) return false;
+  bool list(uint32_t first, uint32_t last, int depth, ListMode mode, SelectorList& out) {
+    // Past the limits the whole selector is invalid, forgiving arguments or not.
+    if (depth > kMaxSelectorNesting) over_limit_ = true;
+    if (over_limit_) return false;
+    size_t const mark = complexes_.size();
     uint32_t start = first;
     for (uint32_t i = first;; i = v_[i].next) {
-      if (i >= last || v_[i].token.type == TokenType::Comma) {
+      if (i >= last || tok(i).type == TokenType::Comma) {
         ComplexSelector sel;
-        if (!complex(start, i, depth, sel)) return false;
-        out.selectors.push_back(std::move(sel));
+        bool pseudo_element = false;
+        bool ok = complex(start, i, depth, mode == ListMode::Relative, sel, pseudo_element);
+        // Arguments of pseudo-classes take no pseudo-elements.
+        if (ok && pseudo_element && depth > 0) ok = false;
+        if (ok)
+          complexes_.push_back(sel);
+        else if (mode != ListMode::Forgiving || over_limit_)
+          return drop_to(mark, false);
         if (i >= last) break;
         start = v_[i].next;
       }
     }
-    return !out.selectors.empty();
+    if (mode != ListMode::Forgiving && complexes_.size() == mark) return false;
+    out.selectors = take(complexes_, mark);
+    return true;
   }
 
  private:
   ComponentValues const& v_;
-  int compounds_ = 0;
+  Arena& arena_;
+  int compounds_made_ = 0;
+  int has_depth_ = 0;        // > 0 while reading a :has() argument, where :has() may not nest
+  bool over_limit_ = false;  // nesting or compound count past its limit
+  // Scratch stacks: a part's pieces are pushed, then moved into the arena as one array. They
+  // keep their capacity from one selector list to the next.
+  struct Scratch {
+    std::vector<ComplexSelector> complexes;
+    std::vector<Compound> compounds;
+    std::vector<SimpleSelector> simples;
+  };
+  static Scratch& scratch() {
+    thread_local Scratch s;
+    return s;
+  }
+  Scratch& scratch_ = scratch();
+  size_t const base_complexes_ = scratch_.complexes.size(), base_compounds_ = scratch_.compounds.size(),
+               base_simples_ = scratch_.simples.size();
+  std::vector<ComplexSelector>& complexes_ = scratch_.complexes;
+  std::vector<Compound>& compounds_ = scratch_.compounds;
+  std::vector<SimpleSelector>& simples_ = scratch_.simples;
 
   Token const& tok(uint32_t i) const { return v_[i].token; }
   bool is_ws(uint32_t i, uint32_t last) const { return i < last && tok(i).type == TokenType::Whitespace; }
+  uint32_t skip_ws(uint32_t i, uint32_t last) const {
+    while (is_ws(i, last)) i = v_[i].next;
+    return i;
+  }
+
+  template <class T>
+  std::span<T const> take(std::vector<T>& stack, size_t mark) {
+    std::span<T const> out = arena_.copy(std::span<T const>(stack.data() + mark, stack.size() - mark));
+    stack.resize(mark);
+    return out;
+  }
+  bool drop_to(size_t mark, bool result) {
+    complexes_.resize(mark);
+    return result;
+  }
 
   static Combinator combinator_of(Token const& t) {
     if (t.is_delim('>')) return Combinator::Child;
@@ -94,23 +244,50 @@ class SelectorParser {
     return Combinator::None;
   }
 
-  bool complex(uint32_t first, uint32_t last, int depth, ComplexSelector& out) {
-    uint32_t i = first;
-    while (is_ws(i, last)) i = v_[i].next;
+  std::string_view lowered(std::string_view s) {
+    bool upper = false;
+    for (char c : s) upper = upper || (c >= 'A' && c <= 'Z');
+    if (!upper) return s;
+    std::string copy(s);
+    detail::ascii_lower_in_place(copy);
+    return arena_.copy(copy);
+  }
+
+  // One complex selector over [first, last); `relative` reads a leading combinator.
+  bool complex(uint32_t first, uint32_t last, int depth, bool relative, ComplexSelector& out, bool& pseudo_element) {
+    size_t const mark = compounds_.size();
+    auto fail = [&] {
+      compounds_.resize(mark);
+      return false;
+    };
+    uint32_t i = skip_ws(first, last);
     Counts counts;
     Combinator pending = Combinator::None;
+    if (relative) {
+      pending = Combinator::Descendant;
+      if (i < last && combinator_of(tok(i)) != Combinator::None) {
+        pending = combinator_of(tok(i));
+        i = skip_ws(v_[i].next, last);
+      }
+      out.relative = true;
+    }
     bool expect_compound = true;
     while (i < last) {
       if (expect_compound) {
-        if (++compounds_ > kMaxSelectorCompounds) return false;
+        if (++compounds_made_ > kMaxSelectorCompounds) {
+          over_limit_ = true;
+          return fail();
+        }
+        // Nothing may follow a compound with a pseudo-element.
+        if (pseudo_element) return fail();
         Compound c;
-        c.combinator = out.compounds.empty() ? Combinator::None : pending;
-        if (!compound(i, last, depth, c, counts, out.never_matches)) return false;
-        out.compounds.push_back(std::move(c));
+        c.combinator = pending;
+        if (!compound(i, last, depth, c, counts, out.never_matches, pseudo_element)) return fail();
+        compounds_.push_back(c);
         expect_compound = false;
         continue;
       }
-      // Between compounds: whitespace and at most one explicit combinator.
+      // Between compounds: white space and at most one explicit combinator.
       bool saw_ws = false;
       while (is_ws(i, last)) {
         saw_ws = true;
@@ -119,79 +296,110 @@ class SelectorParser {
       if (i >= last) break;
       Combinator c = combinator_of(tok(i));
       if (c != Combinator::None) {
-        i = v_[i].next;
-        while (is_ws(i, last)) i = v_[i].next;
-        if (i >= last) return false;
+        i = skip_ws(v_[i].next, last);
+        if (i >= last) return fail();
       } else if (saw_ws) {
         c = Combinator::Descendant;
       } else {
-        return false;
+        return fail();
       }
       pending = c;
       expect_compound = true;
     }
-    if (out.compounds.empty() || expect_compound) return false;
+    if (compounds_.size() == mark || expect_compound) return fail();
+    out.compounds = take(compounds_, mark);
     out.specificity = pack_specificity(counts.ids, counts.classes, counts.types);
     return true;
   }
 
-  // Reads simple selectors from i until whitespace, a combinator, or `last`.
-  bool compound(uint32_t& i, uint32_t last, int depth, Compound& c, Counts& counts, bool& never) {
-    bool first_simple = true;
+  // Reads simple selectors from i until white space, a combinator, or `last`.
+  bool compound(uint32_t& i, uint32_t last, int depth, Compound& c, Counts& counts, bool& never, bool& pseudo_element) {
+    size_t const mark = simples_.size();
+    auto fail = [&] {
+      simples_.resize(mark);
+      return false;
+    };
+    std::string_view pseudo_element_name;  // of this compound, once read
     while (i < last) {
       Token const& t = tok(i);
       if (t.type == TokenType::Whitespace || combinator_of(t) != Combinator::None) break;
       SimpleSelector s;
-      if (t.type == TokenType::Ident || t.is_delim('*')) {
-        if (!first_simple) return false;
-        uint32_t n = v_[i].next;
-        if (n < last && tok(n).is_delim('|')) return false;  // namespace prefixes: unsupported
-        if (t.type == TokenType::Ident) {
-          s.kind = SimpleKind::Type;
-          s.name = t.value;
-          ++counts.types;
-        }
-        i = n;
+      bool const first = simples_.size() == mark;
+      if (t.type == TokenType::Ident || t.is_delim('*') || t.is_delim('|')) {
+        if (!first || !type_selector(i, last, s, counts, never)) return fail();
       } else if (t.type == TokenType::Hash) {
-        if (!t.id_hash) return false;
+        if (!t.id_hash) return fail();
         s.kind = SimpleKind::Id;
         s.name = t.value;
         ++counts.ids;
         i = v_[i].next;
       } else if (t.is_delim('.')) {
-        uint32_t n = v_[i].next;
-        if (n >= last || tok(n).type != TokenType::Ident) return false;
+        uint32_t const n = v_[i].next;
+        if (n >= last || tok(n).type != TokenType::Ident) return fail();
         s.kind = SimpleKind::Class;
         s.name = tok(n).value;
         ++counts.classes;
         i = v_[n].next;
       } else if (t.type == TokenType::LeftBracket) {
-        if (!attribute(i, s)) return false;
+        if (!attribute(i, s)) return fail();
         ++counts.classes;
         i = v_[i].next;
       } else if (t.type == TokenType::Colon) {
-        if (!pseudo(i, last, depth, s, counts, never)) return false;
+        if (!pseudo(i, last, depth, s, counts)) return fail();
       } else {
-        return false;
+        return fail();
       }
-      first_simple = false;
-      c.simples.push_back(std::move(s));
+      if (!pseudo_element_name.empty() && !may_follow_pseudo_element(pseudo_element_name, s)) return fail();
+      if (s.kind == SimpleKind::PseudoElement) {
+        never = true;
+        pseudo_element = true;
+        pseudo_element_name = s.name;
+      }
+      simples_.push_back(s);
     }
-    return !first_simple;
+    if (simples_.size() == mark) return false;
+    c.simples = take(simples_, mark);
+    return true;
+  }
+
+  // `name`, `*`, and their namespace-prefixed forms `*|name` (any namespace) and `|name` (no
+  // namespace, which no element here has). Other prefixes would need @namespace: invalid.
+  bool type_selector(uint32_t& i, uint32_t last, SimpleSelector& s, Counts& counts, bool& never) {
+    auto is_name_or_star = [&](uint32_t k) {
+      return k < last && (tok(k).type == TokenType::Ident || tok(k).is_delim('*'));
+    };
+    uint32_t name = i;
+    if (tok(i).is_delim('|')) {
+      name = v_[i].next;
+      if (!is_name_or_star(name)) return false;
+      never = true;
+    } else {
+      uint32_t const n = v_[i].next;
+      if (n < last && tok(n).is_delim('|')) {
+        if (!tok(i).is_delim('*')) return false;
+        name = v_[n].next;
+        if (!is_name_or_star(name)) return false;
+      }
+    }
+    if (tok(name).type == TokenType::Ident) {
+      s.kind = SimpleKind::Type;
+      s.name = tok(name).value;
+      s.lower_name = lowered(s.name);
+      ++counts.types;
+    }
+    i = v_[name].next;
+    return true;
   }
 
   bool attribute(uint32_t block, SimpleSelector& s) {
-    uint32_t i = block + 1, last = v_[block].next;
-    auto skip_ws = [&] {
-      while (is_ws(i, last)) i = v_[i].next;
-    };
-    skip_ws();
+    uint32_t i = block + 1;
+    uint32_t const last = v_[block].next;
+    i = skip_ws(i, last);
     if (i >= last || tok(i).type != TokenType::Ident) return false;
     s.kind = SimpleKind::Attribute;
     s.name = tok(i).value;
-    detail::ascii_lower_in_place(s.name);
-    i = v_[i].next;
-    skip_ws();
+    s.lower_name = lowered(s.name);
+    i = skip_ws(v_[i].next, last);
     if (i >= last) {
       s.op = AttrOp::Exists;
       return true;
@@ -208,25 +416,22 @@ class SelectorParser {
       case TokenType::SubstringMatch: s.op = AttrOp::Substring; break;
       default: return false;
     }
-    i = v_[i].next;
-    skip_ws();
+    i = skip_ws(v_[i].next, last);
     if (i >= last || (tok(i).type != TokenType::Ident && tok(i).type != TokenType::String)) return false;
     s.value = tok(i).value;
-    i = v_[i].next;
-    skip_ws();
+    i = skip_ws(v_[i].next, last);
     if (i < last) {
       if (tok(i).type != TokenType::Ident) return false;
-      if (ascii_iequals(tok(i).value, "i"))
-        s.case_insensitive = true;
-      else if (!ascii_iequals(tok(i).value, "s"))
-        return false;
-      i = v_[i].next;
-      skip_ws();
+      // Only the `i` flag: Chromium rejects the `s` flag, and so does this parser.
+      if (!ascii_iequals(tok(i).value, "i")) return false;
+      s.case_insensitive = true;
+      i = skip_ws(v_[i].next, last);
     }
+    s.html_case_insensitive = !s.case_insensitive && listed(kCaseInsensitiveHtmlAttributes, s.lower_name);
     return i >= last;
   }
 
-  bool pseudo(uint32_t& i, uint32_t last, int depth, SimpleSelector& s, Counts& counts, bool& never) {
+  bool pseudo(uint32_t& i, uint32_t last, int depth, SimpleSelector& s, Counts& counts) {
     uint32_t n = v_[i].next;
     bool element = false;
     if (n < last && tok(n).type == TokenType::Colon) {
@@ -236,78 +441,156 @@ class SelectorParser {
     if (n >= last) return false;
     Token const& t = tok(n);
     if (t.type != TokenType::Ident && t.type != TokenType::Function) return false;
-    s.name = t.value;
-    detail::ascii_lower_in_place(s.name);
+    s.name = lowered(t.value);
     i = v_[n].next;
-    if (!element && t.type == TokenType::Ident)
-      for (auto legacy : kLegacyPseudoElements)
-        if (s.name == legacy) element = true;
+    if (!element && t.type == TokenType::Ident && listed(kLegacyPseudoElements, s.name)) element = true;
     if (element) {
+      // Functional pseudo-elements (::part(), ::slotted(), ...) are not supported.
+      if (t.type != TokenType::Ident || !is_known_pseudo_element(s.name)) return false;
       s.kind = SimpleKind::PseudoElement;
       ++counts.types;
-      never = true;
       return true;
     }
     s.kind = SimpleKind::PseudoClass;
-    s.pseudo = PseudoClass::Unknown;
     if (t.type == TokenType::Ident) {
-      for (auto& p : kPseudoClasses)
-        if (s.name == p.name) s.pseudo = p.pseudo;
+      if (!find_pseudo(kPseudoClasses, s.name, s.pseudo)) return false;
       ++counts.classes;
-      if (s.pseudo == PseudoClass::Unknown) never = true;
       return true;
     }
-    for (auto& p : kPseudoFunctions)
-      if (s.name == p.name) s.pseudo = p.pseudo;
-    uint32_t args = n + 1, args_end = v_[n].next;
+    if (!find_pseudo(kPseudoFunctions, s.name, s.pseudo)) return false;
+    return pseudo_arguments(n + 1, v_[n].next, depth, s, counts);
+  }
+
+  bool pseudo_arguments(uint32_t args, uint32_t args_end, int depth, SimpleSelector& s, Counts& counts) {
     switch (s.pseudo) {
       case PseudoClass::Not:
       case PseudoClass::Is:
-      case PseudoClass::Where: {
-        auto list = std::allocate_shared<SelectorList>(mem::StdAllocator<SelectorList>());
-        if (!this->list(args, args_end, depth + 1, *list)) return false;
-        uint32_t best = 0;
-        for (auto& sel : list->selectors) {
-          best = std::max(best, sel.specificity);
-          if (sel.never_matches) never = true;
-        }
-        if (s.pseudo != PseudoClass::Where) counts.add_packed(best);
-        s.list = std::move(list);
+      case PseudoClass::Where:
+      case PseudoClass::Has: {
+        ListMode const mode = s.pseudo == PseudoClass::Has   ? ListMode::Relative
+                              : s.pseudo == PseudoClass::Not ? ListMode::Plain
+                                                             : ListMode::Forgiving;
+        if (s.pseudo == PseudoClass::Has && has_depth_ > 0) return false;  // :has() does not nest
+        if (!argument_list(args, args_end, depth, mode, s)) return false;
+        if (s.pseudo != PseudoClass::Where) counts.add_packed(max_specificity(*s.list));
         return true;
       }
       case PseudoClass::NthChild:
       case PseudoClass::NthLastChild:
       case PseudoClass::NthOfType:
-      case PseudoClass::NthLastOfType:
-        ++counts.classes;
-        if (parse_an_plus_b(v_, args, args_end, s.a, s.b)) return true;
-        // `An+B of S` is not supported: such a selector never matches.
-        for (uint32_t k = args; k < args_end; k = v_[k].next)
-          if (tok(k).type == TokenType::Ident && ascii_iequals(tok(k).value, "of")) {
-            s.pseudo = PseudoClass::Unknown;
-            never = true;
-            return true;
-          }
-        return false;
-      default:
-        ++counts.classes;
-        s.pseudo = PseudoClass::Unknown;
-        never = true;
-        return true;
+      case PseudoClass::NthLastOfType: return nth_arguments(args, args_end, depth, s, counts);
+      case PseudoClass::Lang:
+      case PseudoClass::Dir: ++counts.classes; return text_arguments(args, args_end, s);
+      default: return false;
     }
+  }
+
+  bool argument_list(uint32_t args, uint32_t args_end, int depth, ListMode mode, SimpleSelector& s) {
+    auto* list = arena_.make<SelectorList>();
+    if (mode == ListMode::Relative) ++has_depth_;
+    bool const ok = this->list(args, args_end, depth + 1, mode, *list);
+    if (mode == ListMode::Relative) --has_depth_;
+    if (!ok) return false;
+    s.list = list;
+    return true;
+  }
+
+  static uint32_t max_specificity(SelectorList const& list) {
+    uint32_t best = 0;
+    for (ComplexSelector const& sel : list.selectors) best = std::max(best, sel.specificity);
+    return best;
+  }
+
+  // `An+B`, or `An+B of S` for the child forms.
+  bool nth_arguments(uint32_t args, uint32_t args_end, int depth, SimpleSelector& s, Counts& counts) {
+    ++counts.classes;
+    if (parse_an_plus_b(v_, args, args_end, s.a, s.b)) return true;
+    if (s.pseudo != PseudoClass::NthChild && s.pseudo != PseudoClass::NthLastChild) return false;
+    uint32_t of = args;
+    while (of < args_end && !(tok(of).type == TokenType::Ident && ascii_iequals(tok(of).value, "of"))) of = v_[of].next;
+    if (of >= args_end || !parse_an_plus_b(v_, args, of, s.a, s.b)) return false;
+    auto* list = arena_.make<SelectorList>();
+    if (!this->list(v_[of].next, args_end, depth + 1, ListMode::Plain, *list)) return false;
+    s.list = list;
+    counts.add_packed(max_specificity(*list));
+    return true;
+  }
+
+  // :lang(en) and :dir(ltr): one identifier, as Chromium takes them (any identifier parses;
+  // only language tags and ltr / rtl ever match).
+  bool text_arguments(uint32_t args, uint32_t args_end, SimpleSelector& s) {
+    uint32_t const k = skip_ws(args, args_end);
+    if (k >= args_end || tok(k).type != TokenType::Ident || skip_ws(v_[k].next, args_end) < args_end) return false;
+    s.value = s.pseudo == PseudoClass::Dir ? lowered(tok(k).value) : tok(k).value;
+    return true;
   }
 };
 
-}  // namespace
-
-bool parse_selector_list(ComponentValues const& v, uint32_t first, uint32_t last, SelectorList& out) {
-  SelectorParser p(v);
-  return p.list(first, last, 0, out);
+// Every simple selector of a list, nested arguments included, without recursion: the lists
+// still to visit wait on an explicit stack.
+template <class Fn>
+void visit_simples(SelectorList const& root, Fn fn) {
+  std::vector<SelectorList const*> pending{&root};
+  while (!pending.empty()) {
+    SelectorList const* list = pending.back();
+    pending.pop_back();
+    size_t const insert_at = pending.size();
+    for (ComplexSelector const& sel : list->selectors)
+      for (Compound const& c : sel.compounds)
+        for (SimpleSelector const& s : c.simples) {
+          fn(s);
+          // Nested lists are visited after this one, in source order.
+          if (s.list) pending.insert(pending.begin() + insert_at, s.list);
+        }
+  }
 }
 
-bool parse_selector_list(std::string_view text, SelectorList& out) {
-  ComponentValues v = parse_component_values(text);
-  return parse_selector_list(v, 0, static_cast<uint32_t>(v.size()), out);
+}  // namespace
+
+// ---- 3. entry points --------------------------------------------------------------------
+
+namespace detail {
+
+bool parse_selector_list(ComponentValues const& v, uint32_t first, uint32_t last, Arena& arena, SelectorList& out) {
+  SelectorParser p(v, arena);
+  return p.list(first, last, 0, ListMode::Plain, out);
+}
+
+}  // namespace detail
+
+std::shared_ptr<ParsedSelectorList const> parse_selector_list(std::string_view text) try {
+  SyntaxParser syntax(text);
+  ComponentValues v = syntax.component_values();
+  auto out = std::allocate_shared<ParsedSelectorList>(mem::StdAllocator<ParsedSelectorList>());
+  out->storage = syntax.storage();
+  if (!out->storage) return nullptr;
+  if (!detail::parse_selector_list(v, 0, static_cast<uint32_t>(v.size()), *out->storage, out->list)) return nullptr;
+  return out;
+} catch (std::bad_alloc const&) {
+  return nullptr;
+}
+
+void for_each_simple_selector(SelectorList const& list, SimpleSelectorFn fn, void* context) {
+  try {
+    visit_simples(list, [&](SimpleSelector const& s) { fn(s, context); });
+  } catch (std::bad_alloc const&) {
+    // Out of memory for the visit stack: the walk ends early.
+  }
+}
+
+std::vector<std::string_view> referenced_attributes(SelectorList const& list) try {
+  std::vector<std::string_view> out;
+  auto add = [&](std::string_view name) {
+    if (std::find(out.begin(), out.end(), name) == out.end()) out.push_back(name);
+  };
+  visit_simples(list, [&](SimpleSelector const& s) {
+    if (s.kind == SimpleKind::Attribute) add(s.lower_name);
+    if (s.kind == SimpleKind::Id) add("id");
+    if (s.kind == SimpleKind::Class) add("class");
+  });
+  return out;
+} catch (std::bad_alloc const&) {
+  return {};
 }
 
 }  // namespace quorvex::css

@@ -1,6 +1,7 @@
 // Stylesheet byte decoding: encoding choice and UTF-16 conversion.
+#include "base/guard.hpp"
+#include "base/text.hpp"
 #include "css/syntax.hpp"
-#include "text/text.hpp"
 
 namespace quorvex::css {
 
@@ -46,35 +47,37 @@ std::string from_utf16(std::string_view bytes, bool big_endian) {
 
 DecodedStylesheet decode_stylesheet_bytes(std::string_view bytes, std::string_view protocol_label,
                                           std::string_view environment_label) {
-  DecodedStylesheet out;
-  std::string_view enc;
-  if (bytes.substr(0, 3) == "\xEF\xBB\xBF") {
-    enc = "utf-8";
-    bytes.remove_prefix(3);
-  } else if (bytes.substr(0, 2) == "\xFE\xFF") {
-    enc = "utf-16be";
-    bytes.remove_prefix(2);
-  } else if (bytes.substr(0, 2) == "\xFF\xFE") {
-    enc = "utf-16le";
-    bytes.remove_prefix(2);
-  }
-  if (enc.empty()) enc = encoding_for_label(protocol_label);
-  if (enc.empty() && bytes.substr(0, 10) == "@charset \"") {
-    size_t close = bytes.find('"', 10);
-    if (close != std::string_view::npos && bytes.substr(close, 2) == "\";") {
-      enc = encoding_for_label(bytes.substr(10, close - 10));
-      // A stylesheet that can declare its encoding in ASCII is not UTF-16.
-      if (enc == "utf-16le" || enc == "utf-16be") enc = "utf-8";
+  return detail::or_on_failure<DecodedStylesheet>(DecodedStylesheet(), [&]() -> DecodedStylesheet {
+    DecodedStylesheet out;
+    std::string_view enc;
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") {
+      enc = "utf-8";
+      bytes.remove_prefix(3);
+    } else if (bytes.substr(0, 2) == "\xFE\xFF") {
+      enc = "utf-16be";
+      bytes.remove_prefix(2);
+    } else if (bytes.substr(0, 2) == "\xFF\xFE") {
+      enc = "utf-16le";
+      bytes.remove_prefix(2);
     }
-  }
-  if (enc.empty()) enc = encoding_for_label(environment_label);
-  if (enc.empty()) enc = "utf-8";
-  out.encoding = enc;
-  if (enc == "utf-8")
-    out.text.assign(bytes);
-  else
-    out.text = from_utf16(bytes, enc == "utf-16be");
-  return out;
+    if (enc.empty()) enc = encoding_for_label(protocol_label);
+    if (enc.empty() && bytes.substr(0, 10) == "@charset \"") {
+      size_t close = bytes.find('"', 10);
+      if (close != std::string_view::npos && bytes.substr(close, 2) == "\";") {
+        enc = encoding_for_label(bytes.substr(10, close - 10));
+        // A stylesheet that can declare its encoding in ASCII is not UTF-16.
+        if (enc == "utf-16le" || enc == "utf-16be") enc = "utf-8";
+      }
+    }
+    if (enc.empty()) enc = encoding_for_label(environment_label);
+    if (enc.empty()) enc = "utf-8";
+    out.encoding = enc;
+    if (enc == "utf-8")
+      out.text.assign(bytes);
+    else
+      out.text = from_utf16(bytes, enc == "utf-16be");
+    return out;
+  });
 }
 
 }  // namespace quorvex::css

@@ -2,9 +2,9 @@
 // Nesting is handled with an explicit stack: the input decides the depth, not the C++ stack.
 #include "css/syntax.hpp"
 
-#include <charconv>
-
-#include "text/text.hpp"
+#include "base/guard.hpp"
+#include "base/text.hpp"
+#include "syntax/declarations.hpp"
 
 namespace quorvex::css {
 
@@ -28,17 +28,16 @@ bool opens(TokenType t) {
 
 }  // namespace
 
+namespace {
+
+// The sibling run [first, last) of `from` as a list of its own.
 ComponentValues copy_values(ComponentValues const& from, uint32_t first, uint32_t last) {
   ComponentValues out(from.begin() + first, from.begin() + last);
   for (auto& cv : out) cv.next -= first;
   return out;
 }
 
-ComponentValues take_values(ComponentValues& from, uint32_t first, uint32_t last) {
-  ComponentValues out(std::make_move_iterator(from.begin() + first), std::make_move_iterator(from.begin() + last));
-  for (auto& cv : out) cv.next -= first;
-  return out;
-}
+}  // namespace
 
 SyntaxParser::SyntaxParser(std::string_view text, TokenizerOptions options) : tokens_(text, options) { advance(); }
 
@@ -76,7 +75,7 @@ void SyntaxParser::consume_component_value(ComponentValues& out) {
     bool is_open = opens(cur_.type);
     out.emplace_back();
     ComponentValue& cv = out.back();
-    cv.token = std::move(cur_);
+    cv.token = cur_;
     cv.end = cv.token.end;
     cv.next = idx + 1;
     if (is_open) open_.push_back(idx);
@@ -101,17 +100,21 @@ bool SyntaxParser::consume_contents(ComponentValues& out, TokenType closer, uint
 }
 
 ComponentValues SyntaxParser::component_values() {
-  ComponentValues out;
-  while (cur_.type != TokenType::Eof) consume_component_value(out);
-  return out;
+  return detail::or_on_failure<ComponentValues>(ComponentValues(), [&]() -> ComponentValues {
+    ComponentValues out;
+    while (cur_.type != TokenType::Eof) consume_component_value(out);
+    return out;
+  });
 }
 
 SyntaxError SyntaxParser::component_value(ComponentValues& out) {
-  skip_whitespace();
-  if (cur_.type == TokenType::Eof) return SyntaxError::Empty;
-  consume_component_value(out);
-  skip_whitespace();
-  return cur_.type == TokenType::Eof ? SyntaxError::None : SyntaxError::ExtraInput;
+  return detail::or_on_failure<SyntaxError>(SyntaxError::Invalid, [&]() -> SyntaxError {
+    skip_whitespace();
+    if (cur_.type == TokenType::Eof) return SyntaxError::Empty;
+    consume_component_value(out);
+    skip_whitespace();
+    return cur_.type == TokenType::Eof ? SyntaxError::None : SyntaxError::ExtraInput;
+  });
 }
 
 // At the `{` that ends a rule's prelude: reads the block up to its matching `}` (or the end).
@@ -127,7 +130,7 @@ bool SyntaxParser::consume_rule_block(SyntaxRule& r) {
 
 bool SyntaxParser::consume_at_rule(SyntaxRule& r) {
   r.at_rule = true;
-  r.name = std::move(cur_.value);
+  r.name = cur_.value;
   r.begin = cur_.begin;
   r.prelude_begin = cur_.end;
   advance();
@@ -158,84 +161,93 @@ bool SyntaxParser::consume_qualified_rule(SyntaxRule& r) {
 }
 
 bool SyntaxParser::next_rule(bool top_level, SyntaxItem& item) {
-  for (;;) {
-    switch (cur_.type) {
-      case TokenType::Whitespace: advance(); continue;
-      case TokenType::Eof: return false;
-      case TokenType::Cdo:
-      case TokenType::Cdc:
-        if (top_level) {
-          advance();
-          continue;
-        }
-        break;
-      default: break;
-    }
-    // Reset the item but keep its vectors' capacity: a stylesheet reuses one item for
-    // all its rules.
-    SyntaxRule& r = item.rule;
-    r.prelude.clear();
-    r.block.clear();
-    r.name.clear();
-    r.at_rule = r.has_block = false;
-    r.begin = r.end = r.prelude_begin = r.prelude_end = r.block_begin = r.block_end = 0;
-    item.declaration = SyntaxDeclaration{};
-    item.error = SyntaxError::None;
-    item.kind = SyntaxItem::Kind::Rule;
-    bool ok = cur_.type == TokenType::AtKeyword ? consume_at_rule(r) : consume_qualified_rule(r);
-    if (!ok) {
-      item.kind = SyntaxItem::Kind::Error;
-      item.error = SyntaxError::Invalid;
+  return detail::or_on_failure<bool>(false, [&]() -> bool {
+    for (;;) {
+      switch (cur_.type) {
+        case TokenType::Whitespace: advance(); continue;
+        case TokenType::Eof: return false;
+        case TokenType::Cdo:
+        case TokenType::Cdc:
+          if (top_level) {
+            advance();
+            continue;
+          }
+          break;
+        default: break;
+      }
+      // Reset the item but keep its vectors' capacity: a stylesheet reuses one item for
+      // all its rules.
+      SyntaxRule& r = item.rule;
       r.prelude.clear();
       r.block.clear();
+      r.name = {};
+      r.at_rule = r.has_block = false;
+      r.begin = r.end = r.prelude_begin = r.prelude_end = r.block_begin = r.block_end = 0;
+      item.declaration = SyntaxDeclaration{};
+      item.error = SyntaxError::None;
+      item.kind = SyntaxItem::Kind::Rule;
+      bool ok = cur_.type == TokenType::AtKeyword ? consume_at_rule(r) : consume_qualified_rule(r);
+      if (!ok) {
+        item.kind = SyntaxItem::Kind::Error;
+        item.error = SyntaxError::Invalid;
+        r.prelude.clear();
+        r.block.clear();
+      }
+      return true;
     }
-    return true;
-  }
+  });
 }
 
 std::vector<SyntaxItem> SyntaxParser::rules(bool top_level) {
-  std::vector<SyntaxItem> out;
-  SyntaxItem item;
-  while (next_rule(top_level, item)) out.push_back(std::move(item));
-  return out;
+  return detail::or_on_failure<std::vector<SyntaxItem>>(std::vector<SyntaxItem>(), [&]() -> std::vector<SyntaxItem> {
+    std::vector<SyntaxItem> out;
+    SyntaxItem item;
+    while (next_rule(top_level, item)) out.push_back(std::move(item));
+    return out;
+  });
+}
+
+// Skips white space; at the end of input marks `item` as the Empty error.
+bool SyntaxParser::empty_input(SyntaxItem& item) {
+  skip_whitespace();
+  if (cur_.type != TokenType::Eof) return false;
+  item.error = SyntaxError::Empty;
+  return true;
 }
 
 std::vector<SyntaxItem> SyntaxParser::rule_list() { return rules(false); }
 std::vector<SyntaxItem> SyntaxParser::stylesheet() { return rules(true); }
 
 SyntaxItem SyntaxParser::rule() {
-  SyntaxItem item;
-  skip_whitespace();
-  if (cur_.type == TokenType::Eof) {
-    item.error = SyntaxError::Empty;
+  return detail::or_on_failure<SyntaxItem>(SyntaxItem(), [&]() -> SyntaxItem {
+    SyntaxItem item;
+    if (empty_input(item)) return item;
+    item.kind = SyntaxItem::Kind::Rule;
+    bool ok = cur_.type == TokenType::AtKeyword ? consume_at_rule(item.rule) : consume_qualified_rule(item.rule);
+    if (!ok) {
+      item = SyntaxItem{};
+      item.error = SyntaxError::Invalid;
+      return item;
+    }
+    skip_whitespace();
+    if (cur_.type != TokenType::Eof) {
+      item = SyntaxItem{};
+      item.error = SyntaxError::ExtraInput;
+    }
     return item;
-  }
-  item.kind = SyntaxItem::Kind::Rule;
-  bool ok = cur_.type == TokenType::AtKeyword ? consume_at_rule(item.rule) : consume_qualified_rule(item.rule);
-  if (!ok) {
-    item = SyntaxItem{};
-    item.error = SyntaxError::Invalid;
-    return item;
-  }
-  skip_whitespace();
-  if (cur_.type != TokenType::Eof) {
-    item = SyntaxItem{};
-    item.error = SyntaxError::ExtraInput;
-  }
-  return item;
+  });
 }
 
-bool SyntaxParser::declaration_from(ComponentValues& v, uint32_t first, uint32_t last, SyntaxDeclaration& d,
-                                    bool take) const {
+namespace detail {
+
+bool read_declaration(ComponentValues const& v, uint32_t first, uint32_t last, DeclarationSlice& d) {
   if (first >= last || v[first].token.type != TokenType::Ident) return false;
-  d.name = v[first].token.value;
-  d.begin = v[first].token.begin;
   uint32_t k = v[first].next;
   while (k < last && v[k].token.type == TokenType::Whitespace) k = v[k].next;
   if (k >= last || v[k].token.type != TokenType::Colon) return false;
   d.value_begin = v[k].token.end;
   k = v[k].next;
-  // The value's non-whitespace siblings, to find a trailing `! important`.
+  // The value's last two non-whitespace siblings, to find a trailing `! important`.
   uint32_t last_item = last, prev_item = last;
   uint32_t value_end = d.value_begin;
   for (uint32_t i = k; i < last; i = v[i].next) {
@@ -245,6 +257,7 @@ bool SyntaxParser::declaration_from(ComponentValues& v, uint32_t first, uint32_t
     last_item = i;
   }
   uint32_t cut = last;
+  d.important = false;
   if (last_item != last && prev_item != last && v[last_item].token.type == TokenType::Ident &&
       ascii_iequals(v[last_item].token.value, "important") && v[prev_item].token.is_delim('!')) {
     d.important = true;
@@ -252,105 +265,100 @@ bool SyntaxParser::declaration_from(ComponentValues& v, uint32_t first, uint32_t
     value_end = v[prev_item].token.begin;
   }
   d.value_end = value_end;
-  d.value = take ? take_values(v, k, cut) : copy_values(v, k, cut);
+  d.value_first = k;
+  d.value_last = cut;
   return true;
 }
 
-std::vector<SyntaxItem> SyntaxParser::declarations_of(ComponentValues const& values) const {
-  ComponentValues& v = const_cast<ComponentValues&>(values);  // read only: take is false
-  return declarations(v, false);
-}
+}  // namespace detail
 
-std::vector<SyntaxItem> SyntaxParser::take_declarations(ComponentValues& values) const {
-  return declarations(values, true);
-}
+namespace {
 
-std::vector<SyntaxItem> SyntaxParser::declarations(ComponentValues& v, bool take) const {
-  std::vector<SyntaxItem> out;
-  auto n = static_cast<uint32_t>(v.size());
-  auto skip_to_semicolon = [&](uint32_t i) {
-    while (i < n && v[i].token.type != TokenType::Semicolon) i = v[i].next;
-    return i;
-  };
-  uint32_t i = 0;
-  while (i < n) {
-    Token const& t = v[i].token;
-    if (t.type == TokenType::Whitespace || t.type == TokenType::Semicolon) {
-      i = v[i].next;
-      continue;
-    }
-    SyntaxItem item;
-    if (t.type == TokenType::AtKeyword) {
-      item.kind = SyntaxItem::Kind::Rule;
-      SyntaxRule& r = item.rule;
-      r.at_rule = true;
-      r.name = t.value;
-      r.begin = t.begin;
-      r.prelude_begin = t.end;
-      uint32_t j = v[i].next, prelude_first = j;
-      r.prelude_end = r.end = t.end;
-      while (j < n && v[j].token.type != TokenType::Semicolon && v[j].token.type != TokenType::LeftBrace) {
-        r.prelude_end = r.end = v[j].end;
-        j = v[j].next;
-      }
-      r.prelude = take ? take_values(v, prelude_first, j) : copy_values(v, prelude_first, j);
-      if (j < n && v[j].token.type == TokenType::LeftBrace) {
-        r.prelude_end = v[j].token.begin;
-        r.has_block = true;
-        r.block = take ? take_values(v, j + 1, v[j].next) : copy_values(v, j + 1, v[j].next);
-        r.block_begin = v[j].content_begin();
-        r.block_end = v[j].content_end();
-        r.end = v[j].end;
-        i = v[j].next;
-      } else {
-        if (j < n) r.end = v[j].token.end;
-        i = j < n ? v[j].next : n;
-      }
-    } else if (t.type == TokenType::Ident) {
-      uint32_t j = skip_to_semicolon(i);
-      item.kind = SyntaxItem::Kind::Declaration;
-      if (!declaration_from(v, i, j, item.declaration, take)) {
-        item = SyntaxItem{};
-        item.error = SyntaxError::Invalid;
-      }
-      i = j;
-    } else {
-      item.error = SyntaxError::Invalid;
-      i = skip_to_semicolon(i);
-    }
-    out.push_back(std::move(item));
-  }
-  return out;
-}
-
-std::vector<SyntaxItem> SyntaxParser::declaration_list() {
-  ComponentValues all = component_values();
-  return declarations(all, true);
-}
-
-SyntaxItem SyntaxParser::declaration() {
+SyntaxItem item_of(ComponentValues const& v, detail::DeclarationSlice const& slice) {
+  using Kind = detail::DeclarationSlice::Kind;
   SyntaxItem item;
-  skip_whitespace();
-  if (cur_.type == TokenType::Eof) {
-    item.error = SyntaxError::Empty;
-    return item;
-  }
-  if (cur_.type != TokenType::Ident) {
-    item.error = SyntaxError::Invalid;
-    return item;
-  }
-  ComponentValues all = component_values();
-  item.kind = SyntaxItem::Kind::Declaration;
-  if (!declaration_from(all, 0, static_cast<uint32_t>(all.size()), item.declaration, true)) {
-    item = SyntaxItem{};
+  Token const& t = v[slice.first].token;
+  if (slice.kind == Kind::Declaration) {
+    item.kind = SyntaxItem::Kind::Declaration;
+    SyntaxDeclaration& d = item.declaration;
+    d.name = t.value;
+    d.begin = t.begin;
+    d.important = slice.important;
+    d.value_begin = slice.value_begin;
+    d.value_end = slice.value_end;
+    d.value = copy_values(v, slice.value_first, slice.value_last);
+  } else if (slice.kind == Kind::AtRule) {
+    item.kind = SyntaxItem::Kind::Rule;
+    SyntaxRule& r = item.rule;
+    r.at_rule = true;
+    r.name = t.value;
+    r.begin = t.begin;
+    r.prelude_begin = t.end;
+    r.prelude = copy_values(v, slice.prelude_first, slice.prelude_last);
+    // The prelude's source span ends where the last of its siblings ends.
+    r.prelude_end = t.end;
+    for (uint32_t j = slice.prelude_first; j < slice.prelude_last; j = v[j].next) r.prelude_end = v[j].end;
+    if (slice.block != UINT32_MAX) {
+      ComponentValue const& b = v[slice.block];
+      r.prelude_end = b.token.begin;
+      r.has_block = true;
+      r.block = copy_values(v, slice.block + 1, b.next);
+      r.block_begin = b.content_begin();
+      r.block_end = b.content_end();
+    }
+    r.end = slice.end;
+  } else {
     item.error = SyntaxError::Invalid;
   }
   return item;
 }
 
-ComponentValues parse_component_values(std::string_view text, TokenizerOptions options) {
-  SyntaxParser p(text, options);
-  return p.component_values();
+}  // namespace
+
+std::vector<SyntaxItem> SyntaxParser::declarations_of(ComponentValues const& values) const {
+  return detail::or_on_failure<std::vector<SyntaxItem>>(std::vector<SyntaxItem>(), [&]() -> std::vector<SyntaxItem> {
+    std::vector<SyntaxItem> out;
+    detail::split_declarations(values, 0, static_cast<uint32_t>(values.size()),
+                               [&](detail::DeclarationSlice const& slice) { out.push_back(item_of(values, slice)); });
+    return out;
+  });
+}
+
+std::vector<SyntaxItem> SyntaxParser::declaration_list() {
+  return detail::or_on_failure<std::vector<SyntaxItem>>(std::vector<SyntaxItem>(), [&]() -> std::vector<SyntaxItem> {
+    ComponentValues all = component_values();
+    return declarations_of(all);
+  });
+}
+
+SyntaxItem SyntaxParser::declaration() {
+  return detail::or_on_failure<SyntaxItem>(SyntaxItem(), [&]() -> SyntaxItem {
+    SyntaxItem item;
+    if (empty_input(item)) return item;
+    if (cur_.type != TokenType::Ident) {
+      item.error = SyntaxError::Invalid;
+      return item;
+    }
+    ComponentValues all = component_values();
+    auto const n = static_cast<uint32_t>(all.size());
+    detail::DeclarationSlice slice;
+    if (!detail::read_declaration(all, 0, n, slice)) {
+      item.error = SyntaxError::Invalid;
+      return item;
+    }
+    slice.kind = detail::DeclarationSlice::Kind::Declaration;
+    return item_of(all, slice);
+  });
+}
+
+ComponentValueList parse_component_values(std::string_view text, TokenizerOptions options) {
+  return detail::or_on_failure<ComponentValueList>(ComponentValueList(), [&]() -> ComponentValueList {
+    SyntaxParser p(text, options);
+    ComponentValueList out;
+    out.values = p.component_values();
+    out.storage = p.storage();
+    return out;
+  });
 }
 
 // ---- An+B -----------------------------------------------------------------------------
@@ -382,112 +390,111 @@ bool is_signless(Token const& t) { return is_integer(t) && t.repr[0] != '+' && t
 }  // namespace
 
 bool parse_an_plus_b(ComponentValues const& v, uint32_t first, uint32_t last, int32_t& a, int32_t& b) {
-  // Non-whitespace items, each with a flag for whitespace before it.
-  struct Item {
-    Token const* t;
-    bool ws_before;
-  };
-  std::vector<Item> items;
-  bool ws = false;
-  for (uint32_t i = first; i < last; i = v[i].next) {
-    if (v[i].token.type == TokenType::Whitespace) {
-      ws = true;
-      continue;
+  return detail::or_on_failure<bool>(false, [&]() -> bool {
+    // Non-whitespace items, each with a flag for whitespace before it.
+    struct Item {
+      Token const* t;
+      bool ws_before;
+    };
+    std::vector<Item> items;
+    bool ws = false;
+    for (uint32_t i = first; i < last; i = v[i].next) {
+      if (v[i].token.type == TokenType::Whitespace) {
+        ws = true;
+        continue;
+      }
+      if (v[i].has_children()) return false;
+      items.push_back({&v[i].token, ws});
+      ws = false;
     }
-    if (v[i].has_children()) return false;
-    items.push_back({&v[i].token, ws});
-    ws = false;
-  }
-  if (items.empty()) return false;
-  size_t at = 0;
-  Token const& t0 = *items[0].t;
-  enum class Rest { End, AfterN, AfterNDash } rest;
-  a = b = 0;
-  if (t0.type == TokenType::Ident && items.size() == 1) {
-    if (ascii_iequals(t0.value, "odd")) {
-      a = 2;
-      b = 1;
+    if (items.empty()) return false;
+    size_t at = 0;
+    Token const& t0 = *items[0].t;
+    enum class Rest { End, AfterN, AfterNDash } rest;
+    a = b = 0;
+    if (t0.type == TokenType::Ident && items.size() == 1) {
+      if (ascii_iequals(t0.value, "odd")) {
+        a = 2;
+        b = 1;
+        return true;
+      }
+      if (ascii_iequals(t0.value, "even")) {
+        a = 2;
+        b = 0;
+        return true;
+      }
+    }
+    if (is_integer(t0)) {
+      if (items.size() != 1) return false;
+      b = clamp32(t0.number);
       return true;
     }
-    if (ascii_iequals(t0.value, "even")) {
-      a = 2;
-      b = 0;
+    // "n", "n-" or "n-<digits>" (lower case): what follows decides the rest.
+    auto n_form = [&](std::string_view s) {
+      int32_t digits;
+      if (s == "n") {
+        rest = Rest::AfterN;
+      } else if (s == "n-") {
+        rest = Rest::AfterNDash;
+      } else if (n_dash_digits(s, digits)) {
+        b = -digits;
+        rest = Rest::End;
+      } else {
+        return false;
+      }
       return true;
-    }
-  }
-  if (is_integer(t0)) {
-    if (items.size() != 1) return false;
-    b = clamp32(t0.number);
-    return true;
-  }
-  if (t0.type == TokenType::Dimension && t0.integer) {
-    std::string unit = t0.value;
-    ascii_lower_in_place(unit);
-    a = clamp32(t0.number);
-    int32_t digits;
-    if (unit == "n")
-      rest = Rest::AfterN;
-    else if (unit == "n-")
-      rest = Rest::AfterNDash;
-    else if (n_dash_digits(unit, digits)) {
-      b = -digits;
-      rest = Rest::End;
-    } else
-      return false;
-    at = 1;
-  } else {
-    bool plus = false;
-    Token const* id = &t0;
-    if (t0.is_delim('+')) {
-      if (items.size() < 2 || items[1].ws_before || items[1].t->type != TokenType::Ident) return false;
-      plus = true;
-      id = items[1].t;
-      at = 2;
-    } else if (t0.type == TokenType::Ident) {
+    };
+    if (t0.type == TokenType::Dimension && t0.integer) {
+      std::string unit(t0.value);
+      ascii_lower_in_place(unit);
+      a = clamp32(t0.number);
+      if (!n_form(unit)) return false;
       at = 1;
     } else {
-      return false;
-    }
-    std::string s = id->value;
-    ascii_lower_in_place(s);
-    a = 1;
-    if (!plus && !s.empty() && s[0] == '-') {
-      a = -1;
-      s.erase(0, 1);
-    }
-    int32_t digits;
-    if (s == "n")
-      rest = Rest::AfterN;
-    else if (s == "n-")
-      rest = Rest::AfterNDash;
-    else if (n_dash_digits(s, digits)) {
-      b = -digits;
-      rest = Rest::End;
-    } else
-      return false;
-  }
-  size_t left = items.size() - at;
-  switch (rest) {
-    case Rest::End: return left == 0;
-    case Rest::AfterNDash:
-      if (left != 1 || !is_signless(*items[at].t)) return false;
-      b = clamp32(-items[at].t->number);
-      return true;
-    case Rest::AfterN:
-      if (left == 0) return true;
-      if (left == 1) {
-        if (!is_signed(*items[at].t)) return false;
-        b = clamp32(items[at].t->number);
-        return true;
+      bool plus = false;
+      Token const* id = &t0;
+      if (t0.is_delim('+')) {
+        if (items.size() < 2 || items[1].ws_before || items[1].t->type != TokenType::Ident) return false;
+        plus = true;
+        id = items[1].t;
+        at = 2;
+      } else if (t0.type == TokenType::Ident) {
+        at = 1;
+      } else {
+        return false;
       }
-      if (left == 2 && (items[at].t->is_delim('+') || items[at].t->is_delim('-')) && is_signless(*items[at + 1].t)) {
-        double n = items[at + 1].t->number;
-        b = clamp32(items[at].t->is_delim('-') ? -n : n);
-        return true;
+      std::string s(id->value);
+      ascii_lower_in_place(s);
+      a = 1;
+      if (!plus && !s.empty() && s[0] == '-') {
+        a = -1;
+        s.erase(0, 1);
       }
-      return false;
-  }
-  return false;
+      if (!n_form(s)) return false;
+    }
+    size_t left = items.size() - at;
+    switch (rest) {
+      case Rest::End: return left == 0;
+      case Rest::AfterNDash:
+        if (left != 1 || !is_signless(*items[at].t)) return false;
+        b = clamp32(-items[at].t->number);
+        return true;
+      case Rest::AfterN:
+        if (left == 0) return true;
+        if (left == 1) {
+          if (!is_signed(*items[at].t)) return false;
+          b = clamp32(items[at].t->number);
+          return true;
+        }
+        if (left == 2 && (items[at].t->is_delim('+') || items[at].t->is_delim('-')) && is_signless(*items[at + 1].t)) {
+          double n = items[at + 1].t->number;
+          b = clamp32(items[at].t->is_delim('-') ? -n : n);
+          return true;
+        }
+        return false;
+    }
+    return false;
+  });
 }
 
 }  // namespace quorvex::css

@@ -5,25 +5,6 @@
 namespace quorvex::css {
 namespace {
 
-// One to four values expanded to top, right, bottom, left as CSS box shorthands do.
-template <class T>
-void expand_four(T const* v, size_t n, T& top, T& right, T& bottom, T& left) {
-  top = v[0];
-  right = n > 1 ? v[1] : v[0];
-  bottom = n > 2 ? v[2] : v[0];
-  left = n > 3 ? v[3] : right;
-}
-
-template <class T, class ReadOne>
-bool read_one_to_four(TokenCursor& c, T (&values)[4], size_t& n, ReadOne read_one) {
-  n = 0;
-  while (!c.at_end()) {
-    if (n == 4 || !read_one(c, values[n])) return false;
-    ++n;
-  }
-  return n > 0;
-}
-
 bool is_border_style(ValueId id) { return id >= kw::None && id <= kw::Outset; }
 
 bool read_border_width_value(TokenCursor& c, LengthPercentage& out) {
@@ -37,23 +18,6 @@ bool read_border_width_value(TokenCursor& c, LengthPercentage& out) {
 }
 
 bool read_radius(TokenCursor& c, LengthPercentage& out) { return read_length_percentage(c, out); }
-
-// Four-value form: as few values as reproduce the four.
-void append_four(std::string& out, LengthPercentage const& top, LengthPercentage const& right,
-                 LengthPercentage const& bottom, LengthPercentage const& left) {
-  size_t n = 4;
-  if (equivalent(right, top) && equivalent(bottom, top) && equivalent(left, top))
-    n = 1;
-  else if (equivalent(bottom, top) && equivalent(left, right))
-    n = 2;
-  else if (equivalent(left, right))
-    n = 3;
-  LengthPercentage const* v[4] = {&top, &right, &bottom, &left};
-  for (size_t i = 0; i < n; ++i) {
-    if (i) out += ' ';
-    append_length_percentage(out, *v[i]);
-  }
-}
 
 }  // namespace
 

@@ -12,19 +12,6 @@ bool read_auto(TokenCursor& c, LengthPercentage& out) {
   return true;
 }
 
-// Up to four side values in the order top, right, bottom, left, stored as written.
-template <class ReadOne>
-bool read_four_sides(TokenCursor& c, FourSides& out, ReadOne read_one) {
-  LengthPercentage* sides[4] = {&out.top, &out.right, &out.bottom, &out.left};
-  size_t n = 0;
-  while (!c.at_end()) {
-    if (n == 4) return false;
-    if (!read_one(c, *sides[n])) return false;
-    ++n;
-  }
-  return n > 0;
-}
-
 bool read_global(TokenCursor& c, LengthPercentage& out) {
   ValueId id = ident_id(c.peek());
   if (!kw::is_global(id)) return false;
@@ -68,58 +55,42 @@ bool read_flex_factor(TokenCursor& c, NumberValue& out) {
   return read_number(c, out);
 }
 
-void append_sides(std::string& out, LengthPercentage const* const* sides, size_t n) {
-  for (size_t i = 0; i < n; ++i) {
-    if (i) out += ' ';
-    append_length_percentage(out, *sides[i]);
+}  // namespace
+
+namespace {
+
+// margin, padding and inset: one to four sides expanded to all four, or one global keyword for
+// all of them, the way the border shorthands store theirs.
+template <class ReadOne>
+bool parse_sides(TokenCursor& c, PropertyValue& out, ReadOne read_one) {
+  FourSides sides;
+  if (ValueId const g = ident_id(c.peek()); kw::is_global(g)) {
+    c.consume();
+    if (!c.at_end()) return false;
+    sides.top = sides.right = sides.bottom = sides.left = LengthPercentage::keyword(g);
+    out = sides;
+    return true;
   }
+  LengthPercentage v[4];
+  size_t n;
+  if (!read_one_to_four(c, v, n, read_one)) return false;
+  expand_four(v, n, sides.top, sides.right, sides.bottom, sides.left);
+  out = sides;
+  return true;
 }
+
+bool read_margin_side(TokenCursor& c, LengthPercentage& v) { return read_auto(c, v) || read_length_percentage(c, v); }
 
 }  // namespace
 
-bool parse_margin(TokenCursor& c, PropertyValue& out) {
-  FourSides sides;
-  if (read_global(c, sides.top)) {
-    out = sides;
-    return true;
-  }
-  if (!read_four_sides(c, sides, [](TokenCursor& cur, LengthPercentage& v) {
-        return read_auto(cur, v) || read_length_percentage(cur, v);
-      }))
-    return false;
-  out = sides;
-  return true;
-}
+bool parse_margin(TokenCursor& c, PropertyValue& out) { return parse_sides(c, out, read_margin_side); }
 
-bool parse_padding(TokenCursor& c, PropertyValue& out) {
-  FourSides sides;
-  if (read_global(c, sides.top)) {
-    out = sides;
-    return true;
-  }
-  if (!read_four_sides(c, sides, [](TokenCursor& cur, LengthPercentage& v) { return read_length_percentage(cur, v); }))
-    return false;
-  out = sides;
-  return true;
-}
+bool parse_padding(TokenCursor& c, PropertyValue& out) { return parse_sides(c, out, read_length_percentage); }
 
-bool parse_inset(TokenCursor& c, PropertyValue& out) {
-  FourSides sides;
-  if (!read_four_sides(c, sides, [](TokenCursor& cur, LengthPercentage& v) {
-        return read_auto(cur, v) || read_global(cur, v) || read_length_percentage(cur, v);
-      }))
-    return false;
-  out = sides;
-  return true;
-}
+bool parse_inset(TokenCursor& c, PropertyValue& out) { return parse_sides(c, out, read_margin_side); }
 
 void serialize_four_sides(std::string& out, PropertyValue const& v) {
-  auto const* s = std::get_if<FourSides>(&v);
-  if (!s) return;
-  LengthPercentage const* sides[4] = {&s->top, &s->right, &s->bottom, &s->left};
-  size_t n = 0;
-  while (n < 4 && sides[n]->type != 0) ++n;
-  append_sides(out, sides, n);
+  if (auto const* s = std::get_if<FourSides>(&v)) append_four(out, s->top, s->right, s->bottom, s->left);
 }
 
 bool parse_gap(TokenCursor& c, PropertyValue& out) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "base/guard.hpp"
 #include "values/value_parsing.hpp"
 
 namespace quorvex::css {
@@ -27,12 +28,7 @@ constexpr std::array<uint32_t, 148> kNamedRgb = {
     0xf5deb3, 0xffffff, 0xf5f5f5, 0xffff00, 0x9acd32,
 };
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  c = detail::ascii_lower(c);
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
+using detail::hex_value;
 
 ColorRead read_hex(std::string_view digits, ColorValue& out) {
   size_t n = digits.size();
@@ -327,9 +323,11 @@ void append_color(std::string& out, ColorValue const& col) {
 }
 
 std::string serialize_color(ColorValue const& color) {
-  std::string s;
-  append_color(s, color);
-  return s;
+  return detail::or_on_failure<std::string>(std::string(), [&]() -> std::string {
+    std::string s;
+    append_color(s, color);
+    return s;
+  });
 }
 
 }  // namespace quorvex::css

@@ -2,6 +2,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "base/guard.hpp"
 #include "values/value_parsing.hpp"
 
 namespace quorvex::css {
@@ -77,10 +78,12 @@ bool read_angle(TokenCursor& c, AngleValue& out) {
 }
 
 std::string format_number(double v) {
-  if (v == 0) return "0";  // also folds -0
-  char buf[32];
-  auto r = std::to_chars(buf, buf + sizeof buf, v);
-  return std::string(buf, r.ptr);
+  return detail::or_on_failure<std::string>(std::string(), [&]() -> std::string {
+    if (v == 0) return "0";  // also folds -0
+    char buf[32];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, r.ptr);
+  });
 }
 
 void append_number(std::string& out, double v) { out += format_number(v); }
@@ -102,6 +105,22 @@ void append_length_percentage(std::string& out, LengthPercentage const& v) {
       break;
     case kw::Number: append_number(out, v.number); break;
     default: append_keyword(out, v.type); break;
+  }
+}
+
+void append_four(std::string& out, LengthPercentage const& top, LengthPercentage const& right,
+                 LengthPercentage const& bottom, LengthPercentage const& left) {
+  size_t n = 4;
+  if (equivalent(right, top) && equivalent(bottom, top) && equivalent(left, top))
+    n = 1;
+  else if (equivalent(bottom, top) && equivalent(left, right))
+    n = 2;
+  else if (equivalent(left, right))
+    n = 3;
+  LengthPercentage const* v[4] = {&top, &right, &bottom, &left};
+  for (size_t i = 0; i < n; ++i) {
+    if (i) out += ' ';
+    append_length_percentage(out, *v[i]);
   }
 }
 

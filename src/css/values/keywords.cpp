@@ -3,6 +3,8 @@
 #include <array>
 #include <utility>
 
+#include "base/guard.hpp"
+#include "base/name_index.hpp"
 #include "css/values.hpp"
 #include "values/value_parsing.hpp"
 
@@ -386,29 +388,22 @@ constexpr std::array<std::string_view, kw::kCount> kKeywordNames = {
     "space-evenly",          // 373
 };
 
-// Names sorted for binary search; the "_" type markers and unused ids are left out.
-struct KeywordIndex {
-  std::vector<std::pair<std::string_view, ValueId>> entries;
-  KeywordIndex() {
-    for (ValueId id = 1; id < kw::kCount; ++id) {
-      std::string_view name = kKeywordNames[id];
-      if (!name.empty() && name[0] != '_') entries.emplace_back(name, id);
-    }
-    std::sort(entries.begin(), entries.end());
-  }
-};
+// Every keyword name but the "_" type markers and the unused ids.
+std::array<std::string_view, kw::kCount> searchable_names() {
+  std::array<std::string_view, kw::kCount> names{};
+  for (ValueId id = 1; id < kw::kCount; ++id)
+    if (!kKeywordNames[id].empty() && kKeywordNames[id][0] != '_') names[id] = kKeywordNames[id];
+  return names;
+}
 
 }  // namespace
 
 ValueId keyword_by_name(std::string_view name) {
-  static KeywordIndex const index;
-  char buf[32];
-  if (name.empty() || name.size() > sizeof buf) return 0;
-  for (size_t i = 0; i < name.size(); ++i) buf[i] = detail::ascii_lower(name[i]);
-  std::string_view key(buf, name.size());
-  auto it = std::lower_bound(index.entries.begin(), index.entries.end(), key,
-                             [](auto const& e, std::string_view k) { return e.first < k; });
-  return (it != index.entries.end() && it->first == key) ? it->second : 0;
+  return detail::or_on_failure<ValueId>(ValueId(0), [&]() -> ValueId {
+    static std::array<std::string_view, kw::kCount> const names = searchable_names();
+    static detail::NameIndex const index(names);
+    return index.find(name, 0);
+  });
 }
 
 std::string_view keyword_name(ValueId id) {

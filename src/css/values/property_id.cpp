@@ -1,10 +1,11 @@
 #include "css/property_id.hpp"
 
-#include "text/text.hpp"
+#include "base/name_index.hpp"
 
 #include <algorithm>
 #include <array>
 #include <utility>
+#include "base/guard.hpp"
 
 namespace quorvex::css {
 namespace {
@@ -152,29 +153,132 @@ constexpr std::array<std::string_view, kPropertyCount> kNames = {
     "transform-origin",
 };
 
-// Names sorted for binary search; built once.
-struct SortedNames {
-  std::array<std::pair<std::string_view, uint16_t>, kPropertyCount - 2> entries;
-  SortedNames() {
-    for (uint16_t id = 2; id < kPropertyCount; ++id) entries[id - 2] = {kNames[id], id};
-    std::sort(entries.begin(), entries.end());
-  }
-};
-
 }  // namespace
 
 std::string_view property_name(uint16_t id) { return id < kPropertyCount ? kNames[id] : std::string_view(); }
 
 PropertyId property_id_by_name(std::string_view name) {
-  static SortedNames const sorted;
-  char buf[32];
-  if (name.empty() || name.size() > sizeof buf) return PropertyId::Undefined;
-  for (size_t i = 0; i < name.size(); ++i) buf[i] = detail::ascii_lower(name[i]);
-  std::string_view key(buf, name.size());
-  auto it = std::lower_bound(sorted.entries.begin(), sorted.entries.end(), key,
-                             [](auto const& e, std::string_view k) { return e.first < k; });
-  if (it == sorted.entries.end() || it->first != key) return PropertyId::Undefined;
-  return PropertyId(it->second);
+  return detail::or_on_failure<PropertyId>(PropertyId::Undefined, [&]() -> PropertyId {
+    // Ids 0 and 1 ("_undef", "_custom") are not names a declaration can use.
+    static detail::NameIndex const index(std::span<std::string_view const>(kNames).subspan(2), 2);
+    return PropertyId(index.find(name, uint32_t(PropertyId::Undefined)));
+  });
+}
+
+}  // namespace quorvex::css
+
+// ---- longhands ---------------------------------------------------------------------------
+
+namespace quorvex::css {
+namespace {
+
+using P = PropertyId;
+constexpr Longhand L(PropertyId id) { return longhand_of(id); }
+
+struct Shorthand {
+  PropertyId id;
+  std::span<Longhand const> longhands;
+};
+
+constexpr Longhand kMargin[] = {L(P::MarginTop), L(P::MarginRight), L(P::MarginBottom), L(P::MarginLeft)};
+constexpr Longhand kPadding[] = {L(P::PaddingTop), L(P::PaddingRight), L(P::PaddingBottom), L(P::PaddingLeft)};
+constexpr Longhand kInset[] = {L(P::Top), L(P::Right), L(P::Bottom), L(P::Left)};
+constexpr Longhand kBorderColor[] = {L(P::BorderTopColor), L(P::BorderRightColor), L(P::BorderBottomColor),
+                                     L(P::BorderLeftColor)};
+constexpr Longhand kBorderStyle[] = {Longhand::BorderTopStyle, Longhand::BorderRightStyle, Longhand::BorderBottomStyle,
+                                     Longhand::BorderLeftStyle};
+constexpr Longhand kBorderWidth[] = {L(P::BorderTopWidth), L(P::BorderRightWidth), L(P::BorderBottomWidth),
+                                     L(P::BorderLeftWidth)};
+// Each side: width, style, colour.
+constexpr Longhand kBorderTop[] = {L(P::BorderTopWidth), Longhand::BorderTopStyle, L(P::BorderTopColor)};
+constexpr Longhand kBorderRight[] = {L(P::BorderRightWidth), Longhand::BorderRightStyle, L(P::BorderRightColor)};
+constexpr Longhand kBorderBottom[] = {L(P::BorderBottomWidth), Longhand::BorderBottomStyle, L(P::BorderBottomColor)};
+constexpr Longhand kBorderLeft[] = {L(P::BorderLeftWidth), Longhand::BorderLeftStyle, L(P::BorderLeftColor)};
+// Sides in the order top, right, bottom, left; each side width, style, colour.
+constexpr Longhand kBorder[] = {
+    L(P::BorderTopWidth),       Longhand::BorderTopStyle, L(P::BorderTopColor),      L(P::BorderRightWidth),
+    Longhand::BorderRightStyle, L(P::BorderRightColor),   L(P::BorderBottomWidth),   Longhand::BorderBottomStyle,
+    L(P::BorderBottomColor),    L(P::BorderLeftWidth),    Longhand::BorderLeftStyle, L(P::BorderLeftColor),
+};
+constexpr Longhand kBorderRadius[] = {L(P::BorderTopLeftRadius), L(P::BorderTopRightRadius),
+                                      L(P::BorderBottomRightRadius), L(P::BorderBottomLeftRadius)};
+constexpr Longhand kGap[] = {L(P::RowGap), L(P::ColumnGap)};
+constexpr Longhand kFlex[] = {L(P::FlexGrow), L(P::FlexShrink), L(P::FlexBasis)};
+constexpr Longhand kFlexFlow[] = {L(P::FlexDirection), L(P::FlexWrap)};
+constexpr Longhand kOverflow[] = {L(P::OverflowX), L(P::OverflowY)};
+constexpr Longhand kBackground[] = {L(P::BackgroundColor), L(P::BackgroundImage), L(P::BackgroundSize)};
+constexpr Longhand kFont[] = {L(P::FontStyle), L(P::FontWeight), L(P::FontStretch),
+                              L(P::FontSize),  L(P::LineHeight), L(P::FontFamily)};
+constexpr Longhand kTextDecoration[] = {L(P::TextDecorationLine), L(P::TextDecorationStyle), L(P::TextDecorationColor)};
+constexpr Longhand kAnimation[] = {
+    L(P::AnimationName),           L(P::AnimationDuration),  L(P::AnimationTimingFunction), L(P::AnimationDelay),
+    L(P::AnimationIterationCount), L(P::AnimationDirection), L(P::AnimationFillMode),       L(P::AnimationPlayState)};
+constexpr Longhand kListStyle[] = {L(P::ListStyleType)};
+constexpr Longhand kWordWrap[] = {L(P::OverflowWrap)};
+
+constexpr Shorthand kShorthands[] = {
+    {P::Margin, kMargin},
+    {P::Padding, kPadding},
+    {P::Inset, kInset},
+    {P::BorderColor, kBorderColor},
+    {P::BorderStyle, kBorderStyle},
+    {P::BorderWidth, kBorderWidth},
+    {P::BorderTop, kBorderTop},
+    {P::BorderRight, kBorderRight},
+    {P::BorderBottom, kBorderBottom},
+    {P::BorderLeft, kBorderLeft},
+    {P::Border, kBorder},
+    {P::BorderRadius, kBorderRadius},
+    {P::Gap, kGap},
+    {P::Flex, kFlex},
+    {P::FlexFlow, kFlexFlow},
+    {P::Overflow, kOverflow},
+    {P::Background, kBackground},
+    {P::Font, kFont},
+    {P::TextDecoration, kTextDecoration},
+    {P::Animation, kAnimation},
+    {P::ListStyle, kListStyle},
+    {P::WordWrap, kWordWrap},
+};
+
+// Every property id's longhands: a shorthand's parts, or the property itself.
+struct LonghandTable {
+  std::array<std::span<Longhand const>, kPropertyCount> of{};
+  std::array<Longhand, kPropertyCount> self{};
+  std::array<bool, kPropertyCount> shorthand{};
+  LonghandTable() {
+    for (uint16_t id = 2; id < kPropertyCount; ++id) {
+      self[id] = Longhand(id);
+      of[id] = std::span<Longhand const>(&self[id], 1);
+    }
+    for (Shorthand const& s : kShorthands) {
+      of[size_t(s.id)] = s.longhands;
+      shorthand[size_t(s.id)] = true;
+    }
+  }
+};
+
+LonghandTable const& longhand_table() {
+  static LonghandTable const table;
+  return table;
+}
+
+constexpr std::string_view kSideStyleNames[] = {"border-top-style", "border-right-style", "border-bottom-style",
+                                                "border-left-style"};
+
+}  // namespace
+
+bool is_shorthand(PropertyId id) { return uint16_t(id) < kPropertyCount && longhand_table().shorthand[size_t(id)]; }
+
+std::span<Longhand const> longhands_of(PropertyId id) {
+  return uint16_t(id) < kPropertyCount ? longhand_table().of[size_t(id)] : std::span<Longhand const>();
+}
+
+std::string_view longhand_name(Longhand l) {
+  auto const n = uint16_t(l);
+  if (n >= kPropertyCount) return n < kLonghandCount ? kSideStyleNames[n - kPropertyCount] : std::string_view();
+  if (n < 2 || is_shorthand(PropertyId(n))) return {};
+  return property_name(n);
 }
 
 }  // namespace quorvex::css

@@ -3,6 +3,7 @@
 #include <array>
 #include <initializer_list>
 
+#include "base/guard.hpp"
 #include "values/value_parsing.hpp"
 
 namespace quorvex::css {
@@ -387,17 +388,21 @@ bool parse_property_value(PropertyId id, std::span<ValueToken const> tokens, Pro
 }
 
 std::string serialize_property_value(PropertyId id, PropertyValue const& value) {
-  std::string out;
-  if (!has_value_parser(id)) return out;
-  PropertyEntry const& entry = table().entries[size_t(id)];
-  if (entry.serialize) entry.serialize(out, value);
-  return out;
+  return detail::or_on_failure<std::string>(std::string(), [&]() -> std::string {
+    std::string out;
+    if (!has_value_parser(id)) return out;
+    PropertyEntry const& entry = table().entries[size_t(id)];
+    if (entry.serialize) entry.serialize(out, value);
+    return out;
+  });
 }
 
 PropertyValue const& initial_value(PropertyId id) {
   static PropertyValue const none;
   if (!has_value_parser(id)) return none;
-  return table().entries[size_t(id)].initial;
+  // The table is built on first use; without the memory for it there is no initial record.
+  Table const* t = detail::or_on_failure<Table const*>(nullptr, [] { return &table(); });
+  return t ? t->entries[size_t(id)].initial : none;
 }
 
 }  // namespace quorvex::css

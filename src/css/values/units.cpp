@@ -1,6 +1,8 @@
 // Unit names and conversions that need no context.
 #include <array>
 
+#include "base/guard.hpp"
+#include "base/name_index.hpp"
 #include "css/values.hpp"
 #include "values/value_parsing.hpp"
 
@@ -12,18 +14,27 @@ constexpr std::array<std::string_view, 28> kUnitNames = {
     "rem", "rlh", "vb", "vh", "vi", "vmax", "vmin", "vw", "deg", "grad", "rad", "turn", "ms", "s",
 };
 
-Unit unit_in_range(std::string_view name, uint32_t first, uint32_t last) {
-  for (uint32_t u = first; u <= last; ++u)
-    if (ascii_iequals(name, kUnitNames[u])) return Unit(u);
-  return Unit::None;
+// The units of one kind, by name; the others are blanked out.
+detail::NameIndex units_between(Unit first, Unit last) {
+  std::array<std::string_view, kUnitNames.size()> names{};
+  for (uint32_t u = uint32_t(first); u <= uint32_t(last); ++u) names[u] = kUnitNames[u];
+  return detail::NameIndex(names);
 }
 
 }  // namespace
 
-Unit length_unit_by_name(std::string_view name) { return unit_in_range(name, uint32_t(Unit::Q), uint32_t(Unit::Vw)); }
+Unit length_unit_by_name(std::string_view name) {
+  return detail::or_on_failure<Unit>(Unit::None, [&]() -> Unit {
+    static detail::NameIndex const index = units_between(Unit::Q, Unit::Vw);
+    return Unit(index.find(name, uint32_t(Unit::None)));
+  });
+}
 
 Unit angle_unit_by_name(std::string_view name) {
-  return unit_in_range(name, uint32_t(Unit::Deg), uint32_t(Unit::Turn));
+  return detail::or_on_failure<Unit>(Unit::None, [&]() -> Unit {
+    static detail::NameIndex const index = units_between(Unit::Deg, Unit::Turn);
+    return Unit(index.find(name, uint32_t(Unit::None)));
+  });
 }
 
 std::string_view unit_name(Unit unit) {

@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/text.hpp"
 #include "css/syntax.hpp"
 #include "css/values.hpp"
-#include "text/text.hpp"
 
 namespace quorvex::css {
 
@@ -66,10 +66,14 @@ class TokenCursor {
   ValueToken end_{};
 };
 
-// The value tokens of a component-value list: whitespace dropped, functions opened by their
-// name token and closed by a CloseParen token, simple blocks as one Other token. The views
-// point into `values`, which must outlive the result. Iterative: nesting depth costs no stack.
-std::vector<ValueToken> value_tokens(ComponentValues const& values);
+// One token as the value parsers see it (whitespace and closing tokens are the caller's).
+ValueToken value_token(Token const& t);
+
+// The value tokens of the sibling run [first, last) of a component-value list, into `out`
+// (cleared first): whitespace dropped, functions opened by their name token and closed by a
+// CloseParen token, simple blocks as one Other token. The views point into the tokens' text.
+// Iterative: nesting depth costs no stack.
+void value_tokens(ComponentValues const& values, uint32_t first, uint32_t last, std::vector<ValueToken>& out);
 
 // --- token tests -------------------------------------------------------------------------------
 inline bool is_ident(ValueToken const& t, std::string_view literal) {
@@ -101,6 +105,29 @@ bool read_angle(TokenCursor& c, AngleValue& out);
 // colour function with malformed arguments (the caller rejects the whole value).
 enum class ColorRead { NotColor, Color, Error };
 ColorRead read_color(TokenCursor& c, ColorValue& out);
+
+// --- box shorthands: one to four values for top, right, bottom, left ------------------------------
+// Reads up to four values with `read_one` until the end of the tokens; false when none or more.
+template <class T, class ReadOne>
+bool read_one_to_four(TokenCursor& c, T (&values)[4], size_t& n, ReadOne read_one) {
+  n = 0;
+  while (!c.at_end()) {
+    if (n == 4 || !read_one(c, values[n])) return false;
+    ++n;
+  }
+  return n > 0;
+}
+// One to four values expanded to top, right, bottom, left as CSS box shorthands do.
+template <class T>
+void expand_four(T const* v, size_t n, T& top, T& right, T& bottom, T& left) {
+  top = v[0];
+  right = n > 1 ? v[1] : v[0];
+  bottom = n > 2 ? v[2] : v[0];
+  left = n > 3 ? v[3] : right;
+}
+// The four-value form with as few values as reproduce the four.
+void append_four(std::string& out, LengthPercentage const& top, LengthPercentage const& right,
+                 LengthPercentage const& bottom, LengthPercentage const& left);
 
 // --- writers -------------------------------------------------------------------------------------
 void append_number(std::string& out, double v);

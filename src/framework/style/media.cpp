@@ -36,6 +36,7 @@ struct MediaTokens {
   std::vector<css::Token> tokens;
   std::vector<size_t> close;
   std::string source;  // the tokenizer's normalised text, which token offsets refer to
+  css::TextStorage storage;  // the tokenizer's storage: the tokens' text is views into it
 
   size_t size() const { return tokens.size(); }
   bool opens_group(size_t i) const {
@@ -65,6 +66,7 @@ MediaTokens tokenize(std::string_view text) {
   }
   for (size_t o : open) out.close[o] = out.tokens.size();
   out.source = std::string(tokenizer.source());
+  out.storage = tokenizer.storage();
   return out;
 }
 

@@ -30,11 +30,12 @@ bool convert_pseudo_class(css::PseudoClass pc, size_t compound, ConvertedSelecto
 bool convert_simple(css::SimpleSelector const& s, size_t compound, ConvertedSelector& out, CompoundSelector& into) {
   switch (s.kind) {
     case css::SimpleKind::Type: into.simple.push_back({SimpleSelector::kTag, ascii_lower(s.name)}); return true;
-    case css::SimpleKind::Id: into.simple.push_back({SimpleSelector::kId, s.name}); return true;
-    case css::SimpleKind::Class: into.simple.push_back({SimpleSelector::kClass, s.name}); return true;
+    case css::SimpleKind::Id: into.simple.push_back({SimpleSelector::kId, std::string(s.name)}); return true;
+    case css::SimpleKind::Class: into.simple.push_back({SimpleSelector::kClass, std::string(s.name)}); return true;
     case css::SimpleKind::Attribute:
       if (s.case_insensitive || (s.op != css::AttrOp::Exists && s.op != css::AttrOp::Equals)) return false;
-      into.simple.push_back({SimpleSelector::kAttribute, s.name, s.op == css::AttrOp::Equals ? s.value : std::string(),
+      into.simple.push_back({SimpleSelector::kAttribute, std::string(s.lower_name),
+                             s.op == css::AttrOp::Equals ? std::string(s.value) : std::string(),
                              s.op == css::AttrOp::Equals});
       return true;
     case css::SimpleKind::PseudoClass: return convert_pseudo_class(s.pseudo, compound, out);

@@ -212,17 +212,19 @@ TEST(KeywordProperties, OverflowListStyleContent) {
   EXPECT_EQ(content.text, "abc");
 }
 
-TEST(Inset, SidesAsWritten) {
+TEST(Inset, SidesExpandLikeMargins) {
   auto one = record<FourSides>(P::Inset, "5px");
-  EXPECT_TRUE(same(one.top, px(5)));
-  EXPECT_EQ(one.right.type, 0u);
-  EXPECT_EQ(one.bottom.type, 0u);
-  EXPECT_EQ(one.left.type, 0u);
+  for (LengthPercentage const& side : {one.top, one.right, one.bottom, one.left}) EXPECT_TRUE(same(side, px(5)));
   auto two = record<FourSides>(P::Inset, "5px 10%");
   EXPECT_TRUE(same(two.right, pct(10)));
+  EXPECT_TRUE(same(two.bottom, px(5)));
+  EXPECT_TRUE(same(two.left, pct(10)));
   run_cases({
       {P::Inset, "auto 0 1px 2%", true, "auto 0 1px 2%"},
+      {P::Inset, "5px", true, "5px"},
+      {P::Inset, "unset", true, "unset"},
       {P::Inset, "1px 2px 3px 4px 5px", false},
+      {P::Inset, "1px inherit", false},
       {P::Inset, "1px red", false},
       {P::Inset, "3", false},
   });

@@ -7,12 +7,21 @@ namespace {
 using P = PropertyId;
 
 TEST(BuiltinProperties, Box) {
+  // Four-sided shorthands come out with all four sides, expanded as CSS expands them.
   auto m = record<FourSides>(P::Margin, "0 auto");
   EXPECT_TRUE(same(m.top, num(0)));
   EXPECT_TRUE(same(m.right, key(kw::Auto)));
-  EXPECT_EQ(m.bottom.type, 0u);  // sides not written stay absent; application expands them
+  EXPECT_TRUE(same(m.bottom, num(0)));
+  EXPECT_TRUE(same(m.left, key(kw::Auto)));
+  auto three = record<FourSides>(P::Padding, "1px 2px 3px");
+  EXPECT_TRUE(same(three.left, px(2)));
+  auto all = record<FourSides>(P::Margin, "inherit");
+  for (LengthPercentage const& side : {all.top, all.right, all.bottom, all.left})
+    EXPECT_TRUE(same(side, key(kw::Inherit)));
   run_cases({
       {P::Margin, "10px 5%", true, "10px 5%"},
+      {P::Margin, "10px 5% 10px 5%", true, "10px 5%"},  // the shortest form that gives the four
+      {P::Margin, "1px 2px 3px 2px", true, "1px 2px 3px"},
       {P::Margin, "1px 2px 3px 4px", true, "1px 2px 3px 4px"},
       {P::Margin, "-4px", true, "-4px"},
       {P::Margin, "1px 2px 3px 4px 5px", false},

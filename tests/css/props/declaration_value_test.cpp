@@ -43,17 +43,22 @@ TEST(DeclarationValue, UnparsedDeclarationsKeepIdAndRawText) {
   EXPECT_TRUE(ds[6].is_custom());
 }
 
-TEST(DeclarationValue, ReparsingReplacesOrClearsTheRecord) {
-  Declarations ds = parse_declaration_list("opacity: 0.5");
-  ASSERT_EQ(ds.size(), 1u);
-  Declaration d = ds[0];
-  ASSERT_TRUE(d.is_parsed());
-  d.value = parse_component_values("nonsense");
-  EXPECT_FALSE(parse_declaration_value(d));
-  EXPECT_FALSE(d.is_parsed());
-  d.value = parse_component_values(" 25% ");
-  EXPECT_TRUE(parse_declaration_value(d));
-  EXPECT_EQ(serialize_declaration_value(d), "25%");
+TEST(DeclarationValue, ListsOwnTheirTextAndRecords) {
+  Declarations kept;
+  {
+    std::string text = "OPACITY: 0.5; --name: \\41 b; wid\\74h: 3px";
+    kept = parse_declaration_list(text);
+    text.assign(text.size(), 'x');  // the list does not read the caller's buffer afterwards
+  }
+  ASSERT_EQ(kept.size(), 3u);
+  EXPECT_EQ(kept[0].name, "OPACITY");
+  EXPECT_EQ(serialize_declaration_value(kept[0]), "0.5");
+  EXPECT_EQ(kept[1].raw, " \\41 b");
+  EXPECT_EQ(kept[2].name, "width");  // escapes decoded
+  EXPECT_EQ(kept[2].id, PropertyId::Width);
+  Declarations copy = kept;
+  kept = Declarations{};
+  EXPECT_EQ(serialize_declaration_value(copy[2]), "3px");
 }
 
 TEST(DeclarationValue, CommentsAndCaseInValues) {

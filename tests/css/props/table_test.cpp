@@ -98,7 +98,7 @@ TEST(PropertyTable, InitialValues) {
                 {PropertyId::BorderTopWidth, "medium"},
                 {PropertyId::Content, "normal"},
                 {PropertyId::Animation, "none"},
-                {PropertyId::Inset, "auto auto auto auto"},
+                {PropertyId::Inset, "auto"},
                 {PropertyId::BackgroundSize, "auto"},
                 {PropertyId::BorderRadius, "0"},
                 {PropertyId::BorderTopLeftRadius, "0"},

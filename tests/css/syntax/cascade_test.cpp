@@ -1,6 +1,8 @@
 // The cascade bound to a document: precedence, staleness, hooks, inline style, lifetime.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -24,7 +26,8 @@ std::vector<Seen> walk(dom::Element const& e, bool with_overridden = false) {
   walk_styles(
       e,
       [](dom::Element const&, Declaration const& d, uint32_t spec, bool overridden, void* ctx) {
-        static_cast<std::vector<Seen>*>(ctx)->push_back({d.id, d.name, d.raw, spec, overridden});
+        static_cast<std::vector<Seen>*>(ctx)->push_back(
+            {d.id, std::string(d.name), std::string(d.raw), spec, overridden});
         return 0;
       },
       &out, with_overridden);
@@ -46,9 +49,19 @@ class Cascade : public ::testing::Test {
     ASSERT_TRUE(doc->parse("<div id=box class='a b' style='color: inline'><p class=x>t</p></div>"));
     box = doc->body()->first_element_child();
     ASSERT_NE(box, nullptr);
-    styles = &DocumentStyles::of(*doc);
+    styles = DocumentStyles::of(*doc);
+    ASSERT_NE(styles, nullptr);
   }
   void attach(std::string_view css) { ASSERT_TRUE(styles->attach(Stylesheet::parse(css))); }
+  // A fresh document whose box has this inline style (none for null), styled by `css`.
+  void restyle(char const* css, char const* inline_style) {
+    SetUp();
+    if (inline_style)
+      box->set_attribute("style", inline_style);
+    else
+      box->remove_attribute("style");
+    attach(css);
+  }
 
   dom::DocumentPtr doc;
   dom::Element* box = nullptr;
@@ -74,14 +87,99 @@ TEST_F(Cascade, PrecedenceTable) {
       {"div, #box { width: 1px } #box { width: 2px }", nullptr, "2px"},  // list takes its best match
   };
   for (Case const& c : cases) {
-    SetUp();
-    if (c.inline_style)
-      box->set_attribute("style", c.inline_style);
-    else
-      box->remove_attribute("style");
-    attach(c.css);
+    restyle(c.css, c.inline_style);
     EXPECT_EQ(winner(*box, PropertyId::Width), c.expected) << c.css;
   }
+}
+
+// The winning value of one longhand as CSS text; "" when nothing sets it, "unparsed:<raw>"
+// when the winner's value is left to substitution.
+std::string longhand(dom::Element const& e, Longhand which) {
+  struct Context {
+    Longhand which;
+    std::string text;
+  } ctx{which, ""};
+  walk_longhands(
+      e,
+      [](dom::Element const&, LonghandWinner const& w, void* c) {
+        auto& state = *static_cast<Context*>(c);
+        if (w.longhand != state.which) return 0;
+        if (!w.value) {
+          state.text = "unparsed:" + std::string(w.declaration->raw);
+        } else if (property_of(w.longhand) == PropertyId::Undefined) {
+          state.text = std::string(keyword_name(std::get<KeywordValue>(*w.value).id));  // side styles
+        } else {
+          state.text = serialize_property_value(property_of(w.longhand), *w.value);
+        }
+        return 1;
+      },
+      &ctx);
+  return ctx.text;
+}
+
+TEST_F(Cascade, LonghandWinnersRankShorthandsAgainstLonghands) {
+  using P = PropertyId;
+  struct Case {
+    char const* css;
+    char const* inline_style;  // null: none
+    Longhand longhand;
+    char const* expected;
+  };
+  Longhand const margin_left = longhand_of(P::MarginLeft);
+  const Case cases[] = {
+      {"div { margin-left: 5px; margin: 0 }", nullptr, margin_left, "0"},       // later in the rule
+      {".a { margin-left: 8px } .b { margin: 0 }", nullptr, margin_left, "0"},  // later rule
+      {".b { margin: 0 } .a { margin-left: 8px }", nullptr, margin_left, "8px"},
+      {"div { margin-left: 5px !important } div { margin: 0 }", nullptr, margin_left, "5px"},
+      {"#box { margin: 1px } div { margin-left: 9px }", nullptr, margin_left, "1px"},  // specificity
+      {"div { margin: 0 !important }", "margin-left: 3px", margin_left, "0"},
+      {"div { margin: 7px }", "margin: 2px; margin-left: 4px", margin_left, "4px"},
+      {"div { margin: 1px 2px 3px }", nullptr, margin_left, "2px"},  // expanded the CSS way
+      {"div { margin: inherit }", nullptr, longhand_of(P::MarginBottom), "inherit"},
+      {"div { margin: var(--m) } div { margin-top: 1px }", nullptr, margin_left, "unparsed:var(--m)"},
+      {"div { inset: 4px auto }", nullptr, longhand_of(P::Left), "auto"},
+      {"div { border: 1px solid red } div { border-top-color: blue }", nullptr, longhand_of(P::BorderTopColor), "blue"},
+      {"div { border: 1px solid red } div { border-top-color: blue }", nullptr, longhand_of(P::BorderLeftColor), "red"},
+      {"div { border: 1px solid red }", nullptr, Longhand::BorderTopStyle, "solid"},
+      {"div { border-style: dashed } div { border-top: 2px dotted }", nullptr, Longhand::BorderTopStyle, "dotted"},
+      {"div { border-style: dashed } div { border-top: 2px dotted }", nullptr, Longhand::BorderLeftStyle, "dashed"},
+      {"div { border-top: 2px } div { border-color: green }", nullptr, longhand_of(P::BorderTopWidth), "2px"},
+      {"div { border-top: 2px }", nullptr, longhand_of(P::BorderTopColor), "currentcolor"},  // reset
+      {"div { border-width: 3px } div { border: none }", nullptr, longhand_of(P::BorderRightWidth), "medium"},
+      {"div { flex: 1 }", nullptr, longhand_of(P::FlexBasis), "0%"},
+      {"div { flex-grow: 3 } div { flex: none }", nullptr, longhand_of(P::FlexGrow), "0"},
+      {"div { flex: none } div { flex-grow: 3 }", nullptr, longhand_of(P::FlexGrow), "3"},
+      {"div { gap: 1px 2px }", nullptr, longhand_of(P::ColumnGap), "2px"},
+      {"div { font: 12px/2 serif } div { font-size: 20px }", nullptr, longhand_of(P::FontSize), "20px"},
+      {"div { line-height: 3 } div { font: 12px serif }", nullptr, longhand_of(P::LineHeight), "normal"},
+      {"div { overflow: hidden }", nullptr, longhand_of(P::OverflowY), "hidden"},
+      {"div { word-wrap: break-word }", nullptr, longhand_of(P::OverflowWrap), "break-word"},
+      {"div { background: red }", nullptr, longhand_of(P::BackgroundColor), "red"},
+      {"div { background-color: blue; background: url(x.png) }", nullptr, longhand_of(P::BackgroundColor),
+       "transparent"},
+      {"div { text-decoration: underline }", nullptr, longhand_of(P::TextDecorationStyle), "solid"},
+      {"div { width: 1px }", nullptr, longhand_of(P::Height), ""},
+  };
+  for (Case const& c : cases) {
+    restyle(c.css, c.inline_style);
+    EXPECT_EQ(longhand(*box, c.longhand), c.expected) << c.css << " / " << longhand_name(c.longhand);
+  }
+}
+
+TEST_F(Cascade, LonghandWinnersRankAcrossSheetsAndComeInLonghandOrder) {
+  attach("div { margin-left: 5px; padding: 1px }");
+  attach("div { margin: 0 }");
+  EXPECT_EQ(longhand(*box, longhand_of(PropertyId::MarginLeft)), "0");
+  std::vector<Longhand> order;
+  walk_longhands(
+      *box,
+      [](dom::Element const&, LonghandWinner const& w, void* c) {
+        static_cast<std::vector<Longhand>*>(c)->push_back(w.longhand);
+        return 0;
+      },
+      &order);
+  EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
+  EXPECT_EQ(order.size(), 9u);  // color (inline), four margins, four paddings
 }
 
 TEST_F(Cascade, SheetsRankInAttachOrderAtEqualSpecificity) {
@@ -173,7 +271,7 @@ TEST_F(Cascade, ChainedHooksStillRunUntilTheDocumentIsGone) {
   h.destroyed = [](dom::Node*, void* user) { ++static_cast<Counts*>(user)->destroyed; };
   h.user = &counts;
   d->set_hooks(h);
-  DocumentStyles::of(*d).attach(Stylesheet::parse("b { width: 1px }"));
+  DocumentStyles::of(*d)->attach(Stylesheet::parse("b { width: 1px }"));
   dom::Element* b = d->create_element("b");
   d->body()->append_child(b);
   EXPECT_EQ(counts.inserted, 1);
@@ -203,11 +301,12 @@ TEST_F(Cascade, InlineStyleIsReparsedOnEveryChange) {
 }
 
 TEST(CascadeLifetime, DataIsFreedWithElementsAndDocument) {
+  (void)initial_value(PropertyId::Width);  // the property table lives for the whole process
   uint64_t before = mem::stats().live_bytes;
   {
     dom::DocumentPtr doc(dom::Document::create());
     doc->parse("<p style='color: red'>a</p><p>b</p>");
-    DocumentStyles::of(*doc).attach(Stylesheet::parse("p { width: 1px }"));
+    DocumentStyles::of(*doc)->attach(Stylesheet::parse("p { width: 1px }"));
     dom::Element* p = doc->body()->first_element_child();
     ASSERT_FALSE(cascade_entries(*p).empty());
     uint64_t with_p = mem::stats().live_bytes;
@@ -225,7 +324,7 @@ TEST(CascadeLifetime, DataIsFreedWithElementsAndDocument) {
 TEST(CascadeDepth, DeepTreesAttachAndRematchWithoutRecursion) {
   dom::DocumentPtr doc(dom::Document::create());
   ASSERT_TRUE(doc->parse(""));
-  DocumentStyles& styles = DocumentStyles::of(*doc);
+  DocumentStyles& styles = *DocumentStyles::of(*doc);
   ASSERT_TRUE(styles.attach(Stylesheet::parse("div { width: 1px } div > div:first-child { height: 2px }")));
   // Built from the leaf up (no long ancestor checks); the insert hook matches all of it.
   int const depth = 200000;
@@ -274,10 +373,11 @@ TEST(CascadeConsistency, DocumentWalksAgreeWithDirectMatching) {
   for (char const* sel : selectors) {
     dom::DocumentPtr doc(dom::Document::create());
     ASSERT_TRUE(doc->parse(html));
-    DocumentStyles& styles = DocumentStyles::of(*doc);
+    DocumentStyles& styles = *DocumentStyles::of(*doc);
     ASSERT_TRUE(styles.attach(Stylesheet::parse(std::string(sel) + " { width: 1px }")));
-    SelectorList list;
-    ASSERT_TRUE(parse_selector_list(sel, list));
+    auto parsed = parse_selector_list(sel);
+    ASSERT_TRUE(parsed);
+    SelectorList const& list = parsed->list;
     for (int pass = 0; pass < 2; ++pass) {
       if (pass == 1) styles.rematch_subtree(*doc->body());
       for (dom::Node* n = doc.get(); n; n = n->next_in_tree(nullptr)) {
@@ -287,6 +387,90 @@ TEST(CascadeConsistency, DocumentWalksAgreeWithDirectMatching) {
         EXPECT_EQ(!winner(*e, PropertyId::Width).empty(), direct) << sel << " on " << e->local_name();
       }
     }
+  }
+}
+
+// Sibling-keyed rules with more distinctly named earlier siblings than the walk lists one by
+// one, and one selector repeated by several rules.
+TEST(CascadeConsistency, WideSiblingListsAndRepeatedSelectors) {
+  std::string html = "<div>";
+  for (int i = 0; i < 300; ++i) html += "<p class=c" + std::to_string(i) + "></p>";
+  html += "<p class=last></p></div>";
+  dom::DocumentPtr doc(dom::Document::create());
+  ASSERT_TRUE(doc->parse(html));
+  DocumentStyles& styles = *DocumentStyles::of(*doc);
+  ASSERT_TRUE(styles.attach(
+      Stylesheet::parse(".c5 ~ p { --a: 1 } .c150 ~ .last { --b: 1 } p ~ * { --c: 1 } .c5 ~ p { --d: 1 }")));
+  auto names = [](dom::Element const& e) {
+    std::string out;
+    for (Seen const& s : walk(e)) out += s.name;
+    return out;
+  };
+  dom::Element* div = doc->body()->first_element_child();
+  std::vector<dom::Element*> ps;
+  for (dom::Element* p = div->first_element_child(); p; p = p->next_element_sibling()) ps.push_back(p);
+  for (int pass = 0; pass < 3; ++pass) {
+    if (pass == 1) styles.rematch_subtree(*div);
+    if (pass == 2)
+      for (dom::Element* p : ps) styles.rematch(*p);  // outside a walk: siblings read directly
+    EXPECT_EQ(names(*ps[0]), "");
+    EXPECT_EQ(names(*ps[5]), "--c");
+    EXPECT_EQ(names(*ps[6]), "--a--c--d");
+    EXPECT_EQ(names(*ps[299]), "--a--c--d");
+    EXPECT_EQ(names(*ps[300]), "--a--b--c--d");
+  }
+}
+
+// A host allocator that refuses every request after a given number.
+struct FailingAllocator {
+  size_t left = 0;
+  Allocator record{[](size_t size, size_t, void* user) -> void* {
+                     auto* self = static_cast<FailingAllocator*>(user);
+                     if (self->left == 0) return nullptr;
+                     --self->left;
+                     return std::malloc(size);
+                   },
+                   nullptr, [](void* block, void*) { std::free(block); }, nullptr};
+  FailingAllocator() { record.user = this; }
+};
+
+// Running out of memory anywhere in parsing, attaching, rematching or restyling inline is
+// reported through results, never thrown, and leaves everything usable and freeable.
+TEST(CascadeMemory, RunningOutOfMemoryIsReportedNotThrown) {
+  std::string const css =
+      ".a { margin: 1px 2px; color: red } div > .b:not(.c) { width: calc(1px + 2%) } "
+      "p ~ span { --x: y } :is(.a, #n) p { font: 12px serif } @media print { a { b: c } }";
+  // The library's tables live as long as the process: they must not come from an allocator
+  // that goes away with this test.
+  ASSERT_TRUE(Stylesheet::parse(css));
+  (void)initial_value(PropertyId::Width);
+  for (size_t budget : {0, 1, 2, 3, 5, 8, 13, 21, 34, 55, 89, 144, 233, 377, 610, 987}) {
+    dom::DocumentPtr doc(dom::Document::create());
+    ASSERT_TRUE(doc->parse("<div class=a><p class=b style='color: blue'>x</p><span id=n class=a></span></div>"));
+    FailingAllocator failing;
+    failing.left = budget;
+    Allocator const* previous = mem::set_allocator(&failing.record);
+    EXPECT_NO_THROW({
+      auto sheet = Stylesheet::parse(css);
+      if (DocumentStyles* styles = DocumentStyles::of(*doc)) {
+        styles->attach(sheet);
+        styles->rematch_subtree(*doc);
+        dom::Element* p = doc->body()->first_element_child()->first_element_child();
+        p->set_attribute("style", "margin-left: 3px; --y: 1");
+        styles->rematch(*p);
+        for (dom::Node* n = doc.get(); n; n = n->next_in_tree(nullptr))
+          if (dom::Element* e = n->as_element()) {
+            walk(*e, true);
+            walk_longhands(
+                *e, [](dom::Element const&, LonghandWinner const&, void*) { return 0; }, nullptr);
+          }
+      }
+      (void)parse_declaration_list("a: b; margin: 0 auto");
+      (void)parse_selector_list(":is(a, b) > c ~ d");
+    }) << "budget "
+       << budget;
+    doc.reset();  // freed with the failing allocator still installed: its blocks go back to it
+    mem::set_allocator(previous);
   }
 }
 

@@ -18,10 +18,10 @@ struct Json {
   std::vector<Json> items;
   std::vector<std::pair<std::string, Json>> members;
 
-  static Json str(std::string s) {
+  static Json str(std::string_view s) {
     Json j;
     j.type = Type::String;
-    j.string = std::move(s);
+    j.string = std::string(s);
     return j;
   }
   static Json num(double v) {

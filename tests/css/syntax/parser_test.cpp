@@ -50,7 +50,7 @@ TEST(CssTokenizer, InvalidUtf8AndNulBecomeReplacementCharacters) {
 }
 
 TEST(CssSyntax, UnterminatedCommentStringAndBlockEndAtInputEnd) {
-  ComponentValues v = parse_component_values("a /* never closed");
+  ComponentValueList v = parse_component_values("a /* never closed");
   ASSERT_EQ(v.size(), 2u);  // ident, whitespace; the comment swallows the rest
   v = parse_component_values("'open");
   ASSERT_EQ(v.size(), 1u);
@@ -72,7 +72,7 @@ TEST(CssSyntax, DeepNestingNeitherRecursesNorLeaks) {
   int const depth = 200000;
   std::string deep(depth, '(');
   deep += "x";
-  ComponentValues v = parse_component_values(deep);
+  ComponentValueList v = parse_component_values(deep);
   ASSERT_EQ(v.size(), static_cast<size_t>(depth) + 1);
   EXPECT_EQ(v[0].next, v.size());
   EXPECT_EQ(v[depth - 1].next, v.size());

@@ -7,6 +7,8 @@
 #include <map>
 #include <sstream>
 
+#include "css/selector.hpp"
+#include "css/stylesheet.hpp"
 #include "css/syntax.hpp"
 #include "json.hpp"
 
@@ -16,6 +18,12 @@ namespace {
 using testing::Json;
 
 Json error(char const* what) { return Json::array({Json::str("error"), Json::str(what)}); }
+
+std::string_view detail_trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\n')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\n')) s.remove_suffix(1);
+  return s;
+}
 
 Json number_json(char const* kind, Token const& t) {
   Json j = Json::array(
@@ -234,6 +242,84 @@ void run_file(std::string const& file) {
   std::printf("[css-parsing-tests] %s: %zu/%zu passed, %zu known failures\n", file.c_str(), passed, total, known);
   ::testing::Test::RecordProperty("passed", static_cast<int>(passed));
   ::testing::Test::RecordProperty("total", static_cast<int>(total));
+}
+
+// The stylesheet model reads rules and declarations straight from the tokens; on every input of
+// the suite it must agree with what the syntax tree says: the same rules, at-rule texts and
+// declarations (name, importance, raw value).
+std::string declarations_text(std::vector<SyntaxItem> const& items, std::string_view source) {
+  std::string out;
+  for (SyntaxItem const& item : items) {
+    if (item.kind != SyntaxItem::Kind::Declaration) continue;
+    SyntaxDeclaration const& d = item.declaration;
+    std::string_view raw = source.substr(d.value_begin, d.value_end - d.value_begin);
+    while (!raw.empty() && (raw.back() == ' ' || raw.back() == '\t' || raw.back() == '\n')) raw.remove_suffix(1);
+    if (!d.name.starts_with("--"))
+      while (!raw.empty() && (raw.front() == ' ' || raw.front() == '\t' || raw.front() == '\n')) raw.remove_prefix(1);
+    out += std::string(d.name) + (d.important ? "!:" : ":") + std::string(raw) + ";";
+  }
+  return out;
+}
+
+std::string declarations_text(std::span<Declaration const> declarations) {
+  std::string out;
+  for (Declaration const& d : declarations)
+    out += std::string(d.name) + (d.important ? "!:" : ":") + std::string(d.raw) + ";";
+  return out;
+}
+
+std::string model_from_syntax(std::string_view text) {
+  SyntaxParser p(text);
+  std::string out;
+  for (SyntaxItem const& item : p.stylesheet()) {
+    if (item.kind != SyntaxItem::Kind::Rule) continue;
+    SyntaxRule const& r = item.rule;
+    if (r.at_rule) {
+      out += "@" + std::string(r.name) + "|" + std::string(detail_trim(p.text(r.prelude_begin, r.prelude_end))) + "|" +
+             (r.has_block ? std::string(p.text(r.block_begin, r.block_end)) : "-") + "\n";
+      continue;
+    }
+    std::string prelude(p.text(r.prelude_begin, r.prelude_end));
+    if (!parse_selector_list(prelude)) continue;
+    out += std::string(detail_trim(prelude)) + "{" + declarations_text(p.declarations_of(r.block), p.source()) + "}\n";
+  }
+  return out;
+}
+
+std::string model_from_stylesheet(std::string_view text) {
+  auto sheet = Stylesheet::parse(text);
+  std::string out;
+  for (Rule const& r : sheet->rules) {
+    if (r.kind == Rule::Kind::At)
+      out += "@" + std::string(r.at.name) + "|" + std::string(r.at.prelude) + "|" +
+             (r.at.has_block ? std::string(r.at.block) : "-") + "\n";
+    else
+      out += std::string(r.style.selector_text) + "{" + declarations_text(r.style.declarations) + "}\n";
+  }
+  return out;
+}
+
+void check_models(std::string const& file) {
+  std::ifstream in(std::string(QUORVEX_TEST_DATA) + "/css-parsing-tests/" + file + ".json", std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  Json cases;
+  ASSERT_TRUE(testing::JsonReader(ss.str()).read(cases)) << file;
+  for (size_t i = 0; i < cases.items.size(); i += 2) {
+    if (cases.items[i].type != Json::Type::String) continue;
+    std::string const& text = cases.items[i].string;
+    EXPECT_EQ(model_from_stylesheet(text), model_from_syntax(text)) << file << ": " << text;
+    SyntaxParser p(text);
+    EXPECT_EQ(declarations_text(parse_declaration_list(text).items()),
+              declarations_text(p.declaration_list(), p.source()))
+        << file << ": " << text;
+  }
+}
+
+TEST(CssParsingSuite, StylesheetModelAgreesWithTheSyntaxTree) {
+  for (char const* file : {"stylesheet", "rule_list", "one_rule", "declaration_list", "one_declaration",
+                           "component_value_list", "one_component_value"})
+    check_models(file);
 }
 
 TEST(CssParsingSuite, ComponentValueList) { run_file("component_value_list"); }

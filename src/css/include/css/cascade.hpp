@@ -1,5 +1,5 @@
 // The cascade bound to a DOM document: attached stylesheets, per-element matched and inline
-// declarations, and the walk over an element's winning declarations.
+// declarations, and the walks over an element's winning declarations.
 //
 // Matching is explicit: attaching a sheet matches every element of the document, rematch()
 // re-matches one element, and subtrees inserted while the document's insert hook is live are
@@ -10,6 +10,12 @@
 // Precedence: a declaration beats another when its packed specificity is higher (bit 28
 // !important, bit 27 inline, ids << 18, classes << 9, types); at equal specificity the later one
 // wins, where sheets count in the order they were attached and declarations in source order.
+// walk_styles() ranks the declarations of each property as written (a shorthand and its
+// longhands are different properties there); walk_longhands() ranks every longhand against the
+// shorthands that set it, so `margin-left: 5px; margin: 0` gives a left margin of 0.
+//
+// Errors: nothing here throws. When memory runs out, attach() returns false and an element
+// whose matching could not complete is left with no cascade data (as if never matched).
 #pragma once
 
 #include <cstdint>
@@ -19,12 +25,11 @@
 
 #include "css/declaration.hpp"
 #include "css/stylesheet.hpp"
+#include "css/values.hpp"
 #include "dom/dom.hpp"
 #include "quorvex/memory.hpp"
 
 namespace quorvex::css {
-
-class AncestorFilter;
 
 struct CascadeEntry {
   Declaration const* declaration = nullptr;
@@ -36,10 +41,11 @@ struct CascadeEntry {
 
 class DocumentStyles {
  public:
-  // The document's cascade, created on first use. It lives in the document node's cascade
-  // slot and is destroyed with the document. Creating it registers the document's cascade
-  // layer and chains an insert hook in front of the hooks already installed.
-  static DocumentStyles& of(dom::Document& document);
+  // The document's cascade, created on first use; null when memory runs out or another owner
+  // registered the document's cascade layer. It lives in the document node's cascade layer slot
+  // and is destroyed with the document. Creating it registers the cascade layer and chains an
+  // insert hook in front of the hooks already installed.
+  static DocumentStyles* of(dom::Document& document);
   // Null when the document has none.
   static DocumentStyles* find(dom::Document const& document);
 
@@ -47,8 +53,9 @@ class DocumentStyles {
   DocumentStyles& operator=(DocumentStyles const&) = delete;
 
   // Adds a sheet after those already attached and matches its style rules onto every element
-  // of the document tree. False for a null sheet.
-  bool attach(std::shared_ptr<const Stylesheet> sheet);
+  // of the document tree. False for a null sheet or when memory runs out (the sheet is then
+  // not attached, and elements keep the matches they had, or none where even that failed).
+  bool attach(std::shared_ptr<Stylesheet const> sheet);
   size_t stylesheet_count() const;
   Stylesheet const& stylesheet(size_t i) const;
 
@@ -62,27 +69,14 @@ class DocumentStyles {
   void parse_inline_style(dom::Element& element);
 
  private:
-  struct Sheet;
-  struct RuleRef;
-  struct Index;
+  struct State;  // sheets, shared match sets, element records; see cascade/cascade.cpp
 
-  explicit DocumentStyles(dom::Document& document);
+  DocumentStyles(dom::Document& document, State* state);
   ~DocumentStyles();
 
   dom::Document& document_;
   dom::Hooks chained_;  // the hooks that were installed before ours
-  std::vector<Sheet, mem::StdAllocator<Sheet>> sheets_;
-  uint32_t next_order_ = 0;                 // order of the next attached sheet's first declaration
-  AncestorFilter const* filter_ = nullptr;  // set during document-order walks
-
-  // Matches every element of the subtree of `root` in document order with the ancestor
-  // filter; `fn(element)` does the per-element work.
-  template <class Fn>
-  void walk_with_filter(dom::Node& root, Fn fn);
-
-  void match_element(dom::Element& element);
-  void add_sheet_matches(Sheet const& sheet, dom::Element& element,
-                         std::vector<CascadeEntry, mem::StdAllocator<CascadeEntry>>& out);
+  State* state_;
 
   static void on_inserted(dom::Node* node, void* user);
   static void on_removed(dom::Node* node, void* user);
@@ -93,8 +87,9 @@ class DocumentStyles {
 
 // Every declaration that applies to the element (sheet matches and inline), ordered by
 // property (custom properties by name), the winner of each property first, then the
-// overridden ones by descending precedence. Empty for an element never matched.
-std::span<const CascadeEntry> cascade_entries(dom::Element const& element);
+// overridden ones by descending precedence. Empty for an element never matched. Valid until the
+// element is rematched or its inline style changes.
+std::span<CascadeEntry const> cascade_entries(dom::Element const& element);
 
 // Calls `fn` for the winning declaration of each property in ascending property id (custom
 // properties once per name), with its specificity and overridden = false; with
@@ -103,6 +98,25 @@ std::span<const CascadeEntry> cascade_entries(dom::Element const& element);
 using StyleWalkFn = int (*)(dom::Element const& element, Declaration const& declaration, uint32_t specificity,
                             bool overridden, void* context);
 int walk_styles(dom::Element const& element, StyleWalkFn fn, void* context, bool with_overridden = false);
+
+// The winner of one longhand: the declaration that sets it (a shorthand or the longhand
+// itself), ranked by importance, specificity and source order against every declaration that
+// sets the same longhand.
+struct LonghandWinner {
+  Longhand longhand;
+  Declaration const* declaration = nullptr;
+  // The longhand's value, taken out of a shorthand's record where needed (valid during the
+  // call); null when the winning declaration is unparsed (var(), calc()): its `raw` text is
+  // then to be substituted and parsed for `declaration->id`, and its longhand taken from that.
+  PropertyValue const* value = nullptr;
+  uint32_t specificity = 0;
+  uint32_t order = 0;
+};
+// Calls `fn` for every longhand some declaration of the element sets, in ascending longhand
+// number; custom properties are not longhands (walk_styles() has them). A non-zero return
+// stops the walk and is returned; -1 also when memory ran out for a shorthand's part.
+using LonghandWalkFn = int (*)(dom::Element const& element, LonghandWinner const& winner, void* context);
+int walk_longhands(dom::Element const& element, LonghandWalkFn fn, void* context);
 
 // Bytes of cascade data held for one element (for accounting and benchmarks).
 size_t cascade_bytes(dom::Element const& element);

@@ -19,8 +19,11 @@
 //    shared reference to every sheet attached to a document and per-element data that is freed
 //    with its element. Views and pointers handed out (declarations, cascade entries) stay valid
 //    while their owner lives and, for cascade data, until the element is rematched.
-//  - Errors: input that does not parse is dropped or kept unparsed as CSS prescribes; calls
-//    report failure through their result (false, an empty value or null).
+//  - Errors: no function of this library throws. Input that does not parse is dropped or kept
+//    unparsed as CSS prescribes. A call that cannot complete, running out of memory included,
+//    reports it through its result (false, an empty value, null, -1) and leaves the objects it
+//    was given valid; the DOM callbacks the cascade installs let no exception escape into the
+//    DOM. Exceptions thrown by a caller's own callbacks (the walk functions) are the caller's.
 //  - Depth: nothing recurses on the nesting of the input or the depth of the document; selector
 //    nesting is capped (kMaxSelectorNesting).
 //  - Numbers are read and written locale-independently.

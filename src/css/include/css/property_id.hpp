@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 namespace quorvex::css {
@@ -158,5 +159,30 @@ std::string_view property_name(uint16_t id);
 // ASCII case-insensitive; PropertyId::Undefined for names not in the table (custom properties
 // and unknown names included: the caller decides what such a declaration becomes).
 PropertyId property_id_by_name(std::string_view name);
+
+// The longhands the cascade resolves one by one. A longhand of the table keeps its property's
+// number (see longhand_of); the four border side styles, which the table sets only through the
+// border-style and border shorthands, follow the table. Shorthand numbers are never longhands.
+enum class Longhand : uint16_t {
+  BorderTopStyle = kPropertyCount,
+  BorderRightStyle,
+  BorderBottomStyle,
+  BorderLeftStyle,
+};
+inline constexpr uint16_t kLonghandCount = kPropertyCount + 4;
+
+constexpr Longhand longhand_of(PropertyId id) { return Longhand(uint16_t(id)); }
+// The property of a longhand; PropertyId::Undefined for the border side styles.
+constexpr PropertyId property_of(Longhand l) {
+  return uint16_t(l) < kPropertyCount ? PropertyId(uint16_t(l)) : PropertyId::Undefined;
+}
+// "margin-left", "border-top-style", ...; empty for numbers that are not longhands.
+std::string_view longhand_name(Longhand l);
+// True for the table's shorthands (margin, border, flex, font, ...; word-wrap, the legacy name of
+// overflow-wrap, counts as one).
+bool is_shorthand(PropertyId id);
+// The longhands a declaration of `id` sets, in a fixed order: the property itself for a
+// longhand, its parts for a shorthand, nothing for ids 0 and 1.
+std::span<Longhand const> longhands_of(PropertyId id);
 
 }  // namespace quorvex::css

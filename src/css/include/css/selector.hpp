@@ -1,14 +1,23 @@
-// Selectors: the parsed model, specificity, and matching against DOM elements.
+// Selectors: the parsed model, specificity, parsing and matching against DOM elements, as
+// Selectors Level 4 describes them and browsers implement them.
+//
+// The model is read-only and lives in the storage of whatever parsed it (a Stylesheet, or the
+// owner parse_selector_list() returns): simple selectors, compounds and nested argument lists
+// are views into that storage.
+//
+// Validity follows browsers: an unknown pseudo-class or pseudo-element, or a malformed part,
+// makes the whole list invalid (a style rule with it is dropped), except inside :is() and
+// :where(), whose arguments are forgiving (an invalid branch is dropped, the rest still count).
+// A selector with a pseudo-element is valid but never matches an element.
 #pragma once
 
 #include <cstdint>
 #include <memory>
-#include <string>
+#include <span>
 #include <string_view>
 #include <vector>
 
 #include "css/syntax.hpp"
-#include "quorvex/memory.hpp"
 
 namespace quorvex::dom {
 class Element;
@@ -16,7 +25,7 @@ class Element;
 
 namespace quorvex::css {
 
-// Hostile input limits: deeper :not/:is/:where nesting, or more compounds in one selector
+// Hostile input limits: deeper :not/:is/:where/:has nesting, or more compounds in one selector
 // (nested ones included), makes the selector invalid instead of exhausting the stack.
 inline constexpr int kMaxSelectorNesting = 32;
 inline constexpr int kMaxSelectorCompounds = 1024;
@@ -32,10 +41,14 @@ enum class Combinator : uint8_t {
 enum class AttrOp : uint8_t { Exists, Equals, Includes, DashMatch, Prefix, Suffix, Substring };
 
 enum class PseudoClass : uint8_t {
+  // Logical combinations, with a selector list argument.
   Not,
   Is,
   Where,
+  Has,  // relative selectors
+  // Tree structure.
   Root,
+  Scope,  // the root element: there is no scoping element here
   Empty,
   FirstChild,
   LastChild,
@@ -43,21 +56,36 @@ enum class PseudoClass : uint8_t {
   FirstOfType,
   LastOfType,
   OnlyOfType,
-  NthChild,
+  NthChild,  // a, b, and `list` for `An+B of S`
   NthLastChild,
   NthOfType,
   NthLastOfType,
+  // Links, forms and languages, from the document alone.
+  Link,  // and :any-link; :visited never matches
+  Visited,
   Checked,
   Disabled,
   Enabled,
-  // Interaction states: the style engine applies them from its own state bits, so they
-  // never match here.
+  Required,
+  Optional,
+  ReadOnly,
+  ReadWrite,
+  PlaceholderShown,
+  Default,
+  Indeterminate,
+  Defined,
+  Lang,  // `value`: the language ranges, comma separated
+  Dir,   // `value`: "ltr" or "rtl"
+  // Interaction states: the style engine applies them from its own state bits, so they never
+  // match here.
   Hover,
   Active,
   Focus,
   FocusWithin,
   FocusVisible,
-  Unknown,  // never matches
+  // Other states outside the document (targets, validity, media, full screen, ...): valid,
+  // never matching.
+  OtherState,
 };
 
 enum class SimpleKind : uint8_t { Universal, Type, Id, Class, Attribute, PseudoClass, PseudoElement };
@@ -66,28 +94,38 @@ struct SelectorList;
 
 struct SimpleSelector {
   SimpleKind kind = SimpleKind::Universal;
-  PseudoClass pseudo = PseudoClass::Unknown;
+  PseudoClass pseudo = PseudoClass::OtherState;
   AttrOp op = AttrOp::Exists;
-  bool case_insensitive = false;             // attribute `i` flag
-  std::string name;                          // type (as written), id, class, attribute name (lower case), pseudo name
-  std::string value;                         // attribute value
-  int32_t a = 0, b = 0;                      // nth-*: An+B
-  std::shared_ptr<const SelectorList> list;  // :not / :is / :where arguments
+  // Attribute value comparison: the `i` flag, or (without it) an attribute whose values HTML
+  // compares case-insensitively (type, lang, dir, ...) when matched on an HTML element. Like
+  // Chromium, the parser takes no `s` flag.
+  bool case_insensitive = false;
+  bool html_case_insensitive = false;
+  // Type, id, class, attribute: as written; pseudo-class and pseudo-element: lower case, without
+  // colons or parenthesis.
+  std::string_view name;
+  std::string_view lower_name;         // type and attribute selectors: the name in ASCII lower case
+  std::string_view value;              // attribute value; :lang() and :dir() arguments
+  int32_t a = 0, b = 0;                // nth-*: An+B
+  SelectorList const* list = nullptr;  // :not/:is/:where/:has arguments, nth-child `of S`
 };
 
 struct Compound {
-  Combinator combinator = Combinator::None;  // relation to the compound on the left
-  std::vector<SimpleSelector, mem::StdAllocator<SimpleSelector>> simples;
+  // Relation to the compound on the left. In a relative selector (:has() arguments) the first
+  // compound's combinator relates it to the element :has() is tested on.
+  Combinator combinator = Combinator::None;
+  std::span<SimpleSelector const> simples;
 };
 
 struct ComplexSelector {
-  std::vector<Compound, mem::StdAllocator<Compound>> compounds;  // left to right
-  uint32_t specificity = 0;                                      // packed: ids << 18 | classes << 9 | types
-  bool never_matches = false;                                    // holds a pseudo-element or an unknown pseudo-class
+  std::span<Compound const> compounds;  // left to right
+  uint32_t specificity = 0;             // packed: ids << 18 | classes << 9 | types
+  bool never_matches = false;           // holds a pseudo-element
+  bool relative = false;                // an argument of :has()
 };
 
 struct SelectorList {
-  std::vector<ComplexSelector, mem::StdAllocator<ComplexSelector>> selectors;
+  std::span<ComplexSelector const> selectors;
 };
 
 // Packs counts (each capped at 511) the way the cascade compares them.
@@ -95,13 +133,26 @@ uint32_t pack_specificity(uint32_t ids, uint32_t classes, uint32_t types);
 inline constexpr uint32_t kSpecificityInline = 1u << 27;
 inline constexpr uint32_t kSpecificityImportant = 1u << 28;
 
-// Parses a selector list from a sibling run of component values; false when it is invalid.
-bool parse_selector_list(ComponentValues const& v, uint32_t first, uint32_t last, SelectorList& out);
-bool parse_selector_list(std::string_view text, SelectorList& out);
+// A selector list that owns its storage.
+struct ParsedSelectorList {
+  SelectorList list;
+  TextStorage storage;
+};
+
+// Parses a selector list; nullopt-like empty pointer when the list is invalid or memory runs out.
+std::shared_ptr<ParsedSelectorList const> parse_selector_list(std::string_view text);
 
 // True when `element` matches the selector.
 bool matches(ComplexSelector const& selector, dom::Element const& element);
 // The highest specificity among the selectors of `list` that match, or -1 for none.
 int64_t match_specificity(SelectorList const& list, dom::Element const& element);
+
+// Calls `fn(simple, context)` for every simple selector of `list`, those inside :not(), :is(),
+// :where(), :has() and `of S` arguments included (outer ones first).
+using SimpleSelectorFn = void (*)(SimpleSelector const& simple, void* context);
+void for_each_simple_selector(SelectorList const& list, SimpleSelectorFn fn, void* context);
+// The attribute names the list's attribute selectors test (lower case, each once, in order of
+// first use), nested arguments included. Id and class selectors add "id" and "class".
+std::vector<std::string_view> referenced_attributes(SelectorList const& list);
 
 }  // namespace quorvex::css

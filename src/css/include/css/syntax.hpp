@@ -5,12 +5,17 @@
 // become U+FFFD), so every token offset refers to the normalised text that `source()` returns.
 // Numbers are converted locale-independently.
 //
+// Text in tokens is a view: of the normalised source, or of a decoded copy where escapes were
+// written. Both live in the storage of the tokenizer (or parser) that made the token, which
+// `storage()` shares, so results stay valid as long as someone holds that storage.
+//
 // Component values are stored flat, in pre-order: a function or simple block is followed
 // directly by its contents, and every entry knows the index of its next sibling. Nothing is
 // nested in memory, so neither parsing nor destruction recurses on the depth of the input.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +23,13 @@
 #include "quorvex/memory.hpp"
 
 namespace quorvex::css {
+
+namespace detail {
+class Arena;
+class TokenStream;
+}  // namespace detail
+// Storage of parsed text and the records made from it; shared by everything that refers to it.
+using TextStorage = std::shared_ptr<detail::Arena>;
 
 // ---------------------------------------------------------------------------------------------
 // Tokens
@@ -65,8 +77,8 @@ struct Token {
   char32_t delim = 0;
   double number = 0;
   uint32_t range_start = 0, range_end = 0;  // UnicodeRange
-  std::string value;
-  std::string repr;             // the number as written, sign included
+  std::string_view value;
+  std::string_view repr;        // the number as written, sign included
   uint32_t begin = 0, end = 0;  // byte span in the normalised source
 
   bool is(TokenType t) const { return type == t; }
@@ -81,7 +93,12 @@ struct TokenizerOptions {
 
 class Tokenizer {
  public:
+  // Copies `input` (normalised) into storage of its own; without the memory for it, the
+  // tokenizer reads an empty text (and one that runs out of memory later ends early).
   explicit Tokenizer(std::string_view input, TokenizerOptions options = {});
+  ~Tokenizer();
+  Tokenizer(Tokenizer&&) noexcept;
+  Tokenizer& operator=(Tokenizer&&) noexcept;
 
   // The next token; TokenType::Eof forever once the input is used up.
   Token next();
@@ -89,18 +106,25 @@ class Tokenizer {
 
   std::string_view source() const { return src_; }
   size_t position() const { return pos_; }
+  // Null when the tokenizer had no memory for its text.
+  TextStorage const& storage() const { return storage_; }
 
  private:
-  std::string src_;
+  TextStorage storage_;
+  std::string_view src_;
   size_t pos_ = 0;
   TokenizerOptions options_;
+  std::string scratch_;  // decoding buffer for text with escapes
 
-  int peek(size_t ahead = 0) const;
+  int peek(size_t ahead = 0) const {
+    size_t const at = pos_ + ahead;
+    return at < src_.size() ? static_cast<unsigned char>(src_[at]) : -1;
+  }
   bool starts_escape(size_t at) const;
   bool starts_ident(size_t at) const;
   bool starts_number(size_t at) const;
   char32_t consume_escape();
-  void consume_name(std::string& out);
+  std::string_view consume_name();
   void consume_comments();
   void consume_numeric(Token& t);
   void consume_ident_like(Token& t);
@@ -108,6 +132,8 @@ class Tokenizer {
   void consume_url(Token& t);
   void consume_bad_url_rest();
   bool try_unicode_range(Token& t);
+  std::string_view keep(std::string_view decoded);
+  void read_token(Token& t);
 };
 
 // Appends `cp` as UTF-8; surrogates, zero and values above U+10FFFF become U+FFFD.
@@ -139,44 +165,11 @@ struct ComponentValue {
 // Accounted through quorvex::mem, like the rest of the CSS layer's bulk data.
 using ComponentValues = std::vector<ComponentValue, mem::StdAllocator<ComponentValue>>;
 
-// Children of values[parent] (or the top level when parent == npos), as sibling indices.
-class ChildRange {
- public:
-  struct Iter {
-    ComponentValues const* values;
-    uint32_t at;
-    uint32_t operator*() const { return at; }
-    Iter& operator++() {
-      at = (*values)[at].next;
-      return *this;
-    }
-    bool operator!=(Iter const& o) const { return at != o.at; }
-  };
-  ChildRange(ComponentValues const& values, uint32_t first, uint32_t last)
-      : values_(&values), first_(first), last_(last) {}
-  Iter begin() const { return {values_, first_}; }
-  Iter end() const { return {values_, last_}; }
-
- private:
-  ComponentValues const* values_;
-  uint32_t first_, last_;
-};
-
-inline ChildRange top_level(ComponentValues const& v) { return ChildRange(v, 0, static_cast<uint32_t>(v.size())); }
-inline ChildRange children(ComponentValues const& v, uint32_t parent) {
-  return ChildRange(v, parent + 1, v[parent].next);
-}
-
-// Copies the sibling run [first, last) of `from` into a list of its own.
-ComponentValues copy_values(ComponentValues const& from, uint32_t first, uint32_t last);
-// The same, moving the entries out of `from`.
-ComponentValues take_values(ComponentValues& from, uint32_t first, uint32_t last);
-
 enum class SyntaxError : uint8_t { None, Empty, Invalid, ExtraInput };
 
 struct SyntaxRule {
   bool at_rule = false;
-  std::string name;  // at-rules
+  std::string_view name;  // at-rules
   ComponentValues prelude;
   bool has_block = false;  // always true for qualified rules
   ComponentValues block;   // contents of the {} block
@@ -186,7 +179,7 @@ struct SyntaxRule {
 };
 
 struct SyntaxDeclaration {
-  std::string name;
+  std::string_view name;
   ComponentValues value;  // everything after the colon, `!important` removed
   bool important = false;
   uint32_t begin = 0;
@@ -200,13 +193,15 @@ struct SyntaxItem {
   SyntaxDeclaration declaration;
 };
 
-// One parse over one text. The spans in the results refer to `source()`, the normalised text.
+// One parse over one text. The spans in the results refer to `source()`, the normalised text;
+// text views in tokens refer to `storage()`.
 class SyntaxParser {
  public:
   explicit SyntaxParser(std::string_view text, TokenizerOptions options = {});
 
   std::string_view source() const { return tokens_.source(); }
   std::string_view text(uint32_t begin, uint32_t end) const { return source().substr(begin, end - begin); }
+  TextStorage const& storage() const { return tokens_.storage(); }
 
   ComponentValues component_values();
   // One component value surrounded by optional whitespace; error Empty or ExtraInput otherwise.
@@ -222,16 +217,16 @@ class SyntaxParser {
   // Declarations (and at-rules, as the syntax allows them there) of a sibling run of
   // component values produced by this parser, e.g. a rule's block.
   std::vector<SyntaxItem> declarations_of(ComponentValues const& values) const;
-  // The same, moving the component values out of `values` (left unspecified).
-  std::vector<SyntaxItem> take_declarations(ComponentValues& values) const;
 
  private:
+  friend class detail::TokenStream;  // the library's streaming readers
   Tokenizer tokens_;
   Token cur_;
   std::vector<uint32_t> open_;
 
   void advance() { tokens_.next(cur_); }
   void skip_whitespace();
+  bool empty_input(SyntaxItem& item);
   void consume_component_value(ComponentValues& out);
   // Consumes up to and including `closer`; false when the input ended first. `closer_begin`
   // is the closing token's offset (or the end of input).
@@ -240,12 +235,20 @@ class SyntaxParser {
   bool consume_rule_block(SyntaxRule& r);
   bool consume_at_rule(SyntaxRule& r);
   bool consume_qualified_rule(SyntaxRule& r);
-  bool declaration_from(ComponentValues& v, uint32_t first, uint32_t last, SyntaxDeclaration& d, bool take) const;
-  std::vector<SyntaxItem> declarations(ComponentValues& v, bool take) const;
+};
+
+// Component values that keep the text their tokens refer to.
+struct ComponentValueList {
+  ComponentValues values;
+  TextStorage storage;
+
+  size_t size() const { return values.size(); }
+  bool empty() const { return values.empty(); }
+  ComponentValue const& operator[](size_t i) const { return values[i]; }
 };
 
 // The component values of a whole text.
-ComponentValues parse_component_values(std::string_view text, TokenizerOptions options = {});
+ComponentValueList parse_component_values(std::string_view text, TokenizerOptions options = {});
 
 // The An+B microsyntax over a sibling run; false when it does not parse.
 bool parse_an_plus_b(ComponentValues const& v, uint32_t first, uint32_t last, int32_t& a, int32_t& b);

@@ -13,8 +13,14 @@
 #include <vector>
 
 #include "css/property_id.hpp"
+#include "quorvex/memory.hpp"
 
 namespace quorvex::css {
+
+// Containers of value records, accounted through quorvex::mem like the rest of the library.
+template <class T>
+using Vector = std::vector<T, mem::StdAllocator<T>>;
+using String = std::basic_string<char, std::char_traits<char>, mem::StdAllocator<char>>;
 
 // ---------------------------------------------------------------------------------------------
 // 1. Keywords. A value id indexes the keyword table (ids 1..373). The ids below are fixed:
@@ -356,7 +362,8 @@ struct KeywordValue {  // one value id, or a private code (list markers)
   friend bool operator==(KeywordValue const&, KeywordValue const&) = default;
 };
 
-// margin, padding, inset: sides in the order written; sides not given keep type 0.
+// margin, padding, inset: all four sides, expanded from one to four values as CSS expands them
+// (one global keyword sets all four), like the border records.
 struct FourSides {
   LengthPercentage top, right, bottom, left;
   friend bool operator==(FourSides const&, FourSides const&) = default;
@@ -425,8 +432,8 @@ struct BoxShadowLayer {
 
 inline constexpr size_t kMaxShadowLayers = 4;
 struct BoxShadow {
-  ValueId type = 0;                    // a global keyword, kw::None, or kw::Length when layers were read
-  std::vector<BoxShadowLayer> layers;  // 1..4 in source order
+  ValueId type = 0;               // a global keyword, kw::None, or kw::Length when layers were read
+  Vector<BoxShadowLayer> layers;  // 1..4 in source order
   friend bool operator==(BoxShadow const&, BoxShadow const&) = default;
 };
 
@@ -449,7 +456,7 @@ struct Gradient {
   bool has_radius = false, has_radius_y = false;
   // First and last stop read; the last one may lie past the stored eight.
   GradientStop from, to;
-  std::vector<GradientStop> stops;  // at most eight; a later stop overwrites the eighth
+  Vector<GradientStop> stops;  // at most eight; a later stop overwrites the eighth
   friend bool operator==(Gradient const&, Gradient const&) = default;
 };
 
@@ -457,7 +464,7 @@ struct Background {  // background and background-image
   ColorValue color;  // type 0: no colour; a global keyword for the whole value
   // The first four gradients in source order; when more were read, a fifth entry holds the
   // most recent one. stored_gradients() counts only the first four.
-  std::vector<Gradient> gradients;
+  Vector<Gradient> gradients;
   size_t stored_gradients() const { return gradients.size() < kMaxGradients ? gradients.size() : kMaxGradients; }
   Gradient const* last_gradient() const { return gradients.empty() ? nullptr : &gradients.back(); }
   friend bool operator==(Background const&, Background const&) = default;
@@ -469,7 +476,7 @@ struct BackgroundSize {
     LengthPercentage width, height;
     friend bool operator==(Pair const&, Pair const&) = default;
   };
-  std::vector<Pair> pairs;  // at most three; later layers are read and dropped
+  Vector<Pair> pairs;  // at most three; later layers are read and dropped
   friend bool operator==(BackgroundSize const&, BackgroundSize const&) = default;
 };
 
@@ -497,7 +504,7 @@ struct TransformFunction {
 
 struct Transform {
   uint32_t type = 0;  // 0 none (also for a global keyword), 1 a function list
-  std::vector<TransformFunction> functions;
+  Vector<TransformFunction> functions;
   friend bool operator==(Transform const&, Transform const&) = default;
 };
 
@@ -508,7 +515,7 @@ struct TransformOrigin {
 
 struct Animation {  // the shorthand and its eight longhands share this record
   enum Timing : uint32_t { Ease = 0, Linear, EaseIn, EaseOut, EaseInOut, StepStart, StepEnd };
-  std::string name;
+  String name;
   bool has_name = false;
   double duration = 0;         // seconds
   double delay = 0;            // seconds, may be negative
@@ -522,14 +529,14 @@ struct Animation {  // the shorthand and its eight longhands share this record
 
 struct FontFamilyEntry {
   bool generic = false;
-  ValueId id = 0;    // generic entries
-  std::string name;  // named entries
+  ValueId id = 0;  // generic entries
+  String name;     // named entries
   friend bool operator==(FontFamilyEntry const&, FontFamilyEntry const&) = default;
 };
 
 struct FontFamily {
   ValueId type = 0;  // a global keyword for the whole value
-  std::vector<FontFamilyEntry> entries;
+  Vector<FontFamilyEntry> entries;
   friend bool operator==(FontFamily const&, FontFamily const&) = default;
 };
 
@@ -546,7 +553,7 @@ struct Font {        // the font shorthand
 
 struct Content {
   uint32_t type = kw::Normal;  // kContentString, or a value id
-  std::string text;
+  String text;
   friend bool operator==(Content const&, Content const&) = default;
 };
 
@@ -610,6 +617,12 @@ bool parse_property_value(PropertyId id, std::string_view text, PropertyValue& o
 std::string serialize_property_value(PropertyId id, PropertyValue const& value);
 // The initial value record; monostate for font, font-family, and ids 0 and 1.
 PropertyValue const& initial_value(PropertyId id);
+
+// The value a declaration of `id` gives one of its longhands (one of longhands_of(id)): the
+// value itself for a longhand; for a shorthand the part it sets, the part's initial value where
+// the shorthand leaves it out, or the global keyword a whole shorthand was set to. False (and
+// `out` unchanged) when `longhand` is not one of `id`'s or the value does not fit the property.
+bool longhand_value(PropertyId id, PropertyValue const& value, Longhand longhand, PropertyValue& out);
 
 // Shortest round-trip text of a number, locale-independent ("1.5", "-2", "1e+21").
 std::string format_number(double v);

@@ -1,6 +1,9 @@
 // Text helpers shared by every part of the CSS library.
-#include "text/text.hpp"
+#include "base/text.hpp"
 
+#include "base/arena.hpp"
+
+#include <cstring>
 #include "css/syntax.hpp"
 
 namespace quorvex::css::detail {
@@ -46,11 +49,28 @@ std::string_view trim(std::string_view s, IsSpace is_space) {
 std::string_view trim_css_space(std::string_view s) { return trim(s, is_css_space); }
 std::string_view trim_html_space(std::string_view s) { return trim(s, is_html_space); }
 
-bool has_html_token(std::string_view list, std::string_view token, bool ci) {
-  if (token.empty()) return false;
-  bool found = false;
-  for_each_html_token(list, [&](std::string_view t) { found = found || equals(t, token, ci); });
-  return found;
+uint32_t text_hash(std::string_view s, bool fold_case, uint32_t seed) {
+  // Eight bytes at a time; OR-ing 0x20 into every byte lower-cases ASCII letters.
+  uint64_t const fold = fold_case ? 0x2020202020202020ull : 0;
+  uint64_t h = 0x9e3779b97f4a7c15ull ^ (uint64_t(seed) << 32) ^ s.size();
+  size_t i = 0;
+  auto mix = [&](uint64_t word) {
+    h ^= word | fold;
+    h *= 0xff51afd7ed558ccdull;
+    h ^= h >> 32;
+  };
+  for (; i + 8 <= s.size(); i += 8) {
+    uint64_t word;
+    std::memcpy(&word, s.data() + i, 8);
+    mix(word);
+  }
+  if (i < s.size()) {
+    uint64_t word = 0;
+    std::memcpy(&word, s.data() + i, s.size() - i);
+    mix(word);
+  }
+  auto const out = uint32_t(h ^ (h >> 29));
+  return out ? out : 1;
 }
 
 size_t utf8_sequence(std::string_view s, size_t i) {
@@ -89,41 +109,82 @@ char32_t decode_utf8(std::string_view s, size_t i, size_t n) {
   return cp;
 }
 
-std::string normalize_css_input(std::string_view in) {
-  constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
-  std::string out;
-  out.reserve(in.size());
-  size_t i = 0;
-  while (i < in.size()) {
-    // Copy plain ASCII runs in one go.
-    size_t run = i;
-    while (run < in.size()) {
-      auto const c = static_cast<unsigned char>(in[run]);
-      if (c >= 0x80 || c == '\r' || c == '\f' || c == 0) break;
-      ++run;
+namespace {
+
+// Normalises into `out`, which holds at least in.size() bytes; false (with `out` unspecified)
+// when the text grows, which only NUL and malformed bytes make it do.
+bool normalize_in_place(std::string_view in, char* out, size_t& written) {
+  size_t o = 0;
+  for (size_t i = 0; i < in.size();) {
+    // Eight printable ASCII bytes at a time: none has its high bit set or lies below 0x20.
+    if (i + 8 <= in.size()) {
+      uint64_t word;
+      std::memcpy(&word, in.data() + i, 8);
+      constexpr uint64_t kHigh = 0x8080808080808080ull, kSpace = 0x2020202020202020ull;
+      if (((word | ((word - kSpace) & ~word)) & kHigh) == 0) {
+        std::memcpy(out + o, &word, 8);
+        o += 8;
+        i += 8;
+        continue;
+      }
     }
-    out.append(in.data() + i, run - i);
-    i = run;
-    if (i >= in.size()) break;
     auto const c = static_cast<unsigned char>(in[i]);
-    if (c == '\r') {
-      out.push_back('\n');
+    if (c >= 0x20 && c < 0x80) {
+      out[o++] = char(c);
+      ++i;
+    } else if (c == '\r') {
+      out[o++] = '\n';
       i += (i + 1 < in.size() && in[i + 1] == '\n') ? 2 : 1;
     } else if (c == '\f') {
-      out.push_back('\n');
+      out[o++] = '\n';
       ++i;
     } else if (c == 0) {
-      out.append(kReplacement);
-      ++i;
-    } else if (size_t const n = utf8_sequence(in, i); n == 0) {
-      out.append(kReplacement);
+      return false;
+    } else if (c < 0x80) {
+      out[o++] = char(c);
       ++i;
     } else {
-      out.append(in.data() + i, n);
+      size_t const n = utf8_sequence(in, i);
+      if (n == 0) return false;
+      for (size_t k = 0; k < n; ++k) out[o++] = in[i + k];
       i += n;
     }
   }
-  return out;
+  written = o;
+  return true;
+}
+
+}  // namespace
+
+std::string_view normalize_css_input(Arena& arena, std::string_view in) {
+  if (in.empty()) return {};
+  char* out = static_cast<char*>(arena.allocate(in.size(), 1));
+  size_t written = 0;
+  if (normalize_in_place(in, out, written)) return {out, written};
+  // Replacement characters make the text grow: build it separately (rare).
+  constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+  std::string grown;
+  grown.reserve(in.size() + 16);
+  for (size_t i = 0; i < in.size();) {
+    auto const c = static_cast<unsigned char>(in[i]);
+    if (c == '\r') {
+      grown.push_back('\n');
+      i += (i + 1 < in.size() && in[i + 1] == '\n') ? 2 : 1;
+    } else if (c == '\f') {
+      grown.push_back('\n');
+      ++i;
+    } else if (c == 0) {
+      grown.append(kReplacement);
+      ++i;
+    } else if (size_t const n = utf8_sequence(in, i); n == 0) {
+      grown.append(kReplacement);
+      ++i;
+    } else {
+      grown.append(in.data() + i, n);
+      i += n;
+    }
+  }
+  return arena.copy(grown);
 }
 
 }  // namespace quorvex::css::detail
@@ -131,6 +192,13 @@ std::string normalize_css_input(std::string_view in) {
 namespace quorvex::css {
 
 void append_utf8(std::string& out, char32_t cp) {
+  if (out.size() + 4 > out.capacity()) {
+    try {
+      out.reserve(out.size() + 4);
+    } catch (std::exception const&) {
+      return;  // no memory: the string stays as it was
+    }
+  }
   if (cp == 0 || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff)) cp = 0xfffd;
   if (cp < 0x80) {
     out.push_back(static_cast<char>(cp));

@@ -1,0 +1,213 @@
+// The walk filters: selector hashes, element hashes, the counting ancestor filter and the
+// per-level sibling sets.
+#include "selectors/filters.hpp"
+
+#include <algorithm>
+
+#include "base/text.hpp"
+
+namespace quorvex::css::detail {
+
+uint32_t name_hash(NameKind kind, std::string_view name) { return text_hash(name, true, uint32_t(kind)); }
+
+namespace {
+
+// Adds the hashes of a compound's type, id and class selectors (not those inside :not() and
+// the like) to `out`, up to its size.
+template <size_t N>
+void add_compound_hashes(Compound const& c, std::array<uint32_t, N>& out, size_t& n) {
+  for (SimpleSelector const& s : c.simples) {
+    if (n == N) return;
+    if (s.kind == SimpleKind::Type)
+      out[n++] = name_hash(NameKind::Tag, s.name);
+    else if (s.kind == SimpleKind::Id)
+      out[n++] = name_hash(NameKind::Id, s.name);
+    else if (s.kind == SimpleKind::Class)
+      out[n++] = name_hash(NameKind::Class, s.name);
+  }
+}
+
+}  // namespace
+
+SelectorHashes selector_hashes(ComplexSelector const& sel) {
+  SelectorHashes out;
+  if (sel.relative) return out;  // anchored elsewhere: nothing to require here
+  auto const& c = sel.compounds;
+  size_t const last = c.size() - 1;
+  // A trailing sibling combinator: the compound before it matches an earlier sibling.
+  if (last > 0 &&
+      (c[last].combinator == Combinator::NextSibling || c[last].combinator == Combinator::SubsequentSibling)) {
+    size_t n = 0;
+    add_compound_hashes(c[last - 1], out.siblings, n);
+  }
+  // Compounds left of the rightmost child or descendant combinator match ancestors.
+  size_t m = 0;
+  for (size_t j = last; j > 0; --j)
+    if (c[j].combinator == Combinator::Child || c[j].combinator == Combinator::Descendant) {
+      m = j;
+      break;
+    }
+  size_t n = 0;
+  for (size_t k = m; k-- > 0 && n < 4;) add_compound_hashes(c[k], out.ancestors, n);
+  for (uint32_t h : out.ancestors)
+    if (h) out.ancestor_bits |= quick_bit(h);
+  for (uint32_t h : out.siblings)
+    if (h) out.sibling_bits |= quick_bit(h);
+  return out;
+}
+
+void SiblingNames::add(ElementHashes const& h) {
+  auto put = [&](uint32_t name) {
+    if (overflow || std::find(names.begin(), names.end(), name) != names.end()) return;
+    if (names.size() == kLimit) {
+      overflow = true;
+      return;
+    }
+    names.push_back(name);
+  };
+  put(h.tag);
+  for (uint32_t c : h.classes) put(c);
+}
+
+void SiblingNames::compute(dom::Element const& e) {
+  clear();
+  ElementHashes h;
+  size_t scanned = 0;
+  for (dom::Element const* s = e.previous_element_sibling(); s && !overflow; s = s->previous_element_sibling()) {
+    if (++scanned > kScanLimit) {
+      overflow = true;
+      break;
+    }
+    h.compute(*s);
+    add(h);
+  }
+}
+
+void ElementHashes::compute(dom::Element const& e) {
+  tag = name_hash(NameKind::Tag, e.local_name());
+  std::string_view const id_value = e.id();
+  id = id_value.empty() ? 0 : name_hash(NameKind::Id, id_value);
+  classes.clear();
+  for_each_html_token(e.class_name(), [&](std::string_view c) { classes.push_back(name_hash(NameKind::Class, c)); });
+}
+
+// ---- ancestors -------------------------------------------------------------------------------
+
+void WalkFilter::count(uint32_t h, int delta) {
+  constexpr uint32_t kMask = (1u << kAncestorBits) - 1;
+  for (uint32_t b : {h & kMask, (h >> kAncestorBits) & kMask}) {
+    // A saturated counter stays set: the filter may only err towards "present".
+    if (counts_[b] == 255) continue;
+    if (delta > 0)
+      ++counts_[b];
+    else if (counts_[b] > 0)
+      --counts_[b];
+  }
+}
+
+bool WalkFilter::has(uint32_t h) const {
+  constexpr uint32_t kMask = (1u << kAncestorBits) - 1;
+  return counts_[h & kMask] && counts_[(h >> kAncestorBits) & kMask];
+}
+
+void WalkFilter::push_ancestor(dom::Element const& e, ElementHashes const& hashes) {
+  auto const first = static_cast<uint32_t>(hashes_.size());
+  hashes_.push_back(hashes.tag);
+  if (hashes.id) hashes_.push_back(hashes.id);
+  hashes_.insert(hashes_.end(), hashes.classes.begin(), hashes.classes.end());
+  uint64_t bits = ancestor_bits_.empty() ? 0 : ancestor_bits_.back();
+  for (size_t k = first; k < hashes_.size(); ++k) {
+    count(hashes_[k], +1);
+    bits |= quick_bit(hashes_[k]);
+  }
+  ancestors_.push_back({&e, first});
+  ancestor_bits_.push_back(bits);
+}
+
+void WalkFilter::pop_to(dom::Node const* parent) {
+  while (!ancestors_.empty() && ancestors_.back().node != parent) {
+    for (size_t k = ancestors_.back().first; k < hashes_.size(); ++k) count(hashes_[k], -1);
+    hashes_.resize(ancestors_.back().first);
+    ancestors_.pop_back();
+    ancestor_bits_.pop_back();
+  }
+}
+
+// ---- siblings --------------------------------------------------------------------------------
+
+WalkFilter::Level& WalkFilter::level_for(dom::Node const* parent) {
+  size_t const depth = ancestors_.size();
+  if (levels_.size() <= depth) levels_.resize(depth + 1);
+  Level& level = levels_[depth];
+  if (level.parent != parent) {
+    level.parent = parent;
+    level.quick = 0;
+    level.bits.fill(0);
+    level.names.clear();
+  }
+  return level;
+}
+
+void WalkFilter::add_sibling(Level& level, uint32_t h) {
+  for (uint32_t b : {h & 511, (h >> 9) & 511}) level.bits[b >> 6] |= uint64_t(1) << (b & 63);
+  level.quick |= quick_bit(h);
+}
+
+void WalkFilter::add_sibling(Level& level, ElementHashes const& hashes) {
+  add_sibling(level, hashes.tag);
+  if (hashes.id) add_sibling(level, hashes.id);
+  for (uint32_t c : hashes.classes) add_sibling(level, c);
+  level.names.add(hashes);
+}
+
+bool WalkFilter::has_sibling(Level const& level, uint32_t h) {
+  for (uint32_t b : {h & 511, (h >> 9) & 511})
+    if (!(level.bits[b >> 6] & (uint64_t(1) << (b & 63)))) return false;
+  return true;
+}
+
+// ---- the walk --------------------------------------------------------------------------------
+
+void WalkFilter::seed(dom::Node const& node) {
+  pop_to(nullptr);
+  counts_.fill(0);  // saturated counters included
+  levels_.clear();
+  std::vector<dom::Element const*> chain;
+  for (dom::Element const* a = node.parent_element(); a; a = a->parent_element()) chain.push_back(a);
+  ElementHashes hashes;
+  for (size_t i = chain.size(); i-- > 0;) {
+    hashes.compute(*chain[i]);
+    push_ancestor(*chain[i], hashes);
+  }
+  if (!node.parent()) return;
+  // The walk's first element has earlier siblings the walk will not visit.
+  Level& level = level_for(node.parent());
+  for (dom::Element const* s = node.previous_element_sibling(); s; s = s->previous_element_sibling()) {
+    hashes.compute(*s);
+    add_sibling(level, hashes);
+  }
+}
+
+void WalkFilter::enter(dom::Element const& element) {
+  pop_to(element.parent());
+  level_for(element.parent());
+}
+
+void WalkFilter::leave(dom::Element const& element, ElementHashes const& hashes) {
+  add_sibling(level_for(element.parent()), hashes);
+  // Only elements with element children are ever ancestors of what the walk matches next.
+  if (element.first_element_child()) push_ancestor(element, hashes);
+}
+
+bool WalkFilter::may_match_exactly(SelectorHashes const& h) const {
+  for (uint32_t a : h.ancestors)
+    if (a && !has(a)) return false;
+  if (h.siblings[0]) {
+    Level const& level = levels_[ancestors_.size()];
+    for (uint32_t s : h.siblings)
+      if (s && !has_sibling(level, s)) return false;
+  }
+  return true;
+}
+
+}  // namespace quorvex::css::detail

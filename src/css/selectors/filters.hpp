@@ -1,0 +1,125 @@
+// Fast rejection for document-order walks. A selector names things its subject's ancestors (and,
+// before a trailing sibling combinator, its earlier siblings) must carry; a walk keeps Bloom
+// filters of what the current element's ancestors and earlier siblings do carry, so most
+// selectors that cannot match are rejected without climbing the tree.
+//
+// Names hash case-folded on both sides: that only makes the filters more permissive for
+// case-sensitive names, and keeps them right where names compare case-insensitively (type
+// selectors, and classes and ids in quirks mode). The rule index keys its buckets with the same
+// hashes.
+#pragma once
+#ifndef QUORVEX_CSS_INTERNAL
+#error "internal header of the CSS library: include css/css.hpp instead"
+#endif
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "css/selector.hpp"
+#include "dom/dom.hpp"
+
+namespace quorvex::css::detail {
+
+enum class NameKind : uint8_t { Tag = 1, Id = 2, Class = 3 };
+// Never 0 (0 marks an unused hash).
+uint32_t name_hash(NameKind kind, std::string_view name);
+
+// Up to four hashes the subject's ancestors must all carry, and up to two that one earlier
+// sibling must carry (0 = unused).
+struct SelectorHashes {
+  std::array<uint32_t, 4> ancestors{};
+  std::array<uint32_t, 2> siblings{};
+  // One bit per hash above (quick_bit()), for a first test against the walk's summaries.
+  uint64_t ancestor_bits = 0, sibling_bits = 0;
+};
+
+// The bit a name's hash sets in a 64-bit summary (from bits the Bloom filters do not use).
+constexpr uint64_t quick_bit(uint32_t hash) { return uint64_t(1) << (hash >> 26); }
+SelectorHashes selector_hashes(ComplexSelector const& selector);
+
+// An element's own names as hashes: tag, id (0 when none) and classes.
+struct ElementHashes {
+  uint32_t tag = 0, id = 0;
+  std::vector<uint32_t> classes;
+  void compute(dom::Element const& e);
+};
+
+// The distinct tag and class hashes of an element's earlier siblings, up to a limit (wide lists
+// of distinctly named siblings overflow it; ids are left out, they are mostly unique).
+struct SiblingNames {
+  static constexpr size_t kLimit = 64;
+  // Outside a walk at most this many earlier siblings are read before giving up (overflow), so
+  // that rematching one element of a long list stays cheap.
+  static constexpr size_t kScanLimit = 256;
+  std::vector<uint32_t> names;
+  bool overflow = false;
+
+  void clear() {
+    names.clear();
+    overflow = false;
+  }
+  void add(ElementHashes const& h);
+  // From the element's earlier siblings directly (outside a walk).
+  void compute(dom::Element const& e);
+};
+
+class WalkFilter {
+ public:
+  // Makes the filter describe the element ancestors and earlier element siblings of `node`,
+  // the first node of a walk.
+  void seed(dom::Node const& node);
+  // Called for each element of the walk in document order, before matching it: brings the
+  // filters to `element`'s ancestors and earlier siblings.
+  void enter(dom::Element const& element);
+  // Called after matching `element`, with its hashes: it becomes an ancestor for the elements
+  // below it and an earlier sibling for those after it.
+  void leave(dom::Element const& element, ElementHashes const& hashes);
+  // The names of the current element's earlier siblings (valid until the next enter()).
+  SiblingNames const& sibling_names() const { return levels_[ancestors_.size()].names; }
+
+  // One-word summaries of the current element's ancestors and earlier siblings: a selector
+  // whose quick bits are not all in them cannot match.
+  uint64_t ancestor_bits() const { return ancestor_bits_.empty() ? 0 : ancestor_bits_.back(); }
+  uint64_t sibling_bits() const { return levels_[ancestors_.size()].quick; }
+  // False only when some hash is certainly absent.
+  bool may_match(SelectorHashes const& h) const {
+    // Most selectors that cannot match fail the one-word summaries already.
+    if ((h.ancestor_bits & ~ancestor_bits()) | (h.sibling_bits & ~sibling_bits())) return false;
+    return may_match_exactly(h);
+  }
+  bool may_match_exactly(SelectorHashes const& h) const;
+
+ private:
+  static constexpr uint32_t kAncestorBits = 12;
+  std::array<uint8_t, 1u << kAncestorBits> counts_{};
+  struct Ancestor {
+    dom::Node const* node;
+    uint32_t first;  // index of its hashes in hashes_
+  };
+  std::vector<Ancestor> ancestors_;
+  std::vector<uint64_t> ancestor_bits_;  // per ancestor: the quick bits of it and those above
+  std::vector<uint32_t> hashes_;
+  // Per tree level, the hashes of the earlier siblings of the element being matched there.
+  struct Level {
+    dom::Node const* parent = nullptr;
+    uint64_t quick = 0;  // quick bits of the earlier siblings
+    std::array<uint64_t, 8> bits{};
+    SiblingNames names;
+  };
+  std::vector<Level> levels_;
+
+  void push_ancestor(dom::Element const& e, ElementHashes const& hashes);
+  void pop_to(dom::Node const* parent);
+  void count(uint32_t h, int delta);
+  bool has(uint32_t h) const;
+  // The level of the element whose parent is `parent`, emptied when it held another parent's
+  // children.
+  Level& level_for(dom::Node const* parent);
+  static void add_sibling(Level& level, uint32_t h);
+  static void add_sibling(Level& level, ElementHashes const& hashes);
+  static bool has_sibling(Level const& level, uint32_t h);
+};
+
+}  // namespace quorvex::css::detail

@@ -1,0 +1,25 @@
+// The matcher's entry points inside the library: matching with a context that the cascade
+// computes once per element walk.
+#pragma once
+#ifndef QUORVEX_CSS_INTERNAL
+#error "internal header of the CSS library: include css/css.hpp instead"
+#endif
+
+#include "css/selector.hpp"
+#include "dom/dom.hpp"
+
+namespace quorvex::css::detail {
+
+struct MatchContext {
+  // Quirks-mode documents match class and id selectors ASCII case-insensitively.
+  bool quirks = false;
+  // The element a :has() argument is being matched for.
+  dom::Element const* anchor = nullptr;
+};
+
+bool is_quirks(dom::Document const& document);
+MatchContext context_for(dom::Element const& e);
+bool matches_complex(MatchContext const& ctx, ComplexSelector const& sel, dom::Element const& element);
+bool matches_any(MatchContext const& ctx, SelectorList const& list, dom::Element const& element);
+
+}  // namespace quorvex::css::detail
