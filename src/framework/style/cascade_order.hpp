@@ -1,0 +1,48 @@
+// Internal to the resolver: the one seam between the CSS cascade and style resolution. It reads
+// an element's cascaded declarations and hands back the winners in the order they apply, so
+// that nothing else in the engine depends on how the cascade stores or ranks them.
+//
+// Order: by importance and specificity (the packed specificity), then by source order, so the
+// later of two equally specific declarations wins whether it is a shorthand or a longhand.
+// A declaration the CSS parser could not read and that holds no var() or calc() is invalid, as
+// a browser drops it while parsing: the property's next declaration in precedence wins instead.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "css/css.hpp"
+
+namespace quorvex::detail {
+
+struct CascadeItem {
+  css::PropertyId id = css::PropertyId::Undefined;
+  css::PropertyValue const* value = nullptr;  // null: unparsed, `raw` holds var() or calc()
+  std::string_view raw;                       // the value as written
+  uint32_t specificity = 0;
+  uint32_t order = 0;
+};
+
+struct CustomDeclaration {
+  std::string_view name;   // "--x"
+  std::string_view value;  // as written, leading white space kept
+};
+
+// An element's winners; the views stay valid until the element is rematched or freed.
+struct ElementCascade {
+  std::vector<CascadeItem> items;  // in the order they apply
+  std::vector<CustomDeclaration> customs;
+  void clear() {
+    items.clear();
+    customs.clear();
+  }
+};
+
+// True when an unparsed value is kept for substitution: it calls var() or calc().
+bool holds_var_or_calc(std::string_view raw);
+
+// Replaces `out` with the element's winners (nothing for an element the cascade never matched).
+void collect_cascade(dom::Element const& element, ElementCascade& out);
+
+}  // namespace quorvex::detail
