@@ -138,6 +138,11 @@ TEST(ApplyLayout, FlexPositionAndStacking) {
          EXPECT_EQ(s.computed.flex_grow, 1);
          EXPECT_EQ(s.computed.flex_basis_percent, 0);
        }},
+      {"flex-flow: column wrap",
+       [](auto const& s) {
+         EXPECT_EQ(s.computed.flex_direction, C::FlexDirection::Column);
+         EXPECT_EQ(s.computed.flex_wrap, C::FlexWrap::Wrap);
+       }},
       {"flex-grow: 0.5; flex-shrink: 0.4",
        [](auto const& s) {
          EXPECT_EQ(s.computed.flex_grow, 1);

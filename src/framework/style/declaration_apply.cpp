@@ -575,6 +575,13 @@ bool apply_layout_property(PropertyId id, PropertyValue const& value, ComputedSt
     case PropertyId::FlexWrap:
       keyword_member<C::FlexWrap>(value, flex_wrap_code, [&](auto v) { s.flex_wrap = v; });
       break;
+    case PropertyId::FlexFlow:  // the shorthand of the two above
+      with<css::FlexFlow>(value, [&](auto const& v) {
+        if (v.type != 0) return;
+        if (int code = flex_direction_code(v.direction); code >= 0) s.flex_direction = C::FlexDirection(code);
+        if (int code = flex_wrap_code(v.wrap); code >= 0) s.flex_wrap = C::FlexWrap(code);
+      });
+      break;
     case PropertyId::FlexGrow: with<LP>(value, [&](LP const& v) { apply_flex_factor(v, s.flex_grow); }); break;
     case PropertyId::FlexShrink: with<LP>(value, [&](LP const& v) { apply_flex_factor(v, s.flex_shrink); }); break;
     case PropertyId::FlexBasis: with<LP>(value, [&](LP const& v) { apply_flex_basis(v, s, c); }); break;
