@@ -106,6 +106,10 @@ class CascadeResolver final : public StyleResolver {
   std::unordered_map<dom::Element const*, ResolvedStyle> cache_;
   ElementCascade cascade_;  // reused by every resolve
   std::string text_;        // reused by the var() and calc() path
+  // Declaration texts that var() and calc() produced, parsed. Elements that share a rule mostly
+  // produce the same texts, so each is parsed once; the memo is emptied when it fills.
+  std::unordered_map<std::string, css::Declarations, StringHash, std::equal_to<>> parsed_texts_;
+  static constexpr size_t kMaxParsedTexts = 1024;
 };
 
 ResolvedStyle CascadeResolver::resolve(dom::Element const* element, ResolvedStyle const& parent) {
@@ -176,8 +180,13 @@ void CascadeResolver::apply_property_text(css::PropertyId id, std::string_view t
   std::string declaration;
   declaration.reserve(name.size() + 1 + text.size());
   declaration.append(name).append(":").append(text);
-  css::Declarations const list = css::parse_declaration_list(declaration);
-  for (css::Declaration const& d : list)
+  auto parsed = parsed_texts_.find(declaration);
+  if (parsed == parsed_texts_.end()) {
+    if (parsed_texts_.size() >= kMaxParsedTexts) parsed_texts_.clear();
+    css::Declarations list = css::parse_declaration_list(declaration);
+    parsed = parsed_texts_.emplace(std::move(declaration), std::move(list)).first;
+  }
+  for (css::Declaration const& d : parsed->second)
     if (d.is_parsed() && d.id > css::PropertyId::Custom) apply_declaration(d.id, d.parsed->value, style, context);
 }
 
