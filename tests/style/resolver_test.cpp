@@ -189,13 +189,36 @@ TEST(ResolverNeutral, NullForeignAndDetachedElements) {
   parent.computed.font_size = 13;
   neutral(page.resolver().resolve(other.element("t"), parent));
 
+  dom::Element* p = page.element("p");
   dom::Element* t = page.element("t");
-  ASSERT_TRUE(t->remove());
+  ASSERT_TRUE(p->remove());
   page.resolver().clear_cache();
-  EXPECT_EQ(page.resolver().resolve(t, parent).computed.width, 5);  // the cascade keeps its matches
+  neutral(page.resolver().resolve(t, parent));
+  neutral(page.resolver().resolve(p, parent));
+  ASSERT_TRUE(page.document().body()->append_child(p));
+  EXPECT_EQ(page.resolver().resolve(t, parent).computed.width, 5);
 
   auto nothing = make_style_resolver(nullptr, 0, 0);
-  neutral(nothing->resolve(page.element("p"), parent));
+  neutral(nothing->resolve(t, parent));
+}
+
+// Hostile depth: each element of a 50,000-deep chain resolves in constant work (its parent is
+// cached), without recursion.
+TEST(ResolverNeutral, DeepDocumentsResolveFromTheRootDown) {
+  StyledPage page("", "div { padding-left: 1px } div > div { --d: 1; color: var(--c, red) }");
+  dom::Document& doc = page.document();
+  dom::Element* leaf = doc.create_element("div");
+  leaf->set_attribute("id", "leaf");
+  dom::Element* top = leaf;
+  for (int i = 0; i < 50000; ++i) {  // from the leaf up, as the cascade's insert hook is cheapest
+    dom::Element* parent = doc.create_element("div");
+    parent->append_child(top);
+    top = parent;
+  }
+  doc.body()->append_child(top);
+  page.resolve_all();
+  EXPECT_EQ(page.style("leaf").computed.padding_left, 1);
+  EXPECT_EQ(page.style("leaf").animated.color, kRed);
 }
 
 TEST(ResolverPresets, TextareaAndInput) {

@@ -92,6 +92,7 @@ class CascadeResolver final : public StyleResolver {
     return c;
   }
 
+  bool is_connected(dom::Element const& element) const;
   void install_custom_properties(ResolvedStyle& style, ResolvedStyle const& parent) const;
   void apply_passes(ResolvedStyle& style, ResolvedStyle const& parent);
   void apply_item(CascadeItem const& item, ResolvedStyle& style, ApplyContext const& context);
@@ -116,13 +117,25 @@ ResolvedStyle CascadeResolver::resolve(dom::Element const* element, ResolvedStyl
   if (element)
     if (auto hit = cache_.find(element); hit != cache_.end()) return hit->second;
   ResolvedStyle style = inherited_style(parent);
-  if (!element || !document_ || element->owner_document() != document_) return style;
+  if (!element || !is_connected(*element)) return style;
   apply_element_presets(*element, style.computed);
   collect_cascade(*element, cascade_);
   install_custom_properties(style, parent);
   apply_passes(style, parent);
   cache_.insert_or_assign(element, style);
   return style;
+}
+
+// In the resolver's document tree. Walks up only to the first ancestor with a cached style (which
+// was connected when it was resolved), so resolving a tree from the root down costs one step per
+// element however deep the tree is.
+bool CascadeResolver::is_connected(dom::Element const& element) const {
+  if (!document_ || element.owner_document() != document_) return false;
+  for (dom::Node const* n = element.parent(); n; n = n->parent()) {
+    if (n == document_) return true;
+    if (n->is_element() && cache_.contains(static_cast<dom::Element const*>(n))) return true;
+  }
+  return false;
 }
 
 void CascadeResolver::install_custom_properties(ResolvedStyle& style, ResolvedStyle const& parent) const {

@@ -25,8 +25,9 @@
 // reports it from then on (it is never cleared, also not by clear_cache or set_viewport), so a
 // resize can tell whether styles must be resolved again with a new resolver.
 //
-// Errors: a null element, or one of another document, resolves to the neutral result (the
-// parent's inherited members, defaults elsewhere) and is not cached. Nothing throws except on
+// Errors: a null element, one of another document, or one detached from the document tree (its
+// cascade data would be stale) resolves to the neutral result (the parent's inherited members,
+// defaults elsewhere) and is not cached. Nothing throws except on
 // allocation. Threading: UI thread only, no locks.
 #pragma once
 
