@@ -164,6 +164,18 @@ TEST(ResolverCache, StaleUntilClearedAfterAStylesheetChange) {
   EXPECT_EQ(page.style("t").computed.width, 6);
 }
 
+// Texts of var() and calc() are remembered by content, so a changed inline style is seen.
+TEST(ResolverCache, ChangedInlineStylesAreSeenOnceCleared) {
+  StyledPage page(kTwoLevels, "");
+  dom::Element* t = page.element("t");
+  for (char const* size : {"1px", "2px", "3px"}) {
+    ASSERT_TRUE(t->set_attribute("style", std::string("--a: ") + size + "; width: var(--a); --b: 5px"));
+    page.resolver().clear_cache();
+    page.resolve_all();
+    EXPECT_EQ(page.style("t").computed.width, size[0] - '0');
+  }
+}
+
 TEST(ResolverNeutral, NullForeignAndDetachedElements) {
   StyledPage page(kTwoLevels, "#t { width: 5px; color: blue }");
   ResolvedStyle parent;
@@ -257,14 +269,16 @@ TEST(ResolverViewport, DependencyFlagsStayOnceSet) {
     page.resolver().set_viewport(400, 300);
     EXPECT_EQ(page.resolver().viewport_dependency(), c.flags);
   }
-  StyledPage page(kTwoLevels, "#t { width: 10vw }", 1000, 500);
+  StyledPage page(kTwoLevels, "#t { width: 10vw; height: calc(10vh + 1px) }", 1000, 500);
   EXPECT_EQ(page.style("t").computed.width, 100);
+  EXPECT_EQ(page.style("t").computed.height, 51);
   page.resolver().set_viewport(400, 300);
   page.resolve_all();
   EXPECT_EQ(page.style("t").computed.width, 100);  // cached
   page.resolver().clear_cache();
   page.resolve_all();
   EXPECT_EQ(page.style("t").computed.width, 40);
+  EXPECT_EQ(page.style("t").computed.height, 31);
 }
 
 TEST(ResolverOverlay, ListOrderWithoutPasses) {

@@ -9,6 +9,7 @@
 #include "framework/style/cascade_order.hpp"
 #include "framework/style/custom_properties.hpp"
 #include "framework/style/declaration_apply.hpp"
+#include "framework/style/substitution_cache.hpp"
 
 namespace quorvex::detail {
 
@@ -62,25 +63,53 @@ bool is_color(CascadeItem const& item) { return item.id == css::PropertyId::Colo
 // ---------------------------------------------------------------------------------------------
 // 2. The resolver.
 
+// Cached styles in blocks of a fixed size that outlive clear(): clearing and refilling the cache
+// allocates nothing per element, and no more than one block is ever partly unused.
+class StyleSlab {
+ public:
+  uint32_t add(ResolvedStyle const& style) {
+    if (size_ == blocks_.size() * kBlock) blocks_.push_back(std::make_unique<ResolvedStyle[]>(kBlock));
+    blocks_[size_ / kBlock][size_ % kBlock] = style;
+    return uint32_t(size_++);
+  }
+  ResolvedStyle const& at(uint32_t i) const { return blocks_[i / kBlock][i % kBlock]; }
+  // Releases the styles' payloads and keeps the blocks.
+  void clear() {
+    for (size_t i = 0; i < size_; ++i) blocks_[i / kBlock][i % kBlock] = ResolvedStyle();
+    size_ = 0;
+  }
+  size_t capacity_bytes() const { return blocks_.size() * kBlock * sizeof(ResolvedStyle); }
+
+ private:
+  static constexpr size_t kBlock = 256;
+  std::vector<std::unique_ptr<ResolvedStyle[]>> blocks_;
+  size_t size_ = 0;
+};
+
 class CascadeResolver final : public StyleResolver {
  public:
   CascadeResolver(dom::Document const* document, int32_t viewport_width, int32_t viewport_height)
       : document_(document), viewport_width_(viewport_width), viewport_height_(viewport_height) {
-    cache_.max_load_factor(1.0f);
+    cached_.max_load_factor(1.0f);
   }
 
   ResolvedStyle resolve(dom::Element const* element, ResolvedStyle const& parent) override;
   void apply_declarations(css::Declarations const* list, ResolvedStyle& style) override;
-  void invalidate(dom::Element const*) override { cache_.clear(); }
-  void clear_cache() override { cache_.clear(); }
+  void invalidate(dom::Element const*) override { clear_cache(); }
+  void clear_cache() override {
+    cached_.clear();
+    styles_.clear();
+  }
   uint16_t viewport_dependency() const override { return flags_.packed(); }
   void set_viewport(int32_t width, int32_t height) override {
+    if (width != viewport_width_ || height != viewport_height_) texts_.clear();
     viewport_width_ = width;
     viewport_height_ = height;
   }
   size_t cache_bytes() const override {
-    using Node = std::pair<dom::Element const* const, ResolvedStyle>;
-    return cache_.size() * (sizeof(Node) + sizeof(void*)) + cache_.bucket_count() * sizeof(void*);
+    using Node = std::pair<dom::Element const* const, uint32_t>;
+    return cached_.size() * (sizeof(Node) + sizeof(void*)) + cached_.bucket_count() * sizeof(void*) +
+           styles_.capacity_bytes();
   }
 
  private:
@@ -93,36 +122,33 @@ class CascadeResolver final : public StyleResolver {
   }
 
   bool is_connected(dom::Element const& element) const;
-  void install_custom_properties(ResolvedStyle& style, ResolvedStyle const& parent) const;
+  void install_custom_properties(ResolvedStyle& style, ResolvedStyle const& parent);
   void apply_passes(ResolvedStyle& style, ResolvedStyle const& parent);
   void apply_item(CascadeItem const& item, ResolvedStyle& style, ApplyContext const& context);
-  void apply_unparsed(css::PropertyId id, std::string_view raw, ResolvedStyle& style, ApplyContext const& context);
-  void apply_property_text(css::PropertyId id, std::string_view text, ResolvedStyle& style,
-                           ApplyContext const& context);
+  void apply_substituted(css::PropertyId id, std::string_view raw, ResolvedStyle& style, ApplyContext const& context);
 
   dom::Document const* document_;
   int32_t viewport_width_;
   int32_t viewport_height_;
   ViewportFlags flags_;
-  std::unordered_map<dom::Element const*, ResolvedStyle> cache_;
+  // The cache: each resolved element's index into styles_.
+  std::unordered_map<dom::Element const*, uint32_t> cached_;
+  StyleSlab styles_;
   ElementCascade cascade_;  // reused by every resolve
-  std::string text_;        // reused by the var() and calc() path
-  // Declaration texts that var() and calc() produced, parsed. Elements that share a rule mostly
-  // produce the same texts, so each is parsed once; the memo is emptied when it fills.
-  std::unordered_map<std::string, css::Declarations, StringHash, std::equal_to<>> parsed_texts_;
-  static constexpr size_t kMaxParsedTexts = 1024;
+  SubstitutionCache texts_;
+  CustomPropertyCache custom_maps_;
 };
 
 ResolvedStyle CascadeResolver::resolve(dom::Element const* element, ResolvedStyle const& parent) {
   if (element)
-    if (auto hit = cache_.find(element); hit != cache_.end()) return hit->second;
+    if (auto hit = cached_.find(element); hit != cached_.end()) return styles_.at(hit->second);
   ResolvedStyle style = inherited_style(parent);
   if (!element || !is_connected(*element)) return style;
   apply_element_presets(*element, style.computed);
   collect_cascade(*element, cascade_);
   install_custom_properties(style, parent);
   apply_passes(style, parent);
-  cache_.insert_or_assign(element, style);
+  cached_.emplace(element, styles_.add(style));
   return style;
 }
 
@@ -133,16 +159,13 @@ bool CascadeResolver::is_connected(dom::Element const& element) const {
   if (!document_ || element.owner_document() != document_) return false;
   for (dom::Node const* n = element.parent(); n; n = n->parent()) {
     if (n == document_) return true;
-    if (n->is_element() && cache_.contains(static_cast<dom::Element const*>(n))) return true;
+    if (n->is_element() && cached_.contains(static_cast<dom::Element const*>(n))) return true;
   }
   return false;
 }
 
-void CascadeResolver::install_custom_properties(ResolvedStyle& style, ResolvedStyle const& parent) const {
-  if (cascade_.customs.empty()) return;
-  CustomPropertyMap declared;
-  for (CustomDeclaration const& c : cascade_.customs) declared.insert_or_assign(std::string(c.name), c.value);
-  style.custom_properties = with_custom_properties(parent.custom_properties.get(), declared);
+void CascadeResolver::install_custom_properties(ResolvedStyle& style, ResolvedStyle const& parent) {
+  if (!cascade_.customs.empty()) style.custom_properties = custom_maps_.map(parent.custom_properties, cascade_.customs);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -170,37 +193,19 @@ void CascadeResolver::apply_item(CascadeItem const& item, ResolvedStyle& style, 
   if (item.value)
     apply_declaration(item.id, *item.value, style, context);
   else
-    apply_unparsed(item.id, item.raw, style, context);
+    apply_substituted(item.id, item.raw, style, context);
 }
 
 // ---------------------------------------------------------------------------------------------
 // 4. var() and calc() texts.
 
-void CascadeResolver::apply_unparsed(css::PropertyId id, std::string_view raw, ResolvedStyle& style,
-                                     ApplyContext const& context) {
-  CustomPropertyMap const& map = style.custom_properties ? *style.custom_properties : empty_custom_properties();
-  std::string const substituted = substitute_declaration_vars(raw, map);
-  CssConversionContext const& l = context.lengths;
-  evaluate_calc_text(text_, substituted, l.flags, l.em_base, l.viewport_width, l.viewport_height);
-  apply_property_text(id, text_, style, context);
-}
-
-// Parses "name: text" and applies what it yields; a text the parser rejects changes nothing.
-void CascadeResolver::apply_property_text(css::PropertyId id, std::string_view text, ResolvedStyle& style,
-                                          ApplyContext const& context) {
-  std::string_view const name = css::property_name(uint16_t(id));
-  if (text.empty() || id <= css::PropertyId::Custom || name.empty()) return;
-  std::string declaration;
-  declaration.reserve(name.size() + 1 + text.size());
-  declaration.append(name).append(":").append(text);
-  auto parsed = parsed_texts_.find(declaration);
-  if (parsed == parsed_texts_.end()) {
-    if (parsed_texts_.size() >= kMaxParsedTexts) parsed_texts_.clear();
-    css::Declarations list = css::parse_declaration_list(declaration);
-    parsed = parsed_texts_.emplace(std::move(declaration), std::move(list)).first;
-  }
-  for (css::Declaration const& d : parsed->second)
-    if (d.is_parsed() && d.id > css::PropertyId::Custom) apply_declaration(d.id, d.parsed->value, style, context);
+// What a rejected value gives once substituted, evaluated and parsed; a text the parser rejects
+// changes nothing.
+void CascadeResolver::apply_substituted(css::PropertyId id, std::string_view raw, ResolvedStyle& style,
+                                        ApplyContext const& context) {
+  if (css::Declarations const* list = texts_.declarations(id, raw, style.custom_properties, context.lengths))
+    for (css::Declaration const& d : *list)
+      if (d.is_parsed() && d.id > css::PropertyId::Custom) apply_declaration(d.id, d.parsed->value, style, context);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -219,7 +224,7 @@ void CascadeResolver::apply_declarations(css::Declarations const* list, Resolved
     } else if (d.is_parsed()) {
       apply_declaration(d.id, d.parsed->value, style, context);
     } else if (d.id > css::PropertyId::Custom && holds_var_or_calc(d.raw)) {
-      apply_unparsed(d.id, d.raw, style, context);
+      apply_substituted(d.id, d.raw, style, context);
     }
   }
 }
