@@ -21,6 +21,7 @@
 
 #include "framework/style/css_number.hpp"
 #include "styled_page.hpp"
+#include "tab_separated.hpp"
 
 namespace quorvex::detail {
 namespace {
@@ -75,13 +76,7 @@ struct Reference {
   std::vector<Reported> values;
 };
 
-std::vector<std::string> split_tabs(std::string const& line) {
-  std::vector<std::string> fields;
-  std::stringstream in(line);
-  for (std::string field; std::getline(in, field, '\t');) fields.push_back(field);
-  if (!line.empty() && line.back() == '\t') fields.emplace_back();
-  return fields;
-}
+using test::split_tabs;
 
 Reference const& reference() {
   static Reference const data = [] {
