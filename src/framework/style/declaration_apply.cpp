@@ -80,7 +80,8 @@ void store_length(LengthPercentage const& v, int16_t& member, ApplyContext const
   if (length_value(c, v, px)) member = saturate<int16_t>(px);
 }
 
-void store_padding(ApplyContext const& c, LengthPercentage const& v, int16_t& member) {
+// The length value into a padding, which is never negative.
+void store_padding(LengthPercentage const& v, int16_t& member, ApplyContext const& c) {
   int32_t px = 0;
   if (length_value(c, v, px) && px >= 0) member = saturate<int16_t>(px);
 }
@@ -538,10 +539,10 @@ bool apply_box_property(PropertyId id, PropertyValue const& value, ComputedStyle
       });
       break;
     case PropertyId::Padding: with<css::FourSides>(value, [&](auto const& v) { apply_padding(v, s, c); }); break;
-    case PropertyId::PaddingTop: with<LP>(value, [&](LP const& v) { store_padding(c, v, s.padding_top); }); break;
-    case PropertyId::PaddingRight: with<LP>(value, [&](LP const& v) { store_padding(c, v, s.padding_right); }); break;
-    case PropertyId::PaddingBottom: with<LP>(value, [&](LP const& v) { store_padding(c, v, s.padding_bottom); }); break;
-    case PropertyId::PaddingLeft: with<LP>(value, [&](LP const& v) { store_padding(c, v, s.padding_left); }); break;
+    case PropertyId::PaddingTop: with<LP>(value, [&](LP const& v) { store_padding(v, s.padding_top, c); }); break;
+    case PropertyId::PaddingRight: with<LP>(value, [&](LP const& v) { store_padding(v, s.padding_right, c); }); break;
+    case PropertyId::PaddingBottom: with<LP>(value, [&](LP const& v) { store_padding(v, s.padding_bottom, c); }); break;
+    case PropertyId::PaddingLeft: with<LP>(value, [&](LP const& v) { store_padding(v, s.padding_left, c); }); break;
     case PropertyId::Width: with<LP>(value, [&](LP const& v) { apply_width(v, s, c); }); break;
     case PropertyId::Height: with<LP>(value, [&](LP const& v) { apply_height(v, s, c); }); break;
     case PropertyId::MinWidth:
