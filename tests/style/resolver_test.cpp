@@ -301,6 +301,22 @@ TEST(ResolverOverlay, ListOrderWithoutPasses) {
   EXPECT_EQ(style.computed.padding_top, 16);  // em base fixed for the whole list
 }
 
+// A list of many custom properties copies the style's map once, and a map that a var() text
+// already used is not changed under it.
+TEST(ResolverOverlay, ManyCustomPropertiesInOneList) {
+  StyledPage page(kTwoLevels, "");
+  ResolvedStyle style = page.style("t");
+  std::string text;
+  for (int i = 0; i < 20000; ++i) text += "--p" + std::to_string(i) + ": " + std::to_string(i) + "px;";
+  text += "width: var(--p7); --p7: 9px; height: var(--p7)";
+  css::Declarations list = css::parse_declaration_list(text);
+  page.resolver().apply_declarations(&list, style);
+  ASSERT_NE(style.custom_properties, nullptr);
+  EXPECT_EQ(style.custom_properties->size(), 20000u);
+  EXPECT_EQ(style.computed.width, 7);
+  EXPECT_EQ(style.computed.height, 9);
+}
+
 TEST(ResolverLocale, IdenticalUnderADecimalCommaLocale) {
   char const* css =
       "#p { font-size: 12.5px; line-height: 1.25 } #t { letter-spacing: 0.75px; width: calc(10.5px * 2);"

@@ -214,13 +214,19 @@ void CascadeResolver::apply_substituted(css::PropertyId id, std::string_view raw
 void CascadeResolver::apply_declarations(css::Declarations const* list, ResolvedStyle& style) {
   if (!list) return;
   ApplyContext const context = this->context(nullptr, true, em_of(style.computed));
+  // The map this call made, changed in place while nothing but the style holds it: a list of many
+  // custom properties copies the map once, not once per declaration.
+  std::shared_ptr<CustomPropertyMap> own;
   for (css::Declaration const& d : *list) {
     if (d.is_custom()) {
       if (!std::string_view(d.name).starts_with("--")) continue;
-      auto map = style.custom_properties ? std::make_shared<CustomPropertyMap>(*style.custom_properties)
-                                         : std::make_shared<CustomPropertyMap>();
-      map->insert_or_assign(std::string(d.name), std::string(d.raw));
-      style.custom_properties = std::move(map);
+      bool const private_map = own && own == style.custom_properties && own.use_count() == 2;
+      if (!private_map) {
+        own = style.custom_properties ? std::make_shared<CustomPropertyMap>(*style.custom_properties)
+                                      : std::make_shared<CustomPropertyMap>();
+        style.custom_properties = own;
+      }
+      own->insert_or_assign(std::string(d.name), std::string(d.raw));
     } else if (d.is_parsed()) {
       apply_declaration(d.id, d.parsed->value, style, context);
     } else if (d.id > css::PropertyId::Custom && holds_var_or_calc(d.raw)) {
