@@ -399,6 +399,10 @@ TEST(ApplyPaint, BorderColorInheritCopiesTheParent) {
   EXPECT_EQ(s.animated.border_left_color, kBlue);
   EXPECT_EQ(s.animated.border_color_sides, kSideLeft);
   EXPECT_EQ(applied("border-color: inherit").animated.border_color_sides, 0);
+  ResolvedStyle side = applied("border-left-color: inherit; border-top-color: inherit", ResolvedStyle(), &parent);
+  EXPECT_EQ(side.animated.border_left_color, kBlue);
+  EXPECT_EQ(side.animated.border_top_color, kRed);
+  EXPECT_EQ(side.animated.border_color_sides, kSideLeft | kSideTop);
 }
 
 TEST(ApplyPaint, BackgroundsAndGridPaper) {

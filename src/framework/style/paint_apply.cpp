@@ -127,11 +127,20 @@ void apply_border_width(css::BorderWidth const& v, ComputedStyle& s, ApplyContex
   for (size_t i = 0; i < 4; ++i) s.*kSides[i].width = saturate<int16_t>(border_width_slot_px(c.lengths, slots[i]));
 }
 
-void apply_side_colour(css::ColorValue const& v, BorderSide const& side, ResolvedStyle& style) {
-  if (uint32_t rgba = 0; colour_part(v, style, rgba)) {
-    style.animated.*side.color = rgba;
-    style.animated.border_color_sides |= side.bit;
-  }
+// The colour a side is drawn in.
+uint32_t side_colour(AnimatedStyle const& a, BorderSide const& side) {
+  return a.border_color_sides & side.bit ? a.*side.color : a.border_color;
+}
+
+// A side colour; "inherit" takes the colour the parent's side is drawn in, as border-color does.
+void apply_side_colour(css::ColorValue const& v, BorderSide const& side, ResolvedStyle& style, ApplyContext const& c) {
+  uint32_t rgba = 0;
+  if (v.type == kw::Inherit && c.parent)
+    rgba = side_colour(c.parent->animated, side);
+  else if (!colour_part(v, style, rgba))
+    return;
+  style.animated.*side.color = rgba;
+  style.animated.border_color_sides |= side.bit;
 }
 
 void apply_border_color(css::BorderColor const& v, ResolvedStyle& style, ApplyContext const& c) {
@@ -451,7 +460,7 @@ bool apply_border_property(PropertyId id, PropertyValue const& value, ResolvedSt
     return true;
   }
   if (int i = side_of(P::BorderTopColor, P::BorderRightColor, P::BorderBottomColor, P::BorderLeftColor, id); i >= 0) {
-    with<css::ColorValue>(value, [&](auto const& v) { apply_side_colour(v, kSides[i], style); });
+    with<css::ColorValue>(value, [&](auto const& v) { apply_side_colour(v, kSides[i], style, c); });
     return true;
   }
   int16_t* corners[] = {&s.radius_top_left, &s.radius_top_right, &s.radius_bottom_right, &s.radius_bottom_left};
