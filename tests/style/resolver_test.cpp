@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "framework/style/keyframes.hpp"
 #include "styled_page.hpp"
 
 namespace quorvex::detail {
@@ -315,6 +316,21 @@ TEST(ResolverOverlay, ManyCustomPropertiesInOneList) {
   EXPECT_EQ(style.custom_properties->size(), 20000u);
   EXPECT_EQ(style.computed.width, 7);
   EXPECT_EQ(style.computed.height, 9);
+}
+
+// The resolver is what keyframe sampling and pseudo-class overlays apply their lists with.
+TEST(ResolverOverlay, KeyframeStepsThroughTheResolver) {
+  StyledPage page(kTwoLevels, "#t { font-size: 20px; animation: slide 1s linear }");
+  ResolvedStyle const& t = page.style("t");
+  ASSERT_EQ(t.animation.name_id, animation_name_id("slide"));
+  std::vector<KeyframeSet> sets;
+  scan_keyframes(*css::Stylesheet::parse("@keyframes slide { to { transform: translatey(1em); opacity: 0 } }"), sets);
+  auto apply = [&](css::Declarations const& list, ResolvedStyle& style) {
+    page.resolver().apply_declarations(&list, style);
+  };
+  AnimatedStyle mid = sample_keyframes(sets, t.animation.name_id, t.animated, t.computed, 0.5f, apply);
+  EXPECT_FLOAT_EQ(mid.opacity, 0.5f);
+  EXPECT_FLOAT_EQ(mid.translate_y, 10);  // 1em of the element's 20px, halfway
 }
 
 TEST(ResolverLocale, IdenticalUnderADecimalCommaLocale) {
