@@ -50,6 +50,18 @@ TEST(ResolverCascade, LaterDeclarationWinsShorthandOrLonghand) {
       {"#t { padding: 1px } #t { padding-top: 4px } #t { padding: 2px }",
        [](auto const& s) { EXPECT_EQ(s.computed.padding_top, 2); }},
       {"#t { font-size: 20px; font: 12px serif }", [](auto const& s) { EXPECT_EQ(s.computed.font_size, 12); }},
+      // A shorthand resets what it leaves out; each side style is its own longhand.
+      {".a { border-top-color: red; border-width: 5px } .b { border: solid }",
+       [](auto const& s) {
+         EXPECT_EQ(s.computed.border_top_width, 3);
+         EXPECT_EQ(s.animated.border_color_sides, 0);
+       }},
+      {"#t { border-style: dashed; border-right: none }",
+       [](auto const& s) {
+         EXPECT_EQ(s.computed.border_sides, kAllSides & ~kSideRight);
+         EXPECT_EQ(s.computed.border_style, ComputedStyle::BorderStyle::Dashed);
+       }},
+      {"#t { margin: 1px; margin-left: foo }", [](auto const& s) { EXPECT_EQ(s.computed.margin_left, 1); }},
       {".a { flex: 1 } .b { flex-grow: 3 }",
        [](auto const& s) {
          EXPECT_EQ(s.computed.flex_grow, 3);

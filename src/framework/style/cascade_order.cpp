@@ -9,44 +9,44 @@
 namespace quorvex::detail {
 namespace {
 
-bool same_property(css::Declaration const& a, css::Declaration const& b) {
-  return a.id == b.id && (a.id != css::PropertyId::Custom || a.name == b.name);
+bool is_valid(css::Declaration const& d) { return d.is_parsed() || holds_var_or_calc(d.raw); }
+
+bool sets(css::Declaration const& d, css::Longhand longhand) {
+  std::span<css::Longhand const> parts = css::longhands_of(d.id);
+  return std::find(parts.begin(), parts.end(), longhand) != parts.end();
 }
 
-// The end of the run of entries that declare the same property as entries[begin]. The cascade
-// keeps each property's entries together, strongest first.
-size_t group_end(std::span<css::CascadeEntry const> entries, size_t begin) {
-  size_t end = begin + 1;
-  while (end < entries.size() && same_property(*entries[end].declaration, *entries[begin].declaration)) ++end;
-  return end;
+bool outranks(css::CascadeEntry const& a, css::CascadeEntry const& b) {
+  return a.specificity != b.specificity ? a.specificity > b.specificity : a.order > b.order;
 }
 
-// The strongest usable declaration of one property's run.
-void take_winner(std::span<css::CascadeEntry const> group, ElementCascade& out) {
-  css::Declaration const& first = *group.front().declaration;
-  if (first.is_custom()) {
-    // The cascade files unknown property names here too; only "--" names are custom properties.
-    if (std::string_view(first.name).starts_with("--")) out.customs.push_back({first.name, first.raw});
-    return;
+// The strongest valid declaration that sets the longhand, for when the cascade's winner is
+// invalid; null when there is none.
+css::Declaration const* strongest_valid(dom::Element const& element, css::Longhand longhand) {
+  css::CascadeEntry const* best = nullptr;
+  for (css::CascadeEntry const& e : css::cascade_entries(element))
+    if (is_valid(*e.declaration) && sets(*e.declaration, longhand) && (!best || outranks(e, *best))) best = &e;
+  return best ? best->declaration : nullptr;
+}
+
+int take_longhand(dom::Element const& element, css::LonghandWinner const& winner, void* context) {
+  auto& out = *static_cast<ElementCascade*>(context);
+  css::Declaration const* d = winner.declaration;
+  if (!is_valid(*d)) d = strongest_valid(element, winner.longhand);
+  if (d) out.items.push_back({winner.longhand, d});
+  return 0;
+}
+
+// Custom properties are not longhands. The cascade keeps them first (their id is the lowest),
+// grouped by name with each name's winner first.
+void take_customs(dom::Element const& element, ElementCascade& out) {
+  std::span<css::CascadeEntry const> entries = css::cascade_entries(element);
+  for (size_t i = 0; i < entries.size() && entries[i].declaration->is_custom(); ++i) {
+    css::Declaration const& d = *entries[i].declaration;
+    if (i > 0 && entries[i - 1].declaration->name == d.name) continue;  // overridden
+    // The cascade files unknown property names as custom ones too; only "--" names are.
+    if (d.name.starts_with("--")) out.customs.push_back({d.name, d.raw});
   }
-  for (css::CascadeEntry const& e : group) {
-    css::Declaration const& d = *e.declaration;
-    if (d.is_parsed())
-      out.items.push_back({d.id, &d.parsed->value, d.raw, e.specificity, e.order});
-    else if (holds_var_or_calc(d.raw))
-      out.items.push_back({d.id, nullptr, d.raw, e.specificity, e.order});
-    else
-      continue;  // invalid: the next one in precedence competes
-    return;
-  }
-}
-
-// Weaker first. Source orders are unique per declaration; the property id only makes the order
-// total should two ever tie.
-bool applies_before(CascadeItem const& a, CascadeItem const& b) {
-  if (a.specificity != b.specificity) return a.specificity < b.specificity;
-  if (a.order != b.order) return a.order < b.order;
-  return a.id < b.id;
 }
 
 }  // namespace
@@ -55,13 +55,8 @@ bool holds_var_or_calc(std::string_view raw) { return find_var_call(raw, 0) >= 0
 
 void collect_cascade(dom::Element const& element, ElementCascade& out) {
   out.clear();
-  std::span<css::CascadeEntry const> entries = css::cascade_entries(element);
-  for (size_t i = 0; i < entries.size();) {
-    size_t end = group_end(entries, i);
-    take_winner(entries.subspan(i, end - i), out);
-    i = end;
-  }
-  std::sort(out.items.begin(), out.items.end(), applies_before);
+  take_customs(element, out);
+  css::walk_longhands(element, take_longhand, &out);
 }
 
 }  // namespace quorvex::detail

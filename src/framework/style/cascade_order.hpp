@@ -1,11 +1,13 @@
 // Internal to the resolver: the one seam between the CSS cascade and style resolution. It reads
-// an element's cascaded declarations and hands back the winners in the order they apply, so
-// that nothing else in the engine depends on how the cascade stores or ranks them.
+// an element's cascaded declarations and hands back, for every longhand some declaration sets,
+// the declaration that wins it, so that nothing else in the engine depends on how the cascade
+// stores or ranks declarations.
 //
-// Order: by importance and specificity (the packed specificity), then by source order, so the
-// later of two equally specific declarations wins whether it is a shorthand or a longhand.
-// A declaration the CSS parser could not read and that holds no var() or calc() is invalid, as
-// a browser drops it while parsing: the property's next declaration in precedence wins instead.
+// Winners: the cascade ranks every longhand on its own against all declarations that set it
+// (importance, specificity, then source order), so the later of two equally specific
+// declarations wins whether it is a shorthand or a longhand. A declaration the CSS parser could
+// not read and that holds no var() or calc() is invalid, as a browser drops it while parsing:
+// the longhand's next declaration in precedence wins instead.
 #pragma once
 
 #include <cstdint>
@@ -17,11 +19,10 @@
 namespace quorvex::detail {
 
 struct CascadeItem {
-  css::PropertyId id = css::PropertyId::Undefined;
-  css::PropertyValue const* value = nullptr;  // null: unparsed, `raw` holds var() or calc()
-  std::string_view raw;                       // the value as written
-  uint32_t specificity = 0;
-  uint32_t order = 0;
+  css::Longhand longhand{};
+  // The winner: the longhand itself or a shorthand that sets it. Unparsed (no record) when its
+  // value holds var() or calc().
+  css::Declaration const* declaration = nullptr;
 };
 
 struct CustomDeclaration {
@@ -31,7 +32,7 @@ struct CustomDeclaration {
 
 // An element's winners; the views stay valid until the element is rematched or freed.
 struct ElementCascade {
-  std::vector<CascadeItem> items;  // in the order they apply
+  std::vector<CascadeItem> items;  // in ascending longhand number
   std::vector<CustomDeclaration> customs;
   void clear() {
     items.clear();

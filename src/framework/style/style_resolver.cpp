@@ -5,9 +5,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "framework/style/calc.hpp"
 #include "framework/style/cascade_order.hpp"
-#include "framework/style/custom_properties.hpp"
 #include "framework/style/declaration_apply.hpp"
 #include "framework/style/substitution_cache.hpp"
 
@@ -56,9 +54,13 @@ void apply_element_presets(dom::Element const& element, ComputedStyle& s) {
 
 double em_of(ComputedStyle const& s) { return s.font_size ? s.font_size : 16; }
 
-bool is_font_size(CascadeItem const& item) { return item.id == css::PropertyId::FontSize; }
-bool is_font(CascadeItem const& item) { return item.id == css::PropertyId::Font; }
-bool is_color(CascadeItem const& item) { return item.id == css::PropertyId::Color; }
+bool is_longhand(CascadeItem const& item, css::PropertyId id) { return item.longhand == css::longhand_of(id); }
+
+// The border side styles, numbered after the property table: 0 top to 3 left; -1 for others.
+int side_style_index(css::Longhand longhand) {
+  auto const n = uint16_t(longhand);
+  return n >= css::kPropertyCount && n < css::kLonghandCount ? n - css::kPropertyCount : -1;
+}
 
 // ---------------------------------------------------------------------------------------------
 // 2. The resolver.
@@ -125,6 +127,11 @@ class CascadeResolver final : public StyleResolver {
   void install_custom_properties(ResolvedStyle& style, ResolvedStyle const& parent);
   void apply_passes(ResolvedStyle& style, ResolvedStyle const& parent);
   void apply_item(CascadeItem const& item, ResolvedStyle& style, ApplyContext const& context);
+  void apply_part(css::PropertyId id, css::PropertyValue const& record, css::Longhand longhand, ResolvedStyle& style,
+                  ApplyContext const& context);
+  void apply_longhand(css::Longhand longhand, css::PropertyValue const& value, ResolvedStyle& style,
+                      ApplyContext const& context);
+  void finish_borders(ResolvedStyle& style) const;
   void apply_substituted(css::PropertyId id, std::string_view raw, ResolvedStyle& style, ApplyContext const& context);
 
   dom::Document const* document_;
@@ -137,6 +144,11 @@ class CascadeResolver final : public StyleResolver {
   ElementCascade cascade_;  // reused by every resolve
   SubstitutionCache texts_;
   CustomPropertyCache custom_maps_;
+  css::PropertyValue part_;  // the part of a shorthand being applied
+  // The element's border side styles; they become one border style once all are known.
+  // `side_styles_given_` is false when no declaration set any.
+  css::BorderStyle side_styles_;
+  bool side_styles_given_ = false;
 };
 
 ResolvedStyle CascadeResolver::resolve(dom::Element const* element, ResolvedStyle const& parent) {
@@ -173,27 +185,66 @@ void CascadeResolver::install_custom_properties(ResolvedStyle& style, ResolvedSt
 
 void CascadeResolver::apply_passes(ResolvedStyle& style, ResolvedStyle const& parent) {
   std::vector<CascadeItem> const& items = cascade_.items;
-  // Fonts first: font-size and the font shorthand measure em against the parent's size.
+  side_styles_ = css::BorderStyle{};
+  side_styles_given_ = false;
+  // The font size first, measuring em against the parent's size.
   ApplyContext const fonts = context(&parent, true, em_of(style.computed));
   for (CascadeItem const& item : items)
-    if (is_font_size(item) || is_font(item)) apply_item(item, style, fonts);
+    if (is_longhand(item, css::PropertyId::FontSize)) apply_item(item, style, fonts);
   // Then colour, so that currentcolor in every other property sees the element's own.
   for (CascadeItem const& item : items)
-    if (is_color(item)) apply_item(item, style, fonts);
+    if (is_longhand(item, css::PropertyId::Color)) apply_item(item, style, fonts);
   style.animated.border_color = style.animated.color;  // the initial border colour is currentcolor
-  // The rest against the element's own font size; the font shorthand again for its other parts
-  // (line height in em and percent needs the final size).
+  // The rest against the element's own font size.
   ApplyContext const rest = context(&parent, true, em_of(style.computed));
-  ApplyContext const font_again = context(&parent, false, em_of(style.computed));
   for (CascadeItem const& item : items)
-    if (!is_font_size(item) && !is_color(item)) apply_item(item, style, is_font(item) ? font_again : rest);
+    if (!is_longhand(item, css::PropertyId::FontSize) && !is_longhand(item, css::PropertyId::Color))
+      apply_item(item, style, rest);
+  finish_borders(style);
 }
 
 void CascadeResolver::apply_item(CascadeItem const& item, ResolvedStyle& style, ApplyContext const& context) {
-  if (item.value)
-    apply_declaration(item.id, *item.value, style, context);
-  else
-    apply_substituted(item.id, item.raw, style, context);
+  css::Declaration const& d = *item.declaration;
+  if (d.is_parsed()) {
+    apply_part(d.id, d.parsed->value, item.longhand, style, context);
+    return;
+  }
+  // var() or calc(): substituted, evaluated and parsed again as a declaration of its property.
+  if (css::Declarations const* list = texts_.declarations(d.id, d.raw, style.custom_properties, context.lengths))
+    for (css::Declaration const& reparsed : *list)
+      if (reparsed.is_parsed() && reparsed.id == d.id)
+        apply_part(d.id, reparsed.parsed->value, item.longhand, style, context);
+}
+
+// A declaration of `id` applied to one of its longhands: its own record, or the part of a
+// shorthand's record that the longhand takes.
+void CascadeResolver::apply_part(css::PropertyId id, css::PropertyValue const& record, css::Longhand longhand,
+                                 ResolvedStyle& style, ApplyContext const& context) {
+  if (!css::is_shorthand(id))
+    apply_longhand(longhand, record, style, context);
+  else if (css::longhand_value(id, record, longhand, part_))
+    apply_longhand(longhand, part_, style, context);
+}
+
+void CascadeResolver::apply_longhand(css::Longhand longhand, css::PropertyValue const& value, ResolvedStyle& style,
+                                     ApplyContext const& context) {
+  int const side = side_style_index(longhand);
+  if (side < 0) {
+    apply_declaration(css::property_of(longhand), value, style, context);
+    return;
+  }
+  auto const* keyword = std::get_if<css::KeywordValue>(&value);
+  if (!keyword || css::kw::is_global(keyword->id)) return;
+  css::ValueId* sides[] = {&side_styles_.top, &side_styles_.right, &side_styles_.bottom, &side_styles_.left};
+  *sides[side] = keyword->id;
+  side_styles_given_ = true;
+}
+
+// The four side styles become one border style for the sides that have one; four equal side
+// colours fold into the border colour.
+void CascadeResolver::finish_borders(ResolvedStyle& style) const {
+  if (side_styles_given_) apply_border_side_styles(side_styles_, style.computed);
+  fold_border_colors(style.animated);
 }
 
 // ---------------------------------------------------------------------------------------------

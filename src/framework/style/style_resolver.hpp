@@ -6,15 +6,17 @@
 //     default. Custom properties are shared with the parent.
 //  2. Element presets that stylesheets may override: a textarea gets a text cursor and
 //     overflow auto, an input white-space pre.
-//  3. Collect the cascade's winning declarations (cascade_order.hpp); custom properties are
-//     merged into the inherited map as CSS computes them (a declared var() takes the values on
-//     the declaring element).
-//  4. Apply the winners in cascade order (importance, specificity, source order: the later
-//     declaration wins, shorthand or longhand) in three passes: font-size and font with the
-//     parent's font size as em base, then color (so currentcolor elsewhere sees it), then the
-//     rest with the element's own font size as em base.
+//  3. Collect, for every longhand some declaration sets, the declaration the cascade ranks first
+//     (cascade_order.hpp): importance, specificity, then source order, so the later of two
+//     equally specific declarations wins whether it is a shorthand or a longhand. Custom
+//     properties are merged into the inherited map as CSS computes them (a declared var() takes
+//     the values on the declaring element).
+//  4. Apply the winners in three passes: font-size with the parent's font size as em base, then
+//     color (so currentcolor elsewhere sees it), then every other longhand with the element's
+//     own font size as em base; a shorthand gives each longhand its part. The four border side
+//     styles then become one border style, and four equal side colours fold into one.
 //  Declarations the CSS parser kept unparsed because they hold var() or calc() are substituted,
-//  evaluated and parsed again at their place in the order.
+//  evaluated and parsed again for the longhands they win (substitution_cache.hpp).
 //
 // Cache: each element's result is kept by element pointer until invalidate() or clear_cache():
 // a cached style is returned whatever parent the caller passes. The owner clears the cache after
@@ -27,8 +29,8 @@
 //
 // Errors: a null element, one of another document, or one detached from the document tree (its
 // cascade data would be stale) resolves to the neutral result (the parent's inherited members,
-// defaults elsewhere) and is not cached. Nothing throws except on
-// allocation. Threading: UI thread only, no locks.
+// defaults elsewhere) and is not cached. Nothing throws except on allocation. Threading: UI thread
+// only, no locks.
 #pragma once
 
 #include <cstdint>
