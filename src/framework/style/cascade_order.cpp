@@ -29,11 +29,29 @@ css::Declaration const* strongest_valid(dom::Element const& element, css::Longha
   return best ? best->declaration : nullptr;
 }
 
+// The value a declaration gives the longhand: its own record, or a copy of its part of a
+// shorthand's record (`part`, when the cascade has taken it out already); null when unparsed.
+css::PropertyValue const* longhand_record(css::Declaration const& d, css::Longhand longhand,
+                                          css::PropertyValue const* part, ElementCascade& out) {
+  if (!d.is_parsed()) return nullptr;
+  if (!css::is_shorthand(d.id)) return &d.parsed->value;
+  if (part) return &out.parts.emplace_back(*part);
+  css::PropertyValue& taken = out.parts.emplace_back();
+  return css::longhand_value(d.id, d.parsed->value, longhand, taken) ? &taken : nullptr;
+}
+
 int take_longhand(dom::Element const& element, css::LonghandWinner const& winner, void* context) {
   auto& out = *static_cast<ElementCascade*>(context);
   css::Declaration const* d = winner.declaration;
-  if (!is_valid(*d)) d = strongest_valid(element, winner.longhand);
-  if (d) out.items.push_back({winner.longhand, d});
+  css::PropertyValue const* part = winner.value;
+  if (!is_valid(*d)) {
+    d = strongest_valid(element, winner.longhand);
+    part = nullptr;
+  }
+  if (!d) return 0;
+  css::PropertyValue const* value = longhand_record(*d, winner.longhand, part, out);
+  if (d->is_parsed() && !value) return 0;  // a part the record does not have
+  out.items.push_back({winner.longhand, d, value});
   return 0;
 }
 

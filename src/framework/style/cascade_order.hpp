@@ -23,6 +23,9 @@ struct CascadeItem {
   // The winner: the longhand itself or a shorthand that sets it. Unparsed (no record) when its
   // value holds var() or calc().
   css::Declaration const* declaration = nullptr;
+  // The longhand's value: the winner's record, or its part of a shorthand's record; null when the
+  // winner is unparsed.
+  css::PropertyValue const* value = nullptr;
 };
 
 struct CustomDeclaration {
@@ -30,13 +33,17 @@ struct CustomDeclaration {
   std::string_view value;  // as written, leading white space kept
 };
 
-// An element's winners; the views stay valid until the element is rematched or freed.
+// An element's winners; the views stay valid until the element is rematched or freed, the
+// values taken out of shorthands until the next collect_cascade.
 struct ElementCascade {
-  std::vector<CascadeItem> items;  // in ascending longhand number
+  ElementCascade() { parts.reserve(css::kLonghandCount); }  // so that items may point into it
+  std::vector<CascadeItem> items;                           // in ascending longhand number
   std::vector<CustomDeclaration> customs;
+  std::vector<css::PropertyValue> parts;  // longhand values taken out of shorthands
   void clear() {
     items.clear();
     customs.clear();
+    parts.clear();
   }
 };
 

@@ -75,9 +75,16 @@ class StyleSlab {
     return uint32_t(size_++);
   }
   ResolvedStyle const& at(uint32_t i) const { return blocks_[i / kBlock][i % kBlock]; }
-  // Releases the styles' payloads and keeps the blocks.
+  // Releases the styles' payloads and keeps the blocks (the records are overwritten when
+  // added again).
   void clear() {
-    for (size_t i = 0; i < size_; ++i) blocks_[i / kBlock][i % kBlock] = ResolvedStyle();
+    for (size_t i = 0; i < size_; ++i) {
+      ResolvedStyle& s = blocks_[i / kBlock][i % kBlock];
+      s.custom_properties.reset();
+      s.box_shadows.reset();
+      s.gradient_stops.reset();
+      s.background_layers.reset();
+    }
     size_ = 0;
   }
   size_t capacity_bytes() const { return blocks_.size() * kBlock * sizeof(ResolvedStyle); }
@@ -204,11 +211,11 @@ void CascadeResolver::apply_passes(ResolvedStyle& style, ResolvedStyle const& pa
 }
 
 void CascadeResolver::apply_item(CascadeItem const& item, ResolvedStyle& style, ApplyContext const& context) {
-  css::Declaration const& d = *item.declaration;
-  if (d.is_parsed()) {
-    apply_part(d.id, d.parsed->value, item.longhand, style, context);
+  if (item.value) {
+    apply_longhand(item.longhand, *item.value, style, context);
     return;
   }
+  css::Declaration const& d = *item.declaration;
   // var() or calc(): substituted, evaluated and parsed again as a declaration of its property.
   if (css::Declarations const* list = texts_.declarations(d.id, d.raw, style.custom_properties, context.lengths))
     for (css::Declaration const& reparsed : *list)
