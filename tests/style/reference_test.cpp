@@ -16,6 +16,7 @@
 #include "framework/style/css_number.hpp"
 #include "framework/style/custom_properties.hpp"
 #include "framework/style/value_conversions.hpp"
+#include "tab_separated.hpp"
 
 namespace quorvex::detail {
 namespace {
@@ -29,13 +30,7 @@ struct Reference {
   std::vector<std::vector<std::string>> colours, calcs, customs;
 };
 
-std::vector<std::string> split_tabs(std::string const& line) {
-  std::vector<std::string> fields;
-  std::stringstream in(line);
-  for (std::string field; std::getline(in, field, '\t');) fields.push_back(field);
-  if (!line.empty() && line.back() == '\t') fields.emplace_back();
-  return fields;
-}
+using test::split_tabs;
 
 double number_of(std::string const& text) {
   NumberRead read = read_number(text);

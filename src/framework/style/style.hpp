@@ -18,6 +18,9 @@
 // resource loader (font_faces.hpp), keyframes with easing and sampling (keyframes.hpp) and media
 // blocks with query evaluation and the match signature (media.hpp). Declaration lists reach the
 // resolver through DeclarationApplier (declaration_applier.hpp).
+// Declaration application (declaration_apply.hpp): one parsed declaration's effect on a style.
+// Resolver (style_resolver.hpp): an element's style from its cascaded declarations, cached per
+// element, with the viewport dependency of what it resolved.
 //
 // Rules for the whole engine:
 // - Ownership: records are plain values; payloads are shared and never changed in place. The
@@ -39,8 +42,10 @@
 #include "framework/style/css_readers.hpp"
 #include "framework/style/css_scan.hpp"
 #include "framework/style/custom_properties.hpp"
+#include "framework/style/declaration_apply.hpp"
 #include "framework/style/number_list.hpp"
 #include "framework/style/sheet_rules.hpp"
 #include "framework/style/style_records.hpp"
+#include "framework/style/style_resolver.hpp"
 #include "framework/style/style_store.hpp"
 #include "framework/style/value_conversions.hpp"

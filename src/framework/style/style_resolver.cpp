@@ -1,0 +1,306 @@
+// Sections: 1 inherited start and presets, 2 the resolver, 3 passes, 4 var() and calc() texts,
+// 5 overlays, 6 factory.
+#include "framework/style/style_resolver.hpp"
+
+#include <string>
+#include <unordered_map>
+
+#include "framework/style/cascade_order.hpp"
+#include "framework/style/declaration_apply.hpp"
+#include "framework/style/substitution_cache.hpp"
+
+namespace quorvex::detail {
+
+// ---------------------------------------------------------------------------------------------
+// 1. Inherited start and presets.
+
+ResolvedStyle inherited_style(ResolvedStyle const& parent) {
+  ResolvedStyle style;
+  ComputedStyle& c = style.computed;
+  ComputedStyle const& p = parent.computed;
+  c.border_collapse = p.border_collapse;
+  c.background_clip = p.background_clip;
+  c.visibility = p.visibility;
+  c.font_size = p.font_size;
+  c.font_weight = p.font_weight;
+  c.line_height = p.line_height;
+  c.letter_spacing = p.letter_spacing;
+  c.text_indent = p.text_indent;
+  c.text_indent_percent = p.text_indent_percent;
+  c.white_space = p.white_space;
+  c.text_transform = p.text_transform;
+  c.font_style = p.font_style;
+  c.cursor = p.cursor;
+  c.text_align = p.text_align;
+  c.list_style = p.list_style;
+  c.font_family = p.font_family;
+  style.animated.color = parent.animated.color;
+  style.custom_properties = parent.custom_properties;
+  return style;
+}
+
+namespace {
+
+// Defaults of form controls, applied before any declaration so that stylesheets override them.
+void apply_element_presets(dom::Element const& element, ComputedStyle& s) {
+  std::string_view const name = element.qualified_name();
+  if (name == "textarea") {
+    s.cursor = ComputedStyle::Cursor::Text;
+    s.overflow = ComputedStyle::Overflow::Auto;
+  } else if (name == "input") {
+    s.white_space = ComputedStyle::WhiteSpace::Pre;
+  }
+}
+
+double em_of(ComputedStyle const& s) { return s.font_size ? s.font_size : 16; }
+
+bool is_longhand(CascadeItem const& item, css::PropertyId id) { return item.longhand == css::longhand_of(id); }
+
+// The border side styles, numbered after the property table: 0 top to 3 left; -1 for others.
+int side_style_index(css::Longhand longhand) {
+  auto const n = uint16_t(longhand);
+  return n >= css::kPropertyCount && n < css::kLonghandCount ? n - css::kPropertyCount : -1;
+}
+
+// ---------------------------------------------------------------------------------------------
+// 2. The resolver.
+
+// Cached styles in blocks of a fixed size that outlive clear(): clearing and refilling the cache
+// allocates nothing per element, and no more than one block is ever partly unused.
+class StyleSlab {
+ public:
+  uint32_t add(ResolvedStyle const& style) {
+    if (size_ == blocks_.size() * kBlock) blocks_.push_back(std::make_unique<ResolvedStyle[]>(kBlock));
+    blocks_[size_ / kBlock][size_ % kBlock] = style;
+    return uint32_t(size_++);
+  }
+  ResolvedStyle const& at(uint32_t i) const { return blocks_[i / kBlock][i % kBlock]; }
+  // Releases the styles' payloads and keeps the blocks (the records are overwritten when
+  // added again).
+  void clear() {
+    for (size_t i = 0; i < size_; ++i) {
+      ResolvedStyle& s = blocks_[i / kBlock][i % kBlock];
+      s.custom_properties.reset();
+      s.box_shadows.reset();
+      s.gradient_stops.reset();
+      s.background_layers.reset();
+    }
+    size_ = 0;
+  }
+  size_t capacity_bytes() const { return blocks_.size() * kBlock * sizeof(ResolvedStyle); }
+
+ private:
+  static constexpr size_t kBlock = 256;
+  std::vector<std::unique_ptr<ResolvedStyle[]>> blocks_;
+  size_t size_ = 0;
+};
+
+class CascadeResolver final : public StyleResolver {
+ public:
+  CascadeResolver(dom::Document const* document, int32_t viewport_width, int32_t viewport_height)
+      : document_(document), viewport_width_(viewport_width), viewport_height_(viewport_height) {
+    cached_.max_load_factor(1.0f);
+  }
+
+  ResolvedStyle resolve(dom::Element const* element, ResolvedStyle const& parent) override;
+  void apply_declarations(css::Declarations const* list, ResolvedStyle& style) override;
+  void invalidate(dom::Element const*) override { clear_cache(); }
+  void clear_cache() override {
+    cached_.clear();
+    styles_.clear();
+  }
+  uint16_t viewport_dependency() const override { return flags_.packed(); }
+  void set_viewport(int32_t width, int32_t height) override {
+    if (width != viewport_width_ || height != viewport_height_) texts_.clear();
+    viewport_width_ = width;
+    viewport_height_ = height;
+  }
+  size_t cache_bytes() const override {
+    using Node = std::pair<dom::Element const* const, uint32_t>;
+    return cached_.size() * (sizeof(Node) + sizeof(void*)) + cached_.bucket_count() * sizeof(void*) +
+           styles_.capacity_bytes();
+  }
+
+ private:
+  ApplyContext context(ResolvedStyle const* parent, bool set_font_size, double em_base) {
+    ApplyContext c;
+    c.lengths = {em_base, double(viewport_width_), double(viewport_height_), &flags_};
+    c.parent = parent;
+    c.set_font_size = set_font_size;
+    return c;
+  }
+
+  bool is_connected(dom::Element const& element) const;
+  void install_custom_properties(ResolvedStyle& style, ResolvedStyle const& parent);
+  void apply_passes(ResolvedStyle& style, ResolvedStyle const& parent);
+  void apply_item(CascadeItem const& item, ResolvedStyle& style, ApplyContext const& context);
+  void apply_part(css::PropertyId id, css::PropertyValue const& record, css::Longhand longhand, ResolvedStyle& style,
+                  ApplyContext const& context);
+  void apply_longhand(css::Longhand longhand, css::PropertyValue const& value, ResolvedStyle& style,
+                      ApplyContext const& context);
+  void finish_borders(ResolvedStyle& style) const;
+  void apply_substituted(css::PropertyId id, std::string_view raw, ResolvedStyle& style, ApplyContext const& context);
+
+  dom::Document const* document_;
+  int32_t viewport_width_;
+  int32_t viewport_height_;
+  ViewportFlags flags_;
+  // The cache: each resolved element's index into styles_.
+  std::unordered_map<dom::Element const*, uint32_t> cached_;
+  StyleSlab styles_;
+  ElementCascade cascade_;  // reused by every resolve
+  SubstitutionCache texts_;
+  CustomPropertyCache custom_maps_;
+  css::PropertyValue part_;  // the part of a shorthand being applied
+  // The element's border side styles; they become one border style once all are known.
+  // `side_styles_given_` is false when no declaration set any.
+  css::BorderStyle side_styles_;
+  bool side_styles_given_ = false;
+};
+
+ResolvedStyle CascadeResolver::resolve(dom::Element const* element, ResolvedStyle const& parent) {
+  if (element)
+    if (auto hit = cached_.find(element); hit != cached_.end()) return styles_.at(hit->second);
+  ResolvedStyle style = inherited_style(parent);
+  if (!element || !is_connected(*element)) return style;
+  apply_element_presets(*element, style.computed);
+  collect_cascade(*element, cascade_);
+  install_custom_properties(style, parent);
+  apply_passes(style, parent);
+  cached_.emplace(element, styles_.add(style));
+  return style;
+}
+
+// In the resolver's document tree. Walks up only to the first ancestor with a cached style (which
+// was connected when it was resolved), so resolving a tree from the root down costs one step per
+// element however deep the tree is.
+bool CascadeResolver::is_connected(dom::Element const& element) const {
+  if (!document_ || element.owner_document() != document_) return false;
+  for (dom::Node const* n = element.parent(); n; n = n->parent()) {
+    if (n == document_) return true;
+    if (n->is_element() && cached_.contains(static_cast<dom::Element const*>(n))) return true;
+  }
+  return false;
+}
+
+void CascadeResolver::install_custom_properties(ResolvedStyle& style, ResolvedStyle const& parent) {
+  if (!cascade_.customs.empty()) style.custom_properties = custom_maps_.map(parent.custom_properties, cascade_.customs);
+}
+
+// ---------------------------------------------------------------------------------------------
+// 3. Passes.
+
+void CascadeResolver::apply_passes(ResolvedStyle& style, ResolvedStyle const& parent) {
+  std::vector<CascadeItem> const& items = cascade_.items;
+  side_styles_ = css::BorderStyle{};
+  side_styles_given_ = false;
+  // The font size first, measuring em against the parent's size.
+  ApplyContext const fonts = context(&parent, true, em_of(style.computed));
+  for (CascadeItem const& item : items)
+    if (is_longhand(item, css::PropertyId::FontSize)) apply_item(item, style, fonts);
+  // Then colour, so that currentcolor in every other property sees the element's own.
+  for (CascadeItem const& item : items)
+    if (is_longhand(item, css::PropertyId::Color)) apply_item(item, style, fonts);
+  style.animated.border_color = style.animated.color;  // the initial border colour is currentcolor
+  // The rest against the element's own font size.
+  ApplyContext const rest = context(&parent, true, em_of(style.computed));
+  for (CascadeItem const& item : items)
+    if (!is_longhand(item, css::PropertyId::FontSize) && !is_longhand(item, css::PropertyId::Color))
+      apply_item(item, style, rest);
+  finish_borders(style);
+}
+
+void CascadeResolver::apply_item(CascadeItem const& item, ResolvedStyle& style, ApplyContext const& context) {
+  if (item.value) {
+    apply_longhand(item.longhand, *item.value, style, context);
+    return;
+  }
+  css::Declaration const& d = *item.declaration;
+  // var() or calc(): substituted, evaluated and parsed again as a declaration of its property.
+  if (css::Declarations const* list = texts_.declarations(d.id, d.raw, style.custom_properties, context.lengths))
+    for (css::Declaration const& reparsed : *list)
+      if (reparsed.is_parsed() && reparsed.id == d.id)
+        apply_part(d.id, reparsed.parsed->value, item.longhand, style, context);
+}
+
+// A declaration of `id` applied to one of its longhands: its own record, or the part of a
+// shorthand's record that the longhand takes.
+void CascadeResolver::apply_part(css::PropertyId id, css::PropertyValue const& record, css::Longhand longhand,
+                                 ResolvedStyle& style, ApplyContext const& context) {
+  if (!css::is_shorthand(id))
+    apply_longhand(longhand, record, style, context);
+  else if (css::longhand_value(id, record, longhand, part_))
+    apply_longhand(longhand, part_, style, context);
+}
+
+void CascadeResolver::apply_longhand(css::Longhand longhand, css::PropertyValue const& value, ResolvedStyle& style,
+                                     ApplyContext const& context) {
+  int const side = side_style_index(longhand);
+  if (side < 0) {
+    apply_declaration(css::property_of(longhand), value, style, context);
+    return;
+  }
+  auto const* keyword = std::get_if<css::KeywordValue>(&value);
+  if (!keyword || css::kw::is_global(keyword->id)) return;
+  css::ValueId* sides[] = {&side_styles_.top, &side_styles_.right, &side_styles_.bottom, &side_styles_.left};
+  *sides[side] = keyword->id;
+  side_styles_given_ = true;
+}
+
+// The four side styles become one border style for the sides that have one; four equal side
+// colours fold into the border colour.
+void CascadeResolver::finish_borders(ResolvedStyle& style) const {
+  if (side_styles_given_) apply_border_side_styles(side_styles_, style.computed);
+  fold_border_colors(style.animated);
+}
+
+// ---------------------------------------------------------------------------------------------
+// 4. var() and calc() texts.
+
+// What a rejected value gives once substituted, evaluated and parsed; a text the parser rejects
+// changes nothing.
+void CascadeResolver::apply_substituted(css::PropertyId id, std::string_view raw, ResolvedStyle& style,
+                                        ApplyContext const& context) {
+  if (css::Declarations const* list = texts_.declarations(id, raw, style.custom_properties, context.lengths))
+    for (css::Declaration const& d : *list)
+      if (d.is_parsed() && d.id > css::PropertyId::Custom) apply_declaration(d.id, d.parsed->value, style, context);
+}
+
+// ---------------------------------------------------------------------------------------------
+// 5. Overlays.
+
+void CascadeResolver::apply_declarations(css::Declarations const* list, ResolvedStyle& style) {
+  if (!list) return;
+  ApplyContext const context = this->context(nullptr, true, em_of(style.computed));
+  // The map this call made, changed in place while nothing but the style holds it: a list of many
+  // custom properties copies the map once, not once per declaration.
+  std::shared_ptr<CustomPropertyMap> own;
+  for (css::Declaration const& d : *list) {
+    if (d.is_custom()) {
+      if (!std::string_view(d.name).starts_with("--")) continue;
+      bool const private_map = own && own == style.custom_properties && own.use_count() == 2;
+      if (!private_map) {
+        own = style.custom_properties ? std::make_shared<CustomPropertyMap>(*style.custom_properties)
+                                      : std::make_shared<CustomPropertyMap>();
+        style.custom_properties = own;
+      }
+      own->insert_or_assign(std::string(d.name), std::string(d.raw));
+    } else if (d.is_parsed()) {
+      apply_declaration(d.id, d.parsed->value, style, context);
+    } else if (d.id > css::PropertyId::Custom && holds_var_or_calc(d.raw)) {
+      apply_substituted(d.id, d.raw, style, context);
+    }
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// 6. Factory.
+
+std::unique_ptr<StyleResolver> make_style_resolver(dom::Document const* document, int32_t viewport_width,
+                                                   int32_t viewport_height) {
+  return std::make_unique<CascadeResolver>(document, viewport_width, viewport_height);
+}
+
+}  // namespace quorvex::detail
