@@ -179,6 +179,23 @@ TEST(DisplayListRecord, FarCoordinatesAreClampedNotWrapped) {
   EXPECT_EQ(b.list().ops[3].get<int16_t>(16), 32767);
 }
 
+// Coordinates the 16-bit fields can hold are recorded as they are, so content far down a page
+// that a transform brings into view is still found there by culling.
+TEST(DisplayListRecord, CoordinatesThatFitAreKeptExactly) {
+  float const path[] = {kPathMove, 10, 20000, kPathLine, 30, 20040};
+  DisplayList list = finished([](Painter& p) {
+    p.push_transform(Mat2x3{1, 0, 0, 1, 0, -20000});
+    p.fill_rect({10, 20010, 100, 50}, {});
+    p.pop_transform();
+  });
+  EXPECT_EQ(list.ops[1].rect16(4), (Rect{10, 20010, 100, 50}));
+  DisplayListBuilder out;
+  EXPECT_EQ(replay_clipped(list, out, {0, 0, 800, 600}).replayed, 3u);
+  DisplayListBuilder b;
+  b.fill_path(path, std::size(path), PathPaint{});
+  EXPECT_EQ(b.list().ops[0].rect16(12), (Rect{9, 19999, 22, 42}));
+}
+
 TEST(DisplayListRecord, LongTextIsCutAtACharacterBoundary) {
   std::string text(65534, 'a');
   text += "\xC3\xA9";  // a two-byte character straddling the 65535 limit
