@@ -270,6 +270,27 @@ TEST(RendererLifecycle, ANewRendererIsNotReadyAndHasNeutralStatistics) {
   EXPECT_FALSE(r.ready());
 }
 
+TEST(RendererLifecycle, WithoutAContextRenderIsSilentAndRenderToSaysWhy) {
+  std::vector<std::string> errors;
+  set_log_handler([&](LogRecord const& r) {
+    if (r.level == LogLevel::Error) errors.emplace_back(r.text);
+  });
+  Renderer r;
+  BoxDocument doc;
+  r.render(doc, 100, 100, 1);
+  for (std::string const& e : errors) EXPECT_EQ(e.find("[quorvex] render"), std::string::npos) << e;
+  FrameTarget t;
+  t.width = t.height = 100;
+  r.render_to(doc, t);
+  set_log_handler(nullptr);
+  EXPECT_FALSE(r.ready());
+  EXPECT_EQ(doc.draws, 0);
+  ASSERT_FALSE(errors.empty());
+  EXPECT_EQ(errors.back(),
+            "[quorvex] render_to: renderer is not initialized; ensure the graphics layer is set up or call Ui::init() "
+            "with a GpuContext.");
+}
+
 TEST(RendererLifecycle, EmbeddingWithAnotherBackEndIsRefused) {
   std::vector<std::string> errors;
   set_log_handler([&](LogRecord const& r) {

@@ -286,8 +286,8 @@ void Renderer::render_to(detail::RenderDocument& document, FrameTarget const& ta
   if (!impl.ready) init_gl();
   if (!impl.ready)
     return log_error(
-        "[quorvex] render_to: renderer is not initialized; ensure sokol_gfx is set up or call Ui::init() with a "
-        "GpuContext.");
+        "[quorvex] render_to: renderer is not initialized; ensure the graphics layer is set up or call Ui::init() "
+        "with a GpuContext.");
   if (target.width <= 0 || target.height <= 0) return;
   Area const a = drawing_area(target);
   if (a.w <= 0 || a.h <= 0) return;
