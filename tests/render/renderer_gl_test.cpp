@@ -210,6 +210,22 @@ TEST_F(RendererGl, HandlesDrawnByAPageAndStaleAfterShutdown) {
   EXPECT_NE(fresh.backend_id(), 0u);
 }
 
+// A host with its own pass open (its framebuffer and viewport bound) gets the page drawn there,
+// over what it drew before.
+TEST_F(RendererGl, RenderDrawsIntoTheTargetTheCallerHasBound) {
+  ASSERT_TRUE(begin_target_pass(0, 1, 0, 1));
+  device().end_pass();
+  glBindFramebuffer(GL_FRAMEBUFFER, device().gl_name(target().framebuffer));
+  glViewport(100, 200, 400, 300);  // bottom-left origin: the top edge is 524 rows down
+  doc_.boxes = {{{10, 10, 50, 50}, kRed}};
+  renderer_.render(doc_, 400, 300, 1);
+  EXPECT_EQ(renderer_.stats().replays, 1u);
+  Pixels const& px = read_target();
+  EXPECT_TRUE(color_near(px, 135, 559, {255, 0, 0, 255}, 2));
+  EXPECT_TRUE(color_near(px, 300, 700, {0, 255, 0, 255}, 2));  // the host's content stays
+  EXPECT_TRUE(color_near(px, 135, 500, {0, 255, 0, 255}, 2));  // above the viewport
+}
+
 // ---- Embedding ----------------------------------------------------------------------------------
 
 struct HostState {
@@ -270,7 +286,9 @@ TEST_F(RendererGl, AnEmbeddedRenderLeavesTheHostStateAsItWas) {
   GLuint vao = 0, tex = 0;
   glGenVertexArrays(1, &vao);
   glGenTextures(1, &tex);
-  // Deliberately unusual host state.
+  // Deliberately unusual host state (and no program left current by an earlier test's
+  // renderer, whose deleted program could not be bound again).
+  glUseProgram(0);
   glBindFramebuffer(GL_FRAMEBUFFER, host_fbo);
   glViewport(3, 4, 50, 60);
   glEnable(GL_SCISSOR_TEST);
@@ -293,8 +311,11 @@ TEST_F(RendererGl, AnEmbeddedRenderLeavesTheHostStateAsItWas) {
   ctx.backend = kOpenGlBackend;
   ctx.color_format = GpuPixelFormat(7);  // out of range: RGBA8
   Renderer embedded;
-  embedded.init_embedded(ctx);
+  Allocator half;  // no free: the graphics layer keeps its own allocator
+  half.alloc = [](size_t, size_t, void*) -> void* { return nullptr; };
+  embedded.init_embedded(ctx, &half);
   ASSERT_TRUE(embedded.ready());
+  EXPECT_FALSE(embedded.impl().has_allocator);
   EXPECT_EQ(embedded.impl().color_format, GpuPixelFormat::RGBA8);
   expect_same(HostState::read(), before);
 
@@ -302,6 +323,10 @@ TEST_F(RendererGl, AnEmbeddedRenderLeavesTheHostStateAsItWas) {
   FrameTarget t = full_target();
   t.overlay_text = "host";
   embedded.render_to(doc_, t);
+  expect_same(HostState::read(), before);
+  embedded.render(doc_, 50, 60, 1);
+  expect_same(HostState::read(), before);
+  embedded.draw_debug_overlay("host", {}, 50, 60, 1, DebugOverlayCorner::TopLeft);
   expect_same(HostState::read(), before);
   std::vector<uint8_t> const px(4 * 4 * 4, 9);
   ImageHandle image = embedded.create_image_rgba(4, 4, px);
