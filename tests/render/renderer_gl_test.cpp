@@ -147,6 +147,52 @@ TEST_F(RendererGl, OverlayPanelAndGraph) {
   EXPECT_FALSE(cyan_in_column(254, 90, 100));
 }
 
+TEST_F(RendererGl, OverlayCorners) {
+  struct Case {
+    int corner;
+    int inside_x, inside_y, outside_x, outside_y;
+  } const cases[] = {
+      {2, 945, 887, 935, 877},  // bottom right: (1280 - 340, 1024 - 142)
+      {7, 3, 60, 335, 60},      // not a corner: (0, 0)
+  };
+  for (Case const& c : cases) {
+    FrameTarget t = full_target();
+    t.overlay_text = "corner";
+    t.overlay_corner = DebugOverlayCorner(c.corner);
+    renderer_.render_to(doc_, t);
+    Pixels const& px = read_target();
+    EXPECT_TRUE(color_near(px, c.inside_x, c.inside_y, {14, 15, 23, 255}, 3)) << c.corner;
+    EXPECT_TRUE(color_near(px, c.outside_x, c.outside_y, {30, 30, 46, 255}, 1)) << c.corner;
+  }
+}
+
+// A viewport rectangle of the target: the page lands there, everything else is left as it was
+// (even when asked to clear), a negative x starts at 0 and one past the target draws nothing.
+TEST_F(RendererGl, AViewportRectangleDrawsOnlyThere) {
+  ASSERT_TRUE(begin_target_pass(0, 1, 0, 1));
+  device().end_pass();
+  doc_.boxes = {{{0, 0, 20, 20}, kRed}};
+  FrameTarget t = full_target();
+  t.viewport_x = 100, t.viewport_y = 200, t.viewport_width = 300, t.viewport_height = 100;
+  renderer_.render_to(doc_, t);
+  EXPECT_EQ(renderer_.stats().layer_content_width, 300u);
+  EXPECT_EQ(renderer_.stats().layer_content_height, 100u);
+  Pixels quad = read_target();
+  EXPECT_TRUE(color_near(quad, 110, 210, {255, 0, 0, 255}, 2));
+  EXPECT_TRUE(color_near(quad, 300, 250, {0, 255, 0, 255}, 2));  // the layer is clear there
+  EXPECT_TRUE(color_near(quad, 50, 50, {0, 255, 0, 255}, 2));    // outside the rectangle
+
+  t.viewport_x = -50;
+  renderer_.render_to(doc_, t);
+  EXPECT_EQ(renderer_.stats().layer_content_width, 300u);
+  EXPECT_TRUE(color_near(read_target(), 10, 210, {255, 0, 0, 255}, 2));
+
+  uint64_t const frames = renderer_.stats().frames;
+  t.viewport_x = 1280;
+  renderer_.render_to(doc_, t);
+  EXPECT_EQ(renderer_.stats().frames, frames);
+}
+
 // The raster's vector frame needs far more vertices and uniform blocks than the buffers start
 // with, and the overlay's frame follows it in the same GPU frame.
 TEST_F(RendererGl, ManyVectorFramesInOneGpuFrame) {
