@@ -223,6 +223,12 @@ TEST_F(Registry, AReleasedSlotIsReusedWithANewGeneration) {
   EXPECT_EQ(b.lease()->generation, 2u);
 }
 
+TEST(RegistryGenerations, WrapPastTheLargestToOneNeverZero) {
+  static_assert(next_generation(1) == 2);
+  static_assert(next_generation(UINT32_MAX - 1) == UINT32_MAX);
+  static_assert(next_generation(UINT32_MAX) == 1);
+}
+
 TEST_F(Registry, AReleaseOnAWorkerOnlyMarksTheSlot) {
   ImageHandle a = make();
   std::thread([h = std::move(a)]() mutable { h.reset(); }).join();
