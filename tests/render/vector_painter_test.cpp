@@ -251,6 +251,24 @@ TEST_F(PainterTest, JustifiedRowsFillTheWidthExceptTheLastAndHardBreaks) {
   EXPECT_NEAR(r[3].second, 90, 1);
 }
 
+// The trace is switched on by the variable's presence, read once per process: the check runs in
+// a fresh one.
+TEST_F(PainterTest, TextTraceDescribesEveryTextBox) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        uint32_t const font = ahem_font(16);
+        setenv("QUORVEX_TEXT_TRACE", "", 1);
+        painter_->begin_frame(100, 100, 1);
+        painter_->draw_text_box(font, 0, 10, "a long line of text", {}, 100, 1.5f, 0, Painter::TextAlign::Left);
+        painter_->end_frame();
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0),
+      "\\[text\\] fs=16 asc=13\\.0 desc=3\\.0 gap=0\\.0 css_lh=24\\.00 pos\\.y=10\\.0 baseline=27\\.0 'a long line "
+      "'\n");
+}
+
 TEST_F(PainterTest, FontZeroAndEmptyTextDrawNothing) {
   painter_->begin_frame(100, 100, 1);
   painter_->draw_text(0, {0, 0}, "abc", {});
