@@ -105,6 +105,28 @@ TEST_F(PainterTest, ResolveFontCaseTable) {
   }
 }
 
+TEST(CjkFaces, TheLocaleChoosesTheFace) {
+  struct Case {
+    char const* lc_all;  // null: unset
+    char const* lang;
+    int face;
+  } const cases[] = {
+      {nullptr, "ja_JP.UTF-8", 0}, {"", "ko_KR.UTF-8", 1}, {"ko", "ja_JP", 1},      {nullptr, "zh_TW.UTF-8", 3},
+      {nullptr, "zh_HK", 3},       {nullptr, "zh_CN", 2},  {nullptr, "C.UTF-8", 2}, {nullptr, nullptr, 2},
+  };
+  std::string const saved_all = std::getenv("LC_ALL") ? std::getenv("LC_ALL") : "";
+  std::string const saved_lang = std::getenv("LANG") ? std::getenv("LANG") : "";
+  bool const had_all = std::getenv("LC_ALL"), had_lang = std::getenv("LANG");
+  auto set = [](char const* name, char const* value) { value ? setenv(name, value, 1) : unsetenv(name); };
+  for (Case const& c : cases) {
+    set("LC_ALL", c.lc_all);
+    set("LANG", c.lang);
+    EXPECT_EQ(cjk_face_index(), c.face) << (c.lc_all ? c.lc_all : "-") << " " << (c.lang ? c.lang : "-");
+  }
+  set("LC_ALL", had_all ? saved_all.c_str() : nullptr);
+  set("LANG", had_lang ? saved_lang.c_str() : nullptr);
+}
+
 TEST_F(PainterTest, RegisteringAFaceTwiceCreatesOneFont) {
   std::string const data = ahem();
   ASSERT_TRUE(painter_->register_font_face("Twice", 400, false, data));
