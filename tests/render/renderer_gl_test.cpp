@@ -378,6 +378,9 @@ TEST_F(RendererGl, AnEmbeddedRenderLeavesTheHostStateAsItWas) {
   ImageHandle image = embedded.create_image_rgba(4, 4, px);
   EXPECT_TRUE(image.is_valid());
   expect_same(HostState::read(), before);
+  ImageHandle elsewhere;
+  std::thread([&] { elsewhere = embedded.create_image_rgba(4, 4, px); }).join();
+  EXPECT_FALSE(elsewhere.is_valid());
   embedded.shutdown();
   expect_same(HostState::read(), before);
 

@@ -59,6 +59,8 @@ class ImageRegistry : public std::enable_shared_from_this<ImageRegistry> {
   void collect();
 
   Painter* painter() const;
+  // A painter is bound and the caller runs on the thread it was bound for.
+  bool is_render_thread() const;
   ImageSlot slot(uint32_t index) const;
   size_t slot_count() const;
 
