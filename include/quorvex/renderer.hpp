@@ -112,8 +112,10 @@ class Renderer {
 
   // One frame: prepare, rasterise the root layer when needed, composite it onto the target.
   void render_to(detail::RenderDocument& document, FrameTarget const& target);
-  // Prepares and replays the whole frame into the pass the caller has begun.
+  // Prepares and replays the whole frame into the caller's pass: the framebuffer and viewport it
+  // has bound, drawn over what is there (no clear, no root layer). width and height in pixels.
   void render(detail::RenderDocument& document, int width, int height, float dpr);
+  // The performance overlay panel, into the caller's pass as render draws.
   void draw_debug_overlay(std::string_view text, std::span<float const> values, int width, int height, float dpr,
                           DebugOverlayCorner corner);
 

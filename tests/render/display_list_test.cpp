@@ -116,6 +116,52 @@ TEST(DisplayListRecord, PathBoxAndPayloadAlignment) {
   EXPECT_EQ(op.rect16(12), (Rect{9, 19, 22, 22}));
 }
 
+// The path record and the text-box op field by field, little-endian, as the format lays them out.
+TEST(DisplayListRecord, PathRecordAndTextBoxLayout) {
+  std::vector<uint8_t> expected;
+  auto put = [&](auto v) {
+    auto const* p = reinterpret_cast<uint8_t const*>(&v);
+    expected.insert(expected.end(), p, p + sizeof(v));
+  };
+  PathPaint paint;
+  paint.kind = 2;
+  paint.x0 = 1, paint.y0 = 2, paint.x1 = 3, paint.y1 = 4, paint.r0 = 5, paint.r1 = 6, paint.ry = 7;
+  paint.stop_count = 2;
+  paint.stop_offsets[0] = 0.25f, paint.stop_offsets[1] = 0.75f;
+  paint.stop_colors[0] = {1, 2, 3, 4}, paint.stop_colors[1] = {5, 6, 7, 8};
+  float const path[] = {kPathMove, 1, 2, kPathClose};
+  DisplayListBuilder b;
+  b.stroke_path(path, 4, paint, 3, LineCap::Square, LineJoin::Round);
+  put(uint32_t(2));
+  for (float v : {1.f, 2.f, 3.f, 4.f, 5.f, 6.f, 7.f}) put(v);
+  put(uint32_t(2));
+  put(0.25f), put(0.75f);
+  put(uint32_t(0x01020304)), put(uint32_t(0x05060708));
+  for (float v : path) put(v);
+  EXPECT_EQ(b.list().payload, expected);
+  PaintOp const& op = b.list().ops[0];
+  EXPECT_EQ(op.get<uint32_t>(8), uint32_t(expected.size()));
+  EXPECT_EQ(op.rect16(12), (Rect{-2, -1, 6, 6}));  // pad 3 / 2 + 1
+  EXPECT_EQ(op.get<float>(20), 3.0f);
+  EXPECT_EQ(op.bytes[24], 2);
+  EXPECT_EQ(op.bytes[25], 1);
+
+  b.draw_text_box(0x00070010, 5.5f, 6.25f, "hi", {9, 8, 7, 6}, 120.9f, 1.25f, -0.5f, Painter::TextAlign::Justify);
+  PaintOp const& t = b.list().ops[1];
+  EXPECT_EQ(t.kind(), PaintOpKind::TextBox);
+  EXPECT_EQ(t.get<uint32_t>(4), 0x00070010u);
+  EXPECT_EQ(t.get<int16_t>(8), 5);
+  EXPECT_EQ(t.get<int16_t>(10), 6);
+  EXPECT_EQ(t.get<uint32_t>(12), 0x09080706u);
+  EXPECT_EQ(t.get<uint32_t>(16), uint32_t(expected.size()));  // the text follows the path record
+  EXPECT_EQ(t.get<uint16_t>(20), 2);
+  EXPECT_EQ(t.get<uint16_t>(22), 120);
+  EXPECT_EQ(t.get<uint16_t>(24), 125);
+  EXPECT_EQ(t.get<int16_t>(26), -50);
+  EXPECT_EQ(t.bytes[28], 3);
+  EXPECT_EQ(t.bytes[29], 8 << 4 | 4);  // sixteenths: 0.5 and 0.25
+}
+
 TEST(DisplayListRecord, OpsThatRecordNothing) {
   DisplayListBuilder b;
   float const close_only[] = {kPathClose, kPathClose};
@@ -177,6 +223,23 @@ TEST(DisplayListRecord, FarCoordinatesAreClampedNotWrapped) {
   EXPECT_GE(page.x + page.w, viewport.w);
   EXPECT_GE(page.y + page.h, viewport.h);
   EXPECT_EQ(b.list().ops[3].get<int16_t>(16), 32767);
+}
+
+// Coordinates the 16-bit fields can hold are recorded as they are, so content far down a page
+// that a transform brings into view is still found there by culling.
+TEST(DisplayListRecord, CoordinatesThatFitAreKeptExactly) {
+  float const path[] = {kPathMove, 10, 20000, kPathLine, 30, 20040};
+  DisplayList list = finished([](Painter& p) {
+    p.push_transform(Mat2x3{1, 0, 0, 1, 0, -20000});
+    p.fill_rect({10, 20010, 100, 50}, {});
+    p.pop_transform();
+  });
+  EXPECT_EQ(list.ops[1].rect16(4), (Rect{10, 20010, 100, 50}));
+  DisplayListBuilder out;
+  EXPECT_EQ(replay_clipped(list, out, {0, 0, 800, 600}).replayed, 3u);
+  DisplayListBuilder b;
+  b.fill_path(path, std::size(path), PathPaint{});
+  EXPECT_EQ(b.list().ops[0].rect16(12), (Rect{9, 19999, 22, 42}));
 }
 
 TEST(DisplayListRecord, LongTextIsCutAtACharacterBoundary) {

@@ -147,6 +147,52 @@ TEST_F(RendererGl, OverlayPanelAndGraph) {
   EXPECT_FALSE(cyan_in_column(254, 90, 100));
 }
 
+TEST_F(RendererGl, OverlayCorners) {
+  struct Case {
+    int corner;
+    int inside_x, inside_y, outside_x, outside_y;
+  } const cases[] = {
+      {2, 945, 887, 935, 877},  // bottom right: (1280 - 340, 1024 - 142)
+      {7, 3, 60, 335, 60},      // not a corner: (0, 0)
+  };
+  for (Case const& c : cases) {
+    FrameTarget t = full_target();
+    t.overlay_text = "corner";
+    t.overlay_corner = DebugOverlayCorner(c.corner);
+    renderer_.render_to(doc_, t);
+    Pixels const& px = read_target();
+    EXPECT_TRUE(color_near(px, c.inside_x, c.inside_y, {14, 15, 23, 255}, 3)) << c.corner;
+    EXPECT_TRUE(color_near(px, c.outside_x, c.outside_y, {30, 30, 46, 255}, 1)) << c.corner;
+  }
+}
+
+// A viewport rectangle of the target: the page lands there, everything else is left as it was
+// (even when asked to clear), a negative x starts at 0 and one past the target draws nothing.
+TEST_F(RendererGl, AViewportRectangleDrawsOnlyThere) {
+  ASSERT_TRUE(begin_target_pass(0, 1, 0, 1));
+  device().end_pass();
+  doc_.boxes = {{{0, 0, 20, 20}, kRed}};
+  FrameTarget t = full_target();
+  t.viewport_x = 100, t.viewport_y = 200, t.viewport_width = 300, t.viewport_height = 100;
+  renderer_.render_to(doc_, t);
+  EXPECT_EQ(renderer_.stats().layer_content_width, 300u);
+  EXPECT_EQ(renderer_.stats().layer_content_height, 100u);
+  Pixels quad = read_target();
+  EXPECT_TRUE(color_near(quad, 110, 210, {255, 0, 0, 255}, 2));
+  EXPECT_TRUE(color_near(quad, 300, 250, {0, 255, 0, 255}, 2));  // the layer is clear there
+  EXPECT_TRUE(color_near(quad, 50, 50, {0, 255, 0, 255}, 2));    // outside the rectangle
+
+  t.viewport_x = -50;
+  renderer_.render_to(doc_, t);
+  EXPECT_EQ(renderer_.stats().layer_content_width, 300u);
+  EXPECT_TRUE(color_near(read_target(), 10, 210, {255, 0, 0, 255}, 2));
+
+  uint64_t const frames = renderer_.stats().frames;
+  t.viewport_x = 1280;
+  renderer_.render_to(doc_, t);
+  EXPECT_EQ(renderer_.stats().frames, frames);
+}
+
 // The raster's vector frame needs far more vertices and uniform blocks than the buffers start
 // with, and the overlay's frame follows it in the same GPU frame.
 TEST_F(RendererGl, ManyVectorFramesInOneGpuFrame) {
@@ -210,6 +256,22 @@ TEST_F(RendererGl, HandlesDrawnByAPageAndStaleAfterShutdown) {
   EXPECT_NE(fresh.backend_id(), 0u);
 }
 
+// A host with its own pass open (its framebuffer and viewport bound) gets the page drawn there,
+// over what it drew before.
+TEST_F(RendererGl, RenderDrawsIntoTheTargetTheCallerHasBound) {
+  ASSERT_TRUE(begin_target_pass(0, 1, 0, 1));
+  device().end_pass();
+  glBindFramebuffer(GL_FRAMEBUFFER, device().gl_name(target().framebuffer));
+  glViewport(100, 200, 400, 300);  // bottom-left origin: the top edge is 524 rows down
+  doc_.boxes = {{{10, 10, 50, 50}, kRed}};
+  renderer_.render(doc_, 400, 300, 1);
+  EXPECT_EQ(renderer_.stats().replays, 1u);
+  Pixels const& px = read_target();
+  EXPECT_TRUE(color_near(px, 135, 559, {255, 0, 0, 255}, 2));
+  EXPECT_TRUE(color_near(px, 300, 700, {0, 255, 0, 255}, 2));  // the host's content stays
+  EXPECT_TRUE(color_near(px, 135, 500, {0, 255, 0, 255}, 2));  // above the viewport
+}
+
 // ---- Embedding ----------------------------------------------------------------------------------
 
 struct HostState {
@@ -270,7 +332,9 @@ TEST_F(RendererGl, AnEmbeddedRenderLeavesTheHostStateAsItWas) {
   GLuint vao = 0, tex = 0;
   glGenVertexArrays(1, &vao);
   glGenTextures(1, &tex);
-  // Deliberately unusual host state.
+  // Deliberately unusual host state (and no program left current by an earlier test's
+  // renderer, whose deleted program could not be bound again).
+  glUseProgram(0);
   glBindFramebuffer(GL_FRAMEBUFFER, host_fbo);
   glViewport(3, 4, 50, 60);
   glEnable(GL_SCISSOR_TEST);
@@ -293,8 +357,11 @@ TEST_F(RendererGl, AnEmbeddedRenderLeavesTheHostStateAsItWas) {
   ctx.backend = kOpenGlBackend;
   ctx.color_format = GpuPixelFormat(7);  // out of range: RGBA8
   Renderer embedded;
-  embedded.init_embedded(ctx);
+  Allocator half;  // no free: the graphics layer keeps its own allocator
+  half.alloc = [](size_t, size_t, void*) -> void* { return nullptr; };
+  embedded.init_embedded(ctx, &half);
   ASSERT_TRUE(embedded.ready());
+  EXPECT_FALSE(embedded.impl().has_allocator);
   EXPECT_EQ(embedded.impl().color_format, GpuPixelFormat::RGBA8);
   expect_same(HostState::read(), before);
 
@@ -303,10 +370,17 @@ TEST_F(RendererGl, AnEmbeddedRenderLeavesTheHostStateAsItWas) {
   t.overlay_text = "host";
   embedded.render_to(doc_, t);
   expect_same(HostState::read(), before);
+  embedded.render(doc_, 50, 60, 1);
+  expect_same(HostState::read(), before);
+  embedded.draw_debug_overlay("host", {}, 50, 60, 1, DebugOverlayCorner::TopLeft);
+  expect_same(HostState::read(), before);
   std::vector<uint8_t> const px(4 * 4 * 4, 9);
   ImageHandle image = embedded.create_image_rgba(4, 4, px);
   EXPECT_TRUE(image.is_valid());
   expect_same(HostState::read(), before);
+  ImageHandle elsewhere;
+  std::thread([&] { elsewhere = embedded.create_image_rgba(4, 4, px); }).join();
+  EXPECT_FALSE(elsewhere.is_valid());
   embedded.shutdown();
   expect_same(HostState::read(), before);
 

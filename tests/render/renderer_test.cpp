@@ -223,6 +223,12 @@ TEST_F(Registry, AReleasedSlotIsReusedWithANewGeneration) {
   EXPECT_EQ(b.lease()->generation, 2u);
 }
 
+TEST(RegistryGenerations, WrapPastTheLargestToOneNeverZero) {
+  static_assert(next_generation(1) == 2);
+  static_assert(next_generation(UINT32_MAX - 1) == UINT32_MAX);
+  static_assert(next_generation(UINT32_MAX) == 1);
+}
+
 TEST_F(Registry, AReleaseOnAWorkerOnlyMarksTheSlot) {
   ImageHandle a = make();
   std::thread([h = std::move(a)]() mutable { h.reset(); }).join();
@@ -268,6 +274,27 @@ TEST(RendererLifecycle, ANewRendererIsNotReadyAndHasNeutralStatistics) {
   r.shutdown();
   r.shutdown();
   EXPECT_FALSE(r.ready());
+}
+
+TEST(RendererLifecycle, WithoutAContextRenderIsSilentAndRenderToSaysWhy) {
+  std::vector<std::string> errors;
+  set_log_handler([&](LogRecord const& r) {
+    if (r.level == LogLevel::Error) errors.emplace_back(r.text);
+  });
+  Renderer r;
+  BoxDocument doc;
+  r.render(doc, 100, 100, 1);
+  for (std::string const& e : errors) EXPECT_EQ(e.find("[quorvex] render"), std::string::npos) << e;
+  FrameTarget t;
+  t.width = t.height = 100;
+  r.render_to(doc, t);
+  set_log_handler(nullptr);
+  EXPECT_FALSE(r.ready());
+  EXPECT_EQ(doc.draws, 0);
+  ASSERT_FALSE(errors.empty());
+  EXPECT_EQ(errors.back(),
+            "[quorvex] render_to: renderer is not initialized; ensure the graphics layer is set up or call Ui::init() "
+            "with a GpuContext.");
 }
 
 TEST(RendererLifecycle, EmbeddingWithAnotherBackEndIsRefused) {

@@ -105,6 +105,28 @@ TEST_F(PainterTest, ResolveFontCaseTable) {
   }
 }
 
+TEST(CjkFaces, TheLocaleChoosesTheFace) {
+  struct Case {
+    char const* lc_all;  // null: unset
+    char const* lang;
+    int face;
+  } const cases[] = {
+      {nullptr, "ja_JP.UTF-8", 0}, {"", "ko_KR.UTF-8", 1}, {"ko", "ja_JP", 1},      {nullptr, "zh_TW.UTF-8", 3},
+      {nullptr, "zh_HK", 3},       {nullptr, "zh_CN", 2},  {nullptr, "C.UTF-8", 2}, {nullptr, nullptr, 2},
+  };
+  std::string const saved_all = std::getenv("LC_ALL") ? std::getenv("LC_ALL") : "";
+  std::string const saved_lang = std::getenv("LANG") ? std::getenv("LANG") : "";
+  bool const had_all = std::getenv("LC_ALL"), had_lang = std::getenv("LANG");
+  auto set = [](char const* name, char const* value) { value ? setenv(name, value, 1) : unsetenv(name); };
+  for (Case const& c : cases) {
+    set("LC_ALL", c.lc_all);
+    set("LANG", c.lang);
+    EXPECT_EQ(cjk_face_index(), c.face) << (c.lc_all ? c.lc_all : "-") << " " << (c.lang ? c.lang : "-");
+  }
+  set("LC_ALL", had_all ? saved_all.c_str() : nullptr);
+  set("LANG", had_lang ? saved_lang.c_str() : nullptr);
+}
+
 TEST_F(PainterTest, RegisteringAFaceTwiceCreatesOneFont) {
   std::string const data = ahem();
   ASSERT_TRUE(painter_->register_font_face("Twice", 400, false, data));
@@ -249,6 +271,24 @@ TEST_F(PainterTest, JustifiedRowsFillTheWidthExceptTheLastAndHardBreaks) {
   EXPECT_NEAR(r[2].first, 10, 1);
   EXPECT_NEAR(r[2].second, 90, 1);  // "cc dd" left-aligned
   EXPECT_NEAR(r[3].second, 90, 1);
+}
+
+// The trace is switched on by the variable's presence, read once per process: the check runs in
+// a fresh one.
+TEST_F(PainterTest, TextTraceDescribesEveryTextBox) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        uint32_t const font = ahem_font(16);
+        setenv("QUORVEX_TEXT_TRACE", "", 1);
+        painter_->begin_frame(100, 100, 1);
+        painter_->draw_text_box(font, 0, 10, "a long line of text", {}, 100, 1.5f, 0, Painter::TextAlign::Left);
+        painter_->end_frame();
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0),
+      "\\[text\\] fs=16 asc=13\\.0 desc=3\\.0 gap=0\\.0 css_lh=24\\.00 pos\\.y=10\\.0 baseline=27\\.0 'a long line "
+      "'\n");
 }
 
 TEST_F(PainterTest, FontZeroAndEmptyTextDrawNothing) {

@@ -44,9 +44,21 @@ static_assert(std::endian::native == std::endian::little, "records are stored in
 
 namespace {
 
-int32_t clamp_edge(int64_t v) { return int32_t(std::clamp<int64_t>(v, -kCoordLimit, kCoordLimit - 1)); }
-
 int16_t clamp_i16(int64_t v) { return int16_t(std::clamp<int64_t>(v, -32768, 32767)); }
+
+// One axis of a rectangle from its two edges: both kept in the int16 range and, when the extent
+// then still overflows the size field, in the window around the origin that viewports lie in.
+struct Span16 {
+  int16_t pos = 0, size = 0;
+};
+Span16 fit_span(int64_t lo, int64_t hi) {
+  lo = clamp_i16(lo), hi = clamp_i16(hi);
+  if (hi - lo > 32767) {
+    lo = std::clamp<int64_t>(lo, -kCoordLimit, kCoordLimit - 1);
+    hi = std::clamp<int64_t>(hi, -kCoordLimit, kCoordLimit - 1);
+  }
+  return Span16{int16_t(lo), int16_t(hi - lo)};
+}
 
 // A float truncated toward zero and saturated to lo..hi; NaN gives 0.
 int64_t trunc_clamp(float v, int64_t lo, int64_t hi) {
@@ -67,15 +79,12 @@ uint8_t round_clamp8(float v, float lo, float hi) {
 
 uint32_t pack_color(Color c) { return uint32_t(c.r) << 24 | uint32_t(c.g) << 16 | uint32_t(c.b) << 8 | c.a; }
 
-// A rectangle whose edges are kept inside the representable window; its width and height then
-// always fit. Negative sizes (empty rectangles) are kept, saturated.
+// A rectangle that fits the record's fields. Negative sizes (empty rectangles) are kept,
+// saturated.
 Rect clamp_rect(Rect const& r) {
-  Rect out;
-  out.x = clamp_edge(r.x);
-  out.y = clamp_edge(r.y);
-  out.w = r.w >= 0 ? clamp_edge(int64_t(r.x) + r.w) - out.x : clamp_i16(r.w);
-  out.h = r.h >= 0 ? clamp_edge(int64_t(r.y) + r.h) - out.y : clamp_i16(r.h);
-  return out;
+  Span16 const x = r.w >= 0 ? fit_span(r.x, int64_t(r.x) + r.w) : Span16{clamp_i16(r.x), clamp_i16(r.w)};
+  Span16 const y = r.h >= 0 ? fit_span(r.y, int64_t(r.y) + r.h) : Span16{clamp_i16(r.y), clamp_i16(r.h)};
+  return Rect{x.pos, y.pos, x.size, y.size};
 }
 
 bool fits_i16(int64_t v) { return v >= -32768 && v <= 32767; }
@@ -470,11 +479,7 @@ void DisplayListBuilder::record_path(PaintOpKind kind, float const* path, size_t
   float const pad = width * 0.5f + 1.0f;
   int64_t const left = floor_clamped(min_x - pad), top = floor_clamped(min_y - pad);
   int64_t const right = ceil_clamped(max_x + pad), bottom = ceil_clamped(max_y + pad);
-  Rect box;
-  box.x = clamp_edge(left);
-  box.y = clamp_edge(top);
-  box.w = clamp_edge(right) - box.x;
-  box.h = clamp_edge(bottom) - box.y;
+  Span16 const bx = fit_span(left, right), by = fit_span(top, bottom);
 
   std::vector<uint8_t>& out = list_.payload;
   out.resize((out.size() + 3) & ~size_t(3), 0);
@@ -491,10 +496,10 @@ void DisplayListBuilder::record_path(PaintOpKind kind, float const* path, size_t
   PaintOp& op = append(kind);
   op.put<uint32_t>(4, uint32_t(offset));
   op.put<uint32_t>(8, uint32_t(out.size() - offset));
-  op.put<int16_t>(12, int16_t(box.x));
-  op.put<int16_t>(14, int16_t(box.y));
-  op.put<int16_t>(16, int16_t(box.w));
-  op.put<int16_t>(18, int16_t(box.h));
+  op.put<int16_t>(12, bx.pos);
+  op.put<int16_t>(14, by.pos);
+  op.put<int16_t>(16, bx.size);
+  op.put<int16_t>(18, by.size);
   op.put<float>(20, width);
   op.bytes[24] = uint8_t(cap);
   op.bytes[25] = uint8_t(join);

@@ -5,8 +5,8 @@
 // - Every op is built in a zeroed 32-byte record with fixed little-endian fields, so two lists
 //   compare (and hash) byte by byte. Texts and paths live in one side payload, addressed by
 //   offset and length; the comparison masks only those offset fields.
-// - Values that do not fit a field are clamped, never wrapped: a rectangle edge is kept inside
-//   kCoordLimit, so content far down a long page cannot come back on screen.
+// - Values that do not fit a field are clamped, never wrapped, so content far down a long page
+//   cannot come back on screen; values that fit are recorded exactly.
 // - Readers never trust the list: unknown kinds, payload ranges outside the payload and pops
 //   without their push are skipped; malformed structure only costs more painting.
 // - Render thread only. Image handles kept by a list are shared with the image registry.
@@ -52,8 +52,9 @@ enum class PaintOpKind : uint8_t {
 };
 inline constexpr uint8_t kPaintOpKindCount = 26;
 inline constexpr uint32_t kNoIndex = 0xFFFFFFFFu;
-// Rectangle edges are clamped to [-kCoordLimit, kCoordLimit - 1] so every width and height fits
-// the record's signed 16-bit fields.
+// Rectangle edges are clamped to the record's signed 16-bit range. A rectangle whose extent still
+// does not fit its 16-bit width or height (one that spans most of that range) has its edges
+// clamped to [-kCoordLimit, kCoordLimit - 1] instead, a window that holds any viewport.
 inline constexpr int32_t kCoordLimit = 16384;
 // Longest text a text op keeps (its length field is 16 bits); longer texts are cut at a UTF-8
 // character boundary.

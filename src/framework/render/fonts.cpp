@@ -278,8 +278,8 @@ bool needs_cjk(std::string_view text) {
   return false;
 }
 
-// The face of the Noto Sans CJK collections for the locale: Japanese, Korean, Simplified or
-// Traditional Chinese.
+}  // namespace
+
 int cjk_face_index() {
   char const* all = std::getenv("LC_ALL");
   char const* lang = std::getenv("LANG");
@@ -289,8 +289,6 @@ int cjk_face_index() {
   if (locale.starts_with("zh_TW") || locale.starts_with("zh_HK")) return 3;
   return 2;
 }
-
-}  // namespace
 
 void VectorPainter::attach_cjk(int font, bool bold) {
   if (bold)

@@ -244,6 +244,38 @@ using namespace detail;
 
 void log_error(char const* text) { detail::log_msg(LogLevel::Error, text); }
 
+// The pass of a caller that draws with render or draw_debug_overlay: when none is open on the
+// device, one is opened over the framebuffer and viewport the caller has bound, keeping their
+// content, and ended (with the GPU frame's bookkeeping) when the call is done.
+class CallerPass {
+ public:
+  explicit CallerPass(RendererImpl& impl) : device_(*impl.device) {
+    if (device_.in_pass()) return;
+    BoundTarget const t = bound_target();
+    if (t.viewport[2] <= 0 || t.viewport[3] <= 0) return;
+    gfx::PassDesc pass;
+    pass.external_framebuffer = t.framebuffer;
+    // The device's rectangles run from the top left: a target as tall as the viewport's top
+    // edge puts the viewport where the caller has it.
+    pass.width = t.viewport[0] + t.viewport[2];
+    pass.height = t.viewport[1] + t.viewport[3];
+    pass.color_action = pass.depth_action = pass.stencil_action = gfx::LoadAction::Load;
+    opened_ = device_.begin_pass(pass);
+    if (!opened_) return;
+    device_.apply_viewport(t.viewport[0], 0, t.viewport[2], t.viewport[3]);
+    device_.apply_scissor(t.viewport[0], 0, t.viewport[2], t.viewport[3]);
+  }
+  ~CallerPass() {
+    if (opened_) device_.commit();
+  }
+  CallerPass(CallerPass const&) = delete;
+  CallerPass& operator=(CallerPass const&) = delete;
+
+ private:
+  gfx::Device& device_;
+  bool opened_ = false;
+};
+
 // Draws into the target from the layer (or directly), then the overlay; the pass is left open.
 void draw_frame(Renderer& self, RendererImpl& impl, RenderDocument& doc, FrameTarget const& t, Area const& a) {
   PreparedFrame const f = prepare_frame(impl, doc, a.w, a.h, t.dpr);
@@ -286,16 +318,16 @@ void Renderer::render_to(detail::RenderDocument& document, FrameTarget const& ta
   if (!impl.ready) init_gl();
   if (!impl.ready)
     return log_error(
-        "[quorvex] render_to: renderer is not initialized; ensure sokol_gfx is set up or call Ui::init() with a "
-        "GpuContext.");
+        "[quorvex] render_to: renderer is not initialized; ensure the graphics layer is set up or call Ui::init() "
+        "with a GpuContext.");
   if (target.width <= 0 || target.height <= 0) return;
   Area const a = drawing_area(target);
   if (a.w <= 0 || a.h <= 0) return;
   HostStateScope host(impl.owns_gpu_layer);
   draw_frame(*this, impl, document, target, a);
   if (!target.overlay_text.empty())
-    draw_debug_overlay(target.overlay_text, target.overlay_values, target.width, target.height, target.dpr,
-                       target.overlay_corner);
+    draw_overlay(impl, target.overlay_text, target.overlay_values, target.width, target.height, target.dpr,
+                 target.overlay_corner);
   if (impl.device->in_pass()) impl.device->end_pass();
   if (target.commit != 0) impl.device->commit();
 }
@@ -304,7 +336,9 @@ void Renderer::render(detail::RenderDocument& document, int width, int height, f
   RendererImpl& impl = *impl_;
   if (!impl.ready) init_gl();
   if (!impl.ready) return;
+  HostStateScope host(impl.owns_gpu_layer);
   PreparedFrame const f = prepare_frame(impl, document, width, height, dpr);
+  CallerPass pass(impl);
   replay_whole_list(impl, f.logical_width, f.logical_height, dpr);
 }
 
@@ -314,6 +348,15 @@ void Renderer::draw_debug_overlay(std::string_view text, std::span<float const> 
                                   float dpr, DebugOverlayCorner corner) {
   RendererImpl& impl = *impl_;
   if (!impl.ready || !impl.vg || text.empty()) return;
+  HostStateScope host(impl.owns_gpu_layer);
+  CallerPass pass(impl);
+  draw_overlay(impl, text, values, width, height, dpr, corner);
+}
+
+namespace detail {
+
+void draw_overlay(RendererImpl& impl, std::string_view text, std::span<float const> values, int width, int height,
+                  float dpr, DebugOverlayCorner corner) {
   float const s = effective_dpr(dpr);
   int const lw = int(float(width) / s + 0.5f), lh = int(float(height) / s + 0.5f);
   if (lw <= 0 || lh <= 0) return;
@@ -360,5 +403,7 @@ void Renderer::draw_debug_overlay(std::string_view text, std::span<float const> 
   ctx.end_frame();
   impl.painter->text_renderer().frame_done();
 }
+
+}  // namespace detail
 
 }  // namespace quorvex

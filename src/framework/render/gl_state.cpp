@@ -132,6 +132,13 @@ void HostGlState::restore() const {
   glPixelStorei(GL_UNPACK_ROW_LENGTH, unpack_row_length);
 }
 
+BoundTarget bound_target() {
+  BoundTarget t;
+  t.framebuffer = uint32_t(get_int(GL_DRAW_FRAMEBUFFER_BINDING));
+  glGetIntegerv(GL_VIEWPORT, t.viewport);
+  return t;
+}
+
 void apply_layer_assumptions() {
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
   glPixelStorei(GL_PACK_ALIGNMENT, 1);

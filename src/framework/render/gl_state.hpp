@@ -40,6 +40,13 @@ struct HostGlState {
   void restore() const;
 };
 
+// The draw framebuffer and the viewport (OpenGL's bottom-left x, y, w, h) bound now.
+struct BoundTarget {
+  uint32_t framebuffer = 0;
+  int32_t viewport[4] = {};
+};
+BoundTarget bound_target();
+
 // Sets what the graphics layer assumes between its own calls (tight pixel rows), after a host
 // may have changed it.
 void apply_layer_assumptions();

@@ -128,6 +128,11 @@ Painter* ImageRegistry::painter() const {
   return painter_;
 }
 
+bool ImageRegistry::is_render_thread() const {
+  std::lock_guard lock(mutex_);
+  return on_render_thread();
+}
+
 ImageSlot ImageRegistry::slot(uint32_t index) const {
   std::lock_guard lock(mutex_);
   return index < slots_.size() ? slots_[index] : ImageSlot{};

@@ -20,6 +20,10 @@ namespace quorvex {
 class Painter;
 namespace detail {
 
+// A slot's generation after a release: one more, skipping 0 when it wraps (0 never names a
+// generation, so a zeroed lease can never match).
+constexpr uint32_t next_generation(uint32_t g) { return g == UINT32_MAX ? 1 : g + 1; }
+
 struct ImageSlot {
   uint32_t image_id = 0;  // 0: free
   uint32_t generation = 1;
@@ -55,6 +59,8 @@ class ImageRegistry : public std::enable_shared_from_this<ImageRegistry> {
   void collect();
 
   Painter* painter() const;
+  // A painter is bound and the caller runs on the thread it was bound for.
+  bool is_render_thread() const;
   ImageSlot slot(uint32_t index) const;
   size_t slot_count() const;
 
@@ -64,7 +70,7 @@ class ImageRegistry : public std::enable_shared_from_this<ImageRegistry> {
   bool on_render_thread() const { return painter_ && std::this_thread::get_id() == render_thread_; }
   void sweep();
   void delete_texture(uint32_t id);
-  static void advance(ImageSlot& s) { s.generation = s.generation == UINT32_MAX ? 1 : s.generation + 1; }
+  static void advance(ImageSlot& s) { s.generation = next_generation(s.generation); }
 
   Painter* painter_ = nullptr;
   std::thread::id render_thread_;

@@ -111,7 +111,7 @@ void VectorPainter::fill_linear_stripes_rect(Rect const& r, float angle, Color c
   uint64_t const key = uint64_t(tile) << 48 | uint64_t(deg) << 32 | rgba32(color);
   int32_t image = stripe_images_.find(key);
   if (!image) {
-    float const s = std::sin(float(deg) * 0.017453292f), c = std::cos(float(deg) * 0.017453292f);
+    float const s = std::sin(vgconv::radians(float(deg))), c = std::cos(vgconv::radians(float(deg)));
     std::vector<uint8_t> px(size_t(tile) * tile * 4, 0);
     for (int y = 0; y < tile; ++y)
       for (int x = 0; x < tile; ++x) {

@@ -155,7 +155,8 @@ void Renderer::shutdown() {
 }
 
 ImageHandle Renderer::create_image_rgba(int width, int height, std::span<uint8_t const> rgba) {
-  detail::HostStateScope host(impl_->owns_gpu_layer && impl_->ready);
+  // Other threads get an empty handle and never touch the context.
+  detail::HostStateScope host(impl_->owns_gpu_layer && impl_->ready && impl_->images->is_render_thread());
   return impl_->images->create_image(width, height, rgba);
 }
 

@@ -98,5 +98,8 @@ float effective_dpr(float dpr);
 // ---- frame_render.cpp ----
 // Replays the whole current list onto the painter in one vector frame.
 void replay_whole_list(RendererImpl& impl, int logical_width, int logical_height, float dpr);
+// The performance overlay panel, drawn into the pass that is open; width and height in pixels.
+void draw_overlay(RendererImpl& impl, std::string_view text, std::span<float const> values, int width, int height,
+                  float dpr, DebugOverlayCorner corner);
 
 }  // namespace quorvex::detail

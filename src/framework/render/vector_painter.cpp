@@ -185,7 +185,7 @@ void VectorPainter::fill_linear_gradient_rect(Rect const& r, float angle, Color 
                                               float br, float bl) {
   float const x = float(r.x), y = float(r.y), w = float(r.w), h = float(r.h);
   float const cx = x + w / 2, cy = y + h / 2;
-  float const s = std::sin(angle * 0.017453292f), c = std::cos(angle * 0.017453292f);
+  float const s = std::sin(vgconv::radians(angle)), c = std::cos(vgconv::radians(angle));
   float const half = std::fabs(s) * w / 2 + std::fabs(c) * h / 2;
   ctx_.begin_path();
   outline(x, y, w, h, tl, tr, br, bl);

@@ -178,6 +178,9 @@ unsigned register_font_file(vg::FontStore& fonts, char const* name, char const* 
 std::string font_face_key(std::string_view family, int weight, bool italic);
 // "sans", "sans-serif", "ui-sans-serif" and "system-ui", ignoring ASCII case.
 bool is_sans_alias(std::string_view name);
+// The face of the CJK collections the locale (LC_ALL, else LANG) asks for: 0 Japanese, 1 Korean,
+// 2 Simplified Chinese (also for any other locale), 3 Traditional Chinese.
+int cjk_face_index();
 // The entries of a CSS font-family list, unquoted and trimmed.
 std::vector<std::string_view> split_font_families(std::string_view families);
 

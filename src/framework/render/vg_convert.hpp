@@ -1,8 +1,8 @@
 // The one place where the Painter's conventions meet the vector core's.
 //
 //   Painter                                   vector core
-//   font id 0 = none, NanoVG-style packing    font id -1 = none, plain index
-//   (core id << 16 | pixel size)
+//   font id 0 = none, packed as               font id -1 = none, plain index
+//   core id << 16 | pixel size
 //   angles in degrees, arcs 0 at twelve       radians, 0 along +x, clockwise on screen
 //   o'clock, clockwise
 //   descent positive (below the baseline)     descender negative
@@ -21,7 +21,7 @@ namespace quorvex::detail::vgconv {
 
 inline constexpr float kPi = 3.1415927f;
 
-inline float radians(float degrees) { return degrees * kPi / 180.0f; }
+inline float radians(float degrees) { return degrees * 0.017453292f; }
 // A Painter arc angle (0 at twelve o'clock, clockwise) as a core angle.
 inline float arc_radians(float degrees) { return (degrees - 90.0f) * kPi / 180.0f; }
 
