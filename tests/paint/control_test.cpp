@@ -1,0 +1,203 @@
+// The built-in controls' glyphs.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "framework/layout/paint/control_paint.hpp"
+#include "recording_painter.hpp"
+
+namespace {
+
+using namespace quorvex;
+using namespace quorvex::detail;
+using test::RecordingPainter;
+using ::testing::ElementsAre;
+
+constexpr Color kText{10, 20, 30, 255};
+
+TEST(DropIndicators, EachKindPaintsItsBarAndNarrowBoxesNothing) {
+  RecordingPainter p;
+  paint_drop_indicator(p, {10, 20, 100, 24}, DropIndicator::Into, 0x4d9fffff);
+  paint_drop_indicator(p, {10, 20, 100, 24}, DropIndicator::Before, 0x4d9fffff);
+  paint_drop_indicator(p, {10, 20, 100, 24}, DropIndicator::After, 0x4d9fffff);
+  paint_drop_indicator(p, {10, 20, 0, 24}, DropIndicator::Into, 0x4d9fffff);
+  EXPECT_THAT(p.ops, ElementsAre("fill_rect 10,20 100x24 #4d9fff30", "fill_rect 10,20 3x24 #4d9fffff",
+                                 "fill_rect 10,19 100x2 #4d9fffff", "fill_rect 10,43 100x2 #4d9fffff"));
+}
+
+TEST(DropIndicators, AccentComesFromTheCustomPropertyWhenItIsAHexColour) {
+  CustomPropertyMap props;
+  EXPECT_EQ(drop_indicator_accent(nullptr), 0x4d9fffffu);
+  props["--plx-accent"] = " #ff8800 ";
+  EXPECT_EQ(drop_indicator_accent(&props), 0xff8800ffu);
+  props["--plx-accent"] = "orange";
+  EXPECT_EQ(drop_indicator_accent(&props), 0x4d9fffffu);
+}
+
+TEST(ListMarkers, ShapesSitSixteenPixelsLeftOnTheFirstLinesMiddle) {
+  ComputedStyle s;
+  s.display = ComputedStyle::Display::ListItem;
+  s.padding_top = 4;
+  AnimatedStyle a;
+  a.color = 0x102030ff;
+  RecordingPainter p;  // line height 16
+  paint_list_marker(p, {40, 100, 200, 20}, s, a, "sans", 1);
+  s.list_style = ComputedStyle::ListStyle::Square;
+  paint_list_marker(p, {40, 100, 200, 20}, s, a, "sans", 1);
+  s.list_style = ComputedStyle::ListStyle::None;
+  paint_list_marker(p, {40, 100, 200, 20}, s, a, "sans", 1);
+  EXPECT_THAT(p.ops, ElementsAre("fill_circle 24,112 r3 #102030ff", "fill_rect 22,110 5x5 #102030ff"));
+}
+
+TEST(ListMarkers, DecimalMarkersEndSixPixelsLeftOfTheBox) {
+  ComputedStyle s;
+  s.list_style = ComputedStyle::ListStyle::Decimal;
+  s.line_height = 150;
+  AnimatedStyle a;
+  RecordingPainter p;
+  paint_list_marker(p, {40, 100, 200, 20}, s, a, "sans", 101);
+  EXPECT_THAT(p.ops, ElementsAre("text_box f16 14,100 '101.' #ffffffff max 20 lh 1.5 ls 0 align 2"));
+}
+
+TEST(GripTexture, FortyPixelsWideIsEightCentredTilesInAFewFills) {
+  RecordingPainter p;
+  paint_grip_texture(p, {0, 0, 40, 6});
+  // 8 tiles = 40 px; rows rounded up to 8 and centred, so one row is cut at either edge.
+  ASSERT_EQ(p.ops.size(), 4u);
+  EXPECT_EQ(p.ops[0], "fill_rect 0,0 40x6 #6d7484ff");
+  ASSERT_EQ(p.paths.size(), 3u);
+  // The darkest pixels: the first and last column of each tile's first row (row 3 of the cut
+  // pattern, so y = 3 only).
+  size_t darkest = 0;
+  PathReader reader(p.paths[2].data(), p.paths[2].size());
+  PathCommand cmd;
+  while (reader.next(cmd))
+    if (cmd.op == kPathMove) {
+      ++darkest;
+      EXPECT_EQ(cmd.args[1], 3.0f);
+    }
+  EXPECT_EQ(darkest, 16u);
+}
+
+TEST(GripTexture, TheNumberOfOpsDoesNotGrowWithTheArea) {
+  RecordingPainter small, large;
+  paint_grip_texture(small, {0, 0, 10, 8});
+  paint_grip_texture(large, {0, 0, 600, 400});
+  EXPECT_EQ(small.ops.size(), large.ops.size());
+  RecordingPainter empty;
+  paint_grip_texture(empty, {0, 0, 0, 8});
+  EXPECT_TRUE(empty.ops.empty());
+}
+
+TEST(Marks, CheckMarkIsTwoStrokesWithRoundJoints) {
+  RecordingPainter p;
+  paint_check_mark(p, {0, 0, 20, 20}, kText);
+  EXPECT_THAT(p.ops, ElementsAre("stroke_line 6,10 9,13 #0a141eff 3", "stroke_line 9,13 15,7 #0a141eff 3",
+                                 "fill_circle 6,10 r1.5 #0a141eff", "fill_circle 9,13 r1.5 #0a141eff",
+                                 "fill_circle 15,7 r1.5 #0a141eff"));
+}
+
+TEST(Marks, SwitchKnobMovesRightAndTurnsWhiteWhenOn) {
+  RecordingPainter p;
+  paint_switch_knob(p, {0, 0, 40, 20}, false);
+  paint_switch_knob(p, {0, 0, 40, 20}, true);
+  EXPECT_THAT(p.ops, ElementsAre("fill_circle 10,10 r8 #00000040", "fill_circle 30,10 r8 #ffffffff"));
+}
+
+TEST(Marks, SelectChevronOfBothKinds) {
+  RecordingPainter p;
+  paint_select_chevron(p, {0, 0, 100, 30}, false, kText);
+  paint_select_chevron(p, {0, 0, 100, 30}, true, kText);
+  EXPECT_THAT(
+      p.ops,
+      ElementsAre("stroke_line 86.5,12.5 90.25,17.5 #0a141eff 1.35", "stroke_line 90.25,17.5 94,12.5 #0a141eff 1.35",
+                  "stroke_line 75.5,12.5 79.5,17.5 #343a40ff 1.25", "stroke_line 79.5,17.5 83.5,12.5 #343a40ff 1.25"));
+}
+
+TEST(Knobs, AtItsMinimumOrCentreOnlyTheTrackIsPainted) {
+  struct Case {
+    KnobValue value;
+    size_t ops;
+  } const cases[] = {
+      {{0, 1, 0, false}, 1},    // minimum: no sweep
+      {{0, 1, 0.5, true}, 1},   // bipolar at its centre
+      {{5, 5, 9, false}, 1},    // max equal to min reads as 0
+      {{0, 1, 1, false}, 2},    // full
+      {{0, 1, 0.25, true}, 2},  // bipolar below the centre
+  };
+  for (auto const& c : cases) {
+    RecordingPainter p;
+    paint_knob(p, {0, 0, 48, 48}, c.value, true, kText);
+    EXPECT_EQ(p.ops.size(), c.ops) << c.value.value;
+  }
+  RecordingPainter tiny;
+  paint_knob(tiny, {0, 0, 4, 40}, {0, 1, 1, false}, true, kText);
+  EXPECT_TRUE(tiny.ops.empty());
+}
+
+TEST(Knobs, TrackRunsTwoHundredSeventyDegreesOpenAtTheBottom) {
+  RecordingPainter p;
+  paint_knob(p, {0, 0, 48, 48}, {0, 1, 1, false}, false, kText);
+  ASSERT_EQ(p.paths.size(), 2u);
+  EXPECT_EQ(p.ops[0], "stroke_path " + std::to_string(p.paths[0].size()) + " #6c757d59 3");
+  auto const& track = p.paths[0];
+  // Move to the lower left (-225 degrees), end at the lower right (45 degrees); radius 21.
+  EXPECT_NEAR(track[1], 24 - 21 * std::sqrt(0.5f), 1e-3);
+  EXPECT_NEAR(track[2], 24 + 21 * std::sqrt(0.5f), 1e-3);
+  EXPECT_NEAR(track[track.size() - 2], 24 + 21 * std::sqrt(0.5f), 1e-3);
+  EXPECT_NEAR(track[track.size() - 1], 24 + 21 * std::sqrt(0.5f), 1e-3);
+  EXPECT_EQ(p.ops[1], "stroke_path " + std::to_string(p.paths[1].size()) + " #0a141eff 3.5");
+}
+
+TEST(Knobs, PointerPointsUpAtTheMiddleValue) {
+  RecordingPainter p;
+  paint_knob_pointer(p, {0, 0, 32, 32}, {0, 10, 5, false}, kText);
+  ASSERT_EQ(p.paths.size(), 1u);
+  EXPECT_THAT(p.paths[0], ElementsAre(kPathMove, 16, 16, kPathLine, 16, 16 - 19));
+}
+
+TEST(Knobs, AccentFallsBackToTheDefaultOfItsKind) {
+  ComputedStyle c;
+  AnimatedStyle a;
+  EXPECT_EQ(knob_accent(c, a, nullptr, true), (Color{77, 159, 255, 255}));
+  EXPECT_EQ(knob_accent(c, a, nullptr, false), (Color{13, 110, 253, 255}));
+  auto props = std::make_shared<CustomPropertyMap>();
+  (*props)["--plx-accent"] = "#00ff00";
+  EXPECT_EQ(knob_accent(c, a, props, false), (Color{0, 255, 0, 255}));
+}
+
+TEST(RangeSlider, ThumbSitsAtTheTrackStartWhenMaxEqualsMin) {
+  RecordingPainter p;
+  paint_range_slider(p, {0, 0, 200, 20}, 10, 10, 50, false, kText);
+  EXPECT_THAT(p.ops, ElementsAre("fill_rounded_rect 7,7 186x6 r3 #b8c0ccff", "fill_rounded_rect 7,7 1x6 r3 #0a141eff",
+                                 "fill_circle 6.8,10 r6.8 #0a141eff"));
+}
+
+TEST(RangeSlider, FormRangeValueFillsItsShare) {
+  RecordingPainter p;
+  paint_range_slider(p, {0, 0, 220, 30}, 0, 100, 50, true, kText);
+  EXPECT_THAT(p.ops, ElementsAre("fill_rounded_rect 10,11 200x8 r4 #dee2e6ff",
+                                 "fill_rounded_rect 10,11 100x8 r4 #0d6efdff", "fill_circle 110,15 r10 #0d6efdff"));
+}
+
+TEST(Swatches, ColourInsetByBordersAndHalfTheLargePadding) {
+  ComputedStyle s;
+  s.border_style = ComputedStyle::BorderStyle::Solid;
+  s.border_sides = kAllSides;
+  s.border_top_width = s.border_right_width = s.border_bottom_width = s.border_left_width = 1;
+  s.padding_left = 10;
+  RecordingPainter p;
+  paint_color_swatch(p, {0, 0, 60, 30}, s, 0x336699ff);
+  EXPECT_THAT(p.ops, ElementsAre("fill_rect 6,4 48x22 #336699ff"));
+}
+
+TEST(TextareaGrip, TwoStrokesInTheCornerOnlyWhenResizable) {
+  ComputedStyle s;
+  RecordingPainter p;
+  paint_textarea_grip(p, {0, 0, 100, 50}, s, kText);
+  EXPECT_TRUE(p.ops.empty());
+  s.resize = ComputedStyle::Resize::Both;
+  paint_textarea_grip(p, {0, 0, 100, 50}, s, kText);
+  EXPECT_THAT(p.ops, ElementsAre("stroke_line 86,46 96,36 #0a141eff 1", "stroke_line 91,46 96,41 #0a141eff 1"));
+}
+
+}  // namespace
