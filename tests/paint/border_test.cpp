@@ -60,7 +60,11 @@ TEST(Borders, UniformSolidIsOneRing) {
   EXPECT_THAT(rounded.paint_borders(), ElementsAre("ring 0,0 40x30 r6 t2 #000000ff"));
   Bordered varying({0, 0, 40, 30}, Style::Solid, 3, 3, 3, 3);
   varying.computed.radius_top_left = 8;
-  EXPECT_THAT(varying.paint_borders(), ElementsAre("stroke_rounded_rect_varying 1,1 38x28 [8 0 0 0] #000000ff 3"));
+  // Corners of different radii: two strips of the one colour, exactly inside the box.
+  EXPECT_THAT(varying.paint_borders(),
+              ElementsAre(::testing::StartsWith("fill_path"), ::testing::StartsWith("fill_path")));
+  for (auto const& path : varying.painter.paths)
+    for (size_t i = 0; i + 1 < path.size(); ++i) EXPECT_TRUE(path[i] > -1e-3f && path[i] < 40 + 1e-3f) << path[i];
 }
 
 TEST(Borders, NoStyleOrNoVisibleSidePaintsNothing) {

@@ -225,16 +225,17 @@ void paint_rounded_strips(Painter& p, Rect const& r, CornerRadii const& radii, B
 
 // ---- 4. The driver ----------------------------------------------------------------------------
 
-void paint_uniform_solid(Painter& p, Rect const& r, CornerRadii const& radii, float width, Color color) {
-  if (!radii.any()) {
+// One ring. Corners of different radii take the strips' path: a stroke of the outline would sit
+// on whole pixels and reach half a pixel past the box for odd widths.
+void paint_uniform_solid(Painter& p, Rect const& r, CornerRadii const& radii, BorderSides const& sides) {
+  float const width = sides.width[0];
+  Color const color = to_color(sides.color[0]);
+  if (!radii.any())
     p.fill_rounded_rect_ring(r, 0, width, color);
-  } else if (radii.all_equal()) {
+  else if (radii.all_equal())
     p.fill_rounded_rect_ring(r, radii.tl, width, color);
-  } else {
-    int32_t const half = int32_t(std::floor(width / 2));
-    p.stroke_rounded_rect_varying({r.x + half, r.y + half, r.w - 2 * half, r.h - 2 * half}, radii.tl, radii.tr,
-                                  radii.br, radii.bl, color, width);
-  }
+  else
+    paint_rounded_strips(p, r, radii, sides);
 }
 
 bool is_circle(Rect const& r, CornerRadii const& radii, BorderSides const& sides) {
@@ -292,7 +293,7 @@ void paint_box_borders(Painter& painter, BoxPaint const& box) {
   CornerRadii const radii = own_radii(s, r.w, r.h);
   bool const solid = s.border_style == ComputedStyle::BorderStyle::Solid;
   if (solid && sides.same_color_and_width())
-    paint_uniform_solid(painter, r, radii, sides.width[0], to_color(sides.color[0]));
+    paint_uniform_solid(painter, r, radii, sides);
   else if (solid && is_circle(r, radii, sides))
     paint_circle_sides(painter, r, sides);
   else if (solid && radii.any() && !s.border_collapse)
