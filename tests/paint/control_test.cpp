@@ -200,4 +200,129 @@ TEST(TextareaGrip, TwoStrokesInTheCornerOnlyWhenResizable) {
   EXPECT_THAT(p.ops, ElementsAre("stroke_line 86,46 96,36 #0a141eff 1", "stroke_line 91,46 96,41 #0a141eff 1"));
 }
 
+// ---- which glyphs a block gets ------------------------------------------------------------------
+
+struct Control {
+  ComputedStyle computed;
+  AnimatedStyle animated;
+  std::vector<std::string> classes, parent_classes;
+  std::vector<std::pair<std::string, std::string>> attrs, parent_attrs;
+  ControlBlock block;
+  explicit Control(std::string_view tag, Rect r = {0, 0, 40, 20}) {
+    block.tag = tag;
+    block.rect = r;
+    animated.color = 0x0a141eff;
+  }
+  ControlBlock const& view() {
+    block.computed = &computed;
+    block.animated = &animated;
+    block.classes = classes;
+    block.attrs = attrs;
+    block.parent_classes = parent_classes;
+    block.parent_attrs = parent_attrs;
+    block.parent_computed = &computed;
+    block.parent_animated = &animated;
+    return block;
+  }
+  std::vector<std::string> after_text() {
+    RecordingPainter p;
+    paint_controls_after_text(p, view());
+    return p.ops;
+  }
+};
+
+TEST(ControlTriggers, IntoWinsOverBeforeWhichWinsOverAfter) {
+  std::vector<std::string> const both = {"plx-list__item--drop-after", "plx-list__item--drop-into"};
+  EXPECT_EQ(drop_indicator_of(both), DropIndicator::Into);
+  std::vector<std::string> const tree = {"plx-tree__row--drop-after", "plx-tree__row--drop-before"};
+  EXPECT_EQ(drop_indicator_of(tree), DropIndicator::Before);
+  EXPECT_EQ(drop_indicator_of({}), DropIndicator::None);
+  Control row("div", {0, 0, 100, 20});
+  row.classes = both;
+  RecordingPainter p;
+  paint_box_pass_controls(p, row.view());
+  EXPECT_THAT(p.ops, ElementsAre("fill_rect 0,0 100x20 #4d9fff30", "fill_rect 0,0 3x20 #4d9fffff"));
+}
+
+TEST(ControlTriggers, ListItemsGetTheirOrdinalMarker) {
+  Control item("li", {40, 0, 100, 20});
+  item.computed.display = ComputedStyle::Display::ListItem;
+  item.computed.list_style = ComputedStyle::ListStyle::Decimal;
+  item.block.list_ordinal = 12;
+  RecordingPainter p;
+  paint_box_pass_controls(p, item.view());
+  EXPECT_THAT(p.ops, ElementsAre(::testing::HasSubstr("'12.'")));
+}
+
+TEST(ControlTriggers, OnlySingleLineSelectsGetAChevron) {
+  Control plain("select");
+  EXPECT_EQ(plain.after_text().size(), 2u);
+  Control listbox("select");
+  listbox.attrs = {{"size", "4"}};
+  EXPECT_TRUE(listbox.after_text().empty());
+  Control multiple("select");
+  multiple.attrs = {{"multiple", ""}};
+  EXPECT_TRUE(multiple.after_text().empty());
+}
+
+TEST(ControlTriggers, NativeInputsPaintTheirMarksWhenChecked) {
+  Control box("input");
+  box.block.input_type = "checkbox";
+  EXPECT_TRUE(box.after_text().empty());
+  box.block.checked = true;
+  EXPECT_EQ(box.after_text().size(), 5u);
+  Control radio("input", {0, 0, 20, 20});
+  radio.block.input_type = "radio";
+  radio.block.checked = true;
+  EXPECT_THAT(radio.after_text(), ElementsAre("fill_circle 10,10 r5 #ffffffff"));
+  Control toggle("input");
+  toggle.block.input_type = "checkbox";
+  toggle.block.role = "switch";
+  EXPECT_THAT(toggle.after_text(), ElementsAre("fill_circle 10,10 r8 #00000040"));
+}
+
+TEST(ControlTriggers, FrameworkMarksFollowTheParentsAriaChecked) {
+  Control box("span", {0, 0, 16, 16});
+  box.classes = {"plx-check__box"};
+  box.parent_classes = {"plx-radio"};
+  box.parent_attrs = {{"aria-checked", "false"}};
+  EXPECT_TRUE(box.after_text().empty());
+  box.parent_attrs = {{"aria-checked", "true"}};
+  box.animated.color = 0;  // transparent text: the mark is white
+  EXPECT_THAT(box.after_text(), ElementsAre("fill_circle 8,8 r4 #ffffffff"));
+}
+
+TEST(ControlTriggers, KnobCapPointsByItsParentsValue) {
+  Control cap("div", {0, 0, 32, 32});
+  cap.classes = {"plx-knob__cap"};
+  EXPECT_TRUE(cap.after_text().empty());  // the parent is no knob
+  cap.parent_attrs = {{"data-plx-knob", ""}, {"data-min", "0"}, {"data-max", "10"}, {"data-value", "10"}};
+  RecordingPainter p;
+  paint_controls_after_text(p, cap.view());
+  ASSERT_EQ(p.paths.size(), 1u);
+  EXPECT_NEAR(p.paths[0][4], 16 + std::sin(135 * M_PI / 180) * 19, 1e-3);  // 135 degrees: lower right
+}
+
+TEST(ControlTriggers, ColourInputsPaintOnlyAParsedValueAndRangesTheirThumb) {
+  Control color("input", {0, 0, 40, 24});
+  color.block.input_type = "color";
+  color.attrs = {{"value", "red"}};
+  EXPECT_TRUE(color.after_text().empty());
+  color.attrs = {{"value", "#ff0000"}};
+  EXPECT_THAT(color.after_text(), ElementsAre("fill_rect 3,3 34x18 #ff0000ff"));
+  Control range("input", {0, 0, 220, 30});
+  range.block.input_type = "range";
+  range.attrs = {{"min", " 10"}, {"max", "20px"}, {"value", "15"}};
+  EXPECT_THAT(range.after_text(), ElementsAre(::testing::_, "fill_rounded_rect 10,12 100x6 r3 #0a141eff",
+                                              "fill_circle 110,15 r10 #0a141eff"));
+}
+
+TEST(ControlTriggers, GripTextureComesBeforeTheText) {
+  Control grip("div", {0, 0, 10, 8});
+  grip.classes = {"plx-grip"};
+  RecordingPainter p;
+  paint_controls_before_text(p, grip.view());
+  EXPECT_EQ(p.ops.size(), 4u);
+}
+
 }  // namespace

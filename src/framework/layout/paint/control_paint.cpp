@@ -4,6 +4,7 @@
 #include "framework/layout/paint/control_paint.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <string>
 
@@ -277,6 +278,137 @@ void paint_range_slider(Painter& p, Rect const& r, double min, double max, doubl
   p.fill_rounded_rect({round_away(x0), top, std::max(1, round_away(thumb - x0)), int32_t(thickness)}, thickness / 2,
                       fill);
   p.fill_circle(thumb, cy, radius, fill);
+}
+
+}  // namespace quorvex::detail
+
+// ---- 6. Which glyphs a block gets ---------------------------------------------------------------
+
+namespace quorvex::detail {
+
+namespace {
+
+bool has_class(std::span<std::string const> classes, std::string_view name) {
+  return std::find(classes.begin(), classes.end(), name) != classes.end();
+}
+
+std::string const* attr_of(std::span<std::pair<std::string, std::string> const> attrs, std::string_view name) {
+  for (auto const& [key, value] : attrs)
+    if (key == name) return &value;
+  return nullptr;
+}
+
+// A number from the attribute's leading text; the fallback when absent, empty or not a number.
+double attr_number(std::span<std::pair<std::string, std::string> const> attrs, std::string_view name, double fallback) {
+  std::string const* v = attr_of(attrs, name);
+  if (!v) return fallback;
+  std::string_view text = trim_css_ws(*v);
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  double out = 0;
+  auto const [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return ec == std::errc() && std::isfinite(out) ? out : fallback;
+}
+
+bool is_knob(std::span<std::pair<std::string, std::string> const> attrs) {
+  return attr_of(attrs, "data-plx-knob") || attr_of(attrs, "data-qvx-knob");
+}
+
+KnobValue knob_value(std::span<std::pair<std::string, std::string> const> attrs) {
+  KnobValue v;
+  v.min = attr_number(attrs, "data-min", 0);
+  v.max = attr_number(attrs, "data-max", 1);
+  v.value = attr_number(attrs, "data-value", v.min);
+  v.bipolar = attr_of(attrs, "data-bipolar") != nullptr;
+  return v;
+}
+
+bool single_line_select(ControlBlock const& b) {
+  if (attr_of(b.attrs, "multiple")) return false;
+  std::string const* size = attr_of(b.attrs, "size");
+  return !size || size->empty() || *size == "1";
+}
+
+void paint_native_marks(Painter& p, ControlBlock const& b) {
+  Color const white{255, 255, 255, 255};
+  if (b.input_type == "checkbox" && b.role != "switch") {
+    if (b.checked) paint_check_mark(p, b.rect, white);
+  } else if (b.input_type == "radio") {
+    if (b.checked) paint_radio_dot(p, b.rect, 0, white);
+  }
+  if (b.input_type == "checkbox" && b.role == "switch") paint_switch_knob(p, b.rect, b.checked);
+}
+
+void paint_knob_parts(Painter& p, ControlBlock const& b) {
+  if (is_knob(b.attrs)) {
+    bool const framework = attr_of(b.attrs, "data-plx-knob") != nullptr;
+    paint_knob(p, b.rect, knob_value(b.attrs), framework,
+               knob_accent(*b.computed, *b.animated, b.custom_properties, framework));
+  }
+  bool const cap = has_class(b.classes, "plx-knob__cap") || has_class(b.classes, "qvx-knob__cap");
+  if (cap && is_knob(b.parent_attrs) && b.parent_computed && b.parent_animated) {
+    bool const framework = attr_of(b.parent_attrs, "data-plx-knob") != nullptr;
+    paint_knob_pointer(p, b.rect, knob_value(b.parent_attrs),
+                       knob_accent(*b.parent_computed, *b.parent_animated, b.parent_custom_properties, framework));
+  }
+}
+
+void paint_framework_marks(Painter& p, ControlBlock const& b) {
+  if (!has_class(b.classes, "plx-check__box")) return;
+  bool const radio = has_class(b.parent_classes, "plx-radio");
+  if (!radio && !has_class(b.parent_classes, "plx-check")) return;
+  std::string const* checked = attr_of(b.parent_attrs, "aria-checked");
+  if (!checked || *checked != "true") return;
+  Color color = to_color(b.animated->color);
+  if (color.a == 0) color = Color{255, 255, 255, 255};
+  if (radio)
+    paint_radio_dot(p, b.rect, 2, color);
+  else
+    paint_check_mark(p, b.rect, color);
+}
+
+}  // namespace
+
+DropIndicator drop_indicator_of(std::span<std::string const> classes) {
+  if (has_class(classes, "plx-tree__row--drop-into") || has_class(classes, "plx-list__item--drop-into"))
+    return DropIndicator::Into;
+  if (has_class(classes, "plx-tree__row--drop-before") || has_class(classes, "plx-list__item--drop-before"))
+    return DropIndicator::Before;
+  if (has_class(classes, "plx-tree__row--drop-after") || has_class(classes, "plx-list__item--drop-after"))
+    return DropIndicator::After;
+  return DropIndicator::None;
+}
+
+void paint_box_pass_controls(Painter& p, ControlBlock const& b) {
+  if (!b.computed || !b.animated) return;
+  DropIndicator const drop = drop_indicator_of(b.classes);
+  if (drop != DropIndicator::None)
+    paint_drop_indicator(p, b.rect, drop, drop_indicator_accent(b.custom_properties.get()));
+  if (b.computed->display == ComputedStyle::Display::ListItem)
+    paint_list_marker(p, b.rect, *b.computed, *b.animated, b.font_family, b.list_ordinal);
+}
+
+void paint_controls_before_text(Painter& p, ControlBlock const& b) {
+  if (has_class(b.classes, "plx-grip")) paint_grip_texture(p, b.rect);
+}
+
+void paint_controls_after_text(Painter& p, ControlBlock const& b) {
+  if (!b.computed || !b.animated) return;
+  Color const text = to_color(b.animated->color);
+  if (b.tag == "select" && single_line_select(b))
+    paint_select_chevron(p, b.rect, has_class(b.classes, "form-select"), text);
+  if (b.tag == "input") paint_native_marks(p, b);
+  paint_knob_parts(p, b);
+  paint_framework_marks(p, b);
+  if (b.tag == "input" && b.input_type == "color") {
+    uint32_t color = 0;
+    std::string const* value = attr_of(b.attrs, "value");
+    if (value && parse_hex_color(*value, color)) paint_color_swatch(p, b.rect, *b.computed, color);
+  }
+  if (b.tag == "textarea") paint_textarea_grip(p, b.rect, *b.computed, text);
+  if (b.tag == "input" && b.input_type == "range")
+    paint_range_slider(p, b.rect, attr_number(b.attrs, "min", 0), attr_number(b.attrs, "max", 100),
+                       attr_number(b.attrs, "value", attr_number(b.attrs, "min", 0)),
+                       has_class(b.classes, "form-range"), text);
 }
 
 }  // namespace quorvex::detail

@@ -12,7 +12,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "framework/style/style_records.hpp"
@@ -81,5 +84,45 @@ void knob_circle_start(std::vector<float>& path, float cx, float cy, float r, fl
 
 // (value - min) / (max - min) clamped to 0..1; 0 when max is not above min.
 double control_fraction(double value, double min, double max);
+
+}  // namespace quorvex::detail
+
+namespace quorvex::detail {
+
+// ---- which glyphs a block gets ----
+
+// What the glyph triggers read of a block and of its parent block.
+struct ControlBlock {
+  Rect rect;  // scroll applied
+  std::string_view tag;
+  std::string_view input_type;
+  std::string_view role;
+  bool checked = false;
+  std::span<std::string const> classes;
+  std::span<std::pair<std::string, std::string> const> attrs;
+  ComputedStyle const* computed = nullptr;
+  AnimatedStyle const* animated = nullptr;
+  std::shared_ptr<CustomPropertyMap const> custom_properties;
+  std::string_view font_family;
+  int32_t list_ordinal = 0;
+  // The parent block, for knob caps and framework check boxes; null classes and attributes
+  // when there is none.
+  std::span<std::string const> parent_classes;
+  std::span<std::pair<std::string, std::string> const> parent_attrs;
+  ComputedStyle const* parent_computed = nullptr;
+  AnimatedStyle const* parent_animated = nullptr;
+  std::shared_ptr<CustomPropertyMap const> parent_custom_properties;
+};
+
+// Drop indicators and the list marker (after the borders).
+void paint_box_pass_controls(Painter& painter, ControlBlock const& block);
+// The grip texture (before the text).
+void paint_controls_before_text(Painter& painter, ControlBlock const& block);
+// Chevron, native marks, knob, knob pointer, framework marks, swatch, text-area grip and slider
+// (after the text).
+void paint_controls_after_text(Painter& painter, ControlBlock const& block);
+
+// The drop indicator a block's classes ask for: into wins over before, before over after.
+DropIndicator drop_indicator_of(std::span<std::string const> classes);
 
 }  // namespace quorvex::detail
