@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "../../tests/render/render_test_document.hpp"
 #include "framework/layout/paint/box_paint.hpp"
 #include "framework/layout/paint/control_paint.hpp"
 #include "framework/layout/paint/paint_driver.hpp"
@@ -18,37 +19,14 @@ using namespace quorvex;
 using namespace quorvex::detail;
 
 // Measures every glyph 8 px wide and draws nothing: the backing painter of the recording.
-class MeasuringPainter final : public Painter {
+class MeasuringPainter final : public test::NullPainter {
  public:
-  void begin_frame(int, int, float) override {}
-  void end_frame() override {}
-  void fill_rect(Rect const&, Color) override {}
-  void stroke_rect(Rect const&, Color, float) override {}
-  void stroke_line(float, float, float, float, Color, float) override {}
-  void fill_circle(float, float, float, Color) override {}
-  void stroke_arc(float, float, float, float, float, Color, float) override {}
-  void fill_rounded_rect(Rect const&, float, Color) override {}
-  void stroke_rounded_rect(Rect const&, float, Color, float) override {}
-  void fill_rounded_rect_varying(Rect const&, float, float, float, float, Color) override {}
-  void stroke_rounded_rect_varying(Rect const&, float, float, float, float, Color, float) override {}
-  void fill_linear_gradient_rect(Rect const&, float, Color, Color, float, float, float, float) override {}
-  void fill_radial_gradient_rect(Rect const&, Color, Color, float, float, float, float, float, float, float) override {}
-  void fill_box_shadow(Rect const&, float, Color, float, float, float, float, bool) override {}
   uint32_t resolve_font(std::string_view, int size, int, bool) override { return uint32_t(size); }
   int measure_text(uint32_t, std::string_view text) override { return int(text.size()) * 8; }
   TextMetrics text_metrics(uint32_t) override { return {12, 4, 16}; }
-  void draw_text(uint32_t, Point const&, std::string_view, Color) override {}
   Size measure_text_box(uint32_t, std::string_view text, float, float, float) override {
     return {int(text.size()) * 8, 16};
   }
-  void draw_text_box(uint32_t, float, float, std::string_view, Color, float, float, float, TextAlign) override {}
-  uint32_t load_image(std::string_view) override { return 0; }
-  Size image_size(uint32_t) override { return {}; }
-  void draw_image(uint32_t, Rect const&, Rect const&) override {}
-  void push_clip(Rect const&) override {}
-  void pop_clip() override {}
-  void push_alpha(float) override {}
-  void pop_alpha() override {}
 };
 
 // A page of rows inside one scrolling list: row (card) > label, value, check box.
