@@ -139,9 +139,9 @@ std::vector<Page> read_pages() {
 
 // ---- the comparison ----------------------------------------------------------------------------
 
-class PagePixels : public test::GlTest, public ::testing::WithParamInterface<std::string> {
+class BoxPixels : public test::GlTest {
  protected:
-  PagePixels() : GlTest(kCanvasW, kCanvasH) {}
+  BoxPixels() : GlTest(kCanvasW, kCanvasH) {}
 
   void SetUp() override {
     GlTest::SetUp();
@@ -188,6 +188,8 @@ class PagePixels : public test::GlTest, public ::testing::WithParamInterface<std
   std::unique_ptr<VectorPainter> painter_;
 };
 
+class PagePixels : public BoxPixels, public ::testing::WithParamInterface<std::string> {};
+
 bool read_png(std::string const& path, vg::DecodedImage& out) {
   std::ifstream in(path, std::ios::binary);
   std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -226,6 +228,31 @@ TEST_P(PagePixels, MatchesTheBrowser) {
   RecordProperty("matching_share", std::to_string(share));
   keep_image("diff", diff);
   EXPECT_GE(share, page.min_share) << page.name;
+}
+
+// A rounded box with a border on one side: nothing dark shows where the other sides would be,
+// neither along the straight edges nor around the corners away from the border.
+TEST_F(BoxPixels, ARoundedBoxWithOneBorderShowsNoHairlineOnItsOtherSides) {
+  Page page{"one-side", 200, 120, 1, {}};
+  PageBox b;
+  b.rect = {40, 20, 120, 80};
+  apply(b, "bg", "#f0e0c0ff");
+  apply(b, "b", "0,0,4,0");
+  apply(b, "bs", "solid");
+  apply(b, "bc", "#000000ff");
+  apply(b, "r", "16,16,16,16");
+  page.boxes.push_back(b);
+  test::Pixels const& px = render(page);
+  auto dark = [&](int32_t x, int32_t y) {
+    test::Rgba const c = px.at(x, y);
+    return c.r < 200 || c.g < 180;  // the background is (240, 224, 192), white around it
+  };
+  for (int32_t y = 20; y < 100 - 16; ++y) {  // the left and right edges above the bottom corners
+    EXPECT_FALSE(dark(40, y)) << y;
+    EXPECT_FALSE(dark(159, y)) << y;
+  }
+  for (int32_t x = 40; x < 160; ++x) EXPECT_FALSE(dark(x, 20)) << x;  // the top edge
+  for (int32_t x = 60; x < 140; ++x) EXPECT_TRUE(dark(x, 97)) << x;   // the border itself
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, PagePixels, ::testing::Values("boxes", "borders", "radii", "gradients", "shadows"));
