@@ -231,6 +231,14 @@ TEST(PaintEffects, AThrowingPassLeavesThePainterBalanced) {
                                  "pop_transform"));
 }
 
+TEST(PaintCanvas, TheBodyBackgroundCoversTheContentUnlessTransparent) {
+  RecordingPainter p;
+  paint_canvas(p, {800, 1200}, 0xf0f0f0ff);
+  paint_canvas(p, {800, 1200}, 0xf0f0f000);
+  paint_canvas(p, {0, 1200}, 0xf0f0f0ff);
+  EXPECT_THAT(p.ops, ElementsAre("fill_rect 0,0 800x1200 #f0f0f0ff"));
+}
+
 TEST(PaintStructure, ListItemsAreNumberedPerParentAcrossOtherSiblings) {
   std::vector<OrderInput> blocks(6);
   for (int i = 1; i < 6; ++i) blocks[size_t(i)].parent = 0;
@@ -254,6 +262,30 @@ TEST(PaintStructure, ParentIndicesOutOfOrderAreTreatedAsNone) {
   build_paint_list(blocks, s, list);
   EXPECT_EQ(s.child_count[0], 1);
   EXPECT_EQ(list.size(), 6u);
+}
+
+TEST(PaintStructure, TextInInlineRunsKnowsItsIndentItsSiblingsAndItsContainer) {
+  // 0 container > 1 run > (2 first, 3 second); 0 > 4 run > 5 run > 6 lone; 0 > 7 plain.
+  std::vector<OrderInput> blocks(8);
+  int32_t const parents[8] = {-1, 0, 1, 1, 0, 4, 5, 0};
+  for (int i = 0; i < 8; ++i) blocks[size_t(i)].parent = parents[i];
+  std::vector<uint8_t> const runs = {0, 1, 0, 0, 1, 1, 0, 0};
+  PaintScratch s;
+  build_structure(blocks, s);
+  TextRunPlace const first = text_run_place(blocks, runs, s, 2);
+  TextRunPlace const second = text_run_place(blocks, runs, s, 3);
+  TextRunPlace const lone = text_run_place(blocks, runs, s, 6);
+  TextRunPlace const plain = text_run_place(blocks, runs, s, 7);
+  EXPECT_TRUE(first.indent);
+  EXPECT_FALSE(second.indent);
+  EXPECT_TRUE(first.several_in_run && second.several_in_run);
+  EXPECT_EQ(first.lone_label_container, -1);
+  EXPECT_TRUE(lone.indent);
+  EXPECT_FALSE(lone.several_in_run);
+  EXPECT_EQ(lone.lone_label_container, 0);
+  EXPECT_TRUE(plain.indent);
+  EXPECT_EQ(plain.lone_label_container, -1);
+  EXPECT_EQ(text_run_place(blocks, runs, s, 99).lone_label_container, -1);
 }
 
 // ---- custom paint ------------------------------------------------------------------------------

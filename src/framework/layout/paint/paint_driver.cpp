@@ -137,6 +137,11 @@ void paint_item(PaintTree& tree, Painter& p, PaintState const& st, PaintItem ite
 
 // ---- 3. The driver ----------------------------------------------------------------------------
 
+void paint_canvas(Painter& painter, Size content, uint32_t background) {
+  if ((background & 0xffu) != 0 && content.w > 0 && content.h > 0)
+    painter.fill_rect({0, 0, content.w, content.h}, to_color(background));
+}
+
 void paint_tree(PaintTree& tree, Painter& painter, PaintState& st) {
   int32_t const n = tree.size();
   st.inputs.resize(size_t(n));

@@ -67,6 +67,10 @@ struct PaintState {
   std::vector<PaintItem> list;
 };
 
+// The canvas under everything: the body's background over the laid-out content size, when it
+// paints something (0xRRGGBBAA).
+void paint_canvas(Painter& painter, Size content, uint32_t background);
+
 // Paints every block of the tree in stacking order (the canvas is the caller's).
 void paint_tree(PaintTree& tree, Painter& painter, PaintState& state);
 

@@ -62,4 +62,24 @@ void build_paint_list(std::span<OrderInput const> blocks, PaintScratch& s, std::
   }
 }
 
+TextRunPlace text_run_place(std::span<OrderInput const> blocks, std::span<uint8_t const> inline_run,
+                            PaintScratch const& s, int32_t block) {
+  TextRunPlace place;
+  auto const n = int32_t(std::min(blocks.size(), inline_run.size()));
+  if (block < 0 || block >= n || size_t(n) > s.child_count.size()) return place;
+  int32_t const parent = blocks[size_t(block)].parent;
+  if (!valid_parent(parent, block) || !inline_run[size_t(parent)]) return place;
+  place.indent = s.first_child[size_t(parent)] == block;
+  place.several_in_run = s.child_count[size_t(parent)] > 1;
+  if (place.several_in_run) return place;
+  // Up through the inline runs; parents come first, so the walk ends.
+  int32_t up = parent;
+  while (up >= 0 && inline_run[size_t(up)]) {
+    int32_t const next = blocks[size_t(up)].parent;
+    up = valid_parent(next, up) ? next : -1;
+  }
+  place.lone_label_container = up;
+  return place;
+}
+
 }  // namespace quorvex::detail

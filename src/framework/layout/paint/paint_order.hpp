@@ -44,4 +44,16 @@ void build_structure(std::span<OrderInput const> blocks, PaintScratch& scratch);
 // each run gives all its boxes, then all its content, then its scrollbars.
 void build_paint_list(std::span<OrderInput const> blocks, PaintScratch& scratch, std::vector<PaintItem>& list);
 
+// Where a block's text stands among the inline runs that block collection makes: whether
+// text-indent applies (no inline-run parent, or its first child), whether that parent holds
+// several children, and, for a lone child of an inline run, the first ancestor that is not an
+// inline run (its content box aligns a wrapped label; -1 when there is none).
+struct TextRunPlace {
+  bool indent = true;
+  bool several_in_run = false;
+  int32_t lone_label_container = -1;
+};
+TextRunPlace text_run_place(std::span<OrderInput const> blocks, std::span<uint8_t const> inline_run,
+                            PaintScratch const& scratch, int32_t block);
+
 }  // namespace quorvex::detail
