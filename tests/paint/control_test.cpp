@@ -2,6 +2,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "framework/layout/paint/control_paint.hpp"
 #include "recording_painter.hpp"
 
@@ -9,6 +11,7 @@ namespace {
 
 using namespace quorvex;
 using namespace quorvex::detail;
+using test::fmt;
 using test::RecordingPainter;
 using ::testing::ElementsAre;
 
@@ -76,6 +79,57 @@ TEST(GripTexture, FortyPixelsWideIsEightCentredTilesInAFewFills) {
       EXPECT_EQ(cmd.args[1], 3.0f);
     }
   EXPECT_EQ(darkest, 16u);
+}
+
+// Fills of whole-pixel rectangles (and of paths made of them) set the colour of the pixels they
+// cover, in painting order.
+class PixelGrid : public RecordingPainter {
+ public:
+  Rect area;
+  std::vector<Color> px;
+  explicit PixelGrid(Rect a) : area(a), px(size_t(a.w) * size_t(a.h), Color{0, 0, 0, 0}) {}
+  void fill_rect(Rect const& r, Color c) override {
+    for (int32_t y = r.y; y < r.y + r.h; ++y)
+      for (int32_t x = r.x; x < r.x + r.w; ++x) set(x, y, c);
+  }
+  void fill_path(float const* path, size_t count, PathPaint const& paint) override {
+    PathReader reader(path, count);
+    PathCommand cmd;
+    std::vector<float> xs, ys;
+    while (reader.next(cmd)) {
+      if (cmd.op == kPathMove || cmd.op == kPathLine) xs.push_back(cmd.args[0]), ys.push_back(cmd.args[1]);
+      if (cmd.op == kPathClose) {
+        auto const [x0, x1] = std::minmax_element(xs.begin(), xs.end());
+        auto const [y0, y1] = std::minmax_element(ys.begin(), ys.end());
+        fill_rect({int32_t(*x0), int32_t(*y0), int32_t(*x1 - *x0), int32_t(*y1 - *y0)}, paint.stop_colors[0]);
+        xs.clear(), ys.clear();
+      }
+    }
+  }
+  void set(int32_t x, int32_t y, Color c) {
+    ASSERT_TRUE(x >= area.x && x < area.x + area.w && y >= area.y && y < area.y + area.h) << x << "," << y;
+    px[size_t(y - area.y) * size_t(area.w) + size_t(x - area.x)] = c;
+  }
+};
+
+TEST(GripTexture, FewFillsGiveTheSamePixelsAsTheTileDrawnPixelByPixel) {
+  constexpr int kTile[4][5] = {{3, 1, 1, 2, 3}, {1, 0, 0, 1, 2}, {1, 1, 1, 1, 2}, {2, 2, 2, 2, 2}};
+  Color const palette[4] = {{150, 155, 166, 255}, {109, 116, 132, 255}, {76, 82, 98, 255}, {45, 49, 61, 255}};
+  for (Rect const r :
+       {Rect{3, 5, 40, 6}, Rect{0, 0, 7, 3}, Rect{-4, 2, 13, 9}, Rect{10, 10, 5, 4}, Rect{1, 1, 23, 17}}) {
+    PixelGrid grid(r);
+    paint_grip_texture(grid, r);
+    // The pattern as the tile repeated, centred, one pixel at a time.
+    int32_t const tiles = r.w <= 5 ? 1 : (r.w + 4) / 5, rows = r.h <= 4 ? 4 : (r.h + 3) / 4 * 4;
+    int32_t const ox = r.x + (r.w - 5 * tiles) / 2, oy = r.y + (r.h - rows) / 2;
+    for (int32_t y = r.y; y < r.y + r.h; ++y)
+      for (int32_t x = r.x; x < r.x + r.w; ++x) {
+        int32_t const tx = x - ox, ty = y - oy;
+        bool const in = tx >= 0 && tx < 5 * tiles && ty >= 0 && ty < rows;
+        Color const want = in ? palette[kTile[ty % 4][tx % 5]] : Color{0, 0, 0, 0};
+        EXPECT_EQ(grid.px[size_t(y - r.y) * size_t(r.w) + size_t(x - r.x)], want) << fmt(r) << " at " << x << "," << y;
+      }
+  }
 }
 
 TEST(GripTexture, TheNumberOfOpsDoesNotGrowWithTheArea) {
