@@ -1,6 +1,7 @@
 // The built-in controls' glyphs.
 //
-// Sections: 1 box-pass glyphs, 2 grip texture, 3 marks, 4 knobs, 5 swatch, grip and slider.
+// Sections: 1 box-pass glyphs, 2 grip texture, 3 marks, 4 knobs, 5 swatch, grip and slider,
+// 6 which glyphs a block gets.
 #include "framework/layout/paint/control_paint.hpp"
 
 #include <algorithm>
@@ -280,11 +281,7 @@ void paint_range_slider(Painter& p, Rect const& r, double min, double max, doubl
   p.fill_circle(thumb, cy, radius, fill);
 }
 
-}  // namespace quorvex::detail
-
 // ---- 6. Which glyphs a block gets ---------------------------------------------------------------
-
-namespace quorvex::detail {
 
 namespace {
 

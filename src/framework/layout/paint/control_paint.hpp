@@ -85,10 +85,6 @@ void knob_circle_start(std::vector<float>& path, float cx, float cy, float r, fl
 // (value - min) / (max - min) clamped to 0..1; 0 when max is not above min.
 double control_fraction(double value, double min, double max);
 
-}  // namespace quorvex::detail
-
-namespace quorvex::detail {
-
 // ---- which glyphs a block gets ----
 
 // What the glyph triggers read of a block and of its parent block.
