@@ -1,0 +1,83 @@
+// The frame of document painting: the canvas, the stacking order and the three passes, and
+// around every painted item its effects (scroll offset, transform, clip, opacity) pushed onto
+// the painter and popped again. What a pass paints is the PaintTree's: document painting
+// implements it over the document's blocks (box pass: box painting, inline drawings, custom
+// paint, borders, drop indicators, list markers; content pass: grip texture, text, control
+// glyphs).
+//
+// Balance: every push is popped by the same item, last first, also when a pass throws; a
+// scrollbar thumb, painted without its block's transform, is drawn inside a transform of its own
+// that undoes the block's (so the clip and alpha around it stay nested).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "framework/layout/paint/paint_order.hpp"
+#include "framework/style/style_records.hpp"
+#include "quorvex/painter.hpp"
+
+namespace quorvex::detail {
+
+// The thumb colour of scrollbars.
+inline constexpr Color kScrollbarThumb{156, 160, 176, 192};
+
+// One painted item as its pass receives it.
+struct PaintContext {
+  int32_t block = -1;
+  Rect rect;  // border box, scroll applied
+  bool clipped = false;
+  Rect clip;
+};
+
+// What the submenu trace prints of a block.
+struct PaintTraceInfo {
+  uint32_t background = 0, border = 0;
+  float opacity = 1;
+  bool animated = false;
+};
+
+class PaintTree {
+ public:
+  virtual ~PaintTree() = default;
+  virtual int32_t size() const = 0;
+  virtual OrderInput order_input(int32_t block) const = 0;
+  virtual ComputedStyle const& computed(int32_t block) const = 0;
+  virtual bool inline_run(int32_t block) const = 0;
+  // Samples the block's keyframe animation into its animated style.
+  virtual void refresh_animation(int32_t block) = 0;
+  virtual float opacity(int32_t block) const = 0;  // the block's own, animated
+  virtual Rect rect(int32_t block) const = 0;      // as laid out
+  virtual int32_t scroll_offset_y(int32_t block) const = 0;
+  virtual Mat2x3 transform(int32_t block) const = 0;
+  virtual bool clip_rect(int32_t block, Rect& clip) const = 0;
+  virtual bool scrollbar_thumb(int32_t block, Rect& thumb) const = 0;
+  // False for blocks the trace does not follow.
+  virtual bool trace_info(int32_t block, PaintTraceInfo& info) const = 0;
+  virtual void paint_box(Painter& painter, PaintContext const& item) = 0;
+  virtual void paint_content(Painter& painter, PaintContext const& item) = 0;
+};
+
+// Per-paint arrays kept by the document.
+struct PaintState {
+  PaintScratch scratch;
+  std::vector<OrderInput> inputs;
+  std::vector<uint8_t> hidden;
+  std::vector<float> opacity;  // product along the parent chain
+  std::vector<PaintItem> list;
+};
+
+// The canvas under everything: the body's background over the laid-out content size, when it
+// paints something (0xRRGGBBAA).
+void paint_canvas(Painter& painter, Size content, uint32_t background);
+
+// Paints every block of the tree in stacking order (the canvas is the caller's).
+void paint_tree(PaintTree& tree, Painter& painter, PaintState& state);
+
+// The inverse of an affine transform; false when it has none.
+bool invert(Mat2x3 const& m, Mat2x3& out);
+
+// Whether QUORVEX_PAINT_TRACE is set (read once per process).
+bool paint_trace_enabled();
+
+}  // namespace quorvex::detail

@@ -1,0 +1,342 @@
+// Document painting's order, passes and effects, through a recording painter over a small tree.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "framework/layout/paint/paint_driver.hpp"
+#include "framework/layout/paint/push_guard.hpp"
+#include "quorvex/log.hpp"
+#include "recording_painter.hpp"
+
+namespace {
+
+using namespace quorvex;
+using namespace quorvex::detail;
+using test::RecordingPainter;
+using ::testing::ElementsAre;
+
+// Blocks with a rectangle, a style and optional effects; the box pass paints "box N", the
+// content pass "text N".
+class FakeTree : public PaintTree {
+ public:
+  struct Node {
+    int32_t parent = -1;
+    ComputedStyle style;
+    float opacity = 1;
+    Rect rect;
+    int32_t scroll = 0;
+    Mat2x3 transform;
+    bool clipped = false;
+    Rect clip;
+    bool thumb = false;
+    Rect thumb_rect;
+    bool inline_run = false;
+    bool throws = false;  // the box pass throws after opening a clip of its own
+  };
+  std::vector<Node> nodes;
+  std::vector<int32_t> refreshed;
+
+  int32_t add(int32_t parent, Rect rect = {}) {
+    Node n;
+    n.parent = parent;
+    n.rect = rect;
+    nodes.push_back(n);
+    return int32_t(nodes.size()) - 1;
+  }
+
+  int32_t size() const override { return int32_t(nodes.size()); }
+  OrderInput order_input(int32_t b) const override {
+    Node const& n = nodes[size_t(b)];
+    return {n.parent, n.style.z_index, n.style.display == ComputedStyle::Display::ListItem, n.thumb};
+  }
+  ComputedStyle const& computed(int32_t b) const override { return nodes[size_t(b)].style; }
+  bool inline_run(int32_t b) const override { return nodes[size_t(b)].inline_run; }
+  void refresh_animation(int32_t b) override { refreshed.push_back(b); }
+  float opacity(int32_t b) const override { return nodes[size_t(b)].opacity; }
+  Rect rect(int32_t b) const override { return nodes[size_t(b)].rect; }
+  int32_t scroll_offset_y(int32_t b) const override { return nodes[size_t(b)].scroll; }
+  Mat2x3 transform(int32_t b) const override { return nodes[size_t(b)].transform; }
+  bool clip_rect(int32_t b, Rect& clip) const override {
+    clip = nodes[size_t(b)].clip;
+    return nodes[size_t(b)].clipped;
+  }
+  bool scrollbar_thumb(int32_t b, Rect& thumb) const override {
+    thumb = nodes[size_t(b)].thumb_rect;
+    return nodes[size_t(b)].thumb;
+  }
+  bool trace_info(int32_t, PaintTraceInfo&) const override { return false; }
+  void paint_box(Painter& p, PaintContext const& item) override {
+    if (nodes[size_t(item.block)].throws) {
+      p.push_clip({0, 0, 1, 1});
+      throw std::runtime_error("box");
+    }
+    p.fill_rect(item.rect, Color{uint8_t(item.block), 0, 0, 255});
+  }
+  void paint_content(Painter& p, PaintContext const& item) override {
+    p.draw_text(0, {item.rect.x, item.rect.y}, "text " + std::to_string(item.block), Color{});
+  }
+};
+
+// The painted blocks and passes, in order, as "box N" / "text N".
+std::vector<std::string> passes(RecordingPainter const& p) {
+  std::vector<std::string> out;
+  for (auto const& op : p.ops) {
+    if (op.rfind("fill_rect", 0) == 0) {
+      unsigned r = 0;
+      std::sscanf(op.c_str() + op.find('#') + 1, "%2x", &r);
+      out.push_back("box " + std::to_string(r));
+    } else if (op.rfind("draw_text", 0) == 0) {
+      out.push_back(op.substr(op.find('\'') + 1, op.rfind('\'') - op.find('\'') - 1));
+    } else if (op.rfind("fill_rounded_rect", 0) == 0) {
+      out.push_back("thumb");
+    }
+  }
+  return out;
+}
+
+std::vector<std::string> paint(FakeTree& tree, RecordingPainter& p) {
+  PaintState state;
+  paint_tree(tree, p, state);
+  EXPECT_TRUE(p.balanced());
+  return passes(p);
+}
+
+TEST(PaintOrder, ARunPaintsAllBoxesBeforeAnyText) {
+  FakeTree t;
+  int32_t const parent = t.add(-1);
+  t.add(parent);
+  RecordingPainter p;
+  EXPECT_THAT(paint(t, p), ElementsAre("box 0", "box 1", "text 0", "text 1"));
+}
+
+TEST(PaintOrder, SiblingsKeepDocumentOrderAndRaisedSubtreesComeLast) {
+  FakeTree t;
+  int32_t const root = t.add(-1);
+  int32_t const raised = t.add(root);
+  t.nodes[size_t(raised)].style.z_index = 5;
+  t.add(raised);  // 2: inherits the raised z-index
+  t.add(root);    // 3: a later sibling with z-index 0
+  RecordingPainter p;
+  EXPECT_THAT(paint(t, p), ElementsAre("box 0", "box 3", "text 0", "text 3", "box 1", "box 2", "text 1", "text 2"));
+}
+
+TEST(PaintOrder, EqualZIndexUnderDifferentStackingRootsMakesSeparateRuns) {
+  FakeTree t;
+  int32_t const root = t.add(-1);
+  int32_t const a = t.add(root), b = t.add(root);
+  t.nodes[size_t(a)].style.z_index = 2;
+  t.nodes[size_t(b)].style.z_index = 2;
+  RecordingPainter p;
+  EXPECT_THAT(paint(t, p), ElementsAre("box 0", "text 0", "box 1", "text 1", "box 2", "text 2"));
+}
+
+TEST(PaintOrder, ScrollbarThumbsComeLastInTheirRun) {
+  FakeTree t;
+  int32_t const scroller = t.add(-1, {0, 0, 100, 100});
+  t.nodes[size_t(scroller)].thumb = true;
+  t.nodes[size_t(scroller)].thumb_rect = {94, 0, 6, 40};
+  t.add(scroller);
+  RecordingPainter p;
+  EXPECT_THAT(paint(t, p), ElementsAre("box 0", "box 1", "text 0", "text 1", "thumb"));
+  EXPECT_EQ(p.ops.back(), "fill_rounded_rect 94,0 6x40 r3 #9ca0b0c0");
+}
+
+TEST(PaintVisibility, HiddenBlockPaintsNothingButItsVisibleChildrenDo) {
+  FakeTree t;
+  int32_t const hidden = t.add(-1);
+  t.nodes[size_t(hidden)].style.visibility = ComputedStyle::Visibility::Hidden;
+  t.add(hidden);
+  RecordingPainter p;
+  EXPECT_THAT(paint(t, p), ElementsAre("box 1", "text 1"));
+}
+
+TEST(PaintVisibility, DisplayNoneHidesTheWholeSubtreeAndItsAnimationsStayUnsampled) {
+  FakeTree t;
+  int32_t const none = t.add(-1);
+  t.nodes[size_t(none)].style.display = ComputedStyle::Display::None;
+  int32_t const child = t.add(none);
+  t.nodes[size_t(child)].style.display = ComputedStyle::Display::Flex;
+  int32_t const run = t.add(-1);
+  t.nodes[size_t(run)].inline_run = true;
+  t.add(run);
+  RecordingPainter p;
+  EXPECT_THAT(paint(t, p), ElementsAre("box 3", "text 3"));
+  EXPECT_THAT(t.refreshed, ElementsAre(3));
+}
+
+TEST(PaintEffects, OpacityMultipliesDownTheTreeAndNearlyOpaquePushesNothing) {
+  FakeTree t;
+  int32_t const parent = t.add(-1);
+  t.nodes[size_t(parent)].opacity = 0.5f;
+  int32_t const child = t.add(parent);
+  t.nodes[size_t(child)].opacity = 0.5f;
+  int32_t const solid = t.add(-1);
+  t.nodes[size_t(solid)].opacity = 0.999995f;
+  RecordingPainter p;
+  paint(t, p);
+  EXPECT_THAT(p.with("push_alpha"),
+              ElementsAre("push_alpha 0.5", "push_alpha 0.25", "push_alpha 0.5", "push_alpha 0.25"));
+}
+
+TEST(PaintEffects, ScrollMovesTheBoxAndEffectsNestTransformClipAlpha) {
+  FakeTree t;
+  int32_t const b = t.add(-1, {10, 50, 20, 20});
+  FakeTree::Node& n = t.nodes[size_t(b)];
+  n.scroll = 30;
+  n.transform = {1, 0, 0, 1, 5, 0};
+  n.clipped = true;
+  n.clip = {0, 0, 100, 100};
+  n.opacity = 0.5f;
+  RecordingPainter p;
+  paint(t, p);
+  ASSERT_GE(p.ops.size(), 5u);
+  EXPECT_THAT(std::vector<std::string>(p.ops.begin(), p.ops.begin() + 4),
+              ElementsAre("push_transform 1 0 0 1 5 0", "push_clip 0,0 100x100", "push_alpha 0.5",
+                          "fill_rect 10,20 20x20 #000000ff"));
+}
+
+TEST(PaintEffects, ThumbOfATransformedBlockIsDrawnInItsOwnUndoingTransform) {
+  FakeTree t;
+  int32_t const outer = t.add(-1, {0, 0, 200, 200});
+  t.nodes[size_t(outer)].opacity = 0.5f;
+  int32_t const b = t.add(outer, {10, 10, 100, 100});
+  FakeTree::Node& n = t.nodes[size_t(b)];
+  n.transform = {2, 0, 0, 2, 20, 0};
+  n.clipped = true;
+  n.clip = {0, 0, 150, 150};
+  n.thumb = true;
+  n.thumb_rect = {104, 10, 6, 30};
+  RecordingPainter p;
+  paint(t, p);
+  auto const it = std::find(p.ops.begin(), p.ops.end(), "fill_rounded_rect 104,10 6x30 r3 #9ca0b0c0");
+  ASSERT_NE(it, p.ops.end());
+  EXPECT_THAT(std::vector<std::string>(it - 4, it + 5),
+              ElementsAre("push_transform 2 0 0 2 20 0", "push_clip 0,0 150x150", "push_alpha 0.5",
+                          "push_transform 0.5 0 0 0.5 -10 0", "fill_rounded_rect 104,10 6x30 r3 #9ca0b0c0",
+                          "pop_transform", "pop_alpha", "pop_clip", "pop_transform"));
+}
+
+TEST(PaintEffects, AThrowingPassLeavesThePainterBalanced) {
+  FakeTree t;
+  int32_t const b = t.add(-1, {0, 0, 10, 10});
+  t.nodes[size_t(b)].throws = true;
+  t.nodes[size_t(b)].transform = {1, 0, 0, 1, 3, 3};
+  t.nodes[size_t(b)].opacity = 0.5f;
+  RecordingPainter p;
+  PaintState state;
+  EXPECT_THROW(paint_tree(t, p, state), std::runtime_error);
+  // The item's own pushes are popped; only the pass's stray clip stays open.
+  EXPECT_THAT(p.ops, ElementsAre("push_transform 1 0 0 1 3 3", "push_alpha 0.5", "push_clip 0,0 1x1", "pop_alpha",
+                                 "pop_transform"));
+}
+
+TEST(PaintCanvas, TheBodyBackgroundCoversTheContentUnlessTransparent) {
+  RecordingPainter p;
+  paint_canvas(p, {800, 1200}, 0xf0f0f0ff);
+  paint_canvas(p, {800, 1200}, 0xf0f0f000);
+  paint_canvas(p, {0, 1200}, 0xf0f0f0ff);
+  EXPECT_THAT(p.ops, ElementsAre("fill_rect 0,0 800x1200 #f0f0f0ff"));
+}
+
+TEST(PaintStructure, ListItemsAreNumberedPerParentAcrossOtherSiblings) {
+  std::vector<OrderInput> blocks(6);
+  for (int i = 1; i < 6; ++i) blocks[size_t(i)].parent = 0;
+  blocks[1].list_item = blocks[3].list_item = blocks[5].list_item = true;
+  PaintScratch s;
+  build_structure(blocks, s);
+  EXPECT_THAT(s.list_ordinal, ElementsAre(0, 1, 0, 2, 0, 3));
+  EXPECT_EQ(s.child_count[0], 5);
+  EXPECT_EQ(s.first_child[0], 1);
+  EXPECT_EQ(s.first_child[1], -1);
+}
+
+TEST(PaintStructure, ParentIndicesOutOfOrderAreTreatedAsNone) {
+  std::vector<OrderInput> blocks(3);
+  blocks[0].parent = 2;  // a parent must come first
+  blocks[1].parent = 7;
+  blocks[2].parent = 0;
+  PaintScratch s;
+  build_structure(blocks, s);
+  std::vector<PaintItem> list;
+  build_paint_list(blocks, s, list);
+  EXPECT_EQ(s.child_count[0], 1);
+  EXPECT_EQ(list.size(), 6u);
+}
+
+TEST(PaintStructure, TextInInlineRunsKnowsItsIndentItsSiblingsAndItsContainer) {
+  // 0 container > 1 run > (2 first, 3 second); 0 > 4 run > 5 run > 6 lone; 0 > 7 plain.
+  std::vector<OrderInput> blocks(8);
+  int32_t const parents[8] = {-1, 0, 1, 1, 0, 4, 5, 0};
+  for (int i = 0; i < 8; ++i) blocks[size_t(i)].parent = parents[i];
+  std::vector<uint8_t> const runs = {0, 1, 0, 0, 1, 1, 0, 0};
+  PaintScratch s;
+  build_structure(blocks, s);
+  TextRunPlace const first = text_run_place(blocks, runs, s, 2);
+  TextRunPlace const second = text_run_place(blocks, runs, s, 3);
+  TextRunPlace const lone = text_run_place(blocks, runs, s, 6);
+  TextRunPlace const plain = text_run_place(blocks, runs, s, 7);
+  EXPECT_TRUE(first.indent);
+  EXPECT_FALSE(second.indent);
+  EXPECT_TRUE(first.several_in_run && second.several_in_run);
+  EXPECT_EQ(first.lone_label_container, -1);
+  EXPECT_TRUE(lone.indent);
+  EXPECT_FALSE(lone.several_in_run);
+  EXPECT_EQ(lone.lone_label_container, 0);
+  EXPECT_TRUE(plain.indent);
+  EXPECT_EQ(plain.lone_label_container, -1);
+  EXPECT_EQ(text_run_place(blocks, runs, s, 99).lone_label_container, -1);
+}
+
+// ---- custom paint ------------------------------------------------------------------------------
+
+TEST(CustomPaint, AThrowingCallbackIsReportedAndItsOpenPushesAreClosed) {
+  std::vector<std::string> logged;
+  set_log_handler([&](LogRecord const& r) { logged.emplace_back(r.text); });
+  RecordingPainter p;
+  bool const ok = call_custom_paint(p, "chart",
+                                    [](Painter& q, Rect const& r) {
+                                      q.push_transform({1, 0, 0, 1, 1, 1});
+                                      q.push_clip(r);
+                                      q.fill_rect(r, Color{});
+                                      throw std::runtime_error("no data");
+                                    },
+                                    {1, 2, 3, 4});
+  set_log_handler({});
+  EXPECT_FALSE(ok);
+  EXPECT_TRUE(p.balanced());
+  EXPECT_EQ(p.ops.back(), "pop_transform");
+  ASSERT_EQ(logged.size(), 1u);
+  EXPECT_EQ(logged[0], "Quorvex custom paint callback failed: chart: no data");
+}
+
+TEST(CustomPaint, StrayPopsOfACallbackNeverReachThePainter) {
+  RecordingPainter p;
+  p.push_clip({0, 0, 5, 5});  // the document's own clip around the callback
+  bool const ok = call_custom_paint(p, "x",
+                                    [](Painter& q, Rect const&) {
+                                      q.push_alpha(0.5f);
+                                      q.pop_clip();  // not its own: dropped
+                                      q.pop_alpha();
+                                      q.pop_clip();
+                                      q.push_alpha(0.25f);  // left open: closed after the call
+                                    },
+                                    {});
+  p.pop_clip();
+  EXPECT_TRUE(ok);
+  EXPECT_THAT(p.ops, ElementsAre("push_clip 0,0 5x5", "push_alpha 0.5", "pop_alpha", "push_alpha 0.25", "pop_alpha",
+                                 "pop_clip"));
+}
+
+TEST(Transforms, InverseUndoesTheTransformAndSingularOnesHaveNone) {
+  Mat2x3 const m{0, 2, -1, 0, 5, 7};
+  Mat2x3 inv;
+  ASSERT_TRUE(invert(m, inv));
+  float const x = 3, y = 4;
+  float const tx = m.a * x + m.c * y + m.e, ty = m.b * x + m.d * y + m.f;
+  EXPECT_NEAR(inv.a * tx + inv.c * ty + inv.e, x, 1e-5);
+  EXPECT_NEAR(inv.b * tx + inv.d * ty + inv.f, y, 1e-5);
+  EXPECT_FALSE(invert({0, 0, 0, 1, 0, 0}, inv));
+}
+
+}  // namespace

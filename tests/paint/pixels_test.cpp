@@ -1,0 +1,260 @@
+// Box painting drawn through the vector painter on OpenGL and compared with a browser's
+// screenshots of the same pages (tests/data/paint/pages.txt, made by
+// tools/reference/paint/generate.py). A pixel matches when no channel differs by more than
+// kTolerance, which absorbs antialiasing and gradient interpolation; each page must reach its
+// own least share of matching pixels.
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "framework/layout/paint/box_paint.hpp"
+#include "framework/render/vector_painter.hpp"
+#include "gfx/vg_backend.hpp"
+#include "gl_harness.hpp"
+#include "vg/image_decode.hpp"
+
+namespace {
+
+using namespace quorvex;
+using namespace quorvex::detail;
+
+constexpr int kTolerance = 40;
+constexpr int kCanvasW = 420, kCanvasH = 260;
+
+// ---- pages -------------------------------------------------------------------------------------
+
+struct PageBox {
+  ComputedStyle computed;
+  AnimatedStyle animated;
+  std::vector<BoxShadowLayer> shadows;
+  std::vector<GradientStop> stops;
+  Rect rect;
+};
+
+struct Page {
+  std::string name;
+  int32_t w = 0, h = 0;
+  double min_share = 1;
+  std::vector<PageBox> boxes;
+};
+
+uint32_t hex_color(std::string_view v) {
+  uint32_t c = 0;
+  if (v.size() == 9 && v[0] == '#') std::from_chars(v.data() + 1, v.data() + 9, c, 16);
+  return c;
+}
+
+std::vector<std::string> split(std::string const& s, char sep) {
+  std::vector<std::string> out;
+  std::stringstream in(s);
+  for (std::string part; std::getline(in, part, sep);) out.push_back(part);
+  return out;
+}
+
+int16_t number(std::string const& s) {
+  int v = 0;
+  std::from_chars(s.data(), s.data() + s.size(), v);
+  return int16_t(v);
+}
+
+// A radius: px, or a percentage kept as minus hundredths.
+int16_t radius(std::string const& s) { return s.ends_with('%') ? int16_t(-number(s) * 100) : number(s); }
+
+void apply(PageBox& b, std::string const& key, std::string const& value) {
+  ComputedStyle& c = b.computed;
+  AnimatedStyle& a = b.animated;
+  auto const v = split(value, ',');
+  if (key == "bg") {
+    a.background_color = hex_color(value);
+  } else if (key == "b") {
+    c.border_top_width = number(v[0]), c.border_right_width = number(v[1]);
+    c.border_bottom_width = number(v[2]), c.border_left_width = number(v[3]);
+    c.border_sides = kAllSides;
+  } else if (key == "bs") {
+    using S = ComputedStyle::BorderStyle;
+    c.border_style = value == "solid"    ? S::Solid
+                     : value == "dashed" ? S::Dashed
+                     : value == "dotted" ? S::Dotted
+                                         : S::Double;
+  } else if (key == "bc") {
+    a.border_color = hex_color(value);
+  } else if (key == "bct" || key == "bcr" || key == "bcb" || key == "bcl") {
+    uint32_t const color = hex_color(value);
+    char const side = key[2];
+    if (side == 't') a.border_top_color = color, a.border_color_sides |= kSideTop;
+    if (side == 'r') a.border_right_color = color, a.border_color_sides |= kSideRight;
+    if (side == 'b') a.border_bottom_color = color, a.border_color_sides |= kSideBottom;
+    if (side == 'l') a.border_left_color = color, a.border_color_sides |= kSideLeft;
+  } else if (key == "r") {
+    c.radius_top_left = radius(v[0]), c.radius_top_right = radius(v[1]);
+    c.radius_bottom_right = radius(v[2]), c.radius_bottom_left = radius(v[3]);
+  } else if (key == "p") {
+    c.padding_top = number(v[0]), c.padding_right = number(v[1]);
+    c.padding_bottom = number(v[2]), c.padding_left = number(v[3]);
+  } else if (key == "clip") {
+    c.background_clip =
+        value == "content" ? ComputedStyle::BackgroundClip::ContentBox : ComputedStyle::BackgroundClip::PaddingBox;
+  } else if (key == "sh") {
+    b.shadows.push_back({hex_color(v[4]), number(v[0]), number(v[1]), number(v[2]), number(v[3]),
+                         uint8_t(v.size() > 5 && v[5] == "inset")});
+  } else if (key == "lg" || key == "rg") {
+    bool const linear = key == "lg";
+    size_t const first = linear ? 1 : 2;
+    size_t const n = v.size() - first;
+    for (size_t i = 0; i < n; ++i) b.stops.push_back({float(i) / float(n - 1), hex_color(v[first + i])});
+    a.gradient_kind = linear ? GradientKind::Linear : GradientKind::Radial;
+    if (linear) a.gradient_angle = number(v[0]);
+    if (!linear) a.gradient_center_x = uint8_t(number(v[0])), a.gradient_center_y = uint8_t(number(v[1]));
+    a.gradient_from = b.stops.front().color;
+    a.gradient_to = b.stops.back().color;
+  }
+}
+
+std::vector<Page> read_pages() {
+  std::ifstream in(QUORVEX_TEST_DATA "/paint/pages.txt");
+  std::vector<Page> pages;
+  for (std::string line; std::getline(in, line);) {
+    std::istringstream words(line);
+    std::string kind;
+    words >> kind;
+    if (kind == "page") {
+      Page p;
+      words >> p.name >> p.w >> p.h >> p.min_share;
+      pages.push_back(p);
+    } else if (kind == "box" && !pages.empty()) {
+      PageBox b;
+      words >> b.rect.x >> b.rect.y >> b.rect.w >> b.rect.h;
+      for (std::string prop; words >> prop;) {
+        auto const eq = prop.find('=');
+        apply(b, prop.substr(0, eq), prop.substr(eq + 1));
+      }
+      pages.back().boxes.push_back(b);
+    }
+  }
+  return pages;
+}
+
+// ---- the comparison ----------------------------------------------------------------------------
+
+class BoxPixels : public test::GlTest {
+ protected:
+  BoxPixels() : GlTest(kCanvasW, kCanvasH) {}
+
+  void SetUp() override {
+    GlTest::SetUp();
+    if (HasFatalFailure()) return;
+    ctx_ = vg::Context::create(gfx::create_vg_backend(device()), true);
+    ASSERT_TRUE(ctx_);
+    register_default_font(fonts_);
+    painter_ = make_vector_painter(*ctx_, fonts_);
+  }
+  void TearDown() override {
+    painter_.reset();
+    ctx_.reset();
+    GlTest::TearDown();
+  }
+
+  test::Pixels const& render(Page const& page) {
+    EXPECT_TRUE(begin_target_pass(1, 1, 1, 1));
+    painter_->begin_frame(kCanvasW, kCanvasH, 1.0f);
+    for (PageBox const& b : page.boxes) {
+      BoxPaint box;
+      box.rect = b.rect;
+      box.computed = &b.computed;
+      box.animated = &b.animated;
+      if (b.shadows.size() > 1) box.shadows = &b.shadows;
+      if (b.stops.size() > 2) box.gradient_stops = &b.stops;
+      if (b.shadows.size() == 1) {
+        // One layer lives in the animated style, as the style engine keeps it.
+        PageBox& m = const_cast<PageBox&>(b);
+        BoxShadowLayer const& l = b.shadows[0];
+        m.animated.shadow_color = l.color, m.animated.shadow_x = l.x, m.animated.shadow_y = l.y;
+        m.animated.shadow_blur = l.blur, m.animated.shadow_spread = l.spread, m.animated.shadow_inset = l.inset;
+      }
+      paint_box_background(*painter_, box);
+      paint_box_borders(*painter_, box);
+    }
+    painter_->end_frame();
+    device().end_pass();
+    device().commit();
+    return read_target();
+  }
+
+  std::unique_ptr<vg::Context> ctx_;
+  vg::FontStore fonts_;
+  std::unique_ptr<VectorPainter> painter_;
+};
+
+class PagePixels : public BoxPixels, public ::testing::WithParamInterface<std::string> {};
+
+bool read_png(std::string const& path, vg::DecodedImage& out) {
+  std::ifstream in(path, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return !bytes.empty() &&
+         vg::decode_image(reinterpret_cast<uint8_t const*>(bytes.data()), bytes.size(), vg::kMaxDecodedPixels, out);
+}
+
+TEST_P(PagePixels, MatchesTheBrowser) {
+  std::vector<Page> const pages = read_pages();
+  auto const it = std::find_if(pages.begin(), pages.end(), [](Page const& p) { return p.name == GetParam(); });
+  ASSERT_NE(it, pages.end());
+  Page const& page = *it;
+  vg::DecodedImage expected;
+  ASSERT_TRUE(read_png(QUORVEX_TEST_DATA "/paint/" + page.name + ".png", expected));
+  ASSERT_EQ(expected.w, page.w);
+  ASSERT_EQ(expected.h, page.h);
+  test::Pixels const& got = render(page);
+  test::Pixels diff{page.w, page.h, std::vector<uint8_t>(size_t(page.w) * size_t(page.h) * 4, 255)};
+  int64_t matching = 0;
+  for (int32_t y = 0; y < page.h; ++y)
+    for (int32_t x = 0; x < page.w; ++x) {
+      uint8_t const* e = expected.pixels + (size_t(y) * size_t(page.w) + size_t(x)) * 4;
+      test::Rgba const g = got.at(x, y);
+      int const d = std::max({std::abs(int(g.r) - e[0]), std::abs(int(g.g) - e[1]), std::abs(int(g.b) - e[2])});
+      if (d <= kTolerance) {
+        ++matching;
+      } else {
+        uint8_t* px = diff.rgba.data() + (size_t(y) * size_t(page.w) + size_t(x)) * 4;
+        px[1] = px[2] = 0;
+      }
+    }
+  vg::free_decoded_image(expected);
+  double const share = double(matching) / double(int64_t(page.w) * page.h);
+  std::cout << "[pixels] " << page.name << " " << matching << "/" << int64_t(page.w) * page.h << " = " << share * 100
+            << "% matching\n";
+  RecordProperty("matching_share", std::to_string(share));
+  keep_image("diff", diff);
+  EXPECT_GE(share, page.min_share) << page.name;
+}
+
+// A rounded box with a border on one side: nothing dark shows where the other sides would be,
+// neither along the straight edges nor around the corners away from the border.
+TEST_F(BoxPixels, ARoundedBoxWithOneBorderShowsNoHairlineOnItsOtherSides) {
+  Page page{"one-side", 200, 120, 1, {}};
+  PageBox b;
+  b.rect = {40, 20, 120, 80};
+  apply(b, "bg", "#f0e0c0ff");
+  apply(b, "b", "0,0,4,0");
+  apply(b, "bs", "solid");
+  apply(b, "bc", "#000000ff");
+  apply(b, "r", "16,16,16,16");
+  page.boxes.push_back(b);
+  test::Pixels const& px = render(page);
+  auto dark = [&](int32_t x, int32_t y) {
+    test::Rgba const c = px.at(x, y);
+    return c.r < 200 || c.g < 180;  // the background is (240, 224, 192), white around it
+  };
+  for (int32_t y = 20; y < 100 - 16; ++y) {  // the left and right edges above the bottom corners
+    EXPECT_FALSE(dark(40, y)) << y;
+    EXPECT_FALSE(dark(159, y)) << y;
+  }
+  for (int32_t x = 40; x < 160; ++x) EXPECT_FALSE(dark(x, 20)) << x;  // the top edge
+  for (int32_t x = 60; x < 140; ++x) EXPECT_TRUE(dark(x, 97)) << x;   // the border itself
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, PagePixels, ::testing::Values("boxes", "borders", "radii", "gradients", "shadows"));
+
+}  // namespace
