@@ -253,6 +253,27 @@ TEST(Handlers, ClearingAnAncestorInsideAChildBuildCutsTheSetAsideStack) {
   mirror.expect_mirrors(v);
 }
 
+TEST(Handlers, AppendingToAnAncestorInsideAChildBuildKeepsTheSetAsideStackValid) {
+  // The inner build grows the child list that holds a node open in the outer build; the outer
+  // build must go on under that node, wherever the list has moved it.
+  View v;
+  MirrorSink mirror;
+  v.set_mutation_dispatch([&](View::MutationStep const& step) { step(mirror); });
+  v.rebuild(&mirror, [](View& view) { open(view, WidgetKind::Container, "div", "list"); });
+  v.find_widget("list").append([](View& view) {
+    open(view, WidgetKind::Container, "div", "__open", true);
+    view.find_widget("list").append([](View& inner) {
+      for (int i = 0; i < 40; ++i) open(inner, WidgetKind::Container, "p", "__more" + std::to_string(i));
+    });
+    open(view, WidgetKind::Container, "p", "__inside");
+  });
+  WidgetNode const& list = v.root().children.at(0);
+  ASSERT_EQ(list.children.size(), 41u);
+  ASSERT_EQ(list.children[0].children.size(), 1u);
+  EXPECT_EQ(list.children[0].children[0].id, keyed_id(list.children[0].id, WidgetKind::Container, "__inside"));
+  mirror.expect_mirrors(v);
+}
+
 TEST(Handlers, ClearingTheViewInsideAChildBuildLeavesItIdle) {
   View v;
   RemotePatchQueue q;

@@ -6,6 +6,7 @@
 //   open_node     - identity, reuse or replace, naming, announcing, class and kind attributes
 //   Closing       - close_node, close_to, clear_children, unregister_tree, current_panel_id
 #include <algorithm>
+#include <cstdint>
 #include <string_view>
 
 #include "framework/app/view/framework.hpp"
@@ -216,6 +217,24 @@ void View::rebuild(RemotePatchQueue* queue, Builder const& builder) {
 
 namespace {
 
+// Appends a fresh child. The live stack never points into the innermost node's child list, but a
+// stack set aside by a child build may (a builder can append to an ancestor of a node it holds
+// open): when the list moves, those entries follow their nodes.
+WidgetNode& append_child(ViewState& s, WidgetNode& parent) {
+  auto& kids = parent.children;
+  if (kids.size() < kids.capacity() || s.saved_stacks.empty()) return kids.emplace_back();
+  auto const old_first = reinterpret_cast<uintptr_t>(kids.data());
+  auto const old_end = old_first + kids.size() * sizeof(WidgetNode);
+  WidgetNode& fresh = kids.emplace_back();
+  for (std::vector<WidgetNode*>* saved : s.saved_stacks) {
+    for (WidgetNode*& entry : *saved) {
+      auto const at = reinterpret_cast<uintptr_t>(entry);
+      if (at >= old_first && at < old_end) entry = kids.data() + (at - old_first) / sizeof(WidgetNode);
+    }
+  }
+  return fresh;
+}
+
 bool reusable(WidgetNode const& node, StableId id, WidgetKind kind, std::string_view tag) {
   return node.id == id && node.kind == kind && detail::same_text(node.tag, tag);
 }
@@ -252,7 +271,7 @@ WidgetNode& View::open_node(WidgetKind kind, std::string_view tag, std::string_v
     node = &parent.children[slot];
   } else {
     detail::drop_children(s, parent, slot, sink);
-    node = &parent.children.emplace_back();
+    node = &append_child(s, parent);
     node->id = id;
     node->kind = kind;
     node->element_id = detail::element_id_for(id);
