@@ -1,6 +1,7 @@
 // The build pass: reuse, replacement, trimming, nesting, scopes and failure in a builder.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
 #include <stdexcept>
 
@@ -233,6 +234,23 @@ TEST(BuildPass, ThrowingNestedRebuildLeavesOnlyItsOwnLevel) {
   EXPECT_TRUE(v.in_pass());
   v.end();
   EXPECT_EQ(v.depth(), 0);
+}
+
+TEST(BuildPass, ABuilderThatMovesTheViewAwayAndThrowsLeavesBothIdle) {
+  View v;
+  std::unique_ptr<View> moved;
+  EXPECT_THROW(v.rebuild(nullptr,
+                         [&](View& view) {
+                           open(view, WidgetKind::Container, "div", "a");
+                           moved = std::make_unique<View>(std::move(view));
+                           throw std::runtime_error("builder failed");
+                         }),
+               std::runtime_error);
+  EXPECT_EQ(v.depth(), 0);
+  EXPECT_EQ(moved->depth(), 0);
+  RecordingSink sink;
+  moved->rebuild(&sink, [](View&) {});
+  EXPECT_EQ(sink.calls.size(), 1u);  // "a" goes, reported: not swallowed as a nested level
 }
 
 TEST(BuildPass, ClearingAnOpenAncestorCutsTheOpenStack) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <random>
 #include <stdexcept>
 
@@ -272,6 +273,25 @@ TEST(Handlers, AppendingToAnAncestorInsideAChildBuildKeepsTheSetAsideStackValid)
   ASSERT_EQ(list.children[0].children.size(), 1u);
   EXPECT_EQ(list.children[0].children[0].id, keyed_id(list.children[0].id, WidgetKind::Container, "__inside"));
   mirror.expect_mirrors(v);
+}
+
+TEST(Handlers, MovingTheViewAwayInsideAChildBuildLeavesBothSidesIdle) {
+  auto v = std::make_unique<View>();
+  v->rebuild(nullptr, [](View& view) { open(view, WidgetKind::Container, "div", "list"); });
+  std::unique_ptr<View> moved;
+  v->find_widget("list").append([&](View& view) {
+    open(view, WidgetKind::Container, "p", "__row", true);
+    moved = std::make_unique<View>(std::move(view));
+  });
+  for (View const* side : {v.get(), moved.get()}) {
+    EXPECT_FALSE(side->in_pass());
+    EXPECT_EQ(side->depth(), 0);
+    EXPECT_TRUE(side->open_nodes().empty());
+    EXPECT_EQ(side->current_sink(), nullptr);
+  }
+  RemotePatchQueue q;
+  moved->rebuild(&q, [](View&) {});
+  EXPECT_EQ(q.size(), 1u);  // the list goes, reported: the pass is a pass of its own
 }
 
 TEST(Handlers, ClearingTheViewInsideAChildBuildLeavesItIdle) {

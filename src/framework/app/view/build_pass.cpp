@@ -190,6 +190,8 @@ void run_pass(View& view, Start const& start, View::Builder const& builder) {
   try {
     if (builder) builder(view);
   } catch (...) {
+    // A builder that moved the View away ended the pass with the move; `s` is no longer its.
+    if (&ViewAccess::state(view) != &s) throw;
     if (outer > 0) {
       s.depth = outer;  // leave only the levels this rebuild opened
     } else {
