@@ -172,6 +172,31 @@ void run_click_lookup(benchmark::State& state, bool indexed) {
   state.counters["handlers"] = double(n);
 }
 
+// Rows of 10 clickable buttons, of which every rebuild adds or drops a trailing note in each
+// row: many small removals while state.range(0) handlers are registered.
+void BM_RebuildTrimRowsWithHandlers(benchmark::State& state) {
+  int const n = int(state.range(0));
+  Labels const labels(n);
+  View v;
+  bool notes = false;
+  auto build = [&](View& view) {
+    for (int i = 0; i < n; ++i) {
+      if (i % 10 == 0) {
+        if (i > 0) view.close_node();
+        node(view, WidgetKind::Container, "div", "row", "__row" + std::to_string(i / 10), true);
+      }
+      view.set_click_handler(node(view, WidgetKind::Button, "button", "btn", labels.button_keys[i]), [] {});
+      if (i % 10 == 9 && notes) node(view, WidgetKind::Text, "#text", {}, "__note");
+    }
+  };
+  v.rebuild(nullptr, build);
+  for (auto _ : state) {
+    notes = !notes;
+    v.rebuild(nullptr, build);
+  }
+  state.counters["handlers"] = double(n);
+}
+
 void BM_ClickBindingLookup(benchmark::State& state) { run_click_lookup(state, true); }
 void BM_ClickBindingLookupPerHandlerSearch(benchmark::State& state) { run_click_lookup(state, false); }
 
@@ -187,6 +212,7 @@ void BM_ViewChurn(benchmark::State& state) {
 
 BENCHMARK(BM_ClickBindingLookup)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ClickBindingLookupPerHandlerSearch)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RebuildTrimRowsWithHandlers)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ViewChurn)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -75,6 +75,10 @@ bool has_handlers(ViewState const& s) {
   return !s.click_handlers.empty() || !s.change_handlers.empty() || !s.commit_handlers.empty();
 }
 
+bool holds_handler(ViewState const& s, StableId id) {
+  return s.click_handlers.contains(id) || s.change_handlers.contains(id) || s.commit_handlers.contains(id);
+}
+
 void forget_walk(ViewState& s, WidgetNode const* first, WidgetNode const* last, StackWatch* watch) {
   bool const handlers = has_handlers(s);
   bool const names = !s.names.empty();
@@ -82,7 +86,8 @@ void forget_walk(ViewState& s, WidgetNode const* first, WidgetNode const* last, 
   FlatIdMap ids;
   for (WidgetNode const* top = first; top != last; ++top) {
     for_each_preorder(*top, [&](WidgetNode const& n) {
-      if (handlers) ids.insert(n.id, 0);
+      // Only ids that hold a handler: erasing from a table costs its whole length.
+      if (handlers && holds_handler(s, n.id)) ids.insert(n.id, 0);
       if (names && !n.name.empty()) {
         auto const it = s.names.find(std::string_view(n.name));
         if (it != s.names.end() && it->second == n.id) s.names.erase(it);
@@ -90,7 +95,7 @@ void forget_walk(ViewState& s, WidgetNode const* first, WidgetNode const* last, 
       if (watch) watch->visit(&n);
     });
   }
-  if (handlers) {
+  if (ids.size() > 0) {
     s.click_handlers.erase_ids(ids);
     s.change_handlers.erase_ids(ids);
     s.commit_handlers.erase_ids(ids);
