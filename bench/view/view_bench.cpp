@@ -100,6 +100,19 @@ void BM_RebuildFlatListUnchanged(benchmark::State& state) {
   for (auto _ : state) v.rebuild(nullptr, build);
 }
 
+// A first build of one chain of state.range(0) nested named nodes: work per node must not grow
+// with the depth of the open-node stack.
+void BM_BuildDeepNamedChain(benchmark::State& state) {
+  int const depth = int(state.range(0));
+  for (auto _ : state) {
+    View v;
+    v.rebuild(nullptr, [&](View& view) {
+      for (int i = 0; i < depth; ++i) node(view, WidgetKind::Container, "div", {}, "n", true);
+    });
+  }
+  state.SetItemsProcessed(state.iterations() * depth);
+}
+
 void BM_ToJson10kPatches(benchmark::State& state) {
   Labels const labels(2000);
   View v;
@@ -121,6 +134,7 @@ BENCHMARK(BM_RebuildUnchanged)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchma
 BENCHMARK(BM_RebuildOnePercentAttributes)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RebuildInsertAtFront)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RebuildFlatListUnchanged)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BuildDeepNamedChain)->Arg(1000)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ToJson10kPatches)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
