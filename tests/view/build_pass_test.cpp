@@ -270,6 +270,26 @@ TEST(BuildPass, ClearingAnOpenAncestorCutsTheOpenStack) {
   mirror.expect_mirrors(v);
 }
 
+TEST(BuildPass, KeysOfChildrenClearedMidPassAreFreeAgain) {
+  // Enough children for the sibling index: clearing them under an open descendant must not
+  // leave their ids behind to make the same keys look repeated.
+  View v;
+  MirrorSink mirror;
+  v.rebuild(&mirror, [](View& view) {
+    WidgetNode& outer = open(view, WidgetKind::Container, "div", "__outer", true);
+    for (int i = 0; i < 20; ++i) open(view, WidgetKind::Container, "p", "k" + std::to_string(i));
+    open(view, WidgetKind::Container, "div", "__mid", true);
+    view.clear_children(outer);
+    for (int i = 0; i < 20; ++i) open(view, WidgetKind::Container, "p", "k" + std::to_string(i));
+  });
+  WidgetNode const& outer = v.root().children.at(0);
+  ASSERT_EQ(outer.children.size(), 20u);
+  for (int i = 0; i < 20; ++i) {
+    EXPECT_EQ(outer.children[i].id, keyed_id(outer.id, WidgetKind::Container, "k" + std::to_string(i))) << i;
+  }
+  mirror.expect_mirrors(v);
+}
+
 TEST(BuildPass, DeepTreesBuildFlushAndDieWithoutRecursion) {
   constexpr int kDepth = 100000;
   auto v = std::make_unique<View>();
