@@ -113,6 +113,27 @@ void BM_BuildDeepNamedChain(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * depth);
 }
 
+// Rebuilds of one chain of state.range(0) nested nodes that add or drop a leaf at every level
+// on the way back out: one removal per level, each under a deep open-node stack.
+void BM_RebuildDeepChainTrim(benchmark::State& state) {
+  int const depth = int(state.range(0));
+  View v;
+  bool leaves = false;
+  auto build = [&](View& view) {
+    for (int i = 0; i < depth; ++i) node(view, WidgetKind::Container, "div", {}, "__n", true);
+    for (int i = 0; i < depth; ++i) {
+      if (leaves) node(view, WidgetKind::Text, "#text", {}, "__leaf");
+      view.close_node();
+    }
+  };
+  v.rebuild(nullptr, build);
+  for (auto _ : state) {
+    leaves = !leaves;
+    v.rebuild(nullptr, build);
+  }
+  state.SetItemsProcessed(state.iterations() * depth);
+}
+
 void BM_ToJson10kPatches(benchmark::State& state) {
   Labels const labels(2000);
   View v;
@@ -135,6 +156,7 @@ BENCHMARK(BM_RebuildOnePercentAttributes)->Arg(1000)->Arg(10000)->Arg(100000)->U
 BENCHMARK(BM_RebuildInsertAtFront)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RebuildFlatListUnchanged)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BuildDeepNamedChain)->Arg(1000)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RebuildDeepChainTrim)->Arg(1000)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ToJson10kPatches)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
