@@ -100,6 +100,40 @@ void BM_RebuildFlatListUnchanged(benchmark::State& state) {
   for (auto _ : state) v.rebuild(nullptr, build);
 }
 
+// A first build of one chain of state.range(0) nested named nodes: work per node must not grow
+// with the depth of the open-node stack.
+void BM_BuildDeepNamedChain(benchmark::State& state) {
+  int const depth = int(state.range(0));
+  for (auto _ : state) {
+    View v;
+    v.rebuild(nullptr, [&](View& view) {
+      for (int i = 0; i < depth; ++i) node(view, WidgetKind::Container, "div", {}, "n", true);
+    });
+  }
+  state.SetItemsProcessed(state.iterations() * depth);
+}
+
+// Rebuilds of one chain of state.range(0) nested nodes that add or drop a leaf at every level
+// on the way back out: one removal per level, each under a deep open-node stack.
+void BM_RebuildDeepChainTrim(benchmark::State& state) {
+  int const depth = int(state.range(0));
+  View v;
+  bool leaves = false;
+  auto build = [&](View& view) {
+    for (int i = 0; i < depth; ++i) node(view, WidgetKind::Container, "div", {}, "__n", true);
+    for (int i = 0; i < depth; ++i) {
+      if (leaves) node(view, WidgetKind::Text, "#text", {}, "__leaf");
+      view.close_node();
+    }
+  };
+  v.rebuild(nullptr, build);
+  for (auto _ : state) {
+    leaves = !leaves;
+    v.rebuild(nullptr, build);
+  }
+  state.SetItemsProcessed(state.iterations() * depth);
+}
+
 void BM_ToJson10kPatches(benchmark::State& state) {
   Labels const labels(2000);
   View v;
@@ -121,6 +155,8 @@ BENCHMARK(BM_RebuildUnchanged)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchma
 BENCHMARK(BM_RebuildOnePercentAttributes)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RebuildInsertAtFront)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RebuildFlatListUnchanged)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BuildDeepNamedChain)->Arg(1000)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RebuildDeepChainTrim)->Arg(1000)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ToJson10kPatches)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
@@ -172,6 +208,31 @@ void run_click_lookup(benchmark::State& state, bool indexed) {
   state.counters["handlers"] = double(n);
 }
 
+// Rows of 10 clickable buttons, of which every rebuild adds or drops a trailing note in each
+// row: many small removals while state.range(0) handlers are registered.
+void BM_RebuildTrimRowsWithHandlers(benchmark::State& state) {
+  int const n = int(state.range(0));
+  Labels const labels(n);
+  View v;
+  bool notes = false;
+  auto build = [&](View& view) {
+    for (int i = 0; i < n; ++i) {
+      if (i % 10 == 0) {
+        if (i > 0) view.close_node();
+        node(view, WidgetKind::Container, "div", "row", "__row" + std::to_string(i / 10), true);
+      }
+      view.set_click_handler(node(view, WidgetKind::Button, "button", "btn", labels.button_keys[i]), [] {});
+      if (i % 10 == 9 && notes) node(view, WidgetKind::Text, "#text", {}, "__note");
+    }
+  };
+  v.rebuild(nullptr, build);
+  for (auto _ : state) {
+    notes = !notes;
+    v.rebuild(nullptr, build);
+  }
+  state.counters["handlers"] = double(n);
+}
+
 void BM_ClickBindingLookup(benchmark::State& state) { run_click_lookup(state, true); }
 void BM_ClickBindingLookupPerHandlerSearch(benchmark::State& state) { run_click_lookup(state, false); }
 
@@ -187,6 +248,7 @@ void BM_ViewChurn(benchmark::State& state) {
 
 BENCHMARK(BM_ClickBindingLookup)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ClickBindingLookupPerHandlerSearch)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RebuildTrimRowsWithHandlers)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ViewChurn)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The build pass: reuse, replacement, trimming, nesting, scopes and failure in a builder.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <random>
 #include <stdexcept>
 
@@ -235,6 +236,23 @@ TEST(BuildPass, ThrowingNestedRebuildLeavesOnlyItsOwnLevel) {
   EXPECT_EQ(v.depth(), 0);
 }
 
+TEST(BuildPass, ABuilderThatMovesTheViewAwayAndThrowsLeavesBothIdle) {
+  View v;
+  std::unique_ptr<View> moved;
+  EXPECT_THROW(v.rebuild(nullptr,
+                         [&](View& view) {
+                           open(view, WidgetKind::Container, "div", "a");
+                           moved = std::make_unique<View>(std::move(view));
+                           throw std::runtime_error("builder failed");
+                         }),
+               std::runtime_error);
+  EXPECT_EQ(v.depth(), 0);
+  EXPECT_EQ(moved->depth(), 0);
+  RecordingSink sink;
+  moved->rebuild(&sink, [](View&) {});
+  EXPECT_EQ(sink.calls.size(), 1u);  // "a" goes, reported: not swallowed as a nested level
+}
+
 TEST(BuildPass, ClearingAnOpenAncestorCutsTheOpenStack) {
   View v;
   MirrorSink mirror;
@@ -249,6 +267,26 @@ TEST(BuildPass, ClearingAnOpenAncestorCutsTheOpenStack) {
   ASSERT_EQ(v.root().children.size(), 1u);
   ASSERT_EQ(v.root().children[0].children.size(), 1u);
   EXPECT_EQ(v.root().children[0].children[0].name, "after");
+  mirror.expect_mirrors(v);
+}
+
+TEST(BuildPass, KeysOfChildrenClearedMidPassAreFreeAgain) {
+  // Enough children for the sibling index: clearing them under an open descendant must not
+  // leave their ids behind to make the same keys look repeated.
+  View v;
+  MirrorSink mirror;
+  v.rebuild(&mirror, [](View& view) {
+    WidgetNode& outer = open(view, WidgetKind::Container, "div", "__outer", true);
+    for (int i = 0; i < 20; ++i) open(view, WidgetKind::Container, "p", "k" + std::to_string(i));
+    open(view, WidgetKind::Container, "div", "__mid", true);
+    view.clear_children(outer);
+    for (int i = 0; i < 20; ++i) open(view, WidgetKind::Container, "p", "k" + std::to_string(i));
+  });
+  WidgetNode const& outer = v.root().children.at(0);
+  ASSERT_EQ(outer.children.size(), 20u);
+  for (int i = 0; i < 20; ++i) {
+    EXPECT_EQ(outer.children[i].id, keyed_id(outer.id, WidgetKind::Container, "k" + std::to_string(i))) << i;
+  }
   mirror.expect_mirrors(v);
 }
 

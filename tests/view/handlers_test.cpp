@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <random>
 #include <stdexcept>
 
@@ -251,6 +252,46 @@ TEST(Handlers, ClearingAnAncestorInsideAChildBuildCutsTheSetAsideStack) {
   });
   EXPECT_TRUE(v.root().children[0].children.empty());
   mirror.expect_mirrors(v);
+}
+
+TEST(Handlers, AppendingToAnAncestorInsideAChildBuildKeepsTheSetAsideStackValid) {
+  // The inner build grows the child list that holds a node open in the outer build; the outer
+  // build must go on under that node, wherever the list has moved it.
+  View v;
+  MirrorSink mirror;
+  v.set_mutation_dispatch([&](View::MutationStep const& step) { step(mirror); });
+  v.rebuild(&mirror, [](View& view) { open(view, WidgetKind::Container, "div", "list"); });
+  v.find_widget("list").append([](View& view) {
+    open(view, WidgetKind::Container, "div", "__open", true);
+    view.find_widget("list").append([](View& inner) {
+      for (int i = 0; i < 40; ++i) open(inner, WidgetKind::Container, "p", "__more" + std::to_string(i));
+    });
+    open(view, WidgetKind::Container, "p", "__inside");
+  });
+  WidgetNode const& list = v.root().children.at(0);
+  ASSERT_EQ(list.children.size(), 41u);
+  ASSERT_EQ(list.children[0].children.size(), 1u);
+  EXPECT_EQ(list.children[0].children[0].id, keyed_id(list.children[0].id, WidgetKind::Container, "__inside"));
+  mirror.expect_mirrors(v);
+}
+
+TEST(Handlers, MovingTheViewAwayInsideAChildBuildLeavesBothSidesIdle) {
+  auto v = std::make_unique<View>();
+  v->rebuild(nullptr, [](View& view) { open(view, WidgetKind::Container, "div", "list"); });
+  std::unique_ptr<View> moved;
+  v->find_widget("list").append([&](View& view) {
+    open(view, WidgetKind::Container, "p", "__row", true);
+    moved = std::make_unique<View>(std::move(view));
+  });
+  for (View const* side : {v.get(), moved.get()}) {
+    EXPECT_FALSE(side->in_pass());
+    EXPECT_EQ(side->depth(), 0);
+    EXPECT_TRUE(side->open_nodes().empty());
+    EXPECT_EQ(side->current_sink(), nullptr);
+  }
+  RemotePatchQueue q;
+  moved->rebuild(&q, [](View&) {});
+  EXPECT_EQ(q.size(), 1u);  // the list goes, reported: the pass is a pass of its own
 }
 
 TEST(Handlers, ClearingTheViewInsideAChildBuildLeavesItIdle) {

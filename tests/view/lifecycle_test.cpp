@@ -63,8 +63,11 @@ TEST(Lifecycle, MoveAssignmentKillsTheHandlesOfBothSides) {
   View target;
   WidgetRef old_target = build_named(target, "t");
   old_target.on_click([alive] {});
+  target.note_component_type_mismatch("t");
   View source;
   WidgetRef old_source = build_named(source, "s");
+  old_source.on_click([] {});
+  source.note_component_type_mismatch("s");
   EXPECT_EQ(alive.use_count(), 2);
   target = std::move(source);
   EXPECT_FALSE(old_target);
@@ -73,6 +76,15 @@ TEST(Lifecycle, MoveAssignmentKillsTheHandlesOfBothSides) {
   EXPECT_TRUE(target.registered());
   EXPECT_TRUE(target.find_widget("s"));
   EXPECT_FALSE(target.find_widget("t"));
+  // The target owns the source's handlers and diagnostics; the source is left empty.
+  ASSERT_EQ(target.click_bindings().size(), 1u);
+  EXPECT_EQ(target.click_bindings()[0].name, "s");
+  EXPECT_EQ(target.diagnostics(),
+            std::vector<std::string>{"component<T>(\"s\"): widget exists but is not of the requested type"});
+  EXPECT_TRUE(source.root().children.empty());
+  EXPECT_TRUE(source.diagnostics().empty());
+  EXPECT_TRUE(source.click_bindings().empty());
+  EXPECT_FALSE(source.registered());
   target = std::move(target);
   EXPECT_TRUE(target.find_widget("s"));
 }

@@ -126,9 +126,13 @@ void View::set_widget_name(WidgetNode& node, std::string_view widget_name) {
     if (it != s.names.end() && it->second == node.id) s.names.erase(it);
   }
   std::string const name(widget_name);  // the caller's view may point into the node's old name
-  if (node.name != name && !s.naming_new_node) ++s.renames;
+  // A node just created stands after every sibling the identity rule has looked at, so naming
+  // it changes no earlier answer; any other rename may.
+  if (node.name != name && !s.naming_new_node) {
+    ++s.renames;
+    s.stack.child_renamed(&node);
+  }
   node.name = name;
-  s.stack.child_renamed(&node);
   if (name.empty()) {
     remove_attr(node, "data-qvx-name");
     return;

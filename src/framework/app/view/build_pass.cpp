@@ -6,6 +6,7 @@
 //   open_node     - identity, reuse or replace, naming, announcing, class and kind attributes
 //   Closing       - close_node, close_to, clear_children, unregister_tree, current_panel_id
 #include <algorithm>
+#include <cstdint>
 #include <string_view>
 
 #include "framework/app/view/framework.hpp"
@@ -74,6 +75,10 @@ bool has_handlers(ViewState const& s) {
   return !s.click_handlers.empty() || !s.change_handlers.empty() || !s.commit_handlers.empty();
 }
 
+bool holds_handler(ViewState const& s, StableId id) {
+  return s.click_handlers.contains(id) || s.change_handlers.contains(id) || s.commit_handlers.contains(id);
+}
+
 void forget_walk(ViewState& s, WidgetNode const* first, WidgetNode const* last, StackWatch* watch) {
   bool const handlers = has_handlers(s);
   bool const names = !s.names.empty();
@@ -81,7 +86,8 @@ void forget_walk(ViewState& s, WidgetNode const* first, WidgetNode const* last, 
   FlatIdMap ids;
   for (WidgetNode const* top = first; top != last; ++top) {
     for_each_preorder(*top, [&](WidgetNode const& n) {
-      if (handlers) ids.insert(n.id, 0);
+      // Only ids that hold a handler: erasing from a table costs its whole length.
+      if (handlers && holds_handler(s, n.id)) ids.insert(n.id, 0);
       if (names && !n.name.empty()) {
         auto const it = s.names.find(std::string_view(n.name));
         if (it != s.names.end() && it->second == n.id) s.names.erase(it);
@@ -89,7 +95,7 @@ void forget_walk(ViewState& s, WidgetNode const* first, WidgetNode const* last, 
       if (watch) watch->visit(&n);
     });
   }
-  if (handlers) {
+  if (ids.size() > 0) {
     s.click_handlers.erase_ids(ids);
     s.change_handlers.erase_ids(ids);
     s.commit_handlers.erase_ids(ids);
@@ -189,6 +195,8 @@ void run_pass(View& view, Start const& start, View::Builder const& builder) {
   try {
     if (builder) builder(view);
   } catch (...) {
+    // A builder that moved the View away ended the pass with the move; `s` is no longer its.
+    if (&ViewAccess::state(view) != &s) throw;
     if (outer > 0) {
       s.depth = outer;  // leave only the levels this rebuild opened
     } else {
@@ -215,6 +223,24 @@ void View::rebuild(RemotePatchQueue* queue, Builder const& builder) {
 // --- open_node ----------------------------------------------------------------------------
 
 namespace {
+
+// Appends a fresh child. The live stack never points into the innermost node's child list, but a
+// stack set aside by a child build may (a builder can append to an ancestor of a node it holds
+// open): when the list moves, those entries follow their nodes.
+WidgetNode& append_child(ViewState& s, WidgetNode& parent) {
+  auto& kids = parent.children;
+  if (kids.size() < kids.capacity() || s.saved_stacks.empty()) return kids.emplace_back();
+  auto const old_first = reinterpret_cast<uintptr_t>(kids.data());
+  auto const old_end = old_first + kids.size() * sizeof(WidgetNode);
+  WidgetNode& fresh = kids.emplace_back();
+  for (std::vector<WidgetNode*>* saved : s.saved_stacks) {
+    for (WidgetNode*& entry : *saved) {
+      auto const at = reinterpret_cast<uintptr_t>(entry);
+      if (at >= old_first && at < old_end) entry = kids.data() + (at - old_first) / sizeof(WidgetNode);
+    }
+  }
+  return fresh;
+}
 
 bool reusable(WidgetNode const& node, StableId id, WidgetKind kind, std::string_view tag) {
   return node.id == id && node.kind == kind && detail::same_text(node.tag, tag);
@@ -252,7 +278,7 @@ WidgetNode& View::open_node(WidgetKind kind, std::string_view tag, std::string_v
     node = &parent.children[slot];
   } else {
     detail::drop_children(s, parent, slot, sink);
-    node = &parent.children.emplace_back();
+    node = &append_child(s, parent);
     node->id = id;
     node->kind = kind;
     node->element_id = detail::element_id_for(id);

@@ -102,6 +102,9 @@ void View::build_children(WidgetNode& node, Builder const& builder, bool replace
       s.pass_sink = saved_sink;
       s.depth = saved_depth;
     };
+    // A builder that moves this View away ends every pass of both sides; the state it leaves
+    // behind is then another View's (or gone) and is not touched again.
+    auto const still_ours = [&] { return state_.get() == &s; };
     s.in_pass = false;
     s.sink_lent = true;
     s.pass_sink = sink;
@@ -111,9 +114,10 @@ void View::build_children(WidgetNode& node, Builder const& builder, bool replace
       s.stack.push(&s.root);
       s.stack.push(&node);
       builder(*this);
+      if (!still_ours()) return;
       while (s.stack.size() > 2) close_node();
     } catch (...) {
-      restore();
+      if (still_ours()) restore();
       throw;
     }
     restore();

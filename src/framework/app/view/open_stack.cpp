@@ -87,8 +87,14 @@ StableId OpenStack::child_id(size_t cursor, WidgetKind kind, std::string_view ke
 }
 
 void OpenStack::children_erased(WidgetNode const* parent, size_t first) {
-  for (size_t i = 0; i < nodes_.size(); ++i) {
-    if (nodes_[i] == parent && frames_[i].siblings.covered() > first) frames_[i].siblings.reset();
+  // Entries are distinct nodes (a pass pushes each node under the one before it; a child build
+  // starts from the root and the node it builds under), except that a child build under the
+  // root holds the root twice. The parent is nearly always the innermost entry, so the search
+  // starts there and a deep stack is not walked on every removal.
+  for (size_t i = nodes_.size(); i-- > 0;) {
+    if (nodes_[i] != parent) continue;
+    if (frames_[i].siblings.covered() > first) frames_[i].siblings.reset();
+    if (i != 1 || nodes_[0] != parent) return;
   }
 }
 
