@@ -58,9 +58,10 @@ function(quorvex_component name)
   endif()
 endfunction()
 
-# quorvex_test(<name> SOURCES ... LIBS ... [GL])  GL tests need a display (the test script starts Xvfb).
+# quorvex_test(<name> SOURCES ... LIBS ... [GL] [SERIAL])  GL tests need a display (the test script
+# starts Xvfb); SERIAL tests run alone, for those that drive the shared display's real input.
 function(quorvex_test name)
-  cmake_parse_arguments(ARG "GL" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "GL;SERIAL" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   _quorvex_sanitize_coroutines(${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE quorvex_options ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
@@ -68,6 +69,9 @@ function(quorvex_test name)
   set(_props ENVIRONMENT "QUORVEX_TEST_OUTPUT=${CMAKE_BINARY_DIR}/test-output")
   if(ARG_GL)
     list(APPEND _props LABELS gl)
+  endif()
+  if(ARG_SERIAL)
+    list(APPEND _props RUN_SERIAL TRUE)
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES ${_props})
 endfunction()
