@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "framework/document/dom_access.hpp"
+#include "framework/document/text_controls.hpp"
 #include "framework/style/css_chars.hpp"
 
 namespace quorvex::detail {
@@ -52,6 +53,26 @@ double block_attr_double(Block const& block, std::string_view name, double fallb
   if (!v || v->empty()) return fallback;
   NumberRead n = read_leading_number(*v);
   return n.length > 0 ? n.value : fallback;
+}
+
+void refresh_block_metadata_from_element(Block& block, dom::Element const* element) {
+  if (!element) return;
+  block.id = attr_string(element, "id");
+  block.classes = split_classes(element->get_attribute("class"));
+  block.attrs = element_attrs(element);
+  if (block.tag == "img") block.src = attr_string(element, "src");
+  bool input = block.tag == "input";
+  if (!input && block.tag != "textarea") return;
+  block.placeholder = attr_string(element, "placeholder");
+  block.disabled = has_attr(element, "disabled");
+  if (!input) {
+    block.accepts_text = true;
+    return;
+  }
+  block.type = attr_string(element, "type");
+  block.role = attr_string(element, "role");
+  block.checked = has_attr(element, "checked");
+  block.accepts_text = input_type_accepts_text(block.type);
 }
 
 // ---- the list ----

@@ -25,6 +25,11 @@ int32_t block_attr_int(Block const& block, std::string_view name, int32_t fallba
 // A number from the value's leading part; the fallback when absent, empty or not numeric.
 double block_attr_double(Block const& block, std::string_view name, double fallback);
 
+// Re-reads the attribute-derived fields of a block from its element (id, classes, attributes,
+// and per tag src, placeholder, type, role, checked, disabled, accepts_text); the tag, text,
+// styles and geometry stay. Null does nothing.
+void refresh_block_metadata_from_element(Block& block, dom::Element const* element);
+
 // ---- the list ----
 // From `index` up the parent chain, the first block whose tag equals `tag` (an empty tag finds
 // the nearest inline run); -1 when none.
