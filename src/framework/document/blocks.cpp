@@ -57,8 +57,8 @@ double block_attr_double(Block const& block, std::string_view name, double fallb
 
 void refresh_block_metadata_from_element(Block& block, dom::Element const* element) {
   if (!element) return;
-  block.id = attr_string(element, "id");
-  block.classes = split_classes(element->get_attribute("class"));
+  block.id = std::string(element->id());
+  block.classes = split_classes(element->class_name());
   block.attrs = element_attrs(element);
   if (block.tag == "img") block.src = attr_string(element, "src");
   bool input = block.tag == "input";
@@ -94,6 +94,13 @@ int32_t append_block(DocumentImpl& doc, Block&& block) {
   }
   doc.blocks.push_back(std::move(block));
   return index;
+}
+
+int32_t count_animated_blocks(BlockList const& blocks) {
+  int32_t n = 0;
+  for (Block const& b : blocks)
+    if (b.animation.enabled && b.animation.name_id != 0) ++n;
+  return n;
 }
 
 void clear_blocks(DocumentImpl& doc) {

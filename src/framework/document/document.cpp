@@ -30,7 +30,10 @@ void ImmRuntimeDeleter::operator()(ImmRuntime* runtime) const { delete runtime; 
 DocumentImpl::DocumentImpl() : document_id(next_document_id()) {}
 
 DocumentImpl::~DocumentImpl() {
-  // The DOM goes while every member is intact, so its destroy hooks can still reach them.
+  // The DOM goes while every member is intact, so its destroy hooks can still reach them; the
+  // blocks and the store go first, so the hooks have no slots to release one by one.
+  clear_blocks(*this);
+  style_store.reset();
   destroy_dom(*this);
 }
 

@@ -1,16 +1,30 @@
 // The document model: the record that holds all state of one document, and the rules every
-// operation on it keeps. Read this header first; the headers beside it hold the operations by
-// area (dom_access.hpp, blocks.hpp, weak_handles.hpp, scroll_state.hpp, inline_runs.hpp, ...).
+// operation on it keeps. Read this header first; the headers beside it hold the operations:
+//   block.hpp             the Block record and the pre-order invariants of the block list
+//   dom_access.hpp        tag, attribute, class and text readers over the DOM
+//   blocks.hpp            block accessors, element and block lookups, metadata refresh
+//   load.hpp              Document::set_html: a new DOM, stylesheets, resolver and blocks
+//   stylesheets.hpp       attaching sheets, media blocks that follow the viewport, author sheets
+//   collect.hpp           block collection (with inline_runs.hpp, generated_blocks.hpp,
+//                         text_controls.hpp, element_text.hpp and style_rules.hpp)
+//   rebuild.hpp           rebuilding from the current DOM, the root style, viewport changes
+//   weak_handles.hpp      DomHandle and the DOM lifetime hooks
+//   scroll_state.hpp      scroll offsets carried across rebuilds
+//   imm_runtime.hpp       the immediate-mode runtime a document hosts
 //
 // Ownership: a Document owns one DocumentImpl; the record owns the DOM, the style store, the
 // block list and all interaction state. Members owned by later subsystems (input dispatch,
 // docking, painting) are created here with their defaults, reset by a load and dropped when the
 // node they refer to is removed or destroyed; their own subsystems give them their meaning.
-// Destruction destroys the resolver first, then the DOM (whose destroy hooks still find the
-// record intact), then every member in reverse order.
+// Destruction empties the blocks and the style store, destroys the resolver, then the DOM
+// (whose destroy hooks still find the record intact), then every member in reverse order.
+//
+// Block indices are valid until the next load or rebuild; element pointers until the element is
+// destroyed (the hooks drop every reference the record keeps); DomHandle values check both.
 //
 // Threading: UI thread only, no locks (the document-id counter is the one exception).
-// Errors: nothing throws across the public interface; lookups answer -1, null, false or empty.
+// Errors: nothing throws across the public interface; lookups answer -1, null, false or empty;
+// a load that runs out of memory leaves an empty document.
 // Depth: no operation recurses on the depth of the DOM or of the block list.
 #pragma once
 
@@ -23,8 +37,11 @@
 #include <utility>
 #include <vector>
 
+#include "css/css.hpp"
 #include "dom/dom.hpp"
 #include "framework/document/block.hpp"
+#include "framework/style/sheet_rules.hpp"
+#include "framework/style/style_resolver.hpp"
 #include "framework/style/style_store.hpp"
 #include "quorvex/document.hpp"
 #include "quorvex/painter.hpp"
@@ -181,6 +198,18 @@ struct AttrSettleOp {
   uint8_t layout = 0;
 };
 
+// A top-level stylesheet attached to the document (user-agent, author or user), kept so that
+// the sheets can be attached again in their order when the applying media blocks change.
+struct AttachedSheet {
+  std::shared_ptr<css::Stylesheet const> sheet;
+  std::string css;
+  std::string base_url;
+  size_t media_first = 0;  // the media blocks it recorded: [media_first, media_first + media_count)
+  size_t media_count = 0;
+  // The stylesheet made of its applying media blocks, by which of them apply ('\0' / '\1' each).
+  std::unordered_map<std::string, std::shared_ptr<css::Stylesheet const>> media_variants;
+};
+
 // ---------------------------------------------------------------------------------------------
 // The record. Members in declaration order.
 
@@ -242,7 +271,12 @@ struct DocumentImpl {
   dom::Document* dom = nullptr;
   // The hooks installed before ours (their removed and destroyed callbacks are chained to).
   dom::Hooks saved_hooks;
+  std::vector<AttachedSheet> stylesheets;
+  std::unordered_map<dom::Node const*, SvgPathCacheEntry> svg_path_cache;
   std::unordered_map<std::string, bool> attr_sibling_safe, attr_subject_only, attr_referenced;
+  // Pseudo-class rules, rule fills, generated-content rules, font faces, keyframe sets and the
+  // recorded media blocks of the attached sheets.
+  SheetRules rules;
   NodeMapString text_values;     // live value of a text control
   NodeMapRange text_selections;  // selection (start, end) byte offsets
   NodeMapOffset text_carets;     // caret byte offset
@@ -256,7 +290,13 @@ struct DocumentImpl {
   std::unordered_map<dom::Node const*, UserTextAreaSize> user_textarea_sizes;
   std::unordered_map<dom::Node const*, dom::Node*> select_links;
   PointerGesture pointer_gesture;
-  std::unordered_map<dom::Node const*, SvgPathCacheEntry> svg_path_cache;
+  // Per recorded media block: whether it is attached now, and whether its font faces were
+  // scanned (once; a registered face stays).
+  std::vector<uint8_t> media_attached;
+  std::vector<uint8_t> media_fonts_scanned;
+  uint64_t media_signature = 0;
+  std::unique_ptr<StyleResolver> resolver;
+  ResolvedStyle root_style;
   std::chrono::steady_clock::time_point animation_epoch = std::chrono::steady_clock::now();
   int32_t animated_block_count = 0;
   uint32_t document_id;

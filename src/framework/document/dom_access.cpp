@@ -70,24 +70,6 @@ double attr_number_or_percent(dom::Element const* element, std::string_view name
 
 // ---- class tokens ----
 
-namespace {
-
-constexpr bool is_class_separator(char c) { return c == '\t' || c == '\n' || c == ' '; }
-
-template <class Fn>
-bool for_each_class_token(std::string_view s, Fn fn) {
-  size_t i = 0;
-  while (i < s.size()) {
-    while (i < s.size() && is_class_separator(s[i])) ++i;
-    size_t start = i;
-    while (i < s.size() && !is_class_separator(s[i])) ++i;
-    if (i > start && fn(s.substr(start, i - start))) return true;
-  }
-  return false;
-}
-
-}  // namespace
-
 bool class_tokens_contain(std::string_view class_string, std::string_view token) {
   if (token.empty() || class_string.empty()) return false;
   return for_each_class_token(class_string, [token](std::string_view t) { return t == token; });

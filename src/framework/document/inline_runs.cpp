@@ -27,6 +27,18 @@ ElementId store_synthetic_style(DocumentImpl& doc, ResolvedStyle const& style) {
   return id;
 }
 
+Block synthetic_block(DocumentImpl& doc, ResolvedStyle const& style, char const* tag, int32_t parent) {
+  Block b;
+  b.element = store_synthetic_style(doc, style);
+  b.tag = tag;
+  b.parent = parent;
+  b.box_shadows = style.box_shadows;
+  b.base_animated = style.animated;
+  b.animation = style.animation;
+  b.animation_start = doc.animation_epoch;
+  return b;
+}
+
 int32_t ensure_inline_run(DocumentImpl& doc, ResolvedStyle const& container_style, int32_t container_index,
                           int32_t& run) {
   if (run >= 0) return run;
@@ -48,16 +60,8 @@ int32_t ensure_inline_run(DocumentImpl& doc, ResolvedStyle const& container_styl
 void append_anonymous_inline_text(DocumentImpl& doc, ResolvedStyle const& parent_style, int32_t run_index,
                                   std::string text) {
   if (text.empty()) return;
-  ResolvedStyle style = anonymous_text_style(parent_style);
-  Block b;
-  b.element = store_synthetic_style(doc, style);
-  b.tag = "#text";
+  Block b = synthetic_block(doc, anonymous_text_style(parent_style), "#text", run_index);
   b.text = std::move(text);
-  b.parent = run_index;
-  b.box_shadows = style.box_shadows;
-  b.base_animated = style.animated;
-  b.animation = style.animation;
-  b.animation_start = doc.animation_epoch;
   append_block(doc, std::move(b));
 }
 

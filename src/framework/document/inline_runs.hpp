@@ -27,5 +27,8 @@ ResolvedStyle anonymous_text_style(ResolvedStyle const& parent);
 
 // Stores a style in a fresh synthetic slot (dirty bit kDirtyUnwritten cleared) and returns it.
 ElementId store_synthetic_style(DocumentImpl& doc, ResolvedStyle const& style);
+// A block without an element ("#text", "#before", "#after"): the style in a fresh synthetic
+// slot, its box-shadow layers, animated style and animation, started at the document's epoch.
+Block synthetic_block(DocumentImpl& doc, ResolvedStyle const& style, char const* tag, int32_t parent);
 
 }  // namespace quorvex::detail

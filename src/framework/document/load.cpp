@@ -1,14 +1,18 @@
 // Document load.
 //
-// Sections: 1 reset, 2 the new DOM, 3 the driver and the public operations.
+// Sections: 1 reset, 2 the new DOM, 3 styles and blocks, 4 the driver and the public operations.
 #include "framework/document/load.hpp"
 
 #include <new>
 
 #include "css/css.hpp"
 #include "framework/document/blocks.hpp"
+#include "framework/document/collect.hpp"
+#include "framework/document/rebuild.hpp"
 #include "framework/document/scroll_state.hpp"
+#include "framework/document/stylesheets.hpp"
 #include "framework/document/weak_handles.hpp"
+#include "quorvex/theme.hpp"
 
 namespace quorvex::detail {
 
@@ -29,6 +33,14 @@ class LoadGuard {
   DocumentImpl& doc_;
 };
 
+// The attached sheets and what was scanned from them; the DOM still holds its cascade.
+void forget_stylesheets(DocumentImpl& doc) {
+  doc.stylesheets.clear();
+  doc.rules.clear();
+  doc.media_attached.clear();
+  doc.media_fonts_scanned.clear();
+}
+
 // Interaction state that does not survive a load.
 void reset_interaction_state(DocumentImpl& doc) {
   doc.paint_dirty = true;
@@ -48,6 +60,8 @@ void reset_interaction_state(DocumentImpl& doc) {
   doc.tree_drag = {};
   doc.live_control_drag = {};
   invalidate_all_weak_slots(doc);
+  doc.resolver.reset();
+  forget_stylesheets(doc);
   doc.attr_sibling_safe.clear();
   doc.attr_subject_only.clear();
   doc.attr_referenced.clear();
@@ -93,6 +107,9 @@ bool create_and_parse_dom(DocumentImpl& doc) {
 }  // namespace
 
 void destroy_dom(DocumentImpl& doc) {
+  // The resolver and the scanned records refer to the DOM's sheets and elements.
+  doc.resolver.reset();
+  forget_stylesheets(doc);
   if (!doc.dom) return;
   dom::Document* old = doc.dom;
   doc.dom = nullptr;
@@ -102,9 +119,29 @@ void destroy_dom(DocumentImpl& doc) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// 3. The driver.
+// 3. Styles and blocks.
 
 namespace {
+
+void attach_document_stylesheets(DocumentImpl& doc) {
+  attach_stylesheet(doc, theme::ua_default(), {});
+  std::string author;
+  collect_author_stylesheets(doc.dom, doc, author);
+  // The author sheets' font faces were scanned piece by piece with their own base URLs.
+  attach_stylesheet(doc, author, {}, false);
+  attach_stylesheet(doc, doc.user_css, doc.user_css_base);
+}
+
+void style_and_collect(DocumentImpl& doc) {
+  attach_document_stylesheets(doc);
+  doc.resolver = make_style_resolver(doc.dom, doc.viewport_width, doc.viewport_height);
+  doc.media_signature = media_match_signature(doc, doc.viewport_width);
+  refresh_root_style(doc);
+  collect_blocks(doc, document_dom_root(doc), doc.root_style, -1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// 4. The driver.
 
 bool load_steps(DocumentImpl& doc, std::string_view html) {
   std::vector<ScrollStateEntry> scroll = snapshot_scroll_state(doc, false);
@@ -116,11 +153,14 @@ bool load_steps(DocumentImpl& doc, std::string_view html) {
   doc.animation_epoch = std::chrono::steady_clock::now();
   destroy_dom(doc);
   if (!create_and_parse_dom(doc)) return false;
+  style_and_collect(doc);
   restore_scroll_state(doc, scroll);
+  doc.animated_block_count = count_animated_blocks(doc.blocks);
   return true;
 }
 
-// After a failure part-way: the state a load leaves before its DOM exists.
+// After a failure part-way: the state a load leaves before its DOM exists, so that no later
+// call finds a DOM without a resolver or blocks without their styles.
 void abandon_load(DocumentImpl& doc) {
   clear_blocks(doc);
   doc.style_store.reset();
