@@ -53,6 +53,11 @@ struct DocumentStyles::State {
   dom::Document& document;
   Vec<Sheet> sheets;
   uint32_t next_order = 0;  // order of the next attached sheet's first declaration
+  // Hits name sheets by sheets[i]'s id, sheet_base + i. Ids are never reused, so match sets kept
+  // by elements outside the tree across detach_all() never pass for the sets of later sheets;
+  // the sheets they point into stay in `retired`.
+  uint32_t sheet_base = 0;
+  Vec<std::shared_ptr<Stylesheet const>> retired;
   detail::MatchSets sets;
   detail::ElementPool pool;
 
@@ -127,9 +132,10 @@ void DocumentStyles::State::build_entries(MatchSet& set) const {
   };
   std::vector<RuleHit> rules;
   for (Hit const& h : set.hits) {
-    detail::RuleIndex const& index = *sheets[h.sheet].index;
+    uint32_t const sheet = h.sheet - sheet_base;
+    detail::RuleIndex const& index = *sheets[sheet].index;
     detail::RuleRef const& ref = index.ref(h.ref);
-    for (uint32_t rule : index.rules(ref)) rules.push_back({h.sheet, rule, ref.selector->specificity});
+    for (uint32_t rule : index.rules(ref)) rules.push_back({sheet, rule, ref.selector->specificity});
   }
   std::sort(rules.begin(), rules.end(), [](RuleHit const& a, RuleHit const& b) {
     if (a.sheet != b.sheet) return a.sheet < b.sheet;
@@ -252,7 +258,7 @@ void DocumentStyles::State::collect_hits(Walk& w, uint32_t sheet, dom::Element c
   detail::SiblingNames const& siblings = w.filtered ? w.filter.sibling_names() : w.siblings;
   detail::WalkFilter const* filter = w.filtered ? &w.filter : nullptr;
   s.index->for_candidates(w.hashes, siblings, filter, [&](uint32_t i, detail::RuleRef const& ref) {
-    if (detail::matches_complex(w.context, *ref.selector, element)) w.hits.push_back({sheet, i});
+    if (detail::matches_complex(w.context, *ref.selector, element)) w.hits.push_back({sheet_base + sheet, i});
   });
   std::sort(w.hits.begin() + first, w.hits.end());
 }
@@ -379,12 +385,38 @@ bool DocumentStyles::attach(std::shared_ptr<Stylesheet const> sheet) {
   } catch (std::bad_alloc const&) {
     // Take the sheet back out of every element that already matched it.
     for (dom::Node* n = &document_; n; n = n->next_in_tree(nullptr))
-      if (ElementData* d = detail::data_of(*n); d && d->matches && d->matches->hits.back().sheet == added)
-        st.unmatch_sheet(*n->as_element(), added);
+      if (ElementData* d = detail::data_of(*n); d && d->matches && d->matches->hits.back().sheet == st.sheet_base + added)
+        st.unmatch_sheet(*n->as_element(), st.sheet_base + added);
     st.sheets.pop_back();
     return false;
   }
   st.next_order = st.sheets.back().end_order;
+  return true;
+}
+
+bool DocumentStyles::detach_all() {
+  State& st = *state_;
+  try {
+    st.retired.reserve(st.retired.size() + st.sheets.size());
+  } catch (std::bad_alloc const&) {
+    return false;  // elements outside the tree could not keep what they point into
+  }
+  for (Sheet const& s : st.sheets)
+    if (std::find(st.retired.begin(), st.retired.end(), s.sheet) == st.retired.end()) st.retired.push_back(s.sheet);
+  for (dom::Node* n = &document_; n; n = n->next_in_tree(nullptr)) {
+    dom::Element* e = n->as_element();
+    ElementData* d = e ? detail::data_of(*e) : nullptr;
+    if (!d) continue;
+    try {
+      st.use_set(*d, {});
+      st.merge_inline(*d);
+    } catch (std::bad_alloc const&) {
+      st.drop_data(*e);
+    }
+  }
+  st.sheet_base += uint32_t(st.sheets.size());
+  st.sheets.clear();
+  st.next_order = 0;
   return true;
 }
 

@@ -82,6 +82,8 @@ class StyleStore {
   size_t font_family_count() const { return font_families_.size(); }
 
   size_t slot_count() const { return generations_.size(); }
+  // The id of the slot at `index` as it is now (the none id for a free slot); index < slot_count().
+  ElementId id_at(uint32_t index) const { return {index, generations_[index]}; }
   // Slots waiting on the free list for reuse.
   size_t free_slot_count() const { return free_slots_.size(); }
 

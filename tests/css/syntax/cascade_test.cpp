@@ -193,6 +193,40 @@ TEST_F(Cascade, SheetsRankInAttachOrderAtEqualSpecificity) {
   EXPECT_EQ(winner(*box, PropertyId::Padding), "user");  // higher specificity
 }
 
+TEST_F(Cascade, DetachingAllSheetsKeepsInlineStyleAndAttachOrderStartsAfresh) {
+  auto first = Stylesheet::parse("div { width: first; height: first }");
+  auto second = Stylesheet::parse("div { width: second }");
+  ASSERT_TRUE(styles->attach(first));
+  ASSERT_TRUE(styles->attach(second));
+  ASSERT_TRUE(styles->attach(Stylesheet::parse("p { margin: only-here }")));  // held by nobody else
+  dom::Element* p = box->first_element_child();
+  p->remove_without_hooks();
+  ASSERT_TRUE(styles->detach_all());
+  EXPECT_EQ(styles->stylesheet_count(), 0u);
+  EXPECT_EQ(winner(*box, PropertyId::Width), "");
+  EXPECT_EQ(winner(*box, PropertyId::Color), "inline");
+  // Outside the tree the old matches stay readable until the element is inserted again.
+  EXPECT_EQ(winner(*p, PropertyId::Margin), "only-here");
+  ASSERT_TRUE(styles->attach(second));
+  ASSERT_TRUE(styles->attach(first));  // now the later one
+  EXPECT_EQ(winner(*box, PropertyId::Width), "first");
+  EXPECT_EQ(winner(*box, PropertyId::Height), "first");
+  box->append_child(p);
+  EXPECT_EQ(winner(*p, PropertyId::Margin), "");
+}
+
+TEST_F(Cascade, MatchesKeptOutsideTheTreeAreNeverSharedWithLaterSheets) {
+  ASSERT_TRUE(styles->attach(Stylesheet::parse("p { margin: 1px }")));
+  dom::Element* p = box->first_element_child();
+  p->remove_without_hooks();  // keeps the set of the first sheet's first selector
+  ASSERT_TRUE(styles->detach_all());
+  ASSERT_TRUE(styles->attach(Stylesheet::parse("p { margin: 2px }")));  // the same position
+  dom::Element* other = doc->create_element("p");
+  box->append_child(other);
+  EXPECT_EQ(winner(*other, PropertyId::Margin), "2px");
+  EXPECT_EQ(winner(*p, PropertyId::Margin), "1px");
+}
+
 TEST_F(Cascade, WalkIsInAscendingPropertyIdWithSpecificityAndOverriddenEntries) {
   attach("#box { width: 1px; --b: 1; color: red } .a { --a:  x; width: 2px !important; z-index: 3 }");
   std::vector<Seen> seen = walk(*box, true);

@@ -56,6 +56,11 @@ class DocumentStyles {
   // of the document tree. False for a null sheet or when memory runs out (the sheet is then
   // not attached, and elements keep the matches they had, or none where even that failed).
   bool attach(std::shared_ptr<Stylesheet const> sheet);
+  // Detaches every sheet: elements of the document tree keep only their inline declarations
+  // until sheets are attached again (attach order then starts afresh). Elements outside the tree
+  // keep their matches until they are inserted; the sheets those point into are kept alive.
+  // False (and nothing detached) when memory runs out.
+  bool detach_all();
   size_t stylesheet_count() const;
   Stylesheet const& stylesheet(size_t i) const;
 

@@ -1,0 +1,114 @@
+// The document: one live HTML page with its stylesheets, its styled block list and the queues the
+// application drains. `Document` is a movable handle over one implementation record
+// (detail::DocumentImpl, src/framework/document/document_impl.hpp); every internal operation is
+// a free function in quorvex::detail over that record.
+//
+// Errors are never thrown across this interface: loads that fail leave an empty document,
+// lookups answer an invalid handle or an empty value. Threading: a document belongs to the UI
+// thread; only the document-id counter is safe from any thread.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "quorvex/types.hpp"
+
+namespace quorvex {
+
+namespace detail {
+struct DocumentImpl;
+}
+
+// Built-in document behaviours.
+enum class DocumentScript : int32_t { UiControls = 0 };
+
+// A weak handle to a DOM element: valid while the element lives in the document that issued it.
+// A default handle is never valid.
+struct DomHandle {
+  uint32_t document_id = 0;  // 0: invalid
+  uint32_t node_slot = 0;    // 1-based index into the document's weak-slot table; 0: invalid
+  uint32_t generation = 0;
+  friend constexpr bool operator==(DomHandle, DomHandle) = default;
+};
+
+class Document {
+ public:
+  // One queued value change of a named widget.
+  struct WidgetChange {
+    std::string name;   // "data-qvx-name" or id of the element or of an ancestor
+    std::string value;  // the new value as text; for a scroll record the offset in decimal
+    bool committed = false;
+  };
+
+  // A runtime placement override of one dock panel.
+  struct DockPlacement {
+    bool present = false;
+    bool floating = false;
+    std::string parent;
+    int32_t side = 0;  // Dock
+    int32_t size = 0;
+    int32_t x = 0, y = 0, w = 0, h = 0;
+  };
+
+  using ResourceLoader = std::function<std::string(std::string_view url)>;
+
+  Document();
+  ~Document();
+  Document(Document&& other) noexcept;
+  Document& operator=(Document&& other) noexcept;
+  Document(Document const&) = delete;
+  Document& operator=(Document const&) = delete;
+
+  // ---- loading ----
+  // Replaces the page: parses the HTML, attaches the user-agent, author and user stylesheets and
+  // collects the styled block list; scroll positions of matching blocks are kept. A load started
+  // while another one runs (from the resource loader) is refused.
+  void set_html(std::string_view html);
+  // Loads the current HTML again, re-reading every stylesheet; nothing without HTML.
+  void reload_stylesheets();
+  // Stores the user stylesheet (and the base URL of its relative references) and reloads.
+  void set_user_stylesheet(std::string_view css, std::string_view base_url);
+  void set_user_stylesheet(std::string_view css);
+
+  // ---- scripts ----
+  void attach_script(DocumentScript script);
+  void detach_script(DocumentScript script);
+  void clear_scripts();
+
+  // ---- queues (moved out; the queue is left empty) ----
+  std::vector<std::string> take_activated_widgets();
+  std::vector<WidgetChange> take_widget_changes();
+  std::vector<WidgetChange> take_widget_scrolls();
+  std::vector<Rect> take_dirty_rects();
+  // Whether a repaint was asked for since the last call; clears the request.
+  bool take_paint_dirty();
+
+  // ---- host callbacks ----
+  // The loader fetches linked stylesheets, fonts and images by URL or path; an empty function
+  // removes it. A loader that throws or returns nothing counts as a missing resource.
+  void set_resource_loader(ResourceLoader loader);
+  void set_clipboard(std::function<std::string()> get, std::function<void(std::string_view)> set);
+
+  Size content_size() const;
+
+  // ---- weak handles ----
+  // A handle to the element with this id; invalid without a DOM, for an empty id or none found.
+  DomHandle weak_handle_for_id(std::string_view id);
+  bool weak_handle_valid(DomHandle handle) const;
+
+  // The process-unique id of this document (never 0).
+  uint32_t id() const;
+
+  // The implementation record, for the library's own subsystems.
+  detail::DocumentImpl& impl() { return *impl_; }
+  detail::DocumentImpl const& impl() const { return *impl_; }
+
+ private:
+  std::unique_ptr<detail::DocumentImpl> impl_;
+};
+
+}  // namespace quorvex

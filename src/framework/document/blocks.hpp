@@ -1,0 +1,56 @@
+// Block accessors and the lookups between elements and blocks.
+//
+// Addressing: an index is valid when 0 <= index < the list size; every operation that takes one
+// answers -1, null, false or empty for any other, and parent walks stop at -1 or at an index
+// outside the list. Element-to-block lookups use the slot index the list keeps (append_block),
+// so they cost one hash lookup instead of a scan.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "framework/document/document_impl.hpp"
+
+namespace quorvex::detail {
+
+// ---- one block ----
+bool block_has_class(Block const& block, std::string_view name);
+// The first value of the attribute, or null.
+std::string const* block_attr_value(Block const& block, std::string_view name);
+bool block_has_attr(Block const& block, std::string_view name);
+// A base-10 integer from the value's leading digits, clamped to [min, max]; the fallback
+// (unclamped) when the attribute is absent, empty or has no digits.
+int32_t block_attr_int(Block const& block, std::string_view name, int32_t fallback, int32_t min, int32_t max);
+// A number from the value's leading part; the fallback when absent, empty or not numeric.
+double block_attr_double(Block const& block, std::string_view name, double fallback);
+
+// Re-reads the attribute-derived fields of a block from its element (id, classes, attributes,
+// and per tag src, placeholder, type, role, checked, disabled, accepts_text); the tag, text,
+// styles and geometry stay. Null does nothing.
+void refresh_block_metadata_from_element(Block& block, dom::Element const* element);
+
+// ---- the list ----
+// From `index` up the parent chain, the first block whose tag equals `tag` (an empty tag finds
+// the nearest inline run); -1 when none.
+int32_t nearest_block_with_tag(BlockList const& blocks, int32_t index, std::string_view tag);
+// Appends a block, keeping the element-to-block index; returns its index.
+int32_t append_block(DocumentImpl& doc, Block&& block);
+// Blocks whose animation is enabled and names an animation.
+int32_t count_animated_blocks(BlockList const& blocks);
+// Empties the list and the element-to-block index.
+void clear_blocks(DocumentImpl& doc);
+
+// ---- elements and blocks ----
+int32_t block_index_for_exact_element(DocumentImpl const& doc, dom::Element const* element);
+dom::Element* element_for_block(DocumentImpl const& doc, int32_t index);
+dom::Element* element_for_block_or_ancestor(DocumentImpl const& doc, int32_t index);
+int32_t block_index_for_element_or_ancestor(DocumentImpl const& doc, dom::Node const* node);
+// The first block whose cached id equals `id` gives its element (null when that element has
+// gone, without searching the DOM); with no such block, the DOM is searched from the body.
+dom::Element* find_dom_element_by_id(DocumentImpl const& doc, std::string_view id);
+
+// The DOM root for walks: the body when there is one, else the document node; null without DOM.
+dom::Node* document_dom_root(DocumentImpl const& doc);
+
+}  // namespace quorvex::detail

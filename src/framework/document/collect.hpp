@@ -1,0 +1,31 @@
+// Block collection: one walk over a DOM subtree in document order that resolves each element's
+// style into the style store and appends Block records in pre-order. It decides which elements
+// get a block, which are skipped, which inline elements are flattened into text, where
+// anonymous inline runs and text go, where generated ::before and ::after blocks go, and how
+// form controls get their text, value, caret and selection.
+//
+// The walk keeps its own stack of open containers instead of recursing, so a DOM of any depth
+// (mutations can build deeper trees than the parser) is collected in bounded stack space.
+// Collection only appends: its callers clear the list and reset the store first, and must have
+// a resolver.
+#pragma once
+
+#include <cstdint>
+
+#include "framework/document/document_impl.hpp"
+
+namespace quorvex::detail {
+
+// The open inline run of a container (-1: none) and whether a collapsed space is owed before its
+// next inline item.
+struct InlineWalk {
+  int32_t run = -1;
+  bool pending_space = false;
+};
+
+// Appends the blocks of the node's children (and, for an element, its generated content) with
+// `parent_style` as the style they inherit from and `parent_index` as the block they hang under.
+// Nothing without a resolver.
+void collect_blocks(DocumentImpl& doc, dom::Node* node, ResolvedStyle const& parent_style, int32_t parent_index);
+
+}  // namespace quorvex::detail

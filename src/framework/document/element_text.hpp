@@ -1,0 +1,20 @@
+// The text of DOM subtrees as blocks show it: white-space processing and the chosen option of a
+// select.
+#pragma once
+
+#include <string>
+
+#include "dom/dom.hpp"
+#include "framework/style/style_records.hpp"
+
+namespace quorvex::detail {
+
+// The node's text content (all descendant text for an element) after white-space processing:
+// pre, pre-wrap and pre-line turn CR LF and lone CR into LF and tabs into spaces; normal and
+// nowrap drop leading white space, collapse each run to one space and drop a trailing space.
+std::string node_text(dom::Node const* node, ComputedStyle::WhiteSpace ws);
+// The text of the first direct "option" child with "selected", else of the first one; empty
+// without option children (options inside an optgroup are not seen).
+std::string select_display_text(dom::Element const* select);
+
+}  // namespace quorvex::detail

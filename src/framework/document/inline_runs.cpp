@@ -1,0 +1,92 @@
+// Anonymous inline text and inline runs.
+#include "framework/document/inline_runs.hpp"
+
+#include "framework/document/blocks.hpp"
+
+namespace quorvex::detail {
+
+namespace {
+
+using CS = ComputedStyle;
+
+CS::JustifyContent justify_for(CS::TextAlign align) {
+  switch (align) {
+    case CS::TextAlign::Center: return CS::JustifyContent::Center;
+    case CS::TextAlign::End: return CS::JustifyContent::End;
+    default: return CS::JustifyContent::Start;  // start and justify
+  }
+}
+
+}  // namespace
+
+ElementId store_synthetic_style(DocumentImpl& doc, ResolvedStyle const& style) {
+  ElementId id = doc.style_store.acquire_synthetic();
+  doc.style_store.computed(id) = style.computed;
+  doc.style_store.animated(id) = style.animated;
+  doc.style_store.dirty(id) &= uint8_t(~kDirtyUnwritten);
+  return id;
+}
+
+Block synthetic_block(DocumentImpl& doc, ResolvedStyle const& style, char const* tag, int32_t parent) {
+  Block b;
+  b.element = store_synthetic_style(doc, style);
+  b.tag = tag;
+  b.parent = parent;
+  b.box_shadows = style.box_shadows;
+  b.base_animated = style.animated;
+  b.animation = style.animation;
+  b.animation_start = doc.animation_epoch;
+  return b;
+}
+
+int32_t ensure_inline_run(DocumentImpl& doc, ResolvedStyle const& container_style, int32_t container_index,
+                          int32_t& run) {
+  if (run >= 0) return run;
+  Block b;
+  b.element = doc.style_store.acquire_synthetic();
+  CS& cs = doc.style_store.computed(b.element);
+  cs.display = CS::Display::Flex;
+  cs.flex_direction = CS::FlexDirection::Row;
+  cs.flex_wrap = CS::FlexWrap::Wrap;
+  cs.align_items = CS::AlignItems::Baseline;
+  cs.justify_content = justify_for(container_style.computed.text_align);
+  b.inline_run = true;
+  b.parent = container_index;
+  b.custom_properties = container_style.custom_properties;
+  run = append_block(doc, std::move(b));
+  return run;
+}
+
+void append_anonymous_inline_text(DocumentImpl& doc, ResolvedStyle const& parent_style, int32_t run_index,
+                                  std::string text) {
+  if (text.empty()) return;
+  Block b = synthetic_block(doc, anonymous_text_style(parent_style), "#text", run_index);
+  b.text = std::move(text);
+  append_block(doc, std::move(b));
+}
+
+ResolvedStyle anonymous_text_style(ResolvedStyle const& parent) {
+  ResolvedStyle s;
+  s.computed.display = CS::Display::Inline;
+  s.animated.color = parent.animated.color;
+  s.animated.text_decoration_color = parent.animated.text_decoration_color;
+  CS const& p = parent.computed;
+  CS& c = s.computed;
+  c.font_size = p.font_size;
+  c.font_weight = p.font_weight;
+  c.font_style = p.font_style;
+  c.cursor = p.cursor;
+  c.line_height = p.line_height;
+  c.letter_spacing = p.letter_spacing;
+  c.text_indent = p.text_indent;
+  c.text_indent_percent = p.text_indent_percent;
+  c.white_space = p.white_space;
+  c.text_transform = p.text_transform;
+  c.text_align = p.text_align;
+  c.text_decoration = p.text_decoration;
+  c.font_family = p.font_family;
+  s.custom_properties = parent.custom_properties;
+  return s;
+}
+
+}  // namespace quorvex::detail

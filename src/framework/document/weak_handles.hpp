@@ -1,0 +1,47 @@
+// Weak DOM handles and the DOM lifetime hooks that keep the document's node references honest.
+//
+// A DomHandle names (document id, slot, generation) in the document's weak-slot table. The DOM's
+// removed and destroyed hooks drop every record of the document that refers to the node
+// (weak slots, per-node text-control state, drag and press records) and, on destroy, release
+// the element's style slot; then they call the hooks that were installed before them.
+//
+// An element's slot index is kept in the node's document-model layer slot, so finding and
+// invalidating it needs no scan of the table. The table only grows; freed slots are reused with
+// their advanced generation, so a handle once invalid stays invalid.
+//
+// Threading: UI thread; the hooks run synchronously inside DOM calls.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "framework/document/document_impl.hpp"
+
+namespace quorvex::detail {
+
+// generation + 1, skipping 0.
+void advance_generation(DomWeakSlot& slot);
+
+// The record of the document that owns the node (the DOM document's user pointer); null for a
+// null node or one without an owner document.
+DocumentImpl* document_impl_from_node(dom::Node const* node);
+
+// Installs the document's removed and destroyed hooks (chaining to the hooks installed before)
+// and its layer record, and stores the record as the DOM document's user pointer. Nothing
+// without a DOM.
+void install_dom_event_hooks(DocumentImpl& doc);
+
+// Drops the per-node state, the interaction records and the weak slot that refer to the node.
+void invalidate_dom_weak_slot(DocumentImpl& doc, dom::Node const* node);
+// invalidate_dom_weak_slot, then releases an element's style slot.
+void invalidate_dom_node_on_destroy(DocumentImpl& doc, dom::Node* node);
+// The same for the node and every descendant, in pre-order; null does nothing.
+void invalidate_dom_subtree_on_destroy(DocumentImpl& doc, dom::Node* node);
+
+// A handle for the element, creating its slot when it has none; invalid when memory ran out.
+DomHandle weak_handle_for_element(DocumentImpl& doc, dom::Element* element);
+bool weak_handle_valid(DocumentImpl const& doc, DomHandle handle);
+// Clears every slot's node and advances its generation: every handle issued so far dies.
+void invalidate_all_weak_slots(DocumentImpl& doc);
+
+}  // namespace quorvex::detail

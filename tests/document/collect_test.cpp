@@ -1,0 +1,174 @@
+// Block collection: golden dumps of small pages, then the rules that the dumps do not show.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "block_dump.hpp"
+#include "doc_helpers.hpp"
+#include "framework/document/rebuild.hpp"
+#include "framework/document/style_rules.hpp"
+
+namespace {
+
+using namespace quorvex::detail;
+using namespace quorvex::detail::test;
+using quorvex::Block;
+using quorvex::Document;
+using CS = ComputedStyle;
+
+// ---- golden dumps ----
+
+class BlockGolden : public ::testing::TestWithParam<char const*> {};
+
+TEST_P(BlockGolden, MatchesTheDump) {
+  std::string base = data_path(std::string("document/blocks/") + GetParam());
+  Document doc;
+  doc.set_html(read_file(base + ".html"));
+  std::string actual = dump_blocks(doc.impl());
+  EXPECT_EQ(check_preorder(doc.impl().blocks), "");
+  if (std::getenv("QUORVEX_UPDATE_GOLDENS")) {
+    std::ofstream(base + ".txt", std::ios::binary) << actual;
+    return;
+  }
+  EXPECT_EQ(actual, read_file(base + ".txt"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, BlockGolden,
+                         ::testing::Values("one_word", "inline_flattened", "span_with_em", "em_with_span",
+                                           "display_none_closes_run", "svg_leaf", "controls", "generated_text",
+                                           "generated_box", "flattened_generated", "flex_items",
+                                           "float_and_block_close_run", "text_processing"));
+
+// ---- rules beyond the dumps ----
+
+TEST(Collection, AnEmptyPageHasNoBlocksAndTheBodyStyleAsRoot) {
+  Document doc;
+  doc.set_html("");
+  auto& d = doc.impl();
+  EXPECT_TRUE(d.blocks.empty());
+  ASSERT_TRUE(d.dom && d.dom->body());
+  EXPECT_EQ(d.root_style.animated.color, 0x1f2328ffu);  // the user-agent body colour
+  EXPECT_EQ(d.root_style.computed.font_size, 16);
+}
+
+TEST(Collection, BlocksNameTheirElementsThroughTheStore) {
+  Document doc;
+  doc.set_html("<div id=d class='a  b' title=t>x</div><p id=p>one <span id=s>two</span></p>");
+  auto& d = doc.impl();
+  int32_t div = block_of(doc, "d");
+  ASSERT_GE(div, 0);
+  EXPECT_EQ(d.blocks[size_t(div)].classes, (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(d.blocks[size_t(div)].attrs.size(), 3u);
+  EXPECT_EQ(element_for_block(d, div), find_dom_element_by_id(d, "d"));
+  int32_t span = block_of(doc, "s");
+  ASSERT_GE(span, 0);
+  int32_t text = span - 1;  // the owed space before it
+  EXPECT_EQ(d.blocks[size_t(text)].tag, "#text");
+  EXPECT_EQ(element_for_block(d, text), nullptr);
+  EXPECT_EQ(element_for_block_or_ancestor(d, text), find_dom_element_by_id(d, "p"));
+  EXPECT_EQ(block_index_for_element_or_ancestor(d, find_dom_element_by_id(d, "s")->first_child()), span);
+  EXPECT_EQ(element_for_block(d, -1), nullptr);
+  EXPECT_EQ(element_for_block(d, int32_t(d.blocks.size())), nullptr);
+  // Every element block's slot holds its style, written.
+  for (Block const& b : d.blocks) EXPECT_EQ(d.style_store.dirty(b.element) & kDirtyUnwritten, b.inline_run ? 1 : 0);
+}
+
+TEST(Collection, IdLookupPrefersBlocksAndDoesNotSearchForAGoneElement) {
+  Document doc;
+  doc.set_html("<div id=a>x</div>");
+  auto& d = doc.impl();
+  quorvex::dom::Element* a = find_dom_element_by_id(d, "a");
+  ASSERT_TRUE(a);
+  quorvex::dom::destroy(a);  // its block stays until the next rebuild
+  EXPECT_EQ(find_dom_element_by_id(d, "a"), nullptr);
+}
+
+TEST(Collection, NonBlockTagsGetBlocksUnlessFlattened) {
+  Document doc;
+  doc.set_html(
+      "<p><b id=mid style='vertical-align:middle'>m</b> <pre id=pre>x</pre><q id=q>quoted</q></p>"
+      "<section><article id=art>a</article></section>");
+  auto& d = doc.impl();
+  int32_t mid = block_of(doc, "mid");
+  ASSERT_GE(mid, 0);  // inline but not on the baseline: a block in the run
+  EXPECT_TRUE(d.blocks[size_t(d.blocks[size_t(mid)].parent)].inline_run);
+  EXPECT_EQ(d.blocks[size_t(mid) + 2].text, "m");  // its own run and text inside it
+  EXPECT_EQ(d.blocks[size_t(mid) + 1].parent, mid);
+  EXPECT_GE(block_of(doc, "pre"), 0);  // not named by the user-agent sheet: block by default
+  EXPECT_GE(block_of(doc, "q"), 0);
+}
+
+TEST(Collection, TextControlsReadTheirLiveState) {
+  Document doc;
+  doc.set_html("<input id=i value=abcd><textarea id=t>one\ntwo</textarea>");
+  auto& d = doc.impl();
+  quorvex::dom::Element* input = find_dom_element_by_id(d, "i");
+  d.text_carets[input] = 10;
+  d.text_values[find_dom_element_by_id(d, "t")] = "live";
+  recollect_blocks_from_current_dom(d);
+  Block const& i = block_by_id(doc, "i");
+  EXPECT_EQ(i.value, "abcd");
+  EXPECT_EQ(i.caret, 4u);
+  EXPECT_EQ(i.selection_start, 4u);
+  EXPECT_EQ(i.selection_end, 4u);
+  Block const& t = block_by_id(doc, "t");
+  EXPECT_EQ(t.value, "live");
+  EXPECT_EQ(t.text, "live");
+  EXPECT_TRUE(t.accepts_text);
+}
+
+TEST(Collection, TextAreaValueKeepsLineBreaksUnderPreWrap) {
+  Document doc;
+  doc.set_html("<textarea id=a>one\ntwo</textarea><textarea id=b style='white-space:pre-wrap'>one\ntwo</textarea>");
+  EXPECT_EQ(block_by_id(doc, "a").value, "one two");
+  EXPECT_EQ(block_by_id(doc, "b").value, "one\ntwo");
+}
+
+TEST(Collection, InlineColumnTracksReplaceTheRuleFillsEvenWithNone) {
+  Document doc;
+  doc.set_html(
+      "<style>.g{display:grid;grid-template-columns:100px 1fr}</style>"
+      "<div id=a class=g>a</div><div id=b class=g style='grid-template-columns:10%'>b</div>"
+      "<div id=c style='display:grid;grid-template-columns:repeat(3, 20px)'>c</div>");
+  EXPECT_EQ(block_by_id(doc, "a").grid_track_count, 2);
+  EXPECT_EQ(block_by_id(doc, "a").grid_tracks[0].px, 100);
+  EXPECT_EQ(block_by_id(doc, "b").grid_track_count, 0);
+  EXPECT_EQ(block_by_id(doc, "c").grid_track_count, 3);
+}
+
+TEST(Collection, InlineCursorAndResizeReachTheStoredStyle) {
+  Document doc;
+  doc.set_html("<div id=a style='cursor: pointer; resize: vertical'>x</div><textarea id=t></textarea>");
+  EXPECT_EQ(computed_of(doc, "a").cursor, CS::Cursor::Pointer);
+  EXPECT_EQ(computed_of(doc, "a").resize, CS::Resize::Vertical);
+  EXPECT_EQ(computed_of(doc, "t").resize, CS::Resize::Both);  // the user-agent sheet
+}
+
+TEST(Collection, RuleFillsSetTheFontFamily) {
+  Document doc;
+  doc.set_html("<style>.mono{font-family:'JetBrains Mono', monospace}</style><p id=p class=mono>x</p><p id=q>y</p>");
+  auto& d = doc.impl();
+  EXPECT_NE(d.style_store.font_family_of(computed_of(doc, "p").font_family).find("JetBrains Mono"), std::string::npos);
+  EXPECT_EQ(computed_of(doc, "q").font_family, d.root_style.computed.font_family);
+}
+
+TEST(Collection, RunJustificationFollowsTextAlign) {
+  Document doc;
+  doc.set_html("<p id=p style='text-align:right'>x</p>");
+  auto& d = doc.impl();
+  int32_t p = block_of(doc, "p");
+  ASSERT_TRUE(d.blocks[size_t(p + 1)].inline_run);
+  EXPECT_EQ(d.style_store.computed(d.blocks[size_t(p + 1)].element).justify_content, CS::JustifyContent::End);
+}
+
+TEST(Collection, UppercaseTextBlocksCarryTheTransformInTheirStyle) {
+  Document doc;
+  doc.set_html("<p style='text-transform:uppercase'>a</p>");
+  auto& d = doc.impl();
+  Block const& text = d.blocks.back();
+  ASSERT_EQ(text.tag, "#text");
+  EXPECT_EQ(text.text, "A");
+  EXPECT_EQ(d.style_store.computed(text.element).text_transform, CS::TextTransform::Uppercase);
+}
+
+}  // namespace

@@ -1,0 +1,38 @@
+// Shared helpers of the document tests: loading pages, finding elements and blocks, and the
+// test data folder.
+#pragma once
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "framework/document/blocks.hpp"
+#include "quorvex/document.hpp"
+
+namespace quorvex::detail::test {
+
+inline std::string read_file(std::string const& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+inline std::string data_path(std::string const& relative) { return std::string(QUORVEX_TEST_DATA) + "/" + relative; }
+
+// The block of the element with this id, or -1.
+inline int32_t block_of(Document& doc, std::string_view id) {
+  return block_index_for_exact_element(doc.impl(), find_dom_element_by_id(doc.impl(), id));
+}
+
+inline Block const& block_by_id(Document& doc, std::string_view id) {
+  static Block const none;
+  int32_t i = block_of(doc, id);
+  return i >= 0 ? doc.impl().blocks[size_t(i)] : none;
+}
+
+inline ComputedStyle const& computed_of(Document& doc, std::string_view id) {
+  return doc.impl().style_store.computed(block_by_id(doc, id).element);
+}
+
+}  // namespace quorvex::detail::test

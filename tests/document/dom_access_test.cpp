@@ -1,0 +1,160 @@
+// DOM readers, block accessors and the lookups between elements and blocks.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "dom/dom.hpp"
+#include "framework/document/blocks.hpp"
+#include "framework/document/dom_access.hpp"
+
+namespace {
+
+namespace qd = quorvex::dom;
+using namespace quorvex::detail;
+using quorvex::Block;
+using TT = quorvex::detail::ComputedStyle::TextTransform;
+
+struct Page {
+  qd::DocumentPtr doc{qd::Document::create()};
+  explicit Page(std::string_view html) { doc->parse(html); }
+  qd::Element* by_id(std::string_view id) { return find_dom_element_by_id(doc.get(), id); }
+};
+
+Block block_with_attr(std::string name, std::string value) {
+  Block b;
+  b.attrs.emplace_back(std::move(name), std::move(value));
+  return b;
+}
+
+TEST(ClassTokens, SplitOnTabLineFeedAndSpaceOnly) {
+  EXPECT_FALSE(class_tokens_contain("a\fb", "a"));
+  EXPECT_TRUE(class_tokens_contain("a\tb", "a"));
+  EXPECT_TRUE(class_tokens_contain("a\nb", "b"));
+  EXPECT_FALSE(class_tokens_contain("ab", "a"));
+  EXPECT_FALSE(class_tokens_contain("a", ""));
+  EXPECT_FALSE(class_tokens_contain("", "a"));
+  EXPECT_EQ(split_classes("   one   two  "), (std::vector<std::string>{"one", "two"}));
+  EXPECT_TRUE(split_classes("").empty());
+  EXPECT_TRUE(split_classes(" \t\n").empty());
+  EXPECT_EQ(split_classes("x\ry"), (std::vector<std::string>{"x\ry"}));
+}
+
+TEST(BlockAttributes, IntegersAreClampedAndFallBackUnclamped) {
+  struct Case {
+    char const* value;
+    int32_t fallback, min, max, expected;
+  } cases[] = {
+      {"12px", 7, 0, 10, 10}, {"px", 7, 0, 10, 7}, {"-5", 7, 0, 10, 0},  {"", 99, 0, 10, 99},
+      {" 4", 7, 0, 10, 4},    {"+3", 7, 0, 10, 3}, {"3.9", 7, 0, 10, 3}, {"99999999999999999999", 0, 0, 50, 50},
+  };
+  for (auto const& c : cases) {
+    Block b = block_with_attr("n", c.value);
+    EXPECT_EQ(block_attr_int(b, "n", c.fallback, c.min, c.max), c.expected) << c.value;
+  }
+  EXPECT_EQ(block_attr_int(Block{}, "n", 500, 0, 10), 500);  // absent: fallback outside the range
+}
+
+TEST(BlockAttributes, DoublesReadTheLeadingNumber) {
+  EXPECT_DOUBLE_EQ(block_attr_double(block_with_attr("v", "2.5em"), "v", 1), 2.5);
+  EXPECT_DOUBLE_EQ(block_attr_double(block_with_attr("v", "abc"), "v", 1), 1);
+  EXPECT_DOUBLE_EQ(block_attr_double(block_with_attr("v", "-1e2"), "v", 1), -100);
+  EXPECT_EQ(block_attr_value(block_with_attr("v", "x"), "V"), nullptr);  // exact names
+  EXPECT_TRUE(block_has_attr(block_with_attr("v", ""), "v"));
+}
+
+TEST(ElementNumbers, ReadLikeStrtodFromTheFirst47Bytes) {
+  std::string sixty(60, '1');
+  Page p("<div id=a x='3.5e' y='abc' z='" + sixty + "' w='50%' v='50 %' u=' +7'></div>");
+  qd::Element* a = p.by_id("a");
+  ASSERT_TRUE(a);
+  EXPECT_DOUBLE_EQ(elem_attr_num(a, "x", 0), 3.5);
+  EXPECT_DOUBLE_EQ(elem_attr_num(a, "y", -1), -1);
+  EXPECT_DOUBLE_EQ(elem_attr_num(a, "z", 0), std::stod(std::string(47, '1')));
+  EXPECT_DOUBLE_EQ(elem_attr_num(a, "u", 0), 7);
+  EXPECT_DOUBLE_EQ(elem_attr_num(a, "missing", 9), 9);
+  EXPECT_DOUBLE_EQ(attr_number_or_percent(a, "w", 0), 0.5);
+  EXPECT_DOUBLE_EQ(attr_number_or_percent(a, "v", 0), 50);
+  EXPECT_DOUBLE_EQ(attr_number_or_percent(a, "y", 4), 4);
+}
+
+TEST(TextTransform, WorksOnAsciiBytesOnly) {
+  EXPECT_EQ(apply_text_transform("hello world\tfoo bar-baz", TT::Capitalize), "Hello World\tFoo Bar-baz");
+  EXPECT_EQ(apply_text_transform("  two  words", TT::Capitalize), "  Two  Words");
+  EXPECT_EQ(apply_text_transform("abc", TT(9)), "abc");
+  EXPECT_EQ(apply_text_transform("\xC3\xA9t\xC3\xA9", TT::Uppercase), "\xC3\xA9T\xC3\xA9");
+  EXPECT_EQ(apply_text_transform("MiXeD", TT::Lowercase), "mixed");
+  EXPECT_EQ(apply_text_transform("MiXeD", TT::None), "MiXeD");
+}
+
+TEST(BlockTags, AreExactAndCaseSensitive) {
+  for (char const* tag : {"h1", "div", "span", "a", "img", "caption", "figcaption", "label", "td"})
+    EXPECT_TRUE(is_block_tag(tag)) << tag;
+  for (char const* tag : {"SPAN", "body", "b", "em", "pre", "svg", ""}) EXPECT_FALSE(is_block_tag(tag)) << tag;
+}
+
+TEST(DomReaders, AttributesTagsAndSiblings) {
+  Page p("<div id=a class='x y' data-k='' title=t><i>1</i>text<b>2</b><!--c--><u>3</u></div>");
+  qd::Element* a = p.by_id("a");
+  ASSERT_TRUE(a);
+  EXPECT_EQ(tag_name(a), "div");
+  EXPECT_EQ(tag_view(a), "div");
+  EXPECT_EQ(attr_string(a, "title"), "t");
+  EXPECT_EQ(attr_view(a, "data-k").data(), nullptr);  // empty value reads as absent
+  EXPECT_TRUE(has_attr(a, "data-k"));
+  EXPECT_EQ(element_attrs(a), (AttrPairs{{"id", "a"}, {"class", "x y"}, {"data-k", ""}, {"title", "t"}}));
+  EXPECT_TRUE(element_attrs(nullptr).empty());
+  qd::Element* b = a->first_child()->next_sibling()->next_sibling()->as_element();
+  ASSERT_TRUE(b);
+  EXPECT_EQ(tag_view(previous_element_sibling(b)), "i");
+  EXPECT_EQ(tag_view(next_element_sibling(b)), "u");
+  EXPECT_EQ(parent_element(b), a);
+  EXPECT_EQ(parent_element(nullptr), nullptr);
+  EXPECT_TRUE(element_has_element_child(a));
+  EXPECT_FALSE(element_has_element_child(b));
+  EXPECT_FALSE(node_is_collapsible_whitespace(b));
+}
+
+TEST(DomReaders, CollapsibleWhitespaceIsNonEmptyWhiteText) {
+  Page p("<div id=a> \t\n</div><div id=b>x </div><div id=c></div>");
+  p.by_id("c")->set_text_content("\v\f");  // vertical tab counts too
+  EXPECT_TRUE(node_is_collapsible_whitespace(p.by_id("a")->first_child()));
+  EXPECT_FALSE(node_is_collapsible_whitespace(p.by_id("b")->first_child()));
+  EXPECT_TRUE(node_is_collapsible_whitespace(p.by_id("c")->first_child()));
+  EXPECT_FALSE(node_is_collapsible_whitespace(nullptr));
+}
+
+TEST(DomLookups, IdClassAndWidgetName) {
+  Page p(
+      "<div id=outer data-qvx-name=panel class='box'><section><p id=inner data-qvx-name=''>x</p>"
+      "<span class='a box-2'>y</span></section></div>");
+  qd::Element* inner = p.by_id("inner");
+  ASSERT_TRUE(inner);
+  EXPECT_EQ(find_dom_element_by_id(p.doc.get(), ""), nullptr);
+  EXPECT_EQ(widget_name_for_element(inner), "inner");  // empty name: the id
+  qd::Element* section = parent_element(inner);
+  EXPECT_EQ(widget_name_for_element(section), "panel");  // no name or id: the parent's name
+  qd::Element* span = next_element_sibling(inner);
+  EXPECT_EQ(nearest_ancestor_with_class(span, "box"), p.by_id("outer"));
+  EXPECT_EQ(nearest_ancestor_with_class(span, "a"), span);
+  EXPECT_EQ(nearest_ancestor_with_class(span, "none"), nullptr);
+  EXPECT_EQ(widget_name_for_element(nullptr), "");
+}
+
+TEST(BlockListWalks, NearestBlockWithTagFollowsParents) {
+  quorvex::BlockList blocks(4);
+  blocks[0].tag = "div";
+  blocks[1].tag = "";  // an inline run
+  blocks[1].parent = 0;
+  blocks[2].tag = "#text";
+  blocks[2].parent = 1;
+  blocks[3].tag = "span";
+  blocks[3].parent = 1;
+  EXPECT_EQ(nearest_block_with_tag(blocks, -1, "div"), -1);
+  EXPECT_EQ(nearest_block_with_tag(blocks, 3, "span"), 3);
+  EXPECT_EQ(nearest_block_with_tag(blocks, 2, "div"), 0);
+  EXPECT_EQ(nearest_block_with_tag(blocks, 2, ""), 1);
+  EXPECT_EQ(nearest_block_with_tag(blocks, 2, "p"), -1);
+  EXPECT_EQ(nearest_block_with_tag(blocks, 9, "div"), -1);
+}
+
+}  // namespace

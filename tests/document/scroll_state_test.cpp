@@ -1,0 +1,103 @@
+// Scroll positions carried across rebuilds: snapshot and restore scoring.
+#include <gtest/gtest.h>
+
+#include "framework/document/blocks.hpp"
+#include "framework/document/scroll_state.hpp"
+#include "quorvex/document.hpp"
+
+namespace {
+
+using namespace quorvex::detail;
+using quorvex::Block;
+
+Block make_block(std::string tag, std::string id = {}, std::string name = {}, int32_t scroll = 0) {
+  Block b;
+  b.tag = std::move(tag);
+  b.id = std::move(id);
+  if (!name.empty()) b.attrs.emplace_back("data-qvx-name", std::move(name));
+  b.scroll_y = scroll;
+  return b;
+}
+
+TEST(ScrollSnapshot, RecordsOnlyScrolledBlocksInOrder) {
+  quorvex::Document doc;
+  auto& d = doc.impl();
+  d.blocks.push_back(make_block("div", "a", "", 0));
+  d.blocks.push_back(make_block("div", "b", "list", 30));
+  d.blocks.push_back(make_block("ul", "", "", -4));
+  d.blocks.push_back(make_block("ul", "c", "", 7));
+  auto snap = snapshot_scroll_state(d, true);
+  ASSERT_EQ(snap.size(), 2u);
+  EXPECT_EQ(snap[0].id, "b");
+  EXPECT_EQ(snap[0].name, "list");
+  EXPECT_EQ(snap[0].tag, "div");
+  EXPECT_EQ(snap[0].scroll_y, 30);
+  EXPECT_EQ(snap[0].element, nullptr);  // no element behind a hand-made block
+  EXPECT_EQ(snap[1].id, "c");
+}
+
+TEST(ScrollRestore, ANamedBlockGetsItsOffsetBackWhereverItMoved) {
+  quorvex::Document doc;
+  auto& d = doc.impl();
+  std::vector<ScrollStateEntry> snap = {{nullptr, "", "feed", "div", 120}};
+  d.blocks.push_back(make_block("div", "new1"));
+  d.blocks.push_back(make_block("p"));
+  d.blocks.push_back(make_block("div", "", "feed"));
+  restore_scroll_state(d, snap);
+  EXPECT_EQ(d.blocks[0].scroll_y, 0);
+  EXPECT_EQ(d.blocks[2].scroll_y, 120);
+}
+
+TEST(ScrollRestore, EqualScoresGoToTheEarliestEntryAndEachEntryOnce) {
+  quorvex::Document doc;
+  auto& d = doc.impl();
+  std::vector<ScrollStateEntry> snap = {{nullptr, "x", "", "div", 10}, {nullptr, "x", "", "div", 20}};
+  d.blocks.push_back(make_block("div", "x"));
+  d.blocks.push_back(make_block("div", "x"));
+  d.blocks.push_back(make_block("div", "x"));
+  restore_scroll_state(d, snap);
+  EXPECT_EQ(d.blocks[0].scroll_y, 10);
+  EXPECT_EQ(d.blocks[1].scroll_y, 20);
+  EXPECT_EQ(d.blocks[2].scroll_y, 0);
+}
+
+TEST(ScrollRestore, ScoresRankElementOverNameOverIdAndTagBreaksTies) {
+  quorvex::Document doc;
+  doc.set_html("<div id=pane></div>");
+  auto& d = doc.impl();
+  quorvex::dom::Element* pane = find_dom_element_by_id(d, "pane");
+  ASSERT_TRUE(pane);
+  // Element (105) beats an earlier name match (85).
+  std::vector<ScrollStateEntry> snap = {{nullptr, "", "side", "div", 5}, {pane, "", "", "div", 9}};
+  Block b = make_block("div", "pane", "side");
+  b.element = d.style_store.acquire(pane);
+  d.blocks.push_back(std::move(b));
+  restore_scroll_state(d, snap);
+  EXPECT_EQ(d.blocks[0].scroll_y, 9);
+
+  // Same id, other tag (70) loses against same id and tag (75) even when it comes first.
+  d.blocks.clear();
+  snap = {{nullptr, "x", "", "span", 1}, {nullptr, "x", "", "div", 2}};
+  d.blocks.push_back(make_block("div", "x"));
+  restore_scroll_state(d, snap);
+  EXPECT_EQ(d.blocks[0].scroll_y, 2);
+
+  // A different tag still matches, with 5 points less.
+  d.blocks.clear();
+  snap = {{nullptr, "x", "", "", 3}};
+  d.blocks.push_back(make_block("div", "x"));
+  restore_scroll_state(d, snap);
+  EXPECT_EQ(d.blocks[0].scroll_y, 3);
+}
+
+TEST(ScrollRestore, NothingMatchesNothingChanges) {
+  quorvex::Document doc;
+  auto& d = doc.impl();
+  d.blocks.push_back(make_block("div", "a", "", 4));
+  restore_scroll_state(d, {{nullptr, "b", "", "div", 50}});
+  EXPECT_EQ(d.blocks[0].scroll_y, 4);
+  restore_scroll_state(d, {});
+  EXPECT_EQ(d.blocks[0].scroll_y, 4);
+}
+
+}  // namespace

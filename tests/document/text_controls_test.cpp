@@ -1,0 +1,153 @@
+// Text of DOM subtrees, text controls and the attribute fields of a block.
+#include <gtest/gtest.h>
+
+#include "framework/document/blocks.hpp"
+#include "framework/document/element_text.hpp"
+#include "framework/document/text_controls.hpp"
+#include "quorvex/document.hpp"
+
+namespace {
+
+namespace qd = quorvex::dom;
+using namespace quorvex::detail;
+using quorvex::Block;
+using WS = ComputedStyle::WhiteSpace;
+
+struct Loaded {
+  quorvex::Document doc;
+  explicit Loaded(std::string_view html) { doc.set_html(html); }
+  qd::Element* by_id(std::string_view id) { return find_dom_element_by_id(doc.impl(), id); }
+};
+
+TEST(NodeText, WhiteSpaceProcessing) {
+  Loaded p("<div id=a>\n  two \t words\r\nand\rmore  </div>");
+  qd::Element* a = p.by_id("a");
+  EXPECT_EQ(node_text(a, WS::Normal), "two words and more");
+  EXPECT_EQ(node_text(a, WS::NoWrap), "two words and more");
+  EXPECT_EQ(node_text(a, WS::Pre), "\n  two   words\nand\nmore  ");
+  EXPECT_EQ(node_text(a, WS::PreLine), node_text(a, WS::PreWrap));
+  EXPECT_EQ(node_text(nullptr, WS::Normal), "");
+}
+
+TEST(SelectText, TheSelectedDirectOptionElseTheFirst) {
+  Loaded p(
+      "<select id=a><option>one</option><option selected> two </option></select>"
+      "<select id=b><optgroup><option selected>x</option></optgroup></select>"
+      "<select id=c><option> first </option><option>second</option></select>");
+  EXPECT_EQ(select_display_text(p.by_id("a")), "two");
+  EXPECT_EQ(select_display_text(p.by_id("b")), "");
+  EXPECT_EQ(select_display_text(p.by_id("c")), "first");
+}
+
+TEST(TextControls, InputTypesThatTakeText) {
+  for (char const* type : {"", "text", "search", "email", "url", "tel", "password", "number"})
+    EXPECT_TRUE(input_type_accepts_text(type)) << type;
+  for (char const* type : {"checkbox", "radio", "range", "button", "Text", "date"})
+    EXPECT_FALSE(input_type_accepts_text(type)) << type;
+}
+
+TEST(TextControls, PasswordsShowOneBulletPerCharacter) {
+  Block b;
+  b.tag = "input";
+  b.type = "password";
+  EXPECT_EQ(text_control_display_value(b, "h\xC3\xA9!"), "\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2");
+  EXPECT_EQ(text_control_display_value(b, ""), "");
+  b.type = "text";
+  EXPECT_EQ(text_control_display_value(b, "abc"), "abc");
+}
+
+TEST(TextControls, RecordedCaretAndSelectionAreClampedToTheValue) {
+  Loaded p("<input id=i value=abcd>");
+  qd::Element* input = p.by_id("i");
+  auto& d = p.doc.impl();
+  Block b;
+  fill_text_control_state(d, input, b, "abcd");
+  EXPECT_EQ(b.value, "abcd");
+  EXPECT_EQ(b.caret, 4u);  // none recorded: the end
+  d.text_carets[input] = 10;
+  fill_text_control_state(d, input, b, "abcd");
+  EXPECT_EQ(b.caret, 4u);
+  EXPECT_EQ(b.selection_start, 4u);
+  EXPECT_EQ(b.selection_end, 4u);
+  d.text_values[input] = "live!";
+  d.text_selections[input] = {1, 99};
+  d.text_carets[input] = 2;
+  fill_text_control_state(d, input, b, "abcd");
+  EXPECT_EQ(b.value, "live!");
+  EXPECT_EQ(b.caret, 2u);
+  EXPECT_EQ(b.selection_start, 1u);
+  EXPECT_EQ(b.selection_end, 5u);
+}
+
+TEST(TextControls, CompositionIsSplicedAtTheCaret) {
+  Loaded p("<input id=i><input id=j>");
+  auto& d = p.doc.impl();
+  Block b;
+  b.tag = "input";
+  b.value = "abcd";
+  b.caret = 2;
+  b.text = "abcd";
+  b.showing_placeholder = true;
+  splice_composition_display(d, p.by_id("i"), b);  // no composition: nothing
+  EXPECT_EQ(b.text, "abcd");
+  d.composition.element = p.by_id("i");
+  d.composition.preedit = "XY";
+  splice_composition_display(d, p.by_id("j"), b);  // another element: nothing
+  EXPECT_EQ(b.text, "abcd");
+  splice_composition_display(d, p.by_id("i"), b);
+  EXPECT_EQ(b.text, "abXYcd");
+  EXPECT_EQ(d.composition.composed, "abXYcd");
+  EXPECT_FALSE(b.showing_placeholder);
+}
+
+TEST(TextControls, UserTextAreaSizeOverridesPositiveAxesOnly) {
+  Loaded p("<textarea id=t></textarea>");
+  auto& d = p.doc.impl();
+  qd::Element* t = p.by_id("t");
+  ResolvedStyle style;
+  style.computed.width = 10;
+  style.computed.width_percent = 5000;
+  style.computed.height = 20;
+  apply_user_textarea_size(d, t, style);  // nothing recorded
+  EXPECT_EQ(style.computed.width, 10);
+  d.user_textarea_sizes[t] = {300, 0};
+  apply_user_textarea_size(d, t, style);
+  EXPECT_EQ(style.computed.width, 300);
+  EXPECT_EQ(style.computed.width_percent, -1);
+  EXPECT_EQ(style.computed.height, 20);
+  d.user_textarea_sizes[t] = {0, 120};
+  style.computed.height_percent = 50;
+  apply_user_textarea_size(d, t, style);
+  EXPECT_EQ(style.computed.height, 120);
+  EXPECT_EQ(style.computed.height_percent, ComputedStyle::kNoHeightPercent);
+}
+
+TEST(BlockMetadata, RefreshRereadsTheAttributeFields) {
+  Loaded p("<input id=i type=checkbox class='a b' checked disabled role=switch><div id=d class=x title=t>x</div>");
+  Block input;
+  input.tag = "input";
+  input.accepts_text = true;
+  input.text = "kept";
+  refresh_block_metadata_from_element(input, p.by_id("i"));
+  EXPECT_EQ(input.id, "i");
+  EXPECT_EQ(input.classes, (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(input.type, "checkbox");
+  EXPECT_EQ(input.role, "switch");
+  EXPECT_TRUE(input.checked);
+  EXPECT_TRUE(input.disabled);
+  EXPECT_FALSE(input.accepts_text);
+  EXPECT_EQ(input.text, "kept");
+
+  Block div;
+  div.tag = "div";
+  div.text = "x";
+  refresh_block_metadata_from_element(div, p.by_id("d"));
+  EXPECT_EQ(div.id, "d");
+  EXPECT_EQ(div.attrs.size(), 3u);
+  EXPECT_FALSE(div.accepts_text);
+  EXPECT_EQ(div.placeholder, "");
+  refresh_block_metadata_from_element(div, nullptr);  // nothing
+  EXPECT_EQ(div.id, "d");
+}
+
+}  // namespace

@@ -1,0 +1,167 @@
+// Weak DOM handles and the DOM lifetime hooks.
+#include <gtest/gtest.h>
+
+#include "framework/document/blocks.hpp"
+#include "framework/document/weak_handles.hpp"
+#include "quorvex/document.hpp"
+
+namespace {
+
+namespace qd = quorvex::dom;
+using quorvex::Document;
+using quorvex::DomHandle;
+using namespace quorvex::detail;
+
+qd::Element* element(Document& doc, std::string_view id) { return find_dom_element_by_id(doc.impl(), id); }
+
+TEST(WeakHandles, OneElementHasOneHandle) {
+  Document doc;
+  doc.set_html("<p id=a>x</p><p id=b>y</p>");
+  DomHandle a1 = doc.weak_handle_for_id("a");
+  DomHandle a2 = doc.weak_handle_for_id("a");
+  DomHandle b = doc.weak_handle_for_id("b");
+  EXPECT_EQ(a1, a2);
+  EXPECT_EQ(a1.document_id, doc.id());
+  EXPECT_EQ(a1.node_slot, 1u);
+  EXPECT_EQ(a1.generation, 1u);
+  EXPECT_EQ(b.node_slot, 2u);
+  EXPECT_TRUE(doc.weak_handle_valid(a1));
+  EXPECT_TRUE(doc.weak_handle_valid(b));
+}
+
+TEST(WeakHandles, RemovalInvalidatesAndAFreedSlotIsReusedWithANewGeneration) {
+  Document doc;
+  doc.set_html("<p id=a>x</p><p id=b>y</p>");
+  DomHandle a = doc.weak_handle_for_id("a");
+  qd::Element* pa = element(doc, "a");
+  ASSERT_TRUE(pa);
+  ASSERT_TRUE(pa->remove());
+  EXPECT_FALSE(doc.weak_handle_valid(a));
+  DomHandle b = doc.weak_handle_for_id("b");
+  EXPECT_EQ(b.node_slot, a.node_slot);
+  EXPECT_EQ(b.generation, 2u);
+  EXPECT_TRUE(doc.weak_handle_valid(b));
+  EXPECT_FALSE(doc.weak_handle_valid(a));
+  // The removed element, put back, gets a new slot: its old handle stays dead.
+  doc.impl().dom->body()->append_child(pa);
+  DomHandle again = doc.weak_handle_for_id("a");
+  EXPECT_TRUE(doc.weak_handle_valid(again));
+  EXPECT_NE(again, a);
+  EXPECT_FALSE(doc.weak_handle_valid(a));
+}
+
+TEST(WeakHandles, ALoadInvalidatesEveryOldHandle) {
+  Document doc;
+  doc.set_html("<p id=a>x</p>");
+  DomHandle before = doc.weak_handle_for_id("a");
+  doc.set_html("<p id=a>x</p>");
+  EXPECT_FALSE(doc.weak_handle_valid(before));
+  DomHandle after = doc.weak_handle_for_id("a");
+  EXPECT_TRUE(doc.weak_handle_valid(after));
+  EXPECT_EQ(after.node_slot, before.node_slot);
+  EXPECT_EQ(after.generation, before.generation + 1);
+  EXPECT_EQ(doc.impl().weak_slots.size(), 1u);  // the table keeps its size
+}
+
+TEST(WeakHandles, InvalidHandles) {
+  Document doc;
+  EXPECT_EQ(doc.weak_handle_for_id("a"), DomHandle{});  // no DOM yet
+  doc.set_html("<p id=a>x</p>");
+  EXPECT_EQ(doc.weak_handle_for_id(""), DomHandle{});
+  EXPECT_EQ(doc.weak_handle_for_id("nope"), DomHandle{});
+  DomHandle good = doc.weak_handle_for_id("a");
+  EXPECT_FALSE(doc.weak_handle_valid(DomHandle{}));
+  EXPECT_FALSE(doc.weak_handle_valid({good.document_id, 0, good.generation}));
+  EXPECT_FALSE(doc.weak_handle_valid({good.document_id, 2, good.generation}));
+  EXPECT_FALSE(doc.weak_handle_valid({good.document_id, 1, good.generation + 1}));
+  Document other;
+  other.set_html("<p id=a>x</p>");
+  EXPECT_FALSE(other.weak_handle_valid(good));  // another document's id
+}
+
+TEST(WeakHandles, GenerationsWrapPastZero) {
+  DomWeakSlot slot{nullptr, 0xffffffffu};
+  advance_generation(slot);
+  EXPECT_EQ(slot.generation, 1u);
+  advance_generation(slot);
+  EXPECT_EQ(slot.generation, 2u);
+}
+
+TEST(LifetimeHooks, DestroyingAnElementCancelsOnlyTheDragsThatReferToIt) {
+  Document doc;
+  doc.set_html("<div id=slider></div><div id=other></div><div id=tab></div>");
+  auto& d = doc.impl();
+  qd::Element* slider = element(doc, "slider");
+  qd::Element* tab = element(doc, "tab");
+  d.live_control_drag.control = slider;
+  d.live_control_drag.block = 3;
+  d.tab_drag.tab = tab;
+  d.pressed_menu_item.related = tab;
+  qd::destroy(element(doc, "other"));
+  EXPECT_EQ(d.live_control_drag.control, slider);
+  EXPECT_EQ(d.tab_drag.tab, tab);
+  qd::destroy(slider);
+  EXPECT_EQ(d.live_control_drag.control, nullptr);
+  EXPECT_EQ(d.live_control_drag.block, -1);
+  EXPECT_EQ(d.tab_drag.tab, tab);
+  qd::destroy(tab);
+  EXPECT_EQ(d.tab_drag.tab, nullptr);
+  EXPECT_EQ(d.tab_drag.kind, "panels");
+  EXPECT_EQ(d.pressed_menu_item.related, nullptr);
+}
+
+TEST(LifetimeHooks, RemovalDropsTextControlStateAndSelectLinks) {
+  Document doc;
+  doc.set_html("<input id=i><div id=menu></div><select id=s></select>");
+  auto& d = doc.impl();
+  qd::Element* input = element(doc, "i");
+  qd::Element* menu = element(doc, "menu");
+  qd::Element* select = element(doc, "s");
+  d.text_values[input] = "typed";
+  d.text_carets[input] = 3;
+  d.text_selections[input] = {1, 2};
+  d.user_textarea_sizes[input] = {10, 20};
+  d.select_links[select] = menu;
+  d.select_links[menu] = select;
+  input->remove();
+  EXPECT_TRUE(d.text_values.empty());
+  EXPECT_TRUE(d.text_carets.empty());
+  EXPECT_TRUE(d.text_selections.empty());
+  EXPECT_TRUE(d.user_textarea_sizes.empty());
+  menu->remove();
+  EXPECT_TRUE(d.select_links.empty());  // the entry keyed by it and the one pointing at it
+}
+
+TEST(LifetimeHooks, DestroyReleasesTheStyleSlotAndSubtreeInvalidationReachesDescendants) {
+  Document doc;
+  doc.set_html("<div id=a><p id=b>x</p></div>");
+  auto& d = doc.impl();
+  qd::Element* a = element(doc, "a");
+  qd::Element* b = element(doc, "b");
+  ElementId slot = d.style_store.acquire(b);
+  DomHandle hb = doc.weak_handle_for_id("b");
+  invalidate_dom_subtree_on_destroy(d, a);
+  EXPECT_FALSE(d.style_store.is_current(slot));
+  EXPECT_FALSE(doc.weak_handle_valid(hb));
+  invalidate_dom_subtree_on_destroy(d, nullptr);  // nothing
+}
+
+TEST(LifetimeHooks, HooksInstalledBeforeAreChained) {
+  Document doc;
+  doc.set_html("<div id=a></div>");
+  auto& d = doc.impl();
+  static int removed = 0, destroyed = 0;
+  removed = destroyed = 0;
+  qd::Hooks const original = d.saved_hooks;
+  d.saved_hooks.removed = [](qd::Node*, void* user) { ++*static_cast<int*>(user); };
+  d.saved_hooks.destroyed = [](qd::Node*, void*) { ++destroyed; };
+  d.saved_hooks.user = &removed;
+  qd::Element* a = element(doc, "a");
+  a->remove();
+  EXPECT_EQ(removed, 1);
+  qd::destroy(a);
+  EXPECT_EQ(destroyed, 1);
+  d.saved_hooks = original;
+}
+
+}  // namespace
