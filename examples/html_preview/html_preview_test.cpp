@@ -1,13 +1,13 @@
-// A page styled, laid out and painted by the preview's page model, checked pixel by pixel.
+// A page loaded into a document, laid out by the document layout pass and drawn by the renderer,
+// checked pixel by pixel.
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
 
-#include "gfx/vg_backend.hpp"
+#include "framework/document/document_impl.hpp"
 #include "gl_harness.hpp"
-#include "page_view.hpp"
-#include "vg/text/text_draw.hpp"
+#include "preview_document.hpp"
 
 namespace quorvex::preview {
 namespace {
@@ -15,9 +15,6 @@ namespace {
 using test::color_near;
 using test::Pixels;
 using test::Rgba;
-
-constexpr char kRegular[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-constexpr char kBold[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 
 // Row of a red rounded box (100 px), a green box with a blue border that grows from 150 px,
 // then a line of white text that wraps below them.
@@ -38,30 +35,21 @@ class HtmlPreview : public test::GlTest {
   void SetUp() override {
     GlTest::SetUp();
     if (HasFatalFailure()) return;
-    ctx = vg::Context::create(gfx::create_vg_backend(device()), true);
-    ASSERT_TRUE(ctx) << device().last_error();
-    regular = fonts.add_font_file("sans", kRegular);
-    bold = fonts.add_font_file("sans-bold", kBold);
-    ASSERT_GE(regular, 0) << "DejaVu Sans is not installed (fonts-dejavu-core)";
-    ASSERT_GE(bold, 0);
-    text = std::make_unique<vg::TextRenderer>(*ctx, fonts);
+    renderer.init_gl();
+    ASSERT_TRUE(renderer.ready());
   }
   void TearDown() override {
-    text.reset();
-    ctx.reset();
+    renderer.shutdown();
     GlTest::TearDown();
   }
 
-  Pixels const& render(PageView& page, float width) {
-    page.layout(width, float(height_));
-    vg::ColorF const bg = page.canvas_color();
-    EXPECT_TRUE(begin_target_pass(bg.r, bg.g, bg.b, 1));
-    ctx->begin_frame(float(width_), float(height_), 1.0f);
-    page.paint(*ctx, *text);
-    ctx->end_frame();
-    device().end_pass();
-    device().commit();
-    text->frame_done();
+  Pixels const& render(PreviewDocument& page, int width) {
+    renderer.set_clear_color(page.canvas_color());
+    FrameTarget target;
+    target.width = width;
+    target.height = height_;
+    target.gl_framebuffer = device().gl_name(this->target().framebuffer);
+    renderer.render_to(page, target);
     return read_target();
   }
 
@@ -73,18 +61,14 @@ class HtmlPreview : public test::GlTest {
     return n;
   }
 
-  vg::FontStore fonts;
-  int regular = -1, bold = -1;
-  std::unique_ptr<vg::Context> ctx;
-  std::unique_ptr<vg::TextRenderer> text;
+  Renderer renderer;
 };
 
 constexpr Rgba kCanvas{0x10, 0x20, 0x30, 255}, kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255};
 
 TEST_F(HtmlPreview, BoxesTakeTheirStyledColoursSizesAndPlaces) {
-  PageView page(fonts, regular, bold);
-  std::string error;
-  ASSERT_TRUE(page.load(kPage, error)) << error;
+  PreviewDocument page;
+  page.load(kPage);
   auto const& px = render(page, 300);
   EXPECT_TRUE(color_near(px, 150, 190, kCanvas, 2));  // the body's background fills the canvas
   EXPECT_TRUE(color_near(px, 60, 35, kRed, 2));       // .a: x 10..110, y 10..60
@@ -101,9 +85,8 @@ TEST_F(HtmlPreview, BoxesTakeTheirStyledColoursSizesAndPlaces) {
 }
 
 TEST_F(HtmlPreview, NarrowerViewportWrapsItemsOntoNewLines) {
-  PageView page(fonts, regular, bold);
-  std::string error;
-  ASSERT_TRUE(page.load(kPage, error)) << error;
+  PreviewDocument page;
+  page.load(kPage);
   render(page, 300);
   // 180 px: the green box no longer fits beside the red one and moves to the second line,
   // where it stretches to the whole 160 px content width.
@@ -120,23 +103,21 @@ TEST_F(HtmlPreview, ShippedPageRendersItsHeaderAndCards) {
   ASSERT_TRUE(file.good());
   std::stringstream html;
   html << file.rdbuf();
-  PageView page(fonts, regular, bold);
-  std::string error;
-  ASSERT_TRUE(page.load(html.str(), error)) << error;
-  EXPECT_GT(page.box_count(), 100u);
+  PreviewDocument page;
+  page.load(html.str());
+  EXPECT_GT(page.document().impl().blocks.size(), 100u);
   auto const& px = render(page, 300);
   EXPECT_TRUE(color_near(px, 5, 5, Rgba{0xee, 0xf1, 0xf7, 255}, 2));  // body background, 20 px padding
   Rgba const header = px.at(40, 30);                                  // gradient from #4f46e5
   EXPECT_LT(header.g, 120);
   EXPECT_GT(header.b, 200);
-  EXPECT_GT(page.content_height(), 200.0f);  // taller than the viewport at this width
+  EXPECT_GT(page.content_size().h, 200);  // taller than the viewport at this width
 }
 
 TEST_F(HtmlPreview, EmptyAndTextOnlyPagesLoad) {
   for (char const* html : {"", "just text", "<div><div><span>deep</span></div></div>"}) {
-    PageView page(fonts, regular, bold);
-    std::string error;
-    EXPECT_TRUE(page.load(html, error)) << html << ": " << error;
+    PreviewDocument page;
+    page.load(html);
     auto const& px = render(page, 300);
     EXPECT_TRUE(color_near(px, 290, 190, Rgba{255, 255, 255, 255}, 0)) << html;  // white canvas
   }

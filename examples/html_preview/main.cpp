@@ -1,18 +1,20 @@
-// quorvex_html_preview: an example of the engine libraries working together, without the
-// application shell. The DOM parses an HTML page, the CSS cascade styles it, the flex engine
-// lays it out (text measured with a real font), and the vector core with its text renderer
-// paints it through the OpenGL back end into an SDL window.
+// quorvex_html_preview: an HTML page through the library's one pipeline, without the application
+// shell. The document model parses the page and builds its block list, the style engine styles
+// it, the document layout pass lays it out (text measured by the renderer's painter), and the
+// renderer paints it through the OpenGL back end into an SDL window.
 //
 //   quorvex_html_preview [page.html] [--screenshot out.png] [--frames N] [--size WxH]
 //
 // --screenshot renders one frame offscreen, writes it as a PNG and exits; --frames exits after
 // N frames. The window re-lays the page out whenever it is resized; the mouse wheel scrolls a
-// page taller than the window.
+// page taller than the window. With QUORVEX_LAYOUT_DUMP set, every layout of the page prints its
+// boxes to standard error (one line per block), to compare with a browser's.
 #include <SDL.h>
 
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -21,9 +23,8 @@
 
 #include "gfx/driver_modules.hpp"
 #include "gfx/gfx.hpp"
-#include "gfx/vg_backend.hpp"
-#include "page_view.hpp"
-#include "vg/text/text_draw.hpp"
+#include "preview_document.hpp"
+#include "quorvex/renderer.hpp"
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -41,9 +42,6 @@ using namespace quorvex;
 extern "C" char const* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
 
 namespace {
-
-constexpr char kRegularFont[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-constexpr char kBoldFont[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 
 struct Options {
   std::string page = QUORVEX_PREVIEW_DEFAULT_PAGE;
@@ -85,41 +83,67 @@ bool parse_options(int argc, char** argv, Options& o, std::string& error) {
   return true;
 }
 
-// One frame of the page into the pass target of `pixel_w` x `pixel_h` device pixels.
-void render(gfx::Device& device, gfx::PassDesc pass, vg::Context& ctx, vg::TextRenderer& text, preview::PageView& page,
-            int width, int height, float pixel_ratio, float scroll_y = 0) {
-  page.layout(float(width), float(height));
-  vg::ColorF const bg = page.canvas_color();
-  pass.clear_color[0] = bg.r, pass.clear_color[1] = bg.g, pass.clear_color[2] = bg.b, pass.clear_color[3] = 1;
-  device.begin_pass(pass);
-  ctx.begin_frame(float(width), float(height), pixel_ratio);
-  page.paint(ctx, text, scroll_y);
-  ctx.end_frame();
-  device.end_pass();
-  device.commit();
-  text.frame_done();
+// One frame of the page into the framebuffer `gl_framebuffer` (0: the window) of `pixel_w` x
+// `pixel_h` device pixels, `width` CSS px wide.
+void render(Renderer& renderer, preview::PreviewDocument& page, int width, int pixel_w, int pixel_h,
+            uint32_t gl_framebuffer = 0) {
+  renderer.set_clear_color(page.canvas_color());
+  FrameTarget target;
+  target.width = pixel_w;
+  target.height = pixel_h;
+  target.dpr = width > 0 ? float(pixel_w) / float(width) : 1.0f;
+  target.gl_framebuffer = gl_framebuffer;
+  renderer.render_to(page, target);
 }
 
-int screenshot(gfx::Device& device, vg::Context& ctx, vg::TextRenderer& text, preview::PageView& page,
-               Options const& o) {
-  gfx::Texture color = device.make_texture({.width = o.width, .height = o.height, .label = "preview-color"});
-  gfx::Texture ds = device.make_texture(
+int screenshot(Renderer& renderer, preview::PreviewDocument& page, Options const& o) {
+  std::string_view device_error;
+  std::unique_ptr<gfx::Device> device = gfx::Device::create({}, &device_error);
+  if (!device) return fail("cannot make an offscreen target: " + std::string(device_error));
+  gfx::Texture color = device->make_texture({.width = o.width, .height = o.height, .label = "preview-color"});
+  gfx::Texture ds = device->make_texture(
       {.width = o.width, .height = o.height, .format = gfx::PixelFormat::Depth24Stencil8, .label = "preview-ds"});
-  gfx::Framebuffer fb = device.make_framebuffer({.color = color, .depth_stencil = ds, .label = "preview"});
-  if (!gfx::is_set(fb)) return fail("cannot make an offscreen target: " + std::string(device.last_error()));
-  gfx::PassDesc pass;
-  pass.framebuffer = fb;
-  render(device, pass, ctx, text, page, o.width, o.height, 1.0f);
+  gfx::Framebuffer fb = device->make_framebuffer({.color = color, .depth_stencil = ds, .label = "preview"});
+  if (!gfx::is_set(fb)) return fail("cannot make an offscreen target: " + std::string(device->last_error()));
+  render(renderer, page, o.width, o.width, o.height, device->gl_name(fb));
   std::vector<uint8_t> rgba(size_t(o.width) * size_t(o.height) * 4);
-  bool const read = device.read_pixels(fb, 0, 0, o.width, o.height, rgba.data());
-  device.destroy(fb);
-  device.destroy(ds);
-  device.destroy(color);
-  if (!read) return fail("cannot read the frame back: " + std::string(device.last_error()));
+  bool const read = device->read_pixels(fb, 0, 0, o.width, o.height, rgba.data());
+  device->destroy(fb);
+  device->destroy(ds);
+  device->destroy(color);
+  if (!read) return fail("cannot read the frame back: " + std::string(device->last_error()));
   if (!stbi_write_png(o.screenshot.c_str(), o.width, o.height, 4, rgba.data(), o.width * 4))
     return fail("cannot write " + o.screenshot);
   std::printf("wrote %s (%dx%d)\n", o.screenshot.c_str(), o.width, o.height);
   return 0;
+}
+
+// Frames until the window closes (or `o.frames` were shown); drawn only when something changed.
+void run_window(SDL_Window* window, Renderer& renderer, preview::PreviewDocument& page, Options const& o) {
+  bool dirty = true;
+  for (int frame = 0; o.frames == 0 || frame < o.frames;) {
+    SDL_Event ev;
+    bool quit = false;
+    bool const wait = !dirty && o.frames == 0;
+    for (bool got = wait ? SDL_WaitEventTimeout(&ev, 500) : SDL_PollEvent(&ev); got; got = SDL_PollEvent(&ev)) {
+      if (ev.type == SDL_QUIT || (ev.type == SDL_KEYDOWN && ev.key.keysym.sym == SDLK_ESCAPE)) quit = true;
+      if (ev.type == SDL_WINDOWEVENT) dirty = true;
+      if (ev.type == SDL_MOUSEWHEEL) {
+        page.scroll_by(-float(ev.wheel.y) * 48.0f);
+        dirty = true;
+      }
+    }
+    if (quit) break;
+    if (!dirty && o.frames == 0) continue;
+    int w, h, pw, ph;
+    SDL_GetWindowSize(window, &w, &h);
+    (void)h;
+    SDL_GL_GetDrawableSize(window, &pw, &ph);
+    render(renderer, page, w, pw, ph);
+    SDL_GL_SwapWindow(window);
+    dirty = false;
+    ++frame;
+  }
 }
 
 int run(Options const& o) {
@@ -127,18 +151,8 @@ int run(Options const& o) {
   if (!file) return fail("cannot open " + o.page);
   std::stringstream html;
   html << file.rdbuf();
-
-  vg::FontStore fonts;
-  int const regular = fonts.add_font_file("sans", kRegularFont);
-  int const bold = fonts.add_font_file("sans-bold", kBoldFont);
-  if (regular < 0 || bold < 0)
-    return fail(std::string("cannot load DejaVu Sans from ") + (regular < 0 ? kRegularFont : kBoldFont) +
-                " (install fonts-dejavu-core: bash scripts/setup.sh)");
-  fonts.add_fallback(bold, regular);
-
-  preview::PageView page(fonts, regular, bold);
-  std::string error;
-  if (!page.load(html.str(), error)) return fail(o.page + ": " + error);
+  preview::PreviewDocument page;
+  page.load(html.str(), std::filesystem::path(o.page).parent_path().string());
 
   // The GL driver stays loaded until exit, so leak checks can see (and name) what it keeps.
   gfx::ModuleList const modules_before_gl = gfx::loaded_modules();
@@ -161,51 +175,17 @@ int run(Options const& o) {
   } else {
     gfx::keep_modules_loaded_since(modules_before_gl);
     SDL_GL_SetSwapInterval(1);
-    std::string_view device_error;
-    std::unique_ptr<gfx::Device> device = gfx::Device::create({}, &device_error);
-    std::unique_ptr<vg::Context> ctx = device ? vg::Context::create(gfx::create_vg_backend(*device), true) : nullptr;
-    if (!ctx) {
-      status = fail("cannot start the renderer: " + std::string(device ? device->last_error() : device_error));
-    } else {
-      vg::TextRenderer text(*ctx, fonts);
-      if (offscreen) {
-        status = screenshot(*device, *ctx, text, page, o);
-      } else {
-        bool dirty = true;
-        float scroll = 0;  // the mouse wheel scrolls pages taller than the window
-        for (int frame = 0; o.frames == 0 || frame < o.frames;) {
-          SDL_Event ev;
-          // Redraw only when something changed, unless frames are being counted.
-          bool quit = false;
-          bool const wait = !dirty && o.frames == 0;
-          for (bool got = wait ? SDL_WaitEventTimeout(&ev, 500) : SDL_PollEvent(&ev); got; got = SDL_PollEvent(&ev)) {
-            if (ev.type == SDL_QUIT || (ev.type == SDL_KEYDOWN && ev.key.keysym.sym == SDLK_ESCAPE)) quit = true;
-            if (ev.type == SDL_WINDOWEVENT) dirty = true;
-            if (ev.type == SDL_MOUSEWHEEL) {
-              scroll -= float(ev.wheel.y) * 48.0f;
-              dirty = true;
-            }
-          }
-          if (quit) break;
-          if (!dirty && o.frames == 0) continue;
-          int w, h, pw, ph;
-          SDL_GetWindowSize(window, &w, &h);
-          SDL_GL_GetDrawableSize(window, &pw, &ph);
-          gfx::PassDesc pass;
-          pass.width = pw;
-          pass.height = ph;
-          page.layout(float(w), float(h));
-          scroll = std::clamp(scroll, 0.0f, std::max(0.0f, page.content_height() - float(h)));
-          render(*device, pass, *ctx, text, page, w, h, w > 0 ? float(pw) / float(w) : 1.0f, scroll);
-          SDL_GL_SwapWindow(window);
-          dirty = false;
-          ++frame;
-        }
-      }
+    {
+      Renderer renderer;
+      renderer.init_gl();
+      if (!renderer.ready())
+        status = fail("cannot start the renderer");
+      else if (offscreen)
+        status = screenshot(renderer, page, o);
+      else
+        run_window(window, renderer, page, o);
+      renderer.shutdown();  // its GPU objects go before the context they live in
     }
-    // The renderer's GPU objects go before the context they live in.
-    ctx.reset();
-    device.reset();
     SDL_GL_DeleteContext(gl);
   }
   if (window) SDL_DestroyWindow(window);

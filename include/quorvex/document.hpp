@@ -19,6 +19,8 @@
 
 namespace quorvex {
 
+class Painter;
+
 namespace detail {
 struct DocumentImpl;
 }
@@ -93,6 +95,11 @@ class Document {
   void set_resource_loader(ResourceLoader loader);
   void set_clipboard(std::function<std::string()> get, std::function<void(std::string_view)> set);
 
+  // ---- layout ----
+  // Gives every block its box for a viewport of width x height CSS px, measuring text and images
+  // with `painter` (not owned; null lays out with fixed estimates).
+  void layout(int width, int height, Painter* painter = nullptr);
+  // The laid-out size: the viewport width and the larger of the viewport and content heights.
   Size content_size() const;
 
   // ---- weak handles ----

@@ -306,6 +306,9 @@ struct DocumentImpl {
   // by append_block so that element-to-block lookups need no scan, and the guard that refuses a
   // load started while one runs.
   std::vector<int32_t> block_of_slot;
+  // The layout pass's flex tree, kept between passes so that unchanged boxes keep their
+  // measurements (its type belongs to the layout area; null before the first layout).
+  std::shared_ptr<void> layout_tree;
   bool loading = false;
 };
 

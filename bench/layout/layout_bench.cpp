@@ -1,0 +1,99 @@
+// Layout of generated pages of about 1k, 10k and 100k blocks (generated_page.hpp), measured
+// through the vector painter on a recording back end (real fonts, no GPU): the first layout of a
+// loaded page, a relayout after a width change (the resize case) and one at an unchanged size,
+// and the relayout headless.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+
+#include "framework/document/document_impl.hpp"
+#include "framework/render/vector_painter.hpp"
+#include "generated_page.hpp"
+#include "quorvex/document.hpp"
+#include "vg/recording_backend.hpp"
+
+namespace quorvex {
+namespace {
+
+struct MeasuringPainter {
+  MeasuringPainter() {
+    context = vg::Context::create(std::make_unique<vg::RecordingBackend>(), true);
+    detail::register_default_font(fonts);
+    painter = std::make_unique<detail::VectorPainter>(*context, fonts);
+  }
+  std::unique_ptr<vg::Context> context;
+  vg::FontStore fonts;
+  std::unique_ptr<detail::VectorPainter> painter;
+};
+
+void set_counters(benchmark::State& state, Document const& doc) {
+  state.counters["blocks"] = double(doc.impl().blocks.size());
+}
+
+// A freshly loaded page laid out once (the load itself, and the document's end, are not timed).
+void BM_FirstLayout(benchmark::State& state) {
+  MeasuringPainter m;
+  std::string const html = bench::generated_page(int(state.range(0)));
+  size_t blocks = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto doc = std::make_unique<Document>();
+    doc->set_html(html);
+    state.ResumeTiming();
+    doc->layout(1024, 768, m.painter.get());
+    state.PauseTiming();
+    blocks = doc->impl().blocks.size();
+    doc.reset();
+    state.ResumeTiming();
+  }
+  state.counters["blocks"] = double(blocks);
+}
+BENCHMARK(BM_FirstLayout)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The widths of a window dragged narrower and wider, one px per step: every iteration lays out at
+// a width not used just before (no media breakpoint is crossed).
+int next_width(int step) { return 1024 - std::abs(step % 400 - 200); }
+
+// A relayout after the width changed, as on every frame of a window resize.
+void BM_RelayoutAfterWidthChange(benchmark::State& state) {
+  MeasuringPainter m;
+  Document doc;
+  doc.set_html(bench::generated_page(int(state.range(0))));
+  doc.layout(1024, 768, m.painter.get());
+  int step = 0;
+  for (auto _ : state) doc.layout(next_width(++step), 768, m.painter.get());
+  set_counters(state, doc);
+}
+BENCHMARK(BM_RelayoutAfterWidthChange)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The same without a painter: fixed text estimates.
+void BM_RelayoutHeadless(benchmark::State& state) {
+  Document doc;
+  doc.set_html(bench::generated_page(int(state.range(0))));
+  doc.layout(1024, 768, nullptr);
+  int step = 0;
+  for (auto _ : state) doc.layout(next_width(++step), 768, nullptr);
+  set_counters(state, doc);
+}
+BENCHMARK(BM_RelayoutHeadless)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace quorvex
+
+namespace quorvex {
+namespace {
+
+// A layout at an unchanged size (what a restyle that moves nothing costs).
+void BM_RelayoutSameWidth(benchmark::State& state) {
+  MeasuringPainter m;
+  Document doc;
+  doc.set_html(bench::generated_page(int(state.range(0))));
+  doc.layout(1024, 768, m.painter.get());
+  for (auto _ : state) doc.layout(1024, 768, m.painter.get());
+  set_counters(state, doc);
+}
+BENCHMARK(BM_RelayoutSameWidth)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace quorvex

@@ -1,0 +1,371 @@
+// Block measurement.
+//
+// Sections: 1 shared measures, 2 baselines, 3 layout inputs, 4 min-content widths and automatic
+// minimum widths, 5 automatic minimum heights.
+#include "framework/layout/block_measure.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "framework/document/blocks.hpp"
+#include "framework/layout/box_metrics.hpp"
+#include "framework/layout/layout_services.hpp"
+
+namespace quorvex::detail {
+
+namespace {
+
+using CS = ComputedStyle;
+using Display = CS::Display;
+
+// ---------------------------------------------------------------------------------------------
+// 1. Shared measures.
+
+bool is_row_flex(CS const& s) {
+  return is_flex_container_display(s.display) &&
+         (s.flex_direction == CS::FlexDirection::Row || s.flex_direction == CS::FlexDirection::RowReverse);
+}
+bool is_column_flex(CS const& s) { return is_flex_container_display(s.display) && !is_row_flex(s); }
+bool is_nowrap(CS const& s) { return s.white_space == CS::WhiteSpace::Pre || s.white_space == CS::WhiteSpace::NoWrap; }
+// Scroll containers have no automatic minimum size (CSS Flexbox 4.5).
+bool clips_overflow(CS const& s) { return s.overflow != CS::Overflow::Visible; }
+bool takes_part(CS const& s) {
+  return s.display != Display::None && s.position != CS::Position::Absolute && s.position != CS::Position::Fixed;
+}
+
+// The zero-width probe: the advance of "0", at least 1.
+int zero_width(uint32_t font, PassMeasurer& m) { return std::max(1, m.width(font, "0", 0)); }
+
+// The parent's style copy, or null for a top-level block.
+CS const* parent_copy(BlockList const& blocks, std::vector<CS> const& styles, size_t i) {
+  int32_t const p = blocks[i].parent;
+  return p >= 0 && size_t(p) < i ? &styles[size_t(p)] : nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// 2. Baselines.
+
+float text_baseline(CS const& s, uint32_t font, PassMeasurer& measurer) {
+  TextMetrics const m = measurer.metrics(font);
+  float const f = line_height_factor(s);
+  // A normal line-height is the font's own line height (CSS), so the baseline sits at the ascent.
+  float const line = f > 0 ? std::max(1.0f, float(s.font_size) * f) : std::max(1.0f, m.line_height);
+  float const top = float(s.padding_top + border_width(s, kSideTop));
+  if (m.ascent > 0 && m.line_height > 0) return (line - m.line_height) * 0.5f + top + m.ascent;
+  return line + top;
+}
+
+float container_baseline(Block const& b, CS const& s, std::vector<int> const& kids, std::vector<float> const& out) {
+  if (b.inline_run) {
+    float best = 0;
+    for (int c : kids) best = std::max(best, out[size_t(c)]);
+    return best;
+  }
+  if (s.display != Display::Inline && s.display != Display::InlineBlock && s.display != Display::TableCell) return 0;
+  for (size_t k = kids.size(); k-- > 0;)
+    if (float const b2 = out[size_t(kids[k])]; b2 > 0) return float(s.padding_top + border_width(s, kSideTop)) + b2;
+  return 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+// 3. Layout inputs.
+
+// A line of the container's font and line height, with the baseline where its text would have it.
+void measure_strut(CS const& container, PassMeasurer& measurer, BlockLayoutInput& in) {
+  uint32_t const font = measurer.font(container);
+  if (font == 0) return;
+  TextMetrics const m = measurer.metrics(font);
+  if (!(m.line_height > 0) || !(m.ascent > 0)) return;
+  float const f = line_height_factor(container);
+  float const line = f > 0 ? f * float(container.font_size) : m.line_height;
+  in.strut_height = line;
+  in.strut_baseline = (line - m.line_height) * 0.5f + m.ascent;
+}
+
+void measure_image(Block const& b, CS const& s, BlockLayoutInput& in, Painter* painter) {
+  if (!painter) return;
+  uint32_t const id = painter->load_image(b.src);
+  Size const sz = painter->image_size(id);
+  int const iw = sz.w, ih = sz.h, W = s.width, H = s.height;
+  if (iw <= 0 || ih <= 0) return;
+  if (W <= 0 && H <= 0) {
+    in.intrinsic_width = iw;
+    in.intrinsic_height = ih;
+  } else if (W <= 0) {
+    in.intrinsic_width = std::max(1, int(int64_t(iw) * H / ih));
+  } else if (H <= 0) {
+    in.intrinsic_height = std::max(1, int(int64_t(W) * ih / iw));
+  }
+}
+
+void measure_textarea(Block const& b, CS const& s, BlockLayoutInput& in, PassMeasurer& measurer) {
+  Painter* const painter = measurer.painter();
+  int const rows = block_attr_int(b, "rows", 2, 1, 1000);
+  int const cols = block_attr_int(b, "cols", 20, 1, 1000);
+  bool const free_width = s.width < 0 && !has_width_percent(s);
+  if (!painter) {
+    if (free_width) in.intrinsic_width = cols * std::max(1, s.font_size / 2) + horizontal_padding_border(s);
+    in.intrinsic_height = s.font_size * rows + vertical_padding_border(s);
+    return;
+  }
+  in.font = measurer.font(s);
+  float const size = s.font_size ? float(s.font_size) : 16.0f;
+  float const f = line_height_factor(s);
+  float line = f > 0 ? f * size : 0.0f;
+  if (!(line > 0)) {
+    float const own = measurer.metrics(in.font).line_height;
+    line = own > 0 ? own : size * 1.32f;
+  }
+  int const line_px = std::max(1, int(std::ceil(line)));
+  if (free_width) in.intrinsic_width = cols * zero_width(in.font, measurer) + horizontal_padding_border(s);
+  if (s.height < 0 && !has_height_percent(s)) in.intrinsic_height = line_px * rows + vertical_padding_border(s);
+  in.font = 0;  // a textarea lays its text out itself: no measure function
+}
+
+void describe_text(BlockList const& blocks, size_t i, CS const& s, BlockLayoutInput& in, std::vector<CS> const& styles,
+                   PassMeasurer& measurer) {
+  Block const& b = blocks[i];
+  in.font = measurer.font(s);
+  in.text = b.text;
+  in.letter_spacing = float(s.letter_spacing) / 100.0f;
+  in.nowrap = is_nowrap(s) ? 1 : 0;
+  CS const* ps = parent_copy(blocks, styles, i);
+  if (s.min_width < 0 && ps && is_row_flex(*ps))
+    in.auto_min_width =
+        std::max(1, measurer.min_content_width(b.text, in.nowrap, in.font, s.font_size)) + horizontal_padding_border(s);
+  // Only the first line of a run is indented, and a percentage needs a width it does not have yet.
+  bool const later_in_run = b.parent >= 0 && blocks[size_t(b.parent)].inline_run && size_t(b.parent) + 1 != i;
+  in.indent = s.text_indent_percent || later_in_run ? 0.0f : float(s.text_indent);
+  if (!b.accepts_text || b.type == "checkbox" || b.type == "radio") return;
+  int const zero = measurer.painter() ? zero_width(in.font, measurer) : std::max(1, int(s.font_size * 0.52f));
+  in.intrinsic_width = 20 * zero + horizontal_padding_border(s);
+}
+
+// ---------------------------------------------------------------------------------------------
+// 4. Min-content widths.
+
+// Which blocks lie inside (or are) an item of a row flex container: only their min-content
+// widths are ever asked for.
+std::vector<uint8_t> inside_row_flex_items(BlockList const& blocks, std::vector<CS> const& styles) {
+  std::vector<uint8_t> inside(blocks.size(), 0);
+  for (size_t i = 0; i < blocks.size(); ++i) {
+    int32_t const p = blocks[i].parent;
+    if (p < 0 || size_t(p) >= i) continue;
+    inside[i] = inside[size_t(p)] || (is_row_flex(styles[size_t(p)]) && !blocks[size_t(p)].inline_run);
+  }
+  return inside;
+}
+
+int margins_x(CS const& s) {
+  return (s.margin_left_auto ? 0 : s.margin_left) + (s.margin_right_auto ? 0 : s.margin_right);
+}
+
+// The min-content width of a block's content from its children's contributions.
+int children_min_content(CS const& s, std::vector<int> const& kids, std::vector<CS> const& styles,
+                         std::vector<int> const& min_content) {
+  bool const sums = (is_row_flex(s) && s.flex_wrap == CS::FlexWrap::NoWrap) || s.display == Display::TableRow;
+  int total = 0, count = 0;
+  for (int c : kids) {
+    CS const& cs = styles[size_t(c)];
+    if (!takes_part(cs)) continue;
+    int const contribution = min_content[size_t(c)] > 0 ? min_content[size_t(c)] + margins_x(cs) : 0;
+    total = sums ? total + contribution : std::max(total, contribution);
+    ++count;
+  }
+  if (sums && count > 1 && s.column_gap > 0) total += (count - 1) * s.column_gap;
+  return total;
+}
+
+// A block's own min-content width as a border box: its text, its intrinsic width or its
+// children; a definite width wins, bounded by min-width and max-width. 0 = no content.
+int block_min_content(Block const& b, CS const& s, BlockLayoutInput const& in, int from_children,
+                      PassMeasurer& measurer) {
+  int const edges = horizontal_padding_border(s);
+  int w = 0;
+  if (!b.text.empty() && (!measurer.painter() || in.font != 0) && !b.accepts_text)
+    w = std::max(1, measurer.min_content_width(b.text, in.nowrap, in.font, s.font_size)) + edges;
+  if (in.intrinsic_width > 0) w = std::max(w, b.src.empty() ? in.intrinsic_width : in.intrinsic_width + edges);
+  if (from_children > 0) w = std::max(w, from_children + edges);
+  if (s.width > 0) w = s.width + (s.border_box ? 0 : edges);
+  if (s.max_width > 0) w = std::min(w, s.max_width + (s.border_box ? 0 : edges));
+  if (s.min_width > 0) w = std::max(w, s.min_width + (s.border_box ? 0 : edges));
+  return w;
+}
+
+// ---------------------------------------------------------------------------------------------
+// 5. Automatic minimum heights.
+
+// The border-box height a block's content needs: its children stacked (or side by side) at the
+// heights they need themselves, or its text at its laid-out width.
+int needed_height(size_t i, std::vector<int> const& kids, std::vector<BlockLayoutInput> const& inputs,
+                  std::span<Rect const> rects, std::vector<int> const& needed, Painter* painter) {
+  CS const& s = *inputs[i].style;
+  Rect const& r = rects[i];
+  if (s.height >= 0 || has_height_percent(s)) return r.h;
+  int content = 0, count = 0;
+  bool const grid_row = (s.display == Display::Grid || s.display == Display::InlineGrid) && inputs[i].track_count > 0;
+  bool const row = is_row_flex(s) || s.display == Display::TableRow || grid_row;
+  for (int c : kids) {
+    CS const& cs = *inputs[size_t(c)].style;
+    if (!takes_part(cs) || cs.float_side != CS::FloatSide::None) continue;
+    int const outer = cs.margin_top + needed[size_t(c)] + cs.margin_bottom;
+    if (row)
+      content = std::max(content, rects[size_t(c)].y - r.y - s.padding_top - border_width(s, kSideTop) + outer);
+    else
+      content += outer;
+    ++count;
+  }
+  if (!row && count > 1 && is_column_flex(s) && s.row_gap > 0) content += (count - 1) * s.row_gap;
+  int const edges = vertical_padding_border(s);
+  int h = count > 0 ? content + edges : 0;
+  BlockLayoutInput const& in = inputs[i];
+  // Text was measured at its final width unless the engine shrank it as an item of a column.
+  bool const column_item = in.parent >= 0 && !in.in_inline_run && is_column_flex(*inputs[size_t(in.parent)].style);
+  if (kids.empty() && column_item && !in.text.empty() && (!painter || in.font != 0)) {
+    float const inner = float(r.w - horizontal_padding_border(s));
+    flex::Size const t = measure_text(text_measure_context(in, painter), inner, flex::MeasureMode::AtMost);
+    h = std::max(h, int(t.height + 0.5f) + edges);  // rounded as the engine's boxes are
+  }
+  if (in.intrinsic_height > 0) h = std::max(h, in.intrinsic_height + (s.border_box ? 0 : edges));
+  if (s.max_height > 0) h = std::min(h, s.max_height + (s.border_box ? 0 : edges));
+  return std::max(h, r.h);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Entry points.
+
+uint32_t block_font(ComputedStyle const& s, StyleStore const& store, Painter* painter) {
+  if (!painter) return 0;
+  bool const italic = s.font_style != CS::FontStyle::Normal;
+  return painter->resolve_font(store.font_family_of(s.font_family), s.font_size, s.font_weight, italic);
+}
+
+uint32_t PassMeasurer::font(ComputedStyle const& s) {
+  if (!painter_) return 0;
+  uint64_t const key = uint64_t(s.font_family) | uint64_t(s.font_size) << 8 | uint64_t(s.font_weight) << 24 |
+                       uint64_t(s.font_style != CS::FontStyle::Normal) << 40;
+  auto const [it, fresh] = fonts_.try_emplace(key, 0u);
+  if (fresh) it->second = block_font(s, store_, painter_);
+  return it->second;
+}
+
+TextMetrics PassMeasurer::metrics(uint32_t font) {
+  if (!painter_) return {};
+  auto const [it, fresh] = metrics_.try_emplace(font);
+  if (fresh) it->second = painter_->text_metrics(font);
+  return it->second;
+}
+
+int PassMeasurer::width(uint32_t font, std::string_view text, int font_size) {
+  if (!painter_) return int(float(font_size) * float(text.size()) * 0.52f);
+  auto const [it, fresh] = widths_.try_emplace(PieceKey{font, text}, 0);
+  if (fresh) it->second = painter_->measure_text(font, text);
+  return it->second;
+}
+
+int PassMeasurer::min_content_width(std::string_view text, bool nowrap, uint32_t font, int font_size) {
+  if (nowrap) return width(font, text, font_size);
+  // Lines break at spaces (and tabs and line ends); the widest piece between them stays whole.
+  int widest = 0;
+  size_t start = 0;
+  for (size_t k = 0; k <= text.size(); ++k) {
+    bool const end = k == text.size() || text[k] == ' ' || text[k] == '\t' || text[k] == '\n';
+    if (!end) continue;
+    if (k > start) widest = std::max(widest, width(font, text.substr(start, k - start), font_size));
+    start = k + 1;
+  }
+  return widest;
+}
+
+void measure_baselines(BlockList const& blocks, StyleStore const& store, BlockChildren const& children,
+                       PassMeasurer& measurer, std::vector<float>& out) {
+  out.assign(blocks.size(), 0.0f);
+  for (size_t i = blocks.size(); i-- > 0;) {
+    Block const& b = blocks[i];
+    CS const& s = store.computed(b.element);
+    if (!b.text.empty())
+      out[i] = text_baseline(s, measurer.font(s), measurer);
+    else
+      out[i] = container_baseline(b, s, children[i], out);
+  }
+}
+
+void build_layout_inputs(BlockList const& blocks, std::vector<ComputedStyle> const& styles,
+                         std::span<float const> baselines, PassMeasurer& measurer, ComputedStyle const* root,
+                         std::vector<BlockLayoutInput>& inputs) {
+  inputs.assign(blocks.size(), BlockLayoutInput{});
+  for (size_t i = 0; i < blocks.size(); ++i) {
+    Block const& b = blocks[i];
+    CS const& s = styles[i];
+    BlockLayoutInput& in = inputs[i];
+    in.style = &s;
+    in.parent = b.parent;
+    in.baseline = i < baselines.size() ? baselines[i] : 0.0f;
+    in.in_inline_run = b.parent >= 0 && size_t(b.parent) < i && blocks[size_t(b.parent)].inline_run;
+    in.inline_run = b.inline_run;
+    if ((s.display == Display::Grid || s.display == Display::InlineGrid) && b.grid_track_count > 0) {
+      in.tracks = b.grid_tracks;
+      in.track_count = std::min<uint8_t>(b.grid_track_count, uint8_t(kMaxGridTracks));
+    }
+    if (b.inline_run && measurer.painter()) {
+      CS const* container = parent_copy(blocks, styles, i);
+      if (container || root) measure_strut(container ? *container : *root, measurer, in);
+    }
+    if (!b.src.empty())
+      measure_image(b, s, in, measurer.painter());
+    else if (b.tag == "textarea" && b.accepts_text)
+      measure_textarea(b, s, in, measurer);
+    else if (!b.text.empty())
+      describe_text(blocks, i, s, in, styles, measurer);
+  }
+}
+
+void assign_automatic_min_widths(BlockList const& blocks, BlockChildren const& children,
+                                 std::vector<ComputedStyle> const& styles, std::vector<BlockLayoutInput>& inputs,
+                                 PassMeasurer& measurer) {
+  std::vector<uint8_t> const wanted = inside_row_flex_items(blocks, styles);
+  std::vector<int> min_content(blocks.size(), 0);
+  for (size_t i = blocks.size(); i-- > 0;) {
+    if (!wanted[i]) continue;
+    int const from_children =
+        children[i].empty() ? 0 : children_min_content(styles[i], children[i], styles, min_content);
+    min_content[i] = block_min_content(blocks[i], styles[i], inputs[i], from_children, measurer);
+  }
+  for (size_t u = 0; u < blocks.size(); ++u) {
+    CS const& s = styles[u];
+    CS const* ps = parent_copy(blocks, styles, u);
+    if (s.min_width >= 0 || min_content[u] <= 0 || !ps || !is_row_flex(*ps) || inputs[u].in_inline_run) continue;
+    if (clips_overflow(s)) {
+      inputs[u].auto_min_width = 0;
+      continue;
+    }
+    inputs[u].auto_min_width = std::max(inputs[u].auto_min_width, min_content[u]);
+  }
+}
+
+bool assign_automatic_min_heights(BlockChildren const& children, std::vector<BlockLayoutInput>& inputs,
+                                  std::span<Rect const> rects, Painter* painter) {
+  size_t const n = inputs.size();
+  bool any_column_item = false;
+  for (size_t i = 0; i < n && !any_column_item; ++i) {
+    int32_t const p = inputs[i].parent;
+    any_column_item = p >= 0 && !inputs[i].in_inline_run && is_column_flex(*inputs[size_t(p)].style);
+  }
+  if (!any_column_item || rects.size() < n || children.size() < n) return false;
+  std::vector<int> needed(n, 0);
+  for (size_t i = n; i-- > 0;) needed[i] = needed_height(i, children[i], inputs, rects, needed, painter);
+  bool changed = false;
+  for (size_t u = 0; u < n; ++u) {
+    BlockLayoutInput& in = inputs[u];
+    CS const& s = *in.style;
+    if (in.parent < 0 || in.in_inline_run || !is_column_flex(*inputs[size_t(in.parent)].style)) continue;
+    if (s.min_height > 0 || clips_overflow(s) || !takes_part(s) || needed[u] <= rects[u].h) continue;
+    in.auto_min_height = needed[u];
+    changed = true;
+  }
+  return changed;
+}
+
+}  // namespace quorvex::detail

@@ -1,0 +1,94 @@
+// Block measurement: before the flex engine runs, every block is measured and described to it as
+// one BlockLayoutInput (flex_bridge.hpp). Text and images are measured through the optional
+// painter; without one (headless layout) fixed estimates stand in: a character is 0.52 of the
+// font size wide, a line 1.32 font sizes high.
+//
+// Steps, in the order the layout pass runs them:
+//  1. baselines: the first text baseline of every block (painter only);
+//  2. inputs: intrinsic sizes of images and text controls, text, fonts, indents;
+//  3. automatic minimum widths: the min-content width of every item of a row flex container
+//     (CSS min-width: auto), from its text (its longest unbreakable piece), images, controls,
+//     fixed widths and children;
+//  4. automatic minimum heights, after a first flex run: the content height of every item of a
+//     column flex container (CSS min-height: auto) that the engine shrank below it.
+// Automatic minimums vanish for items that clip their overflow, as CSS has it for scroll
+// containers.
+//
+// Everything reads the blocks, the per-pass style copies (after margin collapsing) and the
+// per-block child lists; nothing is kept between passes. Errors: none; missing painter, empty
+// images and missing attributes fall back as described at each step.
+#pragma once
+
+#include <span>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "framework/document/block.hpp"
+#include "framework/layout/flex_bridge.hpp"
+#include "framework/style/style_store.hpp"
+
+namespace quorvex::detail {
+
+using BlockChildren = std::vector<std::vector<int>>;
+
+// Measures through the painter, or with the headless estimates without one, and keeps what it
+// learns for the pass: a style's font, a font's metrics, the width of a piece of text. Pages repeat
+// fonts and words, and the painter answers each question afresh. Text pieces are kept by view:
+// the texts must outlive the measurer (the blocks' texts do, for a pass).
+class PassMeasurer {
+ public:
+  PassMeasurer(Painter* painter, StyleStore const& store) : painter_(painter), store_(store) {}
+
+  Painter* painter() const { return painter_; }
+  // The painter font of a style; 0 without a painter.
+  uint32_t font(ComputedStyle const& style);
+  TextMetrics metrics(uint32_t font);
+  // The advance of a line of text: measured, or estimated from the font size without a painter.
+  int width(uint32_t font, std::string_view text, int font_size);
+  // The width of the text's widest piece that never breaks (all of it when it must not wrap).
+  int min_content_width(std::string_view text, bool nowrap, uint32_t font, int font_size);
+
+ private:
+  struct PieceKey {
+    uint32_t font;
+    std::string_view text;
+    bool operator==(PieceKey const&) const = default;
+  };
+  struct PieceHash {
+    size_t operator()(PieceKey const& k) const { return std::hash<std::string_view>{}(k.text) ^ (size_t(k.font) << 1); }
+  };
+
+  Painter* painter_;
+  StyleStore const& store_;
+  std::unordered_map<uint64_t, uint32_t> fonts_;
+  std::unordered_map<uint32_t, TextMetrics> metrics_;
+  std::unordered_map<PieceKey, int, PieceHash> widths_;
+};
+
+// 1. One baseline per block (0 = none) into `out`, from the blocks' stored styles. Needs a
+// painter.
+void measure_baselines(BlockList const& blocks, StyleStore const& store, BlockChildren const& children,
+                       PassMeasurer& measurer, std::vector<float>& out);
+
+// 2. One input per block into `out`, in block order, each pointing at its entry in `styles`.
+// `root` is the style top-level blocks sit in (their inline runs take their struts from it; may
+// be null).
+void build_layout_inputs(BlockList const& blocks, std::vector<ComputedStyle> const& styles,
+                         std::span<float const> baselines, PassMeasurer& measurer, ComputedStyle const* root,
+                         std::vector<BlockLayoutInput>& out);
+
+// 3. Raises the `auto_min_width` of every row flex item to its min-content width.
+void assign_automatic_min_widths(BlockList const& blocks, BlockChildren const& children,
+                                 std::vector<ComputedStyle> const& styles, std::vector<BlockLayoutInput>& inputs,
+                                 PassMeasurer& measurer);
+
+// 4. Sets the `auto_min_height` of every column flex item that `rects` (a flex run over the
+// inputs) shows shorter than its content; true when one was set, so a second run is due.
+bool assign_automatic_min_heights(BlockChildren const& children, std::vector<BlockLayoutInput>& inputs,
+                                  std::span<Rect const> rects, Painter* painter);
+
+// The painter font of a style; 0 without a painter.
+uint32_t block_font(ComputedStyle const& style, StyleStore const& store, Painter* painter);
+
+}  // namespace quorvex::detail

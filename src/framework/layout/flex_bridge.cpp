@@ -1,0 +1,328 @@
+// The flexbox bridge: text measuring, the shape of the tree and the tree kept between layouts
+// (each node's style is described by flex_style.cpp).
+//
+// Sections: 1 measuring, 2 the shape of the tree, callbacks, 3 the kept tree (building,
+// restyling, read-back, the driver).
+#include "framework/layout/flex_bridge.hpp"
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "framework/layout/box_metrics.hpp"
+#include "framework/layout/flex_style.hpp"
+
+namespace quorvex::detail {
+
+namespace {
+
+using CS = ComputedStyle;
+using Display = CS::Display;
+using flex::Edge;
+using flex::Node;
+
+// ---------------------------------------------------------------------------------------------
+// 1. Measuring.
+
+bool is_text_leaf(BlockLayoutInput const& in, bool leaf, Painter* painter) {
+  return leaf && !in.text.empty() && (!painter || in.font != 0);
+}
+
+bool needs_context(BlockLayoutInput const& in, bool leaf, Painter* painter) {
+  return is_text_leaf(in, leaf, painter) || in.baseline > 0;
+}
+
+uint64_t text_hash(std::string_view text) {
+  uint64_t h = 1469598103934665603ull;
+  for (char c : text) h = (h ^ uint8_t(c)) * 1099511628211ull;
+  return h;
+}
+
+// Whether two contexts measure alike (the text compared by length and hash).
+bool same_measure(TextMeasureContext const& a, TextMeasureContext const& b) {
+  return a.painter == b.painter && a.text_length == b.text_length && a.font == b.font && a.baseline == b.baseline &&
+         a.line_height == b.line_height && a.letter_spacing == b.letter_spacing && a.indent == b.indent &&
+         a.nowrap == b.nowrap && a.font_size == b.font_size;
+}
+
+// ---------------------------------------------------------------------------------------------
+// 2. The shape of the tree.
+
+// An inline run whose one item is plain text lays that text out itself: one node instead of a
+// wrapping row around a measured leaf (most paragraphs are such runs). The text's box is then
+// the run's: the width its lines were broken at, which painting aligns the text within.
+bool plain_text_item(BlockLayoutInput const& in) {
+  CS const& s = *in.style;
+  return s.display != Display::None && s.position == CS::Position::Static && s.float_side == CS::FloatSide::None &&
+         s.margin_top == 0 && s.margin_right == 0 && s.margin_bottom == 0 && s.margin_left == 0 && s.width < 0 &&
+         s.height < 0 && !has_width_percent(s) && !has_height_percent(s) && s.min_width <= 0 && s.min_height <= 0 &&
+         s.max_width < 0 && s.max_height < 0 && horizontal_padding_border(s) == 0 && vertical_padding_border(s) == 0 &&
+         in.intrinsic_width == 0 && in.intrinsic_height == 0;
+}
+
+// Per input: what kind of node it gets and where it hangs.
+inline constexpr uint8_t kShapeLeaf = 1;        // no child inputs
+inline constexpr uint8_t kShapeFixed = 2;       // placed in the viewport
+inline constexpr uint8_t kShapeSharedText = 4;  // a text its run lays out: no node of its own
+inline constexpr uint8_t kShapeContext = 8;     // measures text or has a baseline
+
+struct Shape {
+  std::vector<int32_t> parent;
+  std::vector<uint8_t> flags;
+  std::vector<int32_t> text_of_run;  // the text a run measures itself, or -1
+  Painter* painter = nullptr;
+  size_t contexts = 0;
+  std::vector<int32_t> child_count;  // working storage of shape_of
+  std::vector<uint8_t> hidden;       // working storage of shape_of
+
+  bool operator==(Shape const& o) const {
+    return painter == o.painter && parent == o.parent && flags == o.flags && text_of_run == o.text_of_run;
+  }
+};
+
+// Fills `sh` for the inputs, reusing its storage. A fixed box inside a hidden subtree stays
+// there (not in the viewport), so that it stays hidden.
+void shape_of(std::span<BlockLayoutInput const> inputs, Painter* painter, Shape& sh) {
+  size_t const n = inputs.size();
+  sh.painter = painter;
+  sh.contexts = 0;
+  sh.parent.resize(n);
+  sh.flags.assign(n, kShapeLeaf);
+  sh.text_of_run.assign(n, -1);
+  sh.child_count.assign(n, 0);
+  sh.hidden.assign(n, 0);
+  for (size_t i = 0; i < n; ++i) {
+    int32_t const p = inputs[i].parent;
+    sh.parent[i] = p;
+    bool const parent_hidden = p >= 0 && sh.hidden[size_t(p)];
+    sh.hidden[i] = parent_hidden || inputs[i].style->display == Display::None;
+    if (!parent_hidden && inputs[i].style->position == CS::Position::Fixed) sh.flags[i] |= kShapeFixed;
+    if (p < 0) continue;
+    ++sh.child_count[size_t(p)];
+    sh.flags[size_t(p)] &= uint8_t(~kShapeLeaf);
+  }
+  for (size_t i = 0; i < n; ++i) {
+    BlockLayoutInput const& in = inputs[i];
+    int32_t const r = in.parent;
+    if (r < 0 || !inputs[size_t(r)].inline_run || sh.child_count[size_t(r)] != 1) continue;
+    if (inputs[size_t(r)].style->display == Display::None || !is_text_leaf(in, sh.flags[i] & kShapeLeaf, painter) ||
+        !plain_text_item(in))
+      continue;
+    sh.text_of_run[size_t(r)] = int32_t(i);
+    sh.flags[i] |= kShapeSharedText;
+  }
+  for (size_t i = 0; i < n; ++i) {
+    if (sh.flags[i] & kShapeSharedText) continue;
+    int32_t const shared = sh.text_of_run[i];
+    bool const leaf = shared >= 0 || (sh.flags[i] & kShapeLeaf);
+    if (needs_context(shared >= 0 ? inputs[size_t(shared)] : inputs[i], leaf, painter)) {
+      sh.flags[i] |= kShapeContext;
+      ++sh.contexts;
+    }
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Callbacks.
+
+TextMeasureContext text_measure_context(BlockLayoutInput const& in, Painter* painter) {
+  TextMeasureContext ctx;
+  ctx.painter = painter;
+  ctx.text = in.text.data();
+  ctx.text_length = in.text.size();
+  ctx.font = in.font;
+  ctx.baseline = in.baseline;
+  ctx.line_height = line_height_factor(*in.style);
+  ctx.letter_spacing = in.letter_spacing;
+  ctx.indent = in.indent;
+  ctx.nowrap = in.nowrap;
+  ctx.font_size = float(in.style->font_size);
+  return ctx;
+}
+
+flex::Size measure_text(TextMeasureContext const& ctx, float width, flex::MeasureMode width_mode) {
+  if (ctx.painter && ctx.font == 0) return {0, 0};
+  float const indent = ctx.indent > 0 ? ctx.indent : 0.0f;
+  float avail = width;
+  if (ctx.nowrap == 1 || width_mode == flex::MeasureMode::Undefined || !(width > 0)) avail = 1000000.0f;
+  float const inner = std::max(avail - indent, 1.0f);
+  std::string_view const text(ctx.text, ctx.text_length);
+  if (ctx.painter) {
+    Size const s = ctx.painter->measure_text_box(ctx.font, text, inner, ctx.line_height, ctx.letter_spacing);
+    return {float(s.w) + indent, float(s.h)};
+  }
+  // Headless estimates: a character is about half the font size wide.
+  float const size = ctx.font_size > 0 ? ctx.font_size : 13.0f;
+  float const char_w = ctx.font_size > 0 ? 0.52f * ctx.font_size : 6.76f;
+  float const text_w = (std::max(ctx.letter_spacing, 0.0f) + char_w) * float(text.size());
+  float line = (ctx.line_height > 0 ? ctx.line_height : 1.32f) * size;
+  if (text_w > inner) line *= std::ceil(text_w / inner);
+  return {std::min(inner, text_w) + indent, line};
+}
+
+flex::Size measure_text_cb(flex::Node const& node, float width, flex::MeasureMode width_mode, float,
+                           flex::MeasureMode) {
+  auto const* ctx = static_cast<TextMeasureContext const*>(node.context());
+  return ctx ? measure_text(*ctx, width, width_mode) : flex::Size{0, 0};
+}
+
+float baseline_cb(flex::Node const& node, float, float height) {
+  auto const* ctx = static_cast<TextMeasureContext const*>(node.context());
+  if (ctx && ctx->baseline > 0) return std::min(height, ctx->baseline);
+  return height;
+}
+
+// ---------------------------------------------------------------------------------------------
+// 3. The kept tree.
+
+struct FlexLayoutTree::State {
+  flex::Config config;
+  Shape shape;       // of the nodes made
+  Shape next_shape;  // of the inputs at hand (storage kept between layouts)
+  std::unique_ptr<Node> root;
+  Node* viewport = nullptr;                  // the containing block of fixed boxes
+  std::vector<Node*> nodes;                  // by input; null for a text its run lays out
+  std::vector<TextMeasureContext> contexts;  // reserved up front: nodes point into it
+  std::vector<uint64_t> hashes;              // of each context's text
+  std::vector<int32_t> context_of;           // by input: index into contexts, or -1
+};
+
+namespace {
+
+using State = FlexLayoutTree::State;
+
+void build_nodes(State& t) {
+  size_t const n = t.shape.parent.size();
+  t.root = std::make_unique<Node>(&t.config);
+  t.viewport = &t.root->append_child(std::make_unique<Node>(&t.config));
+  t.nodes.assign(n, nullptr);
+  t.context_of.assign(n, -1);
+  t.contexts.clear();
+  t.contexts.reserve(t.shape.contexts);
+  t.hashes.assign(t.shape.contexts, 0);
+  for (size_t i = 0; i < n; ++i) {
+    uint8_t const f = t.shape.flags[i];
+    if (f & kShapeSharedText) continue;
+    int32_t const p = t.shape.parent[i];
+    Node* owner = (f & kShapeFixed) ? t.viewport : p >= 0 ? t.nodes[size_t(p)] : t.root.get();
+    t.nodes[i] = &owner->append_child(std::make_unique<Node>(&t.config));
+    if (!(f & kShapeContext)) continue;
+    t.context_of[i] = int32_t(t.contexts.size());
+    t.nodes[i]->set_context(&t.contexts.emplace_back());
+  }
+}
+
+// Styles are built on a scratch node and handed over whole: a node whose style did not change
+// stays clean, and keeps its measurements and layout for the same constraints.
+template <class Fn>
+void restyle(Node& node, Node& scratch, Fn&& build) {
+  scratch.set_style(flex::Style{});
+  build(scratch);
+  node.set_style(scratch.style());
+}
+
+void update_measuring(State& t, size_t i, BlockLayoutInput const& text, bool text_leaf, Painter* painter) {
+  Node& n = *t.nodes[i];
+  int32_t const c = t.context_of[i];
+  if (c >= 0) {
+    TextMeasureContext fresh = text_measure_context(text, painter);
+    uint64_t const hash = text_hash(text.text);
+    TextMeasureContext& kept = t.contexts[size_t(c)];
+    bool const changed = !same_measure(fresh, kept) || hash != t.hashes[size_t(c)];
+    kept = fresh;  // the text's address may have moved even when its bytes did not
+    t.hashes[size_t(c)] = hash;
+    if (changed) n.mark_dirty();
+  }
+  n.set_measure_function(text_leaf ? measure_text_cb : nullptr);
+  n.set_baseline_function(c >= 0 && text.baseline > 0 ? baseline_cb : nullptr);
+}
+
+void style_node(State& t, Node& scratch, std::span<BlockLayoutInput const> inputs, size_t i,
+                NodeStyleFacts const& facts, Painter* painter) {
+  uint8_t const f = t.shape.flags[i];
+  int32_t const shared = t.shape.text_of_run[i];
+  BlockLayoutInput const& text = shared >= 0 ? inputs[size_t(shared)] : inputs[i];
+  bool const text_leaf = is_text_leaf(text, shared >= 0 || (f & kShapeLeaf), painter);
+  restyle(*t.nodes[i], scratch, [&](Node& nd) {
+    describe_node(nd, inputs, i, facts, (f & kShapeLeaf) != 0);
+    // Text of a line wraps within the line's width: as wide as it wants, at most the room left.
+    if (text_leaf && shared < 0 && text.in_inline_run && text.style->width <= 0 && !has_width_percent(*text.style))
+      nd.set_width(flex::Value::fit_content());
+  });
+  update_measuring(t, i, text, text_leaf, painter);
+}
+
+void read_back(State const& t, std::span<BlockLayoutInput const> inputs, std::span<Rect> rects,
+               std::span<RectF> rectfs) {
+  bool const floats = !rectfs.empty();
+  for (size_t i = 0; i < inputs.size(); ++i) {
+    int32_t const p = inputs[i].parent;
+    if (!t.nodes[i]) {  // laid out by its run p: the text's box is the line's
+      rects[i] = rects[size_t(p)];
+      if (floats) rectfs[i] = rectfs[size_t(p)];
+      continue;
+    }
+    flex::Layout const& l = t.nodes[i]->layout();
+    bool const relative_to_parent = p >= 0 && !(t.shape.flags[i] & kShapeFixed);
+    Rect const origin = relative_to_parent ? rects[size_t(p)] : Rect{};
+    rects[i] =
+        Rect{int(l.left + 0.5f) + origin.x, int(l.top + 0.5f) + origin.y, int(l.width + 0.5f), int(l.height + 0.5f)};
+    if (!floats) continue;
+    RectF const fo = relative_to_parent ? rectfs[size_t(p)] : RectF{};
+    rectfs[i] = RectF{l.left + fo.x, l.top + fo.y, l.width, l.height};
+  }
+}
+
+bool parents_precede(std::span<BlockLayoutInput const> inputs) {
+  for (size_t i = 0; i < inputs.size(); ++i)
+    if (inputs[i].parent >= int64_t(i)) return false;
+  return true;
+}
+
+}  // namespace
+
+FlexLayoutTree::FlexLayoutTree() : state_(std::make_unique<State>()) {}
+FlexLayoutTree::~FlexLayoutTree() = default;
+
+size_t FlexLayoutTree::node_count() const {
+  size_t count = 0;
+  for (Node const* n : state_->nodes) count += n ? 1 : 0;
+  return count;
+}
+
+void FlexLayoutTree::layout(int width, int height, std::span<BlockLayoutInput const> inputs, std::span<Rect> rects,
+                            Painter* painter, std::span<RectF> rectfs, ComputedStyle const* root) {
+  // Parents must precede their children; a list that breaks the rule is laid out with the
+  // offending inputs at the top level instead of reading past the nodes made so far.
+  std::vector<BlockLayoutInput> repaired;
+  if (!parents_precede(inputs)) {
+    repaired.assign(inputs.begin(), inputs.end());
+    for (size_t i = 0; i < repaired.size(); ++i)
+      if (repaired[i].parent >= int64_t(i)) repaired[i].parent = -1;
+    inputs = repaired;
+  }
+  State& t = *state_;
+  shape_of(inputs, painter, t.next_shape);
+  if (!t.root || !(t.next_shape == t.shape)) {
+    std::swap(t.shape, t.next_shape);
+    build_nodes(t);
+  }
+  Node scratch(&t.config);
+  restyle(*t.root, scratch, [&](Node& r) { describe_root(r, width, root); });
+  restyle(*t.viewport, scratch, [&](Node& v) { describe_viewport(v, width, height); });
+  NodeStyleFacts const facts = node_style_facts(inputs, width, height, root);
+  for (size_t i = 0; i < inputs.size(); ++i)
+    if (t.nodes[i]) style_node(t, scratch, inputs, i, facts, painter);
+  flex::calculate_layout(*t.root, float(width), flex::kUndefined);
+  read_back(t, inputs, rects, rectfs);
+}
+
+void layout_blocks_with_yoga(int width, int height, std::span<BlockLayoutInput const> inputs, std::span<Rect> rects,
+                             Painter* painter, std::span<RectF> rectfs, ComputedStyle const* root) {
+  FlexLayoutTree tree;
+  tree.layout(width, height, inputs, rects, painter, rectfs, root);
+}
+
+}  // namespace quorvex::detail

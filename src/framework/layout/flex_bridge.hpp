@@ -1,0 +1,114 @@
+// The bridge between the measured block list and the flex engine: every block becomes one flex
+// node whose style is mapped from the block's computed style, text leaves are measured through a
+// measure callback, and the laid-out boxes come back as rectangles in document coordinates.
+//
+// How CSS boxes are expressed as flexbox:
+// - block, inline-block, list-item, table, table row groups, table-cell: column containers whose
+//   children do not shrink; table-row: a row of its cells (column widths come from the table
+//   pass, table_columns.hpp);
+// - flex and inline-flex: the container itself; grid with column tracks: a wrapping row on the
+//   engine's column grid; grid without tracks: a column;
+// - anonymous inline runs (their own computed style is a wrapping flex row): their items are not
+//   flex items, but keep their vertical alignment as align-self;
+// - absolute boxes: absolute nodes placed against the nearest positioned ancestor; fixed boxes:
+//   absolute nodes of one viewport-sized node under the root; floats outside flex containers:
+//   absolute nodes that the layout pass places afterwards.
+//
+// Errors: none are reported; an input count beyond what a vector can hold throws the standard
+// length error before any node is made. Threading: UI thread; nothing is kept between calls.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string_view>
+
+#include "flex/flex.hpp"
+#include "framework/style/css_readers.hpp"
+#include "framework/style/style_records.hpp"
+#include "quorvex/painter.hpp"
+#include "quorvex/types.hpp"
+
+namespace quorvex::detail {
+
+// One block described to the flex engine (built by block measurement, block_measure.hpp).
+struct BlockLayoutInput {
+  ComputedStyle const* style = nullptr;  // the pass's margin-collapsed copy; never null
+  int32_t intrinsic_width = 0;           // px; 0 = none
+  int32_t intrinsic_height = 0;
+  int32_t auto_min_width = 0;   // automatic minimum width of a row flex item; 0 = none
+  int32_t auto_min_height = 0;  // automatic minimum height of a column flex item; 0 = none
+  int32_t parent = -1;          // index of the parent input, before this one; -1 = top level
+  std::string_view text;        // text to measure, owned by the block; empty = none
+  uint32_t font = 0;            // painter font id; 0 = none
+  float baseline = 0;           // first baseline from the top of the box; 0 = none
+  uint8_t in_inline_run = 0;    // the parent is an anonymous inline run
+  uint8_t inline_run = 0;       // this is an anonymous inline run
+  float letter_spacing = 0;     // px
+  float indent = 0;             // first-line indent in px
+  GridTrackHints tracks{};      // column tracks of a grid container
+
+  uint8_t track_count = 0;
+  uint8_t nowrap = 0;  // the text must not wrap
+  // An inline run's strut (CSS 2 10.8): the container's line height and where its baseline
+  // falls in it. 0 = none.
+  float strut_height = 0;
+  float strut_baseline = 0;
+  int32_t column_cap = 0;  // the border-box width of a grid item's fraction column; 0 = none
+};
+
+// What the text measure and baseline callbacks of one node read (its flex context).
+struct TextMeasureContext {
+  Painter* painter = nullptr;
+  char const* text = nullptr;
+  uint64_t text_length = 0;
+  uint32_t font = 0;
+  float baseline = 0;
+  float line_height = 0;  // line-height factor: a multiple of the font size, 0 = normal
+  float letter_spacing = 0;
+  float indent = 0;
+  uint8_t nowrap = 0;
+  float font_size = 0;
+};
+
+// A flex tree kept between layouts of one document. Each layout restyles its nodes from the
+// inputs; nodes whose style, text and constraints did not change keep their measurements and
+// boxes (the engine's caches), and the nodes are made anew only when the shape of the input list
+// (parents, leaves, fixed boxes, shared texts) or the painter changed.
+class FlexLayoutTree {
+ public:
+  FlexLayoutTree();
+  ~FlexLayoutTree();
+  FlexLayoutTree(FlexLayoutTree const&) = delete;
+  FlexLayoutTree& operator=(FlexLayoutTree const&) = delete;
+
+  // As layout_blocks_with_yoga.
+  void layout(int width, int height, std::span<BlockLayoutInput const> inputs, std::span<Rect> rects, Painter* painter,
+              std::span<RectF> rectfs, ComputedStyle const* root);
+  // Nodes made for inputs (a run's only text shares its run's node).
+  size_t node_count() const;
+
+  struct State;
+
+ private:
+  std::unique_ptr<State> state_;
+};
+
+// Lays `inputs` out in a root `width` wide, with a tree of its own. `height` is the viewport height that fixed boxes
+// are placed in; `root` is the document's root style (may be null). Writes rects[i] for every input, and rectfs[i]
+// unless `rectfs` is empty.
+void layout_blocks_with_yoga(int width, int height, std::span<BlockLayoutInput const> inputs, std::span<Rect> rects,
+                             Painter* painter, std::span<RectF> rectfs, ComputedStyle const* root);
+
+// The measuring context of an input's text and baseline.
+TextMeasureContext text_measure_context(BlockLayoutInput const& input, Painter* painter);
+// The text's box for an offered width (the measure callback's work).
+flex::Size measure_text(TextMeasureContext const& ctx, float width, flex::MeasureMode width_mode);
+
+// The measure callback of text leaves: the text's box for the offered width (heights unused).
+flex::Size measure_text_cb(flex::Node const& node, float width, flex::MeasureMode width_mode, float height,
+                           flex::MeasureMode height_mode);
+// The baseline callback: the node's first baseline, at most its height.
+float baseline_cb(flex::Node const& node, float width, float height);
+
+}  // namespace quorvex::detail

@@ -1,0 +1,461 @@
+// The flex style of one node from its block's layout input.
+//
+// Sections: 1 style helpers and value tables, 2 list facts (the auto-margin pre-pass, statics
+// looked past), 3 one node's style, 4 the root and the viewport.
+#include "framework/layout/flex_style.hpp"
+
+#include <algorithm>
+#include <optional>
+
+#include "framework/layout/box_metrics.hpp"
+#include "framework/layout/layout_services.hpp"
+
+namespace quorvex::detail {
+
+namespace {
+
+using CS = ComputedStyle;
+using Display = CS::Display;
+using flex::Edge;
+using flex::Node;
+
+// ---------------------------------------------------------------------------------------------
+// 1. Style helpers and value tables.
+
+bool is_row_direction(CS::FlexDirection d) { return d == CS::FlexDirection::Row || d == CS::FlexDirection::RowReverse; }
+bool is_flex(CS const* s) { return s && is_flex_container_display(s->display); }
+bool is_grid(Display d) { return d == Display::Grid || d == Display::InlineGrid; }
+bool is_positioned_out(CS const& s) {
+  return s.position == CS::Position::Absolute || s.position == CS::Position::Fixed;
+}
+
+flex::FlexDirection to_direction(CS::FlexDirection d) {
+  switch (d) {
+    case CS::FlexDirection::Column: return flex::FlexDirection::Column;
+    case CS::FlexDirection::RowReverse: return flex::FlexDirection::RowReverse;
+    case CS::FlexDirection::ColumnReverse: return flex::FlexDirection::ColumnReverse;
+    default: return flex::FlexDirection::Row;
+  }
+}
+
+flex::Justify to_justify(CS::JustifyContent j) {
+  switch (j) {
+    case CS::JustifyContent::End: return flex::Justify::FlexEnd;
+    case CS::JustifyContent::Center: return flex::Justify::Center;
+    case CS::JustifyContent::SpaceBetween: return flex::Justify::SpaceBetween;
+    case CS::JustifyContent::SpaceAround: return flex::Justify::SpaceAround;
+    case CS::JustifyContent::SpaceEvenly: return flex::Justify::SpaceEvenly;
+    default: return flex::Justify::FlexStart;
+  }
+}
+
+flex::Align to_align_items(CS::AlignItems a) {
+  switch (a) {
+    case CS::AlignItems::Start: return flex::Align::FlexStart;
+    case CS::AlignItems::End: return flex::Align::FlexEnd;
+    case CS::AlignItems::Center: return flex::Align::Center;
+    case CS::AlignItems::Baseline: return flex::Align::Baseline;
+    default: return flex::Align::Stretch;
+  }
+}
+
+std::optional<flex::Align> to_align_self(CS::AlignSelf a) {
+  switch (a) {
+    case CS::AlignSelf::Stretch: return flex::Align::Stretch;
+    case CS::AlignSelf::Start: return flex::Align::FlexStart;
+    case CS::AlignSelf::End: return flex::Align::FlexEnd;
+    case CS::AlignSelf::Center: return flex::Align::Center;
+    case CS::AlignSelf::Baseline: return flex::Align::Baseline;
+    default: return std::nullopt;
+  }
+}
+
+// vertical-align of an item of an inline run, as its align-self.
+std::optional<flex::Align> vertical_align_self(CS::VerticalAlign v) {
+  switch (v) {
+    case CS::VerticalAlign::Middle: return flex::Align::Center;
+    case CS::VerticalAlign::Top:
+    case CS::VerticalAlign::TextTop: return flex::Align::FlexStart;
+    case CS::VerticalAlign::Bottom:
+    case CS::VerticalAlign::TextBottom: return flex::Align::FlexEnd;
+    default: return std::nullopt;
+  }
+}
+
+flex::Wrap to_wrap(CS::FlexWrap w) {
+  switch (w) {
+    case CS::FlexWrap::Wrap: return flex::Wrap::Wrap;
+    case CS::FlexWrap::WrapReverse: return flex::Wrap::WrapReverse;
+    default: return flex::Wrap::NoWrap;
+  }
+}
+
+void set_gaps(Node& n, CS const& s) {
+  if (s.row_gap > 0) n.set_gap(flex::Gutter::Row, s.row_gap);
+  if (s.column_gap > 0) n.set_gap(flex::Gutter::Column, s.column_gap);
+}
+
+// Direction, justification, alignment, wrapping and gaps of a flex container.
+void set_flex_container(Node& n, CS const& s) {
+  n.set_flex_direction(to_direction(s.flex_direction));
+  n.set_justify_content(to_justify(s.justify_content));
+  n.set_align_items(to_align_items(s.align_items));
+  n.set_flex_wrap(to_wrap(s.flex_wrap));
+  set_gaps(n, s);
+  // align-content is not in the computed style: its initial value, normal, stretches the lines of
+  // a multi-line container (the engine's own default packs them at the start).
+  if (s.flex_wrap != CS::FlexWrap::NoWrap) n.set_align_content(flex::Align::Stretch);
+}
+
+// The style of an input's parent: the parent input's, or the root's for a top-level input.
+CS const* parent_style(std::span<BlockLayoutInput const> inputs, int32_t parent, CS const* root) {
+  return parent >= 0 ? inputs[size_t(parent)].style : root;
+}
+
+// ---------------------------------------------------------------------------------------------
+// 2. List facts. The auto-margin pre-pass: A row of in-flow items whose percentages fill the line leaves no
+// free space for auto margins; the engine would still push items off the line for them, so
+// such rows use the stored margin lengths instead.
+
+bool is_in_flow_item(CS const* s) { return s && s->display != Display::None && !is_positioned_out(*s); }
+
+std::vector<uint8_t> auto_margins_ignored(std::span<BlockLayoutInput const> inputs) {
+  size_t const n = inputs.size();
+  std::vector<int32_t> first_child(n, -1), next_sibling(n, -1), last_child(n, -1);
+  for (size_t i = 0; i < n; ++i) {
+    int32_t const p = inputs[i].parent;
+    if (p < 0) continue;
+    if (last_child[size_t(p)] < 0)
+      first_child[size_t(p)] = int32_t(i);
+    else
+      next_sibling[size_t(last_child[size_t(p)])] = int32_t(i);
+    last_child[size_t(p)] = int32_t(i);
+  }
+  std::vector<uint8_t> ignored(n, 0);
+  for (size_t i = 0; i < n; ++i) {
+    CS const* s = inputs[i].style;
+    if (!is_flex(s) || !is_row_direction(s->flex_direction)) continue;
+    int64_t sum = 0;
+    bool any_auto = false, complete = true;
+    for (int32_t c = first_child[i]; c >= 0; c = next_sibling[size_t(c)]) {
+      CS const* cs = inputs[size_t(c)].style;
+      if (!is_in_flow_item(cs)) continue;
+      if (cs->flex_basis_percent >= 0)
+        sum += int64_t(cs->flex_basis_percent) * 100;
+      else if (has_width_percent(*cs))
+        sum += cs->width_percent;
+      else {
+        complete = false;
+        break;
+      }
+      any_auto = any_auto || cs->margin_left_auto || cs->margin_right_auto;
+    }
+    if (!complete || sum <= 9989 || !any_auto) continue;
+    for (int32_t c = first_child[i]; c >= 0; c = next_sibling[size_t(c)])
+      if (is_in_flow_item(inputs[size_t(c)].style)) ignored[size_t(c)] = 1;
+  }
+  return ignored;
+}
+
+// ---------------------------------------------------------------------------------------------
+// 3. One node's style.
+
+// Facts about an input that depend on its parent.
+struct ParentFacts {
+  CS const* style = nullptr;  // the parent's style (the root's for a top-level input)
+  bool flex = false;          // the input is an item of a flex container
+  CS::FlexDirection direction = CS::FlexDirection::Row;
+  bool width_pct_blocked = false;
+  bool height_pct_blocked = false;
+};
+
+ParentFacts parent_facts(std::span<BlockLayoutInput const> inputs, size_t i, CS const* root) {
+  BlockLayoutInput const& in = inputs[i];
+  CS const& s = *in.style;
+  ParentFacts f;
+  f.style = parent_style(inputs, in.parent, root);
+  f.flex = !in.in_inline_run && is_flex(f.style);
+  f.direction = f.style ? f.style->flex_direction : CS::FlexDirection::Row;
+  if (is_positioned_out(s) || in.parent < 0) return f;
+  CS const& p = *f.style;
+  // A percentage of the width of a row that is itself sized by its content in a row would resolve
+  // against a size the engine only knows after it has used the percentage. (A row stretched
+  // across a column has a definite width.)
+  CS const* grand = parent_style(inputs, inputs[size_t(in.parent)].parent, root);
+  f.width_pct_blocked = has_width_percent(s) && is_flex(&p) && p.flex_direction == CS::FlexDirection::Row &&
+                        p.width <= 0 && !has_width_percent(p) && p.flex_grow == 0 && !has_flex_basis(p) &&
+                        is_flex(grand) && is_row_direction(grand->flex_direction);
+  // CSS: a percentage height against an auto height computes to auto.
+  f.height_pct_blocked =
+      has_height_percent(s) && p.height <= 0 && p.min_height <= 0 && !has_height_percent(p) && !has_flex_basis(p);
+  return f;
+}
+
+// Static boxes ignore their insets, as in CSS. They are no containing blocks either: a static
+// box between an absolute box and its containing block is static to the engine, so that the
+// engine looks past it; any other is relative to the engine (nothing looks past it, and the
+// engine then has no static subtrees to search for absolute boxes).
+std::vector<uint8_t> statics_looked_past(std::span<BlockLayoutInput const> inputs) {
+  std::vector<uint8_t> past(inputs.size(), 0);
+  for (size_t i = 0; i < inputs.size(); ++i) {
+    if (inputs[i].style->position != CS::Position::Absolute && inputs[i].style->position != CS::Position::Fixed)
+      continue;
+    for (int32_t p = inputs[i].parent; p >= 0 && !past[size_t(p)]; p = inputs[size_t(p)].parent) {
+      if (inputs[size_t(p)].style->position != CS::Position::Static) break;
+      past[size_t(p)] = 1;
+    }
+  }
+  return past;
+}
+
+void set_position(Node& n, CS const& s, bool parent_flex, bool looked_past) {
+  switch (s.position) {
+    case CS::Position::Static:
+      n.set_position_type(looked_past ? flex::PositionType::Static : flex::PositionType::Relative);
+      break;
+    case CS::Position::Relative: n.set_position_type(flex::PositionType::Relative); break;
+    case CS::Position::Absolute:
+    case CS::Position::Fixed: n.set_position_type(flex::PositionType::Absolute); break;
+  }
+  struct Inset {
+    uint8_t bit;
+    Edge edge;
+    int16_t value;
+  };
+  Inset const insets[] = {{kSideTop, Edge::Top, s.inset_top},
+                          {kSideRight, Edge::Right, s.inset_right},
+                          {kSideBottom, Edge::Bottom, s.inset_bottom},
+                          {kSideLeft, Edge::Left, s.inset_left}};
+  for (Inset const& in : insets) {
+    if (!(s.inset_set & in.bit) || s.position == CS::Position::Static) continue;
+    if (s.inset_percent & in.bit)
+      n.set_position_percent(in.edge, float(in.value) / 100.0f);
+    else
+      n.set_position(in.edge, float(in.value));
+  }
+  // Floats leave the flow; the layout pass places them.
+  if (s.float_side != CS::FloatSide::None && !parent_flex) n.set_position_type(flex::PositionType::Absolute);
+}
+
+// An inset of a fixed box in px against the viewport extent.
+float fixed_inset_px(CS const& s, uint8_t bit, int16_t value, int extent) {
+  return (s.inset_percent & bit) ? float(value) / 10000.0f * float(extent) : float(value);
+}
+
+// A fixed box between two opposite insets fills the viewport between them.
+void set_fixed_size(Node& n, CS const& s, int width, int height) {
+  if (s.position != CS::Position::Fixed || width <= 0 || height <= 0) return;
+  uint8_t const lr = kSideLeft | kSideRight, tb = kSideTop | kSideBottom;
+  if (s.width < 0 && !has_width_percent(s) && (s.inset_set & lr) == lr)
+    n.set_width(std::max(0.0f, float(width) - fixed_inset_px(s, kSideLeft, s.inset_left, width) -
+                                   fixed_inset_px(s, kSideRight, s.inset_right, width)));
+  if (s.height < 0 && !has_height_percent(s) && (s.inset_set & tb) == tb)
+    n.set_height(std::max(0.0f, float(height) - fixed_inset_px(s, kSideTop, s.inset_top, height) -
+                                    fixed_inset_px(s, kSideBottom, s.inset_bottom, height)));
+}
+
+// The column tracks of a grid container, as the engine's hints; false when none is usable.
+bool set_grid_tracks(Node& n, BlockLayoutInput const& in) {
+  flex::GridTrack hints[kMaxGridTracks];
+  size_t count = 0;
+  for (size_t t = 0; t < in.track_count && t < kMaxGridTracks; ++t) {
+    GridTrackHint const& h = in.tracks[t];
+    if (h.px > 0)
+      hints[count++] = {flex::TrackKind::Fixed, float(h.px)};
+    else if (h.fr > 0)
+      hints[count++] = {flex::TrackKind::Fraction, float(h.fr) / 100.0f};
+  }
+  if (count == 0) return false;
+  n.set_grid_template_columns(hints, count);
+  return true;
+}
+
+void set_container(Node& n, BlockLayoutInput const& in) {
+  CS const& s = *in.style;
+  if (is_flex_container_display(s.display)) return set_flex_container(n, s);
+  if (is_grid(s.display) && in.track_count > 0 && set_grid_tracks(n, in)) {
+    n.set_flex_direction(flex::FlexDirection::Row);
+    n.set_flex_wrap(flex::Wrap::Wrap);
+    n.set_align_items(to_align_items(s.align_items));
+    n.set_align_content(flex::Align::Stretch);  // grid rows stretch into a taller container
+    return set_gaps(n, s);
+  }
+  bool const row = s.display == Display::TableRow;
+  n.set_flex_direction(row ? flex::FlexDirection::Row : flex::FlexDirection::Column);
+  n.set_align_items(flex::Align::Stretch);
+  if (is_grid(s.display)) set_gaps(n, s);
+}
+
+// The strut of an inline run (CSS 2 10.8): each line is at least the container's line height,
+// and a box without a text baseline of its own (an image, an empty inline-block) sits on the
+// baseline with the strut's descent below it, as in a browser.
+void apply_strut(Node& n, BlockLayoutInput const& in, std::span<BlockLayoutInput const> inputs, bool leaf) {
+  if (in.strut_height > 0 && in.style->min_height <= 0) n.set_min_height(in.strut_height);
+  if (!in.in_inline_run || in.parent < 0 || in.baseline > 0 || (leaf && !in.text.empty())) return;
+  BlockLayoutInput const& run = inputs[size_t(in.parent)];
+  CS const& s = *in.style;
+  if (s.vertical_align != CS::VerticalAlign::Baseline || !(run.strut_height > run.strut_baseline)) return;
+  n.set_margin(Edge::Bottom, float(s.margin_bottom) + run.strut_height - run.strut_baseline);
+}
+
+void set_item(Node& n, BlockLayoutInput const& in, ParentFacts const& pf) {
+  CS const& s = *in.style;
+  if (in.in_inline_run)
+    if (auto a = vertical_align_self(s.vertical_align)) n.set_align_self(*a);
+  if (!pf.flex) return n.set_flex_shrink(0.0f);
+  if (s.flex_grow != 0) n.set_flex_grow(float(s.flex_grow));
+  if (auto a = to_align_self(s.align_self)) n.set_align_self(*a);
+  n.set_flex_shrink(s.display == Display::TableCell ? 0.0f : float(s.flex_shrink));
+  if (s.flex_basis_percent >= 0)
+    n.set_flex_basis_percent(float(s.flex_basis_percent));
+  else if (s.flex_basis >= 0)
+    n.set_flex_basis(float(s.flex_basis));
+}
+
+void set_box_edges(Node& n, CS const& s, bool ignore_auto_margins) {
+  n.set_margin(Edge::Top, s.margin_top);
+  if (s.margin_right_auto && !ignore_auto_margins)
+    n.set_margin_auto(Edge::Right);
+  else
+    n.set_margin(Edge::Right, s.margin_right);
+  n.set_margin(Edge::Bottom, s.margin_bottom);
+  if (s.margin_left_auto && !ignore_auto_margins)
+    n.set_margin_auto(Edge::Left);
+  else
+    n.set_margin(Edge::Left, s.margin_left);
+  n.set_padding(Edge::Top, std::max<int16_t>(s.padding_top, 0));
+  n.set_padding(Edge::Right, std::max<int16_t>(s.padding_right, 0));
+  n.set_padding(Edge::Bottom, std::max<int16_t>(s.padding_bottom, 0));
+  n.set_padding(Edge::Left, std::max<int16_t>(s.padding_left, 0));
+  // Collapsed table borders belong to the cells.
+  bool const collapsed = s.border_collapse && (s.display == Display::Table || s.display == Display::TableRowGroup ||
+                                               s.display == Display::TableRow);
+  n.set_border(Edge::Top, collapsed ? 0 : border_width(s, kSideTop));
+  n.set_border(Edge::Right, collapsed ? 0 : border_width(s, kSideRight));
+  n.set_border(Edge::Bottom, collapsed ? 0 : border_width(s, kSideBottom));
+  n.set_border(Edge::Left, collapsed ? 0 : border_width(s, kSideLeft));
+}
+
+// The automatic minimum width of a row flex item: its content-based minimum, capped by its own
+// pixel width (taken as a border box), converted to the item's box sizing. 0 = none.
+float automatic_min_width(BlockLayoutInput const& in, bool row_basis) {
+  CS const& s = *in.style;
+  int m = in.auto_min_width;
+  int const edges = horizontal_padding_border(s);
+  if (!row_basis && s.width > 0) m = std::min(m, s.width + (s.border_box ? 0 : edges));
+  if (!s.border_box) m -= edges;
+  return m > 0 ? float(m) : 0.0f;
+}
+
+float automatic_min_height(BlockLayoutInput const& in, bool col_basis) {
+  CS const& s = *in.style;
+  int m = in.auto_min_height;
+  int const edges = vertical_padding_border(s);
+  if (!col_basis && s.height > 0) m = std::min(m, s.height + (s.border_box ? 0 : edges));
+  if (!s.border_box) m -= edges;
+  return m > 0 ? float(m) : 0.0f;
+}
+
+void set_sizes(Node& n, BlockLayoutInput const& in, ParentFacts const& pf) {
+  CS const& s = *in.style;
+  bool const has_basis = has_flex_basis(s);
+  bool const row_parent = is_row_direction(pf.direction);
+  bool const row_basis = pf.flex && row_parent && has_basis;
+  bool const col_basis = pf.flex && !row_parent && has_basis;
+  if (in.intrinsic_height > 0 && !col_basis) n.set_height(float(in.intrinsic_height));
+  if (in.intrinsic_width > 0 && !row_basis) n.set_width(float(in.intrinsic_width));
+
+  if (s.min_width > 0) {
+    n.set_min_width(float(s.min_width));
+  } else if (s.min_width < 0 && pf.flex && in.auto_min_width > 0 &&
+             !(row_parent && has_width_percent(s) && !pf.width_pct_blocked)) {
+    // CSS applies the content-based minimum whatever the flex basis; only a percentage width,
+    // which would cap it at a size not known here, goes without.
+    if (float m = automatic_min_width(in, row_basis); m > 0) n.set_min_width(m);
+  }
+  int max_width = s.max_width;
+  if (in.column_cap > 0) {
+    int const cap = in.column_cap - (s.border_box ? 0 : horizontal_padding_border(s));
+    max_width = max_width > 0 ? std::min(max_width, cap) : std::max(cap, 0);
+  }
+  if (max_width > 0) n.set_max_width(float(max_width));
+  if (s.min_height > 0) {
+    n.set_min_height(float(s.min_height));
+  } else if (pf.flex && !row_parent && in.auto_min_height > 0) {
+    if (float m = automatic_min_height(in, col_basis); m > 0) n.set_min_height(m);
+  }
+  if (s.max_height > 0) n.set_max_height(float(s.max_height));
+
+  if (!row_basis) {
+    if (has_width_percent(s) && !pf.width_pct_blocked)
+      n.set_width_percent(float(s.width_percent) / 100.0f);
+    else if (s.width > 0)
+      n.set_width(float(s.width));
+  }
+  if (col_basis) {
+    if (s.height > 0) n.set_height(float(s.height));
+  } else if (has_height_percent(s) && !pf.height_pct_blocked) {
+    n.set_height_percent(float(s.height_percent));
+  } else if (s.height > 0) {
+    n.set_height(float(s.height));
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Entry points.
+
+NodeStyleFacts node_style_facts(std::span<BlockLayoutInput const> inputs, int width, int height,
+                                ComputedStyle const* root) {
+  return {auto_margins_ignored(inputs), statics_looked_past(inputs), width, height, root};
+}
+
+void describe_node(Node& nd, std::span<BlockLayoutInput const> inputs, size_t i, NodeStyleFacts const& facts,
+                   bool leaf) {
+  BlockLayoutInput const& in = inputs[i];
+  CS const& s = *in.style;
+  ParentFacts const pf = parent_facts(inputs, i, facts.root);
+  nd.set_box_sizing(s.border_box ? flex::BoxSizing::BorderBox : flex::BoxSizing::ContentBox);
+  set_position(nd, s, pf.flex, facts.looked_past[i] != 0);
+  set_fixed_size(nd, s, facts.width, facts.height);
+  if (s.display == Display::None) return nd.set_display(flex::Display::None);
+  set_container(nd, in);
+  set_item(nd, in, pf);
+  set_box_edges(nd, s, facts.ignore_auto[i] != 0);
+  set_sizes(nd, in, pf);
+  apply_strut(nd, in, inputs, leaf);
+}
+
+// ---------------------------------------------------------------------------------------------
+// 4. The root and the viewport.
+
+void describe_root(Node& r, int width, ComputedStyle const* root) {
+  r.set_box_sizing(flex::BoxSizing::ContentBox);
+  if (is_flex(root)) {
+    set_flex_container(r, *root);
+  } else {
+    r.set_flex_direction(flex::FlexDirection::Column);
+    r.set_align_items(flex::Align::Stretch);
+  }
+  r.set_width(float(width));
+  // The root stands for the body's content box: a body of definite height gives it that height
+  // (an application page as tall as the viewport lets its items grow into it).
+  if (!root) return;
+  int const edges = root->border_box ? vertical_padding_border(*root) : 0;
+  if (root->height > 0) r.set_height(float(std::max(0, root->height - edges)));
+  if (root->min_height > 0) r.set_min_height(float(std::max(0, root->min_height - edges)));
+  if (root->max_height > 0) r.set_max_height(float(std::max(0, root->max_height - edges)));
+}
+
+// Fixed boxes are placed in the viewport, not in the document: an absolute node of the
+// viewport's size at the document's origin is their containing block.
+void describe_viewport(Node& v, int width, int height) {
+  v.set_position_type(flex::PositionType::Absolute);
+  v.set_position(Edge::Left, 0);
+  v.set_position(Edge::Top, 0);
+  v.set_width(float(std::max(width, 0)));
+  if (height > 0) v.set_height(float(height));
+}
+
+}  // namespace quorvex::detail

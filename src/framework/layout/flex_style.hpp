@@ -1,0 +1,36 @@
+// The flex style of each node of the bridge (flex_bridge.hpp), from its block's layout input: the
+// value tables from computed styles to the engine's, blocks as columns, table rows as rows, grid
+// containers on the column grid, flex items with their factors, automatic minimum sizes and
+// struts, positioned and fixed boxes, blocked percentages. Pure functions over the inputs:
+// nothing is kept.
+#pragma once
+
+#include <span>
+#include <vector>
+
+#include "flex/flex.hpp"
+#include "framework/layout/flex_bridge.hpp"
+
+namespace quorvex::detail {
+
+// Facts of the whole input list that each node's style needs.
+struct NodeStyleFacts {
+  std::vector<uint8_t> ignore_auto;  // by input: auto margins of a full row of percentages ignored
+  std::vector<uint8_t> looked_past;  // by input: a static box absolute boxes look past
+  int width = 0, height = 0;         // the root's width and the viewport's height
+  ComputedStyle const* root = nullptr;
+};
+
+NodeStyleFacts node_style_facts(std::span<BlockLayoutInput const> inputs, int width, int height,
+                                ComputedStyle const* root);
+
+// Describes input i onto a node whose style is the default; `leaf` when no input names it as
+// parent.
+void describe_node(flex::Node& node, std::span<BlockLayoutInput const> inputs, size_t i, NodeStyleFacts const& facts,
+                   bool leaf);
+// The root: the body's content box, `width` wide.
+void describe_root(flex::Node& node, int width, ComputedStyle const* root);
+// The containing block of fixed boxes: the viewport at the document's origin.
+void describe_viewport(flex::Node& node, int width, int height);
+
+}  // namespace quorvex::detail

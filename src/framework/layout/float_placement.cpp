@@ -1,0 +1,123 @@
+// Floats.
+#include "framework/layout/float_placement.hpp"
+
+#include <algorithm>
+
+#include "framework/layout/box_metrics.hpp"
+#include "framework/layout/layout_services.hpp"
+
+namespace quorvex::detail {
+
+namespace {
+
+using CS = ComputedStyle;
+
+// One line of floats inside a content box.
+struct FloatLine {
+  int left_edge = 0, right_edge = 0;  // the content box
+  int top = 0, bottom = 0;            // of the line's margin boxes
+  int left = 0, right = 0;            // where the next left and right float go
+
+  void start(int y) {
+    top = bottom = y;
+    left = left_edge;
+    right = right_edge;
+  }
+  bool has_floats() const { return left != left_edge || right != right_edge; }
+};
+
+// One past the last block of each block's subtree (subtrees are contiguous runs).
+std::vector<size_t> subtree_ends(std::vector<std::vector<int>> const& children) {
+  std::vector<size_t> end(children.size());
+  for (size_t i = children.size(); i-- > 0;) end[i] = children[i].empty() ? i + 1 : end[size_t(children[i].back())];
+  return end;
+}
+
+void move_subtree(BlockList& blocks, size_t first, size_t end, int dx, int dy) {
+  for (size_t k = first; k < end && k < blocks.size(); ++k) {
+    Block& b = blocks[k];
+    b.rect.x += dx;
+    b.rect.y += dy;
+    b.rect_f.x += float(dx);
+    b.rect_f.y += float(dy);
+  }
+}
+
+void place_one(BlockList& blocks, size_t f, size_t end, CS const& s, FloatLine& line, int flow_bottom) {
+  Rect const r = blocks[f].rect;
+  int const outer_w = r.w + s.margin_left + s.margin_right;
+  if (flow_bottom > line.top) line.start(flow_bottom);
+  if (line.has_floats() && line.left + outer_w > line.right) line.start(line.bottom);
+  int x;
+  if (s.float_side == CS::FloatSide::Left) {
+    x = line.left + s.margin_left;
+    line.left = x + r.w + s.margin_right;
+  } else {
+    x = line.right - s.margin_right - r.w;
+    line.right = x - s.margin_left;
+  }
+  int const y = line.top + s.margin_top;
+  line.bottom = std::max(line.bottom, y + r.h + s.margin_bottom);
+  move_subtree(blocks, f, end, x - r.x, y - r.y);
+  // The float's own box keeps whole-pixel coordinates in both forms.
+  blocks[f].rect_f = RectF{float(blocks[f].rect.x), float(blocks[f].rect.y), float(r.w), float(r.h)};
+}
+
+// The floats among one parent's children, in order.
+void place_children(BlockList& blocks, std::vector<int> const& kids, std::vector<CS> const& styles,
+                    std::vector<size_t> const& ends, Rect const& content) {
+  FloatLine line;
+  line.left_edge = content.x;
+  line.right_edge = content.x + content.w;
+  line.start(content.y);
+  int flow_bottom = content.y;
+  for (int c : kids) {
+    CS const& s = styles[size_t(c)];
+    if (s.display == CS::Display::None) continue;
+    if (s.float_side == CS::FloatSide::None) {
+      if (s.position != CS::Position::Absolute && s.position != CS::Position::Fixed)
+        flow_bottom = blocks[size_t(c)].rect.y + blocks[size_t(c)].rect.h + s.margin_bottom;
+      continue;
+    }
+    place_one(blocks, size_t(c), ends[size_t(c)], s, line, flow_bottom);
+  }
+}
+
+Rect content_box(Rect const& r, CS const& s) {
+  int const left = r.x + s.padding_left + border_width(s, kSideLeft);
+  int const right = r.x + r.w - s.padding_right - border_width(s, kSideRight);
+  int const top = r.y + border_width(s, kSideTop) + s.padding_top;
+  return Rect{left, top, std::max(0, right - left), 0};
+}
+
+bool has_float_child(std::vector<int> const& kids, std::vector<CS> const& styles) {
+  for (int c : kids)
+    if (styles[size_t(c)].float_side != CS::FloatSide::None) return true;
+  return false;
+}
+
+}  // namespace
+
+void place_floats(BlockList& blocks, std::vector<std::vector<int>> const& children,
+                  std::vector<ComputedStyle> const& styles, Rect const& root_content) {
+  size_t const n = blocks.size();
+  if (children.size() != n || styles.size() != n) return;
+  bool any = false;
+  for (CS const& s : styles) any = any || s.float_side != CS::FloatSide::None;
+  if (!any) return;
+  std::vector<size_t> const ends = subtree_ends(children);
+  std::vector<int> top_level;
+  for (size_t i = 0; i < n; ++i)
+    if (blocks[i].parent < 0) top_level.push_back(int(i));
+  if (has_float_child(top_level, styles)) place_children(blocks, top_level, styles, ends, root_content);
+  // Parents before their children, so a float's own floats follow it to its new place.
+  for (size_t p = 0; p < n; ++p) {
+    CS const& ps = styles[p];
+    // Floats in flex containers are flex items (CSS), laid out by the engine.
+    if (is_flex_container_display(ps.display) || blocks[p].inline_run || !has_float_child(children[p], styles))
+      continue;
+    place_children(blocks, children[p], styles, ends, content_box(blocks[p].rect, ps));
+  }
+}
+
+}  // namespace quorvex::detail

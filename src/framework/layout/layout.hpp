@@ -1,0 +1,43 @@
+// Document layout: gives every block of a document a laid-out rectangle for a viewport. Read this
+// header first; the headers beside it hold the steps:
+//   block_measure.hpp    baselines, layout inputs, automatic minimum sizes (CSS min-*: auto)
+//   margin_collapse.hpp  block-flow margin collapsing on private style copies
+//   flex_bridge.hpp      the flex tree kept between passes, text measuring, read-back
+//   flex_style.hpp       each node's flex style from its block's computed style
+//   table_columns.hpp    table column widths between two flex runs
+//   grid_columns.hpp     grid fraction columns between two flex runs
+//   float_placement.hpp  floats beside the flow
+//   layout_dump.hpp      the QUORVEX_LAYOUT_DUMP lines
+// Framework vector fields, which restack by their laid-out width and ask for another pass, are
+// the controls' (framework/document/vector_fields.hpp).
+//
+// The pass (Document::layout, layout_document) is a pipeline over the pre-order block list:
+// react to a viewport change (media blocks and the resolver; the document is re-resolved in
+// place, never reloaded), register font faces, measure, collapse margins, run the flex engine (a
+// second time when tables or grids need column widths or column items their content height),
+// write the boxes back, place floats, then derive the content size, content heights, scroll
+// clamps and dirty rectangles.
+//
+// Rules of the area:
+// - Layout never writes the style store: it works on per-pass copies of the computed styles.
+// - What persists lives in the document: viewport, media signature, resolver, block rectangles,
+//   content heights, scroll offsets, content size, and the kept layout (the flex tree and the
+//   storage of the working arrays). The kept tree only saves work: every pass gives the same
+//   boxes as a fresh tree would (a node is restyled on every pass and stays clean only when its
+//   style, text and constraints did not change).
+// - The painter is optional and never owned: with one, text and images are measured through it;
+//   without one (headless), fixed estimates stand in.
+// - Work the pass asks for itself is bounded: at most one more flex run per pass, and at most
+//   three passes when framework vector fields restack themselves by their laid-out width.
+// - No recursion on the depth of the block list. Nothing throws but allocation.
+// - UI thread only. The dump switch is the one process-wide state (read once).
+#pragma once
+
+#include "framework/document/document_impl.hpp"
+
+namespace quorvex::detail {
+
+// The whole pass; Document::layout forwards here.
+void layout_document(DocumentImpl& doc, int width, int height, Painter* painter);
+
+}  // namespace quorvex::detail

@@ -1,0 +1,284 @@
+// The document layout pass.
+//
+// Sections: 1 per-pass data, 2 the body, 3 the block pass (measure, collapse, flex runs, write
+// back, floats), 4 what follows from the boxes (content size, content heights, text areas,
+// scroll clamps, dirty rectangles), 5 the driver.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "framework/core/trace.hpp"
+#include "framework/document/rebuild.hpp"
+#include "framework/document/vector_fields.hpp"
+#include "framework/layout/block_measure.hpp"
+#include "framework/layout/box_metrics.hpp"
+#include "framework/layout/float_placement.hpp"
+#include "framework/layout/grid_columns.hpp"
+#include "framework/layout/layout.hpp"
+#include "framework/layout/layout_dump.hpp"
+#include "framework/layout/margin_collapse.hpp"
+#include "framework/layout/table_columns.hpp"
+#include "framework/style/font_faces.hpp"
+#include "quorvex/document.hpp"
+
+namespace quorvex::detail {
+
+namespace {
+
+using CS = ComputedStyle;
+
+// ---------------------------------------------------------------------------------------------
+// 1. Per-pass data, freed at the end of the pass.
+
+struct BlockPass {
+  BlockChildren children;
+  std::vector<float> baselines;
+  std::vector<CS> styles;
+  std::vector<BlockLayoutInput> inputs;
+  std::vector<Rect> rects;
+  std::vector<RectF> rectfs;
+};
+
+// What a document keeps between passes: the flex tree, and the working arrays of the last pass,
+// whose contents every pass rewrites but whose memory it reuses (large arrays would otherwise
+// come back from the system page by page on every pass).
+struct KeptLayout {
+  FlexLayoutTree tree;
+  BlockPass pass;
+};
+
+KeptLayout& kept(DocumentImpl& doc) {
+  if (!doc.layout_tree) doc.layout_tree = std::make_shared<KeptLayout>();
+  return *static_cast<KeptLayout*>(doc.layout_tree.get());
+}
+
+void fill_child_lists(BlockList const& blocks, BlockChildren& children) {
+  children.resize(blocks.size());
+  for (std::vector<int>& c : children) c.clear();
+  for (size_t i = 0; i < blocks.size(); ++i) {
+    int32_t const p = blocks[i].parent;
+    if (p >= 0 && size_t(p) < i) children[size_t(p)].push_back(int(i));
+  }
+}
+
+void fill_style_copies(BlockList const& blocks, StyleStore const& store, std::vector<CS>& styles) {
+  styles.clear();
+  styles.reserve(blocks.size());
+  for (Block const& b : blocks) styles.push_back(store.computed(b.element));
+}
+
+void collapse_margins(BlockList const& blocks, BlockPass& p) {
+  std::vector<int32_t> parents(blocks.size());
+  std::vector<uint8_t> flags(blocks.size());
+  for (size_t i = 0; i < blocks.size(); ++i) {
+    Block const& b = blocks[i];
+    parents[i] = b.parent;
+    flags[i] = uint8_t((b.inline_run ? kFlowInlineRun : 0) | (!b.text.empty() || !b.src.empty() ? kFlowHasContent : 0));
+  }
+  collapse_block_flow_vertical_margins(p.children, parents, flags, p.styles);
+}
+
+// Font faces that became available change what text measures: the kept tree starts afresh.
+void register_font_faces(DocumentImpl& doc, Painter& painter) {
+  auto registered = [&doc] {
+    size_t n = 0;
+    for (FontFaceRule const& r : doc.rules.font_face_rules) n += r.registered ? 1 : 0;
+    return n;
+  };
+  size_t const before = registered();
+  ensure_font_faces_registered(doc.rules.font_face_rules, doc.resource_loader, painter);
+  if (registered() != before) doc.layout_tree.reset();
+}
+
+// ---------------------------------------------------------------------------------------------
+// 2. The body: the flex root stands for its content box, so its paddings move every box.
+
+struct BodyPadding {
+  int top = 0, right = 0, bottom = 0, left = 0;
+};
+
+BodyPadding body_padding(DocumentImpl& doc) {
+  dom::Element* body = doc.dom ? doc.dom->body() : nullptr;
+  if (!body || !doc.resolver) return {};
+  CS const s = doc.resolver->resolve(body, doc.root_style).computed;
+  return {s.padding_top, s.padding_right, s.padding_bottom, s.padding_left};
+}
+
+// ---------------------------------------------------------------------------------------------
+// 3. The block pass.
+
+void run_flex(DocumentImpl& doc, BlockPass& p, int width, int height, BodyPadding const& pad, Painter* painter,
+              CS const* root) {
+  kept(doc).tree.layout(width - pad.left - pad.right, height, p.inputs, p.rects, painter, p.rectfs, root);
+}
+
+void write_back(BlockList& blocks, BlockPass const& p, BodyPadding const& pad) {
+  for (size_t i = 0; i < blocks.size(); ++i) {
+    Rect r = p.rects[i];
+    RectF f = p.rectfs[i];
+    r.x += pad.left;
+    r.y += pad.top;
+    f.x += float(pad.left);
+    f.y += float(pad.top);
+    blocks[i].rect = r;
+    blocks[i].rect_f = f;
+  }
+}
+
+BlockPass const& lay_out_blocks(DocumentImpl& doc, int width, int height, Painter* painter, BodyPadding const& pad) {
+  BlockList& blocks = doc.blocks;
+  BlockPass& p = kept(doc).pass;
+  fill_child_lists(blocks, p.children);
+  PassMeasurer measurer(painter, doc.style_store);
+  p.baselines.clear();
+  if (painter) measure_baselines(blocks, doc.style_store, p.children, measurer, p.baselines);
+  fill_style_copies(blocks, doc.style_store, p.styles);
+  collapse_margins(blocks, p);
+  build_layout_inputs(blocks, p.styles, p.baselines, measurer, &doc.root_style.computed, p.inputs);
+  assign_automatic_min_widths(blocks, p.children, p.styles, p.inputs, measurer);
+  p.rects.assign(blocks.size(), Rect{});
+  p.rectfs.assign(blocks.size(), RectF{});
+  CS const* const root = &doc.root_style.computed;
+  run_flex(doc, p, width, height, pad, painter, root);
+  // The one further run: tables and grids line their columns up, column items take their content
+  // height.
+  bool again = assign_table_column_widths(p.inputs, p.rects);
+  again = assign_grid_column_caps(p.inputs, p.rects) || again;
+  again = assign_automatic_min_heights(p.children, p.inputs, p.rects, painter) || again;
+  if (again) run_flex(doc, p, width, height, pad, painter, root);
+  write_back(blocks, p, pad);
+  Rect const root_content{pad.left, pad.top, width - pad.left - pad.right, 0};
+  place_floats(blocks, p.children, p.styles, root_content);
+  return p;
+}
+
+// ---------------------------------------------------------------------------------------------
+// 4. What follows from the boxes.
+
+// Boxes in fixed position (or inside one) stay in the viewport: they never grow the document.
+std::vector<uint8_t> fixed_subtrees(BlockList const& blocks, std::vector<CS> const& styles) {
+  std::vector<uint8_t> fixed(blocks.size(), 0);
+  for (size_t i = 0; i < blocks.size(); ++i) {
+    int32_t const p = blocks[i].parent;
+    fixed[i] = styles[i].position == CS::Position::Fixed || (p >= 0 && size_t(p) < i && fixed[size_t(p)]);
+  }
+  return fixed;
+}
+
+void update_content_size(DocumentImpl& doc, std::vector<uint8_t> const& fixed, int width, int height,
+                         BodyPadding const& pad) {
+  int max_bottom = 0;
+  for (size_t i = 0; i < doc.blocks.size(); ++i)
+    if (!fixed[i]) max_bottom = std::max(max_bottom, doc.blocks[i].rect.y + doc.blocks[i].rect.h);
+  doc.content_size = Size{width, std::max(height, max_bottom + pad.bottom)};
+}
+
+void update_content_heights(BlockList& blocks, std::vector<CS> const& styles) {
+  for (Block& b : blocks) b.content_h = b.rect.h;
+  for (size_t i = blocks.size(); i-- > 0;) {
+    Block const& b = blocks[i];
+    if (styles[i].position == CS::Position::Fixed || b.parent < 0 || size_t(b.parent) >= i) continue;
+    Block& p = blocks[size_t(b.parent)];
+    p.content_h = std::max(p.content_h, b.rect.y - p.rect.y + b.content_h);
+  }
+}
+
+// A text area's own text can be taller than its box: its content height grows to hold it.
+void update_textarea_heights(DocumentImpl& doc, std::vector<CS> const& styles, Painter* painter) {
+  for (size_t i = 0; i < doc.blocks.size(); ++i) {
+    Block& b = doc.blocks[i];
+    if (b.tag != "textarea" || !b.accepts_text || b.text.empty()) continue;
+    CS const& s = styles[i];
+    float const inner = std::max(1.0f, float(b.rect.w - horizontal_padding_border(s)));
+    float const f = line_height_factor(s);
+    float const spacing = float(s.letter_spacing) / 100.0f;
+    float h;
+    if (painter) {
+      h = float(painter->measure_text_box(block_font(s, doc.style_store, painter), b.text, inner, f, spacing).h);
+    } else {
+      float const lines =
+          std::ceil(float(b.text.size()) * (float(s.font_size) * 0.52f + std::max(spacing, 0.0f)) / inner);
+      h = (f > 0 ? f : 1.32f) * float(s.font_size) * std::max(lines, 1.0f);
+    }
+    int const total = int(std::ceil(h)) + vertical_padding_border(s);
+    b.content_h = std::max(b.content_h, total);
+  }
+}
+
+void clamp_scroll_offsets(BlockList& blocks, std::vector<CS> const& styles) {
+  for (size_t i = 0; i < blocks.size(); ++i) {
+    Block& b = blocks[i];
+    CS::Overflow const o = styles[i].overflow;
+    if (o == CS::Overflow::Scroll || o == CS::Overflow::Auto)
+      b.scroll_y = std::clamp(b.scroll_y, 0, std::max(0, b.content_h - b.rect.h));
+    else
+      b.scroll_y = 0;
+  }
+}
+
+Rect unite(Rect const& a, Rect const& b) {
+  if (a.w <= 0 || a.h <= 0) return b;
+  if (b.w <= 0 || b.h <= 0) return a;
+  int const x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+  int const x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
+  return Rect{x0, y0, x1 - x0, y1 - y0};
+}
+
+// The boxes of a block and its descendants (a contiguous run after it).
+Rect subtree_box(BlockList const& blocks, size_t root) {
+  Rect r = blocks[root].rect;
+  for (size_t k = root + 1; k < blocks.size(); ++k) {
+    if (blocks[k].parent < int32_t(root)) break;  // the run is contiguous: its end
+    r = unite(r, blocks[k].rect);
+  }
+  return r;
+}
+
+void dirty_relayout_roots(DocumentImpl& doc) {
+  for (int32_t root : doc.relayout_roots) {
+    if (root < 0 || size_t(root) >= doc.blocks.size()) continue;
+    Rect const r = subtree_box(doc.blocks, size_t(root));
+    if (r.w >= 1 && r.h >= 1) doc.dirty_rects.push_back(r);
+  }
+  doc.relayout_roots.clear();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// 5. The driver.
+
+constexpr int kMaxLayoutPasses = 3;
+
+void layout_document(DocumentImpl& doc, int width, int height, Painter* painter) {
+  TraceSpan span("layout");
+  apply_viewport_size(doc, width, height);
+  if (painter) register_font_faces(doc, *painter);
+  // Framework controls restyled by their laid-out width ask for another pass; their own margins
+  // keep them from flipping, and the count of passes is capped all the same.
+  BodyPadding pad;
+  for (int pass = 1;; ++pass) {
+    pad = body_padding(doc);
+    BlockPass const& p = lay_out_blocks(doc, width, height, painter, pad);
+    if (pass == kMaxLayoutPasses || !update_plx_vec_compression(doc, p.children, p.styles)) break;
+    recollect_blocks_from_current_dom(doc);
+  }
+  BlockPass const& p = kept(doc).pass;
+  if (layout_dump_enabled()) write_layout_dump(stderr, doc.blocks, p.styles);
+  std::vector<uint8_t> const fixed = fixed_subtrees(doc.blocks, p.styles);
+  update_content_size(doc, fixed, width, height, pad);
+  update_content_heights(doc.blocks, p.styles);
+  update_textarea_heights(doc, p.styles, painter);
+  clamp_scroll_offsets(doc.blocks, p.styles);
+  dirty_relayout_roots(doc);
+}
+
+}  // namespace quorvex::detail
+
+namespace quorvex {
+
+void Document::layout(int width, int height, Painter* painter) {
+  detail::layout_document(*impl_, width, height, painter);
+}
+
+}  // namespace quorvex

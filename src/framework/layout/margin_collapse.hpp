@@ -1,0 +1,39 @@
+// Block-flow margin collapsing. The flex engine adds margins; CSS block flow collapses adjoining
+// vertical margins. Before the engine runs, the margins in the layout pass's private style copies
+// are rewritten so that adding them gives the collapsed result: a parent's margin absorbs the
+// margin of its first (and, with an auto height, its last) block child, and the gap between two
+// adjacent block siblings becomes the collapsed value of their margins. The style store is never
+// touched.
+//
+// Collapsing parents have display block or list-item and do not start a block formatting context
+// (floats, absolute boxes, boxes that clip their overflow, flex and grid items); block-level boxes
+// have display block, flex, grid or list-item and are in flow; anonymous inline runs are neither.
+// An empty block (no content, children, height, padding or border) lets the margins above and
+// below it collapse together through it. A box that is not block-level breaks the
+// chain of siblings. Deep chains collapse one level per parent, innermost first, without
+// recursion.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "framework/style/style_records.hpp"
+
+namespace quorvex::detail {
+
+// The CSS rule for two adjoining margins: the largest positive one plus the most negative one,
+// clamped to the computed style's 16-bit range.
+int combine_margins(int outer, int inner);
+
+// Flags of a block for margin collapsing.
+inline constexpr uint8_t kFlowInlineRun = 1;   // an anonymous inline run
+inline constexpr uint8_t kFlowHasContent = 2;  // text or an image of its own
+
+// `children`: per block, its child blocks in order; `parents`: per block, its parent (negative
+// for a top-level block); `flags`: per block, kFlow* bits.
+void collapse_block_flow_vertical_margins(std::vector<std::vector<int>> const& children,
+                                          std::span<int32_t const> parents, std::span<uint8_t const> flags,
+                                          std::vector<ComputedStyle>& styles);
+
+}  // namespace quorvex::detail

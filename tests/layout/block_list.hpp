@@ -1,0 +1,73 @@
+// Hand-built block lists for the layout tests: a document record without a DOM whose blocks and
+// computed styles are set directly, and a painter with fixed, simple metrics.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "../render/render_test_document.hpp"
+#include "framework/document/document_impl.hpp"
+
+namespace quorvex::test {
+
+using CS = detail::ComputedStyle;
+
+// Blocks added in pre-order, each with its own synthetic style slot.
+class BlockBuilder {
+ public:
+  detail::DocumentImpl doc;
+
+  int add(int parent, CS const& style = CS(), std::string tag = "div") {
+    Block b;
+    b.element = doc.style_store.acquire_synthetic();
+    doc.style_store.computed(b.element) = style;
+    b.tag = std::move(tag);
+    b.parent = parent;
+    doc.blocks.push_back(std::move(b));
+    return int(doc.blocks.size()) - 1;
+  }
+  int text(int parent, std::string text, CS const& style = CS()) {
+    int const i = add(parent, style, "#text");
+    doc.blocks[size_t(i)].text = std::move(text);
+    return i;
+  }
+  int run(int parent) {
+    CS s;
+    s.display = CS::Display::Flex;
+    s.flex_wrap = CS::FlexWrap::Wrap;
+    s.align_items = CS::AlignItems::Baseline;
+    int const i = add(parent, s, "");
+    doc.blocks[size_t(i)].inline_run = true;
+    return i;
+  }
+  Block& operator[](int i) { return doc.blocks[size_t(i)]; }
+  CS& style(int i) { return doc.style_store.computed(doc.blocks[size_t(i)].element); }
+  Rect rect(int i) const { return doc.blocks[size_t(i)].rect; }
+};
+
+// Fonts are numbered by size; a character is half the font size wide; every font has the same
+// ascent and line height; text boxes wrap by characters.
+class FixedPainter : public NullPainter {
+ public:
+  float ascent = 12, line_height = 16;
+  Size image{200, 100};
+
+  uint32_t resolve_font(std::string_view, int size, int, bool) override { return uint32_t(size > 0 ? size : 16); }
+  int measure_text(uint32_t font, std::string_view text) override {
+    return int(std::ceil(float(text.size()) * float(font) * 0.5f));
+  }
+  TextMetrics text_metrics(uint32_t) override { return {ascent, line_height - ascent, line_height}; }
+  Size measure_text_box(uint32_t font, std::string_view text, float max_width, float lh, float) override {
+    float const w = float(text.size()) * float(font) * 0.5f;
+    float const lines = max_width >= 60000 || w <= max_width ? 1.0f : std::ceil(w / std::max(max_width, 1.0f));
+    float const line = lh > 0 ? lh * float(font) : line_height;
+    return {int(std::ceil(std::min(w, max_width))), int(std::ceil(line * lines))};
+  }
+  uint32_t load_image(std::string_view path) override { return path.empty() ? 0 : 7; }
+  Size image_size(uint32_t id) override { return id == 7 ? image : Size{}; }
+};
+
+}  // namespace quorvex::test

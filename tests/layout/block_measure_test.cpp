@@ -1,0 +1,297 @@
+// Block measurement on hand-built block lists: baselines, image and text-control intrinsic sizes,
+// text inputs and indents, automatic minimum widths and heights.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "block_list.hpp"
+#include "framework/layout/block_measure.hpp"
+#include "framework/layout/flex_bridge.hpp"
+
+namespace quorvex::detail {
+namespace {
+
+using test::BlockBuilder;
+using test::FixedPainter;
+using CS = ComputedStyle;
+
+BlockChildren children_of(BlockList const& blocks) {
+  BlockChildren c(blocks.size());
+  for (size_t i = 0; i < blocks.size(); ++i)
+    if (blocks[i].parent >= 0) c[size_t(blocks[i].parent)].push_back(int(i));
+  return c;
+}
+
+std::vector<ComputedStyle> copies(BlockBuilder& b) {
+  std::vector<ComputedStyle> s;
+  for (Block const& block : b.doc.blocks) s.push_back(b.doc.style_store.computed(block.element));
+  return s;
+}
+
+struct Measured {
+  std::vector<ComputedStyle> styles;
+  std::vector<BlockLayoutInput> inputs;
+};
+
+Measured measure(BlockBuilder& b, Painter* painter) {
+  Measured m;
+  m.styles = copies(b);
+  BlockChildren const children = children_of(b.doc.blocks);
+  PassMeasurer measurer(painter, b.doc.style_store);
+  std::vector<float> baselines;
+  if (painter) measure_baselines(b.doc.blocks, b.doc.style_store, children, measurer, baselines);
+  build_layout_inputs(b.doc.blocks, m.styles, baselines, measurer, nullptr, m.inputs);
+  assign_automatic_min_widths(b.doc.blocks, children, m.styles, m.inputs, measurer);
+  return m;
+}
+
+// ---- Baselines ---------------------------------------------------------------------------------
+
+TEST(Baselines, TextSitsAtItsAscentInItsLine) {
+  FixedPainter painter;
+  BlockBuilder b;
+  int const normal = b.text(-1, "abc");
+  CS double_line;
+  double_line.line_height = 200;  // 2 x 16 px = 32 px lines
+  double_line.padding_top = 3;
+  int const tall = b.text(-1, "abc", double_line);
+  PassMeasurer measurer(&painter, b.doc.style_store);
+  std::vector<float> out;
+  measure_baselines(b.doc.blocks, b.doc.style_store, children_of(b.doc.blocks), measurer, out);
+  // A normal line height is the font's own (16): the baseline is at the ascent.
+  EXPECT_FLOAT_EQ(out[size_t(normal)], 12.0f);
+  EXPECT_FLOAT_EQ(out[size_t(tall)], (32.0f - 16.0f) * 0.5f + 3.0f + 12.0f);
+}
+
+TEST(Baselines, InlineBlocksTakeTheirLastChildWithABaseline) {
+  FixedPainter painter;
+  BlockBuilder b;
+  CS ib;
+  ib.display = CS::Display::InlineBlock;
+  ib.padding_top = 5;
+  int const box = b.add(-1, ib);
+  CS lh;
+  lh.line_height = -10;  // 10 px lines: baseline (10 - 16) / 2 + 12 = 9
+  b.text(box, "a", lh);
+  b.add(box);  // last child: no baseline
+  PassMeasurer measurer(&painter, b.doc.style_store);
+  std::vector<float> out;
+  measure_baselines(b.doc.blocks, b.doc.style_store, children_of(b.doc.blocks), measurer, out);
+  EXPECT_FLOAT_EQ(out[size_t(box)], 5.0f + 9.0f);
+}
+
+TEST(Baselines, RunsTakeTheirDeepestChildAndPlainBlocksNone) {
+  FixedPainter painter;
+  BlockBuilder b;
+  int const div = b.add(-1);
+  int const run = b.run(div);
+  b.text(run, "a");
+  CS big;
+  big.line_height = 300;  // 48 px lines: baseline 28
+  b.text(run, "b", big);
+  PassMeasurer measurer(&painter, b.doc.style_store);
+  std::vector<float> out;
+  measure_baselines(b.doc.blocks, b.doc.style_store, children_of(b.doc.blocks), measurer, out);
+  EXPECT_FLOAT_EQ(out[size_t(run)], 28.0f);
+  EXPECT_FLOAT_EQ(out[size_t(div)], 0.0f);
+}
+
+// ---- Intrinsic sizes ---------------------------------------------------------------------------
+
+TEST(Inputs, ImagesScaleToTheGivenSide) {
+  struct Case {
+    int width, height, iw, ih;
+  };
+  for (Case c : {Case{-1, -1, 200, 100}, {-1, 50, 100, 0}, {80, -1, 0, 40}, {80, 50, 0, 0}}) {
+    FixedPainter painter;
+    BlockBuilder b;
+    CS s;
+    s.width = c.width;
+    s.height = c.height;
+    int const img = b.add(-1, s, "img");
+    b[img].src = "a.png";
+    Measured const m = measure(b, &painter);
+    EXPECT_EQ(m.inputs[size_t(img)].intrinsic_width, c.iw) << c.width << " " << c.height;
+    EXPECT_EQ(m.inputs[size_t(img)].intrinsic_height, c.ih) << c.width << " " << c.height;
+  }
+  BlockBuilder headless;
+  int const img = headless.add(-1, CS(), "img");
+  headless[img].src = "a.png";
+  EXPECT_EQ(measure(headless, nullptr).inputs[size_t(img)].intrinsic_width, 0);
+}
+
+void add_textarea(BlockBuilder& b, CS s) {
+  s.padding_top = s.padding_right = s.padding_bottom = s.padding_left = 4;
+  int const t = b.add(-1, s, "textarea");
+  b[t].accepts_text = true;
+  b[t].attrs = {{"rows", "3"}, {"cols", "10"}};
+  b[t].text = "some text";
+}
+
+TEST(Inputs, TextAreasFromRowsAndColumns) {
+  FixedPainter painter;
+  painter.line_height = 18.2f;
+  BlockBuilder b;
+  add_textarea(b, CS());
+  BlockLayoutInput const in = measure(b, &painter).inputs[0];
+  EXPECT_EQ(in.intrinsic_width, 10 * 8 + 8);
+  EXPECT_EQ(in.intrinsic_height, 3 * 19 + 8);
+  EXPECT_TRUE(in.text.empty());  // never measured as text
+}
+
+TEST(Inputs, TextAreasHeadlessKeepTheirHeightWhateverTheStyle) {
+  CS s;
+  s.height = 300;
+  BlockBuilder b;
+  add_textarea(b, s);
+  BlockLayoutInput const in = measure(b, nullptr).inputs[0];
+  EXPECT_EQ(in.intrinsic_width, 10 * 8 + 8);
+  EXPECT_EQ(in.intrinsic_height, 16 * 3 + 8);
+}
+
+TEST(Inputs, TextControlsOtherThanChecksGetTwentyCharacters) {
+  for (char const* type : {"text", "checkbox", "radio"}) {
+    FixedPainter painter;
+    BlockBuilder b;
+    CS s;
+    s.padding_left = s.padding_right = 3;
+    int const input = b.add(-1, s, "input");
+    b[input].accepts_text = true;
+    b[input].type = type;
+    b[input].text = "value";
+    int const expected = std::string_view(type) == "text" ? 20 * 8 + 6 : 0;
+    EXPECT_EQ(measure(b, &painter).inputs[size_t(input)].intrinsic_width, expected) << type;
+  }
+}
+
+TEST(Inputs, OnlyTheFirstItemOfARunIsIndented) {
+  BlockBuilder b;
+  int const run = b.run(b.add(-1));
+  CS indented;
+  indented.text_indent = 20;
+  int const first = b.text(run, "a", indented);
+  int const second = b.text(run, "b", indented);
+  Measured const m = measure(b, nullptr);
+  EXPECT_FLOAT_EQ(m.inputs[size_t(first)].indent, 20);
+  EXPECT_FLOAT_EQ(m.inputs[size_t(second)].indent, 0);
+  EXPECT_EQ(m.inputs[size_t(second)].in_inline_run, 1);
+}
+
+TEST(Inputs, TextTakesFontSpacingAndWrapping) {
+  FixedPainter painter;
+  BlockBuilder b;
+  CS s;
+  s.font_size = 20;
+  s.letter_spacing = 150;
+  s.white_space = CS::WhiteSpace::NoWrap;
+  int const t = b.text(-1, "abc", s);
+  BlockLayoutInput const in = measure(b, &painter).inputs[size_t(t)];
+  EXPECT_EQ(in.font, 20u);
+  EXPECT_EQ(in.text, "abc");
+  EXPECT_FLOAT_EQ(in.letter_spacing, 1.5f);
+  EXPECT_EQ(in.nowrap, 1);
+}
+
+// ---- Automatic minimum widths ------------------------------------------------------------------
+
+CS row_flex() {
+  CS s;
+  s.display = CS::Display::Flex;
+  return s;
+}
+
+TEST(AutomaticMinWidth, TextItemsKeepTheirLongestWord) {
+  for (bool with_painter : {true, false}) {
+    FixedPainter painter;
+    BlockBuilder b;
+    int const row = b.add(-1, row_flex());
+    CS s;
+    s.padding_left = 2;
+    int const t = b.text(row, "ab abcdef abc", s);
+    Measured const m = measure(b, with_painter ? &painter : nullptr);
+    // Six characters of 8 px, or of the 0.52 estimate (int(16 x 6 x 0.52) = 49) headless.
+    EXPECT_EQ(m.inputs[size_t(t)].auto_min_width, (with_painter ? 48 : 49) + 2) << with_painter;
+  }
+}
+
+TEST(AutomaticMinWidth, BoxesWithoutTextTakeTheirContent) {
+  FixedPainter painter;
+  BlockBuilder b;
+  int const row = b.add(-1, row_flex());
+  CS item;
+  item.padding_left = item.padding_right = 5;
+  int const box = b.add(row, item);
+  CS fixed;
+  fixed.width = 120;
+  fixed.margin_left = 10;
+  b.add(box, fixed);
+  CS inner_row = row_flex();
+  inner_row.column_gap = 4;
+  int const pair = b.add(box, inner_row);
+  b.add(pair, fixed);
+  b.add(pair, fixed);
+  Measured const m = measure(b, &painter);
+  // The widest child: the inner row of two 130 px boxes and a gap, inside 10 px of padding.
+  EXPECT_EQ(m.inputs[size_t(box)].auto_min_width, 130 + 4 + 130 + 10);
+}
+
+TEST(AutomaticMinWidth, ScrollContainersAndSizedMinimumsHaveNone) {
+  FixedPainter painter;
+  BlockBuilder b;
+  int const row = b.add(-1, row_flex());
+  CS clip;
+  clip.overflow = CS::Overflow::Hidden;
+  int const a = b.text(row, "abcdefgh", clip);
+  CS zero;
+  zero.min_width = 0;
+  int const c = b.text(row, "abcdefgh", zero);
+  Measured const m = measure(b, &painter);
+  EXPECT_EQ(m.inputs[size_t(a)].auto_min_width, 0);
+  EXPECT_EQ(m.inputs[size_t(c)].auto_min_width, 0);
+}
+
+TEST(AutomaticMinWidth, OnlyRowFlexItemsGetOne) {
+  FixedPainter painter;
+  BlockBuilder b;
+  int const block = b.add(-1);
+  int const t = b.text(block, "abcdefgh");
+  CS column = row_flex();
+  column.flex_direction = CS::FlexDirection::Column;
+  int const col = b.add(-1, column);
+  int const t2 = b.text(col, "abcdefgh");
+  Measured const m = measure(b, &painter);
+  EXPECT_EQ(m.inputs[size_t(t)].auto_min_width, 0);
+  EXPECT_EQ(m.inputs[size_t(t2)].auto_min_width, 0);
+}
+
+// ---- Automatic minimum heights -----------------------------------------------------------------
+
+TEST(AutomaticMinHeight, ShrunkColumnItemsGetTheirContentHeight) {
+  FixedPainter painter;
+  BlockBuilder b;
+  CS column = row_flex();
+  column.flex_direction = CS::FlexDirection::Column;
+  column.height = 100;
+  int const col = b.add(-1, column);
+  CS item;
+  item.padding_top = 4;
+  int const a = b.add(col, item);
+  CS tall;
+  tall.height = 80;
+  tall.margin_bottom = 6;
+  b.add(a, tall);
+  int const other = b.add(col, tall);
+  Measured m = measure(b, &painter);
+  std::vector<Rect> rects(m.inputs.size());
+  layout_blocks_with_yoga(300, 600, m.inputs, rects, &painter, {}, nullptr);
+  ASSERT_LT(rects[size_t(a)].h, 90);  // the engine shrank it
+  EXPECT_TRUE(assign_automatic_min_heights(children_of(b.doc.blocks), m.inputs, rects, &painter));
+  EXPECT_EQ(m.inputs[size_t(a)].auto_min_height, 4 + 80 + 6);
+  EXPECT_EQ(m.inputs[size_t(other)].auto_min_height, 0);  // its own height holds it
+  layout_blocks_with_yoga(300, 600, m.inputs, rects, &painter, {}, nullptr);
+  EXPECT_EQ(rects[size_t(a)].h, 90);
+  EXPECT_FALSE(assign_automatic_min_heights(children_of(b.doc.blocks), m.inputs, rects, &painter));
+}
+
+}  // namespace
+}  // namespace quorvex::detail

@@ -1,0 +1,457 @@
+// The flexbox bridge over hand-made layout inputs: the headless text estimates, blocked
+// percentages, auto margins of full rows, fixed and absolute boxes, display none, collapsed table
+// borders, grid tracks, automatic minimum sizes and the rounding of the read-back.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "framework/layout/flex_bridge.hpp"
+#include "layout_fixture.hpp"
+
+namespace quorvex::detail {
+namespace {
+
+using CS = ComputedStyle;
+
+// A list of inputs with styles that stay put while inputs are added.
+class Inputs {
+ public:
+  int add(int parent, CS style = CS()) {
+    styles_.push_back(style);
+    BlockLayoutInput in;
+    in.style = &styles_.back();
+    in.parent = parent;
+    inputs_.push_back(in);
+    return int(inputs_.size()) - 1;
+  }
+  BlockLayoutInput& operator[](int i) { return inputs_[size_t(i)]; }
+  CS& style(int i) { return styles_[size_t(i)]; }
+
+  std::vector<Rect> layout(int width, int height = 600, CS const* root = nullptr, Painter* painter = nullptr) {
+    std::vector<Rect> rects(inputs_.size());
+    rectfs.assign(inputs_.size(), RectF{});
+    layout_blocks_with_yoga(width, height, inputs_, rects, painter, rectfs, root);
+    return rects;
+  }
+
+  std::vector<RectF> rectfs;
+
+ private:
+  std::deque<CS> styles_;
+  std::vector<BlockLayoutInput> inputs_;
+};
+
+CS sized(int w, int h) {
+  CS s;
+  s.width = w;
+  s.height = h;
+  return s;
+}
+
+CS flex_row() {
+  CS s;
+  s.display = CS::Display::Flex;
+  s.flex_direction = CS::FlexDirection::Row;
+  return s;
+}
+
+// ---- Text measuring without a painter ----------------------------------------------------------
+
+flex::Size measure(std::string const& text, float width, flex::MeasureMode mode, float font_size, uint8_t nowrap = 0,
+                   float indent = 0) {
+  TextMeasureContext ctx;
+  ctx.text = text.data();
+  ctx.text_length = text.size();
+  ctx.font_size = font_size;
+  ctx.nowrap = nowrap;
+  ctx.indent = indent;
+  flex::Node node;
+  node.set_context(&ctx);
+  return measure_text_cb(node, width, mode, 0, flex::MeasureMode::Undefined);
+}
+
+TEST(HeadlessTextEstimate, WrapsIntoLinesOfTheOfferedWidth) {
+  flex::Size const s = measure(std::string(40, 'x'), 80, flex::MeasureMode::Exactly, 10);
+  EXPECT_FLOAT_EQ(s.width, 80);  // 40 x 5.2 = 208 px wide: three lines
+  EXPECT_FLOAT_EQ(s.height, 39.6f);
+}
+
+TEST(HeadlessTextEstimate, NoFontSizeFallsBackToThirteenPixels) {
+  flex::Size const s = measure("abcd", 1000, flex::MeasureMode::AtMost, 0);
+  EXPECT_FLOAT_EQ(s.width, 4 * 6.76f);
+  EXPECT_FLOAT_EQ(s.height, 17.16f);
+}
+
+TEST(HeadlessTextEstimate, NowrapAndUndefinedWidthsNeverWrap) {
+  EXPECT_FLOAT_EQ(measure(std::string(40, 'x'), 80, flex::MeasureMode::Exactly, 10, 1).height, 13.2f);
+  EXPECT_FLOAT_EQ(measure(std::string(40, 'x'), 80, flex::MeasureMode::Undefined, 10).height, 13.2f);
+  // The indent comes off the first line's room and is added to the width.
+  flex::Size const s = measure(std::string(10, 'x'), 100, flex::MeasureMode::AtMost, 10, 1, 20);
+  EXPECT_FLOAT_EQ(s.width, 72);
+}
+
+TEST(TextMeasure, PainterWithoutFontMeasuresNothing) {
+  TextMeasureContext ctx;
+  std::string text = "abc";
+  ctx.text = text.data();
+  ctx.text_length = 3;
+  ctx.painter = reinterpret_cast<Painter*>(&ctx);  // never called: the font is 0
+  flex::Node node;
+  node.set_context(&ctx);
+  flex::Size const s = measure_text_cb(node, 100, flex::MeasureMode::AtMost, 0, flex::MeasureMode::Undefined);
+  EXPECT_EQ(s.width, 0);
+  EXPECT_EQ(s.height, 0);
+}
+
+TEST(Baseline, IsTheContextsBaselineAtMostTheHeight) {
+  TextMeasureContext ctx;
+  ctx.baseline = 12;
+  flex::Node node;
+  node.set_context(&ctx);
+  EXPECT_FLOAT_EQ(baseline_cb(node, 100, 30), 12);
+  EXPECT_FLOAT_EQ(baseline_cb(node, 100, 8), 8);
+  ctx.baseline = 0;
+  EXPECT_FLOAT_EQ(baseline_cb(node, 100, 30), 30);
+}
+
+// ---- Blocks ------------------------------------------------------------------------------------
+
+TEST(Bridge, BlocksStackAsColumnsWithMarginsAndPadding) {
+  Inputs in;
+  CS outer;
+  outer.padding_top = outer.padding_left = 8;
+  int const o = in.add(-1, outer);
+  CS a = sized(-1, 20);
+  a.margin_bottom = 10;
+  int const c1 = in.add(o, a);
+  int const c2 = in.add(o, sized(50, 30));
+  auto const r = in.layout(300);
+  EXPECT_EQ(r[size_t(o)], (Rect{0, 0, 300, 68}));
+  EXPECT_EQ(r[size_t(c1)], (Rect{8, 8, 292, 20}));
+  EXPECT_EQ(r[size_t(c2)], (Rect{8, 38, 50, 30}));
+}
+
+TEST(Bridge, FullRowOfPercentagesIgnoresAutoMargins) {
+  for (int pct : {2500, 2400}) {
+    Inputs in;
+    int const row = in.add(-1, flex_row());
+    std::vector<int> items;
+    for (int k = 0; k < 4; ++k) {
+      CS s;
+      s.width_percent = int16_t(pct);
+      s.height = 10;
+      s.margin_left_auto = k == 3;
+      s.margin_left = 0;
+      items.push_back(in.add(row, s));
+    }
+    auto const r = in.layout(400);
+    // At 25 % the row is full and the auto margin is ignored; at 24 % it takes the free 16 px.
+    EXPECT_EQ(r[size_t(items[3])].x, pct == 2500 ? 300 : 304) << pct;
+  }
+}
+
+TEST(Bridge, RowBasisKeepsIntrinsicWidthOutButNotTheAutomaticMinimum) {
+  for (int automatic : {0, 150}) {
+    Inputs in;
+    CS row = flex_row();
+    row.width = 200;
+    int const r0 = in.add(-1, row);
+    CS item;
+    item.flex_basis_percent = 50;
+    item.flex_shrink = 1;
+    item.height = 10;
+    int const a = in.add(r0, item);
+    in[a].intrinsic_width = 180;
+    in[a].auto_min_width = automatic;
+    auto const r = in.layout(400);
+    // The basis wins over the intrinsic width; CSS keeps the content-based minimum all the same.
+    EXPECT_EQ(r[size_t(a)].w, automatic ? 150 : 100);
+  }
+}
+
+TEST(Bridge, PercentHeightAgainstAnAutoHeightIsIgnored) {
+  Inputs in;
+  int const p = in.add(-1);
+  CS c;
+  c.height_percent = 50;
+  int const child = in.add(p, c);
+  int const q = in.add(-1, sized(-1, 80));
+  int const child2 = in.add(q, c);
+  auto const r = in.layout(300);
+  EXPECT_EQ(r[size_t(child)].h, 0);
+  EXPECT_EQ(r[size_t(child2)].h, 40);
+}
+
+TEST(Bridge, FixedBoxesFillTheViewportBetweenTheirInsets) {
+  Inputs in;
+  CS parent;
+  parent.margin_left = 100;
+  int const p = in.add(-1, parent);
+  CS fixed;
+  fixed.position = CS::Position::Fixed;
+  fixed.inset_set = kSideLeft | kSideRight | kSideTop;
+  fixed.inset_left = 10;
+  fixed.inset_right = 10;
+  fixed.height = 5;
+  int const f1 = in.add(p, fixed);
+  fixed.inset_percent = kSideLeft;
+  fixed.inset_left = 1000;  // 10 %
+  int const f2 = in.add(p, fixed);
+  auto const r = in.layout(800);
+  EXPECT_EQ(r[size_t(f1)], (Rect{10, 0, 780, 5}));  // not moved by the parent's 100
+  EXPECT_EQ(r[size_t(f2)], (Rect{80, 0, 710, 5}));
+}
+
+TEST(Bridge, FixedBoxesAnchorToTheViewportBottomNotTheDocuments) {
+  Inputs in;
+  in.add(-1, sized(-1, 2000));
+  CS fixed = sized(60, 25);
+  fixed.position = CS::Position::Fixed;
+  fixed.inset_set = kSideRight | kSideBottom;
+  fixed.inset_right = 10;
+  fixed.inset_bottom = 20;
+  int const f = in.add(-1, fixed);
+  auto const r = in.layout(800, 450);
+  EXPECT_EQ(r[size_t(f)], (Rect{730, 405, 60, 25}));
+}
+
+TEST(Bridge, AbsoluteBoxesUseTheNearestPositionedAncestor) {
+  Inputs in;
+  CS rel = sized(400, 200);
+  rel.position = CS::Position::Relative;
+  rel.margin_left = 20;
+  rel.padding_left = 10;
+  int const r0 = in.add(-1, rel);
+  CS statik;
+  statik.margin_left = 60;
+  statik.padding_top = 15;
+  statik.inset_set = kSideLeft;  // ignored: a static box does not move by its insets
+  statik.inset_left = 500;
+  int const s0 = in.add(r0, statik);
+  CS abs = sized(50, 40);
+  abs.position = CS::Position::Absolute;
+  abs.inset_set = kSideTop | kSideLeft;
+  abs.inset_top = 100;
+  abs.inset_left = 200;
+  int const a = in.add(s0, abs);
+  auto const r = in.layout(800);
+  EXPECT_EQ(r[size_t(s0)].x, 90);
+  EXPECT_EQ(r[size_t(a)], (Rect{220, 100, 50, 40}));
+}
+
+TEST(Bridge, DisplayNoneHasNoBox) {
+  Inputs in;
+  CS none = sized(100, 100);
+  none.display = CS::Display::None;
+  none.margin_top = 30;
+  int const n = in.add(-1, none);
+  int const after = in.add(-1, sized(-1, 10));
+  auto const r = in.layout(300);
+  EXPECT_EQ(r[size_t(n)].w, 0);
+  EXPECT_EQ(r[size_t(n)].h, 0);
+  EXPECT_EQ(r[size_t(after)].y, 0);
+}
+
+TEST(Bridge, CollapsedTableBordersBelongToTheCells) {
+  Inputs in;
+  CS table;
+  table.display = CS::Display::Table;
+  table.border_collapse = 1;
+  table.border_style = CS::BorderStyle::Solid;
+  table.border_sides = kAllSides;
+  table.border_top_width = table.border_left_width = 4;
+  int const t = in.add(-1, table);
+  CS row = table;
+  row.display = CS::Display::TableRow;
+  int const r0 = in.add(t, row);
+  CS cell = table;
+  cell.display = CS::Display::TableCell;
+  cell.width = 50;
+  cell.height = 10;
+  int const c = in.add(r0, cell);
+  auto const r = in.layout(300);
+  EXPECT_EQ(r[size_t(r0)].x, 0);
+  EXPECT_EQ(r[size_t(c)], (Rect{0, 0, 54, 14}));  // content box 50 x 10 with its own borders
+}
+
+TEST(Bridge, GridTracksLayOutARowOfColumns) {
+  Inputs in;
+  CS grid;
+  grid.display = CS::Display::Grid;
+  grid.column_gap = 10;
+  grid.width = 400;
+  int const g = in.add(-1, grid);
+  in[g].tracks[0] = {100, 0};
+  in[g].tracks[1] = {0, 100};
+  in[g].tracks[2] = {0, 200};
+  in[g].track_count = 3;
+  std::vector<int> kids;
+  for (int k = 0; k < 4; ++k) kids.push_back(in.add(g, sized(-1, 20)));
+  auto const r = in.layout(800);
+  EXPECT_EQ(r[size_t(kids[0])], (Rect{0, 0, 100, 20}));
+  EXPECT_EQ(r[size_t(kids[1])], (Rect{110, 0, 93, 20}));  // 93.33 of the 280 px left
+  EXPECT_EQ(r[size_t(kids[2])], (Rect{213, 0, 187, 20}));
+  EXPECT_EQ(r[size_t(kids[3])], (Rect{0, 20, 100, 20}));
+}
+
+TEST(Bridge, AutomaticMinimumWidthKeepsRowItemsFromShrinkingBelowContent) {
+  Inputs in;
+  CS row = flex_row();
+  row.width = 100;
+  int const r0 = in.add(-1, row);
+  CS item;
+  item.flex_shrink = 1;
+  item.flex_basis = 80;
+  item.height = 10;
+  item.padding_left = 5;
+  int const a = in.add(r0, item);
+  int const b = in.add(r0, item);
+  in[a].auto_min_width = 70;  // border box, padding included
+  auto const r = in.layout(300);
+  EXPECT_EQ(r[size_t(a)].w, 70);
+  EXPECT_EQ(r[size_t(b)].w, 30);
+}
+
+TEST(Bridge, AutomaticMinimumHeightKeepsColumnItemsFromShrinkingBelowContent) {
+  Inputs in;
+  CS col;
+  col.display = CS::Display::Flex;
+  col.flex_direction = CS::FlexDirection::Column;
+  col.height = 100;
+  int const c0 = in.add(-1, col);
+  CS item;
+  item.flex_shrink = 1;
+  item.height = 80;
+  int const a = in.add(c0, item);
+  int const b = in.add(c0, item);
+  in[a].auto_min_height = 75;
+  auto const r = in.layout(300);
+  EXPECT_EQ(r[size_t(a)].h, 75);
+  EXPECT_EQ(r[size_t(b)].h, 25);
+}
+
+TEST(Bridge, ReadBackRoundsEachPositionAndAccumulatesParents) {
+  Inputs in;
+  CS p;
+  p.margin_left = 3;
+  p.width = 50;
+  int const a = in.add(-1, p);
+  CS c = sized(10, 10);
+  c.position = CS::Position::Relative;
+  c.inset_set = kSideLeft;
+  c.inset_left = 0;
+  int const b = in.add(a, c);
+  in.style(b).inset_percent = kSideLeft;
+  in.style(b).inset_left = 2100;  // 21 % of 50 = 10.5
+  int const e = in.add(a, c);
+  in.style(e).inset_percent = kSideLeft;
+  in.style(e).inset_left = -140;  // -1.4 % of 50 = -0.7
+  auto const r = in.layout(300);
+  EXPECT_EQ(r[size_t(b)].x, 14);
+  EXPECT_FLOAT_EQ(in.rectfs[size_t(b)].x, 13.5f);
+  EXPECT_EQ(r[size_t(e)].x, 3);  // int(-0.7 + 0.5) truncates toward zero
+}
+
+TEST(Bridge, ChildListedBeforeItsParentIsLaidOutAtTheTop) {
+  Inputs in;
+  int const a = in.add(-1, sized(50, 10));
+  int const b = in.add(5, sized(30, 10));  // names an input that does not precede it
+  auto const r = in.layout(300);
+  EXPECT_EQ(r[size_t(a)].y, 0);
+  EXPECT_EQ(r[size_t(b)].y, 10);
+}
+
+}  // namespace
+}  // namespace quorvex::detail
+
+namespace quorvex::detail {
+namespace {
+
+// ---- The kept tree -----------------------------------------------------------------------------
+
+// A column of two text blocks measured with a real font, laid out by a kept tree and by a fresh
+// one.
+struct KeptCase {
+  test::MeasuringPainter painter;
+  std::deque<CS> styles;
+  std::vector<BlockLayoutInput> inputs;
+  std::string first = std::string(20, 'i'), second = "abc";
+
+  KeptCase() {
+    CS text;
+    text.font_size = 10;
+    styles.push_back(CS());
+    styles.push_back(text);
+    styles.push_back(text);
+    inputs.resize(3);
+    for (size_t i = 0; i < 3; ++i) inputs[i].style = &styles[i];
+    inputs[1].parent = inputs[2].parent = 0;
+    refresh();
+  }
+  void refresh() {
+    inputs[1].text = first;
+    inputs[2].text = second;
+    for (size_t i = 1; i < 3; ++i) inputs[i].font = (*painter).resolve_font("sans", styles[i].font_size, 400, false);
+  }
+  std::vector<Rect> kept(FlexLayoutTree& tree, int width) {
+    std::vector<Rect> rects(inputs.size());
+    tree.layout(width, 600, inputs, rects, painter.get(), {}, nullptr);
+    return rects;
+  }
+  std::vector<Rect> fresh(int width) {
+    std::vector<Rect> rects(inputs.size());
+    layout_blocks_with_yoga(width, 600, inputs, rects, painter.get(), {}, nullptr);
+    return rects;
+  }
+};
+
+TEST(KeptTree, AnswersAsAFreshTreeAfterEachChange) {
+  KeptCase c;
+  FlexLayoutTree tree;
+  EXPECT_EQ(c.kept(tree, 100), c.fresh(100));
+  EXPECT_EQ(c.kept(tree, 60), c.fresh(60));  // new width
+  int const narrow = c.kept(tree, 60)[1].h;
+  c.first = "ii ii ii ii ii ii ii";  // same length, other bytes: breaks where the spaces are
+  c.refresh();
+  EXPECT_EQ(c.kept(tree, 60), c.fresh(60));
+  c.first = "WWWWW WWWWW WWWWW WW";
+  c.refresh();
+  std::vector<Rect> const after_text = c.kept(tree, 60);
+  EXPECT_EQ(after_text, c.fresh(60));
+  EXPECT_GT(after_text[1].h, narrow);  // wider letters: more lines
+  int const small = after_text[2].h;
+  c.styles[2].font_size = 20;  // a style change
+  c.refresh();
+  std::vector<Rect> const after_style = c.kept(tree, 60);
+  EXPECT_EQ(after_style, c.fresh(60));
+  EXPECT_GT(after_style[2].h, small);
+  c.inputs.pop_back();  // another shape: the nodes are made anew
+  EXPECT_EQ(c.kept(tree, 60), c.fresh(60));
+}
+
+TEST(KeptTree, RunsOfOneTextShareTheirNode) {
+  std::deque<CS> styles(3);
+  styles[1].display = CS::Display::Flex;
+  styles[1].flex_wrap = CS::FlexWrap::Wrap;
+  styles[1].justify_content = CS::JustifyContent::Center;
+  styles[2].display = CS::Display::Inline;
+  std::vector<BlockLayoutInput> inputs(3);
+  for (size_t i = 0; i < 3; ++i) inputs[i].style = &styles[i];
+  inputs[1].parent = 0;
+  inputs[1].inline_run = 1;
+  inputs[2].parent = 1;
+  inputs[2].in_inline_run = 1;
+  std::string const text(10, 'x');
+  inputs[2].text = text;
+  std::vector<Rect> rects(3);
+  FlexLayoutTree tree;
+  tree.layout(300, 600, inputs, rects, nullptr, {}, nullptr);
+  EXPECT_EQ(tree.node_count(), 2u);
+  EXPECT_EQ(rects[2], rects[1]);  // the line's box; painting centres the text in it
+  EXPECT_EQ(rects[1], (Rect{0, 0, 300, 21}));
+}
+
+}  // namespace
+}  // namespace quorvex::detail

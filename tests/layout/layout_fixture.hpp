@@ -1,0 +1,72 @@
+// Shared pieces of the layout tests: a measuring painter over the vector core without a GPU, a
+// document loaded from HTML with the test fonts behind its resource loader, and block lookups.
+#pragma once
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "framework/document/document_impl.hpp"
+#include "framework/render/vector_painter.hpp"
+#include "quorvex/document.hpp"
+#include "vg/recording_backend.hpp"
+
+namespace quorvex::test {
+
+inline std::string read_file(std::string const& path) {
+  std::ifstream f(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+}
+
+inline std::string test_data(std::string const& relative) {
+  return read_file(std::string(QUORVEX_TEST_DATA) + "/" + relative);
+}
+
+// The vector painter over a recording back end: real font metrics and text measuring, no GPU.
+class MeasuringPainter {
+ public:
+  MeasuringPainter() {
+    context_ = vg::Context::create(std::make_unique<vg::RecordingBackend>(), true);
+    detail::register_default_font(fonts_);
+    painter_ = std::make_unique<detail::VectorPainter>(*context_, fonts_);
+  }
+  Painter& operator*() { return *painter_; }
+  Painter* get() { return painter_.get(); }
+
+ private:
+  std::unique_ptr<vg::Context> context_;
+  vg::FontStore fonts_;
+  std::unique_ptr<detail::VectorPainter> painter_;
+};
+
+// A resource loader that serves the Ahem font by the name the test pages use.
+inline Document::ResourceLoader test_font_loader() {
+  return [](std::string_view url) -> std::string {
+    if (url == "Ahem.ttf") return test_data("fonts/Ahem.ttf");
+    return {};
+  };
+}
+
+inline Document load_document(std::string_view html) {
+  Document doc;
+  doc.set_resource_loader(test_font_loader());
+  doc.set_html(html);
+  return doc;
+}
+
+// The first block whose element has this id; -1 when none.
+inline int block_with_id(Document const& doc, std::string_view id) {
+  BlockList const& blocks = doc.impl().blocks;
+  for (size_t i = 0; i < blocks.size(); ++i)
+    if (blocks[i].id == id) return int(i);
+  return -1;
+}
+
+inline Rect rect_of(Document const& doc, std::string_view id) {
+  int const b = block_with_id(doc, id);
+  return b >= 0 ? doc.impl().blocks[size_t(b)].rect : Rect{-1, -1, -1, -1};
+}
+
+}  // namespace quorvex::test

@@ -1,0 +1,186 @@
+// Block-flow margin collapsing on plain child lists and style copies.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "framework/layout/margin_collapse.hpp"
+
+namespace quorvex::detail {
+namespace {
+
+using CS = ComputedStyle;
+
+// A block tree built by adding blocks in pre-order.
+struct Tree {
+  std::vector<std::vector<int>> children;
+  std::vector<int32_t> parents;
+  std::vector<uint8_t> runs;
+  std::vector<CS> styles;
+
+  int add(int parent, int top = 0, int bottom = 0, CS::Display display = CS::Display::Block) {
+    CS s;
+    s.display = display;
+    s.margin_top = int16_t(top);
+    s.margin_bottom = int16_t(bottom);
+    styles.push_back(s);
+    parents.push_back(parent);
+    runs.push_back(0);
+    children.emplace_back();
+    int const i = int(styles.size()) - 1;
+    if (parent >= 0) children[size_t(parent)].push_back(i);
+    return i;
+  }
+  CS& operator[](int i) { return styles[size_t(i)]; }
+  void collapse() { collapse_block_flow_vertical_margins(children, parents, runs, styles); }
+};
+
+TEST(CombineMargins, LargestPositivePlusMostNegative) {
+  struct Case {
+    int a, b, expected;
+  };
+  for (Case c : {Case{10, 20, 20},
+                 {20, 10, 20},
+                 {-10, 30, 20},
+                 {-10, -20, -20},
+                 {-10, 0, -10},
+                 {0, -5, -5},
+                 {30, -10, 20},
+                 {0, 0, 0},
+                 {40000, 0, 32767},
+                 {-40000, -1, -32768}})
+    EXPECT_EQ(combine_margins(c.a, c.b), c.expected) << c.a << " " << c.b;
+}
+
+TEST(MarginCollapse, FirstChildMarginMovesIntoItsParent) {
+  Tree t;
+  int const div = t.add(-1, 10);
+  int const p = t.add(div, 20);
+  t.collapse();
+  EXPECT_EQ(t[div].margin_top, 20);
+  EXPECT_EQ(t[p].margin_top, 0);
+}
+
+TEST(MarginCollapse, PaddingOrBorderKeepsMarginsApart) {
+  for (int variant : {0, 1}) {
+    Tree t;
+    int const div = t.add(-1, 10);
+    if (variant == 0) {
+      t[div].padding_top = 1;
+    } else {
+      t[div].border_style = CS::BorderStyle::Solid;
+      t[div].border_sides = kSideTop;
+      t[div].border_top_width = 1;
+    }
+    int const p = t.add(div, 20);
+    t.collapse();
+    EXPECT_EQ(t[div].margin_top, 10) << variant;
+    EXPECT_EQ(t[p].margin_top, 20) << variant;
+  }
+}
+
+TEST(MarginCollapse, BorderWithoutAStyleDoesNotSeparate) {
+  Tree t;
+  int const div = t.add(-1, 10);
+  t[div].border_top_width = 3;  // no border style: nothing is drawn
+  t.add(div, 20);
+  t.collapse();
+  EXPECT_EQ(t[div].margin_top, 20);
+}
+
+TEST(MarginCollapse, FixedHeightKeepsTheBottomButNotTheTop) {
+  Tree t;
+  int const div = t.add(-1, 5, 5);
+  t[div].height = 100;
+  int const c = t.add(div, 20, 30);
+  t.collapse();
+  EXPECT_EQ(t[div].margin_top, 20);
+  EXPECT_EQ(t[div].margin_bottom, 5);
+  EXPECT_EQ(t[c].margin_bottom, 30);
+}
+
+TEST(MarginCollapse, DeepChainsCollapseUpward) {
+  Tree t;
+  int const a = t.add(-1, 30);
+  int const b = t.add(a, 10);
+  int const c = t.add(b, 50);
+  t.collapse();
+  EXPECT_EQ(t[a].margin_top, 50);
+  EXPECT_EQ(t[b].margin_top, 0);
+  EXPECT_EQ(t[c].margin_top, 0);
+}
+
+TEST(MarginCollapse, SiblingGapsBecomeTheCollapsedValue) {
+  struct Case {
+    int bottom, top, new_top;
+  };
+  for (Case k : {Case{30, 20, 0}, {20, 30, 10}, {-10, -20, -10}, {30, -10, -10}, {-10, 30, 30}}) {
+    Tree t;
+    int const a = t.add(-1, 0, k.bottom);
+    int const b = t.add(-1, k.top, 0);
+    t.collapse();
+    EXPECT_EQ(t[b].margin_top, k.new_top) << k.bottom << " " << k.top;
+    EXPECT_EQ(t[a].margin_bottom, k.bottom);
+  }
+}
+
+TEST(MarginCollapse, InlineBlocksAndRunsBreakTheChain) {
+  Tree t;
+  int const parent = t.add(-1);
+  t[parent].padding_top = t[parent].padding_bottom = 1;
+  int const a = t.add(parent, 0, 30);
+  t.add(parent, 0, 0, CS::Display::InlineBlock);
+  int const b = t.add(parent, 20);
+  int const run = t.add(parent, 0, 0, CS::Display::Flex);
+  t.runs[size_t(run)] = kFlowInlineRun;
+  int const c = t.add(parent, 20);
+  t.collapse();
+  EXPECT_EQ(t[a].margin_bottom, 30);
+  EXPECT_EQ(t[b].margin_top, 20);
+  EXPECT_EQ(t[c].margin_top, 20);
+}
+
+TEST(MarginCollapse, FlexContainersCollapseOutsideButNotInside) {
+  Tree t;
+  int const outer = t.add(-1, 5);
+  int const flex = t.add(outer, 12, 12, CS::Display::Flex);
+  int const i1 = t.add(flex, 8, 8);
+  int const i2 = t.add(flex, 8, 8);
+  int const after = t.add(outer, 20);
+  t.collapse();
+  EXPECT_EQ(t[outer].margin_top, 12);
+  EXPECT_EQ(t[flex].margin_top, 0);
+  EXPECT_EQ(t[i1].margin_top, 8);
+  EXPECT_EQ(t[i2].margin_top, 8);
+  EXPECT_EQ(t[after].margin_top, 8);  // 12 below the flex container, 20 wanted
+}
+
+TEST(MarginCollapse, OutOfFlowBoxesKeepTheirMargins) {
+  Tree t;
+  int const div = t.add(-1, 10);
+  int const abs = t.add(div, 40);
+  t[abs].position = CS::Position::Absolute;
+  t.collapse();
+  EXPECT_EQ(t[div].margin_top, 10);
+  EXPECT_EQ(t[abs].margin_top, 40);
+}
+
+TEST(MarginCollapse, StoredResultsAreClamped) {
+  Tree t;
+  int const a = t.add(-1, 30000);
+  t.add(a, 32767);
+  t[a].margin_top = 32767;
+  t.collapse();
+  EXPECT_EQ(t[a].margin_top, 32767);
+}
+
+TEST(MarginCollapse, InconsistentInputsChangeNothing) {
+  Tree t;
+  int const a = t.add(-1, 10);
+  t.add(a, 20);
+  t.parents.pop_back();
+  t.collapse();
+  EXPECT_EQ(t[a].margin_top, 10);
+}
+
+}  // namespace
+}  // namespace quorvex::detail
