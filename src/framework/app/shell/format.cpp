@@ -8,7 +8,7 @@ namespace quorvex::detail {
 
 namespace {
 
-struct Spec {
+struct Conversion {
   bool left = false;
   bool zero = false;
   int width = 0;
@@ -17,8 +17,8 @@ struct Spec {
 };
 
 // Reads the part of a conversion after '%'; `i` ends on the conversion character.
-Spec read_spec(std::string_view format, size_t& i) {
-  Spec spec;
+Conversion read_conversion(std::string_view format, size_t& i) {
+  Conversion spec;
   while (i < format.size() && (format[i] == '-' || format[i] == '+' || format[i] == ' ' || format[i] == '#')) {
     spec.left = spec.left || format[i] == '-';
     ++i;
@@ -51,7 +51,7 @@ std::string_view real_text(double v, int precision, char (&buffer)[400]) {
   return {buffer, size_t(r.ptr - buffer)};
 }
 
-void append_padded(std::string& out, std::string_view text, Spec const& spec) {
+void append_padded(std::string& out, std::string_view text, Conversion const& spec) {
   size_t const pad = spec.width > 0 && size_t(spec.width) > text.size() ? size_t(spec.width) - text.size() : 0;
   bool const numeric =
       spec.conversion == 'd' || spec.conversion == 'i' || spec.conversion == 'u' || spec.conversion == 'f';
@@ -71,7 +71,7 @@ void append_padded(std::string& out, std::string_view text, Spec const& spec) {
 }
 
 // The text of one conversion, or "?" when the argument does not fit it.
-std::string_view convert(Spec const& spec, FormatArg const* arg, char (&small)[32], char (&large)[400]) {
+std::string_view convert(Conversion const& spec, FormatArg const* arg, char (&small)[32], char (&large)[400]) {
   if (!arg) return "?";
   using Kind = FormatArg::Kind;
   bool const integer = arg->kind() == Kind::Signed || arg->kind() == Kind::Unsigned;
@@ -108,7 +108,7 @@ void format_append(std::string& out, std::string_view format, FormatArg const* a
       out.push_back('%');
       continue;
     }
-    Spec const spec = read_spec(format, i);
+    Conversion const spec = read_conversion(format, i);
     char small[32];
     char large[400];
     FormatArg const* arg = next < count ? &args[next] : nullptr;
