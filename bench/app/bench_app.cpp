@@ -86,6 +86,7 @@ BENCHMARK(BM_WindowSkippedFrame);
 double idle_cpu_share(benchmark::State& state, App& app) {
   double cpu0 = 0, cpu1 = 0;
   std::thread timer([&] {
+    while (!window::running()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));  // three settling frames
     cpu0 = process_cpu_seconds();
     std::this_thread::sleep_for(std::chrono::seconds(5));

@@ -2,6 +2,7 @@
 // dispatch path, cursors, clipboard, failures and quitting.
 #include <SDL.h>
 
+#include <atomic>
 #include <stdexcept>
 #include <thread>
 
@@ -35,6 +36,33 @@ TEST(AppShows, TheClearColourFillsTheWindow) {
   ASSERT_EQ(shot.size, (Size{320, 240}));
   EXPECT_TRUE(color_near(shot.at(5, 5), config.clear_color, 1));
   EXPECT_TRUE(color_near(shot.at(319, 239), config.clear_color, 1));
+}
+
+// Asks the running window to close, as its close button does, once it has run a while; a
+// request made before the loop starts would be forgotten, so it waits for the loop.
+void close_window_soon() {
+  while (!window::running()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  while (window::running()) {
+    window::request_quit();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
+TEST(AppShows, TheRunEntryPointsOpenAWindowUntilItCloses) {
+  int builders_run = 0;
+  std::vector<std::function<int()>> const entries = {
+      [] { return run("<p>hello</p>"); },
+      [&] { return run([&] { ++builders_run; }); },
+      [] { return run(app_test_config()); },
+      [&] { return run(app_test_config(), [&] { ++builders_run; }); },
+  };
+  for (size_t i = 0; i < entries.size(); ++i) {
+    std::thread closer(close_window_soon);
+    EXPECT_EQ(entries[i](), 0) << i;
+    closer.join();
+  }
+  EXPECT_EQ(builders_run, 0);  // a mounted function is kept, not called, by the window loop
 }
 
 // ---- when it renders -------------------------------------------------------------------------
@@ -365,30 +393,28 @@ double process_cpu_seconds() {
 TEST(AppIdle, NothingDirtyUsesAlmostNoProcessorTime) {
   App app = hidden_app();
   app.load_html("<p>idle</p>");
+  // No frame handler may stay registered: it would keep frames coming. The first frame's
+  // capture says the loop runs; a second thread measures five idle seconds after the settling
+  // frames and then ends the run.
+  std::atomic<bool> started{false};
+  app.capture_next_frame([&](Size, std::vector<uint8_t> const&) { started = true; });
   double cpu_start = 0, cpu_end = 0;
-  auto const settled = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
-  std::thread timer;
-  bool measuring = false;
-  // No frame handler may stay registered: it would keep frames coming. A second thread ends
-  // the run after five idle seconds.
-  app.capture_next_frame([&](Size, std::vector<uint8_t> const&) {});
-  timer = std::thread([&] {
-    std::this_thread::sleep_until(settled);
+  std::thread timer([&] {
+    while (!started) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     cpu_start = process_cpu_seconds();
-    measuring = true;
     std::this_thread::sleep_for(std::chrono::seconds(5));
     cpu_end = process_cpu_seconds();
     window::request_quit();
   });
   ASSERT_EQ(app.run(), 0);
   timer.join();
-  ASSERT_TRUE(measuring);
   double const share = (cpu_end - cpu_start) / 5.0;
   RecordProperty("idle_cpu_percent", std::to_string(share * 100));
   std::printf("idle: %.3f%% of one core over 5 s, %llu frames rendered, %llu skipped\n", share * 100,
               (unsigned long long)app.frame_telemetry().frame, (unsigned long long)app.impl().skipped_total);
   EXPECT_LT(share, 0.02);
-  EXPECT_LE(app.frame_telemetry().frame, 4u);  // the three settling frames and the capture
+  EXPECT_LE(app.frame_telemetry().frame, 3u);  // the settling frames only
 }
 
 }  // namespace
