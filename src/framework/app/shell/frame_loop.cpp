@@ -34,9 +34,9 @@ double ms_between(SteadyClock::time_point from, SteadyClock::time_point to) {
   return std::chrono::duration<double, std::milli>(to - from).count();
 }
 
-// ---- window description ------------------------------------------------------------------------
-
 }  // namespace
+
+// ---- window description ------------------------------------------------------------------------
 
 window::Desc window_desc(AppImpl& app) {
   window::Desc desc;
