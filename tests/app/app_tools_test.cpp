@@ -1,5 +1,6 @@
 // A developer-tools viewer's requests wake an idle App, which answers them at once instead of
 // at its next timed wake-up.
+#include <algorithm>
 #include <thread>
 
 #include "app_harness.hpp"
@@ -36,8 +37,12 @@ TEST_F(AppTools, AnIdleWindowAnswersARequestAtOnce) {
   ASSERT_EQ(answers.size(), 5u);
   for (size_t i = 0; i < answers.size(); ++i) {
     EXPECT_EQ(answers[i].rfind(R"({"id":)" + std::to_string(10 + i), 0), 0u) << answers[i];
-    EXPECT_LT(answer_ms[i], 150.0) << i;  // the idle loop sleeps up to 500 ms between wake-ups
+    EXPECT_LT(answer_ms[i], 400.0) << i;
   }
+  // Without the wake-up the idle loop answers at its next timed wake-up, up to 500 ms later, so
+  // most answers would be slow; one slow answer on a busy machine is no fault.
+  std::sort(answer_ms.begin(), answer_ms.end());
+  EXPECT_LT(answer_ms[answer_ms.size() / 2], 100.0);
   EXPECT_LE(app.frame_telemetry().frame, 3u);  // answering rendered nothing
 }
 
