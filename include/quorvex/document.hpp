@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "quorvex/event.hpp"
 #include "quorvex/types.hpp"
 
 namespace quorvex {
@@ -39,6 +40,16 @@ struct DomHandle {
 
 class Document {
  public:
+  // A snapshot of one hovered element.
+  struct HoverInfo {
+    bool valid = false;
+    std::string tag;
+    std::string elem_id;
+    std::vector<std::string> classes;
+    std::vector<std::pair<std::string, std::string>> attrs;
+    Rect bounds;  // its border box on screen
+  };
+
   // One queued value change of a named widget.
   struct WidgetChange {
     std::string name;   // "data-qvx-name" or id of the element or of an ancestor
@@ -101,6 +112,29 @@ class Document {
   void layout(int width, int height, Painter* painter = nullptr);
   // The laid-out size: the viewport width and the larger of the viewport and content heights.
   Size content_size() const;
+
+  // ---- input ----
+  // Runs the document's handling of one event (the painter, when given, measures text).
+  // Input dispatch is not built yet: every event is answered with a result of all false.
+  DispatchResult dispatch(Event const& event);
+  DispatchResult dispatch(Event const& event, Painter& painter);
+  // The cursor kind of the hovered element: 0 default, 1 pointer, 2 text, 3 crosshair, 4 move,
+  // 5 not-allowed, 6 ew-resize, 7 ns-resize, 8 nwse-resize, 9 nesw-resize.
+  int32_t hovered_cursor() const;
+  // Refills `chain` with the hovered element and its ancestors, innermost first.
+  void hovered_info_chain(std::vector<HoverInfo>& chain) const;
+  // A text control that is not disabled has the focus.
+  bool text_input_active() const;
+  // Advances the caret blink; true when the caret must be repainted.
+  bool tick_caret_blink();
+
+  // ---- frames ----
+  // What the renderer draws each frame (the application shell hands these to it). Painting is
+  // not built yet: `draw` paints nothing.
+  void draw(Painter& painter);
+  bool has_active_animations() const;
+  // Through the resource loader: false when it answers nothing.
+  bool load_resource(std::string_view path, std::string& bytes);
 
   // ---- weak handles ----
   // A handle to the element with this id; invalid without a DOM, for an empty id or none found.

@@ -50,6 +50,9 @@ bool wants_telemetry();
 // UI thread: queue one rendered frame's record, or an idle sample, for the viewer.
 void push_frame(FrameTelemetry const& telemetry);
 void push_idle(double t_ms, uint64_t skipped);
+// Called on the listener thread each time a request starts waiting for the UI thread, so that
+// a sleeping loop wakes up to answer it; null tells nobody. Must be safe from any thread.
+void set_request_waker(void (*waker)());
 
 }  // namespace tools
 }  // namespace quorvex

@@ -1,6 +1,7 @@
 // The bounded queues on their own, without a viewer.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,28 @@ TEST(ToolsQueues, TakingCommandsAppendsAndLowersThePendingCount) {
   EXPECT_EQ(out[1].id, 1);
   EXPECT_EQ(out[32].id, 32);
   EXPECT_FALSE(tools_has_pending());
+}
+
+std::atomic<int> g_wakes{0};
+
+TEST(ToolsQueues, AQueuedRequestWakesTheLoopAndARefusedOneDoesNot) {
+  detail::ToolsServer& server = detail::tools_server();
+  std::vector<detail::ToolsCommand> drained;
+  detail::tools_take_commands(drained);
+  g_wakes = 0;
+  tools::set_request_waker([] { ++g_wakes; });
+  detail::ToolsCommand c;
+  for (int64_t id = 1; id <= 33; ++id) {
+    c.id = id;
+    detail::tools_queue_command(server, c);
+  }
+  tools::set_request_waker(nullptr);
+  EXPECT_EQ(g_wakes.load(), 32);           // the 33rd was refused: nothing waits for it
+  detail::tools_queue_command(server, c);  // queue full, no waker: nothing happens
+  EXPECT_EQ(g_wakes.load(), 32);
+  drained.clear();
+  ASSERT_TRUE(detail::tools_take_commands(drained));
+  EXPECT_EQ(drained.size(), 32u);
 }
 
 using ToolsLogQueue = ToolsServerTest;

@@ -9,6 +9,10 @@ using detail::ToolsServer;
 
 namespace detail {
 
+namespace {
+std::atomic<void (*)()> g_request_waker{nullptr};
+}  // namespace
+
 void tools_push_sample(ToolsServer& server, ToolsSample const& sample) {
   std::lock_guard lock(server.telemetry_mutex);
   if (server.ring_count == kToolsRingSize) {
@@ -32,6 +36,7 @@ bool tools_queue_command(ToolsServer& server, ToolsCommand const& command) {
     server.commands.push_back(command);
   }
   server.pending.fetch_add(1);
+  if (void (*wake)() = g_request_waker.load(std::memory_order_acquire)) wake();
   return true;
 }
 
@@ -60,6 +65,8 @@ void tools_push_response(uint64_t serial, std::string message) {
 }  // namespace detail
 
 bool tools_has_pending() { return detail::tools_has_pending_commands(); }
+
+void tools::set_request_waker(void (*waker)()) { detail::g_request_waker.store(waker, std::memory_order_release); }
 
 void forward_log(LogRecord const& record) {
   ToolsServer& server = tools_server();

@@ -1,0 +1,147 @@
+// The application: one window, one document, one renderer and the loop that drives them.
+//
+// Use. Build an `App` (optionally from an `App::Config`), give it content (`load_html`), then
+// `run()` it: the call opens the window, renders the document whenever something changed,
+// translates the window's input into `Event`s for the document and returns the exit code when
+// the window closes. `quorvex::run` does all three in one call.
+//
+// Ownership. `App` is a movable handle over one implementation record (detail::AppImpl, see
+// src/framework/app/shell/app_impl.hpp), which owns the document, the renderer and the
+// registered callbacks. A moved-from `App` may only be destroyed or assigned to.
+//
+// Errors. Nothing is thrown across this interface by the library itself. An exception that
+// escapes a window callback (an application handler called from a frame or an event, the
+// document, the renderer) is printed as "Quorvex <callback> failed: <what>", ends the loop and
+// makes `run` return 1. Resources the document names are read only from the asset folders (no
+// absolute paths, nothing outside them) unless the application supplies its own loader.
+//
+// Threads. Everything belongs to the thread that calls `run` (one loop per process).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "quorvex/document.hpp"
+#include "quorvex/event.hpp"
+#include "quorvex/renderer.hpp"
+#include "quorvex/telemetry.hpp"
+#include "quorvex/types.hpp"
+
+namespace quorvex {
+
+namespace detail {
+struct AppImpl;
+}
+
+// "0.4.2".
+char const* version_string();
+
+class App {
+ public:
+  struct Config {
+    std::string title = "Quorvex";
+    int32_t width = 1024;  // window units
+    int32_t height = 768;
+    Color clear_color{30, 30, 46, 255};
+    bool high_dpi = true;  // a full-resolution framebuffer on high-DPI screens
+    bool vsync = true;
+    std::string default_font_family = "sans-serif";  // kept with the settings; read by nothing yet
+    int32_t default_font_size = 16;                  // likewise
+    // Folders the default resource loader serves files from, first match wins.
+    std::vector<std::string> asset_folders{"."};
+    // Replaces the folder loader when set (it is not confined to any folder).
+    std::function<std::string(std::string_view)> resource_loader;
+    bool perf_overlay = false;  // QUORVEX_PERF_OVERLAY=1 also turns it on
+    DebugOverlayCorner perf_overlay_corner = DebugOverlayCorner::TopRight;
+    bool devtools_hotkeys = true;  // F12 and Ctrl+Shift+I open the developer-tools viewer
+    std::function<void()> on_layout_changed;
+    bool no_bundle_pellax = false;  // leaves the compiled-in framework files out
+  };
+
+  App();
+  explicit App(Config config);
+  App(App&& other) noexcept;
+  App& operator=(App&& other) noexcept;
+  App(App const&) = delete;
+  App& operator=(App const&) = delete;
+  ~App();
+
+  // ---- content ----
+  // Replaces the document's page; the next frame renders it.
+  void load_html(std::string_view html);
+  // Stores a function run(builder) was given.
+  void mount(std::function<void()> builder);
+
+  // ---- the loop ----
+  // Opens the window and runs until it closes; returns the exit code (0, the code given to
+  // quit, or 1 after a failure).
+  int run();
+  int run(std::function<void()> builder);
+  // Ends the run after the current frame with this exit code.
+  void quit(int code = 0);
+  // Called at the start of every frame with the last frame's duration in seconds. While any
+  // is registered, an idle window still runs frames at the display rate.
+  void on_frame(std::function<void(double)> handler);
+  // Renders the next frame even if nothing changed.
+  void invalidate();
+  // The least time between rendered frames, in milliseconds (0: no limit; negative values
+  // store 0). Frame handlers still run every frame.
+  void set_min_frame_time(double ms);
+  double min_frame_time() const;
+  void set_perf_overlay_enabled(bool enabled);
+  bool perf_overlay_enabled() const;
+  void set_perf_overlay_corner(DebugOverlayCorner corner);
+  // Whether the next frame would render; also advances the caret blink.
+  bool should_render();
+  // Does nothing: frames render inside run().
+  void render();
+  // Renders the next frame and hands its pixels to `done` on the loop thread: RGBA8, rows top
+  // first, `size` being the framebuffer size (empty when they could not be read). A later call
+  // replaces an earlier one that has not run yet; an empty function cancels it.
+  using FrameCapture = std::function<void(Size size, std::vector<uint8_t> const& rgba)>;
+  void capture_next_frame(FrameCapture done);
+
+  // ---- input ----
+  using EventHandler = std::function<bool(Event const&, std::vector<Document::HoverInfo> const&)>;
+  // Handlers see every event with the hover chain (the hovered element first, then its
+  // ancestors). Capture handlers run before the document; one that returns true keeps the
+  // event from the document and from the event handlers. Event handlers run after the document
+  // unless it consumed the event; true marks the event handled. Handlers are never removed.
+  void on_event_capture(EventHandler handler);
+  void on_event(EventHandler handler);
+  // While the pointer is captured, the event handlers also see every pointer move before the
+  // document does.
+  void capture_pointer();
+  void release_pointer();
+  bool pointer_captured() const;
+  // Passes an event along the same path as the window's input (without the window's own
+  // overlay, hotkey, cursor and input-method work); true when it was handled. Exceptions of
+  // handlers reach the caller.
+  bool dispatch(Event const& event);
+
+  // ---- state ----
+  Document& document();
+  Document const& document() const;
+  Size framebuffer_size() const;  // pixels; 0 x 0 without a window
+  float dpi_scale() const;        // 0 without a window
+  Size window_size() const;       // window units
+  // The last rendered frame's record (all zero before the first).
+  FrameTelemetry const& frame_telemetry() const;
+
+  detail::AppImpl& impl() { return *impl_; }
+
+ private:
+  std::shared_ptr<detail::AppImpl> impl_;
+};
+
+// Shows `html` in a default App until the window closes; returns the exit code.
+int run(std::string_view html);
+int run(std::function<void()> builder);
+int run(App::Config config);
+int run(App::Config config, std::function<void()> builder);
+
+}  // namespace quorvex

@@ -1,0 +1,151 @@
+// App: construction in its fixed order, moves, accessors, content and the run entry points.
+#include <cstdlib>
+#include <string>
+
+#include "framework/app/shell/app_impl.hpp"
+#include "framework/app/shell/assets.hpp"
+#include "framework/app/shell/traces.hpp"
+#include "quorvex/log.hpp"
+#include "quorvex/pellax.hpp"
+#include "quorvex/theme.hpp"
+#include "quorvex/tools.hpp"
+
+namespace quorvex {
+
+namespace detail {
+
+namespace {
+
+uint64_t g_log_frame = 0;
+double g_log_t_ms = 0;
+
+ResourceLoader resource_loader_for(App::Config const& config) {
+  ResourceLoader loader =
+      config.resource_loader ? config.resource_loader : make_asset_resource_loader(config.asset_folders);
+  return config.no_bundle_pellax ? loader : with_bundle_fallback(std::move(loader));
+}
+
+void install_clipboard(Document& document) {
+  document.set_clipboard([] { return window::clipboard_string(); },
+                         [](std::string_view text) { window::set_clipboard_string(text); });
+}
+
+// The user-agent sheet, replaced by the framework's stylesheet when it is part of the program.
+// An empty bundle would leave the page without any user stylesheet, so it never replaces it.
+void install_user_stylesheet(Document& document, bool no_bundle) {
+  document.set_user_stylesheet(theme::ua_default());
+  if (no_bundle || !pellax::available()) return;
+  std::string const bundle = pellax::css_bundle();
+  if (!bundle.empty()) document.set_user_stylesheet(bundle, "frameworks/css/");
+}
+
+}  // namespace
+
+RenderDocument& render_source(AppImpl& app) { return app.frames; }
+
+std::pair<uint64_t, double> app_log_frame_source() { return {g_log_frame, g_log_t_ms}; }
+
+void publish_log_frame(uint64_t frame, double t_ms) {
+  g_log_frame = frame;
+  g_log_t_ms = t_ms;
+}
+
+}  // namespace detail
+
+char const* version_string() { return kVersion; }
+
+App::App() : App(Config{}) {}
+
+App::App(Config config) : impl_(std::make_shared<detail::AppImpl>()) {
+  detail::AppImpl& app = *impl_;
+  app.config = std::move(config);
+  app.overlay.enabled = app.config.perf_overlay || detail::perf_overlay_from_env();
+  app.overlay.corner = int32_t(app.config.perf_overlay_corner);
+  telemetry::sink_open_from_env();
+  tools_listen_from_env();
+  detail::set_log_frame_source(detail::app_log_frame_source);
+  app.renderer.set_clear_color(app.config.clear_color);
+  app.document.set_resource_loader(detail::resource_loader_for(app.config));
+  detail::install_clipboard(app.document);
+  detail::install_user_stylesheet(app.document, app.config.no_bundle_pellax);
+  app.owner = this;
+}
+
+App::App(App&& other) noexcept : impl_(std::move(other.impl_)) {
+  if (impl_) impl_->owner = this;
+}
+
+App& App::operator=(App&& other) noexcept {
+  if (this == &other) return *this;
+  if (impl_) impl_->owner = nullptr;
+  impl_ = std::move(other.impl_);
+  if (impl_) impl_->owner = this;
+  return *this;
+}
+
+App::~App() {
+  if (impl_) impl_->owner = nullptr;
+}
+
+void App::load_html(std::string_view html) {
+  detail::AppImpl& app = *impl_;
+  app.document.clear_scripts();
+  app.document.set_html(html);
+  app.paint_requested = true;
+  app.animating = false;
+  app.settle_frames = 3;
+  window::request_frame();
+}
+
+void App::mount(std::function<void()> builder) {
+  impl_->mounted_fn = std::move(builder);
+  impl_->paint_requested = true;
+  impl_->animating = false;
+}
+
+void App::quit(int code) {
+  impl_->quit_requested = true;
+  impl_->exit_code = code;
+  window::request_quit();
+}
+
+Document& App::document() { return impl_->document; }
+Document const& App::document() const { return impl_->document; }
+
+Size App::framebuffer_size() const { return {window::framebuffer_width(), window::framebuffer_height()}; }
+
+float App::dpi_scale() const { return window::dpi_scale(); }
+
+Size App::window_size() const {
+  float s = window::dpi_scale();
+  if (!(s > 0)) s = 1;
+  return {int32_t(float(window::framebuffer_width()) / s + 0.5f),
+          int32_t(float(window::framebuffer_height()) / s + 0.5f)};
+}
+
+FrameTelemetry const& App::frame_telemetry() const { return impl_->telemetry; }
+
+int run(std::string_view html) {
+  App app;
+  app.load_html(html);
+  return app.run();
+}
+
+int run(std::function<void()> builder) {
+  App app;
+  app.mount(std::move(builder));
+  return app.run();
+}
+
+int run(App::Config config) {
+  App app(std::move(config));
+  return app.run();
+}
+
+int run(App::Config config, std::function<void()> builder) {
+  App app(std::move(config));
+  app.mount(std::move(builder));
+  return app.run();
+}
+
+}  // namespace quorvex

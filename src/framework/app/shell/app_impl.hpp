@@ -1,0 +1,152 @@
+// The application shell's state record and the steps that work on it.
+//
+// Rules of the shell:
+// - Ownership: `App` holds the record through a shared pointer; `owner` points back at the
+//   `App` that holds it and is cleared when that `App` dies, so calls that took a strong
+//   reference for their duration can tell that the application is gone.
+// - Threads: the record belongs to the thread inside `App::run`. The developer-tools listener
+//   only wakes the loop (window::request_frame); it never touches the record.
+// - Errors: an exception that leaves a window callback is caught at the callback's edge,
+//   printed as "Quorvex <callback> failed: <what>", sets exit code 1 and ends the loop.
+//   Nothing else ends the process, except the QUORVEX_ABORT_ON_FRAME_REENTRY switch, which is
+//   asked for.
+// - Frames: the flags that request work (`paint_requested`, `resize_pending`,
+//   `settle_frames`, ...) are set by events, loads and setters and consumed by the frame loop.
+//   A frame that has nothing to do is skipped: no layout, no recording, no GPU work, and the
+//   window layer then sleeps until input, a request or a deadline.
+//
+// Sections of the shell: app.cpp (construction, accessors, run entry points), frame_loop.cpp
+// (the window callbacks and the frame), window_events.cpp (event translation around dispatch),
+// dispatch.cpp (the event path into the document), assets.cpp, overlay.cpp, traces.cpp,
+// translate.cpp, format.cpp.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "framework/app/shell/overlay.hpp"
+#include "quorvex/app.hpp"
+#include "quorvex/memory.hpp"
+#include "quorvex/renderer.hpp"
+#include "quorvex/telemetry.hpp"
+#include "window/window.hpp"
+
+namespace quorvex::detail {
+
+using SteadyClock = std::chrono::steady_clock;
+using EventHandler = std::function<bool(Event const&, std::vector<Document::HoverInfo> const&)>;
+
+// The document as the renderer's frame source. The layout pass lives in its own library above
+// the document's, so the document does not derive from the renderer's interface itself.
+class DocumentFrames final : public RenderDocument {
+ public:
+  explicit DocumentFrames(Document& document) : document_(document) {}
+  DocumentFrames(DocumentFrames const&) = delete;
+  DocumentFrames& operator=(DocumentFrames const&) = delete;
+
+  Size content_size() const override { return document_.content_size(); }
+  void layout(int width, int height, Painter* painter) override { document_.layout(width, height, painter); }
+  std::vector<Rect> take_dirty_rects() override { return document_.take_dirty_rects(); }
+  bool take_paint_dirty() override { return document_.take_paint_dirty(); }
+  bool has_active_animations() const override { return document_.has_active_animations(); }
+  void draw(Painter& painter) override { document_.draw(painter); }
+  bool load_resource(std::string_view path, std::string& bytes) override {
+    return document_.load_resource(path, bytes);
+  }
+
+ private:
+  Document& document_;
+};
+
+struct AppImpl {
+  App* owner = nullptr;
+  App::Config config;
+  Document document;
+  DocumentFrames frames{document};  // the record never moves: it lives behind a shared pointer
+  Renderer renderer;
+  std::function<void()> mounted_fn;
+  App::FrameCapture frame_capture;  // waits for the next rendered frame
+  bool hidden_window = false;       // never map the window (tests, offscreen screenshots)
+  std::vector<EventHandler> capture_handlers;
+  std::vector<EventHandler> event_handlers;
+  std::vector<std::function<void(double)>> frame_handlers;
+  std::vector<Document::HoverInfo> hover_chain;  // as last handed to handlers
+  bool pointer_captured = false;
+
+  // Pointer and cursor.
+  Point last_pointer;
+  bool pointer_known = false;
+  int32_t last_cursor = -1;
+  bool ime_enabled = false;
+  Rect last_ime_rect;
+
+  // Frame requests and loop state.
+  bool in_frame = false;
+  bool reentry_reported = false;
+  bool quit_requested = false;
+  int32_t exit_code = 0;
+  bool paint_requested = true;
+  bool animating = false;
+  int32_t last_fb_width = -1, last_fb_height = -1;
+  float last_dpi = 1.0f;
+  int32_t settle_frames = 0;
+  double min_frame_time_ms = 0;
+  SteadyClock::time_point last_render_time{};
+  bool rendered_once = false;
+  bool resize_pending = false;
+
+  // Input trace figures, cleared by each frame.
+  uint32_t pointer_moves = 0, pointer_moves_dispatched = 0;
+  uint64_t input_time_us = 0;
+  SteadyClock::time_point last_move_time{};
+  bool has_move_time = false;
+
+  PerfOverlay overlay;
+  float max_gap_ms = 0;  // largest frame gap since the overlay's last refresh
+
+  // Telemetry and timing.
+  FrameTelemetry telemetry;
+  SteadyClock::time_point loop_start{}, prev_frame_time{};
+  bool timing_started = false;
+  uint64_t frame_count = 0;
+  uint64_t skipped_since_render = 0;
+  uint64_t skipped_total = 0;
+  double last_idle_ms = -1e12;
+  mem::Stats prev_mem;
+};
+
+// ---- frame_loop.cpp ----
+// The window description App::run hands to the window layer.
+window::Desc window_desc(AppImpl& app);
+void app_init(AppImpl& app);
+window::FrameOutcome app_frame(AppImpl& app);
+void app_cleanup(AppImpl& app);
+// The window layer's report of an exception that escaped one of the callbacks.
+void app_failure(AppImpl& app, window::Failure const& failure);
+// What an exception caught at a callback's edge does: one message, exit code 1, the loop ends
+// after the current frame. `e` is null for an exception of another type.
+void end_run_after_failure(AppImpl& app, char const* what, std::exception const* e);
+// "Quorvex %s failed: %s\n" and "Quorvex %s failed\n" on standard error.
+void log_event_loop_exception(char const* what, std::exception const& e);
+void log_event_loop_exception(char const* what);
+
+// ---- window_events.cpp ----
+void app_event(AppImpl& app, window::Event const& ev);
+// Brings the input method's enable state and candidate window in line with the document.
+void sync_input_method(AppImpl& app);
+
+// ---- dispatch.cpp ----
+// The one path of every event into the document; true when it was handled.
+bool dispatch_loaded_view_event(AppImpl& app, Event const& event);
+
+// ---- app.cpp ----
+// The document as the renderer sees it.
+RenderDocument& render_source(AppImpl& app);
+// The frame number and time of the frame in progress, for log records.
+std::pair<uint64_t, double> app_log_frame_source();
+void publish_log_frame(uint64_t frame, double t_ms);
+
+}  // namespace quorvex::detail

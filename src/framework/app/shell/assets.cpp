@@ -1,0 +1,111 @@
+// The folder loader, its path confinement, the file reader and the bundle fallback.
+#include "framework/app/shell/assets.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "quorvex/log.hpp"
+#include "quorvex/pellax.hpp"
+
+namespace quorvex::detail {
+
+namespace {
+
+void warn(std::string_view what, std::string_view url) {
+  std::string text = "[quorvex] asset ";
+  text.append(what).append(": ").append(url);
+  log(LogLevel::Warn, text);
+}
+
+// Closes the descriptor on every way out of read_file.
+struct FileDescriptor {
+  int fd = -1;
+  ~FileDescriptor() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+bool append_all(int fd, uint64_t limit, std::string& out) {
+  char buffer[1 << 16];
+  for (;;) {
+    ssize_t const n = ::read(fd, buffer, sizeof buffer);
+    if (n == 0) return true;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    // The file may have grown since it was measured.
+    if (out.size() + size_t(n) > limit) return false;
+    out.append(buffer, size_t(n));
+  }
+}
+
+}  // namespace
+
+bool local_asset_url(std::string_view url) {
+  if (url.empty()) return false;
+  if (url.size() <= 2) return true;
+  if (url.find("://") != std::string_view::npos) return false;
+  return !url.starts_with("data:");
+}
+
+std::optional<std::filesystem::path> confined_asset_path(std::string_view url) {
+  if (url.empty() || url.find('\0') != std::string_view::npos) return std::nullopt;
+  std::filesystem::path const path(url);
+  if (path.has_root_directory() || path.has_root_name()) return std::nullopt;
+  std::filesystem::path normal = path.lexically_normal();
+  // A normal relative path climbs only at its start, so its first element tells.
+  if (normal.empty() || *normal.begin() == ".." || normal == ".") return std::nullopt;
+  return normal;
+}
+
+std::string read_file(std::filesystem::path const& path, uint64_t limit) {
+  // Non-blocking, so that opening a FIFO returns at once; it is refused below anyway.
+  FileDescriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)};
+  if (file.fd < 0) return {};
+  struct stat info {};
+  if (::fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode)) return {};
+  if (uint64_t(info.st_size) > limit) {
+    warn("larger than the limit", path.native());
+    return {};
+  }
+  std::string bytes;
+  bytes.reserve(size_t(info.st_size));
+  if (!append_all(file.fd, limit, bytes)) return {};
+  return bytes;
+}
+
+ResourceLoader make_asset_resource_loader(std::vector<std::string> folders) {
+  std::vector<std::filesystem::path> roots(folders.begin(), folders.end());
+  if (roots.empty()) roots.emplace_back(".");
+  return [roots = std::move(roots)](std::string_view url) -> std::string {
+    if (!local_asset_url(url)) return {};
+    std::optional<std::filesystem::path> const relative = confined_asset_path(url);
+    if (!relative) {
+      warn("outside the asset folders", url);
+      return {};
+    }
+    for (std::filesystem::path const& root : roots) {
+      std::string bytes = read_file(root / *relative);
+      if (!bytes.empty()) return bytes;
+    }
+    return {};
+  };
+}
+
+ResourceLoader with_bundle_fallback(ResourceLoader loader) {
+  return [loader = std::move(loader)](std::string_view url) -> std::string {
+    std::string bytes = loader ? loader(url) : std::string();
+    if (!bytes.empty()) return bytes;
+    // The framework stylesheet names its fonts as "frameworks/css/../fonts/...": compare the
+    // normal form of a path with the bundle's own paths.
+    std::optional<std::filesystem::path> const relative = confined_asset_path(url);
+    return relative ? pellax::load(relative->generic_string()) : pellax::load(url);
+  };
+}
+
+}  // namespace quorvex::detail

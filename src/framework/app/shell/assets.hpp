@@ -1,0 +1,49 @@
+// Asset loading for the application shell: the resource loader over the asset folders, with
+// the compiled-in framework files as its fallback.
+//
+// Confinement. A document names its stylesheets, fonts and images by relative paths; the folder
+// loader serves only files inside the configured asset folders. A path is taken lexically (no
+// file-system lookups decide it): absolute paths, paths that climb out of the folder with "..",
+// paths with a NUL byte and URLs with a scheme are refused. Only regular files are read (never
+// FIFOs, devices or directories, which could block or never end), and at most kMaxAssetBytes of
+// them. Symbolic links inside a folder are followed: whoever controls the folder chose them.
+//
+// Errors. Every refusal and every missing, unreadable, empty or oversized file answers an empty
+// string, which the document treats as a missing resource. Refusals of a path and oversized
+// files are logged as warnings, so that a page that names its assets wrongly can be told apart
+// from a missing file. Only exhausted memory throws.
+//
+// Threads. The loaders keep no mutable state: any thread may call them at the same time.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quorvex::detail {
+
+using ResourceLoader = std::function<std::string(std::string_view)>;
+
+inline constexpr uint64_t kMaxAssetBytes = uint64_t(64) << 20;
+
+// Whether a URL may name a local file: not empty, no "://" and no "data:" prefix.
+bool local_asset_url(std::string_view url);
+
+// The path `url` names inside an asset folder, in lexically normal form; empty when the path is
+// absolute, leaves the folder, names the folder itself or holds a NUL byte.
+std::optional<std::filesystem::path> confined_asset_path(std::string_view url);
+
+// The whole file when it is a regular file of at most `limit` bytes; empty otherwise.
+std::string read_file(std::filesystem::path const& path, uint64_t limit = kMaxAssetBytes);
+
+// Serves local URLs from the folders, first non-empty file wins; no folders means ".".
+ResourceLoader make_asset_resource_loader(std::vector<std::string> folders);
+
+// Asks `loader` first and the compiled-in framework files when it answers nothing.
+ResourceLoader with_bundle_fallback(ResourceLoader loader);
+
+}  // namespace quorvex::detail

@@ -1,0 +1,74 @@
+// What the application shell asks of input dispatch, until input dispatch is built: events
+// change nothing yet; the hover chain, the cursor, text input and the caret blink follow the
+// interaction state of the record (hovered and focused blocks), which dispatch will set.
+#include <chrono>
+
+#include "framework/document/document_impl.hpp"
+
+namespace quorvex {
+
+namespace {
+
+Block const* focused_text_control(detail::DocumentImpl const& doc) {
+  int32_t const i = doc.focused_block;
+  if (i < 0 || size_t(i) >= doc.blocks.size()) return nullptr;
+  Block const& block = doc.blocks[size_t(i)];
+  return block.accepts_text && !block.disabled ? &block : nullptr;
+}
+
+Document::HoverInfo hover_info_of(Block const& block) {
+  return {true, block.tag, block.id, block.classes, block.attrs, block.rect};
+}
+
+void dirty_block(detail::DocumentImpl& doc, Block const& block) {
+  if (block.rect.w >= 1 && block.rect.h >= 1) doc.dirty_rects.push_back(block.rect);
+}
+
+}  // namespace
+
+DispatchResult Document::dispatch(Event const& event) {
+  (void)event;
+  return {};
+}
+
+DispatchResult Document::dispatch(Event const& event, Painter& painter) {
+  (void)painter;
+  return dispatch(event);
+}
+
+int32_t Document::hovered_cursor() const { return 0; }
+
+void Document::hovered_info_chain(std::vector<HoverInfo>& chain) const {
+  chain.clear();
+  detail::DocumentImpl const& doc = *impl_;
+  // Parents come before their children in the list, so the walk ends.
+  for (int32_t i = doc.hovered_block; i >= 0 && size_t(i) < doc.blocks.size(); i = doc.blocks[size_t(i)].parent)
+    chain.push_back(hover_info_of(doc.blocks[size_t(i)]));
+}
+
+bool Document::text_input_active() const { return focused_text_control(*impl_) != nullptr; }
+
+// The caret blinks in a focused text control without a selection or a composition; it shows
+// during even intervals since the blink started, and stays shown otherwise.
+bool Document::tick_caret_blink() {
+  detail::DocumentImpl& doc = *impl_;
+  Block const* block = focused_text_control(doc);
+  bool const blinking = block && block->selection_start == block->selection_end && !doc.composition.element &&
+                        doc.caret_blink_interval_ms > 0;
+  auto const now = std::chrono::steady_clock::now();
+  if (blinking) {
+    double const ms = std::chrono::duration<double, std::milli>(now - doc.caret_blink_epoch).count();
+    bool const visible = uint64_t(ms > 0 ? ms / doc.caret_blink_interval_ms : 0) % 2 == 0;
+    if (visible == doc.caret_visible) return false;
+    doc.caret_visible = visible;
+    dirty_block(doc, *block);
+    return true;
+  }
+  if (doc.caret_visible || !block) return false;
+  doc.caret_visible = true;
+  doc.caret_blink_epoch = now;
+  dirty_block(doc, *block);
+  return true;
+}
+
+}  // namespace quorvex

@@ -1,0 +1,421 @@
+// App in a real window: what it shows, when it renders, how the window's input reaches the
+// dispatch path, cursors, clipboard, failures and quitting.
+#include <SDL.h>
+
+#include <atomic>
+#include <stdexcept>
+#include <thread>
+
+#include "app_harness.hpp"
+#include "framework/document/blocks.hpp"
+#include "framework/document/document_impl.hpp"
+
+namespace quorvex {
+namespace {
+
+using namespace test;
+using namespace window::test;
+using detail::block_index_for_exact_element;
+using detail::find_dom_element_by_id;
+
+constexpr Color kClear{30, 30, 46, 255};
+
+// ---- what is shown ---------------------------------------------------------------------------
+
+TEST(AppShows, TheClearColourFillsTheWindow) {
+  App::Config config = app_test_config();
+  config.clear_color = {200, 40, 10, 255};
+  App app(config);  // a mapped window, as an application gets
+  app.load_html("<p>hello</p>");
+  Capture shot;
+  AppRun run =
+      run_app_script(app, {{[&](App& a) {
+                       a.capture_next_frame([&](Size size, std::vector<uint8_t> const& rgba) { shot = {size, rgba}; });
+                     }}});
+  ASSERT_EQ(run.exit_code, 0);
+  ASSERT_EQ(shot.size, (Size{320, 240}));
+  EXPECT_TRUE(color_near(shot.at(5, 5), config.clear_color, 1));
+  EXPECT_TRUE(color_near(shot.at(319, 239), config.clear_color, 1));
+}
+
+// Asks the running window to close, as its close button does, once it has run a while; a
+// request made before the loop starts would be forgotten, so it waits for the loop.
+void close_window_soon() {
+  while (!window::running()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  while (window::running()) {
+    window::request_quit();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
+TEST(AppShows, TheRunEntryPointsOpenAWindowUntilItCloses) {
+  int builders_run = 0;
+  std::vector<std::function<int()>> const entries = {
+      [] { return run("<p>hello</p>"); },
+      [&] { return run([&] { ++builders_run; }); },
+      [] { return run(app_test_config()); },
+      [&] { return run(app_test_config(), [&] { ++builders_run; }); },
+  };
+  for (size_t i = 0; i < entries.size(); ++i) {
+    std::thread closer(close_window_soon);
+    EXPECT_EQ(entries[i](), 0) << i;
+    closer.join();
+  }
+  EXPECT_EQ(builders_run, 0);  // a mounted function is kept, not called, by the window loop
+}
+
+// ---- when it renders -------------------------------------------------------------------------
+
+TEST(AppFrames, ThreeSettleFramesThenSkippedFrames) {
+  App app = hidden_app();
+  uint64_t skipped_at_fourth = 0, skipped_total = 0;  // the fourth rendered frame's count
+  AppRun run = run_app_script(app, {{{},
+                                     {},
+                                     {},
+                                     {},
+                                     {},
+                                     {},
+                                     {},
+                                     {},
+                                     [&](App& a) { a.invalidate(); },
+                                     [&](App& a) { skipped_at_fourth = a.frame_telemetry().skipped; },
+                                     {},
+                                     {},
+                                     {},
+                                     {},
+                                     [&](App& a) { skipped_total = a.impl().skipped_total; }},
+                                    1});
+  ASSERT_EQ(run.exit_code, 0);
+  // Frames 0..2 render, 3..7 are skipped; the invalidation in frame 8 renders 9..11 (the
+  // handler runs before the decision, so frame 8 itself renders too).
+  std::vector<bool> const expected{true, true, true, false, false, false, false, false,
+                                   true, true, true, false, false, false, false};
+  EXPECT_EQ(run.rendered, expected);
+  EXPECT_EQ(app.frame_telemetry().frame, 6u);
+  EXPECT_EQ(skipped_at_fourth, 5u);  // the first frame after the pause reports the skipped ones
+  EXPECT_EQ(skipped_total, 8u);
+}
+
+TEST(AppFrames, MinimumFrameTimeHoldsRenderingBackButNotFrameHandlers) {
+  App app = hidden_app();
+  app.set_min_frame_time(-5);
+  EXPECT_EQ(app.min_frame_time(), 0);
+  app.set_min_frame_time(100);
+  int handler_calls = 0;
+  std::vector<double> render_times;  // milliseconds since the start, of each rendered frame
+  auto const start = std::chrono::steady_clock::now();
+  uint64_t seen = 0;
+  app.on_frame([&](double) {
+    double const now = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    if (app.frame_telemetry().frame != seen) {
+      seen = app.frame_telemetry().frame;
+      render_times.push_back(app.frame_telemetry().t_ms);
+    }
+    ++handler_calls;
+    app.invalidate();
+    if (now > 600) app.quit();
+  });
+  ASSERT_EQ(app.run(), 0);
+  ASSERT_GE(render_times.size(), 2u);
+  for (size_t i = 1; i < render_times.size(); ++i)
+    EXPECT_GE(render_times[i] - render_times[i - 1], 99.0) << i;  // never closer than the limit
+  EXPECT_GT(handler_calls, int(render_times.size()) * 2);         // the held-back frames still ran handlers
+}
+
+TEST(AppFrames, TheOverlayRendersEveryFrameAndThreeMoreAfterItIsTurnedOff) {
+  App app = hidden_app();
+  std::string overlay_text;
+  AppRun run = run_app_script(app, {{[](App& a) { a.set_perf_overlay_enabled(true); },
+                                     {},
+                                     {},
+                                     {},
+                                     {},
+                                     {},
+                                     [&](App& a) {
+                                       overlay_text = std::string(a.impl().overlay.text_view());
+                                       a.set_perf_overlay_enabled(false);
+                                     }},
+                                    6});
+  ASSERT_EQ(run.exit_code, 0);
+  std::vector<bool> const expected{true, true, true, true, true, true, true, true, true, false, false, false};
+  EXPECT_EQ(run.rendered, expected);
+  EXPECT_NE(overlay_text.find("ms/frame"), std::string::npos) << overlay_text;
+  EXPECT_NE(overlay_text.find("fb 320x240 css 320x240"), std::string::npos) << overlay_text;
+}
+
+TEST(AppFrames, AResizeDispatchesResizeOnTheNextFrameAndRenders) {
+  App app = hidden_app();
+  size_t events_before_next_frame = 0;
+  AppRun run;
+  run = run_app_script(app, {{{},
+                              {},
+                              {},
+                              {},
+                              [](App&) { SDL_SetWindowSize(SDL_GL_GetCurrentWindow(), 200, 150); },
+                              {},
+                              {},
+                              {},
+                              {},
+                              {},
+                              {},
+                              {}},
+                             2});
+  ASSERT_EQ(run.exit_code, 0);
+  (void)events_before_next_frame;
+  auto resizes = events_of(run.events, {EventType::Resize});
+  ASSERT_EQ(resizes.size(), 1u);
+  EXPECT_EQ(resizes[0].pos, (Point{0, 0}));
+  EXPECT_EQ(app.impl().last_fb_width, 200);
+  EXPECT_EQ(app.impl().last_fb_height, 150);
+  EXPECT_GE(app.frame_telemetry().frame, 6u);  // three for the start, at least three for the resize
+}
+
+// ---- input -----------------------------------------------------------------------------------
+
+TEST(AppInput, InjectedWindowEventsBecomeEvents) {
+  App app = hidden_app();
+  AppRun run = run_app_script(app, {{[](App&) {
+                                       push_key(true, SDLK_a, SDL_SCANCODE_A, KMOD_LSHIFT);
+                                       push_key(false, SDLK_a, SDL_SCANCODE_A);
+                                       push_key(true, SDLK_LEFT, SDL_SCANCODE_LEFT, KMOD_LCTRL);
+                                       push_key(true, SDLK_SPACE, SDL_SCANCODE_SPACE);
+                                       push_text("A\xC3\xA9");
+                                       push_motion(40, 30);
+                                       push_button(true, SDL_BUTTON_RIGHT, 41, 31);
+                                       push_button(false, SDL_BUTTON_RIGHT, 41, 31);
+                                       push_wheel(0.5f, -2.0f, 41, 31);
+                                       push_window_event(SDL_WINDOWEVENT_LEAVE);
+                                     },
+                                     [](App&) {
+                                       window::ime_set_enabled(true);
+                                       push_editing("\xE3\x81\x8B", 1, 0);
+                                       push_editing("", 0, 0);
+                                     }},
+                                    3,
+                                    3});
+  ASSERT_EQ(run.exit_code, 0);
+  auto keys = events_of(run.events, {EventType::KeyDown, EventType::KeyUp});
+  ASSERT_EQ(keys.size(), 4u);
+  EXPECT_EQ(keys[0].type, EventType::KeyDown);
+  EXPECT_EQ(keys[0].key, Key::A);
+  EXPECT_EQ(keys[0].key_code, 65);
+  EXPECT_TRUE(keys[0].shift);
+  EXPECT_EQ(keys[1].type, EventType::KeyUp);
+  EXPECT_FALSE(keys[1].shift);
+  EXPECT_EQ(keys[2].key, Key::ArrowLeft);
+  EXPECT_TRUE(keys[2].ctrl);
+  EXPECT_EQ(keys[3].key, Key::Unknown);  // space arrives as text, its key is not portable
+  EXPECT_EQ(keys[3].key_code, 32);
+  auto texts = events_of(run.events, {EventType::TextInput});
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ(texts[0].text, "A");
+  EXPECT_EQ(texts[1].text, "\xC3\xA9");
+  auto pointer =
+      events_of(run.events, {EventType::MouseMove, EventType::MouseDown, EventType::MouseUp, EventType::MouseWheel});
+  ASSERT_EQ(pointer.size(), 5u);
+  EXPECT_EQ(pointer[0].type, EventType::MouseMove);
+  EXPECT_EQ(pointer[0].pos, (Point{40, 30}));
+  EXPECT_EQ(pointer[1].type, EventType::MouseDown);
+  EXPECT_EQ(pointer[1].button, MouseButton::Right);
+  EXPECT_EQ(pointer[2].type, EventType::MouseUp);
+  EXPECT_EQ(pointer[3].type, EventType::MouseWheel);
+  // The window layer's amounts unchanged: SDL's rightward 0.5 is its leftward -0.5.
+  EXPECT_EQ(pointer[3].wheel_dx, -0.5f);
+  EXPECT_EQ(pointer[3].wheel_dy, -2.0f);
+  EXPECT_EQ(pointer[3].pos, (Point{41, 31}));
+  EXPECT_EQ(pointer[4].type, EventType::MouseMove);  // leaving the window
+  EXPECT_EQ(pointer[4].pos, (Point{-1, -1}));
+  EXPECT_EQ(app.impl().last_pointer, (Point{41, 31}));  // leaving does not move the pointer
+  auto compositions = events_of(run.events, {EventType::Composition});
+  ASSERT_EQ(compositions.size(), 2u);
+  EXPECT_EQ(compositions[0].text, "\xE3\x81\x8B");
+  EXPECT_EQ(compositions[0].composition_cursor, 3);
+  EXPECT_EQ(compositions[1].text, "");
+  EXPECT_TRUE(events_of(run.events, {EventType::FocusLost, EventType::FocusGained}).empty());
+}
+
+TEST(AppInput, HotkeysOpenTheViewerOnlyWhenAllowed) {
+  App app = hidden_app();  // hotkeys off
+  AppRun run = run_app_script(app, {{[](App&) { push_key(true, SDLK_F12, SDL_SCANCODE_F12); }}});
+  ASSERT_EQ(run.exit_code, 0);
+  auto keys = events_of(run.events, {EventType::KeyDown});
+  ASSERT_EQ(keys.size(), 1u);
+  EXPECT_EQ(keys[0].key, Key::Unknown);
+  EXPECT_EQ(keys[0].key_code, 301);
+}
+
+TEST(AppInput, TheOverlayTakesItsOwnPointerInput) {
+  App::Config config = app_test_config();
+  config.width = 800;
+  config.height = 300;
+  config.perf_overlay = true;
+  App app = hidden_app(config);
+  window::Cursor over = window::Cursor::Default, after = window::Cursor::Default;
+  int32_t corner_after_left = -1, corner_after_right = -1;
+  AppRun run = run_app_script(app, {{[](App&) {
+                                       push_motion(700, 50);
+                                       push_button(true, SDL_BUTTON_LEFT, 700, 50);
+                                     },
+                                     [&](App& a) {
+                                       over = window::mouse_cursor();
+                                       corner_after_left = a.impl().overlay.corner;
+                                       push_button(true, SDL_BUTTON_RIGHT, 700, 50);
+                                       push_motion(5, 250);
+                                     },
+                                     [&](App& a) {
+                                       corner_after_right = a.impl().overlay.corner;
+                                       after = window::mouse_cursor();
+                                     }},
+                                    3,
+                                    3});
+  ASSERT_EQ(run.exit_code, 0);
+  EXPECT_EQ(over, window::Cursor::PointingHand);
+  EXPECT_EQ(corner_after_left, 2);
+  EXPECT_EQ(corner_after_right, 2);
+  auto pointer = events_of(run.events, {EventType::MouseMove, EventType::MouseDown});
+  ASSERT_EQ(pointer.size(), 2u);  // the overlay took the first move and the left press
+  EXPECT_EQ(pointer[0].type, EventType::MouseDown);
+  EXPECT_EQ(pointer[0].button, MouseButton::Right);
+  EXPECT_EQ(pointer[1].pos, (Point{5, 250}));
+  EXPECT_EQ(after, window::Cursor::Default);  // back to the page's cursor outside the overlay
+}
+
+TEST(AppInput, ClipboardHooksRoundTrip) {
+  App app = hidden_app();
+  std::string read_back, window_text;
+  AppRun run = run_app_script(app, {{[&](App& a) {
+                                auto& impl = a.document().impl();
+                                impl.clipboard_set("from the page \xE2\x9C\x93");
+                                window_text = window::clipboard_string();
+                                window::set_clipboard_string("from the desktop");
+                                read_back = impl.clipboard_get();
+                              }}});
+  ASSERT_EQ(run.exit_code, 0);
+  EXPECT_EQ(window_text, "from the page \xE2\x9C\x93");
+  EXPECT_EQ(read_back, "from the desktop");
+}
+
+TEST(AppInput, TheInputMethodFollowsTheFocusedTextControl) {
+  App app = hidden_app();
+  app.load_html("<input id=name><p id=p>x</p>");
+  bool after_focus = false, after_blur = true;
+  auto focus = [&](char const* id) {
+    auto& d = app.document().impl();
+    d.focused_block = block_index_for_exact_element(d, find_dom_element_by_id(d, id));
+  };
+  AppRun run = run_app_script(app, {{[&](App&) {
+                                       focus("name");
+                                       push_button(true, SDL_BUTTON_LEFT, 10, 10);
+                                     },
+                                     [&](App&) {
+                                       after_focus = window::ime_enabled();
+                                       focus("p");
+                                       push_button(false, SDL_BUTTON_LEFT, 10, 10);
+                                     },
+                                     [&](App&) { after_blur = window::ime_enabled(); }},
+                                    3,
+                                    3});  // after the first layout, which rebuilds the blocks
+  ASSERT_EQ(run.exit_code, 0);
+  EXPECT_TRUE(after_focus);
+  EXPECT_FALSE(after_blur);
+}
+
+// ---- failures and quitting ---------------------------------------------------------------------
+
+TEST(AppFailures, AnExceptionFromAWindowCallbackEndsTheRunWithExitCodeOne) {
+  struct Case {
+    bool in_event;  // thrown by an event handler, else by a frame handler
+    bool standard;  // a std::exception, else an int
+    char const* message;
+  };
+  for (Case c : {Case{false, true, "Quorvex frame callback failed: boom\n"},
+                 {false, false, "Quorvex frame callback failed\n"},
+                 {true, true, "Quorvex event callback failed: boom\n"},
+                 {true, false, "Quorvex event callback failed\n"}}) {
+    auto raise = [standard = c.standard] {
+      if (standard) throw std::runtime_error("boom");
+      throw 42;
+    };
+    App app = hidden_app();
+    app.on_event([&](Event const& e, std::vector<Document::HoverInfo> const&) {
+      if (c.in_event && e.type == EventType::KeyDown) raise();
+      return false;
+    });
+    int frames = 0;
+    app.on_frame([&](double) {
+      ++frames;
+      if (frames == 1 && c.in_event) push_key(true, SDLK_b, SDL_SCANCODE_B);
+      if (frames == 1 && !c.in_event) raise();
+      if (frames > 50) app.quit(0);
+    });
+    int code = -1;
+    std::string const err = capture_stderr([&] { code = app.run(); });
+    EXPECT_EQ(code, 1) << c.message;
+    EXPECT_NE(err.find(c.message), std::string::npos) << err;
+    EXPECT_LE(frames, c.in_event ? 3 : 1) << c.message;  // the run ended after the failing frame
+  }
+}
+
+TEST(AppFailures, QuitFromAFrameHandlerEndsAfterThatFrameWithItsCode) {
+  App app = hidden_app();
+  int frames = 0;
+  app.on_frame([&](double) {
+    if (++frames == 2) app.quit(3);
+  });
+  EXPECT_EQ(app.run(), 3);
+  EXPECT_EQ(frames, 2);
+}
+
+TEST(AppFailures, AReenteredFrameDoesNothingAndIsReportedOnce) {
+  App app = hidden_app();
+  window::FrameOutcome inner = window::FrameOutcome::Rendered;
+  std::string err;
+  int frames = 0;
+  app.on_frame([&](double) {
+    ++frames;
+    if (frames <= 2) inner = detail::app_frame(app.impl());
+    if (frames == 3) app.quit(0);
+  });
+  err = capture_stderr([&] { EXPECT_EQ(app.run(), 0); });
+  EXPECT_EQ(inner, window::FrameOutcome::Skipped);
+  EXPECT_EQ(err, "Quorvex invariant violation: recursive frame callback was blocked\n");
+}
+
+// ---- idle ------------------------------------------------------------------------------------
+
+double process_cpu_seconds() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+TEST(AppIdle, NothingDirtyUsesAlmostNoProcessorTime) {
+  App app = hidden_app();
+  app.load_html("<p>idle</p>");
+  // No frame handler may stay registered: it would keep frames coming. The first frame's
+  // capture says the loop runs; a second thread measures five idle seconds after the settling
+  // frames and then ends the run.
+  std::atomic<bool> started{false};
+  app.capture_next_frame([&](Size, std::vector<uint8_t> const&) { started = true; });
+  double cpu_start = 0, cpu_end = 0;
+  std::thread timer([&] {
+    while (!started) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    cpu_start = process_cpu_seconds();
+    std::this_thread::sleep_for(std::chrono::seconds(5));
+    cpu_end = process_cpu_seconds();
+    window::request_quit();
+  });
+  ASSERT_EQ(app.run(), 0);
+  timer.join();
+  double const share = (cpu_end - cpu_start) / 5.0;
+  RecordProperty("idle_cpu_percent", std::to_string(share * 100));
+  std::printf("idle: %.3f%% of one core over 5 s, %llu frames rendered, %llu skipped\n", share * 100,
+              (unsigned long long)app.frame_telemetry().frame, (unsigned long long)app.impl().skipped_total);
+  EXPECT_LT(share, 0.02);
+  EXPECT_LE(app.frame_telemetry().frame, 3u);  // the settling frames only
+}
+
+}  // namespace
+}  // namespace quorvex

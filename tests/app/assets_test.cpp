@@ -1,0 +1,176 @@
+// The asset loader: which URLs reach the file system, confinement to the asset folders, what
+// kinds of files are read, the search order and the bundle fallback.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <future>
+#include <string>
+
+#include "framework/app/shell/assets.hpp"
+
+namespace quorvex::detail {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(AssetUrl, OnlyPlainPathsAreLocal) {
+  struct Case {
+    char const* url;
+    bool local;
+  };
+  for (Case c : {Case{"", false},
+                 {"a", true},
+                 {"ab", true},
+                 {"C:", true},
+                 {"style.css", true},
+                 {"img/logo.png", true},
+                 {"c:foo.css", true},
+                 {"https://example.org/a.css", false},
+                 {"file:///etc/passwd", false},
+                 {"x://", false},
+                 {"data:text/css,body{}", false},
+                 {"data:", false},
+                 {"data", true},
+                 {"dat", true}})
+    EXPECT_EQ(local_asset_url(c.url), c.local) << c.url;
+}
+
+TEST(AssetUrl, ConfinedPathsStayInsideTheFolder) {
+  struct Case {
+    char const* url;
+    char const* path;  // null: refused
+  };
+  for (Case c : {Case{"style.css", "style.css"},
+                 {"./css/a.css", "css/a.css"},
+                 {"css//a.css", "css/a.css"},
+                 {"frameworks/css/../fonts/icons.ttf", "frameworks/fonts/icons.ttf"},
+                 {"a/b/../../c", "c"},
+                 {"../secret", nullptr},
+                 {"a/../../secret", nullptr},
+                 {"css/../../../etc/passwd", nullptr},
+                 {"..", nullptr},
+                 {".", nullptr},
+                 {"a/..", nullptr},
+                 {"/etc/passwd", nullptr},
+                 {"//host/x", nullptr},
+                 {"", nullptr}}) {
+    auto const got = confined_asset_path(c.url);
+    if (c.path)
+      EXPECT_EQ(got ? got->generic_string() : "<refused>", c.path) << c.url;
+    else
+      EXPECT_FALSE(got) << c.url << " -> " << got->generic_string();
+  }
+  using namespace std::string_view_literals;
+  EXPECT_FALSE(confined_asset_path("ok.css\0/../../../etc/passwd"sv));
+}
+
+// A fresh folder as the current directory, with a file outside the asset folder beside it.
+class AssetFolders : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/quorvex-assets-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    base_ = tmpl;
+    old_cwd_ = fs::current_path();
+    fs::create_directories(base_ / "app" / "assets" / "css");
+    fs::current_path(base_ / "app");
+    write("../secret.txt", "top secret");
+    write("/tmp/quorvex-assets-absolute.txt", "absolute");
+  }
+  void TearDown() override {
+    fs::current_path(old_cwd_);
+    fs::remove_all(base_);
+    fs::remove("/tmp/quorvex-assets-absolute.txt");
+  }
+  static void write(fs::path const& path, std::string const& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
+
+  fs::path base_, old_cwd_;
+};
+
+TEST_F(AssetFolders, FirstFolderWithANonEmptyFileWins) {
+  write("assets/a.css", "from assets");
+  write("a.css", "from cwd");
+  write("b.css", "only cwd");
+  write("assets/empty.css", "");
+  write("empty.css", "cwd after empty");
+  ResourceLoader load = make_asset_resource_loader({"assets", "."});
+  EXPECT_EQ(load("a.css"), "from assets");
+  EXPECT_EQ(load("b.css"), "only cwd");
+  EXPECT_EQ(load("empty.css"), "cwd after empty");  // an empty file counts as missing
+  EXPECT_EQ(load("missing.css"), "");
+  EXPECT_EQ(load("assets/css/../a.css"), "from assets");
+}
+
+TEST_F(AssetFolders, NoFoldersMeansTheCurrentDirectory) {
+  write("c.css", "here");
+  EXPECT_EQ(make_asset_resource_loader({})("c.css"), "here");
+  EXPECT_EQ(make_asset_resource_loader({})("c"), "");  // one-character names are file names
+  write("c", "short");
+  EXPECT_EQ(make_asset_resource_loader({})("c"), "short");
+}
+
+TEST_F(AssetFolders, EscapesAndAbsolutePathsAreRefused) {
+  ResourceLoader load = make_asset_resource_loader({"assets", "."});
+  for (char const* url : {"../secret.txt", "assets/../../secret.txt", "./../secret.txt", "css/../../../secret.txt",
+                          "/tmp/quorvex-assets-absolute.txt", "/etc/hostname"})
+    EXPECT_EQ(load(url), "") << url;
+  // The files are there: only the loader refuses them.
+  EXPECT_EQ(read_file("../secret.txt"), "top secret");
+  EXPECT_EQ(read_file("/tmp/quorvex-assets-absolute.txt"), "absolute");
+}
+
+TEST_F(AssetFolders, SchemesAndDataUrlsNeverTouchTheFileSystem) {
+  fs::create_directories("https:/example.org");
+  write("https:/example.org/a.css", "not me");
+  write("data:text", "nor me");
+  ResourceLoader load = make_asset_resource_loader({"."});
+  EXPECT_EQ(load("https://example.org/a.css"), "");
+  EXPECT_EQ(load("data:text"), "");
+}
+
+TEST_F(AssetFolders, OnlyRegularFilesAreRead) {
+  ASSERT_EQ(::mkfifo("assets/pipe.css", 0600), 0);
+  fs::create_symlink("/dev/zero", "assets/zero.css");
+  fs::create_symlink("/dev/null", "assets/null.css");
+  fs::create_directories("assets/dir.css");
+  write("assets/real.css", "real");
+  fs::create_symlink("real.css", "assets/link.css");
+  ResourceLoader load = make_asset_resource_loader({"assets"});
+  // A FIFO without a writer would block a plain open, and /dev/zero never ends: both must come
+  // back at once.
+  auto answers = std::async(std::launch::async,
+                            [&] { return load("pipe.css") + load("zero.css") + load("null.css") + load("dir.css"); });
+  ASSERT_EQ(answers.wait_for(std::chrono::seconds(5)), std::future_status::ready) << "the loader blocked";
+  EXPECT_EQ(answers.get(), "");
+  EXPECT_EQ(load("link.css"), "real");  // a link to a regular file inside is followed
+  EXPECT_EQ(read_file("/dev/zero"), "");
+}
+
+TEST_F(AssetFolders, FilesAboveTheLimitAreRefused) {
+  write("assets/big.bin", std::string(1000, 'x'));
+  EXPECT_EQ(read_file("assets/big.bin", 999), "");
+  EXPECT_EQ(read_file("assets/big.bin", 1000).size(), 1000u);
+}
+
+TEST_F(AssetFolders, BundleFallbackAsksTheLoaderFirst) {
+  write("assets/app.css", "mine");
+  ResourceLoader load = with_bundle_fallback(make_asset_resource_loader({"assets"}));
+  EXPECT_EQ(load("app.css"), "mine");
+  // Nothing is compiled in yet: a path no folder serves stays missing.
+  EXPECT_EQ(load("frameworks/css/pellax.min.css"), "");
+  EXPECT_EQ(load("https://example.org/x.css"), "");
+  // A folder file wins over the bundle's path.
+  fs::create_directories("assets/frameworks/css");
+  write("assets/frameworks/css/pellax.min.css", "override");
+  EXPECT_EQ(load("frameworks/css/pellax.min.css"), "override");
+  // An application loader is asked as it is, without confinement.
+  ResourceLoader custom = with_bundle_fallback([](std::string_view url) { return std::string(url); });
+  EXPECT_EQ(custom("/anything"), "/anything");
+  EXPECT_EQ(with_bundle_fallback(nullptr)("x.css"), "");
+}
+
+}  // namespace
+}  // namespace quorvex::detail
