@@ -27,7 +27,7 @@ bool is_row_flex(CS const& s) {
 }
 bool is_column_flex(CS const& s) { return is_flex_container_display(s.display) && !is_row_flex(s); }
 bool is_nowrap(CS const& s) { return s.white_space == CS::WhiteSpace::Pre || s.white_space == CS::WhiteSpace::NoWrap; }
-// Scroll containers have no automatic minimum size (CSS Flexbox 4.5).
+// Scroll containers have no automatic minimum size, as in CSS flexbox.
 bool clips_overflow(CS const& s) { return s.overflow != CS::Overflow::Visible; }
 bool takes_part(CS const& s) {
   return s.display != Display::None && s.position != CS::Position::Absolute && s.position != CS::Position::Fixed;
