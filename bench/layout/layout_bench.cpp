@@ -78,12 +78,6 @@ void BM_RelayoutHeadless(benchmark::State& state) {
 }
 BENCHMARK(BM_RelayoutHeadless)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-}  // namespace
-}  // namespace quorvex
-
-namespace quorvex {
-namespace {
-
 // A layout at an unchanged size (what a restyle that moves nothing costs).
 void BM_RelayoutSameWidth(benchmark::State& state) {
   MeasuringPainter m;

@@ -283,12 +283,12 @@ TEST(AutomaticMinHeight, ShrunkColumnItemsGetTheirContentHeight) {
   int const other = b.add(col, tall);
   Measured m = measure(b, &painter);
   std::vector<Rect> rects(m.inputs.size());
-  layout_blocks_with_yoga(300, 600, m.inputs, rects, &painter, {}, nullptr);
+  layout_blocks_with_flex(300, 600, m.inputs, rects, &painter, {}, nullptr);
   ASSERT_LT(rects[size_t(a)].h, 90);  // the engine shrank it
   EXPECT_TRUE(assign_automatic_min_heights(children_of(b.doc.blocks), m.inputs, rects, &painter));
   EXPECT_EQ(m.inputs[size_t(a)].auto_min_height, 4 + 80 + 6);
   EXPECT_EQ(m.inputs[size_t(other)].auto_min_height, 0);  // its own height holds it
-  layout_blocks_with_yoga(300, 600, m.inputs, rects, &painter, {}, nullptr);
+  layout_blocks_with_flex(300, 600, m.inputs, rects, &painter, {}, nullptr);
   EXPECT_EQ(rects[size_t(a)].h, 90);
   EXPECT_FALSE(assign_automatic_min_heights(children_of(b.doc.blocks), m.inputs, rects, &painter));
 }

@@ -32,7 +32,7 @@ class Inputs {
   std::vector<Rect> layout(int width, int height = 600, CS const* root = nullptr, Painter* painter = nullptr) {
     std::vector<Rect> rects(inputs_.size());
     rectfs.assign(inputs_.size(), RectF{});
-    layout_blocks_with_yoga(width, height, inputs_, rects, painter, rectfs, root);
+    layout_blocks_with_flex(width, height, inputs_, rects, painter, rectfs, root);
     return rects;
   }
 
@@ -402,7 +402,7 @@ struct KeptCase {
   }
   std::vector<Rect> fresh(int width) {
     std::vector<Rect> rects(inputs.size());
-    layout_blocks_with_yoga(width, 600, inputs, rects, painter.get(), {}, nullptr);
+    layout_blocks_with_flex(width, 600, inputs, rects, painter.get(), {}, nullptr);
     return rects;
   }
 };

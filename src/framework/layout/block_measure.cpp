@@ -27,7 +27,7 @@ bool is_row_flex(CS const& s) {
 }
 bool is_column_flex(CS const& s) { return is_flex_container_display(s.display) && !is_row_flex(s); }
 bool is_nowrap(CS const& s) { return s.white_space == CS::WhiteSpace::Pre || s.white_space == CS::WhiteSpace::NoWrap; }
-// Scroll containers have no automatic minimum size (CSS Flexbox 4.5).
+// Scroll containers have no automatic minimum size, as in CSS flexbox.
 bool clips_overflow(CS const& s) { return s.overflow != CS::Overflow::Visible; }
 bool takes_part(CS const& s) {
   return s.display != Display::None && s.position != CS::Position::Absolute && s.position != CS::Position::Fixed;
@@ -231,6 +231,22 @@ int needed_height(size_t i, std::vector<int> const& kids, std::vector<BlockLayou
   return std::max(h, r.h);
 }
 
+// A column flex container whose items leave no room in it (they may have been shrunk).
+bool column_filled(size_t c, std::vector<int> const& kids, std::vector<BlockLayoutInput> const& inputs,
+                   std::span<Rect const> rects) {
+  CS const& s = *inputs[c].style;
+  if (kids.empty() || inputs[c].inline_run || !is_column_flex(s)) return false;
+  int used = 0, count = 0;
+  for (int k : kids) {
+    CS const& ks = *inputs[size_t(k)].style;
+    if (!takes_part(ks)) continue;
+    used += rects[size_t(k)].h + ks.margin_top + ks.margin_bottom;
+    ++count;
+  }
+  if (count > 1 && s.row_gap > 0) used += (count - 1) * s.row_gap;
+  return used + 1 >= rects[c].h - vertical_padding_border(s);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -348,19 +364,26 @@ void assign_automatic_min_widths(BlockList const& blocks, BlockChildren const& c
 bool assign_automatic_min_heights(BlockChildren const& children, std::vector<BlockLayoutInput>& inputs,
                                   std::span<Rect const> rects, Painter* painter) {
   size_t const n = inputs.size();
-  bool any_column_item = false;
-  for (size_t i = 0; i < n && !any_column_item; ++i) {
+  if (rects.size() < n || children.size() < n) return false;
+  // Only a column its items fill to the brim can have shrunk one; what lies inside such a
+  // column's items is all that needs its content height.
+  std::vector<uint8_t> inside(n, 0);
+  bool any = false;
+  for (size_t i = 0; i < n; ++i) {
     int32_t const p = inputs[i].parent;
-    any_column_item = p >= 0 && !inputs[i].in_inline_run && is_column_flex(*inputs[size_t(p)].style);
+    bool const parent_inside = p >= 0 && size_t(p) < i && inside[size_t(p)];
+    inside[i] = column_filled(i, children[i], inputs, rects) ? 2 : parent_inside ? 1 : 0;
+    any = any || inside[i] == 2;
   }
-  if (!any_column_item || rects.size() < n || children.size() < n) return false;
+  if (!any) return false;
   std::vector<int> needed(n, 0);
-  for (size_t i = n; i-- > 0;) needed[i] = needed_height(i, children[i], inputs, rects, needed, painter);
+  for (size_t i = n; i-- > 0;)
+    if (inside[i]) needed[i] = needed_height(i, children[i], inputs, rects, needed, painter);
   bool changed = false;
   for (size_t u = 0; u < n; ++u) {
     BlockLayoutInput& in = inputs[u];
     CS const& s = *in.style;
-    if (in.parent < 0 || in.in_inline_run || !is_column_flex(*inputs[size_t(in.parent)].style)) continue;
+    if (in.parent < 0 || in.in_inline_run || inside[size_t(in.parent)] != 2) continue;
     if (s.min_height > 0 || clips_overflow(s) || !takes_part(s) || needed[u] <= rects[u].h) continue;
     in.auto_min_height = needed[u];
     changed = true;

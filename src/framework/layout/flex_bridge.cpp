@@ -319,7 +319,7 @@ void FlexLayoutTree::layout(int width, int height, std::span<BlockLayoutInput co
   read_back(t, inputs, rects, rectfs);
 }
 
-void layout_blocks_with_yoga(int width, int height, std::span<BlockLayoutInput const> inputs, std::span<Rect> rects,
+void layout_blocks_with_flex(int width, int height, std::span<BlockLayoutInput const> inputs, std::span<Rect> rects,
                              Painter* painter, std::span<RectF> rectfs, ComputedStyle const* root) {
   FlexLayoutTree tree;
   tree.layout(width, height, inputs, rects, painter, rectfs, root);

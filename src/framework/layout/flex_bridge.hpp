@@ -82,7 +82,7 @@ class FlexLayoutTree {
   FlexLayoutTree(FlexLayoutTree const&) = delete;
   FlexLayoutTree& operator=(FlexLayoutTree const&) = delete;
 
-  // As layout_blocks_with_yoga.
+  // As layout_blocks_with_flex.
   void layout(int width, int height, std::span<BlockLayoutInput const> inputs, std::span<Rect> rects, Painter* painter,
               std::span<RectF> rectfs, ComputedStyle const* root);
   // Nodes made for inputs (a run's only text shares its run's node).
@@ -97,7 +97,7 @@ class FlexLayoutTree {
 // Lays `inputs` out in a root `width` wide, with a tree of its own. `height` is the viewport height that fixed boxes
 // are placed in; `root` is the document's root style (may be null). Writes rects[i] for every input, and rectfs[i]
 // unless `rectfs` is empty.
-void layout_blocks_with_yoga(int width, int height, std::span<BlockLayoutInput const> inputs, std::span<Rect> rects,
+void layout_blocks_with_flex(int width, int height, std::span<BlockLayoutInput const> inputs, std::span<Rect> rects,
                              Painter* painter, std::span<RectF> rectfs, ComputedStyle const* root);
 
 // The measuring context of an input's text and baseline.

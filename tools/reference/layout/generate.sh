@@ -26,16 +26,6 @@ for page in "${pages[@]}"; do
     cat "$here/measure.js"
     echo '</script>'
   } >"$scratch/$name.html"
-  chromium --headless --no-sandbox --disable-gpu --disable-quic --no-first-run --disable-background-networking \
-    --disable-component-update --disable-sync --user-data-dir="$scratch/profile" --window-size=800,600 \
-    --virtual-time-budget=5000 --dump-dom "file://$scratch/$name.html" 2>/dev/null |
-    python3 -c '
-import html, re, sys
-page = sys.stdin.read()
-match = re.search(r"<pre id=\"out\">(.*?)</pre>", page, re.S)
-if not match:
-    sys.exit("no output block in the dumped page")
-sys.stdout.write(html.unescape(match.group(1)).strip() + "\n")
-' >"$out/$name.tsv"
+  "$here/browser_output.sh" "file://$scratch/$name.html" 800,600 --virtual-time-budget=5000 >"$out/$name.tsv"
   echo "wrote tests/data/layout/$name.tsv ($(($(wc -l <"$out/$name.tsv") - 1)) boxes)"
 done
