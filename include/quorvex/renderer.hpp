@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "quorvex/event.hpp"
 #include "quorvex/image.hpp"
 #include "quorvex/render_stats.hpp"
 #include "quorvex/types.hpp"
@@ -52,6 +53,11 @@ class RenderDocument {
   // The caret in CSS pixels, measured with `painter` when given.
   virtual Rect caret_rect(Painter* painter) const {
     (void)painter;
+    return {};
+  }
+  // Runs the document's handling of one event, measuring text with `painter` when given.
+  virtual DispatchResult dispatch(Event const& event, Painter* painter) {
+    (void)event, (void)painter;
     return {};
   }
 };
@@ -99,6 +105,9 @@ class Renderer {
   void set_clear_color(Color color);
   Color clear_color() const;
   Rect caret_rect(detail::RenderDocument& document) const;
+  // The document's dispatch, with this renderer's painter once there is one, so that text
+  // editing measures text with the fonts that draw it.
+  DispatchResult dispatch(detail::RenderDocument& document, Event const& event) const;
 
   // Initialises on the OpenGL context current on this thread.
   void init_gl();

@@ -28,6 +28,7 @@ class BoxDocument : public detail::RenderDocument {
   std::vector<Rect> dirty;
 
   int layouts = 0, draws = 0;
+  std::vector<std::pair<EventType, Painter*>> dispatched;
   Size laid_out;
   std::vector<std::string> loads;
 
@@ -42,6 +43,12 @@ class BoxDocument : public detail::RenderDocument {
   bool load_resource(std::string_view path, std::string&) override {
     loads.emplace_back(path);
     return false;
+  }
+  DispatchResult dispatch(Event const& event, Painter* painter) override {
+    dispatched.emplace_back(event.type, painter);
+    DispatchResult r;
+    r.redraw_requested = true;
+    return r;
   }
   void draw(Painter& p) override {
     ++draws;

@@ -397,3 +397,18 @@ TEST_F(RendererGl, AnEmbeddedRenderLeavesTheHostStateAsItWas) {
 }
 
 }  // namespace
+
+TEST_F(RendererGl, DispatchHandsTheDocumentThePainterOnceThereIsOne) {
+  BoxDocument doc;
+  Event e;
+  e.type = EventType::MouseDown;
+  EXPECT_TRUE(renderer_.dispatch(doc, e).redraw_requested);
+  renderer_.init_gl();
+  ASSERT_TRUE(renderer_.ready());
+  e.type = EventType::KeyDown;
+  renderer_.dispatch(doc, e);
+  ASSERT_EQ(doc.dispatched.size(), 2u);
+  EXPECT_EQ(doc.dispatched[0], std::make_pair(EventType::MouseDown, static_cast<Painter*>(nullptr)));
+  EXPECT_EQ(doc.dispatched[1].first, EventType::KeyDown);
+  EXPECT_NE(doc.dispatched[1].second, nullptr);
+}

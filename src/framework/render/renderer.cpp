@@ -85,6 +85,10 @@ Painter* Renderer::painter() { return impl_->painter.get(); }
 
 Rect Renderer::caret_rect(detail::RenderDocument& document) const { return document.caret_rect(impl_->painter.get()); }
 
+DispatchResult Renderer::dispatch(detail::RenderDocument& document, Event const& event) const {
+  return document.dispatch(event, impl_->painter.get());
+}
+
 void Renderer::init_gl() {
   RendererImpl& d = *impl_;
   if (d.ready) return;

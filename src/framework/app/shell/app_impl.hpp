@@ -56,6 +56,9 @@ class DocumentFrames final : public RenderDocument {
   bool load_resource(std::string_view path, std::string& bytes) override {
     return document_.load_resource(path, bytes);
   }
+  DispatchResult dispatch(Event const& event, Painter* painter) override {
+    return painter ? document_.dispatch(event, *painter) : document_.dispatch(event);
+  }
 
  private:
   Document& document_;

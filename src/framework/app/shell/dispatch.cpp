@@ -21,11 +21,9 @@ bool offer(AppImpl& app, std::vector<EventHandler> const& handlers, Event const&
   return taken;
 }
 
-// The document measures text with the renderer's painter once the renderer has one.
 DispatchResult renderer_dispatch(AppImpl& app, Event const& event) {
   TraceSpan span("dispatch");
-  if (Painter* painter = app.renderer.painter()) return app.document.dispatch(event, *painter);
-  return app.document.dispatch(event);
+  return app.renderer.dispatch(app.frames, event);
 }
 
 // A failing application callback is reported and dispatch goes on.
