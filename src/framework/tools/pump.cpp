@@ -3,8 +3,6 @@
 // gone are dropped by the listener.
 //
 // Sections: the DOM methods; the box model; one command; the entry.
-#include <new>
-
 #include "framework/document/blocks.hpp"
 #include "framework/tools/answers.hpp"
 #include "quorvex/document.hpp"
