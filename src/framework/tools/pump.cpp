@@ -4,6 +4,7 @@
 //
 // Sections: the DOM methods; the box model; one command; the entry.
 #include "framework/document/blocks.hpp"
+#include "framework/layout/box_metrics.hpp"
 #include "framework/tools/answers.hpp"
 #include "quorvex/document.hpp"
 
@@ -74,11 +75,6 @@ std::string dom_html(DocumentImpl& doc, ToolsCommand const& c) {
 
 // ---- The box model --------------------------------------------------------------------------------
 
-// A side's border counts only when the side is drawn: it has a border style, as layout decides.
-int32_t drawn_border(ComputedStyle const& s, uint8_t side, int16_t width) {
-  return s.border_style != ComputedStyle::BorderStyle::None && (s.border_sides & side) ? width : 0;
-}
-
 std::string box_model_result(DocumentImpl const& doc, int32_t index) {
   Block const& b = doc.blocks[size_t(index)];
   ComputedStyle const& s = doc.style_store.computed(b.element);
@@ -90,9 +86,9 @@ std::string box_model_result(DocumentImpl const& doc, int32_t index) {
   out += ",\"margin\":";
   tools_ints_json(out, {s.margin_top, s.margin_right, s.margin_bottom, s.margin_left});
   out += ",\"border\":";
-  tools_ints_json(
-      out, {drawn_border(s, kSideTop, s.border_top_width), drawn_border(s, kSideRight, s.border_right_width),
-            drawn_border(s, kSideBottom, s.border_bottom_width), drawn_border(s, kSideLeft, s.border_left_width)});
+  // A side's border counts only where layout draws it.
+  tools_ints_json(out, {border_width(s, kSideTop), border_width(s, kSideRight), border_width(s, kSideBottom),
+                        border_width(s, kSideLeft)});
   out += ",\"padding\":";
   tools_ints_json(out, {s.padding_top, s.padding_right, s.padding_bottom, s.padding_left});
   out += ",\"scroll_y\":";
