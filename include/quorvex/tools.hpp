@@ -29,11 +29,11 @@ int tools_port();
 
 // True while viewer requests wait for the UI thread; costs one atomic load.
 bool tools_has_pending();
-// Answers every waiting request on the UI thread. Document queries are not served yet: every
-// document request is answered with the "no document" error.
+// Answers every waiting request from the document (its DOM, element boxes, computed box model
+// and stylesheets). Call it once per frame on the thread that owns the document, on drawn and
+// skipped frames alike; without waiting requests it costs one atomic load. Password input values
+// are masked in every answer.
 void tools_pump(Document& document);
-// The same for a caller without a document.
-void tools_pump();
 
 // Starts the viewer for this process (starting the server first when needed). Calls within 2 s of
 // the previous call are ignored and return true. False when the server cannot start or no

@@ -448,6 +448,17 @@ std::string inner_html(Node const* node);
 void append_outer_html(Node const* node, std::string& out);
 void append_inner_html(Node const* node, std::string& out);
 
+// A bounded or filtered serialisation, for callers that show a document to someone else.
+struct SerializeOptions {
+  // Serialisation stops before the next node once `out` holds more than this many bytes: what
+  // it wrote is then a prefix of the whole serialisation, longer than the bound.
+  size_t stop_after = SIZE_MAX;
+  // When set, the value it returns is written (escaped) in place of each attribute's value.
+  std::string_view (*attribute_value)(Element const& element, Attribute const& attribute) = nullptr;
+};
+// The same as append_outer_html under the options; false when it stopped before the end.
+bool append_outer_html(Node const* node, std::string& out, SerializeOptions const& options);
+
 // A readable dump in the html5lib tree-construction test format ("| <html>", two spaces per
 // level, attributes sorted, "svg " / "math " prefixes). A document dumps its children, any
 // other node itself and its subtree.

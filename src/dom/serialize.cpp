@@ -51,8 +51,12 @@ void escape(std::string_view s, bool attribute, std::string& out) {
   out.append(s.substr(start));
 }
 
+std::string_view attribute_value(Element const& e, Attribute const& a, SerializeOptions const& options) {
+  return options.attribute_value ? options.attribute_value(e, a) : a.value();
+}
+
 // Writes the start of a node (a whole leaf); true when its children follow.
-bool open(Node const* n, std::string& out) {
+bool open(Node const* n, std::string& out, SerializeOptions const& options) {
   switch (n->kind()) {
     case NodeKind::Element: {
       auto const* e = static_cast<Element const*>(n);
@@ -62,7 +66,7 @@ bool open(Node const* n, std::string& out) {
         out.push_back(' ');
         out.append(a.name());
         out.append("=\"");
-        escape(a.value(), true, out);
+        escape(attribute_value(*e, a, options), true, out);
         out.push_back('"');
       }
       out.push_back('>');
@@ -105,13 +109,13 @@ void close(Node const* n, std::string& out) {
   out.push_back('>');
 }
 
-}  // namespace
-
-void append_inner_html(Node const* root, std::string& out) {
-  if (!root) return;
+// Children of `root` in document order, each opened and closed; false when the output outgrew
+// options.stop_after before a node.
+bool serialize_children(Node const* root, std::string& out, SerializeOptions const& options) {
   Node const* n = root->first_child();
   while (n) {
-    if (open(n, out) && n->first_child()) {
+    if (out.size() > options.stop_after) return false;
+    if (open(n, out, options) && n->first_child()) {
       n = n->first_child();
       continue;
     }
@@ -129,13 +133,23 @@ void append_inner_html(Node const* root, std::string& out) {
       close(n, out);
     }
   }
+  return true;
 }
 
-void append_outer_html(Node const* node, std::string& out) {
-  if (!node) return;
-  if (node->is_document() || node->is_fragment()) return append_inner_html(node, out);
-  if (open(node, out)) append_inner_html(node, out);
+}  // namespace
+
+void append_inner_html(Node const* root, std::string& out) {
+  if (root) serialize_children(root, out, {});
+}
+
+void append_outer_html(Node const* node, std::string& out) { append_outer_html(node, out, {}); }
+
+bool append_outer_html(Node const* node, std::string& out, SerializeOptions const& options) {
+  if (!node) return true;
+  if (node->is_document() || node->is_fragment()) return serialize_children(node, out, options);
+  if (open(node, out, options) && !serialize_children(node, out, options)) return false;
   close(node, out);
+  return true;
 }
 
 std::string outer_html(Node const* node) {

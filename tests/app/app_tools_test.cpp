@@ -37,6 +37,9 @@ TEST_F(AppTools, AnIdleWindowAnswersARequestAtOnce) {
   ASSERT_EQ(answers.size(), 5u);
   for (size_t i = 0; i < answers.size(); ++i) {
     EXPECT_EQ(answers[i].rfind(R"({"id":)" + std::to_string(10 + i), 0), 0u) << answers[i];
+    // Answered from the window's own document.
+    EXPECT_NE(answers[i].find(R"("result":{"root":{"nid":)"), std::string::npos) << answers[i];
+    EXPECT_NE(answers[i].find(R"("tag":"html")"), std::string::npos) << answers[i];
     EXPECT_LT(answer_ms[i], 400.0) << i;
   }
   // Without the wake-up the idle loop answers at its next timed wake-up, up to 500 ms later, so

@@ -79,6 +79,41 @@ TEST(WeakHandles, InvalidHandles) {
   EXPECT_FALSE(other.weak_handle_valid(good));  // another document's id
 }
 
+TEST(WeakHandles, TextAndDocumentNodesHaveHandlesToo) {
+  Document doc;
+  doc.set_html("<p id=a>words</p>");
+  auto& d = doc.impl();
+  qd::Node* text = element(doc, "a")->first_child();
+  ASSERT_TRUE(text && text->is_text());
+  DomHandle ht = weak_handle_for_node(d, text);
+  DomHandle hd = weak_handle_for_node(d, d.dom);
+  EXPECT_EQ(ht, (DomHandle{doc.id(), 1, 1}));
+  EXPECT_EQ(hd, (DomHandle{doc.id(), 2, 1}));
+  EXPECT_EQ(weak_handle_for_node(d, text), ht);
+  EXPECT_EQ(node_for_weak_handle(d, ht), text);
+  EXPECT_EQ(node_for_weak_handle(d, hd), d.dom);
+  EXPECT_EQ(weak_handle_for_node(d, nullptr), DomHandle{});
+  qd::destroy(text);
+  EXPECT_EQ(node_for_weak_handle(d, ht), nullptr);
+  EXPECT_EQ(node_for_weak_handle(d, {doc.id(), 9, 1}), nullptr);
+}
+
+// Freed slots are taken lowest first, each keeping its advanced generation; only then does the
+// table grow.
+TEST(WeakHandles, TheFirstFreeSlotIsTakenFirst) {
+  Document doc;
+  doc.set_html("<p id=a></p><p id=b></p><p id=c></p><p id=d></p><p id=e></p>");
+  for (char const* id : {"a", "b", "c", "d"}) ASSERT_TRUE(doc.weak_handle_valid(doc.weak_handle_for_id(id)));
+  element(doc, "c")->remove();
+  element(doc, "a")->remove();
+  EXPECT_EQ(doc.weak_handle_for_id("e"), (DomHandle{doc.id(), 1, 2}));
+  qd::Element* p = doc.impl().dom->create_element("p");
+  EXPECT_EQ(weak_handle_for_element(doc.impl(), p), (DomHandle{doc.id(), 3, 2}));
+  qd::Node* t = doc.impl().dom->create_text("t");
+  EXPECT_EQ(weak_handle_for_node(doc.impl(), t), (DomHandle{doc.id(), 5, 1}));
+  EXPECT_EQ(doc.impl().weak_slots.size(), 5u);
+}
+
 TEST(WeakHandles, GenerationsWrapPastZero) {
   DomWeakSlot slot{nullptr, 0xffffffffu};
   advance_generation(slot);

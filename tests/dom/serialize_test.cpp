@@ -76,4 +76,38 @@ TEST(Serialise, NamespacedAttributesKeepTheirPrefix) {
             "<svg xmlns:xlink=\"http://www.w3.org/1999/xlink\"><use xlink:href=\"#a\" xml:lang=\"en\"></use></svg>");
 }
 
+// A bounded serialisation is a prefix of the whole one that stops at the first node boundary
+// past the bound; a bound it never reaches changes nothing.
+TEST(Serialise, StopAfterGivesAPrefixEndingPastTheBound) {
+  qd::DocumentPtr doc(qd::Document::create());
+  ASSERT_TRUE(doc->parse("<ul><li>one</li><li>two</li><li>three</li></ul>"));
+  qd::Element* ul = doc->body()->first_element_child();
+  std::string const whole = qd::outer_html(ul);
+  for (size_t bound : {0, 5, 14, 20, 31}) {
+    SCOPED_TRACE(bound);
+    std::string out;
+    EXPECT_FALSE(qd::append_outer_html(ul, out, {bound, nullptr}));
+    EXPECT_GT(out.size(), bound);
+    EXPECT_LT(out.size(), whole.size());
+    EXPECT_EQ(whole.compare(0, out.size(), out), 0);
+  }
+  std::string out;
+  EXPECT_TRUE(qd::append_outer_html(ul, out, {whole.size(), nullptr}));
+  EXPECT_EQ(out, whole);
+  out.clear();
+  EXPECT_TRUE(qd::append_outer_html(doc.get(), out, {}));
+  EXPECT_EQ(out, qd::outer_html(doc.get()));
+}
+
+TEST(Serialise, AttributeValuesCanBeReplaced) {
+  qd::DocumentPtr doc(qd::Document::create());
+  ASSERT_TRUE(doc->parse("<p title=\"a&b\"><input name=n value=secret></p>"));
+  auto hide = [](qd::Element const& e, qd::Attribute const& a) -> std::string_view {
+    return e.local_name() == "input" && a.name() == "value" ? "x\"y" : a.value();
+  };
+  std::string out;
+  EXPECT_TRUE(qd::append_outer_html(doc->body()->first_element_child(), out, {SIZE_MAX, hide}));
+  EXPECT_EQ(out, "<p title=\"a&amp;b\"><input name=\"n\" value=\"x&quot;y\"></p>");
+}
+
 }  // namespace

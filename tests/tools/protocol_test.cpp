@@ -234,18 +234,4 @@ TEST(ToolsPushes, LongLogTextsAreCutToOneFrame) {
   }
 }
 
-TEST(ToolsPump, WithoutADocumentEveryKindAnswersNoDocument) {
-  for (uint8_t kind = 0; kind <= 5; ++kind) {
-    ToolsCommand c;
-    c.id = 40 + kind;
-    c.kind = ToolsCommandKind(kind);
-    EXPECT_EQ(tools_answer_without_document(c),
-              R"({"id":)" + std::to_string(40 + kind) + R"(,"error":{"code":-32011,"message":"no document"}})");
-  }
-  ToolsCommand unknown;
-  unknown.id = 5;
-  unknown.kind = ToolsCommandKind(6);
-  EXPECT_EQ(tools_answer_without_document(unknown), R"({"id":5,"error":{"code":-32601,"message":"unknown method"}})");
-}
-
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "quorvex/document.hpp"
 #include "quorvex/log.hpp"
 #include "tools_fixture.hpp"
 
@@ -15,23 +16,12 @@ using namespace quorvex::testing_support;
 
 using ToolsProtocol = ToolsServerTest;
 
-std::string result_empty(int64_t id) { return R"({"id":)" + std::to_string(id) + R"(,"result":{}})"; }
-
-std::string error_reply(int64_t id, int code, std::string const& message) {
-  return R"({"id":)" + std::to_string(id) + R"(,"error":{"code":)" + std::to_string(code) + R"(,"message":")" +
-         message + R"("}})";
-}
-
-std::string request(std::string const& method, int64_t id, std::string const& params = "") {
-  std::string out = R"({"method":")" + method + R"(","id":)" + std::to_string(id);
-  if (!params.empty()) out += R"(,"params":)" + params;
-  return out + "}";
-}
-
-// The UI thread's part: wait for the listener to queue, then answer.
+// The UI thread's part: wait for the listener to queue, then answer from a document that has
+// no page loaded.
 void pump_when_pending(size_t expected) {
+  static Document empty;
   ASSERT_TRUE(wait_until([&] { return detail::tools_server().pending.load() == int32_t(expected); }));
-  tools_pump();
+  tools_pump(empty);
 }
 
 TEST_F(ToolsProtocol, HelloAnswersWithTheServerIdentity) {
@@ -67,8 +57,12 @@ TEST_F(ToolsProtocol, DocumentMethodsAreAnsweredByThePump) {
   EXPECT_TRUE(client.quiet_for(150));  // queued requests get no reply from the listener
   pump_when_pending(methods.size());
   EXPECT_FALSE(tools_has_pending());
-  for (size_t i = 0; i < methods.size(); ++i)
-    EXPECT_EQ(client.receive().value_or(""), error_reply(int64_t(100 + i), -32011, "no document"));
+  // A document without a page: no root, no node resolves, and no stylesheet.
+  std::string const answers[] = {
+      error_reply(100, -32011, "no document"), error_reply(101, -32010, "stale node"),
+      error_reply(102, -32011, "no document"), error_reply(103, -32010, "stale node"),
+      R"({"id":104,"result":{"sheets":[]}})",  error_reply(105, -32012, "no such stylesheet")};
+  for (std::string const& answer : answers) EXPECT_EQ(client.receive().value_or(""), answer);
 }
 
 TEST_F(ToolsProtocol, UnknownMethodsAfterHello) {
@@ -224,7 +218,7 @@ TEST_F(ToolsProtocol, AnswersForAClosedConnectionAreNeverSent) {
 
   ToolsTestClient second;
   connect_ready(second);
-  detail::tools_push_response(taken[0].serial, detail::tools_answer_without_document(taken[0]));
+  detail::tools_push_response(taken[0].serial, detail::tools_error_message(taken[0].id, -32011, "no document"));
   EXPECT_EQ(ask(second, request("ping", 2)), result_empty(2));
   EXPECT_TRUE(second.quiet_for(150));
 }

@@ -72,6 +72,19 @@ inline std::string hello_request(std::string const& token, int id = 1) {
   return R"({"method":"hello","id":)" + std::to_string(id) + R"(,"params":{"token":")" + token + R"("}})";
 }
 
+inline std::string result_empty(int64_t id) { return R"({"id":)" + std::to_string(id) + R"(,"result":{}})"; }
+
+inline std::string error_reply(int64_t id, int code, std::string const& message) {
+  return R"({"id":)" + std::to_string(id) + R"(,"error":{"code":)" + std::to_string(code) + R"(,"message":")" +
+         message + R"("}})";
+}
+
+inline std::string request(std::string const& method, int64_t id, std::string const& params = "") {
+  std::string out = R"({"method":")" + method + R"(","id":)" + std::to_string(id);
+  if (!params.empty()) out += R"(,"params":)" + params;
+  return out + "}";
+}
+
 inline void clear_log_queue() {
   detail::ToolsServer& server = detail::tools_server();
   std::lock_guard lock(server.log_mutex);

@@ -303,13 +303,16 @@ struct DocumentImpl {
   std::vector<DomWeakSlot> weak_slots;
 
   // Beyond the listed members: the block of each style-store slot (by slot index; -1 none), kept
-  // by append_block so that element-to-block lookups need no scan, and the guard that refuses a
-  // load started while one runs.
+  // by append_block so that element-to-block lookups need no scan, the guard that refuses a
+  // load started while one runs, and the index of free weak slots.
   std::vector<int32_t> block_of_slot;
   // The layout pass's flex tree, kept between passes so that unchanged boxes keep their
   // measurements (its type belongs to the layout area; null before the first layout).
   std::shared_ptr<void> layout_tree;
   bool loading = false;
+  // The free weak slots (node null) as a min-heap of indices, so that a new handle takes the
+  // first free slot without scanning the table.
+  std::vector<uint32_t> weak_free_slots;
 };
 
 // A process-unique document id: 1, 2, 3, ...; never 0. Safe from any thread.

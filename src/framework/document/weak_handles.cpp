@@ -1,7 +1,10 @@
 // Weak DOM handles and the DOM lifetime hooks.
 #include "framework/document/weak_handles.hpp"
 
+#include <algorithm>
+#include <functional>
 #include <iterator>
+#include <numeric>
 
 namespace quorvex::detail {
 
@@ -17,6 +20,24 @@ DomWeakSlot* slot_of(DocumentImpl& doc, dom::Node const* node) {
   if (code == 0 || code > doc.weak_slots.size()) return nullptr;
   DomWeakSlot& slot = doc.weak_slots[code - 1];
   return slot.node == node ? &slot : nullptr;
+}
+
+void push_free_slot(DocumentImpl& doc, size_t index) {
+  doc.weak_free_slots.push_back(uint32_t(index));
+  std::push_heap(doc.weak_free_slots.begin(), doc.weak_free_slots.end(), std::greater<>());
+}
+
+// The first free slot, taken off the heap, or a new one appended; every slot on the heap is
+// free, since only this function fills slots.
+size_t take_free_slot(DocumentImpl& doc) {
+  if (doc.weak_free_slots.empty()) {
+    doc.weak_slots.push_back({});
+    return doc.weak_slots.size() - 1;
+  }
+  std::pop_heap(doc.weak_free_slots.begin(), doc.weak_free_slots.end(), std::greater<>());
+  size_t index = doc.weak_free_slots.back();
+  doc.weak_free_slots.pop_back();
+  return index;
 }
 
 // The layer keeps plain indices, so there is nothing to free.
@@ -123,6 +144,7 @@ void invalidate_dom_weak_slot(DocumentImpl& doc, dom::Node const* node) {
   if (DomWeakSlot* slot = slot_of(doc, node)) {
     slot->node = nullptr;
     advance_generation(*slot);
+    push_free_slot(doc, size_t(slot - doc.weak_slots.data()));
   }
 }
 
@@ -137,17 +159,23 @@ void invalidate_dom_subtree_on_destroy(DocumentImpl& doc, dom::Node* node) {
 }
 
 DomHandle weak_handle_for_element(DocumentImpl& doc, dom::Element* element) {
-  if (DomWeakSlot* slot = slot_of(doc, element))
+  return weak_handle_for_node(doc, element);
+}
+
+DomHandle weak_handle_for_node(DocumentImpl& doc, dom::Node* node) {
+  if (!node) return {};
+  if (DomWeakSlot* slot = slot_of(doc, node))
     return {doc.document_id, uint32_t(slot - doc.weak_slots.data()) + 1, slot->generation};
-  size_t index = 0;
-  while (index < doc.weak_slots.size() && doc.weak_slots[index].node) ++index;
-  if (index == doc.weak_slots.size()) doc.weak_slots.push_back({});
-  if (!element->set_layer_data(dom::Layer::Model, encode_slot(index))) {
-    if (index + 1 == doc.weak_slots.size() && doc.weak_slots[index].generation == 0) doc.weak_slots.pop_back();
+  size_t index = take_free_slot(doc);
+  if (!node->set_layer_data(dom::Layer::Model, encode_slot(index))) {
+    if (index + 1 == doc.weak_slots.size() && doc.weak_slots[index].generation == 0)
+      doc.weak_slots.pop_back();
+    else
+      push_free_slot(doc, index);
     return {};
   }
   DomWeakSlot& slot = doc.weak_slots[index];
-  slot.node = element;
+  slot.node = node;
   if (slot.generation == 0) slot.generation = 1;
   return {doc.document_id, uint32_t(index) + 1, slot.generation};
 }
@@ -164,6 +192,13 @@ void invalidate_all_weak_slots(DocumentImpl& doc) {
     slot.node = nullptr;
     advance_generation(slot);
   }
+  // Ascending indices already form a min-heap.
+  doc.weak_free_slots.resize(doc.weak_slots.size());
+  std::iota(doc.weak_free_slots.begin(), doc.weak_free_slots.end(), uint32_t(0));
+}
+
+dom::Node* node_for_weak_handle(DocumentImpl const& doc, DomHandle handle) {
+  return weak_handle_valid(doc, handle) ? doc.weak_slots[handle.node_slot - 1].node : nullptr;
 }
 
 }  // namespace quorvex::detail

@@ -7,7 +7,8 @@
 //
 // An element's slot index is kept in the node's document-model layer slot, so finding and
 // invalidating it needs no scan of the table. The table only grows; freed slots are reused with
-// their advanced generation, so a handle once invalid stays invalid.
+// their advanced generation, so a handle once invalid stays invalid. Free slots are kept in a
+// min-heap, so the first free slot is found without a scan either.
 //
 // Threading: UI thread; the hooks run synchronously inside DOM calls.
 #pragma once
@@ -40,7 +41,12 @@ void invalidate_dom_subtree_on_destroy(DocumentImpl& doc, dom::Node* node);
 
 // A handle for the element, creating its slot when it has none; invalid when memory ran out.
 DomHandle weak_handle_for_element(DocumentImpl& doc, dom::Element* element);
+// The same for a node of any kind (text nodes and the document node included); invalid for null.
+// A new slot is the first free one (keeping its generation) or a new one with generation 1.
+DomHandle weak_handle_for_node(DocumentImpl& doc, dom::Node* node);
 bool weak_handle_valid(DocumentImpl const& doc, DomHandle handle);
+// The node a valid handle names; null for any other handle.
+dom::Node* node_for_weak_handle(DocumentImpl const& doc, DomHandle handle);
 // Clears every slot's node and advances its generation: every handle issued so far dies.
 void invalidate_all_weak_slots(DocumentImpl& doc);
 

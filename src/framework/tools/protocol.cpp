@@ -56,13 +56,13 @@ size_t unit_length(std::string_view text, size_t i) {
   return n;
 }
 
-void append_int(std::string& out, int64_t v) {
+}  // namespace
+
+void tools_append_int(std::string& out, int64_t v) {
   char tmp[24];
   auto r = std::to_chars(tmp, tmp + sizeof tmp, v);
   out.append(tmp, size_t(r.ptr - tmp));
 }
-
-}  // namespace
 
 void tools_json_escape(std::string& out, std::string_view text) {
   for (char c : text) append_escaped(out, static_cast<unsigned char>(c));
@@ -98,7 +98,7 @@ std::string tools_result_message(int64_t id, std::string_view result) {
   std::string out;
   out.reserve(result.size() + 32);
   out += "{\"id\":";
-  append_int(out, id);
+  tools_append_int(out, id);
   out += ",\"result\":";
   out += result;
   out += '}';
@@ -212,7 +212,7 @@ std::string tools_hello_result(ToolsServer const& server) {
   std::tm tm{};
   if (!gmtime_r(&now, &tm) || std::strftime(t0, sizeof t0, "%Y-%m-%dT%H:%M:%SZ", &tm) == 0) std::strcpy(t0, "unknown");
   std::string out = "{\"protocol\":";
-  append_int(out, kToolsProtocol);
+  tools_append_int(out, kToolsProtocol);
   out += ",\"quorvex\":\"";
   out += kVersion;
   out += "\",\"session_id\":\"";

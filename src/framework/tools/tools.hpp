@@ -16,7 +16,7 @@
 //
 // Sections: limits and records; the server record; protocol (protocol.cpp); queues (queues.cpp);
 // server and listener (server.cpp); discovery file and secrets (discovery.cpp); viewer launch
-// (launch.cpp); answers on the UI thread (pump.cpp).
+// (launch.cpp). The answers on the UI thread have their own header, answers.hpp.
 #pragma once
 
 #include <array>
@@ -150,6 +150,8 @@ void tools_json_escape(std::string& out, std::string_view text);
 bool tools_json_escape_bounded(std::string& out, std::string_view text, size_t max_bytes);
 // Cuts text to at most limit bytes without splitting a UTF-8 sequence.
 std::string_view tools_utf8_prefix(std::string_view text, size_t limit);
+// Appends a signed decimal, locale-independently.
+void tools_append_int(std::string& out, int64_t v);
 
 // Complete reply messages: {"id":N,"result":BODY} and {"id":N,"error":{"code":C,"message":"M"}}.
 std::string tools_result_message(int64_t id, std::string_view result);
@@ -232,10 +234,5 @@ std::string tools_find_on_path(std::string_view name);
 bool tools_spawn_viewer(std::string const& path, int pid);
 // Steady-clock milliseconds of the latest launch request; tests reset it to 0.
 std::atomic<int64_t>& tools_launch_stamp();
-
-// ---- Answers on the UI thread (pump.cpp) ---------------------------------------------------------
-
-// The reply to one command while no document can be queried.
-std::string tools_answer_without_document(ToolsCommand const& command);
 
 }  // namespace quorvex::detail
