@@ -14,7 +14,6 @@
 #include "framework/document/style_rules.hpp"
 #include "framework/document/text_controls.hpp"
 #include "framework/layout/layout_services.hpp"
-#include "framework/style/css_readers.hpp"
 #include "framework/style/style_resolver.hpp"
 
 namespace quorvex::detail {
@@ -147,17 +146,6 @@ bool joins_inline_run(Display container, ResolvedStyle const& st) {
   return d == Display::Inline || d == Display::InlineBlock || d == Display::InlineFlex || d == Display::InlineGrid;
 }
 
-// The inline style's cursor and resize, written into the stored computed style only.
-void apply_inline_cursor_and_resize(dom::Element const* element, CS& computed) {
-  if (!element->has_attribute("style")) return;
-  std::string cursor = scan_inline_keyword(element, "cursor");
-  if (!cursor.empty()) computed.cursor = CS::Cursor(parse_cursor_keyword(cursor) & 7);
-  std::string resize = scan_inline_keyword(element, "resize");
-  if (resize.empty()) return;
-  uint16_t code = parse_resize_keyword(resize);
-  if (code & kResizeRecognised) computed.resize = CS::Resize(code & 3);
-}
-
 void Collector::element_block(Frame& frame, dom::Element* element, std::string_view tag) {
   StyleStore& store = doc_.style_store;
   ElementId id = store.acquire(element);
@@ -175,16 +163,13 @@ void Collector::element_block(Frame& frame, dom::Element* element, std::string_v
   GridTrackHints tracks{};
   uint8_t track_count = 0;
   apply_font_family_fills(doc_, tag, b.id, b.classes, frame.index, state, st, &tracks, &track_count, &fills_);
-  if (element->has_attribute("style")) {
-    std::string inline_tracks = scan_inline_decl_value(element, "grid-template-columns");
-    if (!inline_tracks.empty()) track_count = parse_grid_template_columns(inline_tracks, tracks);
-  }
+  apply_inline_grid_tracks(element, tracks, track_count);
   if (tag == "textarea") apply_user_textarea_size(doc_, element, st);
   if (st.computed.display == Display::None) close_run(frame.walk);  // the block still comes
 
   store.computed(id) = st.computed;
   store.animated(id) = st.animated;
-  apply_inline_cursor_and_resize(element, store.computed(id));
+  apply_inline_cursor_and_resize(element, store.computed(id));  // the stored style only
   store.dirty(id) &= uint8_t(~kDirtyUnwritten);
 
   if (joins_inline_run(frame.style.computed.display, st)) {
