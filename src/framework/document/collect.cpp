@@ -55,6 +55,8 @@ class Collector {
   void text_child(Frame& frame, dom::Node* child);
   void element_child(Frame& frame, dom::Element* child);
   void flatten(Frame& frame, dom::Element* child, ResolvedStyle const& es);
+  ElementId store_flattened_style(dom::Element* element, ResolvedStyle const& es);
+  void mark_generated_text(size_t first, ElementId source);
   void element_block(Frame& frame, dom::Element* element, std::string_view tag);
 
   DocumentImpl& doc_;
@@ -127,15 +129,37 @@ void Collector::element_child(Frame& frame, dom::Element* child) {
   element_block(frame, child, tag);
 }
 
-// An inline element becomes text of the container's run; its descendants get no blocks.
+// An inline element becomes text of the container's run; its descendants get no blocks. Its
+// text and generated text remember the element (whose style the store keeps), so that a restyle
+// makes them with the element's style again rather than the container's.
 void Collector::flatten(Frame& frame, dom::Element* child, ResolvedStyle const& es) {
+  ElementId source = store_flattened_style(child, es);
+  size_t first = doc_.blocks.size();
   generated(child, es, frame.index, false, frame.walk);
+  mark_generated_text(first, source);
   std::string text = display_text(child, es);
   if (!text.empty()) {
     int32_t run = run_for_item(doc_, frame);
     append_anonymous_inline_text(doc_, es, run, std::move(text));
+    doc_.blocks.back().flattened_from = source;
   }
+  first = doc_.blocks.size();
   generated(child, es, frame.index, true, frame.walk);
+  mark_generated_text(first, source);
+}
+
+ElementId Collector::store_flattened_style(dom::Element* element, ResolvedStyle const& es) {
+  StyleStore& store = doc_.style_store;
+  ElementId id = store.acquire(element);
+  store.computed(id) = es.computed;
+  store.animated(id) = es.animated;
+  store.dirty(id) &= uint8_t(~kDirtyUnwritten);
+  return id;
+}
+
+void Collector::mark_generated_text(size_t first, ElementId source) {
+  for (size_t i = first; i < doc_.blocks.size(); ++i)
+    if (doc_.blocks[i].tag == "#before" || doc_.blocks[i].tag == "#after") doc_.blocks[i].flattened_from = source;
 }
 
 // Inline-level boxes join the container's run unless the container lays out its items itself
