@@ -21,8 +21,6 @@ namespace {
 
 using CS = ComputedStyle;
 
-bool valid_index(BlockList const& blocks, int32_t i) { return i >= 0 && size_t(i) < blocks.size(); }
-
 bool is_grid(CS::Display d) { return d == CS::Display::Grid || d == CS::Display::InlineGrid; }
 
 }  // namespace
@@ -31,7 +29,7 @@ bool is_grid(CS::Display d) { return d == CS::Display::Grid || d == CS::Display:
 // 1. The block list.
 
 bool is_descendant_of_or_self(BlockList const& blocks, int32_t block, int32_t ancestor) {
-  for (int32_t i = block; valid_index(blocks, i); i = blocks[size_t(i)].parent) {
+  for (int32_t i = block; valid_block_index(blocks, i); i = blocks[size_t(i)].parent) {
     if (i == ancestor) return true;
     if (blocks[size_t(i)].parent >= i) break;  // a damaged list cannot loop
   }
@@ -68,8 +66,8 @@ namespace {
 // The nearest ancestor block whose element is alive, or -1.
 int32_t nearest_element_block(DocumentImpl const& doc, int32_t block) {
   BlockList const& blocks = doc.blocks;
-  if (!valid_index(blocks, block)) return -1;
-  for (int32_t i = blocks[size_t(block)].parent; valid_index(blocks, i); i = blocks[size_t(i)].parent) {
+  if (!valid_block_index(blocks, block)) return -1;
+  for (int32_t i = blocks[size_t(block)].parent; valid_block_index(blocks, i); i = blocks[size_t(i)].parent) {
     if (doc.style_store.element_of(blocks[size_t(i)].element)) return i;
     if (blocks[size_t(i)].parent >= i) break;
   }
@@ -92,7 +90,7 @@ namespace {
 // would test every rule for nothing.
 bool chain_has_state_bits(DocumentImpl const& doc, int32_t block) {
   StyleStore const& store = doc.style_store;
-  for (int32_t i = block; valid_index(doc.blocks, i); i = doc.blocks[size_t(i)].parent) {
+  for (int32_t i = block; valid_block_index(doc.blocks, i); i = doc.blocks[size_t(i)].parent) {
     ElementId id = doc.blocks[size_t(i)].element;
     if (store.is_current(id) && store.state_bits(id) != 0) return true;
     if (doc.blocks[size_t(i)].parent >= i) break;
@@ -273,11 +271,11 @@ bool restyle_range(DocumentImpl& doc, int32_t first, int32_t end) {
 // 5. The drivers.
 
 bool restyle_block(DocumentImpl& doc, int32_t block) {
-  return valid_index(doc.blocks, block) && restyle_one(doc, block, nullptr);
+  return valid_block_index(doc.blocks, block) && restyle_one(doc, block, nullptr);
 }
 
 bool restyle_subtree(DocumentImpl& doc, int32_t block) {
-  if (!valid_index(doc.blocks, block)) return false;
+  if (!valid_block_index(doc.blocks, block)) return false;
   return restyle_range(doc, block, subtree_end(doc.blocks, block));
 }
 
@@ -323,7 +321,7 @@ bool is_hidden_html_child(DocumentImpl const& doc, dom::Node* node) {
 }  // namespace
 
 bool pseudo_state_reveals_hidden_subtree(DocumentImpl& doc, int32_t block) {
-  if (doc.rules.pseudo_rules.empty() || !valid_index(doc.blocks, block) || !doc.resolver) return false;
+  if (doc.rules.pseudo_rules.empty() || !valid_block_index(doc.blocks, block) || !doc.resolver) return false;
   int32_t end = subtree_end(doc.blocks, block);
   for (int32_t j = block; j < end; ++j) {
     dom::Element* element = element_for_block(doc, j);
