@@ -13,6 +13,8 @@
 //   imm_runtime.hpp       the immediate-mode runtime a document hosts
 //   restyle.hpp           restyling blocks in place (positioned_move.hpp: layout-affecting
 //                         changes, positioned blocks moved without layout), re-matching, reveal
+//   geometry.hpp          scroll offsets, z-index, transforms, visual rectangles, dirty marking,
+//                         clipping (hit_test.hpp: the block under a point; scrollbars.hpp)
 //
 // Ownership: a Document owns one DocumentImpl; the record owns the DOM, the style store, the
 // block list and all interaction state. Members owned by later subsystems (input dispatch,
