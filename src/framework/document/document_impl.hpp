@@ -16,6 +16,7 @@
 //   geometry.hpp          scroll offsets, z-index, transforms, visual rectangles, dirty marking,
 //                         clipping (hit_test.hpp: the block under a point; scrollbars.hpp)
 //   hover.hpp             hover and active chains, focusable ancestors, the chain summary
+//   lookups.hpp           shared small lookups and the attribute-list check
 //
 // Ownership: a Document owns one DocumentImpl; the record owns the DOM, the style store, the
 // block list and all interaction state. Members owned by later subsystems (input dispatch,
