@@ -43,6 +43,13 @@ inline void set_state(Document& doc, std::string_view id, uint8_t bits) {
   doc.impl().style_store.state_bits(block_by_id(doc, id).element) = bits;
 }
 
+// Lays the block of the element with this id out at `r` by hand (rect and rect_f), as layout would.
+inline void place_block(Document& doc, std::string_view id, Rect r) {
+  Block& b = doc.impl().blocks[size_t(block_of(doc, id))];
+  b.rect = r;
+  b.rect_f = {float(r.x), float(r.y), float(r.w), float(r.h)};
+}
+
 inline dom::Element* element_by_id(Document& doc, std::string_view id) {
   return find_dom_element_by_id(doc.impl(), id);
 }

@@ -27,11 +27,7 @@ class Geometry : public ::testing::Test {
     EXPECT_GE(i, 0) << id;
     return i;
   }
-  void place(std::string_view id, Rect r) {
-    Block& b = block(id);
-    b.rect = r;
-    b.rect_f = {float(r.x), float(r.y), float(r.w), float(r.h)};
-  }
+  void place(std::string_view id, Rect r) { place_block(doc, id, r); }
   int32_t hit(int32_t x, int32_t y) { return hit_test_blocks(doc.impl(), x, y); }
   std::string hit_id(int32_t x, int32_t y) {
     int32_t i = hit(x, y);

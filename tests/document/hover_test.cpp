@@ -23,11 +23,7 @@ class Chains : public ::testing::Test {
     int32_t y = 0;
     for (char const* id : {"p", "a", "x", "b"}) place(id, {0, y += 10, 100, 5});
   }
-  void place(std::string_view id, Rect r) {
-    Block& b = doc.impl().blocks[size_t(block_of(doc, id))];
-    b.rect = r;
-    b.rect_f = {float(r.x), float(r.y), float(r.w), float(r.h)};
-  }
+  void place(std::string_view id, Rect r) { place_block(doc, id, r); }
   uint8_t bits(std::string_view id) { return doc.impl().style_store.state_bits(block_by_id(doc, id).element); }
   // A colour no rule gives: a block still showing it was not restyled.
   void poison(std::string_view id) { doc.impl().style_store.animated(block_by_id(doc, id).element).color = 0x12345678; }

@@ -211,11 +211,7 @@ class PositionedMove : public ::testing::Test {
     place("a", {112, 57, 50, 20});
     place("c", {112, 57, 50, 10});
   }
-  void place(std::string_view id, Rect r) {
-    Block& b = doc.impl().blocks[size_t(block_of(doc, id))];
-    b.rect = r;
-    b.rect_f = {float(r.x), float(r.y), float(r.w), float(r.h)};
-  }
+  void place(std::string_view id, Rect r) { place_block(doc, id, r); }
   bool change(std::string_view style) {
     set_inline_style(doc, "a", style);
     return restyle_block(doc.impl(), block_of(doc, "a"));
