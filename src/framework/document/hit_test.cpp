@@ -49,7 +49,9 @@ int32_t hit_test(DocumentImpl const& doc, int32_t x, int32_t y, bool skip_dock_o
   for (int32_t i = 0; i < int32_t(doc.blocks.size()); ++i) {
     Block const& b = doc.blocks[size_t(i)];
     BlockPlacement const& p = walk.place(i);
-    if (never_hit(b) || (skip_dock_overlays && is_dock_overlay(b)) || !block_contains(b, p, x, y)) continue;
+    // Containment first: it reads the block and its placement only, while the skip rules read
+    // the class and attribute strings, which most blocks need not touch.
+    if (!block_contains(b, p, x, y) || never_hit(b) || (skip_dock_overlays && is_dock_overlay(b))) continue;
     // Ties go to the later block: it paints over the earlier one.
     if (p.z_index >= best_z) {
       best_z = p.z_index;
