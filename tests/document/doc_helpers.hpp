@@ -35,4 +35,30 @@ inline ComputedStyle const& computed_of(Document& doc, std::string_view id) {
   return doc.impl().style_store.computed(block_by_id(doc, id).element);
 }
 
+inline uint32_t colour_of(Document& doc, std::string_view id) {
+  return doc.impl().style_store.animated(block_by_id(doc, id).element).color;
+}
+
+inline void set_state(Document& doc, std::string_view id, uint8_t bits) {
+  doc.impl().style_store.state_bits(block_by_id(doc, id).element) = bits;
+}
+
+// Lays the block of the element with this id out at `r` by hand (rect and rect_f), as layout would.
+inline void place_block(Document& doc, std::string_view id, Rect r) {
+  Block& b = doc.impl().blocks[size_t(block_of(doc, id))];
+  b.rect = r;
+  b.rect_f = {float(r.x), float(r.y), float(r.w), float(r.h)};
+}
+
+inline dom::Element* element_by_id(Document& doc, std::string_view id) {
+  return find_dom_element_by_id(doc.impl(), id);
+}
+
+// Replaces the element's inline style (the cascade re-reads it) and drops the resolver's cache,
+// as an attribute mutation does before it restyles.
+inline void set_inline_style(Document& doc, std::string_view id, std::string_view css) {
+  element_by_id(doc, id)->set_attribute("style", css);
+  doc.impl().resolver->clear_cache();
+}
+
 }  // namespace quorvex::detail::test

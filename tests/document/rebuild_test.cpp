@@ -14,14 +14,6 @@ using namespace quorvex::detail::test;
 using quorvex::Block;
 using quorvex::Document;
 
-uint32_t colour_of(Document& doc, std::string_view id) {
-  return doc.impl().style_store.animated(block_by_id(doc, id).element).color;
-}
-
-void set_state(Document& doc, std::string_view id, uint8_t bits) {
-  doc.impl().style_store.state_bits(block_by_id(doc, id).element) = bits;
-}
-
 // ---- rebuild ----
 
 TEST(Rebuild, KeepsHoverBitsAndChainsButNotTheHoveredIndex) {

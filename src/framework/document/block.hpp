@@ -63,6 +63,9 @@ struct Block {
   detail::AnimatedStyle base_animated;  // the animated style as resolved, before any animation
   detail::ResolvedStyle::CssAnimation animation;
   std::chrono::steady_clock::time_point animation_start = std::chrono::steady_clock::now();
+  // Text and generated text of a flattened inline element: that element's slot (whose style the
+  // text was made with, so that restyling can make it again); none for every other block.
+  detail::ElementId flattened_from;
 };
 
 using BlockList = std::vector<Block>;

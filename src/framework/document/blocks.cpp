@@ -9,11 +9,7 @@
 
 namespace quorvex::detail {
 
-namespace {
-
-bool valid_index(BlockList const& blocks, int32_t index) { return index >= 0 && size_t(index) < blocks.size(); }
-
-}  // namespace
+namespace {}  // namespace
 
 // ---- one block ----
 
@@ -78,7 +74,7 @@ void refresh_block_metadata_from_element(Block& block, dom::Element const* eleme
 // ---- the list ----
 
 int32_t nearest_block_with_tag(BlockList const& blocks, int32_t index, std::string_view tag) {
-  for (int32_t i = index; valid_index(blocks, i); i = blocks[size_t(i)].parent) {
+  for (int32_t i = index; valid_block_index(blocks, i); i = blocks[size_t(i)].parent) {
     if (blocks[size_t(i)].tag == tag) return i;
     if (blocks[size_t(i)].parent >= i) break;  // a damaged list cannot loop
   }
@@ -115,16 +111,16 @@ int32_t block_index_for_exact_element(DocumentImpl const& doc, dom::Element cons
   ElementId id = doc.style_store.lookup(element);
   if (id.is_none() || id.index >= doc.block_of_slot.size()) return -1;
   int32_t index = doc.block_of_slot[id.index];
-  return valid_index(doc.blocks, index) && doc.blocks[size_t(index)].element == id ? index : -1;
+  return valid_block_index(doc.blocks, index) && doc.blocks[size_t(index)].element == id ? index : -1;
 }
 
 dom::Element* element_for_block(DocumentImpl const& doc, int32_t index) {
-  if (!valid_index(doc.blocks, index)) return nullptr;
+  if (!valid_block_index(doc.blocks, index)) return nullptr;
   return doc.style_store.element_of(doc.blocks[size_t(index)].element);
 }
 
 dom::Element* element_for_block_or_ancestor(DocumentImpl const& doc, int32_t index) {
-  for (int32_t i = index; valid_index(doc.blocks, i); i = doc.blocks[size_t(i)].parent) {
+  for (int32_t i = index; valid_block_index(doc.blocks, i); i = doc.blocks[size_t(i)].parent) {
     if (dom::Element* e = element_for_block(doc, i)) return e;
     if (doc.blocks[size_t(i)].parent >= i) break;
   }

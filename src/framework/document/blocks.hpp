@@ -14,6 +14,11 @@
 
 namespace quorvex::detail {
 
+// ---- addressing ----
+inline bool valid_block_index(BlockList const& blocks, int32_t index) {
+  return index >= 0 && size_t(index) < blocks.size();
+}
+
 // ---- one block ----
 bool block_has_class(Block const& block, std::string_view name);
 // The first value of the attribute, or null.

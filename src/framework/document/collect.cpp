@@ -14,7 +14,6 @@
 #include "framework/document/style_rules.hpp"
 #include "framework/document/text_controls.hpp"
 #include "framework/layout/layout_services.hpp"
-#include "framework/style/css_readers.hpp"
 #include "framework/style/style_resolver.hpp"
 
 namespace quorvex::detail {
@@ -56,6 +55,8 @@ class Collector {
   void text_child(Frame& frame, dom::Node* child);
   void element_child(Frame& frame, dom::Element* child);
   void flatten(Frame& frame, dom::Element* child, ResolvedStyle const& es);
+  ElementId store_flattened_style(dom::Element* element, ResolvedStyle const& es);
+  void mark_generated_text(size_t first, ElementId source);
   void element_block(Frame& frame, dom::Element* element, std::string_view tag);
 
   DocumentImpl& doc_;
@@ -128,15 +129,37 @@ void Collector::element_child(Frame& frame, dom::Element* child) {
   element_block(frame, child, tag);
 }
 
-// An inline element becomes text of the container's run; its descendants get no blocks.
+// An inline element becomes text of the container's run; its descendants get no blocks. Its
+// text and generated text remember the element (whose style the store keeps), so that a restyle
+// makes them with the element's style again rather than the container's.
 void Collector::flatten(Frame& frame, dom::Element* child, ResolvedStyle const& es) {
+  ElementId source = store_flattened_style(child, es);
+  size_t first = doc_.blocks.size();
   generated(child, es, frame.index, false, frame.walk);
+  mark_generated_text(first, source);
   std::string text = display_text(child, es);
   if (!text.empty()) {
     int32_t run = run_for_item(doc_, frame);
     append_anonymous_inline_text(doc_, es, run, std::move(text));
+    doc_.blocks.back().flattened_from = source;
   }
+  first = doc_.blocks.size();
   generated(child, es, frame.index, true, frame.walk);
+  mark_generated_text(first, source);
+}
+
+ElementId Collector::store_flattened_style(dom::Element* element, ResolvedStyle const& es) {
+  StyleStore& store = doc_.style_store;
+  ElementId id = store.acquire(element);
+  store.computed(id) = es.computed;
+  store.animated(id) = es.animated;
+  store.dirty(id) &= uint8_t(~kDirtyUnwritten);
+  return id;
+}
+
+void Collector::mark_generated_text(size_t first, ElementId source) {
+  for (size_t i = first; i < doc_.blocks.size(); ++i)
+    if (doc_.blocks[i].tag == "#before" || doc_.blocks[i].tag == "#after") doc_.blocks[i].flattened_from = source;
 }
 
 // Inline-level boxes join the container's run unless the container lays out its items itself
@@ -145,17 +168,6 @@ bool joins_inline_run(Display container, ResolvedStyle const& st) {
   if (lays_out_items(container) || st.computed.float_side != CS::FloatSide::None) return false;
   Display d = st.computed.display;
   return d == Display::Inline || d == Display::InlineBlock || d == Display::InlineFlex || d == Display::InlineGrid;
-}
-
-// The inline style's cursor and resize, written into the stored computed style only.
-void apply_inline_cursor_and_resize(dom::Element const* element, CS& computed) {
-  if (!element->has_attribute("style")) return;
-  std::string cursor = scan_inline_keyword(element, "cursor");
-  if (!cursor.empty()) computed.cursor = CS::Cursor(parse_cursor_keyword(cursor) & 7);
-  std::string resize = scan_inline_keyword(element, "resize");
-  if (resize.empty()) return;
-  uint16_t code = parse_resize_keyword(resize);
-  if (code & kResizeRecognised) computed.resize = CS::Resize(code & 3);
 }
 
 void Collector::element_block(Frame& frame, dom::Element* element, std::string_view tag) {
@@ -175,16 +187,13 @@ void Collector::element_block(Frame& frame, dom::Element* element, std::string_v
   GridTrackHints tracks{};
   uint8_t track_count = 0;
   apply_font_family_fills(doc_, tag, b.id, b.classes, frame.index, state, st, &tracks, &track_count, &fills_);
-  if (element->has_attribute("style")) {
-    std::string inline_tracks = scan_inline_decl_value(element, "grid-template-columns");
-    if (!inline_tracks.empty()) track_count = parse_grid_template_columns(inline_tracks, tracks);
-  }
+  apply_inline_grid_tracks(element, tracks, track_count);
   if (tag == "textarea") apply_user_textarea_size(doc_, element, st);
   if (st.computed.display == Display::None) close_run(frame.walk);  // the block still comes
 
   store.computed(id) = st.computed;
   store.animated(id) = st.animated;
-  apply_inline_cursor_and_resize(element, store.computed(id));
+  apply_inline_cursor_and_resize(element, store.computed(id));  // the stored style only
   store.dirty(id) &= uint8_t(~kDirtyUnwritten);
 
   if (joins_inline_run(frame.style.computed.display, st)) {

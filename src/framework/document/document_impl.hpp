@@ -11,6 +11,12 @@
 //   weak_handles.hpp      DomHandle and the DOM lifetime hooks
 //   scroll_state.hpp      scroll offsets carried across rebuilds
 //   imm_runtime.hpp       the immediate-mode runtime a document hosts
+//   restyle.hpp           restyling blocks in place (positioned_move.hpp: layout-affecting
+//                         changes, positioned blocks moved without layout), re-matching, reveal
+//   geometry.hpp          scroll offsets, z-index, transforms, visual rectangles, dirty marking,
+//                         clipping (hit_test.hpp: the block under a point; scrollbars.hpp)
+//   hover.hpp             hover and active chains, focusable ancestors, the chain summary
+//   lookups.hpp           shared small lookups and the attribute-list check
 //
 // Ownership: a Document owns one DocumentImpl; the record owns the DOM, the style store, the
 // block list and all interaction state. Members owned by later subsystems (input dispatch,

@@ -5,11 +5,9 @@
 
 namespace quorvex::detail {
 
-namespace {
-
 using CS = ComputedStyle;
 
-CS::JustifyContent justify_for(CS::TextAlign align) {
+CS::JustifyContent run_justify_for(CS::TextAlign align) {
   switch (align) {
     case CS::TextAlign::Center: return CS::JustifyContent::Center;
     case CS::TextAlign::End: return CS::JustifyContent::End;
@@ -17,7 +15,21 @@ CS::JustifyContent justify_for(CS::TextAlign align) {
   }
 }
 
-}  // namespace
+void copy_text_settings(CS const& from, CS& to) {
+  to.font_size = from.font_size;
+  to.font_weight = from.font_weight;
+  to.font_style = from.font_style;
+  to.cursor = from.cursor;
+  to.line_height = from.line_height;
+  to.letter_spacing = from.letter_spacing;
+  to.text_indent = from.text_indent;
+  to.text_indent_percent = from.text_indent_percent;
+  to.white_space = from.white_space;
+  to.text_transform = from.text_transform;
+  to.text_align = from.text_align;
+  to.text_decoration = from.text_decoration;
+  to.font_family = from.font_family;
+}
 
 ElementId store_synthetic_style(DocumentImpl& doc, ResolvedStyle const& style) {
   ElementId id = doc.style_store.acquire_synthetic();
@@ -49,7 +61,7 @@ int32_t ensure_inline_run(DocumentImpl& doc, ResolvedStyle const& container_styl
   cs.flex_direction = CS::FlexDirection::Row;
   cs.flex_wrap = CS::FlexWrap::Wrap;
   cs.align_items = CS::AlignItems::Baseline;
-  cs.justify_content = justify_for(container_style.computed.text_align);
+  cs.justify_content = run_justify_for(container_style.computed.text_align);
   b.inline_run = true;
   b.parent = container_index;
   b.custom_properties = container_style.custom_properties;
@@ -70,21 +82,7 @@ ResolvedStyle anonymous_text_style(ResolvedStyle const& parent) {
   s.computed.display = CS::Display::Inline;
   s.animated.color = parent.animated.color;
   s.animated.text_decoration_color = parent.animated.text_decoration_color;
-  CS const& p = parent.computed;
-  CS& c = s.computed;
-  c.font_size = p.font_size;
-  c.font_weight = p.font_weight;
-  c.font_style = p.font_style;
-  c.cursor = p.cursor;
-  c.line_height = p.line_height;
-  c.letter_spacing = p.letter_spacing;
-  c.text_indent = p.text_indent;
-  c.text_indent_percent = p.text_indent_percent;
-  c.white_space = p.white_space;
-  c.text_transform = p.text_transform;
-  c.text_align = p.text_align;
-  c.text_decoration = p.text_decoration;
-  c.font_family = p.font_family;
+  copy_text_settings(parent.computed, s.computed);
   s.custom_properties = parent.custom_properties;
   return s;
 }

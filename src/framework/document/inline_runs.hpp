@@ -24,6 +24,12 @@ void append_anonymous_inline_text(DocumentImpl& doc, ResolvedStyle const& parent
 // The style of anonymous text: display inline, the parent's text colours, font, line and text
 // settings and custom properties; nothing else is inherited.
 ResolvedStyle anonymous_text_style(ResolvedStyle const& parent);
+// The font, line and text settings that anonymous text and inline runs take from their parent:
+// font size, weight, style and family, cursor, line height, letter spacing, text indent (and its
+// percentage flag), white-space, text-transform, text-align and the text-decoration lines.
+void copy_text_settings(ComputedStyle const& from, ComputedStyle& to);
+// How a run places its items for the container's text-align.
+ComputedStyle::JustifyContent run_justify_for(ComputedStyle::TextAlign align);
 
 // Stores a style in a fresh synthetic slot (dirty bit kDirtyUnwritten cleared) and returns it.
 ElementId store_synthetic_style(DocumentImpl& doc, ResolvedStyle const& style);

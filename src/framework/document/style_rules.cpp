@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "framework/document/dom_access.hpp"
+#include "framework/style/css_readers.hpp"
 #include "framework/style/pseudo_rules.hpp"
 #include "framework/style/rule_fills.hpp"
 #include "framework/style/style_resolver.hpp"
@@ -114,6 +115,24 @@ void apply_font_family_fills(DocumentImpl& doc, std::string_view tag, std::strin
   thread_local std::vector<uint32_t> candidates;
   index->candidates(tag, id, classes, candidates);
   for (uint32_t i : candidates) apply(fills.subspan(i, 1));
+}
+
+// ---- inline-style hints ----
+
+void apply_inline_cursor_and_resize(dom::Element const* element, ComputedStyle& computed) {
+  if (!element->has_attribute("style")) return;
+  std::string cursor = scan_inline_keyword(element, "cursor");
+  if (!cursor.empty()) computed.cursor = ComputedStyle::Cursor(parse_cursor_keyword(cursor) & 7);
+  std::string resize = scan_inline_keyword(element, "resize");
+  if (resize.empty()) return;
+  uint16_t code = parse_resize_keyword(resize);
+  if (code & kResizeRecognised) computed.resize = ComputedStyle::Resize(code & 3);
+}
+
+void apply_inline_grid_tracks(dom::Element const* element, GridTrackHints& tracks, uint8_t& count) {
+  if (!element->has_attribute("style")) return;
+  std::string inline_tracks = scan_inline_decl_value(element, "grid-template-columns");
+  if (!inline_tracks.empty()) count = parse_grid_template_columns(inline_tracks, tracks);
 }
 
 // ---- compounds over DOM elements ----

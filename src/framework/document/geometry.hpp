@@ -1,0 +1,100 @@
+// Block geometry over the laid-out block list: where a block is on screen once the scrolling of
+// its ancestors and its transform are applied, the areas that cover a block with its shadows or
+// a whole subtree, which ancestors clip a block and to what, and how a change queues repaint and
+// relayout work. Hit testing (hit_test.hpp) and scrollbars (scrollbars.hpp) build on these.
+//
+// Coordinates are integer CSS pixels in document space; rectangles are half-open. A block's
+// `rect` is its border box before any scrolling; its on-screen y is rect.y minus the scroll of
+// its scrolling ancestors (x never scrolls); its transform is the product, from the root down, of
+// every ancestor's and its own style transform (and the docking workspace's live drag offsets).
+// A Rect of {0, 0, 0, 0} stands for nothing (bad index or empty).
+//
+// Only add_dirty_rect and mark_live_mutation_dirty change the document here. Bad indices answer
+// 0, -1, false or the empty Rect; nothing throws except the allocator. UI thread only. The
+// per-block queries walk the ancestor chain; the walks over many blocks (subtrees, the whole
+// document, hit testing) carry each block's placement down from its parent instead, so they cost
+// one step per block.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "framework/document/document_impl.hpp"
+
+namespace quorvex::detail {
+
+// ---- placement ----
+// The vertical scroll of the block's scrolling ancestors (overflow scroll or auto), up to and
+// including the first fixed-position ancestor; 0 for a fixed block and a bad index.
+int32_t scroll_offset_y_for(BlockList const& blocks, StyleStore const& store, int32_t block);
+// The largest z-index of the block and its ancestors, never below 0; 0 for a bad index.
+int32_t effective_z_index(DocumentImpl const& doc, int32_t block);
+// The block's on-screen transform: from the root down, each block's live drag offsets (the
+// floating panel being moved, the dragged tab's ghost) and its style transform over its scrolled
+// box. The identity for a negative index.
+Mat2x3 effective_transform_for(DocumentImpl const& doc, int32_t block);
+
+// Where one block is on screen, as the walks over many blocks compute it.
+struct BlockPlacement {
+  int32_t scroll_y = 0;  // scroll_offset_y_for the block
+  int32_t z_index = 0;   // effective_z_index of the block
+  Mat2x3 transform;      // effective_transform_for the block
+};
+
+// Placements of blocks visited in list order (any increasing sequence of indices): each block's
+// ancestors are kept on a stack, so a visit costs one step, not a walk up the chain. A block
+// whose parent is not on the stack (the first visit, a damaged list) is placed from its parent's
+// chain. Results equal the per-block queries bit for bit.
+class PlacementWalk {
+ public:
+  explicit PlacementWalk(DocumentImpl const& doc);
+  BlockPlacement const& place(int32_t block);  // valid until the next call
+
+ private:
+  struct Entry {
+    int32_t block;
+    int32_t child_scroll;  // the ancestor scroll a child of this block sees
+    BlockPlacement placement;
+  };
+  Entry const* parent_entry(int32_t parent);
+  Entry make_entry(int32_t block, Entry const* parent) const;
+
+  DocumentImpl const& doc_;
+  std::vector<Entry> stack_;
+  int32_t drag_block_ = -1, ghost_block_ = -1;
+  float drag_dx_ = 0, drag_dy_ = 0, ghost_dx_ = 0, ghost_dy_ = 0;
+};
+
+// ---- visual rectangles ----
+// The smallest rectangle holding both when both are non-empty (width and height above 0); a when
+// only a is; b when a is empty.
+Rect union_visual_rects(Rect a, Rect b);
+// The border box on screen: scrolled, and for a transformed non-empty box the pixel bounds of its
+// transformed corners.
+Rect block_border_visual_rect(DocumentImpl const& doc, int32_t block);
+// The scrolled box with its outer box shadows; transformed, the bounds grow by one pixel a side.
+Rect block_visual_rect(DocumentImpl const& doc, int32_t block);
+// The union over the block and its descendants.
+Rect subtree_visual_rect(DocumentImpl const& doc, int32_t block);
+// The union over every block.
+Rect document_visual_rect(DocumentImpl const& doc);
+
+// ---- dirty marking ----
+// Queues the rectangle for repaint unless its width or height is below 1 (no merging).
+void add_dirty_rect(DocumentImpl& doc, Rect rect);
+// Queues `rect`. Without layout: also the block's subtree area (block >= 0), and when nothing
+// was queued at all, a full repaint (paint_dirty). With layout: the block (>= 0) becomes a
+// relayout root, and the content size is reset.
+void mark_live_mutation_dirty(DocumentImpl& doc, int32_t block, Rect rect, bool layout);
+
+// ---- clipping ----
+// The block's overflow is not visible (hidden, clip, scroll or auto).
+bool block_clips_overflow(DocumentImpl const& doc, int32_t block);
+// The nearest ancestor that clips the block, or -1. A fixed-position block escapes every
+// clipping ancestor outside it.
+int32_t nearest_clip_ancestor_for_block(DocumentImpl const& doc, int32_t block);
+// The intersection of the padding-and-content boxes (scrolled, styled borders taken off) of every
+// ancestor that clips the block; false when none clips.
+bool clip_rect_for_block(DocumentImpl const& doc, int32_t block, Rect& out);
+
+}  // namespace quorvex::detail

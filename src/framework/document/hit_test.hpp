@@ -1,0 +1,24 @@
+// Hit testing: the block under a point in document coordinates. Every block is a candidate in
+// list order; a block is hit when the point, mapped back through its on-screen transform, lies in
+// its scrolled border box (half-open). The highest effective z-index wins and, among equals, the
+// later block in pre-order. Blocks with the inline style text "pointer-events:none" or
+// "pointer-events: none" and the docking workspace's resize grips ("plx-panel__resize-zones",
+// "plx-panel__resize") are never hit; a transform that collapses a block (|determinant| < 1e-6)
+// makes it unhittable. Clipping is not consulted.
+//
+// UI thread only; -1 when nothing is hit.
+#pragma once
+
+#include <cstdint>
+
+#include "framework/document/document_impl.hpp"
+
+namespace quorvex::detail {
+
+int32_t hit_test_blocks(DocumentImpl const& doc, int32_t x, int32_t y);
+// The same, also passing over the docking workspace's own overlays: the drop indicator
+// ("__dropind"), the drag ghost ("__dockghost") and blocks of the classes "plx-drop",
+// "plx-dockpane__tab-ghost" and "plx-panel__resize-zone".
+int32_t hit_test_blocks_for_dock_target(DocumentImpl const& doc, int32_t x, int32_t y);
+
+}  // namespace quorvex::detail

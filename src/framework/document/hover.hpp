@@ -1,0 +1,41 @@
+// Hover and active chains: the hovered (pressed) block and all its ancestors carry the hover
+// (active) state bit in the style store, which the pseudo-class rules read. A refresh brings the
+// chain and the bits in step with `hovered_block` (`active_block`) and restyles only the topmost
+// blocks whose bit changed, marking their areas dirty (with relayout when the restyle says so).
+// Also two small queries over ancestor chains: the nearest focusable block, and a one-line
+// description of a block and its ancestors for traces.
+//
+// A refresh never re-collects the block list; when `revealed` comes back true (a newly hovered
+// or pressed element may show content that has no block yet) the caller does. Every rebuild of
+// the block list resets the indices and empties the chains. UI thread only; nothing throws
+// except the allocator.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "framework/document/document_impl.hpp"
+
+namespace quorvex::detail {
+
+// The chain of `index` (the block, then its ancestors) replaces `chain`: the bit is cleared on
+// blocks that left it and set on blocks that joined it, and the topmost changed blocks are
+// restyled with their subtrees. False, touching nothing, when the chain is unchanged.
+// `revealed` (may be null) is set when a newly joined block can reveal a hidden subtree.
+bool refresh_state_chain(DocumentImpl& doc, std::vector<int32_t>& chain, int32_t index, uint8_t bit, bool* revealed);
+// refresh_state_chain over (hover_chain, hovered_block, hover bit).
+bool refresh_hover_chain(DocumentImpl& doc, bool* revealed);
+// refresh_state_chain over (active_chain, active_block, active bit).
+bool refresh_active_chain(DocumentImpl& doc, bool* revealed);
+
+// The block or its nearest ancestor that can take focus: "button", "input", "textarea",
+// "select", or "a" whose element has a non-empty "href"; -1 when none.
+int32_t focusable_ancestor(DocumentImpl const& doc, int32_t block);
+
+// The block and up to seven ancestors, joined with " <- ", each as
+// tag ("?" when empty), "#id", "[data-qvx-name]", ".class" (three at most), "@(x,y,wxh)" of its
+// laid-out rect; "none" for a bad index.
+std::string hit_chain_summary(DocumentImpl const& doc, int32_t block);
+
+}  // namespace quorvex::detail

@@ -1,0 +1,181 @@
+// Hover and active chains: state bits along the chain, restyling only the topmost changed blocks,
+// the reveal flag; focusable ancestors and the chain summary line.
+#include <gtest/gtest.h>
+
+#include "doc_helpers.hpp"
+#include "framework/document/hover.hpp"
+
+namespace {
+
+using namespace quorvex::detail;
+using namespace quorvex::detail::test;
+using quorvex::Block;
+using quorvex::Document;
+using quorvex::Rect;
+
+// P holds A (which holds X) and B; every element turns red under :hover (green under :active).
+class Chains : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    doc.set_html(
+        "<style>div:hover{color:#ff0000} div:active{color:#00ff00}</style>"
+        "<div id=p><div id=a><div id=x>x</div></div><div id=b>b</div></div>");
+    int32_t y = 0;
+    for (char const* id : {"p", "a", "x", "b"}) place(id, {0, y += 10, 100, 5});
+  }
+  void place(std::string_view id, Rect r) { place_block(doc, id, r); }
+  uint8_t bits(std::string_view id) { return doc.impl().style_store.state_bits(block_by_id(doc, id).element); }
+  // A colour no rule gives: a block still showing it was not restyled.
+  void poison(std::string_view id) { doc.impl().style_store.animated(block_by_id(doc, id).element).color = 0x12345678; }
+  bool restyled(std::string_view id) { return colour_of(doc, id) != 0x12345678; }
+  bool hover(std::string_view id, bool* revealed = nullptr) {
+    doc.impl().hovered_block = id.empty() ? -1 : block_of(doc, id);
+    return refresh_hover_chain(doc.impl(), revealed);
+  }
+  Rect area(std::string_view id) { return block_by_id(doc, id).rect; }
+  Document doc;
+};
+
+TEST_F(Chains, ARefreshWithoutChangeDoesNothing) {
+  EXPECT_TRUE(hover("x"));
+  std::vector<int32_t> chain;
+  for (int32_t i = block_of(doc, "x"); i >= 0; i = doc.impl().blocks[size_t(i)].parent) chain.push_back(i);
+  EXPECT_EQ(doc.impl().hover_chain, chain);  // the block, then every ancestor
+  EXPECT_EQ(chain[2], block_of(doc, "p"));
+  for (char const* id : {"p", "a", "x", "b"}) poison(id);
+  doc.impl().dirty_rects.clear();
+  EXPECT_FALSE(hover("x"));
+  for (char const* id : {"p", "a", "x", "b"}) EXPECT_FALSE(restyled(id)) << id;
+  EXPECT_TRUE(doc.impl().dirty_rects.empty());
+}
+
+TEST_F(Chains, MovingToASiblingRestylesOnlyTheTopmostChangedBlocks) {
+  hover("x");
+  doc.impl().relayout_roots.clear();
+  EXPECT_EQ(bits("x") & kStateHover, kStateHover);
+  EXPECT_EQ(colour_of(doc, "x"), 0xff0000ffu);
+  for (char const* id : {"p", "a", "x", "b"}) poison(id);
+  doc.impl().dirty_rects.clear();
+  EXPECT_TRUE(hover("b"));
+  EXPECT_EQ(bits("x") & kStateHover, 0);
+  EXPECT_EQ(bits("a") & kStateHover, 0);
+  EXPECT_EQ(bits("b") & kStateHover, kStateHover);
+  EXPECT_EQ(bits("p") & kStateHover, kStateHover);
+  // A (with X below it) and B are restyled, P is not.
+  EXPECT_TRUE(restyled("a"));
+  EXPECT_TRUE(restyled("x"));
+  EXPECT_TRUE(restyled("b"));
+  EXPECT_FALSE(restyled("p"));
+  EXPECT_NE(colour_of(doc, "a"), 0xff0000ffu);
+  EXPECT_EQ(colour_of(doc, "b"), 0xff0000ffu);
+  // Paint only: each topmost block queues its area before and after, once.
+  Rect a_subtree{0, 20, 100, 15};
+  EXPECT_EQ(doc.impl().dirty_rects, (std::vector<Rect>{a_subtree, a_subtree, area("b"), area("b")}));
+  EXPECT_TRUE(doc.impl().relayout_roots.empty());
+}
+
+TEST_F(Chains, LeavingTheDocumentClearsTheWholeChainThroughItsTop) {
+  hover("x");
+  poison("x");
+  doc.impl().dirty_rects.clear();
+  EXPECT_TRUE(hover(""));
+  EXPECT_TRUE(doc.impl().hover_chain.empty());
+  for (char const* id : {"p", "a", "x"}) EXPECT_EQ(bits(id) & kStateHover, 0) << id;
+  EXPECT_TRUE(restyled("x"));
+  // One topmost block (the root of the old chain): its area twice.
+  EXPECT_EQ(doc.impl().dirty_rects.size(), 2u);
+}
+
+TEST_F(Chains, TheActiveChainKeepsItsOwnBit) {
+  hover("x");
+  doc.impl().active_block = block_of(doc, "b");
+  EXPECT_TRUE(refresh_active_chain(doc.impl(), nullptr));
+  EXPECT_EQ(bits("b"), kStateActive);
+  EXPECT_EQ(bits("x"), kStateHover);
+  EXPECT_EQ(bits("p"), kStateHover | kStateActive);
+  EXPECT_EQ(colour_of(doc, "b"), 0x00ff00ffu);
+  EXPECT_FALSE(refresh_active_chain(doc.impl(), nullptr));
+}
+
+TEST_F(Chains, ALayoutChangeMakesTheTopmostBlockARelayoutRoot) {
+  doc.set_html("<style>#a:hover #x{padding:4px}</style><div id=a><div id=x>x</div></div>");
+  hover("a");
+  EXPECT_EQ(doc.impl().relayout_roots, std::vector<int32_t>{block_of(doc, "a")});
+}
+
+TEST(Reveal, AHoveredMenuRevealsItsHiddenItems) {
+  Document doc;
+  doc.set_html(
+      "<style>.menu .items{display:none} .menu:hover .items{display:inline}</style>"
+      "<div class=menu id=m><i class=items>i</i></div><div id=other>o</div>");
+  bool revealed = false;
+  doc.impl().hovered_block = block_of(doc, "other");
+  EXPECT_TRUE(refresh_hover_chain(doc.impl(), &revealed));
+  EXPECT_FALSE(revealed);
+  doc.impl().hovered_block = block_of(doc, "m");
+  EXPECT_TRUE(refresh_hover_chain(doc.impl(), &revealed));
+  EXPECT_TRUE(revealed);
+  // The block list is the caller's to rebuild: the hidden items still have no block.
+  EXPECT_EQ(block_index_for_exact_element(doc.impl(), element_by_id(doc, "m")->first_element_child()), -1);
+}
+
+// ---- focusable ancestors ----
+
+TEST(Focusable, ControlsAndLinksWithAnAddress) {
+  Document doc;
+  doc.set_html(
+      "<a id=nolink><span id=s1>a</span></a><a id=empty href=''><span id=s2>b</span></a>"
+      "<a id=link href='#x'><span id=s3>c</span></a><button id=btn><span id=s4>d</span></button>"
+      "<div id=plain>e</div>");
+  auto const& d = doc.impl();
+  EXPECT_EQ(focusable_ancestor(d, block_of(doc, "s1")), -1);
+  EXPECT_EQ(focusable_ancestor(d, block_of(doc, "s2")), -1);
+  EXPECT_EQ(focusable_ancestor(d, block_of(doc, "s3")), block_of(doc, "link"));
+  EXPECT_EQ(focusable_ancestor(d, block_of(doc, "s4")), block_of(doc, "btn"));
+  EXPECT_EQ(focusable_ancestor(d, block_of(doc, "btn")), block_of(doc, "btn"));
+  EXPECT_EQ(focusable_ancestor(d, block_of(doc, "plain")), -1);
+  EXPECT_EQ(focusable_ancestor(d, -1), -1);
+}
+
+// ---- the chain summary ----
+
+TEST(Summary, OneLineFromTheBlockUp) {
+  Document doc;
+  doc.set_html(
+      "<section id=top><div id=side data-qvx-name=tools class='plx-panel'>"
+      "<button class='plx-btn' id=go style='display:block'>Go</button></div></section>");
+  auto& d = doc.impl();
+  auto place = [&](std::string_view id, Rect r) { d.blocks[size_t(block_of(doc, id))].rect = r; };
+  place("go", {10, 40, 80, 24});
+  place("side", {0, 0, 200, 600});
+  place("top", {0, 0, 1024, 768});
+  d.blocks[size_t(block_of(doc, "go"))].id.clear();
+  d.blocks[size_t(block_of(doc, "top"))].id.clear();
+  EXPECT_EQ(hit_chain_summary(d, block_of(doc, "go")),
+            "button.plx-btn@(10,40,80x24) <- div#side[tools].plx-panel@(0,0,200x600) <- section@(0,0,1024x768)");
+  EXPECT_EQ(hit_chain_summary(d, -1), "none");
+  EXPECT_EQ(hit_chain_summary(d, int32_t(d.blocks.size())), "none");
+}
+
+TEST(Summary, DeepChainsAreCutAfterEightPiecesAndEmptyTagsPrintAQuestionMark) {
+  Document doc;
+  std::string html;
+  for (int i = 0; i < 10; ++i) html += "<div class='a b c d'>";
+  html += "<b>x</b> y";
+  for (int i = 0; i < 10; ++i) html += "</div>";
+  doc.set_html(html);
+  auto& d = doc.impl();
+  int32_t leaf = int32_t(d.blocks.size()) - 1;
+  std::string line = hit_chain_summary(d, leaf);
+  size_t pieces = 1;
+  for (size_t at = line.find(" <- "); at != std::string::npos; at = line.find(" <- ", at + 1)) ++pieces;
+  EXPECT_EQ(pieces, 8u) << line;
+  EXPECT_NE(line.find("div.a.b.c@("), std::string::npos) << line;  // three classes at most
+  int32_t run = -1;
+  for (size_t i = 0; i < d.blocks.size(); ++i)
+    if (d.blocks[i].inline_run) run = int32_t(i);
+  ASSERT_GE(run, 0);
+  EXPECT_EQ(hit_chain_summary(d, run).substr(0, 5), "?@(0,");
+}
+
+}  // namespace
