@@ -159,6 +159,25 @@ TEST(DocumentDraw, AScrolledContainerClipsItsContentAndPaintsItsThumbOutsideItsT
   EXPECT_THAT(ops[size_t(thumb)], HasSubstr(" r3 "));
 }
 
+// Placement is carried down from parents: every level adds its translation and its clip, however
+// deep the page.
+TEST(DocumentDraw, DeepNestingComposesTransformsAndClipsFromEveryLevel) {
+  constexpr int kDepth = 400;
+  std::string html;
+  for (int i = 0; i < kDepth; ++i)
+    html += R"~(<div style="transform:translateX(1px);overflow:hidden;padding-top:1px">)~";
+  html += R"~(<p id=leaf style="height:10px;margin:0;background:#ff0000"></p>)~";
+  for (int i = 0; i < kDepth; ++i) html += "</div>";
+  Page page(html);
+  auto const& ops = page.draw();
+  int const leaf = find(ops, "fill_rect", "#ff0000ff");
+  ASSERT_GE(leaf, 2);
+  Rect const r = page.rect("leaf");
+  EXPECT_EQ(r.y, kDepth);
+  EXPECT_EQ(ops[size_t(leaf - 1)], "push_clip " + test::fmt(Rect{0, kDepth - 1, 400, 11}));  // the innermost padding box
+  EXPECT_THAT(ops[size_t(leaf - 2)], MatchesRegex("push_transform 1 0 -?0 1 400 0"));
+}
+
 TEST(DocumentDraw, KeyframeAnimationsAreSampledWhenPainted) {
   Page page(R"~(<style>@keyframes dim { from { opacity: 0.5 } to { opacity: 0.5 } }</style>
                <div style="animation: dim 100s linear;background:#ff0000">x</div>)~");

@@ -181,6 +181,16 @@ struct PointerGesture {
   uint64_t count = 0;
 };
 
+// Document painting's placement of one block, rewritten by every paint (parents first).
+struct PaintPlacement {
+  int32_t scroll_y = 0;     // the scroll of its scrolling ancestors
+  bool clipped = false;     // a clipping ancestor applies
+  Rect clip;                // the intersection of their padding boxes, scrolled
+  int32_t clip_owner = -1;  // the nearest of them
+  bool transform_taken = false;
+  Mat2x3 transform;  // its own and its ancestors' style transforms, once taken
+};
+
 // One slot of the weak-handle table (DomHandle::node_slot is its index + 1).
 struct DomWeakSlot {
   dom::Node* node = nullptr;  // null: free
@@ -318,6 +328,7 @@ struct DocumentImpl {
   // Document painting's per-paint arrays, kept so that their storage is reused every frame.
   PaintState paint_state;
   std::vector<uint8_t> paint_inline_runs;
+  std::vector<PaintPlacement> paint_placements;
 };
 
 // A process-unique document id: 1, 2, 3, ...; never 0. Safe from any thread.

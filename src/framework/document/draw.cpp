@@ -43,69 +43,64 @@ bool scrolls(ComputedStyle const& s) { return s.overflow == Overflow::Scroll || 
 bool clips(ComputedStyle const& s) { return s.overflow != Overflow::Visible; }
 bool fixed(ComputedStyle const& s) { return s.position == ComputedStyle::Position::Fixed; }
 
-// The scroll of the block's scrolling ancestors, up to its first fixed ancestor (a fixed box
-// does not move with the page or its containers).
-int32_t ancestor_scroll_y(DocumentImpl const& doc, int32_t block) {
-  int32_t sum = 0;
-  for (int32_t b = block; !fixed(style_of(doc, b)) && valid_parent(doc.blocks, b);) {
-    b = doc.blocks[size_t(b)].parent;
-    if (scrolls(style_of(doc, b))) sum += doc.blocks[size_t(b)].scroll_y;
-  }
-  return sum;
-}
-
-// The block's box as painted: moved up by its ancestors' scroll.
-Rect scrolled_rect(DocumentImpl const& doc, int32_t block) {
-  Rect r = doc.blocks[size_t(block)].rect;
-  r.y -= ancestor_scroll_y(doc, block);
-  return r;
-}
-
-// Each block's own transform over its scrolled box, composed from the root down; `chain` is
-// scratch for the ancestor chain.
-Mat2x3 block_transform(DocumentImpl const& doc, int32_t block, std::vector<int32_t>& chain) {
-  chain.clear();
-  for (int32_t b = block;; b = doc.blocks[size_t(b)].parent) {
-    chain.push_back(b);
-    if (!valid_parent(doc.blocks, b)) break;
-  }
-  Mat2x3 m;
-  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-    int32_t const b = *it;
-    Block const& blk = doc.blocks[size_t(b)];
-    Rect const r = scrolled_rect(doc, b);
-    RectF const box{blk.rect_f.x, blk.rect_f.y - float(blk.rect.y - r.y), blk.rect_f.w, blk.rect_f.h};
-    Mat2x3 const local = local_transform_for(doc.style_store.animated(blk.element), box);
-    if (!local.is_identity()) m = compose_pushed(m, local);
-  }
-  return m;
-}
-
 Rect intersect(Rect const& a, Rect const& b) {
   int32_t const x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
   int32_t const x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
   return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
 }
 
-// The padding box of a clipping block, scrolled.
-Rect clip_box(DocumentImpl const& doc, int32_t block) {
-  return inset_rect(scrolled_rect(doc, block), border_insets(style_of(doc, block)));
+// The block's box as painted: moved up by its ancestors' scroll.
+Rect scrolled_rect(DocumentImpl const& doc, int32_t block) {
+  Rect r = doc.blocks[size_t(block)].rect;
+  r.y -= doc.paint_placements[size_t(block)].scroll_y;
+  return r;
 }
 
-// The intersection of the clipping ancestors' padding boxes; a fixed block escapes those
-// outside it. `nearest` receives the nearest clipping ancestor.
-bool clip_for(DocumentImpl const& doc, int32_t block, Rect& out, int32_t& nearest) {
-  bool clipped = false;
-  nearest = -1;
-  for (int32_t b = block; !fixed(style_of(doc, b)) && valid_parent(doc.blocks, b);) {
-    b = doc.blocks[size_t(b)].parent;
-    if (!clips(style_of(doc, b))) continue;
-    Rect const c = clip_box(doc, b);
-    out = clipped ? intersect(out, c) : c;
-    if (!clipped) nearest = b;
-    clipped = true;
+// Scroll and clip of every block, parents first, so each block costs one step. A block sees the
+// scroll of its scrolling ancestors and the padding boxes of its clipping ancestors up to its
+// first fixed-position ancestor; a fixed block escapes both (it does not move with the page or
+// its containers).
+void place_blocks(DocumentImpl& doc) {
+  doc.paint_placements.assign(doc.blocks.size(), PaintPlacement{});
+  for (int32_t b = 0; b < int32_t(doc.blocks.size()); ++b) {
+    if (fixed(style_of(doc, b)) || !valid_parent(doc.blocks, b)) continue;
+    int32_t const p = doc.blocks[size_t(b)].parent;
+    PaintPlacement const& parent = doc.paint_placements[size_t(p)];
+    PaintPlacement& own = doc.paint_placements[size_t(b)];
+    ComputedStyle const& ps = style_of(doc, p);
+    own.scroll_y = parent.scroll_y + (scrolls(ps) ? doc.blocks[size_t(p)].scroll_y : 0);
+    own.clipped = parent.clipped;
+    own.clip = parent.clip;
+    own.clip_owner = parent.clip_owner;
+    if (clips(ps)) {
+      Rect const padding_box = inset_rect(scrolled_rect(doc, p), border_insets(ps));
+      own.clip = parent.clipped ? intersect(parent.clip, padding_box) : padding_box;
+      own.clipped = true;
+      own.clip_owner = p;
+    }
   }
-  return clipped;
+}
+
+// The block's transform: each ancestor's and its own style transform over its scrolled box,
+// composed from the root down. Taken when first asked for in a paint (after the animations were
+// sampled) and kept for the rest of it; `chain` is scratch for the ancestors not yet taken.
+Mat2x3 const& block_transform(DocumentImpl& doc, int32_t block, std::vector<int32_t>& chain) {
+  chain.clear();
+  for (int32_t b = block; !doc.paint_placements[size_t(b)].transform_taken; b = doc.blocks[size_t(b)].parent) {
+    chain.push_back(b);
+    if (!valid_parent(doc.blocks, b)) break;
+  }
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    int32_t const b = *it;
+    Block const& blk = doc.blocks[size_t(b)];
+    PaintPlacement& own = doc.paint_placements[size_t(b)];
+    Mat2x3 const above = valid_parent(doc.blocks, b) ? doc.paint_placements[size_t(blk.parent)].transform : Mat2x3{};
+    RectF const box{blk.rect_f.x, blk.rect_f.y - float(own.scroll_y), blk.rect_f.w, blk.rect_f.h};
+    Mat2x3 const local = local_transform_for(doc.style_store.animated(blk.element), box);
+    own.transform = local.is_identity() ? above : compose_pushed(above, local);
+    own.transform_taken = true;
+  }
+  return doc.paint_placements[size_t(block)].transform;
 }
 
 // A 6 px track inset 2 px from the right and top of the block's scrolled box, a thumb at least
@@ -165,11 +160,11 @@ class DocumentPaintTree final : public PaintTree {
 
   float opacity(int32_t b) const override { return animated(b).opacity; }
   Rect rect(int32_t b) const override { return block(b).rect; }
-  int32_t scroll_offset_y(int32_t b) const override { return ancestor_scroll_y(doc_, b); }
+  int32_t scroll_offset_y(int32_t b) const override { return doc_.paint_placements[size_t(b)].scroll_y; }
   Mat2x3 transform(int32_t b) const override { return block_transform(doc_, b, chain_); }
   bool clip_rect(int32_t b, Rect& clip) const override {
-    int32_t nearest = -1;
-    return clip_for(doc_, b, clip, nearest);
+    clip = doc_.paint_placements[size_t(b)].clip;
+    return doc_.paint_placements[size_t(b)].clipped;
   }
   bool scrollbar_thumb(int32_t b, Rect& thumb) const override { return thumb_for(doc_, b, thumb); }
 
@@ -235,13 +230,9 @@ void DocumentPaintTree::paint_box(Painter& painter, PaintContext const& item) {
   box.gradient_stops = blk.gradient_stops.get();
   box.background_layers = blk.background_layers.get();
   ClipContainer container;
-  if (item.clipped) {
-    Rect clip;
-    int32_t nearest = -1;
-    if (clip_for(doc_, b, clip, nearest) && nearest >= 0) {
-      container = {item.clip, scrolled_rect(doc_, nearest), &computed(nearest)};
-      box.clip_container = &container;
-    }
+  if (int32_t const owner = doc_.paint_placements[size_t(b)].clip_owner; item.clipped && owner >= 0) {
+    container = {item.clip, scrolled_rect(doc_, owner), &computed(owner)};
+    box.clip_container = &container;
   }
   if (blk.tag == "img") box.image_source = blk.src;
   paint_box_background(painter, box);
@@ -309,6 +300,7 @@ void draw_document(DocumentImpl& doc, Painter& painter) {
   paint_canvas(painter, doc.content_size, canvas_background(doc));
   doc.paint_inline_runs.resize(doc.blocks.size());
   for (size_t i = 0; i < doc.blocks.size(); ++i) doc.paint_inline_runs[i] = doc.blocks[i].inline_run ? 1 : 0;
+  place_blocks(doc);
   DocumentPaintTree tree(doc);
   paint_tree(tree, painter, doc.paint_state);
 }
