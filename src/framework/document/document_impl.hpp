@@ -181,14 +181,13 @@ struct PointerGesture {
   uint64_t count = 0;
 };
 
-// Document painting's placement of one block, rewritten by every paint (parents first).
+// Document painting's placement of one block, rewritten by every paint.
 struct PaintPlacement {
   int32_t scroll_y = 0;     // the scroll of its scrolling ancestors
+  Mat2x3 transform;         // on screen
   bool clipped = false;     // a clipping ancestor applies
-  Rect clip;                // the intersection of their padding boxes, scrolled
+  Rect clip;                // the intersection of their clip boxes, scrolled
   int32_t clip_owner = -1;  // the nearest of them
-  bool transform_taken = false;
-  Mat2x3 transform;  // its own and its ancestors' style transforms, once taken
 };
 
 // One slot of the weak-handle table (DomHandle::node_slot is its index + 1).

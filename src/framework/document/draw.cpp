@@ -8,7 +8,10 @@
 // their storage and a static drawing is parsed once. Painting writes each painted block's
 // animated style (keyframe sampling) and registers @font-face faces once; it changes no layout.
 //
-// Sections: 1 placement (scroll, transform, clip, thumb), 2 the tree over the blocks,
+// Placement (scroll offsets, transforms, clips, scrollbars) follows the block geometry's rules
+// (geometry.hpp, scrollbars.hpp).
+//
+// Sections: 1 placement, 2 the tree over the blocks,
 // 3 box pass, 4 content pass, 5 Document::draw.
 #include <algorithm>
 #include <chrono>
@@ -16,9 +19,10 @@
 
 #include "framework/document/blocks.hpp"
 #include "framework/document/document_impl.hpp"
+#include "framework/document/geometry.hpp"
+#include "framework/document/scrollbars.hpp"
 #include "framework/layout/paint/paint.hpp"
 #include "framework/layout/svg/svg.hpp"
-#include "framework/render/display_list.hpp"
 #include "framework/style/font_faces.hpp"
 #include "framework/style/keyframes.hpp"
 
@@ -27,8 +31,6 @@ namespace quorvex::detail {
 namespace {
 
 // ---- 1. Placement -----------------------------------------------------------------------------
-
-using Overflow = ComputedStyle::Overflow;
 
 ComputedStyle const& style_of(DocumentImpl const& doc, int32_t block) {
   return doc.style_store.computed(doc.blocks[size_t(block)].element);
@@ -39,14 +41,20 @@ bool valid_parent(BlockList const& blocks, int32_t block) {
   return p >= 0 && p < block;
 }
 
-bool scrolls(ComputedStyle const& s) { return s.overflow == Overflow::Scroll || s.overflow == Overflow::Auto; }
-bool clips(ComputedStyle const& s) { return s.overflow != Overflow::Visible; }
-bool fixed(ComputedStyle const& s) { return s.position == ComputedStyle::Position::Fixed; }
-
-Rect intersect(Rect const& a, Rect const& b) {
-  int32_t const x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
-  int32_t const x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
-  return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+// Scroll offsets, transforms and clips of every block by the block geometry's rules: the walk in
+// list order places each block from its parent in one step. Taken once per paint, after the
+// animations were sampled (transforms animate).
+void place_blocks(DocumentImpl& doc) {
+  doc.paint_placements.resize(doc.blocks.size());
+  PlacementWalk walk(doc);
+  for (int32_t b = 0; b < int32_t(doc.blocks.size()); ++b) {
+    BlockPlacement const& placed = walk.place(b);
+    PaintPlacement& own = doc.paint_placements[size_t(b)];
+    own.scroll_y = placed.scroll_y;
+    own.transform = placed.transform;
+    own.clipped = clip_rect_for_block(doc, b, own.clip);
+    own.clip_owner = own.clipped ? nearest_clip_ancestor_for_block(doc, b) : -1;
+  }
 }
 
 // The block's box as painted: moved up by its ancestors' scroll.
@@ -56,66 +64,10 @@ Rect scrolled_rect(DocumentImpl const& doc, int32_t block) {
   return r;
 }
 
-// Scroll and clip of every block, parents first, so each block costs one step. A block sees the
-// scroll of its scrolling ancestors and the padding boxes of its clipping ancestors up to its
-// first fixed-position ancestor; a fixed block escapes both (it does not move with the page or
-// its containers).
-void place_blocks(DocumentImpl& doc) {
-  doc.paint_placements.assign(doc.blocks.size(), PaintPlacement{});
-  for (int32_t b = 0; b < int32_t(doc.blocks.size()); ++b) {
-    if (fixed(style_of(doc, b)) || !valid_parent(doc.blocks, b)) continue;
-    int32_t const p = doc.blocks[size_t(b)].parent;
-    PaintPlacement const& parent = doc.paint_placements[size_t(p)];
-    PaintPlacement& own = doc.paint_placements[size_t(b)];
-    ComputedStyle const& ps = style_of(doc, p);
-    own.scroll_y = parent.scroll_y + (scrolls(ps) ? doc.blocks[size_t(p)].scroll_y : 0);
-    own.clipped = parent.clipped;
-    own.clip = parent.clip;
-    own.clip_owner = parent.clip_owner;
-    if (clips(ps)) {
-      Rect const padding_box = inset_rect(scrolled_rect(doc, p), border_insets(ps));
-      own.clip = parent.clipped ? intersect(parent.clip, padding_box) : padding_box;
-      own.clipped = true;
-      own.clip_owner = p;
-    }
-  }
-}
-
-// The block's transform: each ancestor's and its own style transform over its scrolled box,
-// composed from the root down. Taken when first asked for in a paint (after the animations were
-// sampled) and kept for the rest of it; `chain` is scratch for the ancestors not yet taken.
-Mat2x3 const& block_transform(DocumentImpl& doc, int32_t block, std::vector<int32_t>& chain) {
-  chain.clear();
-  for (int32_t b = block; !doc.paint_placements[size_t(b)].transform_taken; b = doc.blocks[size_t(b)].parent) {
-    chain.push_back(b);
-    if (!valid_parent(doc.blocks, b)) break;
-  }
-  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-    int32_t const b = *it;
-    Block const& blk = doc.blocks[size_t(b)];
-    PaintPlacement& own = doc.paint_placements[size_t(b)];
-    Mat2x3 const above = valid_parent(doc.blocks, b) ? doc.paint_placements[size_t(blk.parent)].transform : Mat2x3{};
-    RectF const box{blk.rect_f.x, blk.rect_f.y - float(own.scroll_y), blk.rect_f.w, blk.rect_f.h};
-    Mat2x3 const local = local_transform_for(doc.style_store.animated(blk.element), box);
-    own.transform = local.is_identity() ? above : compose_pushed(above, local);
-    own.transform_taken = true;
-  }
-  return doc.paint_placements[size_t(block)].transform;
-}
-
-// A 6 px track inset 2 px from the right and top of the block's scrolled box, a thumb at least
-// 24 px long; none unless the block scrolls content taller than itself.
-bool thumb_for(DocumentImpl const& doc, int32_t block, Rect& thumb) {
-  Block const& b = doc.blocks[size_t(block)];
-  if (!scrolls(style_of(doc, block)) || b.content_h <= b.rect.h) return false;
-  Rect const r = scrolled_rect(doc, block);
-  if (r.w <= 10 || r.h <= 5) return false;
-  int32_t const track_h = std::max(0, r.h - 4);
-  int32_t const range = std::max(1, b.content_h - b.rect.h);
-  int32_t const thumb_h = std::min(track_h, std::max(24, int32_t(int64_t(track_h) * b.rect.h / b.content_h)));
-  int32_t const travel = std::max(0, track_h - thumb_h);
-  int32_t const at = int32_t(int64_t(std::clamp(b.scroll_y, 0, range)) * travel / range);
-  thumb = {r.x + r.w - 8, r.y + 2 + at, 6, thumb_h};
+bool scrollbar_thumb_of(DocumentImpl const& doc, int32_t block, Rect& thumb) {
+  ScrollbarGeometry g;
+  if (!vertical_scrollbar_geometry(doc, block, g)) return false;
+  thumb = g.thumb;
   return true;
 }
 
@@ -131,7 +83,7 @@ class DocumentPaintTree final : public PaintTree {
     ComputedStyle const& s = computed(b);
     Rect thumb;
     return {valid_parent(doc_.blocks, b) ? block(b).parent : -1, s.z_index,
-            s.display == ComputedStyle::Display::ListItem, thumb_for(doc_, b, thumb)};
+            s.display == ComputedStyle::Display::ListItem, scrollbar_thumb_of(doc_, b, thumb)};
   }
 
   ComputedStyle const& computed(int32_t b) const override { return style_of(doc_, b); }
@@ -160,13 +112,13 @@ class DocumentPaintTree final : public PaintTree {
 
   float opacity(int32_t b) const override { return animated(b).opacity; }
   Rect rect(int32_t b) const override { return block(b).rect; }
-  int32_t scroll_offset_y(int32_t b) const override { return doc_.paint_placements[size_t(b)].scroll_y; }
-  Mat2x3 transform(int32_t b) const override { return block_transform(doc_, b, chain_); }
+  int32_t scroll_offset_y(int32_t b) const override { return placement(b).scroll_y; }
+  Mat2x3 transform(int32_t b) const override { return placement(b).transform; }
   bool clip_rect(int32_t b, Rect& clip) const override {
-    clip = doc_.paint_placements[size_t(b)].clip;
-    return doc_.paint_placements[size_t(b)].clipped;
+    clip = placement(b).clip;
+    return placement(b).clipped;
   }
-  bool scrollbar_thumb(int32_t b, Rect& thumb) const override { return thumb_for(doc_, b, thumb); }
+  bool scrollbar_thumb(int32_t b, Rect& thumb) const override { return scrollbar_thumb_of(doc_, b, thumb); }
 
   bool trace_info(int32_t b, PaintTraceInfo& info) const override {
     if (!block_has_class(block(b), "plx-menu__sub")) return false;
@@ -182,12 +134,18 @@ class DocumentPaintTree final : public PaintTree {
   Block const& block(int32_t b) const { return doc_.blocks[size_t(b)]; }
   AnimatedStyle const& animated(int32_t b) const { return doc_.style_store.animated(block(b).element); }
   std::string_view family(int32_t b) const { return doc_.style_store.font_family_of(computed(b).font_family); }
+  // Asked for only while items are painted, after every painted block's animation was sampled.
+  PaintPlacement const& placement(int32_t b) const {
+    if (!placed_) place_blocks(doc_);
+    placed_ = true;
+    return doc_.paint_placements[size_t(b)];
+  }
   ControlBlock control_block(int32_t b, Rect const& rect) const;
   TextPaint text_paint(int32_t b, PaintContext const& item, Rect& lone_label_box) const;
 
   DocumentImpl& doc_;
   std::chrono::steady_clock::time_point now_;
-  mutable std::vector<int32_t> chain_;
+  mutable bool placed_ = false;
 };
 
 // ---- 3. Box pass ------------------------------------------------------------------------------
@@ -230,7 +188,7 @@ void DocumentPaintTree::paint_box(Painter& painter, PaintContext const& item) {
   box.gradient_stops = blk.gradient_stops.get();
   box.background_layers = blk.background_layers.get();
   ClipContainer container;
-  if (int32_t const owner = doc_.paint_placements[size_t(b)].clip_owner; item.clipped && owner >= 0) {
+  if (int32_t const owner = placement(b).clip_owner; item.clipped && owner >= 0) {
     container = {item.clip, scrolled_rect(doc_, owner), &computed(owner)};
     box.clip_container = &container;
   }
@@ -300,7 +258,6 @@ void draw_document(DocumentImpl& doc, Painter& painter) {
   paint_canvas(painter, doc.content_size, canvas_background(doc));
   doc.paint_inline_runs.resize(doc.blocks.size());
   for (size_t i = 0; i < doc.blocks.size(); ++i) doc.paint_inline_runs[i] = doc.blocks[i].inline_run ? 1 : 0;
-  place_blocks(doc);
   DocumentPaintTree tree(doc);
   paint_tree(tree, painter, doc.paint_state);
 }
