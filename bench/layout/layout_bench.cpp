@@ -8,24 +8,14 @@
 #include <memory>
 
 #include "framework/document/document_impl.hpp"
-#include "framework/render/vector_painter.hpp"
 #include "generated_page.hpp"
+#include "measuring_painter.hpp"
 #include "quorvex/document.hpp"
-#include "vg/recording_backend.hpp"
 
 namespace quorvex {
 namespace {
 
-struct MeasuringPainter {
-  MeasuringPainter() {
-    context = vg::Context::create(std::make_unique<vg::RecordingBackend>(), true);
-    detail::register_default_font(fonts);
-    painter = std::make_unique<detail::VectorPainter>(*context, fonts);
-  }
-  std::unique_ptr<vg::Context> context;
-  vg::FontStore fonts;
-  std::unique_ptr<detail::VectorPainter> painter;
-};
+using bench::MeasuringPainter;
 
 void set_counters(benchmark::State& state, Document const& doc) {
   state.counters["blocks"] = double(doc.impl().blocks.size());

@@ -84,6 +84,50 @@ TEST_F(HtmlPreview, BoxesTakeTheirStyledColoursSizesAndPlaces) {
   EXPECT_EQ(white_pixels(px, 10, 10, 290, 60), 0);
 }
 
+// Every painted box of the page is where layout put it and has the colour its style gives it:
+// the centre of each coloured box shows its background, the middle of its left edge its border.
+TEST_F(HtmlPreview, PixelsFollowThePagesOwnBoxes) {
+  PreviewDocument page;
+  page.load(kPage);
+  auto const& px = render(page, 300);
+  detail::DocumentImpl const& doc = page.document().impl();
+  int checked = 0;
+  for (Block const& b : doc.blocks) {
+    if (b.classes.empty() || b.id == "gone") continue;
+    detail::AnimatedStyle const& a = doc.style_store.animated(b.element);
+    Color const bg = detail::to_color(a.background_color);
+    EXPECT_TRUE(color_near(px, b.rect.x + b.rect.w / 2, b.rect.y + b.rect.h / 2, Rgba{bg.r, bg.g, bg.b, 255}, 2))
+        << b.classes[0];
+    if (doc.style_store.computed(b.element).border_left_width > 0) {
+      Color const border = detail::to_color(a.border_color);
+      EXPECT_TRUE(color_near(px, b.rect.x + 1, b.rect.y + b.rect.h / 2, Rgba{border.r, border.g, border.b, 255}, 2));
+    }
+    ++checked;
+  }
+  EXPECT_EQ(checked, 2);
+}
+
+// What the small painter the example once had could not do: opacity, stacking, inline SVG with
+// named colours, and scrolling the page.
+TEST_F(HtmlPreview, OpacityStackingAndInlineSvgPaintThroughTheDocument) {
+  PreviewDocument page;
+  page.load(R"(<style>body { margin: 0; background: #ffffff } div { height: 40px }</style>
+    <div style="opacity: 0.5; background: #0000ff"></div>
+    <div style="position: relative; z-index: 2; background: #00ff00; margin-bottom: -20px"></div>
+    <div style="background: #ff0000"></div>
+    <div style="width: 100px"><svg viewBox="0 0 10 10"><rect width="10" height="10" fill="purple"/></svg></div>
+    <div style="height: 400px"></div>)");
+  auto const& px = render(page, 300);
+  EXPECT_TRUE(color_near(px, 150, 20, Rgba{127, 127, 255, 255}, 3));  // half-transparent blue on white
+  EXPECT_TRUE(color_near(px, 150, 70, kGreen, 2));                    // the raised box over the red one
+  EXPECT_TRUE(color_near(px, 150, 90, kRed, 2));
+  EXPECT_TRUE(color_near(px, 50, 120, Rgba{128, 0, 128, 255}, 2));  // the drawing fills its block
+  EXPECT_TRUE(color_near(px, 150, 120, Rgba{255, 255, 255, 255}, 2));
+  page.scroll_by(100);
+  auto const& scrolled = render(page, 300);
+  EXPECT_TRUE(color_near(scrolled, 50, 20, Rgba{128, 0, 128, 255}, 2));
+}
+
 TEST_F(HtmlPreview, NarrowerViewportWrapsItemsOntoNewLines) {
   PreviewDocument page;
   page.load(kPage);

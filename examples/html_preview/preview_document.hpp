@@ -1,7 +1,5 @@
 // The preview's page: a Document (loaded from HTML, styled by the style engine, laid out by the
-// document layout pass) that the renderer draws. Until documents paint themselves, it paints its
-// laid-out blocks with a small painter of its own: the canvas, box shadows, backgrounds (colours
-// and linear gradients), borders and text, in block order.
+// document layout pass, painted by Document::draw) that the renderer draws, scrolled as a whole.
 #pragma once
 
 #include <string_view>

@@ -129,8 +129,10 @@ class Document {
   bool tick_caret_blink();
 
   // ---- frames ----
-  // What the renderer draws each frame (the application shell hands these to it). Painting is
-  // not built yet: `draw` paints nothing.
+  // What the renderer draws each frame (the application shell hands these to it). `draw` paints
+  // the laid-out document onto `painter` in CSS px (the canvas, then every block in stacking
+  // order); callable any number of times. It advances keyframe animations on screen and
+  // registers @font-face faces once; it changes no layout.
   void draw(Painter& painter);
   bool has_active_animations() const;
   // Through the resource loader: false when it answers nothing.

@@ -26,7 +26,9 @@ TEST(AppShows, TheClearColourFillsTheWindow) {
   App::Config config = app_test_config();
   config.clear_color = {200, 40, 10, 255};
   App app(config);  // a mapped window, as an application gets
-  app.load_html("<p>hello</p>");
+  // The user-agent sheet gives the body a white background, which the page paints over the
+  // clear colour; a transparent body leaves the clear colour showing.
+  app.load_html("<body style=\"background:transparent\"><p>hello</p></body>");
   Capture shot;
   AppRun run =
       run_app_script(app, {{[&](App& a) {

@@ -8,12 +8,14 @@
 #include <charconv>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <sstream>
 
 #include "framework/layout/paint/box_paint.hpp"
 #include "framework/render/vector_painter.hpp"
 #include "gfx/vg_backend.hpp"
 #include "gl_harness.hpp"
+#include "quorvex/document.hpp"
 #include "vg/image_decode.hpp"
 
 namespace {
@@ -32,6 +34,7 @@ struct PageBox {
   std::vector<BoxShadowLayer> shadows;
   std::vector<GradientStop> stops;
   Rect rect;
+  std::vector<std::pair<std::string, std::string>> props;  // as written, for the page's HTML
 };
 
 struct Page {
@@ -129,12 +132,75 @@ std::vector<Page> read_pages() {
       words >> b.rect.x >> b.rect.y >> b.rect.w >> b.rect.h;
       for (std::string prop; words >> prop;) {
         auto const eq = prop.find('=');
-        apply(b, prop.substr(0, eq), prop.substr(eq + 1));
+        b.props.emplace_back(prop.substr(0, eq), prop.substr(eq + 1));
+        apply(b, b.props.back().first, b.props.back().second);
       }
       pages.back().boxes.push_back(b);
     }
   }
   return pages;
+}
+
+// The page as the browser got it (tools/reference/paint/generate.py writes the same boxes):
+// absolutely placed border boxes on a white body.
+std::string px_list(std::string const& value) {
+  std::string out;
+  for (std::string const& v : split(value, ',')) out += (out.empty() ? "" : " ") + v + (v.ends_with('%') ? "" : "px");
+  return out;
+}
+
+std::string stop_list(std::vector<std::string> const& colors, size_t first) {
+  std::string out;
+  size_t const n = colors.size() - first;
+  for (size_t i = 0; i < n; ++i) {
+    char pos[32];
+    std::snprintf(pos, sizeof pos, "%g%%", 100.0 * double(i) / double(n - 1));
+    out += (i ? ", " : "") + colors[first + i] + " " + pos;
+  }
+  return out;
+}
+
+std::string box_css(PageBox const& b) {
+  std::string css = "position:absolute;box-sizing:border-box;left:" + std::to_string(b.rect.x) +
+                    "px;top:" + std::to_string(b.rect.y) + "px;width:" + std::to_string(b.rect.w) +
+                    "px;height:" + std::to_string(b.rect.h) + "px";
+  std::string widths = "0px 0px 0px 0px", style = "none", shadows;
+  static std::map<std::string, std::string> const sides{
+      {"bct", "top"}, {"bcr", "right"}, {"bcb", "bottom"}, {"bcl", "left"}};
+  for (auto const& [key, value] : b.props) {
+    auto const v = split(value, ',');
+    if (key == "bg") css += ";background-color:" + value;
+    if (key == "b") widths = px_list(value);
+    if (key == "bs") style = value;
+    if (key == "bc") css += ";border-color:" + value;
+    if (sides.contains(key)) css += ";border-" + sides.at(key) + "-color:" + value;
+    if (key == "r") css += ";border-radius:" + px_list(value);
+    if (key == "p") css += ";padding:" + px_list(value);
+    if (key == "clip") css += ";background-clip:" + value + "-box";
+    if (key == "sh")
+      shadows += (shadows.empty() ? "" : ", ") + v[0] + "px " + v[1] + "px " + v[2] + "px " + v[3] + "px " + v[4] +
+                 (v.size() > 5 && v[5] == "inset" ? " inset" : "");
+    if (key == "lg") css += ";background-image:linear-gradient(" + v[0] + "deg, " + stop_list(v, 1) + ")";
+    if (key == "rg")
+      css += ";background-image:radial-gradient(circle farthest-corner at " + v[0] + "% " + v[1] + "%, " +
+             stop_list(v, 2) + ")";
+  }
+  css += ";border-width:" + widths + ";border-style:" + style;
+  if (!shadows.empty()) css += ";box-shadow:" + shadows;
+  return css;
+}
+
+// The styles go into a stylesheet, one rule per box: background-clip reaches the computed style
+// from stylesheets only, never from a style attribute. The browser renders both forms alike.
+std::string page_html(Page const& page) {
+  std::string sheet, body;
+  for (size_t i = 0; i < page.boxes.size(); ++i) {
+    std::string const id = "b" + std::to_string(i);
+    sheet += "#" + id + "{" + box_css(page.boxes[i]) + "}";
+    body += "<div id=" + id + "></div>";
+  }
+  return "<!doctype html><html><head><style>body{margin:0;background:#fff}" + sheet + "</style></head><body>" + body +
+         "</body></html>";
 }
 
 // ---- the comparison ----------------------------------------------------------------------------
@@ -183,51 +249,86 @@ class BoxPixels : public test::GlTest {
     return read_target();
   }
 
+  // The same page as HTML, loaded, laid out and painted by a Document.
+  test::Pixels const& render_document(Page const& page) {
+    Document doc;
+    doc.set_html(page_html(page));
+    doc.layout(page.w, page.h, painter_.get());
+    EXPECT_TRUE(begin_target_pass(1, 1, 1, 1));
+    painter_->begin_frame(kCanvasW, kCanvasH, 1.0f);
+    doc.draw(*painter_);
+    painter_->end_frame();
+    device().end_pass();
+    device().commit();
+    return read_target();
+  }
+
+  // The share of the page's pixels within kTolerance of the browser's screenshot.
+  double share_matching(Page const& page, test::Pixels const& got, std::string const& label) {
+    vg::DecodedImage expected;
+    EXPECT_TRUE(read_png(QUORVEX_TEST_DATA "/paint/" + page.name + ".png", expected));
+    if (expected.w != page.w || expected.h != page.h) {
+      ADD_FAILURE() << "screenshot size of " << page.name;
+      vg::free_decoded_image(expected);
+      return 0;
+    }
+    test::Pixels diff{page.w, page.h, std::vector<uint8_t>(size_t(page.w) * size_t(page.h) * 4, 255)};
+    int64_t matching = 0;
+    for (int32_t y = 0; y < page.h; ++y)
+      for (int32_t x = 0; x < page.w; ++x) {
+        uint8_t const* e = expected.pixels + (size_t(y) * size_t(page.w) + size_t(x)) * 4;
+        test::Rgba const g = got.at(x, y);
+        int const d = std::max({std::abs(int(g.r) - e[0]), std::abs(int(g.g) - e[1]), std::abs(int(g.b) - e[2])});
+        if (d <= kTolerance) {
+          ++matching;
+        } else {
+          uint8_t* px = diff.rgba.data() + (size_t(y) * size_t(page.w) + size_t(x)) * 4;
+          px[1] = px[2] = 0;
+        }
+      }
+    vg::free_decoded_image(expected);
+    double const share = double(matching) / double(int64_t(page.w) * page.h);
+    std::cout << "[pixels] " << label << " " << page.name << " " << matching << "/" << int64_t(page.w) * page.h << " = "
+              << share * 100 << "% matching\n";
+    RecordProperty("matching_share", std::to_string(share));
+    keep_image("diff", diff);
+    return share;
+  }
+
+  static bool read_png(std::string const& path, vg::DecodedImage& out) {
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return !bytes.empty() &&
+           vg::decode_image(reinterpret_cast<uint8_t const*>(bytes.data()), bytes.size(), vg::kMaxDecodedPixels, out);
+  }
+
   std::unique_ptr<vg::Context> ctx_;
   vg::FontStore fonts_;
   std::unique_ptr<VectorPainter> painter_;
 };
 
-class PagePixels : public BoxPixels, public ::testing::WithParamInterface<std::string> {};
-
-bool read_png(std::string const& path, vg::DecodedImage& out) {
-  std::ifstream in(path, std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  return !bytes.empty() &&
-         vg::decode_image(reinterpret_cast<uint8_t const*>(bytes.data()), bytes.size(), vg::kMaxDecodedPixels, out);
-}
+class PagePixels : public BoxPixels, public ::testing::WithParamInterface<std::string> {
+ protected:
+  Page page() {
+    std::vector<Page> const pages = read_pages();
+    auto const it = std::find_if(pages.begin(), pages.end(), [](Page const& p) { return p.name == GetParam(); });
+    if (it == pages.end()) ADD_FAILURE() << "no page " << GetParam();
+    return it == pages.end() ? Page{} : *it;
+  }
+};
 
 TEST_P(PagePixels, MatchesTheBrowser) {
-  std::vector<Page> const pages = read_pages();
-  auto const it = std::find_if(pages.begin(), pages.end(), [](Page const& p) { return p.name == GetParam(); });
-  ASSERT_NE(it, pages.end());
-  Page const& page = *it;
-  vg::DecodedImage expected;
-  ASSERT_TRUE(read_png(QUORVEX_TEST_DATA "/paint/" + page.name + ".png", expected));
-  ASSERT_EQ(expected.w, page.w);
-  ASSERT_EQ(expected.h, page.h);
-  test::Pixels const& got = render(page);
-  test::Pixels diff{page.w, page.h, std::vector<uint8_t>(size_t(page.w) * size_t(page.h) * 4, 255)};
-  int64_t matching = 0;
-  for (int32_t y = 0; y < page.h; ++y)
-    for (int32_t x = 0; x < page.w; ++x) {
-      uint8_t const* e = expected.pixels + (size_t(y) * size_t(page.w) + size_t(x)) * 4;
-      test::Rgba const g = got.at(x, y);
-      int const d = std::max({std::abs(int(g.r) - e[0]), std::abs(int(g.g) - e[1]), std::abs(int(g.b) - e[2])});
-      if (d <= kTolerance) {
-        ++matching;
-      } else {
-        uint8_t* px = diff.rgba.data() + (size_t(y) * size_t(page.w) + size_t(x)) * 4;
-        px[1] = px[2] = 0;
-      }
-    }
-  vg::free_decoded_image(expected);
-  double const share = double(matching) / double(int64_t(page.w) * page.h);
-  std::cout << "[pixels] " << page.name << " " << matching << "/" << int64_t(page.w) * page.h << " = " << share * 100
-            << "% matching\n";
-  RecordProperty("matching_share", std::to_string(share));
-  keep_image("diff", diff);
-  EXPECT_GE(share, page.min_share) << page.name;
+  Page const p = page();
+  ASSERT_FALSE(p.boxes.empty());
+  EXPECT_GE(share_matching(p, render(p), "boxes"), p.min_share) << p.name;
+}
+
+// The whole pipeline: the page's HTML through style, layout and Document::draw, held to the
+// same least share as the box painter alone.
+TEST_P(PagePixels, AsADocumentMatchesTheBrowser) {
+  Page const p = page();
+  ASSERT_FALSE(p.boxes.empty());
+  EXPECT_GE(share_matching(p, render_document(p), "document"), p.min_share) << p.name;
 }
 
 // A rounded box with a border on one side: nothing dark shows where the other sides would be,

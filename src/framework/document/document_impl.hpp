@@ -46,6 +46,8 @@
 #include "css/css.hpp"
 #include "dom/dom.hpp"
 #include "framework/document/block.hpp"
+#include "framework/layout/paint/paint_driver.hpp"
+#include "framework/layout/svg/svg_render.hpp"
 #include "framework/style/sheet_rules.hpp"
 #include "framework/style/style_resolver.hpp"
 #include "framework/style/style_store.hpp"
@@ -179,10 +181,13 @@ struct PointerGesture {
   uint64_t count = 0;
 };
 
-// Document painting's parsed inline-SVG path.
-struct SvgPathCacheEntry {
-  std::string source;
-  std::vector<float> path;
+// Document painting's placement of one block, rewritten by every paint.
+struct PaintPlacement {
+  int32_t scroll_y = 0;     // the scroll of its scrolling ancestors
+  Mat2x3 transform;         // on screen
+  bool clipped = false;     // a clipping ancestor applies
+  Rect clip;                // the intersection of their clip boxes, scrolled
+  int32_t clip_owner = -1;  // the nearest of them
 };
 
 // One slot of the weak-handle table (DomHandle::node_slot is its index + 1).
@@ -278,7 +283,7 @@ struct DocumentImpl {
   // The hooks installed before ours (their removed and destroyed callbacks are chained to).
   dom::Hooks saved_hooks;
   std::vector<AttachedSheet> stylesheets;
-  std::unordered_map<dom::Node const*, SvgPathCacheEntry> svg_path_cache;
+  SvgPathCache svg_path_cache;  // inline SVG outlines, warm across paints
   std::unordered_map<std::string, bool> attr_sibling_safe, attr_subject_only, attr_referenced;
   // Pseudo-class rules, rule fills, generated-content rules, font faces, keyframe sets and the
   // recorded media blocks of the attached sheets.
@@ -319,6 +324,10 @@ struct DocumentImpl {
   // The free weak slots (node null) as a min-heap of indices, so that a new handle takes the
   // first free slot without scanning the table.
   std::vector<uint32_t> weak_free_slots;
+  // Document painting's per-paint arrays, kept so that their storage is reused every frame.
+  PaintState paint_state;
+  std::vector<uint8_t> paint_inline_runs;
+  std::vector<PaintPlacement> paint_placements;
 };
 
 // A process-unique document id: 1, 2, 3, ...; never 0. Safe from any thread.

@@ -1,10 +1,8 @@
-// What the renderer draws each frame, besides the layout pass (src/framework/layout). Painting
-// is not built yet: drawing paints nothing and nothing animates.
+// What the renderer draws each frame, besides the layout pass (src/framework/layout) and
+// painting (draw.cpp). Animations are not reported yet: nothing asks for extra frames.
 #include "framework/document/document_impl.hpp"
 
 namespace quorvex {
-
-void Document::draw(Painter& painter) { (void)painter; }
 
 bool Document::has_active_animations() const { return false; }
 

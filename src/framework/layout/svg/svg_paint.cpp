@@ -1,17 +1,19 @@
-// Sections: 1 alpha scaling, 2 gradient collection, 3 paint resolution.
+// Sections: 1 alpha scaling, 2 colours, 3 gradient collection, 4 paint resolution.
 #include "framework/layout/svg/svg_paint.hpp"
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 
+#include "css/values.hpp"
 #include "dom/dom.hpp"
 #include "framework/layout/svg/svg_dom.hpp"
 #include "framework/layout/svg/svg_geometry.hpp"
 #include "framework/layout/svg/svg_render.hpp"
 #include "framework/style/css_chars.hpp"
 #include "framework/style/css_number.hpp"
-#include "framework/style/generated_content.hpp"
+#include "framework/style/custom_properties.hpp"
 
 namespace quorvex::detail {
 
@@ -22,7 +24,23 @@ Color color_with_alpha_scale(uint32_t packed, double factor) {
   return Color{uint8_t(packed >> 24), uint8_t(packed >> 16), uint8_t(packed >> 8), uint8_t(alpha)};
 }
 
-// ---- 2. Gradient collection -----------------------------------------------------------------
+// ---- 2. Colours ------------------------------------------------------------------------------
+
+bool svg_color(std::string_view value, ResolvedStyle const& style, uint32_t& out) {
+  std::string const text(trim_css_ws(substitute_style_vars(value, style)));
+  if (iequals_ascii(text, "currentcolor")) {
+    out = style.animated.color;
+    return true;
+  }
+  if (std::optional<css::ColorValue> const color = css::parse_color(text))
+    if (std::optional<uint32_t> const rgba = css::color_to_rgba(*color)) {
+      out = *rgba;
+      return true;
+    }
+  return false;
+}
+
+// ---- 3. Gradient collection -----------------------------------------------------------------
 
 namespace {
 
@@ -76,7 +94,7 @@ void collect_svg_gradients(dom::Element const& element, SvgGradientTable& table)
       [](dom::Element const&) {});
 }
 
-// ---- 3. Paint resolution --------------------------------------------------------------------
+// ---- 4. Paint resolution --------------------------------------------------------------------
 
 namespace {
 
@@ -103,7 +121,7 @@ bool take_stops(SvgGradient const& g, ResolvedStyle const& style, double factor,
   for (SvgGradientStop const& stop : g.stops) {
     if (paint.stop_count == PathPaint::kMaxStops) break;
     uint32_t packed = 0;
-    if (!parse_generated_color(stop.color, style, packed)) continue;
+    if (!svg_color(stop.color, style, packed)) continue;
     paint.stop_offsets[paint.stop_count] = float(stop.offset);
     paint.stop_colors[paint.stop_count] = color_with_alpha_scale(packed, factor * stop.opacity);
     ++paint.stop_count;
@@ -159,7 +177,7 @@ bool svg_paint_from_attribute(std::string_view value, SvgPathBuilder const& buil
     return g && gradient_paint(*g, builder, context.style, factor, paint);
   }
   uint32_t packed = 0;
-  if (!parse_generated_color(value, context.style, packed)) return false;
+  if (!svg_color(value, context.style, packed)) return false;
   Color const c = color_with_alpha_scale(packed, factor);
   if (c.a == 0) return false;
   set_solid(paint, c);

@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "framework/style/style_records.hpp"
 #include "quorvex/painter.hpp"
 
 namespace quorvex::dom {
@@ -51,6 +52,10 @@ void collect_svg_gradients(dom::Element const& element, SvgGradientTable& table)
 // "transparent", an unknown colour or reference, a solid colour whose alpha ends at 0).
 bool svg_paint_from_attribute(std::string_view value, SvgPathBuilder const& builder, SvgRenderContext const& context,
                               PathPaint& paint, double factor);
+
+// A colour text (var() substituted from the block's style): currentcolor, the CSS named colours,
+// hex, rgb()/rgba() and hsl()/hsla(), into 0xRRGGBBAA; false when it names no colour.
+bool svg_color(std::string_view value, ResolvedStyle const& style, uint32_t& out);
 
 // The packed 0xRRGGBBAA colour with its alpha times `factor`, rounded (halves away from zero)
 // and clamped to 0..255.
