@@ -1,16 +1,16 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the HTML preview example and runs it: in a window when there
-# is a display, otherwise on a private Xvfb display, rendering one frame to build/html_preview.png.
+# Installs what is missing, builds the demo application and runs it: in a window when there is a
+# display, otherwise on a private Xvfb display, rendering its first frame to build/demo.png.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 bash scripts/setup.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build -j "$(nproc)" --target quorvex_html_preview
-preview=./build/examples/html_preview/quorvex_html_preview
+cmake --build build -j "$(nproc)" --target quorvex_demo
+demo=./build/examples/demo/quorvex_demo
 
 if [[ -n "${DISPLAY:-}" ]]; then
-  exec "$preview" "$@"
+  exec "$demo" "$@"
 fi
 
 # No display: start Xvfb on the first free display number and take a screenshot.
@@ -26,5 +26,5 @@ for _ in $(seq 50); do
   [[ -e /tmp/.X11-unix/X${display#:} ]] && break
   sleep 0.1
 done
-DISPLAY="$display" LIBGL_ALWAYS_SOFTWARE=1 "$preview" "$@" --screenshot build/html_preview.png
-echo "demo: no display set, so the page was rendered offscreen to $root/build/html_preview.png"
+DISPLAY="$display" LIBGL_ALWAYS_SOFTWARE=1 "$demo" "$@" --screenshot build/demo.png
+echo "demo: no display set, so the first frame was rendered on a private display to $root/build/demo.png"

@@ -51,12 +51,14 @@ TEST(AppConfig, ConstructionTakesTheSettings) {
   EXPECT_EQ(app.frame_telemetry().v, 1u);
 }
 
-TEST(AppConfig, TheUserStylesheetIsTheUserAgentSheetWhileNoBundleIsCompiledIn) {
+TEST(AppConfig, NoUserStylesheetWhileNoBundleIsCompiledIn) {
+  // The user-agent sheet is attached by every load already; as the user stylesheet too it would
+  // outrank the page's own rules.
   for (bool no_bundle : {false, true}) {
     App::Config c;
     c.no_bundle_pellax = no_bundle;
     App app(c);
-    EXPECT_EQ(app.document().impl().user_css, theme::ua_default()) << no_bundle;
+    EXPECT_EQ(app.document().impl().user_css, "") << no_bundle;
     EXPECT_EQ(app.document().impl().user_css_base, "") << no_bundle;
   }
 }

@@ -40,6 +40,25 @@ TEST(AppShows, TheClearColourFillsTheWindow) {
   EXPECT_TRUE(color_near(shot.at(319, 239), config.clear_color, 1));
 }
 
+TEST(AppShows, ThePagesOwnRulesWinOverTheDefaults) {
+  App app(app_test_config());
+  // The defaults give the body a white background and no padding; the page's rules of the same
+  // specificity must win.
+  app.load_html(
+      "<style>body{background:rgb(0,0,255);padding:40px}div{height:20px;background:rgb(0,255,0)}</style>"
+      "<body><div></div></body>");
+  Capture shot;
+  AppRun run =
+      run_app_script(app, {{[&](App& a) {
+                       a.capture_next_frame([&](Size size, std::vector<uint8_t> const& rgba) { shot = {size, rgba}; });
+                     }}});
+  ASSERT_EQ(run.exit_code, 0);
+  ASSERT_EQ(shot.size, (Size{320, 240}));
+  EXPECT_TRUE(color_near(shot.at(20, 20), Color{0, 0, 255, 255}, 1));  // the padding shows the body
+  EXPECT_TRUE(color_near(shot.at(160, 50), Color{0, 255, 0, 255}, 1));
+  EXPECT_TRUE(color_near(shot.at(160, 200), Color{0, 0, 255, 255}, 1));
+}
+
 // Asks the running window to close, as its close button does, once it has run a while; a
 // request made before the loop starts would be forgotten, so it waits for the loop.
 void close_window_soon() {

@@ -78,13 +78,14 @@ class AssetFolders : public ::testing::Test {
     fs::create_directories(base_ / "app" / "assets" / "css");
     fs::current_path(base_ / "app");
     write("../secret.txt", "top secret");
-    write("/tmp/quorvex-assets-absolute.txt", "absolute");
+    write(absolute_file(), "absolute");
   }
   void TearDown() override {
     fs::current_path(old_cwd_);
     fs::remove_all(base_);
-    fs::remove("/tmp/quorvex-assets-absolute.txt");
   }
+  // An absolute path of this test's own (other test programs may run at the same time).
+  std::string absolute_file() const { return (base_ / "absolute.txt").string(); }
   static void write(fs::path const& path, std::string const& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
   fs::path base_, old_cwd_;
@@ -114,12 +115,13 @@ TEST_F(AssetFolders, NoFoldersMeansTheCurrentDirectory) {
 
 TEST_F(AssetFolders, EscapesAndAbsolutePathsAreRefused) {
   ResourceLoader load = make_asset_resource_loader({"assets", "."});
-  for (char const* url : {"../secret.txt", "assets/../../secret.txt", "./../secret.txt", "css/../../../secret.txt",
-                          "/tmp/quorvex-assets-absolute.txt", "/etc/hostname"})
+  for (std::string const& url :
+       {std::string("../secret.txt"), std::string("assets/../../secret.txt"), std::string("./../secret.txt"),
+        std::string("css/../../../secret.txt"), absolute_file(), std::string("/etc/hostname")})
     EXPECT_EQ(load(url), "") << url;
   // The files are there: only the loader refuses them.
   EXPECT_EQ(read_file("../secret.txt"), "top secret");
-  EXPECT_EQ(read_file("/tmp/quorvex-assets-absolute.txt"), "absolute");
+  EXPECT_EQ(read_file(absolute_file()), "absolute");
 }
 
 TEST_F(AssetFolders, SchemesAndDataUrlsNeverTouchTheFileSystem) {

@@ -30,10 +30,12 @@ void install_clipboard(Document& document) {
                          [](std::string_view text) { window::set_clipboard_string(text); });
 }
 
-// The user-agent sheet, replaced by the framework's stylesheet when it is part of the program.
-// An empty bundle would leave the page without any user stylesheet, so it never replaces it.
+// The framework's stylesheet as the user stylesheet when it is part of the program. Without it
+// the user stylesheet stays empty: every load attaches the user-agent sheet first already, and the
+// same sheet again as the user stylesheet (which ranks above the page's own) would override the
+// page's rules of equal specificity - a page's `h2 { font-size: 16px }` or `body { padding: 20px }`
+// would lose to the defaults.
 void install_user_stylesheet(Document& document, bool no_bundle) {
-  document.set_user_stylesheet(theme::ua_default());
   if (no_bundle || !pellax::available()) return;
   std::string const bundle = pellax::css_bundle();
   if (!bundle.empty()) document.set_user_stylesheet(bundle, "frameworks/css/");
