@@ -280,6 +280,8 @@ struct DocumentImpl {
   std::vector<AttachedSheet> stylesheets;
   std::unordered_map<dom::Node const*, SvgPathCacheEntry> svg_path_cache;
   std::unordered_map<std::string, bool> attr_sibling_safe, attr_subject_only, attr_referenced;
+  // Beside those: whether a change of the attribute can restyle ancestors (it is tested in :has()).
+  std::unordered_map<std::string, bool> attr_reaches_ancestors;
   // Pseudo-class rules, rule fills, generated-content rules, font faces, keyframe sets and the
   // recorded media blocks of the attached sheets.
   SheetRules rules;

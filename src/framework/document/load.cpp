@@ -10,6 +10,7 @@
 #include "framework/document/collect.hpp"
 #include "framework/document/rebuild.hpp"
 #include "framework/document/scroll_state.hpp"
+#include "framework/document/selector_deps.hpp"
 #include "framework/document/stylesheets.hpp"
 #include "framework/document/weak_handles.hpp"
 #include "quorvex/theme.hpp"
@@ -62,9 +63,7 @@ void reset_interaction_state(DocumentImpl& doc) {
   invalidate_all_weak_slots(doc);
   doc.resolver.reset();
   forget_stylesheets(doc);
-  doc.attr_sibling_safe.clear();
-  doc.attr_subject_only.clear();
-  doc.attr_referenced.clear();
+  clear_selector_dependency_caches(doc);
   doc.svg_path_cache.clear();
   doc.text_values.clear();
   doc.text_selections.clear();
