@@ -17,6 +17,7 @@
 
 #include "quorvex/event.hpp"
 #include "quorvex/types.hpp"
+#include "quorvex/view.hpp"
 
 namespace quorvex {
 
@@ -25,6 +26,8 @@ class Painter;
 namespace detail {
 struct DocumentImpl;
 }
+
+class Painter;
 
 // Built-in document behaviours.
 enum class DocumentScript : int32_t { UiControls = 0 };
@@ -68,6 +71,7 @@ class Document {
   };
 
   using ResourceLoader = std::function<std::string(std::string_view url)>;
+  using CustomPaint = std::function<void(Painter&, Rect const&)>;
 
   Document();
   ~Document();
@@ -132,7 +136,6 @@ class Document {
   // What the renderer draws each frame (the application shell hands these to it). Painting is
   // not built yet: `draw` paints nothing.
   void draw(Painter& painter);
-  bool has_active_animations() const;
   // Through the resource loader: false when it answers nothing.
   bool load_resource(std::string_view path, std::string& bytes);
 
@@ -143,6 +146,32 @@ class Document {
 
   // The process-unique id of this document (never 0).
   uint32_t id() const;
+
+  // ---- named widgets ----
+  // Registers the paint function for elements whose "data-qvx-paint" is `name`; an empty function
+  // removes it, an empty name is ignored.
+  void set_custom_paint(std::string_view name, CustomPaint paint);
+  // The scroll offset and visible extent of the first block whose "data-qvx-name" is `name` (an
+  // empty name matches a block without one); horizontally the offset is 0 and the extent the
+  // width. All zero with found false when none matches.
+  View::ScrollGeometry virtual_scroll_geometry(std::string_view name, bool horizontal) const;
+
+  // ---- animations ----
+  // Whether a keyframe animation of some block still needs frames.
+  bool has_active_animations() const;
+  // Moves the animation clock as if every animation had run for `seconds` (0 or more).
+  void set_animation_time_for_testing(double seconds);
+
+  // ---- immediate-mode view ----
+  // Hosts an immediate-mode view function that builds elements under the body; a document
+  // without a DOM loads an empty page first.
+  void set_imm_view(std::function<void()> view);
+  bool imm_dirty() const;
+  void invalidate_imm();
+  // Runs the view function when it is dirty, then rebuilds the block list.
+  void tick_imm();
+  // Runs the click handler the view registered for this element id; false when none.
+  bool invoke_imm_click(std::string_view id);
 
   // The implementation record, for the library's own subsystems.
   detail::DocumentImpl& impl() { return *impl_; }

@@ -197,6 +197,12 @@ class View {
   // Lends a sink to a change made outside a pass: called with the step, it decides whether and
   // with which sink the step runs.
   using MutationDispatch = std::function<void(MutationStep const&)>;
+  // The scroll state of a named scrolling widget in the live document, as virtual lists read it.
+  struct ScrollGeometry {
+    int64_t offset = 0;   // pixels scrolled
+    double viewport = 0;  // visible extent in pixels
+    bool found = false;   // false: no widget of that name
+  };
 
   explicit View(ViewTheme theme = ViewTheme::Pellax);
   ~View();

@@ -1,12 +1,10 @@
-// What the renderer draws each frame, besides the layout pass (src/framework/layout). Painting
-// is not built yet: drawing paints nothing and nothing animates.
+// What the renderer draws each frame, besides the layout pass (src/framework/layout) and the
+// animation query (queries.cpp). Painting is not built yet: drawing paints nothing.
 #include "framework/document/document_impl.hpp"
 
 namespace quorvex {
 
 void Document::draw(Painter& painter) { (void)painter; }
-
-bool Document::has_active_animations() const { return false; }
 
 bool Document::load_resource(std::string_view path, std::string& bytes) {
   if (!impl_->resource_loader) return false;
