@@ -147,6 +147,25 @@ class Document {
   // The process-unique id of this document (never 0).
   uint32_t id() const;
 
+  // ---- mutation ----
+  // Attribute and text changes of the element with this id, settled with the least work the
+  // stylesheets' selectors allow (or recorded in the open view batch). False without a DOM, for
+  // an unknown id and for a change that changes nothing.
+  bool set_attribute_by_id(std::string_view id, std::string_view name, std::string_view value);
+  bool remove_attribute_by_id(std::string_view id, std::string_view name);
+  // Only for an element whose content is text (no element children); true also when the text
+  // already was `text`.
+  bool set_text_by_id(std::string_view id, std::string_view text);
+  // Sets an attribute of the body; false without one.
+  bool set_body_attribute(std::string_view name, std::string_view value);
+
+  // ---- view mutations ----
+  // Opens a mutation batch and hands out the document's sink (null without a DOM); a second
+  // call while it is open returns the same sink, and the first end settles everything.
+  ViewSink* begin_view_mutations();
+  // Closes the batch and settles what it recorded at once.
+  void end_view_mutations();
+
   // ---- named widgets ----
   // Registers the paint function for elements whose "data-qvx-paint" is `name`; an empty function
   // removes it, an empty name is ignored.
