@@ -70,6 +70,20 @@ class Document {
     int32_t x = 0, y = 0, w = 0, h = 0;
   };
 
+  // The framework's open menus, popovers and select menus, carried across a reload of the page.
+  // Holds only texts, so it outlives the DOM it was taken from.
+  struct TransientState {
+    struct Layer {
+      std::string id;              // the layer element's id, never empty
+      std::string style;           // its "style" when captured
+      std::string base_style;      // its "data-plx-base-style"
+      std::string trigger_target;  // "#" + id, as its trigger's "data-plx-target" names it
+      bool popover = false;        // class "plx-popover"
+      bool menu = false;           // a top-level "plx-menu" or a "qvx-select__menu"
+    };
+    std::vector<Layer> layers;  // document order
+  };
+
   using ResourceLoader = std::function<std::string(std::string_view url)>;
   using CustomPaint = std::function<void(Painter&, Rect const&)>;
 
@@ -166,10 +180,24 @@ class Document {
   // Closes the batch and settles what it recorded at once.
   void end_view_mutations();
 
+  // ---- transient state ----
+  // The open layers (not hidden, with an id) of the current page.
+  TransientState capture_transient_state() const;
+  // Opens again the captured layers that the current page has, as the same kind, by id, marks
+  // their triggers expanded and re-syncs an open colour picker. Harmless when repeated.
+  void restore_transient_state(TransientState const& state);
+
   // ---- named widgets ----
+  // Sets the value of the first element whose "data-qvx-name" is `name`: a colour field takes a
+  // colour text, a combo, slider, fader or knob a number (surrounding white space allowed; the
+  // value is clamped and stepped as a drag would), any other widget its "value" attribute (and
+  // the live text of a text control). No widget change is queued. False when nothing applied.
+  bool set_widget_value(std::string_view name, std::string_view value);
   // Registers the paint function for elements whose "data-qvx-paint" is `name`; an empty function
   // removes it, an empty name is ignored.
   void set_custom_paint(std::string_view name, CustomPaint paint);
+  // Queues a repaint of every block whose "data-qvx-paint" is `name`; false when none carries it.
+  bool request_custom_repaint(std::string_view name);
   // The scroll offset and visible extent of the first block whose "data-qvx-name" is `name` (an
   // empty name matches a block without one); horizontally the offset is 0 and the extent the
   // width. All zero with found false when none matches.
