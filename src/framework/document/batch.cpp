@@ -58,6 +58,43 @@ void restore_insert_hook(DocumentImpl& doc) {
   doc.saved_insert_hook = nullptr;
 }
 
+// ---- folding the records ----
+
+// Sorted, with every root that lies inside an earlier one dropped. The list is in pre-order, so
+// an ancestor sorts before its descendants and only the last kept root can contain the next.
+std::vector<int32_t> fold_structure_roots(BlockList const& blocks, std::vector<int32_t> roots) {
+  std::sort(roots.begin(), roots.end());
+  std::vector<int32_t> kept;
+  for (int32_t r : roots)
+    if (kept.empty() || !is_descendant_of_or_self(blocks, r, kept.back())) kept.push_back(r);
+  return kept;
+}
+
+// Sorted by block, each op folded into the root that equals or contains its block (-1 only into
+// -1); a folded op's rectangle is not kept: the root's area covers it.
+std::vector<AttrSettleOp> merge_attr_settle_ops(BlockList const& blocks, std::vector<AttrSettleOp> ops) {
+  std::stable_sort(ops.begin(), ops.end(),
+                   [](AttrSettleOp const& a, AttrSettleOp const& b) { return a.block < b.block; });
+  std::vector<AttrSettleOp> roots;
+  for (AttrSettleOp const& op : ops) {
+    // Kept roots are disjoint subtrees in ascending order, so only the last can contain the op.
+    AttrSettleOp* into = nullptr;
+    if (!roots.empty()) {
+      AttrSettleOp& last = roots.back();
+      bool same = last.block == op.block;
+      bool contains = last.block >= 0 && op.block >= 0 && is_descendant_of_or_self(blocks, op.block, last.block);
+      if (same || contains) into = &last;
+    }
+    if (!into) {
+      roots.push_back(op);
+      continue;
+    }
+    into->rematch |= op.rematch;
+    into->layout |= op.layout;
+  }
+  return roots;
+}
+
 namespace {
 
 // After a structural or global settle no block index of before is valid.
@@ -82,16 +119,6 @@ void settle_global(DocumentImpl& doc) {
 
 // ---------------------------------------------------------------------------------------------
 // 3. The structural path: the topmost changed subtrees, then one rebuild.
-
-// Sorted, with every root that lies inside an earlier one dropped. The list is in pre-order, so
-// an ancestor sorts before its descendants and only the last kept root can contain the next.
-std::vector<int32_t> fold_roots(BlockList const& blocks, std::vector<int32_t> roots) {
-  std::sort(roots.begin(), roots.end());
-  std::vector<int32_t> kept;
-  for (int32_t r : roots)
-    if (kept.empty() || !is_descendant_of_or_self(blocks, r, kept.back())) kept.push_back(r);
-  return kept;
-}
 
 bool inside_any(BlockList const& blocks, std::vector<int32_t> const& roots, int32_t block) {
   // `roots` is sorted: only the last root at or before `block` can contain it.
@@ -123,7 +150,7 @@ std::vector<std::pair<int32_t, bool>> ops_outside(BlockList const& blocks, std::
 void settle_scoped(DocumentImpl& doc) {
   TraceSpan span("settle.scoped");
   auto t0 = Clock::now();
-  std::vector<int32_t> roots = fold_roots(doc.blocks, std::exchange(doc.scoped_roots, {}));
+  std::vector<int32_t> roots = fold_structure_roots(doc.blocks, std::exchange(doc.scoped_roots, {}));
   std::vector<AttrSettleOp> ops = std::exchange(doc.attr_settle_ops, {});
   Rect old_area = document_visual_rect(doc);
   auto t1 = Clock::now();
@@ -142,36 +169,11 @@ void settle_scoped(DocumentImpl& doc) {
 // ---------------------------------------------------------------------------------------------
 // 4. The attribute-only path.
 
-// Sorted by block, each op folded into the root that equals or contains its block (-1 only into
-// -1); a folded op's rectangle is not kept: the root's area covers it.
-std::vector<AttrSettleOp> merge_ops(BlockList const& blocks, std::vector<AttrSettleOp> ops) {
-  std::stable_sort(ops.begin(), ops.end(),
-                   [](AttrSettleOp const& a, AttrSettleOp const& b) { return a.block < b.block; });
-  std::vector<AttrSettleOp> roots;
-  for (AttrSettleOp const& op : ops) {
-    // Kept roots are disjoint subtrees in ascending order, so only the last can contain the op.
-    AttrSettleOp* into = nullptr;
-    if (!roots.empty()) {
-      AttrSettleOp& last = roots.back();
-      bool same = last.block == op.block;
-      bool contains = last.block >= 0 && op.block >= 0 && is_descendant_of_or_self(blocks, op.block, last.block);
-      if (same || contains) into = &last;
-    }
-    if (!into) {
-      roots.push_back(op);
-      continue;
-    }
-    into->rematch |= op.rematch;
-    into->layout |= op.layout;
-  }
-  return roots;
-}
-
 void settle_attributes(DocumentImpl& doc) {
   TraceSpan span("settle.attr");
   auto start = Clock::now();
   std::vector<AttrSettleOp> ops = std::exchange(doc.attr_settle_ops, {});
-  std::vector<AttrSettleOp> roots = merge_ops(doc.blocks, ops);
+  std::vector<AttrSettleOp> roots = merge_attr_settle_ops(doc.blocks, ops);
   for (AttrSettleOp const& r : roots)
     if (r.rematch) rematch_stylesheet_matches_for_subtree(doc, r.block);
   if (doc.resolver) doc.resolver->clear_cache();

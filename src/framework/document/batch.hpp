@@ -17,6 +17,9 @@
 // not open is ended under QUORVEX_ATTR_CHECK. UI thread only.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "framework/document/document_impl.hpp"
 
 namespace quorvex::detail {
@@ -27,5 +30,12 @@ void settle_view_batch(DocumentImpl& doc);
 void park_insert_hook(DocumentImpl& doc);
 // Gives the DOM its node-insert hook back and empties `saved_insert_hook`.
 void restore_insert_hook(DocumentImpl& doc);
+
+// The structure roots sorted, each root inside an earlier kept one dropped: the topmost changed
+// subtrees in ascending order.
+std::vector<int32_t> fold_structure_roots(BlockList const& blocks, std::vector<int32_t> roots);
+// The ops sorted by block, each folded into the kept root that equals or contains its block (ops
+// of block -1 only into -1), rematch and layout ORed; a folded op's rectangle is dropped.
+std::vector<AttrSettleOp> merge_attr_settle_ops(BlockList const& blocks, std::vector<AttrSettleOp> ops);
 
 }  // namespace quorvex::detail
