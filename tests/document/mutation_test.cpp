@@ -225,6 +225,23 @@ TEST(AttributeMutation, AClassThatRevealsAHiddenChildRebuildsTheBlocks) {
   ASSERT_TRUE(doc.remove_attribute_by_id("a", "class"));
 }
 
+// Elements that never get a block of their own (options, inline elements flattened into their
+// parent's text) are not hidden ones: they reveal nothing, so no rebuild follows.
+TEST(AttributeMutation, ElementsWithoutBlocksByDesignRevealNothing) {
+  Document doc;
+  doc.set_html(
+      "<style>.k{display:none}</style><div id=a><p>some <b>bold</b></p>"
+      "<select><option>1</option></select><em class=k>hidden</em></div>");
+  int32_t a = block_of(doc, "a");
+  EXPECT_FALSE(selector_mutation_reveals_hidden_subtree(doc.impl(), a));
+  EXPECT_FALSE(selector_mutation_reveals_hidden_subtree(doc.impl(), -1));
+  element_by_id(doc, "a")->first_element_child()->next_element_sibling()->next_element_sibling()->set_attribute("class",
+                                                                                                                "");
+  ASSERT_TRUE(rematch_stylesheet_matches_for_subtree(doc.impl(), a));
+  doc.impl().resolver->clear_cache();
+  EXPECT_TRUE(selector_mutation_reveals_hidden_subtree(doc.impl(), a));
+}
+
 TEST(AttributeMutation, AGeneratedContentChangeRebuildsTheBlocks) {
   Document doc;
   doc.set_html("<style>.on::after{content:'!'}</style><div id=a>t</div>");

@@ -12,6 +12,7 @@
 
 #include "css/css.hpp"
 #include "framework/document/blocks.hpp"
+#include "framework/document/collect.hpp"
 #include "framework/document/control_values.hpp"
 #include "framework/document/document_view_sink.hpp"
 #include "framework/document/dom_access.hpp"
@@ -366,11 +367,20 @@ namespace {
 
 bool displayed(ResolvedStyle const& style) { return style.computed.display != ComputedStyle::Display::None; }
 
+// A child that collection left out because it was hidden. Not one that never gets a block (a
+// skipped tag such as "option"), nor an inline element flattened into its parent's text: that
+// one keeps a style slot. Either would otherwise look revealed on every check and cost a rebuild.
+bool left_out_hidden(DocumentImpl const& doc, dom::Node const* node) {
+  if (!is_hidden_html_child(doc, node)) return false;
+  dom::Element const* e = node->as_element();
+  return !is_skipped_tag(tag_view(e)) && doc.style_store.lookup(e).is_none();
+}
+
 bool body_reveals_child(DocumentImpl& doc) {
   dom::Element* body = doc.dom ? doc.dom->body() : nullptr;
   if (!doc.resolver || !body) return false;
   for (dom::Node* child = body->first_child(); child; child = child->next_sibling())
-    if (is_hidden_html_child(doc, child) && displayed(doc.resolver->resolve(child->as_element(), doc.root_style)))
+    if (left_out_hidden(doc, child) && displayed(doc.resolver->resolve(child->as_element(), doc.root_style)))
       return true;
   return false;
 }
@@ -386,7 +396,7 @@ bool selector_mutation_reveals_hidden_subtree(DocumentImpl& doc, int32_t block) 
     if (!e) continue;
     std::optional<ResolvedStyle> inherited;  // built for the first hidden child only
     for (dom::Node* child = e->first_child(); child; child = child->next_sibling()) {
-      if (!is_hidden_html_child(doc, child)) continue;
+      if (!left_out_hidden(doc, child)) continue;
       if (!inherited) inherited = stored_style_of(doc, doc.blocks[size_t(j)]);
       if (!displayed(doc.resolver->resolve(child->as_element(), *inherited))) continue;
       if (std::getenv("QUORVEX_MENU_TRACE")) {
