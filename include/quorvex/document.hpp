@@ -203,6 +203,10 @@ class Document {
   // width. All zero with found false when none matches.
   View::ScrollGeometry virtual_scroll_geometry(std::string_view name, bool horizontal) const;
 
+  // ---- queries ----
+  // The focused block is a text control (disabled ones included, unlike text_input_active).
+  bool text_editing_active() const;
+
   // ---- animations ----
   // Whether a keyframe animation of some block still needs frames.
   bool has_active_animations() const;

@@ -47,6 +47,25 @@ TEST(Animations, AnInfiniteAnimationKeepsRunning) {
   EXPECT_TRUE(doc.has_active_animations());
 }
 
+// ---- text editing ----
+
+TEST(TextEditing, ActiveOnlyWhileATextControlHasTheFocus) {
+  Document doc;
+  EXPECT_FALSE(doc.text_editing_active());
+  doc.set_html("<input id=t type=text><button id=b>x</button><textarea id=a></textarea>");
+  EXPECT_FALSE(doc.text_editing_active());
+  struct Case {
+    char const* id;
+    bool active;
+  } const cases[] = {{"t", true}, {"b", false}, {"a", true}};
+  for (Case const& c : cases) {
+    doc.impl().focused_block = block_of(doc, c.id);
+    EXPECT_EQ(doc.text_editing_active(), c.active) << c.id;
+  }
+  doc.impl().focused_block = int32_t(doc.impl().blocks.size());  // stale index
+  EXPECT_FALSE(doc.text_editing_active());
+}
+
 // ---- immediate-mode view ----
 
 TEST(ImmView, NothingRunsWithoutAView) {

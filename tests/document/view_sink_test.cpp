@@ -335,6 +335,19 @@ TEST(MutationBatch, AStructuralSettleDropsHoverAndKeepsARootRefreshPending) {
   EXPECT_GE(block_of(doc, "qvx-1"), 0);
 }
 
+TEST(MutationBatch, TheLayoutPassSettlesAnOpenBatchAndLeavesItOpen) {
+  Document doc;
+  doc.set_html("<style>.on p{color:#ff0000}</style><div id=a><p id=p>x</p></div>");
+  doc.begin_view_mutations();
+  ASSERT_TRUE(doc.set_attribute_by_id("a", "class", "on"));
+  doc.layout(800, 600);
+  EXPECT_TRUE(doc.impl().batch_active);
+  EXPECT_TRUE(doc.impl().attr_settle_ops.empty());
+  EXPECT_EQ(colour_of(doc, "p"), 0xff0000ffu);
+  doc.end_view_mutations();
+  EXPECT_FALSE(doc.impl().batch_active);
+}
+
 TEST(MutationBatch, ALoadDuringAnOpenBatchLeavesNoStaleRecords) {
   Document doc;
   doc.set_html("<div id=qvx-root></div><div id=a>x</div>");

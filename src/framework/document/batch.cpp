@@ -16,6 +16,7 @@
 #include "framework/document/dock_structure.hpp"
 #include "framework/document/document_view_sink.hpp"
 #include "framework/document/geometry.hpp"
+#include "framework/document/lookups.hpp"
 #include "framework/document/mutation.hpp"
 #include "framework/document/rebuild.hpp"
 #include "framework/document/restyle.hpp"
@@ -216,6 +217,7 @@ ViewSink* Document::begin_view_mutations() {
   detail::DocumentImpl& doc = *impl_;
   if (!doc.dom) return nullptr;
   doc.view_mutations_seen = true;
+  detail::debug_validate_attr_lists(doc, "begin-view-mutations");
   if (!doc.view_sink) doc.view_sink.reset(new detail::DocumentViewSink(doc));
   if (doc.batch_active) return doc.view_sink.get();  // not nested: the first end settles all
   doc.batch_active = true;
@@ -238,6 +240,7 @@ void Document::end_view_mutations() {
   doc.batch_active = false;
   detail::restore_insert_hook(doc);
   detail::settle_view_batch(doc);
+  detail::debug_validate_attr_lists(doc, "end-view-mutations");
 }
 
 }  // namespace quorvex

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "framework/document/geometry.hpp"
+#include "framework/document/lookups.hpp"
 #include "framework/document/mutation.hpp"
 #include "framework/document/rebuild.hpp"
 #include "framework/document/restyle.hpp"
@@ -31,6 +32,7 @@ void dock_structure_changed(DocumentImpl& doc) {
                  skip_rematch ? "  (rematch skipped: bootstrap)" : "");
     std::fflush(stderr);
   }
+  debug_validate_attr_lists(doc, "dock-structure-changed");
   doc.hovered_block = doc.active_block = -1;
   doc.hover_chain.clear();
   doc.active_chain.clear();

@@ -1,20 +1,26 @@
-// Document queries that reach into other areas: the body's attributes, running
+// Document queries that reach into other areas: the body's attributes, text editing, running
 // animations and the animation clock, and the immediate-mode view the document hosts.
 #include <chrono>
 
 #include "framework/document/document_impl.hpp"
 #include "framework/document/imm_runtime.hpp"
+#include "framework/document/lookups.hpp"
 #include "framework/document/mutation.hpp"
 #include "framework/document/rebuild.hpp"
 #include "framework/style/keyframes.hpp"
 
 namespace quorvex {
 
-// ---- body ----
+// ---- body and text editing ----
 
 bool Document::set_body_attribute(std::string_view name, std::string_view value) {
   dom::Element* body = impl_->dom ? impl_->dom->body() : nullptr;
   return body && detail::set_attribute_on_element(*impl_, body, name, value);
+}
+
+bool Document::text_editing_active() const {
+  Block* block = nullptr;
+  return detail::focused_text_control(*impl_, block);
 }
 
 // ---- animations ----
