@@ -16,12 +16,13 @@
 #include <vector>
 
 #include "quorvex/event.hpp"
+#include "quorvex/scroll_geometry.hpp"
 #include "quorvex/types.hpp"
-#include "quorvex/view.hpp"
 
 namespace quorvex {
 
 class Painter;
+class ViewSink;
 
 namespace detail {
 struct DocumentImpl;
@@ -201,7 +202,7 @@ class Document {
   // The scroll offset and visible extent of the first block whose "data-qvx-name" is `name` (an
   // empty name matches a block without one); horizontally the offset is 0 and the extent the
   // width. All zero with found false when none matches.
-  View::ScrollGeometry virtual_scroll_geometry(std::string_view name, bool horizontal) const;
+  ScrollGeometry virtual_scroll_geometry(std::string_view name, bool horizontal) const;
 
   // ---- queries ----
   // The focused block is a text control (disabled ones included, unlike text_input_active).

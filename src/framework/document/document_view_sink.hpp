@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "framework/document/document_impl.hpp"
-#include "quorvex/view.hpp"
+#include "quorvex/widget_node.hpp"
 
 namespace quorvex::detail {
 

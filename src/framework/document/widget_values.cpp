@@ -116,7 +116,7 @@ void Document::set_custom_paint(std::string_view name, CustomPaint paint) {
 
 // ---- scroll geometry ----
 
-View::ScrollGeometry Document::virtual_scroll_geometry(std::string_view name, bool horizontal) const {
+ScrollGeometry Document::virtual_scroll_geometry(std::string_view name, bool horizontal) const {
   for (Block const& b : impl_->blocks) {
     std::string const* widget = detail::block_attr_value(b, "data-qvx-name");
     if (widget ? *widget != name : !name.empty()) continue;
