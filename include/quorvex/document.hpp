@@ -16,15 +16,19 @@
 #include <vector>
 
 #include "quorvex/event.hpp"
+#include "quorvex/scroll_geometry.hpp"
 #include "quorvex/types.hpp"
 
 namespace quorvex {
 
 class Painter;
+class ViewSink;
 
 namespace detail {
 struct DocumentImpl;
 }
+
+class Painter;
 
 // Built-in document behaviours.
 enum class DocumentScript : int32_t { UiControls = 0 };
@@ -67,7 +71,22 @@ class Document {
     int32_t x = 0, y = 0, w = 0, h = 0;
   };
 
+  // The framework's open menus, popovers and select menus, carried across a reload of the page.
+  // Holds only texts, so it outlives the DOM it was taken from.
+  struct TransientState {
+    struct Layer {
+      std::string id;              // the layer element's id, never empty
+      std::string style;           // its "style" when captured
+      std::string base_style;      // its "data-plx-base-style"
+      std::string trigger_target;  // "#" + id, as its trigger's "data-plx-target" names it
+      bool popover = false;        // class "plx-popover"
+      bool menu = false;           // a top-level "plx-menu" or a "qvx-select__menu"
+    };
+    std::vector<Layer> layers;  // document order
+  };
+
   using ResourceLoader = std::function<std::string(std::string_view url)>;
+  using CustomPaint = std::function<void(Painter&, Rect const&)>;
 
   Document();
   ~Document();
@@ -134,7 +153,6 @@ class Document {
   // order); callable any number of times. It advances keyframe animations on screen and
   // registers @font-face faces once; it changes no layout.
   void draw(Painter& painter);
-  bool has_active_animations() const;
   // Through the resource loader: false when it answers nothing.
   bool load_resource(std::string_view path, std::string& bytes);
 
@@ -145,6 +163,69 @@ class Document {
 
   // The process-unique id of this document (never 0).
   uint32_t id() const;
+
+  // ---- mutation ----
+  // Attribute and text changes of the element with this id, settled with the least work the
+  // stylesheets' selectors allow (or recorded in the open view batch). False without a DOM, for
+  // an unknown id and for a change that changes nothing.
+  bool set_attribute_by_id(std::string_view id, std::string_view name, std::string_view value);
+  bool remove_attribute_by_id(std::string_view id, std::string_view name);
+  // Only for an element whose content is text (no element children); true also when the text
+  // already was `text`.
+  bool set_text_by_id(std::string_view id, std::string_view text);
+  // Sets an attribute of the body; false without one.
+  bool set_body_attribute(std::string_view name, std::string_view value);
+
+  // ---- view mutations ----
+  // Opens a mutation batch and hands out the document's sink (null without a DOM); a second
+  // call while it is open returns the same sink, and the first end settles everything.
+  ViewSink* begin_view_mutations();
+  // Closes the batch and settles what it recorded at once.
+  void end_view_mutations();
+
+  // ---- transient state ----
+  // The open layers (not hidden, with an id) of the current page.
+  TransientState capture_transient_state() const;
+  // Opens again the captured layers that the current page has, as the same kind, by id, marks
+  // their triggers expanded and re-syncs an open colour picker. Harmless when repeated.
+  void restore_transient_state(TransientState const& state);
+
+  // ---- named widgets ----
+  // Sets the value of the first element whose "data-qvx-name" is `name`: a colour field takes a
+  // colour text, a combo, slider, fader or knob a number (surrounding white space allowed; the
+  // value is clamped and stepped as a drag would), any other widget its "value" attribute (and
+  // the live text of a text control). No widget change is queued. False when nothing applied.
+  bool set_widget_value(std::string_view name, std::string_view value);
+  // Registers the paint function for elements whose "data-qvx-paint" is `name`; an empty function
+  // removes it, an empty name is ignored.
+  void set_custom_paint(std::string_view name, CustomPaint paint);
+  // Queues a repaint of every block whose "data-qvx-paint" is `name`; false when none carries it.
+  bool request_custom_repaint(std::string_view name);
+  // The scroll offset and visible extent of the first block whose "data-qvx-name" is `name` (an
+  // empty name matches a block without one); horizontally the offset is 0 and the extent the
+  // width. All zero with found false when none matches.
+  ScrollGeometry virtual_scroll_geometry(std::string_view name, bool horizontal) const;
+
+  // ---- queries ----
+  // The focused block is a text control (disabled ones included, unlike text_input_active).
+  bool text_editing_active() const;
+
+  // ---- animations ----
+  // Whether a keyframe animation of some block still needs frames.
+  bool has_active_animations() const;
+  // Moves the animation clock as if every animation had run for `seconds` (0 or more).
+  void set_animation_time_for_testing(double seconds);
+
+  // ---- immediate-mode view ----
+  // Hosts an immediate-mode view function that builds elements under the body; a document
+  // without a DOM loads an empty page first.
+  void set_imm_view(std::function<void()> view);
+  bool imm_dirty() const;
+  void invalidate_imm();
+  // Runs the view function when it is dirty, then rebuilds the block list.
+  void tick_imm();
+  // Runs the click handler the view registered for this element id; false when none.
+  bool invoke_imm_click(std::string_view id);
 
   // The implementation record, for the library's own subsystems.
   detail::DocumentImpl& impl() { return *impl_; }

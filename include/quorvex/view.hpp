@@ -31,73 +31,13 @@
 #include <string_view>
 #include <vector>
 
+#include "quorvex/scroll_geometry.hpp"
 #include "quorvex/trackable.hpp"
 #include "quorvex/types.hpp"
 #include "quorvex/view_sink.hpp"
+#include "quorvex/widget_node.hpp"
 
 namespace quorvex {
-
-enum class WidgetKind : int32_t {
-  Root = 0,
-  Container = 1,
-  Text = 2,
-  RawHtml = 3,
-  Heading = 4,
-  Panel = 5,
-  Button = 6,
-  Checkbox = 7,
-  Slider = 8,
-  Knob = 9,
-  TextInput = 10,
-  TextArea = 11,
-  Dropdown = 12,
-  ButtonGroup = 13,
-  VirtualList = 14,
-  Card = 15,
-};
-
-using StableId = uint64_t;
-
-// The root's identity: the FNV-1a 64 offset basis.
-inline constexpr StableId kRootStableId = 0xcbf29ce484222325ull;
-
-struct WidgetAttribute {
-  std::string name;
-  std::string value;
-  friend bool operator==(WidgetAttribute const&, WidgetAttribute const&) = default;
-};
-
-// One node of a View's widget tree. Children are held by value; the tree is move-only, and
-// destroying it does not recurse on its depth.
-struct WidgetNode {
-  StableId id = 0;
-  WidgetKind kind = WidgetKind::Root;
-  std::string tag;         // element tag; "#root", "#text" or "#html" for the special kinds
-  std::string name;        // widget name; written only through View::set_widget_name
-  std::string element_id;  // "qvx-%016llx" of the id; "qvx-root" for the root
-  char const* source_file = "";
-  uint32_t source_line = 0;
-  std::string text;                    // text of a Text node, markup of a RawHtml node, else the element's text
-  std::vector<WidgetAttribute> attrs;  // insertion order, each name once
-  std::vector<WidgetNode> children;
-  uint64_t cursor = 0;                    // next child slot to visit in the current pass
-  std::vector<WidgetAttribute> snapshot;  // attrs before the first change of the current pass
-  bool diff_pending = false;
-  bool style_set = false;  // "style" written during the current visit
-  // The View's rename count at which this node's id was last known to agree with the widget
-  // names of its earlier siblings; while no widget was renamed since, a rebuild can reuse the
-  // node without searching its siblings.
-  uint64_t names_checked = 0;
-
-  WidgetNode() = default;
-  WidgetNode(WidgetNode&&) noexcept = default;
-  WidgetNode& operator=(WidgetNode&&) noexcept = default;
-  WidgetNode(WidgetNode const&) = delete;
-  WidgetNode& operator=(WidgetNode const&) = delete;
-  ~WidgetNode();
-
-  WidgetAttribute const* find_attr(std::string_view attr_name) const;
-};
 
 class View;
 class WidgetRef;
@@ -197,6 +137,8 @@ class View {
   // Lends a sink to a change made outside a pass: called with the step, it decides whether and
   // with which sink the step runs.
   using MutationDispatch = std::function<void(MutationStep const&)>;
+  // The scroll state of a named scrolling widget in the live document, as virtual lists read it.
+  using ScrollGeometry = quorvex::ScrollGeometry;
 
   explicit View(ViewTheme theme = ViewTheme::Pellax);
   ~View();

@@ -20,6 +20,17 @@ using detail::find_dom_element_by_id;
 
 constexpr Color kClear{30, 30, 46, 255};
 
+// ---- reloads ----------------------------------------------------------------------------------
+
+TEST(AppReload, AnOpenMenuStaysOpenAcrossALoad) {
+  App app(app_test_config());
+  app.load_html("<button data-plx-target='#m'>menu</button><div id=m class=plx-menu>items</div>");
+  app.load_html("<button id=t data-plx-target='#m'>menu</button><div id=m class=plx-menu hidden>items</div>");
+  Document& doc = app.document();
+  EXPECT_FALSE(doc.impl().dom->body()->first_element_child()->next_element_sibling()->has_attribute("hidden"));
+  EXPECT_EQ(doc.impl().dom->body()->first_element_child()->get_attribute("aria-expanded"), "true");
+}
+
 // ---- what is shown ---------------------------------------------------------------------------
 
 TEST(AppShows, TheClearColourFillsTheWindow) {

@@ -68,14 +68,6 @@ class Collector {
 bool is_grid(Display d) { return d == Display::Grid || d == Display::InlineGrid; }
 bool lays_out_items(Display d) { return is_flex_container_display(d) || is_grid(d); }
 
-bool is_skipped_tag(std::string_view tag) {
-  static constexpr std::array<std::string_view, 9> kSkipped = {"head",  "script", "style",  "meta",    "link",
-                                                               "title", "svg",    "option", "optgroup"};
-  for (std::string_view s : kSkipped)
-    if (s == tag) return true;
-  return false;
-}
-
 void close_run(InlineWalk& walk) { walk = {}; }
 
 // The run of the container, with an owed space appended first.
@@ -305,6 +297,14 @@ void collect_blocks(DocumentImpl& doc, dom::Node* node, ResolvedStyle const& par
   // Blocks are large: growing the list by moving them would cost more than the collection.
   if (doc.dom) doc.blocks.reserve(doc.blocks.size() + doc.dom->node_count());
   Collector(doc).run(node, parent_style, parent_index);
+}
+
+bool is_skipped_tag(std::string_view tag) {
+  static constexpr std::array<std::string_view, 9> kSkipped = {"head",  "script", "style",  "meta",    "link",
+                                                               "title", "svg",    "option", "optgroup"};
+  for (std::string_view s : kSkipped)
+    if (s == tag) return true;
+  return false;
 }
 
 }  // namespace quorvex::detail

@@ -28,4 +28,8 @@ struct InlineWalk {
 // Nothing without a resolver.
 void collect_blocks(DocumentImpl& doc, dom::Node* node, ResolvedStyle const& parent_style, int32_t parent_index);
 
+// Elements that never get a block, nor do their descendants ("head", "script", "style", "svg",
+// "option", ...).
+bool is_skipped_tag(std::string_view tag);
+
 }  // namespace quorvex::detail

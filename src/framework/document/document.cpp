@@ -5,6 +5,7 @@
 #include "css/css.hpp"
 #include "framework/document/blocks.hpp"
 #include "framework/document/document_impl.hpp"
+#include "framework/document/document_view_sink.hpp"
 #include "framework/document/imm_runtime.hpp"
 #include "framework/document/load.hpp"
 #include "framework/document/weak_handles.hpp"
@@ -26,6 +27,8 @@ uint32_t next_document_id() {
 }
 
 void ImmRuntimeDeleter::operator()(ImmRuntime* runtime) const { delete runtime; }
+
+void DocumentViewSinkDeleter::operator()(DocumentViewSink* sink) const { delete sink; }
 
 DocumentImpl::DocumentImpl() : document_id(next_document_id()) {}
 

@@ -17,6 +17,13 @@
 //                         clipping (hit_test.hpp: the block under a point; scrollbars.hpp)
 //   hover.hpp             hover and active chains, focusable ancestors, the chain summary
 //   lookups.hpp           shared small lookups and the attribute-list check
+//   selector_deps.hpp     how far an attribute change reaches through the selectors
+//   mutation.hpp          attribute and text changes, settled at once or recorded in a batch
+//   document_view_sink.hpp the sink a View's rebuild emits into
+//   batch.hpp             view mutation batches and their settling (dock_structure.hpp: the
+//                         whole-document refresh)
+//   control_values.hpp, colorfield.hpp, live_controls.hpp  what the framework controls write
+//   queries.cpp, widget_values.cpp, transient_state.cpp    the Document operations over them
 //
 // Ownership: a Document owns one DocumentImpl; the record owns the DOM, the style store, the
 // block list and all interaction state. Members owned by later subsystems (input dispatch,
@@ -201,6 +208,11 @@ struct ImmRuntimeDeleter {
   void operator()(ImmRuntime* runtime) const;
 };
 
+class DocumentViewSink;
+struct DocumentViewSinkDeleter {
+  void operator()(DocumentViewSink* sink) const;
+};
+
 // One batched attribute change of an open mutation batch.
 struct AttrSettleOp {
   int32_t block = -1;  // dirty root; -1 = the whole document
@@ -259,7 +271,7 @@ struct DocumentImpl {
   std::unordered_map<std::string, Document::DockPlacement> dock_overrides;
   std::unordered_map<std::string, std::string> dock_active_tabs;
   std::string dock_trace_last;
-  std::unique_ptr<ViewSink> view_sink;
+  std::unique_ptr<DocumentViewSink, DocumentViewSinkDeleter> view_sink;
   bool batch_active = false, batch_global = false;
   std::vector<AttrSettleOp> attr_settle_ops;
   bool root_refresh_pending = false;
@@ -285,6 +297,8 @@ struct DocumentImpl {
   std::vector<AttachedSheet> stylesheets;
   SvgPathCache svg_path_cache;  // inline SVG outlines, warm across paints
   std::unordered_map<std::string, bool> attr_sibling_safe, attr_subject_only, attr_referenced;
+  // Beside those: whether a change of the attribute can restyle ancestors (it is tested in :has()).
+  std::unordered_map<std::string, bool> attr_reaches_ancestors;
   // Pseudo-class rules, rule fills, generated-content rules, font faces, keyframe sets and the
   // recorded media blocks of the attached sheets.
   SheetRules rules;

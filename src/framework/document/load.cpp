@@ -6,10 +6,13 @@
 #include <new>
 
 #include "css/css.hpp"
+#include "framework/document/batch.hpp"
 #include "framework/document/blocks.hpp"
 #include "framework/document/collect.hpp"
+#include "framework/document/document_view_sink.hpp"
 #include "framework/document/rebuild.hpp"
 #include "framework/document/scroll_state.hpp"
+#include "framework/document/selector_deps.hpp"
 #include "framework/document/stylesheets.hpp"
 #include "framework/document/weak_handles.hpp"
 #include "quorvex/theme.hpp"
@@ -62,9 +65,7 @@ void reset_interaction_state(DocumentImpl& doc) {
   invalidate_all_weak_slots(doc);
   doc.resolver.reset();
   forget_stylesheets(doc);
-  doc.attr_sibling_safe.clear();
-  doc.attr_subject_only.clear();
-  doc.attr_referenced.clear();
+  clear_selector_dependency_caches(doc);
   doc.svg_path_cache.clear();
   doc.text_values.clear();
   doc.text_selections.clear();
@@ -77,10 +78,12 @@ void reset_interaction_state(DocumentImpl& doc) {
   doc.hover_chain.clear();
   doc.active_chain.clear();
   doc.hovered_block = doc.active_block = doc.focused_block = -1;
-  // An open mutation batch stays open, but what it recorded names blocks of the old list.
+  // An open mutation batch stays open, but what it recorded names blocks of the old list, and
+  // the new page is settled already.
   doc.attr_settle_ops.clear();
   doc.scoped_roots.clear();
   doc.root_refresh_pending = false;
+  doc.batch_global = false;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -156,6 +159,8 @@ bool load_steps(DocumentImpl& doc, std::string_view html) {
   style_and_collect(doc);
   restore_scroll_state(doc, scroll);
   doc.animated_block_count = count_animated_blocks(doc.blocks);
+  // A batch left open across the load parks the new DOM's insert hook as it did the old one's.
+  if (doc.batch_active) park_insert_hook(doc);
   return true;
 }
 

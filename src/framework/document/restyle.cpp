@@ -48,9 +48,6 @@ int32_t subtree_end(BlockList const& blocks, int32_t block) {
 // ---------------------------------------------------------------------------------------------
 // 2. Parent styles.
 
-namespace {
-
-// The style a block's children inherit from: its stored records and custom properties.
 ResolvedStyle stored_style_of(DocumentImpl const& doc, Block const& block) {
   ResolvedStyle s;
   s.computed = doc.style_store.computed(block.element);
@@ -58,8 +55,6 @@ ResolvedStyle stored_style_of(DocumentImpl const& doc, Block const& block) {
   s.custom_properties = block.custom_properties;
   return s;
 }
-
-}  // namespace
 
 namespace {
 
@@ -313,12 +308,12 @@ bool hidden_child_displays(DocumentImpl& doc, dom::Element* child, ResolvedStyle
   return style.computed.display != CS::Display::None;
 }
 
-bool is_hidden_html_child(DocumentImpl const& doc, dom::Node* node) {
+}  // namespace
+
+bool is_hidden_html_child(DocumentImpl const& doc, dom::Node const* node) {
   dom::Element const* e = node->as_element();
   return e && e->is_html() && e->local_name() != "svg" && block_index_for_exact_element(doc, e) < 0;
 }
-
-}  // namespace
 
 bool pseudo_state_reveals_hidden_subtree(DocumentImpl& doc, int32_t block) {
   if (doc.rules.pseudo_rules.empty() || !valid_block_index(doc.blocks, block) || !doc.resolver) return false;

@@ -37,6 +37,8 @@ bool restyle_all_blocks(DocumentImpl& doc);
 // computed and animated styles, its custom properties, default animation, no other payloads),
 // else the document's root style.
 ResolvedStyle build_parent_style(DocumentImpl const& doc, int32_t block);
+// The style the block's children inherit from: its stored records and custom properties.
+ResolvedStyle stored_style_of(DocumentImpl const& doc, Block const& block);
 
 // True when a field that layout reads differs (box sizes and edges, insets, fonts and text
 // layout, display, position, float, flex and gaps); paint-only fields (colours, radii,
@@ -56,6 +58,8 @@ bool is_descendant_of_or_self(BlockList const& blocks, int32_t block, int32_t an
 int32_t subtree_end(BlockList const& blocks, int32_t block);
 
 // ---- matching and hidden content ----
+// An HTML element other than "svg" without a block: collection left it out (it was hidden).
+bool is_hidden_html_child(DocumentImpl const& doc, dom::Node const* node);
 // Re-runs the cascade's matching on the block's element (the body, or the document, for an
 // index outside the list or a block without element) and every HTML element below it (elements
 // of other namespaces are passed over, their descendants are not). False without a DOM or a

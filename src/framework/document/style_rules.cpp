@@ -5,6 +5,7 @@
 
 #include "framework/document/dom_access.hpp"
 #include "framework/style/css_readers.hpp"
+#include "framework/document/selector_deps.hpp"
 #include "framework/style/pseudo_rules.hpp"
 #include "framework/style/rule_fills.hpp"
 #include "framework/style/style_resolver.hpp"
@@ -138,21 +139,7 @@ void apply_inline_grid_tracks(dom::Element const* element, GridTrackHints& track
 // ---- compounds over DOM elements ----
 
 bool element_matches_compound(dom::Element const* element, CompoundSelector const& compound) {
-  if (!element) return false;
-  for (SimpleSelector const& s : compound.simple) {
-    bool holds = true;
-    switch (s.kind) {
-      case SimpleSelector::kTag: holds = tag_view(element) == s.name; break;
-      case SimpleSelector::kClass: holds = class_tokens_contain(element->get_attribute("class"), s.name); break;
-      case SimpleSelector::kId: holds = element->has_attribute("id") && element->get_attribute("id") == s.name; break;
-      case SimpleSelector::kAttribute:
-        holds = has_attr(element, s.name) && (!s.has_value || element->get_attribute(s.name) == s.value);
-        break;
-      default: break;
-    }
-    if (!holds) return false;
-  }
-  return true;
+  return compound_matches_ignoring_attr(element, compound, {});
 }
 
 }  // namespace quorvex::detail

@@ -8,6 +8,7 @@
 
 #include "css/css.hpp"
 #include "framework/document/dom_access.hpp"
+#include "framework/document/selector_deps.hpp"
 #include "framework/style/css_chars.hpp"
 #include "framework/style/sheet_rules.hpp"
 
@@ -34,18 +35,12 @@ bool fetch_resource(DocumentImpl const& doc, std::string_view url, std::string& 
 
 namespace {
 
-void clear_selector_caches(DocumentImpl& doc) {
-  doc.attr_sibling_safe.clear();
-  doc.attr_subject_only.clear();
-  doc.attr_referenced.clear();
-}
-
 // Attaches a parsed sheet to the cascade and runs the engine's scanners over it.
 void attach_and_scan(DocumentImpl& doc, std::shared_ptr<css::Stylesheet const> const& sheet, std::string_view css,
                      std::string_view base_url, bool scan_font_faces) {
   css::DocumentStyles* styles = css::DocumentStyles::of(*doc.dom);
   if (!styles || !styles->attach(sheet)) return;
-  clear_selector_caches(doc);
+  clear_selector_dependency_caches(doc);
   size_t fonts_before = doc.rules.font_face_rules.size();
   scan_attached_stylesheet(doc.rules, sheet, css, base_url);
   if (!scan_font_faces) {

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <array>
 
+#include "framework/document/blocks.hpp"
+
 namespace quorvex::detail {
 
 bool input_type_accepts_text(std::string_view type) {
@@ -50,6 +52,20 @@ void apply_placeholder(Block& block) {
   if (!block.text.empty() || block.placeholder.empty()) return;
   block.text = block.placeholder;
   block.showing_placeholder = true;
+}
+
+void set_live_text_value(DocumentImpl& doc, int32_t block, Block& b, std::string value) {
+  dom::Element const* element = element_for_block(doc, block);
+  if (element && doc.composition.element == element) doc.composition = {};
+  b.value = std::move(value);
+  b.showing_placeholder = false;
+  b.caret = b.selection_start = b.selection_end = b.value.size();
+  b.text = text_control_display_value(b, b.value);
+  apply_placeholder(b);
+  if (!element) return;
+  doc.text_values[element] = b.value;
+  doc.text_carets[element] = b.caret;
+  doc.text_selections[element] = {b.caret, b.caret};
 }
 
 void apply_user_textarea_size(DocumentImpl const& doc, dom::Element const* element, ResolvedStyle& style) {

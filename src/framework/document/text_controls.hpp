@@ -27,6 +27,12 @@ void fill_text_control_state(DocumentImpl const& doc, dom::Element const* elemen
 // The placeholder stands in for an empty text.
 void apply_placeholder(Block& block);
 
+// Replaces the live value of a text control, as values set by the program or by other controls
+// do: the block's value and displayed text (or placeholder), a collapsed caret at the end, and
+// the element's live value, caret and selection; a composition on the element is dropped. Writes
+// state only: no undo step, nothing dirty, no widget change.
+void set_live_text_value(DocumentImpl& doc, int32_t block, Block& b, std::string value);
+
 // The width and height the user gave a text area by dragging its handle, written over the
 // resolved style (positive values only).
 void apply_user_textarea_size(DocumentImpl const& doc, dom::Element const* element, ResolvedStyle& style);

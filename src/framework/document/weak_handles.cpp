@@ -6,6 +6,8 @@
 #include <iterator>
 #include <numeric>
 
+#include "framework/document/document_view_sink.hpp"
+
 namespace quorvex::detail {
 
 namespace {
@@ -151,6 +153,8 @@ void invalidate_dom_weak_slot(DocumentImpl& doc, dom::Node const* node) {
 void invalidate_dom_node_on_destroy(DocumentImpl& doc, dom::Node* node) {
   if (!node) return;
   invalidate_dom_weak_slot(doc, node);
+  if (doc.view_sink) doc.view_sink->forget_node(node);
+  if (dom::Element const* element = node->as_element()) doc.svg_path_cache.erase(element);
   if (dom::Element* e = node->as_element()) doc.style_store.release(e);
 }
 

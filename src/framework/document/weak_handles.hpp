@@ -2,7 +2,8 @@
 //
 // A DomHandle names (document id, slot, generation) in the document's weak-slot table. The DOM's
 // removed and destroyed hooks drop every record of the document that refers to the node
-// (weak slots, per-node text-control state, drag and press records) and, on destroy, release
+// (weak slots, per-node text-control state, drag and press records) and, on destroy, the view
+// sink's id entries and the cached SVG paths of the node, and release
 // the element's style slot; then they call the hooks that were installed before them.
 //
 // An element's slot index is kept in the node's document-model layer slot, so finding and
@@ -34,7 +35,8 @@ void install_dom_event_hooks(DocumentImpl& doc);
 
 // Drops the per-node state, the interaction records and the weak slot that refer to the node.
 void invalidate_dom_weak_slot(DocumentImpl& doc, dom::Node const* node);
-// invalidate_dom_weak_slot, then releases an element's style slot.
+// invalidate_dom_weak_slot, the sink's entries and SVG paths of the node, then releases an
+// element's style slot.
 void invalidate_dom_node_on_destroy(DocumentImpl& doc, dom::Node* node);
 // The same for the node and every descendant, in pre-order; null does nothing.
 void invalidate_dom_subtree_on_destroy(DocumentImpl& doc, dom::Node* node);

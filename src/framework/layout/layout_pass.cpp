@@ -8,6 +8,8 @@
 #include <cstdio>
 
 #include "framework/core/trace.hpp"
+#include "framework/document/batch.hpp"
+#include "framework/document/lookups.hpp"
 #include "framework/document/rebuild.hpp"
 #include "framework/document/vector_fields.hpp"
 #include "framework/layout/block_measure.hpp"
@@ -278,6 +280,11 @@ void layout_document(DocumentImpl& doc, int width, int height, Painter* painter)
 namespace quorvex {
 
 void Document::layout(int width, int height, Painter* painter) {
+  // Changes of an open view batch are settled first; the batch stays open.
+  if (impl_->batch_active) {
+    detail::settle_view_batch(*impl_);
+    detail::debug_validate_attr_lists(*impl_, "layout-entry");
+  }
   detail::layout_document(*impl_, width, height, painter);
 }
 

@@ -92,7 +92,10 @@ App::~App() {
 void App::load_html(std::string_view html) {
   detail::AppImpl& app = *impl_;
   app.document.clear_scripts();
+  // Open menus and popovers of the old page stay open in the new one, found by id.
+  Document::TransientState open_layers = app.document.capture_transient_state();
   app.document.set_html(html);
+  app.document.restore_transient_state(open_layers);
   app.paint_requested = true;
   app.animating = false;
   app.settle_frames = 3;

@@ -49,6 +49,10 @@ class SvgPathCache {
     if (entries_.size() > kMaxEntries) entries_.clear();
   }
   void clear() { entries_.clear(); }
+  // Forgets a destroyed node's outline (a later node may reuse its address).
+  void erase(dom::Element const* element) {
+    if (!entries_.empty()) entries_.erase(element);
+  }
   size_t size() const { return entries_.size(); }
 
  private:

@@ -1,0 +1,136 @@
+// Attribute mutation and view batches on a generated 10k-element page with the framework-size
+// stylesheet: N class changes (a class that descendant selectors test, so each needs a re-match)
+// made one by one against the same N made in one batch and settled once; 1k structural creates
+// through the document's sink, settled once; and, as the yardsticks a settle is measured
+// against, one restyle of every block and one whole-document refresh.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "framework/document/dock_structure.hpp"
+#include "framework/document/mutation.hpp"
+#include "framework/document/restyle.hpp"
+#include "quorvex/document.hpp"
+#include "quorvex/view.hpp"
+#include "synthetic_ui.hpp"
+
+namespace {
+
+using namespace quorvex;
+
+constexpr int kElements = 10000;
+
+// The page with a mount for view nodes, loaded with the framework sheet as the user sheet.
+Document& page() {
+  static Document doc = [] {
+    Document d;
+    d.impl().viewport_width = 1280;
+    d.impl().viewport_height = 800;
+    d.impl().user_css = detail::bench::synthetic_framework_sheet(90 * 1024);
+    std::string html = detail::bench::synthetic_ui_page(kElements);
+    html.insert(html.rfind("</body>"), "<div id=\"qvx-root\"></div>");
+    d.set_html(html);
+    return d;
+  }();
+  return doc;
+}
+
+// The elements below the body that carry a class, in document order, with their class texts.
+struct Target {
+  dom::Element* element;
+  std::string plain, open;
+};
+
+std::vector<Target> const& targets() {
+  static std::vector<Target> const list = [] {
+    std::vector<Target> out;
+    // Below the body: a change on the body itself restyles everything.
+    dom::Node* body = page().impl().dom->body();
+    for (dom::Node* n = body->first_child(); n; n = n->next_in_tree(body)) {
+      dom::Element* e = n->as_element();
+      if (!e || e->class_name().empty()) continue;
+      std::string cls(e->class_name());
+      out.push_back({e, cls, cls + " is-open"});
+    }
+    return out;
+  }();
+  return list;
+}
+
+// Toggles "is-open" on the first `count` targets (spread over the page), back and forth between
+// iterations so that every set is a change.
+void toggle(Document& doc, int64_t count, bool open) {
+  std::vector<Target> const& all = targets();
+  size_t stride = std::max<size_t>(1, all.size() / size_t(count));
+  for (int64_t i = 0; i < count; ++i) {
+    Target const& t = all[(size_t(i) * stride) % all.size()];
+    detail::set_attribute_on_element(doc.impl(), t.element, "class", open ? t.open : t.plain);
+  }
+}
+
+void BM_AttributeSetsUnbatched(benchmark::State& state) {
+  Document& doc = page();
+  bool open = true;
+  for (auto _ : state) {
+    toggle(doc, state.range(0), open);
+    open = !open;
+  }
+  state.counters["blocks"] = double(doc.impl().blocks.size());
+}
+
+void BM_AttributeSetsBatched(benchmark::State& state) {
+  Document& doc = page();
+  bool open = true;
+  for (auto _ : state) {
+    doc.begin_view_mutations();
+    toggle(doc, state.range(0), open);
+    doc.end_view_mutations();
+    open = !open;
+  }
+  state.counters["blocks"] = double(doc.impl().blocks.size());
+}
+
+// 1k elements created under the mount in one batch; removing them again is not timed.
+void BM_StructuralCreates(benchmark::State& state) {
+  Document& doc = page();
+  std::vector<WidgetNode> nodes(size_t(state.range(0)));
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    nodes[i].kind = WidgetKind::Panel;
+    nodes[i].tag = "div";
+    nodes[i].element_id = "qvx-" + std::to_string(i + 1);
+    nodes[i].attrs = {{"class", "fw-row"}};
+    nodes[i].text = "row";
+  }
+  for (auto _ : state) {
+    ViewSink* sink = doc.begin_view_mutations();
+    for (WidgetNode const& n : nodes) sink->create_element(n, nullptr, 0);
+    doc.end_view_mutations();
+    state.PauseTiming();
+    sink = doc.begin_view_mutations();
+    for (WidgetNode const& n : nodes) sink->remove(n);
+    doc.end_view_mutations();
+    state.ResumeTiming();
+  }
+}
+
+void BM_RestyleAllBlocks(benchmark::State& state) {
+  Document& doc = page();
+  for (auto _ : state) {
+    doc.impl().resolver->clear_cache();
+    benchmark::DoNotOptimize(detail::restyle_all_blocks(doc.impl()));
+  }
+}
+
+void BM_WholeDocumentRefresh(benchmark::State& state) {
+  Document& doc = page();
+  for (auto _ : state) detail::dock_structure_changed(doc.impl());
+}
+
+}  // namespace
+
+BENCHMARK(BM_AttributeSetsUnbatched)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AttributeSetsBatched)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StructuralCreates)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RestyleAllBlocks)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WholeDocumentRefresh)->Unit(benchmark::kMillisecond);

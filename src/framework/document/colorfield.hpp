@@ -1,0 +1,41 @@
+// The framework's colour field as the document writes it: one colour kept consistent across the
+// field's parts (chip, hex input, picker chip and input, saturation/value square with its cursor,
+// hue bar cursor), read back from them, and converted between HSV, RGB and the "#RRGGBB" text
+// that the DOM and change records carry. The pointer drags on the field belong to input dispatch.
+//
+// Every write goes through the attribute mutation path (mutation.hpp). UI thread only.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "framework/document/document_impl.hpp"
+
+namespace quorvex::detail {
+
+// Hue in degrees, saturation and value in 0..1.
+struct HsvColor {
+  double h = 0, s = 0, v = 0;
+};
+// Where a colour text does not parse.
+inline constexpr HsvColor kFallbackColorfieldHsv{210, 0.7, 0.85};
+
+Color hsv_to_color(HsvColor hsv);
+// Trimmed "#rgb", "#rgba", "#rrggbb", "#rrggbbaa" (the "#" may be left out) as "#RRGGBB" in
+// upper case, alpha dropped; empty when it does not parse.
+std::string normalize_hex_color(std::string_view text);
+HsvColor parse_color_hsv(std::string_view text, HsvColor fallback);
+
+// The element that carries the field's value and name: the element or its nearest ancestor whose
+// "data-qvx-widget" is "colorfield", else the nearest with a "data-qvx-name", else the element.
+dom::Element* colorfield_root(dom::Element* element);
+// The first colour text that parses of: the root's "data-value", the element's own, the chip's
+// "data-plx-color", the hex input's "value"; the fallback colour when none does.
+HsvColor current_plx_colorfield_hsv(dom::Element* element);
+// Writes the colour into the field's parts (found from `element` down); with `emit`, queues a
+// widget change on the root when its colour text changed. True when an attribute changed.
+bool sync_plx_colorfield(DocumentImpl& doc, dom::Element* element, HsvColor hsv, bool emit, bool live);
+// The same for a colour text; false without a change for text that does not parse.
+bool sync_plx_colorfield(DocumentImpl& doc, dom::Element* element, std::string_view text, bool emit, bool live);
+
+}  // namespace quorvex::detail

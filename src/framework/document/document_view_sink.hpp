@@ -1,0 +1,82 @@
+// The document's ViewSink: applies a View's widget-tree changes to the live DOM at once and keeps
+// maps from the View's element ids ("qvx-" + 16 hex digits, opaque here) to the DOM nodes it made.
+// It styles nothing and collects no blocks: structural changes only record where they happened
+// (record_structure_root), attribute and text changes go through the mutation path, and the open
+// mutation batch settles everything once (batch.hpp).
+//
+// Rules:
+//  - Nodes of the View's root ("parent" null) go under the element whose id is "qvx-root", looked
+//    up on every call. A create always appends (the View creates only last children).
+//  - A lookup that misses makes the operation a silent no-op; nothing is reported.
+//  - The maps point into the DOM without owning: the DOM's destroy hook tells the sink of every
+//    destroyed node (forget_node), so no entry outlives its node, whoever destroyed it.
+//  - Destroying the sink or reset_mappings frees the maps only, never DOM nodes.
+//  - No walk recurses on the depth of the widget tree or the DOM.
+//
+// One sink per document, created by the first Document::begin_view_mutations and owned by the
+// document record. UI thread only.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "framework/document/document_impl.hpp"
+#include "quorvex/widget_node.hpp"
+
+namespace quorvex::detail {
+
+class DocumentViewSink final : public ViewSink {
+ public:
+  explicit DocumentViewSink(DocumentImpl& doc) : doc_(doc) {}
+
+  void reset_mappings() override;
+  void create_element(WidgetNode const& node, WidgetNode const* parent, std::size_t index) override;
+  void create_text(WidgetNode const& node, WidgetNode const* parent, std::size_t index) override;
+  void remove(WidgetNode const& node) override;
+  void set_text(WidgetNode const& node, std::string_view text) override;
+  void set_attribute(WidgetNode const& node, std::string_view name, std::string_view value) override;
+  void remove_attribute(WidgetNode const& node, std::string_view name) override;
+  void create_raw_html(WidgetNode const& node, WidgetNode const* parent, std::size_t index) override;
+  void set_raw_html(WidgetNode const& node, std::string_view html) override;
+
+  // The node is about to be destroyed: every entry that points at it goes.
+  void forget_node(dom::Node const* node);
+
+  // The maps, for tests and diagnostics.
+  std::unordered_map<std::string, dom::Element*> const& elements() const { return element_by_id_; }
+  std::unordered_map<std::string, dom::Node*> const& texts() const { return text_by_id_; }
+  std::unordered_map<std::string, std::vector<dom::Node*>> const& raw_nodes() const { return raw_nodes_by_id_; }
+  std::unordered_map<std::string, std::string> const& raw_parents() const { return raw_parent_by_id_; }
+
+ private:
+  // The element a created node goes under; null when it is unknown or there is no DOM.
+  dom::Element* container_for(WidgetNode const* parent) const;
+  dom::Element* element_of(WidgetNode const& node) const { return element_of_id(node.element_id); }
+  dom::Element* element_of_id(std::string const& id) const;
+  void remember(dom::Node* node, std::string const& id);
+  // Erases the node's id and its descendants' from every map (the DOM is not touched).
+  void forget_subtree(WidgetNode const& node);
+  void forget_id(std::string const& id);
+  // Destroys the nodes a raw-HTML node made; returns the node that followed the last of them.
+  dom::Node* destroy_raw_nodes(std::vector<dom::Node*>& nodes);
+  void set_node_text(WidgetNode const& node, std::string_view text);
+
+  DocumentImpl& doc_;
+  std::unordered_map<std::string, dom::Element*> element_by_id_;
+  std::unordered_map<std::string, dom::Node*> text_by_id_;
+  std::unordered_map<std::string, std::vector<dom::Node*>> raw_nodes_by_id_;
+  std::unordered_map<std::string, std::string> raw_parent_by_id_;  // "" = the root mount
+  // Every node the maps above point at, with its id: how the destroy hook finds its entries.
+  std::unordered_map<dom::Node const*, std::string> id_by_node_;
+};
+
+// Records where a structural change happened: the nearest element with a block, from `node` up,
+// joins the batch's structure roots; without one (or always, with QUORVEX_SETTLE_GLOBAL set) the
+// batch is marked for a whole-document settle.
+void record_structure_root(DocumentImpl& doc, dom::Node const* node);
+// Drops the resolver's cached style of every element of the subtree.
+void invalidate_style_cache_subtree(DocumentImpl& doc, dom::Node const* node);
+
+}  // namespace quorvex::detail

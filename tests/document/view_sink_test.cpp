@@ -1,0 +1,374 @@
+// The document's view sink and mutation batches: sink sequences checked by the DOM they leave and
+// the block list after settling, the id maps kept free of destroyed nodes, the folding of batch
+// records, and the three settling paths.
+#include <gtest/gtest.h>
+
+#include "block_dump.hpp"
+#include "doc_helpers.hpp"
+#include "framework/document/batch.hpp"
+#include "framework/document/document_view_sink.hpp"
+#include "framework/document/mutation.hpp"
+#include "quorvex/view.hpp"
+
+namespace {
+
+using namespace quorvex::detail;
+using namespace quorvex::detail::test;
+using quorvex::Block;
+using quorvex::Document;
+using quorvex::WidgetKind;
+using quorvex::WidgetNode;
+
+// A widget node as the View makes them: the element id is "qvx-" + a number here, and an element
+// carries it as its "id" attribute so that tests can find it.
+WidgetNode node(WidgetKind kind, std::string key, std::string tag = "div", std::string text = "",
+                std::vector<quorvex::WidgetAttribute> attrs = {}) {
+  WidgetNode n;
+  n.kind = kind;
+  n.element_id = "qvx-" + key;
+  n.tag = std::move(tag);
+  n.text = std::move(text);
+  n.attrs = std::move(attrs);
+  if (kind != WidgetKind::Text && kind != WidgetKind::RawHtml) n.attrs.insert(n.attrs.begin(), {"id", n.element_id});
+  return n;
+}
+
+std::string root_html(Document& doc) { return quorvex::dom::inner_html(element_by_id(doc, "qvx-root")); }
+
+DocumentViewSink& sink_of(Document& doc) { return *doc.impl().view_sink; }
+
+class ViewSinkTest : public ::testing::Test {
+ protected:
+  void SetUp() override { doc.set_html("<style>.red{color:#ff0000}</style><div id=qvx-root></div><p id=tail>t</p>"); }
+  Document doc;
+};
+
+// ---- sequences ----
+
+TEST_F(ViewSinkTest, CreatesAppendNodesUnderTheRootMountAndTheirParents) {
+  WidgetNode panel = node(WidgetKind::Panel, "1", "section", "", {{"class", "red"}});
+  WidgetNode text = node(WidgetKind::Text, "2", "#text", "hello");
+  WidgetNode button = node(WidgetKind::Button, "3", "button", "Go");
+  quorvex::ViewSink* sink = doc.begin_view_mutations();
+  ASSERT_NE(sink, nullptr);
+  sink->create_element(panel, nullptr, 7);  // the index is not used: always appended
+  sink->create_text(text, &panel, 0);
+  sink->create_element(button, &panel, 0);
+  doc.end_view_mutations();
+  EXPECT_EQ(root_html(doc), "<section id=\"qvx-1\" class=\"red\">hello<button id=\"qvx-3\">Go</button></section>");
+  EXPECT_EQ(check_preorder(doc.impl().blocks), "");
+  EXPECT_EQ(colour_of(doc, "qvx-1"), 0xff0000ffu);  // styled by the settle
+  EXPECT_GE(block_of(doc, "qvx-3"), 0);
+  std::string dump = dump_blocks(doc.impl());
+  EXPECT_NE(dump.find("\"hello\""), std::string::npos) << dump;
+  EXPECT_EQ(sink_of(doc).elements().size(), 2u);
+  EXPECT_EQ(sink_of(doc).texts().size(), 1u);
+}
+
+TEST_F(ViewSinkTest, AMissingParentDropsTheNodeAndItsChildren) {
+  WidgetNode ghost = node(WidgetKind::Panel, "9");
+  WidgetNode child = node(WidgetKind::Panel, "10");
+  quorvex::ViewSink* sink = doc.begin_view_mutations();
+  sink->create_element(child, &ghost, 0);
+  sink->create_text(node(WidgetKind::Text, "11", "#text", "x"), &child, 0);
+  doc.end_view_mutations();
+  EXPECT_EQ(root_html(doc), "");
+  EXPECT_TRUE(sink_of(doc).elements().empty());
+}
+
+TEST_F(ViewSinkTest, RemovingANestedSubtreeForgetsEveryId) {
+  WidgetNode outer = node(WidgetKind::Panel, "1");
+  outer.children.push_back(node(WidgetKind::Panel, "2"));
+  outer.children[0].children.push_back(node(WidgetKind::Text, "3", "#text", "deep"));
+  quorvex::ViewSink* sink = doc.begin_view_mutations();
+  sink->create_element(outer, nullptr, 0);
+  sink->create_element(outer.children[0], &outer, 0);
+  sink->create_text(outer.children[0].children[0], &outer.children[0], 0);
+  doc.end_view_mutations();
+  ASSERT_EQ(root_html(doc), "<div id=\"qvx-1\"><div id=\"qvx-2\">deep</div></div>");
+  ASSERT_GE(block_of(doc, "qvx-2"), 0);
+
+  sink = doc.begin_view_mutations();
+  sink->remove(outer);
+  doc.end_view_mutations();
+  EXPECT_EQ(root_html(doc), "");
+  EXPECT_TRUE(sink_of(doc).elements().empty());
+  EXPECT_TRUE(sink_of(doc).texts().empty());
+  EXPECT_EQ(block_of(doc, "qvx-2"), -1);
+  EXPECT_EQ(dump_blocks(doc.impl()).find("deep"), std::string::npos);
+}
+
+TEST_F(ViewSinkTest, RemovingANodeNeverCreatedAsksForAGlobalSettle) {
+  doc.begin_view_mutations()->remove(node(WidgetKind::Panel, "404"));
+  EXPECT_TRUE(doc.impl().batch_global);
+  doc.end_view_mutations();
+  EXPECT_FALSE(doc.impl().batch_global);
+}
+
+TEST_F(ViewSinkTest, TextChangesGoThroughTheTextPathAndKeepTheMapCurrent) {
+  WidgetNode label = node(WidgetKind::Panel, "1", "p");
+  WidgetNode text = node(WidgetKind::Text, "2", "#text", "a b");
+  quorvex::ViewSink* sink = doc.begin_view_mutations();
+  sink->create_element(label, nullptr, 0);
+  sink->create_text(text, &label, 0);
+  doc.end_view_mutations();
+
+  sink = doc.begin_view_mutations();
+  sink->set_text(text, "a b");  // unchanged: nothing recorded
+  EXPECT_TRUE(doc.impl().scoped_roots.empty());
+  EXPECT_FALSE(doc.impl().batch_global);
+  sink->set_text(text, "a  b");  // white space counts
+  EXPECT_EQ(element_by_id(doc, "qvx-1")->text_content(), "a  b");
+  // The text node was replaced: the id now names the new one.
+  ASSERT_EQ(sink_of(doc).texts().count("qvx-2"), 1u);
+  EXPECT_EQ(sink_of(doc).texts().at("qvx-2"), element_by_id(doc, "qvx-1")->first_child());
+  sink->set_text(text, "c");
+  doc.end_view_mutations();
+  EXPECT_EQ(root_html(doc), "<p id=\"qvx-1\">c</p>");
+  EXPECT_NE(dump_blocks(doc.impl()).find("\"c\""), std::string::npos);
+}
+
+// The text of an element with element children replaced: the children's DOM nodes are destroyed,
+// and with them the sink's entries, their blocks and every per-node record.
+TEST_F(ViewSinkTest, ReplacingTextOverElementChildrenPurgesTheirEntries) {
+  WidgetNode box = node(WidgetKind::Panel, "1");
+  WidgetNode inner = node(WidgetKind::Button, "2", "button", "x");
+  quorvex::ViewSink* sink = doc.begin_view_mutations();
+  sink->create_element(box, nullptr, 0);
+  sink->create_element(inner, &box, 0);
+  doc.end_view_mutations();
+  ASSERT_GE(block_of(doc, "qvx-2"), 0);
+  doc.impl().text_values[element_by_id(doc, "qvx-2")] = "typed";
+
+  sink = doc.begin_view_mutations();
+  sink->set_text(box, "plain");
+  EXPECT_EQ(sink_of(doc).elements().count("qvx-2"), 0u);
+  EXPECT_TRUE(doc.impl().text_values.empty());
+  sink->set_attribute(inner, "class", "red");  // its node is gone: a silent no-op
+  doc.end_view_mutations();
+  EXPECT_EQ(root_html(doc), "<div id=\"qvx-1\">plain</div>");
+  EXPECT_EQ(check_preorder(doc.impl().blocks), "");
+  EXPECT_EQ(dump_blocks(doc.impl()).find("button"), std::string::npos);
+
+  // The same outside a batch.
+  sink = doc.begin_view_mutations();
+  sink->create_element(inner, &box, 0);
+  doc.end_view_mutations();
+  ASSERT_TRUE(set_text_on_element(doc.impl(), element_by_id(doc, "qvx-1"), "again"));
+  EXPECT_EQ(sink_of(doc).elements().count("qvx-2"), 0u);
+  EXPECT_EQ(dump_blocks(doc.impl()).find("button"), std::string::npos);
+}
+
+TEST_F(ViewSinkTest, AttributesGoThroughTheMutationPath) {
+  WidgetNode box = node(WidgetKind::Panel, "1");
+  quorvex::ViewSink* sink = doc.begin_view_mutations();
+  sink->create_element(box, nullptr, 0);
+  doc.end_view_mutations();
+  sink = doc.begin_view_mutations();
+  sink->set_attribute(box, "class", "red");
+  sink->set_attribute(box, "style", "width: 5px");
+  ASSERT_EQ(doc.impl().attr_settle_ops.size(), 2u);
+  EXPECT_EQ(doc.impl().attr_settle_ops[1].rematch, 0);  // no selector tests "style"
+  doc.end_view_mutations();
+  EXPECT_EQ(colour_of(doc, "qvx-1"), 0xff0000ffu);
+  sink = doc.begin_view_mutations();
+  sink->remove_attribute(box, "class");
+  doc.end_view_mutations();
+  EXPECT_NE(colour_of(doc, "qvx-1"), 0xff0000ffu);
+}
+
+// ---- raw HTML ----
+
+TEST_F(ViewSinkTest, RawHtmlReplacesItsNodesInPlace) {
+  WidgetNode box = node(WidgetKind::Panel, "1");
+  WidgetNode raw = node(WidgetKind::RawHtml, "2", "#html");
+  WidgetNode after = node(WidgetKind::Text, "3", "#text", "|end");
+  quorvex::ViewSink* sink = doc.begin_view_mutations();
+  sink->create_element(box, nullptr, 0);
+  sink->set_raw_html(raw, "<b>ignored</b>");  // before create_raw_html
+  EXPECT_EQ(root_html(doc), "<div id=\"qvx-1\"></div>");
+  sink->create_raw_html(raw, &box, 0);
+  sink->set_raw_html(raw, "<i style='color:#ff0000'>1</i><i>2</i>");
+  sink->create_text(after, &box, 0);
+  sink->set_raw_html(raw, "<u>3</u>");
+  doc.end_view_mutations();
+  EXPECT_EQ(root_html(doc), "<div id=\"qvx-1\"><u>3</u>|end</div>");
+  ASSERT_EQ(sink_of(doc).raw_nodes().at("qvx-2").size(), 1u);
+
+  sink = doc.begin_view_mutations();
+  sink->set_raw_html(raw, "");
+  EXPECT_FALSE(doc.impl().scoped_roots.empty());
+  sink->remove(raw);
+  doc.end_view_mutations();
+  EXPECT_EQ(root_html(doc), "<div id=\"qvx-1\">|end</div>");
+  EXPECT_EQ(sink_of(doc).raw_nodes().count("qvx-2"), 0u);
+}
+
+TEST_F(ViewSinkTest, RawHtmlInsideSvgOnlyRepaints) {
+  WidgetNode svg = node(WidgetKind::Panel, "5", "svg");
+  WidgetNode raw = node(WidgetKind::RawHtml, "6", "#html");
+  quorvex::ViewSink* sink = doc.begin_view_mutations();
+  sink->create_element(svg, nullptr, 0);
+  sink->create_raw_html(raw, &svg, 0);
+  doc.end_view_mutations();
+  doc.impl().blocks[size_t(block_of(doc, "qvx-root"))].rect = {0, 0, 50, 50};
+  doc.impl().dirty_rects.clear();
+  sink = doc.begin_view_mutations();
+  sink->set_raw_html(raw, "<circle r=4></circle>");
+  EXPECT_TRUE(doc.impl().scoped_roots.empty());
+  EXPECT_FALSE(doc.impl().batch_global);
+  ASSERT_FALSE(doc.impl().dirty_rects.empty());  // the drawing's nearest block repaints
+  EXPECT_EQ(doc.impl().dirty_rects[0], (quorvex::Rect{0, 0, 50, 50}));
+  doc.end_view_mutations();
+  EXPECT_NE(root_html(doc).find("<circle"), std::string::npos) << root_html(doc);
+}
+
+// ---- batches ----
+
+TEST(MutationBatch, NoDomNoBatchNestedBeginsShareOneBatch) {
+  Document empty;
+  EXPECT_EQ(empty.begin_view_mutations(), nullptr);
+  EXPECT_FALSE(empty.impl().batch_active);
+  empty.end_view_mutations();  // harmless
+
+  Document doc;
+  doc.set_html("<div id=a>x</div>");
+  quorvex::ViewSink* first = doc.begin_view_mutations();
+  EXPECT_EQ(doc.begin_view_mutations(), first);
+  EXPECT_TRUE(doc.impl().view_mutations_seen);
+  EXPECT_EQ(doc.impl().dom->hooks().inserted, nullptr);  // parked while open
+  doc.end_view_mutations();
+  EXPECT_FALSE(doc.impl().batch_active);
+  EXPECT_NE(doc.impl().dom->hooks().inserted, nullptr);
+  EXPECT_EQ(doc.impl().saved_insert_hook, nullptr);
+  doc.end_view_mutations();  // the second end changes nothing
+}
+
+TEST(MutationBatch, StructureRootsFoldToTheTopmostSubtrees) {
+  // 0 ─ 1 ─ 2
+  //   └ 3 ─ 4 ─ 5
+  //       └ 6 ─ 7
+  // 8
+  quorvex::BlockList blocks(9);
+  int32_t parents[] = {-1, 0, 1, 0, 3, 4, 3, 6, -1};
+  for (size_t i = 0; i < blocks.size(); ++i) blocks[i].parent = parents[i];
+  EXPECT_EQ(fold_structure_roots(blocks, {7, 3, 5}), (std::vector<int32_t>{3}));
+  EXPECT_EQ(fold_structure_roots(blocks, {8, 2, 2, 5, 7}), (std::vector<int32_t>{2, 5, 7, 8}));
+  EXPECT_TRUE(fold_structure_roots(blocks, {}).empty());
+
+  using Op = AttrSettleOp;
+  std::vector<Op> ops = {{6, {0, 60, 1, 1}, 1, 1},
+                         {2, {0, 20, 1, 1}, 0, 0},
+                         {1, {0, 10, 1, 1}, 0, 0},
+                         {-1, {}, 0, 0},
+                         {8, {}, 0, 1},
+                         {-1, {}, 1, 0}};
+  std::vector<Op> roots = merge_attr_settle_ops(blocks, ops);
+  ASSERT_EQ(roots.size(), 4u);  // -1, 1 (with 2), 6, 8
+  EXPECT_EQ(roots[0].block, -1);
+  EXPECT_EQ(roots[0].rematch, 1);
+  EXPECT_EQ(roots[1].block, 1);
+  EXPECT_EQ(roots[1].rect.y, 10);  // the root keeps its own rectangle
+  EXPECT_EQ(roots[2].block, 6);
+  EXPECT_EQ(roots[3].block, 8);
+
+  // A descendant's flags are ORed into its ancestor's root: 2 (nothing) and 6 under 3.
+  std::vector<Op> nested = merge_attr_settle_ops(blocks, {{3, {0, 30, 1, 1}, 0, 0}, {6, {0, 60, 1, 1}, 1, 1}});
+  ASSERT_EQ(nested.size(), 1u);
+  EXPECT_EQ(nested[0].block, 3);
+  EXPECT_EQ(nested[0].rematch, 1);
+  EXPECT_EQ(nested[0].layout, 1);
+}
+
+TEST(MutationBatch, AClassChangeIsRecordedAndRematchedAtSettle) {
+  Document doc;
+  doc.set_html("<style>.on p{color:#ff0000}</style><div id=a><p id=p>x</p></div>");
+  ASSERT_TRUE(doc.begin_view_mutations());
+  ASSERT_TRUE(doc.set_attribute_by_id("a", "class", "on"));
+  ASSERT_EQ(doc.impl().attr_settle_ops.size(), 1u);
+  EXPECT_EQ(doc.impl().attr_settle_ops[0].rematch, 1);
+  EXPECT_NE(colour_of(doc, "p"), 0xff0000ffu);  // not yet
+  doc.end_view_mutations();
+  EXPECT_EQ(colour_of(doc, "p"), 0xff0000ffu);
+  EXPECT_TRUE(doc.impl().attr_settle_ops.empty());
+}
+
+TEST(MutationBatch, ElementOnlyTestsRematchAtOnceAndBodyChangesRefreshTheRoot) {
+  Document doc;
+  doc.set_html("<style>.x{color:#ff0000} body.dark{background:#000}</style><div id=a>x</div>");
+  doc.begin_view_mutations();
+  ASSERT_TRUE(doc.set_attribute_by_id("a", "class", "x"));
+  ASSERT_EQ(doc.impl().attr_settle_ops.size(), 1u);
+  EXPECT_EQ(doc.impl().attr_settle_ops[0].rematch, 0);
+  ASSERT_TRUE(doc.set_body_attribute("class", "dark"));
+  EXPECT_TRUE(doc.impl().root_refresh_pending);
+  EXPECT_EQ(doc.impl().attr_settle_ops.back().rematch, 1);
+  doc.end_view_mutations();
+  EXPECT_FALSE(doc.impl().root_refresh_pending);
+  EXPECT_EQ(colour_of(doc, "a"), 0xff0000ffu);
+}
+
+TEST(MutationBatch, AGeneratedContentChangeRefreshesTheWholeDocument) {
+  Document doc;
+  doc.set_html("<style>.on::after{content:'!'}</style><div id=a>t</div>");
+  doc.begin_view_mutations();
+  ASSERT_TRUE(doc.set_attribute_by_id("a", "class", "on"));
+  EXPECT_TRUE(doc.impl().batch_global);
+  EXPECT_TRUE(doc.impl().attr_settle_ops.empty());
+  doc.end_view_mutations();
+  EXPECT_NE(dump_blocks(doc.impl()).find("\"!\""), std::string::npos);
+}
+
+TEST(MutationBatch, AStructuralSettleDropsHoverAndKeepsARootRefreshPending) {
+  Document doc;
+  doc.set_html("<div id=qvx-root></div><div id=a>x</div>");
+  doc.impl().hovered_block = doc.impl().active_block = 0;
+  doc.impl().hover_chain = {0};
+  quorvex::ViewSink* sink = doc.begin_view_mutations();
+  sink->create_element(node(WidgetKind::Panel, "1"), nullptr, 0);
+  doc.set_body_attribute("class", "dark");
+  doc.end_view_mutations();
+  EXPECT_EQ(doc.impl().hovered_block, -1);
+  EXPECT_EQ(doc.impl().active_block, -1);
+  EXPECT_TRUE(doc.impl().hover_chain.empty());
+  EXPECT_TRUE(doc.impl().root_refresh_pending);
+  EXPECT_GE(block_of(doc, "qvx-1"), 0);
+}
+
+TEST(MutationBatch, TheLayoutPassSettlesAnOpenBatchAndLeavesItOpen) {
+  Document doc;
+  doc.set_html("<style>.on p{color:#ff0000}</style><div id=a><p id=p>x</p></div>");
+  doc.begin_view_mutations();
+  ASSERT_TRUE(doc.set_attribute_by_id("a", "class", "on"));
+  doc.layout(800, 600);
+  EXPECT_TRUE(doc.impl().batch_active);
+  EXPECT_TRUE(doc.impl().attr_settle_ops.empty());
+  EXPECT_EQ(colour_of(doc, "p"), 0xff0000ffu);
+  doc.end_view_mutations();
+  EXPECT_FALSE(doc.impl().batch_active);
+}
+
+TEST(MutationBatch, ALoadDuringAnOpenBatchLeavesNoStaleRecords) {
+  Document doc;
+  doc.set_html("<div id=qvx-root></div><div id=a>x</div>");
+  quorvex::ViewSink* sink = doc.begin_view_mutations();
+  sink->create_element(node(WidgetKind::Panel, "1"), nullptr, 0);
+  doc.set_attribute_by_id("a", "class", "y");
+  sink->remove(node(WidgetKind::Panel, "404"));
+  ASSERT_TRUE(doc.impl().batch_global);
+  doc.set_html("<div id=qvx-root></div><p id=b>new</p>");
+  EXPECT_TRUE(doc.impl().batch_active);
+  EXPECT_TRUE(doc.impl().attr_settle_ops.empty());
+  EXPECT_TRUE(doc.impl().scoped_roots.empty());
+  EXPECT_FALSE(doc.impl().batch_global);
+  EXPECT_TRUE(sink_of(doc).elements().empty());
+  EXPECT_EQ(doc.impl().dom->hooks().inserted, nullptr);  // the new DOM's hook parked too
+  sink->create_element(node(WidgetKind::Panel, "2"), nullptr, 0);
+  doc.end_view_mutations();
+  EXPECT_NE(doc.impl().dom->hooks().inserted, nullptr);
+  EXPECT_GE(block_of(doc, "qvx-2"), 0);
+  EXPECT_GE(block_of(doc, "b"), 0);
+  EXPECT_EQ(check_preorder(doc.impl().blocks), "");
+}
+
+}  // namespace
