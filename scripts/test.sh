@@ -37,6 +37,9 @@ run_config build -DCMAKE_BUILD_TYPE=Release
 lsan_opts="detect_leaks=1"
 [[ -f tests/support/lsan.supp ]] && lsan_opts+=":suppressions=$root/tests/support/lsan.supp"
 export LSAN_OPTIONS=${LSAN_OPTIONS:-$lsan_opts}
+# The GL driver's shader-cache thread, still writing when the leak check stops the process's
+# threads at exit, can crash the checker itself: no shader cache for the sanitizer pass.
+export MESA_SHADER_CACHE_DISABLE=${MESA_SHADER_CACHE_DISABLE:-true}
 # Benchmarks and examples are not tests; the sanitizer pass skips them to save build time.
 ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1} UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1} \
   run_config build-asan -DCMAKE_BUILD_TYPE=Debug -DQUORVEX_SANITIZE=ON -DQUORVEX_BUILD_BENCH=OFF -DQUORVEX_BUILD_EXAMPLES=OFF
