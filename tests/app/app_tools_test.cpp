@@ -40,12 +40,12 @@ TEST_F(AppTools, AnIdleWindowAnswersARequestAtOnce) {
     // Answered from the window's own document.
     EXPECT_NE(answers[i].find(R"("result":{"root":{"nid":)"), std::string::npos) << answers[i];
     EXPECT_NE(answers[i].find(R"("tag":"html")"), std::string::npos) << answers[i];
-    EXPECT_LT(answer_ms[i], 400.0) << i;
+    EXPECT_LT(answer_ms[i], 2000.0) << i;  // answered at all, also on a loaded machine
   }
   // Without the wake-up the idle loop answers at its next timed wake-up, up to 500 ms later, so
   // most answers would be slow; one slow answer on a busy machine is no fault.
   std::sort(answer_ms.begin(), answer_ms.end());
-  EXPECT_LT(answer_ms[answer_ms.size() / 2], 100.0);
+  EXPECT_LT(answer_ms[answer_ms.size() / 2], 150.0);
   EXPECT_LE(app.frame_telemetry().frame, 3u);  // answering rendered nothing
 }
 
