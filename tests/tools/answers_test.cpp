@@ -203,6 +203,15 @@ TEST_F(ToolsAnswers, BoxModelFromTheComputedStyleAndTheBlock) {
   EXPECT_EQ(replies[3], error_reply(9, -32010, "stale node"));  // a text node has no box model
 }
 
+TEST_F(ToolsAnswers, ATransformedBoxShowsItsBoundsOnScreen) {
+  doc_.set_html("<style>#t{transform:translate(15px,5px)}</style><body><div id=t>t</div></body>");
+  place("t", {10, 20, 100, 40});
+  // Ids: html 1, head 2, body 3, t 4.
+  ask_all({request("dom.document", 1), with_nid("dom.children", 2, nid(1)), with_nid("dom.children", 3, nid(3))});
+  EXPECT_NE(ask(with_nid("css.box_model", 4, nid(4))).find(R"("rect":[10,20,100,40],"visual":[25,25,100,40])"),
+            std::string::npos);
+}
+
 // ---- Stylesheets ----------------------------------------------------------------------------------------
 
 class ToolsStylesheetAnswers : public ToolsAnswers {

@@ -73,9 +73,6 @@ void tools_node_id_json(std::string& out, DocumentImpl& doc, dom::Node* node);
 // as an element without attributes, under its "#kind" name). Strings are cut so that `out` stays
 // within about `limit` bytes; false when anything was cut.
 bool tools_node_json(std::string& out, DocumentImpl& doc, dom::Node* node, size_t limit);
-// The block's border box on screen: its laid-out rectangle moved up by the scroll of its
-// scrolling ancestors; all zero for an index outside the list.
-Rect tools_border_visual_rect(DocumentImpl const& doc, int32_t index);
 // Children that answers list and count: elements and text nodes that are not only white space.
 bool tools_listed_child(dom::Node const* node);
 // The node's weak handle resolved strictly: null when it names no live node of this document.

@@ -9,6 +9,7 @@
 #include "framework/document/element_text.hpp"
 #include "framework/document/weak_handles.hpp"
 #include "framework/style/css_chars.hpp"
+#include "framework/document/geometry.hpp"
 #include "framework/tools/answers.hpp"
 
 namespace quorvex::detail {
@@ -43,38 +44,6 @@ void tools_node_id_json(std::string& out, DocumentImpl& doc, dom::Node* node) {
 
 dom::Node* tools_resolve_node(DocumentImpl const& doc, ToolsNodeId id) {
   return node_for_weak_handle(doc, {id.document, id.slot, id.generation});
-}
-
-// ---- Geometry -------------------------------------------------------------------------------------
-
-namespace {
-
-bool is_fixed(ComputedStyle const& s) { return s.position == ComputedStyle::Position::Fixed; }
-bool scrolls(ComputedStyle const& s) {
-  return s.overflow == ComputedStyle::Overflow::Scroll || s.overflow == ComputedStyle::Overflow::Auto;
-}
-
-// The vertical scroll of the block's scrolling ancestors, up to and including the first fixed
-// one; 0 for a fixed block.
-int32_t ancestor_scroll_y(DocumentImpl const& doc, int32_t index) {
-  BlockList const& blocks = doc.blocks;
-  if (is_fixed(doc.style_store.computed(blocks[size_t(index)].element))) return 0;
-  int32_t sum = 0;
-  for (int32_t p = blocks[size_t(index)].parent; p >= 0 && p < index; p = blocks[size_t(p)].parent) {
-    ComputedStyle const& s = doc.style_store.computed(blocks[size_t(p)].element);
-    if (scrolls(s)) sum += blocks[size_t(p)].scroll_y;
-    if (is_fixed(s)) break;
-  }
-  return sum;
-}
-
-}  // namespace
-
-Rect tools_border_visual_rect(DocumentImpl const& doc, int32_t index) {
-  if (index < 0 || size_t(index) >= doc.blocks.size()) return {};
-  Rect r = doc.blocks[size_t(index)].rect;
-  r.y -= ancestor_scroll_y(doc, index);
-  return r;
 }
 
 // ---- Attribute values -----------------------------------------------------------------------------
@@ -159,7 +128,7 @@ bool append_container_node(std::string& out, DocumentImpl const& doc, dom::Node 
   out += "\",\"children\":";
   tools_append_int(out, int64_t(listed_child_count(node)));
   out += ",\"rect\":";
-  Rect const r = e ? tools_border_visual_rect(doc, block_index_for_exact_element(doc, e)) : Rect{};
+  Rect const r = e ? block_border_visual_rect(doc, block_index_for_exact_element(doc, e)) : Rect{};
   tools_ints_json(out, {r.x, r.y, r.w, r.h});
   out += ",\"attrs\":";
   if (e && whole)

@@ -5,6 +5,7 @@
 // Sections: the DOM methods; the box model; one command; the entry.
 #include "framework/document/blocks.hpp"
 #include "framework/layout/box_metrics.hpp"
+#include "framework/document/geometry.hpp"
 #include "framework/tools/answers.hpp"
 #include "quorvex/document.hpp"
 
@@ -80,7 +81,7 @@ std::string box_model_result(DocumentImpl const& doc, int32_t index) {
   ComputedStyle const& s = doc.style_store.computed(b.element);
   std::string out = "{\"laid_out\":true,\"rect\":";
   tools_ints_json(out, {b.rect.x, b.rect.y, b.rect.w, b.rect.h});
-  Rect const visual = tools_border_visual_rect(doc, index);
+  Rect const visual = block_border_visual_rect(doc, index);
   out += ",\"visual\":";
   tools_ints_json(out, {visual.x, visual.y, visual.w, visual.h});
   out += ",\"margin\":";
