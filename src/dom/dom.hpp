@@ -416,6 +416,9 @@ class Document final : public Node {
 
   // Number of live nodes owned by this document (the document node included).
   size_t node_count() const { return node_count_; }
+  // Changes whenever a node is linked into or out of a parent, or freed: caches of positions
+  // among siblings stay valid while it holds still.
+  uint64_t tree_version() const { return tree_version_; }
 
  private:
   friend class Node;
@@ -432,6 +435,7 @@ class Document final : public Node {
   LayerCallbacks layer_records_[kLayerCount] = {};
   bool layer_registered_[kLayerCount] = {};
   size_t node_count_ = 1;
+  uint64_t tree_version_ = 0;
   QuirksMode quirks_mode_ = QuirksMode::NoQuirks;
 };
 

@@ -56,6 +56,7 @@ bool Node::contains(Node const* other) const {
 // ---- raw linking --------------------------------------------------------------------------
 
 void TreeAccess::link_last(Node* parent, Node* child) {
+  ++child->owner_->tree_version_;
   child->parent_ = parent;
   child->prev_ = parent->last_child_;
   child->next_ = nullptr;
@@ -68,6 +69,7 @@ void TreeAccess::link_last(Node* parent, Node* child) {
 
 void TreeAccess::link_before(Node* parent, Node* child, Node* reference) {
   if (!reference) return link_last(parent, child);
+  ++child->owner_->tree_version_;
   child->parent_ = parent;
   child->next_ = reference;
   child->prev_ = reference->prev_;
@@ -81,6 +83,7 @@ void TreeAccess::link_before(Node* parent, Node* child, Node* reference) {
 void TreeAccess::unlink(Node* node) {
   Node* parent = node->parent_;
   if (!parent) return;
+  ++node->owner_->tree_version_;
   if (node->prev_)
     node->prev_->next_ = node->next_;
   else
@@ -248,6 +251,7 @@ void TreeAccess::fire_destroyed(Node* root) {
 
 void TreeAccess::free_one(Node* node) {
   Document* doc = node->owner_;
+  ++doc->tree_version_;  // its address may come back as another node
   free_layer_slots(node);
   size_t size = 0;
   switch (node->kind_) {

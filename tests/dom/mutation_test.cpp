@@ -111,6 +111,26 @@ TEST_F(Mutation, InsertBeforeMovesAnAttachedNode) {
   EXPECT_EQ(doc->body()->last_child(), svg);
 }
 
+// Caches of sibling positions rely on the version moving with every change of the tree's shape,
+// and on nothing else.
+TEST_F(Mutation, TreeVersionMovesWithLinksUnlinksAndFreesOnly) {
+  auto moved = [&](auto&& change) {
+    uint64_t const before = doc->tree_version();
+    change();
+    return doc->tree_version() != before;
+  };
+  qd::Element* p = doc->create_element("p");
+  qd::Element* q = doc->create_element("p");
+  EXPECT_FALSE(moved([&] { div->set_attribute("class", "z"); }));
+  EXPECT_FALSE(moved([&] { div->remove_attribute("title"); }));
+  EXPECT_TRUE(moved([&] { div->append_child(p); }));
+  EXPECT_TRUE(moved([&] { div->insert_before(q, p); }));
+  EXPECT_TRUE(moved([&] { q->remove(); }));
+  EXPECT_TRUE(moved([&] { qd::destroy(q); }));  // detached already: only freed
+  EXPECT_TRUE(moved([&] { svg->append_child(p); }));
+  EXPECT_TRUE(moved([&] { div->set_text_content("new"); }));
+}
+
 TEST(Memory, StatsReturnToBaselineAfterDocumentsAreDestroyed) {
   auto before = quorvex::mem::stats();
   {

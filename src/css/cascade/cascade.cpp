@@ -15,6 +15,7 @@
 #include "cascade/rule_index.hpp"
 #include "selectors/filters.hpp"
 #include "selectors/match.hpp"
+#include "selectors/positions.hpp"
 
 namespace quorvex::css {
 
@@ -60,13 +61,22 @@ struct DocumentStyles::State {
   Vec<std::shared_ptr<Stylesheet const>> retired;
   detail::MatchSets sets;
   detail::ElementPool pool;
+  // What matching remembers about siblings (positions, and the names before an append point),
+  // true to the tree as it stood at `tree_version`.
+  detail::SiblingPositions positions;
+  detail::WalkFilter::KeptSiblings kept_siblings;
+  uint64_t tree_version = 0;
+
+  // Caches.
+  void sync_caches();
+  void caches_after_insert(dom::Node const& node);
 
   // Records.
   ElementData& ensure_data(dom::Element& element);
   void release(ElementData* data);
   void drop_data(dom::Element& element);
   // Matching.
-  void prepare(Walk& w, dom::Element const& element) const;
+  void prepare(Walk& w, dom::Element const& element);
   void collect_hits(Walk& w, uint32_t sheet, dom::Element const& element) const;
   void match_element(Walk& w, dom::Element& element);
   void add_sheet(Walk& w, uint32_t sheet, dom::Element& element);
@@ -243,13 +253,31 @@ void DocumentStyles::State::unmatch_sheet(dom::Element& element, uint32_t sheet)
 
 // ---- 4. matching -------------------------------------------------------------------------
 
-void DocumentStyles::State::prepare(Walk& w, dom::Element const& element) const {
+// Forgets what the caches know once the tree has changed behind them.
+void DocumentStyles::State::sync_caches() {
+  if (document.tree_version() == tree_version) return;
+  positions.clear();
+  kept_siblings.forget();
+  tree_version = document.tree_version();
+}
+
+// The insert hook runs right after the node was linked in: when that is the only change since
+// the caches were true, they keep what the insertion leaves valid.
+void DocumentStyles::State::caches_after_insert(dom::Node const& node) {
+  if (document.tree_version() != tree_version + 1) return sync_caches();
+  positions.note_inserted(node);
+  kept_siblings.note_inserted(node);
+  tree_version = document.tree_version();
+}
+
+void DocumentStyles::State::prepare(Walk& w, dom::Element const& element) {
   if (w.filtered) return;  // the walk has done it
   w.hashes.compute(element);
   w.siblings.clear();
   if (std::any_of(sheets.begin(), sheets.end(), [](Sheet const& s) { return s.index->has_sibling_keys(); }))
     w.siblings.compute(element);
   w.context = detail::context_for(element);
+  if (element.owner_document() == &document) w.context.positions = &positions;
 }
 
 void DocumentStyles::State::collect_hits(Walk& w, uint32_t sheet, dom::Element const& element) const {
@@ -296,10 +324,13 @@ void DocumentStyles::State::add_sheet(Walk& w, uint32_t sheet, dom::Element& ele
 
 template <class Fn>
 void DocumentStyles::State::walk_subtree(dom::Node& root, Fn fn) {
+  sync_caches();
   Walk w;
   w.filtered = true;
-  w.filter.seed(root);
+  bool const ours = root.owner_document() == &document;
+  w.filter.seed(root, ours ? &kept_siblings : nullptr);
   w.context.quirks = detail::is_quirks(document);
+  if (ours) w.context.positions = &positions;
   for (dom::Node* n = &root; n; n = n->next_in_tree(&root)) {
     dom::Element* e = n->as_element();
     if (!e) continue;
@@ -385,7 +416,8 @@ bool DocumentStyles::attach(std::shared_ptr<Stylesheet const> sheet) {
   } catch (std::bad_alloc const&) {
     // Take the sheet back out of every element that already matched it.
     for (dom::Node* n = &document_; n; n = n->next_in_tree(nullptr))
-      if (ElementData* d = detail::data_of(*n); d && d->matches && d->matches->hits.back().sheet == st.sheet_base + added)
+      if (ElementData* d = detail::data_of(*n);
+          d && d->matches && d->matches->hits.back().sheet == st.sheet_base + added)
         st.unmatch_sheet(*n->as_element(), st.sheet_base + added);
     st.sheets.pop_back();
     return false;
@@ -421,6 +453,7 @@ bool DocumentStyles::detach_all() {
 }
 
 void DocumentStyles::rematch(dom::Element& element) {
+  state_->sync_caches();
   Walk w;
   state_->match_element(w, element);
 }
@@ -452,7 +485,10 @@ void DocumentStyles::on_inserted(dom::Node* node, void* user) {
   // Subtrees built while detached are matched once, when they join the document.
   dom::Node const* root = node;
   while (root && root->parent()) root = root->parent();
-  if (root && root->is_document()) self->rematch_subtree(*node);
+  if (root && root->is_document()) {
+    self->state_->caches_after_insert(*node);
+    self->rematch_subtree(*node);
+  }
   if (self->chained_.inserted) self->chained_.inserted(node, self->chained_.user);
 }
 
@@ -467,7 +503,12 @@ void DocumentStyles::on_destroyed(dom::Node* node, void* user) {
 }
 
 void DocumentStyles::on_attribute_changed(dom::Element* element, std::string_view name, void* user) {
-  if (element && detail::ascii_iequals(name, "style")) static_cast<DocumentStyles*>(user)->parse_inline_style(*element);
+  if (!element) return;
+  auto* self = static_cast<DocumentStyles*>(user);
+  if (detail::ascii_iequals(name, "style")) return self->parse_inline_style(*element);
+  // The kept sibling names hold classes and ids.
+  if (detail::ascii_iequals(name, "class") || detail::ascii_iequals(name, "id"))
+    self->state_->kept_siblings.note_names_changed(*element);
 }
 
 // The document node's record is released after every other node's, so the cascade is still

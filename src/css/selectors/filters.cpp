@@ -56,17 +56,23 @@ SelectorHashes selector_hashes(ComplexSelector const& sel) {
   return out;
 }
 
+void SiblingNames::put(uint32_t name) {
+  if (overflow || std::find(names.begin(), names.end(), name) != names.end()) return;
+  if (names.size() == kLimit) {
+    overflow = true;
+    return;
+  }
+  names.push_back(name);
+}
+
 void SiblingNames::add(ElementHashes const& h) {
-  auto put = [&](uint32_t name) {
-    if (overflow || std::find(names.begin(), names.end(), name) != names.end()) return;
-    if (names.size() == kLimit) {
-      overflow = true;
-      return;
-    }
-    names.push_back(name);
-  };
   put(h.tag);
   for (uint32_t c : h.classes) put(c);
+}
+
+void SiblingNames::merge(SiblingNames const& other) {
+  if (other.overflow) overflow = true;
+  for (uint32_t n : other.names) put(n);
 }
 
 void SiblingNames::compute(dom::Element const& e) {
@@ -168,7 +174,7 @@ bool WalkFilter::has_sibling(Level const& level, uint32_t h) {
 
 // ---- the walk --------------------------------------------------------------------------------
 
-void WalkFilter::seed(dom::Node const& node) {
+void WalkFilter::seed(dom::Node const& node, KeptSiblings* kept) {
   pop_to(nullptr);
   counts_.fill(0);  // saturated counters included
   levels_.clear();
@@ -179,13 +185,61 @@ void WalkFilter::seed(dom::Node const& node) {
     hashes.compute(*chain[i]);
     push_ancestor(*chain[i], hashes);
   }
-  if (!node.parent()) return;
-  // The walk's first element has earlier siblings the walk will not visit.
+  if (node.parent()) seed_siblings(node, kept);
+}
+
+// The walk's first element has earlier siblings the walk will not visit. Those after the kept
+// prefix are read and added to it; when `node` lies inside the prefix (or under another
+// parent) the kept names start afresh from its earlier siblings.
+void WalkFilter::seed_siblings(dom::Node const& node, KeptSiblings* kept) {
   Level& level = level_for(node.parent());
-  for (dom::Element const* s = node.previous_element_sibling(); s; s = s->previous_element_sibling()) {
+  bool const extends = kept && kept->level_.parent == node.parent();
+  Level fresh;
+  fresh.parent = node.parent();
+  Level& into = kept ? fresh : level;
+  dom::Element const* const stop = extends ? kept->last_ : nullptr;
+  ElementHashes hashes;
+  dom::Element const* s = node.previous_element_sibling();
+  for (; s && s != stop; s = s->previous_element_sibling()) {
     hashes.compute(*s);
-    add_sibling(level, hashes);
+    add_sibling(into, hashes);
   }
+  if (!kept) return;
+  try {
+    if (extends && s == stop)
+      merge_siblings(kept->level_, fresh);
+    else
+      kept->level_ = std::move(fresh);
+    kept->last_ = node.previous_element_sibling();
+    level.quick = kept->level_.quick;
+    level.bits = kept->level_.bits;
+    level.names = kept->level_.names;
+  } catch (...) {
+    kept->forget();
+    throw;
+  }
+}
+
+void WalkFilter::merge_siblings(Level& into, Level const& from) {
+  into.quick |= from.quick;
+  for (size_t i = 0; i < into.bits.size(); ++i) into.bits[i] |= from.bits[i];
+  into.names.merge(from.names);
+}
+
+void WalkFilter::KeptSiblings::forget() {
+  last_ = nullptr;
+  level_ = Level{};
+}
+
+void WalkFilter::KeptSiblings::note_inserted(dom::Node const& node) {
+  dom::Element const* e = node.as_element();
+  if (!e || e->parent() != level_.parent || !last_) return;
+  // After the prefix the names still hold; inside it they miss the new element's.
+  if (e->previous_element_sibling() != last_ && e->next_element_sibling()) forget();
+}
+
+void WalkFilter::KeptSiblings::note_names_changed(dom::Element const& element) {
+  if (element.parent() && element.parent() == level_.parent) forget();
 }
 
 void WalkFilter::enter(dom::Element const& element) {

@@ -61,15 +61,45 @@ struct SiblingNames {
     overflow = false;
   }
   void add(ElementHashes const& h);
+  void merge(SiblingNames const& other);
+  void put(uint32_t name);
   // From the element's earlier siblings directly (outside a walk).
   void compute(dom::Element const& e);
 };
 
 class WalkFilter {
+ private:
+  // Per tree level, the hashes of the earlier siblings of the element being matched there.
+  struct Level {
+    dom::Node const* parent = nullptr;
+    uint64_t quick = 0;  // quick bits of the earlier siblings
+    std::array<uint64_t, 8> bits{};
+    SiblingNames names;
+  };
+
  public:
+  // The names of one parent's leading element children, kept by the owner between walks so that
+  // seeding a walk at an appended element reads only the siblings added since the last seed
+  // (instead of every earlier sibling each time). The owner keeps it true to the tree: it
+  // forgets it when the tree changes otherwise or when one of those children's names change.
+  class KeptSiblings {
+   public:
+    void forget();
+    // `node` was just linked in, the tree's only change since the names were true.
+    void note_inserted(dom::Node const& node);
+    // The class or id of `element` changed.
+    void note_names_changed(dom::Element const& element);
+
+   private:
+    friend class WalkFilter;
+    dom::Element const* last_ = nullptr;  // the children up to this one are in level_
+    Level level_;
+  };
+
   // Makes the filter describe the element ancestors and earlier element siblings of `node`,
-  // the first node of a walk.
-  void seed(dom::Node const& node);
+  // the first node of a walk; with `kept`, takes the earlier siblings from there and brings it
+  // up to `node`.
+  void seed(dom::Node const& node, KeptSiblings* kept = nullptr);
   // Called for each element of the walk in document order, before matching it: brings the
   // filters to `element`'s ancestors and earlier siblings.
   void enter(dom::Element const& element);
@@ -101,13 +131,6 @@ class WalkFilter {
   std::vector<Ancestor> ancestors_;
   std::vector<uint64_t> ancestor_bits_;  // per ancestor: the quick bits of it and those above
   std::vector<uint32_t> hashes_;
-  // Per tree level, the hashes of the earlier siblings of the element being matched there.
-  struct Level {
-    dom::Node const* parent = nullptr;
-    uint64_t quick = 0;  // quick bits of the earlier siblings
-    std::array<uint64_t, 8> bits{};
-    SiblingNames names;
-  };
   std::vector<Level> levels_;
 
   void push_ancestor(dom::Element const& e, ElementHashes const& hashes);
@@ -120,6 +143,8 @@ class WalkFilter {
   static void add_sibling(Level& level, uint32_t h);
   static void add_sibling(Level& level, ElementHashes const& hashes);
   static bool has_sibling(Level const& level, uint32_t h);
+  static void merge_siblings(Level& into, Level const& from);
+  void seed_siblings(dom::Node const& node, KeptSiblings* kept);
 };
 
 }  // namespace quorvex::css::detail

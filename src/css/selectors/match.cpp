@@ -13,6 +13,7 @@
 #include "css/selector.hpp"
 #include "dom/dom.hpp"
 #include "selectors/html_state.hpp"
+#include "selectors/positions.hpp"
 
 namespace quorvex::css {
 
@@ -67,6 +68,8 @@ bool same_type(dom::Element const& a, dom::Element const& b) {
 // of the same type (of_type) or matching `of` (when given).
 int64_t sibling_index(MatchContext const& ctx, dom::Element const& e, bool from_end, bool of_type,
                       SelectorList const* of) {
+  if (ctx.positions && !of)
+    if (int64_t const remembered = ctx.positions->index(e, from_end, of_type); remembered > 0) return remembered;
   int64_t n = 1;
   for (dom::Element const* s = from_end ? e.next_element_sibling() : e.previous_element_sibling(); s;
        s = from_end ? s->next_element_sibling() : s->previous_element_sibling()) {

@@ -10,11 +10,15 @@
 
 namespace quorvex::css::detail {
 
+class SiblingPositions;
+
 struct MatchContext {
   // Quirks-mode documents match class and id selectors ASCII case-insensitively.
   bool quirks = false;
   // The element a :has() argument is being matched for.
   dom::Element const* anchor = nullptr;
+  // Remembered sibling positions, valid for the tree as it stands; null: count every time.
+  SiblingPositions* positions = nullptr;
 };
 
 bool is_quirks(dom::Document const& document);
