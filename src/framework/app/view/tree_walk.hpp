@@ -39,4 +39,26 @@ void for_each_preorder(Node& start, Visit&& visit) {
   });
 }
 
+// Walks the children of `start` in pre-order: `enter(node, parent, index)` when a node is
+// reached (`parent` is null for a child of `start`, `index` its position among its siblings) and
+// returns whether to walk its children; `leave(node)` after the children of an entered node.
+template <class Node, class Enter, class Leave>
+void walk_children(Node& start, Enter&& enter, Leave&& leave) {
+  std::vector<std::pair<Node*, size_t>> stack;
+  stack.emplace_back(&start, 0);
+  while (!stack.empty()) {
+    Node* const node = stack.back().first;
+    size_t const next = stack.back().second;
+    if (next == node->children.size()) {
+      stack.pop_back();
+      if (node != &start) leave(*node);  // only entered nodes are stacked
+      continue;
+    }
+    ++stack.back().second;
+    Node& child = node->children[next];
+    Node* const parent = node == &start ? nullptr : node;
+    if (enter(child, parent, next)) stack.emplace_back(&child, 0);
+  }
+}
+
 }  // namespace quorvex::detail
