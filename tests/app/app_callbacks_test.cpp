@@ -11,15 +11,12 @@
 #include "framework/app/shell/app_impl.hpp"
 #include "framework/document/document_impl.hpp"
 #include "quorvex/app.hpp"
+#include "stderr_capture.hpp"
 
 namespace quorvex {
 namespace {
 
-std::string capture_stderr(std::function<void()> const& fn) {
-  ::testing::internal::CaptureStderr();
-  fn();
-  return ::testing::internal::GetCapturedStderr();
-}
+using test::capture_stderr;
 
 // Two buttons laid out at (0,0) and (0,50), 100 x 40 each, without a window.
 App button_app() {
@@ -54,8 +51,8 @@ void bind_click(App& app, std::string name, std::function<void()> fn) {
 TEST(DispatchOrder, CaptureThenDocumentThenEventHandlersThenClicks) {
   App app = button_app();
   std::vector<std::string> calls;
-  app.on_event_capture([&](Event const& e, auto const&) { return calls.push_back("capture"), false; });
-  app.on_event([&](Event const& e, auto const& chain) {
+  app.on_event_capture([&](Event const&, auto const&) { return calls.push_back("capture"), false; });
+  app.on_event([&](Event const&, auto const& chain) {
     // The document has seen the event: the button (or its text) is hovered.
     bool const over = std::any_of(chain.begin(), chain.end(), [](auto const& h) { return h.tag == "button"; });
     calls.push_back(over ? "handler over button" : "handler");

@@ -44,20 +44,21 @@ bool is_void_tag(std::string_view tag) {
   return tag == "input" || tag == "img" || tag == "br" || tag == "hr" || tag == "meta" || tag == "link";
 }
 
-// Writes the start of a node; true when its children are to be written inside it.
-bool append_node_start(std::string& out, WidgetNode const& node) {
+// Writes the start of a node; Descend when its children are to be written inside it.
+detail::WalkStep append_node_start(std::string& out, WidgetNode const& node) {
+  using detail::WalkStep;
   switch (node.kind) {
-    case WidgetKind::Text: append_escaped(out, node.text); return false;
-    case WidgetKind::RawHtml: out += node.text; return false;
+    case WidgetKind::Text: append_escaped(out, node.text); return WalkStep::Skip;
+    case WidgetKind::RawHtml: out += node.text; return WalkStep::Skip;
     default: break;
   }
   out += '<';
   out += node.tag;
   append_attributes(out, node.attrs);
   out += '>';
-  if (is_void_tag(node.tag)) return false;
+  if (is_void_tag(node.tag)) return WalkStep::Skip;
   append_escaped(out, node.text);
-  return true;
+  return WalkStep::Descend;
 }
 
 void append_node_end(std::string& out, WidgetNode const& node) {
