@@ -15,10 +15,18 @@
 //   A frame that has nothing to do is skipped: no layout, no recording, no GPU work, and the
 //   window layer then sleeps until input, a request or a deadline.
 //
+// - Callbacks: application callbacks (layout changed, widget clicks, changes and commits, a
+//   rebuild started by the frame loop) that throw are reported as "Quorvex <what> failed[:
+//   <what()>]" and the loop goes on (call_reported); handler and builder exceptions reach the
+//   caller of App::dispatch, set_view and rebuild_view.
+// - Weak access: AppHandle and the View's hooks hold the record weakly; they act while it lives
+//   (handles only while `owner` is set as well).
+//
 // Sections of the shell: app.cpp (construction, accessors, run entry points), frame_loop.cpp
 // (the window callbacks and the frame), window_events.cpp (event translation around dispatch),
-// dispatch.cpp (the event path into the document), assets.cpp, overlay.cpp, traces.cpp,
-// translate.cpp, format.cpp.
+// dispatch.cpp (the event path into the document and the application callbacks), content.cpp
+// (pages, views, rebuilds, the View's hooks), app_handle.cpp, assets.cpp, overlay.cpp,
+// traces.cpp, translate.cpp, format.cpp.
 #pragma once
 
 #include <chrono>
