@@ -9,6 +9,13 @@
 // src/framework/app/shell/app_impl.hpp), which owns the document, the renderer and the
 // registered callbacks. A moved-from `App` may only be destroyed or assigned to.
 //
+// Views. Instead of a page, an App can show a `View`: a finished one (`load_view`), or a builder
+// it runs into its own persistent View (`set_view`) and runs again when asked (`invalidate`,
+// `rebuild_view`, a scrolled virtual list); later runs patch only what changed. Widget clicks,
+// value changes and commits reach the View's callbacks; one that throws is printed as
+// "Quorvex click callback failed: <what>" (or "change callback") and the others still run.
+// Callbacks that may outlive the App keep an `AppHandle` (app_handle.hpp), not an `App&`.
+//
 // Errors. Nothing is thrown across this interface by the library itself. An exception that
 // escapes a window callback (an application handler called from a frame or an event, the
 // document, the renderer) is printed as "Quorvex <callback> failed: <what>", ends the loop and
@@ -21,15 +28,18 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "quorvex/app_handle.hpp"
 #include "quorvex/document.hpp"
 #include "quorvex/event.hpp"
 #include "quorvex/renderer.hpp"
 #include "quorvex/telemetry.hpp"
 #include "quorvex/types.hpp"
+#include "quorvex/view.hpp"
 
 namespace quorvex {
 
@@ -71,10 +81,38 @@ class App {
   ~App();
 
   // ---- content ----
-  // Replaces the document's page; the next frame renders it.
+  // Replaces the document's page; the next frame renders it. The view's callbacks are dropped;
+  // menus and popovers open before are opened again where the new page has them.
   void load_html(std::string_view html);
+  // Not supported: loads nothing and returns false.
+  bool load_html_file(std::string_view path);
+  // Loads a finished view once: its page, its background as the clear colour, the built-in
+  // control behaviour and its click, change and commit callbacks. The View is not kept.
+  void load_view(View const& view);
+  // Installs a view builder and runs it at once into the App's persistent View (a full build:
+  // the page shell is loaded and the widget tree replayed into it). Later rebuilds (invalidate,
+  // scrolled virtual lists, rebuild_view) patch the live document with what changed. Exceptions
+  // of the builder reach the caller.
+  void set_view(std::function<void(View&)> builder);
+  // Runs the installed builder now; nothing without one. A builder that throws during a
+  // patching rebuild is reported, leaves the previous callbacks and a consistent document, and
+  // its exception reaches the caller.
+  void rebuild_view();
+  // Replaces the user stylesheet (reloading the page; relative references resolve against
+  // `base_url`); a mounted view is built again in full.
+  void set_stylesheet(std::string_view css, std::string_view base_url);
+  void set_stylesheet(std::string_view css);
   // Stores a function run(builder) was given.
   void mount(std::function<void()> builder);
+  // Custom paint functions for elements whose "data-qvx-paint" is `name`; asks for no frame.
+  void set_custom_paint(std::string_view name, std::function<void(Painter&, Rect const&)> paint);
+  // Queues a repaint of those elements; false when no element uses the name.
+  bool request_custom_repaint(std::string_view name);
+  ImageHandle create_image_rgba(int width, int height, std::span<uint8_t const> rgba);
+  // Sets the value of the named widget; false when nothing applied.
+  bool set_widget_value(std::string_view name, std::string_view value);
+  // A weak handle for callbacks that may outlive this App.
+  AppHandle handle() const;
 
   // ---- the loop ----
   // Opens the window and runs until it closes; returns the exit code (0, the code given to

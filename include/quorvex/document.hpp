@@ -161,6 +161,13 @@ class Document {
   DomHandle weak_handle_for_id(std::string_view id);
   bool weak_handle_valid(DomHandle handle) const;
 
+  // ---- docking workspace ----
+  // Whether the dock arrangement's structure changed since the last call; clears the flag.
+  bool take_dock_structure_changed();
+  // The border box, as last laid out, of the first element in document order that matches the
+  // CSS selector list; all zero when none matches or the selector does not parse.
+  Rect find_element_rect(std::string_view selector) const;
+
   // The process-unique id of this document (never 0).
   uint32_t id() const;
 

@@ -39,6 +39,9 @@
 
 namespace quorvex {
 
+// The direction a scrolling widget scrolls in.
+enum class Axis : int32_t { Vertical = 0, Horizontal = 1 };
+
 class View;
 class WidgetRef;
 
@@ -139,6 +142,8 @@ class View {
   using MutationDispatch = std::function<void(MutationStep const&)>;
   // The scroll state of a named scrolling widget in the live document, as virtual lists read it.
   using ScrollGeometry = quorvex::ScrollGeometry;
+  // Answers the scroll state of a widget name along an axis (installed by the application).
+  using ScrollProvider = std::function<ScrollGeometry(std::string_view, Axis)>;
 
   explicit View(ViewTheme theme = ViewTheme::Pellax);
   ~View();
@@ -215,6 +220,16 @@ class View {
   // Framework selector for the document root; see document_attrs().
   View& selector(std::string_view selector_name, std::string_view value);
   std::vector<WidgetAttribute> const& document_attrs() const;
+  // The attributes of the page's body: the document attributes with the personality's defaults
+  // and its framework name and version.
+  std::vector<WidgetAttribute> resolved_document_attrs() const;
+
+  // --- HTML export (reads the tree, never changes it) -------------------------------------
+  // The root's children serialised; a whole page with them in its main element; the same page
+  // with an empty main element, into which a sink can replay the tree.
+  std::string to_html_fragment() const;
+  std::string to_html_document() const;
+  std::string to_html_shell() const;
 
   // --- Diagnostics -------------------------------------------------------------------------
   std::vector<std::string> const& diagnostics() const;
@@ -261,6 +276,9 @@ class View {
   std::vector<WidgetChangeBinding> commit_bindings() const;
   void set_binding_dispatch(std::function<void()> dispatch);
   void notify_bindings_changed();
+  // Replaces the scroll provider; scroll_geometry asks it, and answers all zero without one.
+  void set_scroll_provider(ScrollProvider provider);
+  ScrollGeometry scroll_geometry(std::string_view widget_name, Axis axis) const;
   // Builds children of `node` outside a pass, appended after its existing children (or in
   // their place), reporting to the sink with_mutation_sink gives.
   void build_children(WidgetNode& node, Builder const& builder, bool replace);

@@ -11,6 +11,7 @@
 
 #include "framework/app/shell/app_impl.hpp"
 #include "quorvex/app.hpp"
+#include "stderr_capture.hpp"
 #include "window_harness.hpp"
 
 namespace quorvex::test {
@@ -49,8 +50,5 @@ struct Capture {
   Color at(int x, int y) const;
 };
 bool color_near(Color a, Color b, int tolerance);
-
-// Standard error written while `fn` runs.
-std::string capture_stderr(std::function<void()> const& fn);
 
 }  // namespace quorvex::test

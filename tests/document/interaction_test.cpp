@@ -12,7 +12,7 @@ namespace {
 
 using test::block_of;
 
-TEST(Interaction, EventsChangeNothingYet) {
+TEST(Interaction, EventsAnswerAllFalse) {
   Document doc;
   doc.set_html("<p>x</p>");
   for (EventType t : {EventType::MouseMove, EventType::MouseDown, EventType::KeyDown, EventType::TextInput,
@@ -22,6 +22,43 @@ TEST(Interaction, EventsChangeNothingYet) {
     EXPECT_EQ(doc.dispatch(e), DispatchResult{}) << int(t);
   }
   EXPECT_EQ(doc.hovered_cursor(), 0);
+}
+
+// The stand-in for input dispatch: a pointer move hovers the topmost block under it; a release
+// over the pressed block (or inside it) with the same button activates its widget.
+TEST(Interaction, AReleaseOverThePressedBlockActivatesItsWidget) {
+  Document doc;
+  doc.set_html("<div data-qvx-name=named id=x><span id=in>t</span></div><div id=plain></div><p></p>");
+  // Laid out by hand: three rows 40 px high, the span inside the first.
+  auto& blocks = doc.impl().blocks;
+  for (Block& b : blocks) b.rect = {};
+  blocks[size_t(block_of(doc, "x"))].rect = {0, 0, 200, 40};
+  blocks[size_t(block_of(doc, "in"))].rect = {0, 20, 50, 20};
+  blocks[size_t(block_of(doc, "plain"))].rect = {0, 40, 200, 40};
+  for (Block& b : blocks) {
+    if (b.tag == "p") b.rect = {0, 80, 200, 40};
+  }
+  auto event = [](EventType type, int y, MouseButton button = MouseButton::Left) {
+    Event e;
+    e.type = type;
+    e.pos = {5, y};
+    e.button = button;
+    return e;
+  };
+  auto click = [&](int down_y, int up_y, MouseButton up_button = MouseButton::Left) {
+    doc.dispatch(event(EventType::MouseDown, down_y));
+    doc.dispatch(event(EventType::MouseUp, up_y, up_button));
+    return doc.take_activated_widgets();
+  };
+  using Names = std::vector<std::string>;
+  EXPECT_EQ(click(5, 30), Names{"named"});  // the name wins over the id
+  EXPECT_EQ(click(45, 45), Names{"plain"});
+  EXPECT_EQ(click(85, 85), Names{});                    // nothing names it
+  EXPECT_EQ(click(5, 45), Names{});                     // released elsewhere
+  EXPECT_EQ(click(5, 5, MouseButton::Right), Names{});  // another button
+  EXPECT_EQ(click(500, 500), Names{});                  // nothing there
+  doc.dispatch(event(EventType::MouseMove, 45));
+  EXPECT_EQ(doc.impl().hovered_block, block_of(doc, "plain"));
 }
 
 TEST(Interaction, HoverChainRunsFromTheHoveredBlockToTheRoot) {
@@ -98,6 +135,27 @@ TEST(FrameSource, ResourcesComeThroughTheLoader) {
   EXPECT_FALSE(doc.load_resource("boom", bytes));
   EXPECT_EQ(bytes, "");
   EXPECT_FALSE(doc.has_active_animations());
+}
+
+}  // namespace
+}  // namespace quorvex::detail
+
+namespace quorvex::detail {
+namespace {
+
+TEST(DockServices, ElementRectsBySelectorAndTheStructureFlag) {
+  Document doc;
+  doc.set_html("<div class=a id=one></div><div class=a id=two></div>");
+  doc.impl().blocks[size_t(test::block_of(doc, "one"))].rect = {1, 2, 3, 4};
+  doc.impl().blocks[size_t(test::block_of(doc, "two"))].rect = {5, 6, 7, 8};
+  EXPECT_EQ(doc.find_element_rect(".a"), (Rect{1, 2, 3, 4}));  // the first in document order
+  EXPECT_EQ(doc.find_element_rect("p, #two"), (Rect{5, 6, 7, 8}));
+  EXPECT_EQ(doc.find_element_rect("section"), Rect{});
+  EXPECT_EQ(doc.find_element_rect("[[nonsense"), Rect{});
+  EXPECT_FALSE(doc.take_dock_structure_changed());
+  doc.impl().dock_structure_dirty = true;
+  EXPECT_TRUE(doc.take_dock_structure_changed());
+  EXPECT_FALSE(doc.take_dock_structure_changed());
 }
 
 }  // namespace

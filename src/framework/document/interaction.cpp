@@ -1,9 +1,16 @@
-// What the application shell asks of input dispatch, until input dispatch is built: events
-// change nothing yet; the hover chain, the cursor, text input and the caret blink follow the
-// interaction state of the record (hovered and focused blocks), which dispatch will set.
+// What the application shell asks of input dispatch, until input dispatch is built. The least
+// that clicks need stands in for it: a pointer move hovers the block hit testing finds under the
+// pointer, and a release over the block pressed with the same button activates the widget it
+// belongs to (its element's or nearest ancestor's "data-qvx-name", else "id"). Nothing else
+// changes and every event is answered with a result of all false. The hover chain, the cursor,
+// text input and the caret blink follow the interaction state of the record.
 #include <chrono>
+#include <utility>
 
+#include "framework/document/blocks.hpp"
 #include "framework/document/document_impl.hpp"
+#include "framework/document/dom_access.hpp"
+#include "framework/document/hit_test.hpp"
 
 namespace quorvex {
 
@@ -24,10 +31,35 @@ void dirty_block(detail::DocumentImpl& doc, Block const& block) {
   if (block.rect.w >= 1 && block.rect.h >= 1) doc.dirty_rects.push_back(block.rect);
 }
 
+bool block_within(detail::DocumentImpl const& doc, int32_t block, int32_t ancestor) {
+  // Parents come before their children in the list, so the walk ends.
+  for (int32_t i = block; i >= 0 && size_t(i) < doc.blocks.size(); i = doc.blocks[size_t(i)].parent) {
+    if (i == ancestor) return true;
+  }
+  return false;
+}
+
+void activate_on_release(detail::DocumentImpl& doc, Event const& event) {
+  detail::DispatchPress const press = std::exchange(doc.dispatch_press, {});
+  if (press.block < 0 || press.button != int32_t(event.button)) return;
+  if (!block_within(doc, detail::hit_test_blocks(doc, event.pos.x, event.pos.y), press.block)) return;
+  std::string name = detail::widget_name_for_element(detail::element_for_block_or_ancestor(doc, press.block));
+  if (!name.empty()) doc.activated_widgets.push_back(std::move(name));
+}
+
 }  // namespace
 
 DispatchResult Document::dispatch(Event const& event) {
-  (void)event;
+  detail::DocumentImpl& doc = *impl_;
+  switch (event.type) {
+    case EventType::MouseMove: doc.hovered_block = detail::hit_test_blocks(doc, event.pos.x, event.pos.y); break;
+    case EventType::MouseDown:
+      doc.dispatch_press = {detail::hit_test_blocks(doc, event.pos.x, event.pos.y), event.pos.x, event.pos.y,
+                            int32_t(event.button)};
+      break;
+    case EventType::MouseUp: activate_on_release(doc, event); break;
+    default: break;
+  }
   return {};
 }
 

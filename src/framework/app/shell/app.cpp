@@ -89,19 +89,6 @@ App::~App() {
   if (impl_) impl_->owner = nullptr;
 }
 
-void App::load_html(std::string_view html) {
-  detail::AppImpl& app = *impl_;
-  app.document.clear_scripts();
-  // Open menus and popovers of the old page stay open in the new one, found by id.
-  Document::TransientState open_layers = app.document.capture_transient_state();
-  app.document.set_html(html);
-  app.document.restore_transient_state(open_layers);
-  app.paint_requested = true;
-  app.animating = false;
-  app.settle_frames = 3;
-  window::request_frame();
-}
-
 void App::mount(std::function<void()> builder) {
   impl_->mounted_fn = std::move(builder);
   impl_->paint_requested = true;

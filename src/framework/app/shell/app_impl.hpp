@@ -15,15 +15,26 @@
 //   A frame that has nothing to do is skipped: no layout, no recording, no GPU work, and the
 //   window layer then sleeps until input, a request or a deadline.
 //
+// - Callbacks: application callbacks (layout changed, widget clicks, changes and commits, a
+//   rebuild started by the frame loop) that throw are reported as "Quorvex <what> failed[:
+//   <what()>]" and the loop goes on (call_reported); handler and builder exceptions reach the
+//   caller of App::dispatch, set_view and rebuild_view.
+// - Weak access: AppHandle and the View's hooks hold the record weakly; they act while it lives
+//   (handles only while `owner` is set as well).
+//
 // Sections of the shell: app.cpp (construction, accessors, run entry points), frame_loop.cpp
 // (the window callbacks and the frame), window_events.cpp (event translation around dispatch),
-// dispatch.cpp (the event path into the document), assets.cpp, overlay.cpp, traces.cpp,
-// translate.cpp, format.cpp.
+// dispatch.cpp (the event path into the document and the application callbacks), content.cpp
+// (pages, views, rebuilds, the View's hooks), app_handle.cpp, assets.cpp, overlay.cpp,
+// traces.cpp, translate.cpp, format.cpp.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
+#include <exception>
 #include <functional>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -32,6 +43,7 @@
 #include "quorvex/memory.hpp"
 #include "quorvex/renderer.hpp"
 #include "quorvex/telemetry.hpp"
+#include "quorvex/view.hpp"
 #include "window/window.hpp"
 
 namespace quorvex::detail {
@@ -78,6 +90,21 @@ struct AppImpl {
   std::vector<std::function<void(double)>> frame_handlers;
   std::vector<Document::HoverInfo> hover_chain;  // as last handed to handlers
   bool pointer_captured = false;
+
+  // Application callbacks of the loaded view, replaced wholesale by every load and rebuild.
+  std::vector<WidgetClickBinding> click_bindings;
+  std::vector<WidgetChangeBinding> change_bindings;
+  std::vector<WidgetChangeBinding> commit_bindings;
+  // Live changes held back while a colour-field drag runs.
+  std::vector<Document::WidgetChange> held_changes;
+
+  // The view builder and the persistent View it builds into (created by the first rebuild).
+  std::function<void(View&)> view_builder;
+  std::unique_ptr<View> view;
+  bool view_mounted = false;  // the document holds the view's tree, so a rebuild can patch it
+  bool rebuild_requested = false;
+  bool rehover_pending = false;                // replay the pointer position after the next rebuild
+  std::set<std::string> reported_diagnostics;  // view diagnostics already printed
 
   // Pointer and cursor.
   Point last_pointer;
@@ -144,6 +171,32 @@ void sync_input_method(AppImpl& app);
 // ---- dispatch.cpp ----
 // The one path of every event into the document; true when it was handled.
 bool dispatch_loaded_view_event(AppImpl& app, Event const& event);
+// What the document queued during an event it answered with `result`, turned into the
+// application's callbacks (clicks, value changes, list scrolls); true when any ran or a rebuild
+// was asked for.
+bool deliver_document_queues(AppImpl& app, Event const& event, DispatchResult const& result);
+
+// Calls `fn`; an exception it throws is reported as "Quorvex <what> failed[: <what()>]" and
+// swallowed. True when `fn` returned.
+template <class Fn>
+bool call_reported(char const* what, Fn&& fn) {
+  try {
+    fn();
+    return true;
+  } catch (std::exception const& e) {
+    log_event_loop_exception(what, e);
+  } catch (...) {
+    log_event_loop_exception(what);
+  }
+  return false;
+}
+
+// ---- content.cpp ----
+// Runs the view builder of the record (App::rebuild_view); the reference keeps it alive.
+void rebuild_view(std::shared_ptr<AppImpl> const& record);
+// Emits a widget node and its subtree into a sink as creations; `parent` is null for a child
+// of the View's root.
+void replay_view_node(ViewSink& sink, WidgetNode const& node, WidgetNode const* parent, uint64_t index);
 
 // ---- app.cpp ----
 // The document as the renderer sees it.

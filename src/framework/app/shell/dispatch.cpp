@@ -1,10 +1,20 @@
 // The event path into the document. Every event of an App (from the window, from the frame
 // loop's synthetic events, from App::dispatch) takes this one road: capture handlers, the
-// document, the layout-changed callback, event handlers.
+// document, the layout-changed callback, event handlers, and then the application callbacks of
+// what the document queued during the event (widget clicks, value changes, list scrolls).
+//
+// Handlers and callbacks run on copies, so one may register handlers, load a view or rebuild
+// while it runs; its changes apply to later events. Only the layout-changed callback and the
+// widget callbacks are guarded: a failure prints one line and the rest still run. Exceptions of
+// capture and event handlers, of the document and of the renderer leave the dispatch.
+#include <algorithm>
 #include <exception>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "framework/app/shell/app_impl.hpp"
-#include "framework/app/shell/format.hpp"
 #include "framework/core/trace.hpp"
 
 namespace quorvex {
@@ -26,19 +36,131 @@ DispatchResult renderer_dispatch(AppImpl& app, Event const& event) {
   return app.renderer.dispatch(app.frames, event);
 }
 
-// A failing application callback is reported and dispatch goes on.
 void notify_layout_changed(AppImpl& app) {
-  if (!app.config.on_layout_changed) return;
-  try {
-    app.config.on_layout_changed();
-  } catch (std::exception const& e) {
-    write_trace_line(format_text("Quorvex on_layout_changed failed: %s\n", e.what()));
-  } catch (...) {
-    write_trace_line("Quorvex on_layout_changed failed\n");
+  if (app.config.on_layout_changed) call_reported("on_layout_changed", app.config.on_layout_changed);
+}
+
+// ---- widget callbacks ----
+
+// A callback with the value it is to receive (empty for clicks).
+struct PendingCall {
+  std::function<void(std::string_view)> fn;
+  std::string value;
+};
+
+// Runs the collected callbacks in order; every one that returns makes the event handled and
+// asks for a paint.
+bool run_callbacks(AppImpl& app, std::vector<PendingCall> const& calls, char const* what) {
+  bool handled = false;
+  for (PendingCall const& call : calls) {
+    if (!call_reported(what, [&] { call.fn(call.value); })) continue;
+    handled = true;
+    app.paint_requested = true;
+  }
+  return handled;
+}
+
+// Names compare as byte strings, exactly.
+template <class Binding>
+void collect_bound(std::vector<Binding> const& bindings, std::string_view name, std::string_view value,
+                   std::vector<PendingCall>& out) {
+  for (Binding const& b : bindings) {
+    if (b.name == name && b.handler) out.push_back({b.handler, std::string(value)});
   }
 }
 
+std::vector<PendingCall> click_calls(AppImpl& app, std::vector<std::string> const& names) {
+  std::vector<PendingCall> calls;
+  for (std::string const& name : names) {
+    for (WidgetClickBinding const& b : app.click_bindings) {
+      if (b.name == name && b.handler) calls.push_back({[fn = b.handler](std::string_view) { fn(); }, {}});
+    }
+  }
+  return calls;
+}
+
+// Left-button releases over activated widgets click them; any other activation is dropped.
+bool deliver_clicks(AppImpl& app, Event const& event) {
+  if (event.type != EventType::MouseUp) return false;
+  std::vector<std::string> const names = app.document.take_activated_widgets();
+  if (event.button != MouseButton::Left || app.click_bindings.empty()) return false;
+  return run_callbacks(app, click_calls(app, names), "click callback");
+}
+
+// One entry per widget, where it first appeared, with its last value; live only while every
+// merged change was live.
+std::vector<Document::WidgetChange> merge_by_widget(std::vector<Document::WidgetChange> changes) {
+  std::vector<Document::WidgetChange> merged;
+  for (Document::WidgetChange& change : changes) {
+    auto same = [&](Document::WidgetChange const& m) { return m.name == change.name; };
+    auto const at = std::find_if(merged.begin(), merged.end(), same);
+    if (at == merged.end()) {
+      merged.push_back(std::move(change));
+      continue;
+    }
+    at->value = std::move(change.value);
+    at->committed = at->committed || change.committed;
+  }
+  return merged;
+}
+
+// The changes to deliver now. During a colour-field drag live changes wait in `held_changes`;
+// the first dispatch without one delivers them merged with its own.
+std::vector<Document::WidgetChange> changes_to_deliver(AppImpl& app, bool color_drag, bool& held_any) {
+  std::vector<Document::WidgetChange> changes = app.document.take_widget_changes();
+  if (color_drag) {
+    std::vector<Document::WidgetChange> finals;
+    for (Document::WidgetChange& change : changes) {
+      if (change.committed) {
+        finals.push_back(std::move(change));
+      } else {
+        app.held_changes.push_back(std::move(change));
+        held_any = true;
+      }
+    }
+    return finals;
+  }
+  if (app.held_changes.empty()) return changes;
+  std::vector<Document::WidgetChange> all = std::exchange(app.held_changes, {});
+  for (Document::WidgetChange& change : changes) all.push_back(std::move(change));
+  return merge_by_widget(std::move(all));
+}
+
+bool deliver_changes(AppImpl& app, std::vector<Document::WidgetChange> const& changes) {
+  std::vector<PendingCall> calls;
+  for (Document::WidgetChange const& change : changes) {
+    collect_bound(app.change_bindings, change.name, change.value, calls);
+    if (change.committed) collect_bound(app.commit_bindings, change.name, change.value, calls);
+  }
+  return run_callbacks(app, calls, "change callback");
+}
+
+// A scrolled virtual list shows other rows: the builder runs again, and the pointer is replayed
+// over the rebuilt rows. The records themselves are not needed: the rebuilt view asks the
+// document for the scroll geometry.
+bool request_rebuild_for_scrolls(AppImpl& app) {
+  if (app.document.take_widget_scrolls().empty() || !app.view_builder) return false;
+  app.rehover_pending = true;
+  app.paint_requested = true;
+  app.rebuild_requested = true;
+  return true;
+}
+
 }  // namespace
+
+bool deliver_document_queues(AppImpl& app, Event const& event, DispatchResult const& result) {
+  bool handled = deliver_clicks(app, event);
+  bool held_any = false;
+  std::vector<Document::WidgetChange> const changes = changes_to_deliver(app, result.color_drag, held_any);
+  if (held_any) {
+    app.paint_requested = true;
+    handled = true;
+  }
+  if (deliver_changes(app, changes)) handled = true;
+  // While a colour-field drag holds changes back, list scrolls wait for a later dispatch.
+  if (result.color_drag && changes.empty()) return handled;
+  return request_rebuild_for_scrolls(app) || handled;
+}
 
 bool dispatch_loaded_view_event(AppImpl& app, Event const& event) {
   // Copies: a handler may register more handlers, which then see the next event.
@@ -58,11 +180,12 @@ bool dispatch_loaded_view_event(AppImpl& app, Event const& event) {
   if (r.layout_changed) notify_layout_changed(app);
   if (!r.event_consumed && !handlers.empty() && offer(app, handlers, event)) {
     app.paint_requested = true;
+    // A handler that took the release takes its click too; value changes and scrolls wait.
+    if (event.type == EventType::MouseUp) app.document.take_activated_widgets();
     return true;
   }
-  // Widget activations, value changes and list scrolls queued by the event are delivered by
-  // the view's bindings, which come with the view support.
-  return r.redraw_requested || r.event_consumed || r.invalidate_view;
+  bool const handled = r.redraw_requested || r.event_consumed || r.invalidate_view;
+  return deliver_document_queues(app, event, r) || handled;
 }
 
 }  // namespace detail

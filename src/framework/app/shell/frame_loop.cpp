@@ -281,6 +281,21 @@ void render_frame(AppImpl& app, FrameClock const& clock, Size fb, bool viewport_
   }
 }
 
+// A failing rebuild is reported and the frame renders the document as it is. After one that
+// worked, the pointer is replayed so that hover state follows the rebuilt document.
+void rebuild_if_requested(AppImpl& app) {
+  if (!app.rebuild_requested || !app.view_builder || !app.owner) return;
+  app.rebuild_requested = false;
+  if (!call_reported("frame-loop rebuild_view", [&] { app.owner->rebuild_view(); })) return;
+  if (!app.rehover_pending) return;
+  app.rehover_pending = false;
+  if (!app.pointer_known) return;
+  Event move;
+  move.type = EventType::MouseMove;
+  move.pos = app.last_pointer;
+  dispatch_loaded_view_event(app, move);
+}
+
 // ---- the frame callback ------------------------------------------------------------------------
 
 FrameOutcome run_frame(AppImpl& app) {
@@ -300,7 +315,7 @@ FrameOutcome run_frame(AppImpl& app) {
     skip_frame(app, clock, trace);
     return FrameOutcome::Skipped;
   }
-  // The view rebuild of a later frame step goes here.
+  rebuild_if_requested(app);
   double const wait_ms =
       throttle_wait_ms(app.min_frame_time_ms, app.rendered_once, ms_between(app.last_render_time, clock.now));
   if (wait_ms > 0) {
@@ -371,6 +386,7 @@ void App::on_frame(std::function<void(double)> handler) { impl_->frame_handlers.
 void App::invalidate() {
   impl_->paint_requested = true;
   impl_->animating = false;
+  if (impl_->view_builder) impl_->rebuild_requested = true;
   window::request_frame();
 }
 

@@ -16,6 +16,11 @@ void upsert_attr(std::vector<WidgetAttribute>& attrs, std::string_view name, std
   attrs.push_back({std::string(name), std::string(value)});
 }
 
+std::string framework_bundle_href(ViewFramework const& framework, std::string_view pinned_version) {
+  std::string_view const version = pinned_version.empty() ? framework.version() : pinned_version;
+  return version.empty() ? std::string() : framework.bundle_href(version);
+}
+
 }  // namespace detail
 
 namespace {
@@ -28,6 +33,13 @@ std::string_view normalise_size(std::string_view name, std::string_view value) {
 
 void upsert_qvx(std::vector<WidgetAttribute>& attrs, std::string_view name, std::string_view value) {
   detail::upsert_attr(attrs, std::string("data-qvx-").append(name), value);
+}
+
+bool has_attr(std::vector<WidgetAttribute> const& attrs, std::string_view name) {
+  for (WidgetAttribute const& a : attrs) {
+    if (a.name == name) return true;
+  }
+  return false;
 }
 
 class PlainFramework final : public ViewFramework {
@@ -48,6 +60,14 @@ class BootstrapFramework final : public ViewFramework {
     upsert_qvx(attrs, name, value);
     if (name == "theme") detail::upsert_attr(attrs, "data-bs-theme", value);
   }
+  void apply_document_defaults(std::vector<WidgetAttribute>& attrs) const override {
+    if (!has_attr(attrs, "data-qvx-size")) apply_selector("size", "md", attrs);
+  }
+  std::string_view name() const override { return "bootstrap"; }
+  std::string_view version() const override { return "5.3.8"; }
+  std::string bundle_href(std::string_view version) const override {
+    return std::string("frameworks/css/bootstrap-").append(version).append(".min.css");
+  }
 };
 
 class PellaxFramework final : public ViewFramework {
@@ -58,6 +78,19 @@ class PellaxFramework final : public ViewFramework {
     value = normalise_size(name, value);
     upsert_qvx(attrs, name, value);
     if (has_pellax_form(name)) detail::upsert_attr(attrs, std::string("data-plx-").append(name), value);
+  }
+  void apply_document_defaults(std::vector<WidgetAttribute>& attrs) const override {
+    detail::upsert_attr(attrs, "class", "plx");
+    if (!has_attr(attrs, "data-qvx-size")) apply_selector("size", "md", attrs);
+    if (!has_attr(attrs, "data-qvx-style") && !has_attr(attrs, "data-plx-style"))
+      apply_selector("style", "flat", attrs);
+    if (!has_attr(attrs, "data-qvx-density") && !has_attr(attrs, "data-plx-density"))
+      apply_selector("density", "compact", attrs);
+  }
+  std::string_view name() const override { return "pellax"; }
+  std::string_view version() const override { return "0.6.2"; }
+  std::string bundle_href(std::string_view version) const override {
+    return std::string("frameworks/css/pellax-css-").append(version).append(".bundle.min.css");
   }
 
  private:

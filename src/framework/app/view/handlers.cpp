@@ -70,6 +70,13 @@ std::vector<WidgetChangeBinding> View::commit_bindings() const {
 
 void View::set_binding_dispatch(std::function<void()> dispatch) { state_->binding_dispatch = std::move(dispatch); }
 
+void View::set_scroll_provider(ScrollProvider provider) { state_->scroll_provider = std::move(provider); }
+
+View::ScrollGeometry View::scroll_geometry(std::string_view widget_name, Axis axis) const {
+  ScrollProvider const provider = state_->scroll_provider;  // it may replace itself
+  return provider ? provider(widget_name, axis) : ScrollGeometry{};
+}
+
 void View::notify_bindings_changed() {
   ViewState const& s = *state_;
   if (s.in_pass || s.sink_lent || !s.binding_dispatch) return;

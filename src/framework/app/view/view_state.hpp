@@ -185,6 +185,7 @@ struct ViewState {
   ViewSink* pass_sink = nullptr;
   View::MutationDispatch mutation_dispatch;
   std::function<void()> binding_dispatch;
+  View::ScrollProvider scroll_provider;
   bool in_pass = false;
   bool sink_lent = false;
   int32_t depth = 0;

@@ -1,0 +1,68 @@
+// View rebuilds of an App without a window: a patching rebuild that changes one label of a
+// list of rows, against a full build of the same view (page shell loaded, tree replayed); and
+// the event path of a click into its callback.
+#include <benchmark/benchmark.h>
+
+#include <source_location>
+#include <string>
+
+#include "framework/app/shell/app_impl.hpp"
+#include "quorvex/app.hpp"
+
+namespace {
+
+using namespace quorvex;
+
+// `rows` named buttons; the first one's label changes with `tick`.
+void rows_view(View& v, int rows, int tick) {
+  for (int i = 0; i < rows; ++i) {
+    std::string const name = "row" + std::to_string(i);
+    WidgetNode& b = v.open_node(WidgetKind::Button, "button", "", name, std::source_location::current(), false);
+    v.set_text(b, i == 0 ? "first " + std::to_string(tick) : name);
+  }
+}
+
+// Changes the first label and rebuilds, `full` as after set_stylesheet or a changed dock
+// arrangement (the page shell loaded and the tree replayed), else patching the live document.
+void run_rebuilds(benchmark::State& state, bool full) {
+  int const rows = int(state.range(0));
+  int tick = 0;
+  App app;
+  app.set_view([&](View& v) { rows_view(v, rows, tick); });
+  for (auto _ : state) {
+    ++tick;
+    if (full) app.impl().view_mounted = false;
+    app.rebuild_view();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+void BM_RebuildPatch(benchmark::State& state) { run_rebuilds(state, false); }
+BENCHMARK(BM_RebuildPatch)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+void BM_RebuildFull(benchmark::State& state) { run_rebuilds(state, true); }
+BENCHMARK(BM_RebuildFull)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// Press and release over a button whose click callback is bound, on a laid-out page.
+void BM_ClickToCallback(benchmark::State& state) {
+  App app;
+  int clicks = 0;
+  app.set_view([&](View& v) {
+    rows_view(v, 100, 0);
+    v.set_click_handler(v.root().children.back(), [&] { ++clicks; });
+  });
+  app.document().layout(800, 4000);
+  Rect const r = app.document().find_element_rect("[data-qvx-name=row99]");
+  Event down, up;
+  down.type = EventType::MouseDown;
+  up.type = EventType::MouseUp;
+  down.pos = up.pos = {r.x + r.w / 2, r.y + r.h / 2};
+  for (auto _ : state) {
+    app.dispatch(down);
+    app.dispatch(up);
+  }
+  if (clicks != int(state.iterations())) state.SkipWithError("the click did not reach its callback");
+}
+BENCHMARK(BM_ClickToCallback)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,255 @@
+// What an App shows: an HTML page, a finished View, or a view builder run into the App's
+// persistent View, plus the smaller content operations (user stylesheet, custom paints, images,
+// widget values) and the hooks through which the View reaches the live document.
+//
+// Rebuilds. The first build after set_view, after set_stylesheet and after the dock structure
+// changed is a full one: the builder runs without a sink, the page shell is loaded (keeping open
+// menus and popovers) and the whole widget tree is replayed into the document's sink. Every later
+// rebuild runs the builder with the document's sink, so the View patches only what changed.
+//
+// Sections: replay / view hooks / rebuild steps / App members.
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "framework/app/shell/app_impl.hpp"
+#include "framework/app/shell/format.hpp"
+#include "framework/app/view/tree_walk.hpp"
+
+namespace quorvex {
+
+namespace detail {
+
+// ---- replay ------------------------------------------------------------------------------------
+
+void replay_view_node(ViewSink& sink, WidgetNode const& node, WidgetNode const* parent, uint64_t index) {
+  auto enter = [&sink](WidgetNode const& n, WidgetNode const* p, size_t i) {
+    switch (n.kind) {
+      case WidgetKind::Text: sink.create_text(n, p, i); return WalkStep::Skip;
+      case WidgetKind::RawHtml:
+        sink.create_raw_html(n, p, i);
+        if (!n.text.empty()) sink.set_raw_html(n, n.text);
+        return WalkStep::Skip;
+      default: sink.create_element(n, p, i); return WalkStep::Descend;
+    }
+  };
+  // The walk reports the children of `node` under it; `node` itself comes first.
+  if (enter(node, parent, index) == WalkStep::Skip) return;
+  walk_children(
+      node, [&](WidgetNode const& n, WidgetNode const* p, size_t i) { return enter(n, p ? p : &node, i); },
+      [](WidgetNode const&) {});
+}
+
+namespace {
+
+// ---- view hooks --------------------------------------------------------------------------------
+
+void take_view_bindings(AppImpl& app) {
+  if (!app.view) return;
+  app.click_bindings = app.view->click_bindings();
+  app.change_bindings = app.view->change_bindings();
+  app.commit_bindings = app.view->commit_bindings();
+}
+
+// A batch of view changes made outside a build (a widget reference changing its text): applied
+// to the live document, which then renders three frames.
+void apply_view_mutations(AppImpl& app, View::MutationStep const& apply) {
+  ViewSink* const sink = app.document.begin_view_mutations();
+  if (!sink) return;
+  try {
+    apply(*sink);
+  } catch (...) {
+    app.document.end_view_mutations();
+    throw;
+  }
+  app.document.end_view_mutations();
+  take_view_bindings(app);
+  app.paint_requested = true;
+  app.animating = false;
+  app.settle_frames = 3;
+  window::request_frame();
+}
+
+// The hooks hold the record weakly: a View that outlives its App finds them inert.
+void install_view_hooks(AppImpl& app, std::weak_ptr<AppImpl> const& record) {
+  app.view->set_mutation_dispatch([record](View::MutationStep const& apply) {
+    if (std::shared_ptr<AppImpl> const live = record.lock()) apply_view_mutations(*live, apply);
+  });
+  app.view->set_binding_dispatch([record] {
+    if (std::shared_ptr<AppImpl> const live = record.lock()) take_view_bindings(*live);
+  });
+  app.view->set_scroll_provider([record](std::string_view name, Axis axis) {
+    std::shared_ptr<AppImpl> const live = record.lock();
+    return live ? live->document.virtual_scroll_geometry(name, axis == Axis::Horizontal) : View::ScrollGeometry{};
+  });
+}
+
+// ---- rebuild steps -----------------------------------------------------------------------------
+
+// After a builder threw: the View leaves its pass, whatever its nesting.
+void close_view_pass(View& view) {
+  call_reported("view cleanup", [&] {
+    while (view.depth() > 1) view.end();
+    if (view.in_pass()) view.end();
+  });
+}
+
+void build_into(View& view, ViewSink* sink, std::function<void(View&)> const& builder) {
+  view.begin(sink);
+  try {
+    builder(view);
+  } catch (...) {
+    close_view_pass(view);
+    throw;
+  }
+  view.end();
+}
+
+void set_clear_color(AppImpl& app, Color color) {
+  app.config.clear_color = color;
+  app.renderer.set_clear_color(color);
+}
+
+void incremental_build(AppImpl& app, std::function<void(View&)> const& builder) {
+  View& view = *app.view;
+  ViewSink* const sink = app.document.begin_view_mutations();
+  try {
+    build_into(view, sink, builder);
+  } catch (std::exception const& e) {
+    app.document.end_view_mutations();
+    write_trace_line(format_text("Quorvex view builder failed: %s\n", e.what()));
+    throw;
+  } catch (...) {
+    app.document.end_view_mutations();
+    write_trace_line("Quorvex view builder failed\n");
+    throw;
+  }
+  for (WidgetAttribute const& a : view.resolved_document_attrs()) app.document.set_body_attribute(a.name, a.value);
+  app.document.end_view_mutations();
+}
+
+// False when the App is gone, so there is no page to load into.
+bool full_build(AppImpl& app, std::function<void(View&)> const& builder) {
+  View& view = *app.view;
+  build_into(view, nullptr, builder);
+  set_clear_color(app, view.background_color());
+  if (!app.owner) return false;
+  app.owner->load_html(view.to_html_shell());
+  app.document.attach_script(DocumentScript::UiControls);
+  if (ViewSink* const sink = app.document.begin_view_mutations()) {
+    std::vector<WidgetNode> const& top = view.root().children;
+    for (size_t i = 0; i < top.size(); ++i) replay_view_node(*sink, top[i], nullptr, i);
+  }
+  app.document.end_view_mutations();
+  app.view_mounted = true;
+  return true;
+}
+
+// Each distinct diagnostic is printed once per App.
+void report_view_diagnostics(AppImpl& app) {
+  for (std::string const& text : app.view->diagnostics()) {
+    if (app.reported_diagnostics.insert(text).second)
+      write_trace_line(format_text("Quorvex view diagnostic: %s\n", text));
+  }
+  app.view->clear_diagnostics();
+}
+
+}  // namespace
+
+void rebuild_view(std::shared_ptr<AppImpl> const& record) {
+  AppImpl& app = *record;
+  if (!app.view_builder) return;
+  if (!app.view) app.view = std::make_unique<View>(ViewTheme::Pellax);
+  if (app.view_mounted && app.document.take_dock_structure_changed()) app.view_mounted = false;
+  install_view_hooks(app, record);
+  // A copy: the builder may install another one while it runs.
+  std::function<void(View&)> const builder = app.view_builder;
+  if (app.view_mounted) {
+    incremental_build(app, builder);
+  } else if (!full_build(app, builder)) {
+    return;
+  }
+  report_view_diagnostics(app);
+  take_view_bindings(app);
+  app.animating = false;
+  app.paint_requested = true;
+  app.rebuild_requested = false;
+  window::request_frame();
+}
+
+}  // namespace detail
+
+// ---- App members -------------------------------------------------------------------------------
+
+void App::load_html(std::string_view html) {
+  detail::AppImpl& app = *impl_;
+  Document::TransientState const layers = app.document.capture_transient_state();
+  app.held_changes.clear();
+  app.click_bindings.clear();
+  app.change_bindings.clear();
+  app.commit_bindings.clear();
+  app.document.clear_scripts();
+  app.document.set_html(html);
+  app.document.restore_transient_state(layers);
+  app.paint_requested = true;
+  app.animating = false;
+  app.settle_frames = 3;
+  window::request_frame();
+}
+
+bool App::load_html_file(std::string_view /*path*/) { return false; }
+
+void App::load_view(View const& view) {
+  detail::AppImpl& app = *impl_;
+  detail::set_clear_color(app, view.background_color());
+  load_html(view.to_html_document());
+  app.document.attach_script(DocumentScript::UiControls);
+  app.click_bindings = view.click_bindings();
+  app.change_bindings = view.change_bindings();
+  app.commit_bindings = view.commit_bindings();
+}
+
+void App::set_view(std::function<void(View&)> builder) {
+  impl_->view_builder = std::move(builder);
+  impl_->view_mounted = false;
+  rebuild_view();
+}
+
+void App::rebuild_view() { detail::rebuild_view(impl_); }
+
+void App::set_stylesheet(std::string_view css, std::string_view base_url) {
+  detail::AppImpl& app = *impl_;
+  app.document.set_user_stylesheet(css, base_url);
+  app.paint_requested = true;
+  app.animating = false;
+  window::request_frame();
+  if (!app.view_mounted) return;
+  app.view_mounted = false;
+  rebuild_view();
+}
+
+void App::set_stylesheet(std::string_view css) { set_stylesheet(css, {}); }
+
+void App::set_custom_paint(std::string_view name, std::function<void(Painter&, Rect const&)> paint) {
+  impl_->document.set_custom_paint(name, std::move(paint));
+}
+
+bool App::request_custom_repaint(std::string_view name) {
+  if (!impl_->document.request_custom_repaint(name)) return false;
+  impl_->paint_requested = true;
+  window::request_frame();
+  return true;
+}
+
+ImageHandle App::create_image_rgba(int width, int height, std::span<uint8_t const> rgba) {
+  return impl_->renderer.create_image_rgba(width, height, rgba);
+}
+
+bool App::set_widget_value(std::string_view name, std::string_view value) {
+  if (!impl_->document.set_widget_value(name, value)) return false;
+  impl_->paint_requested = true;
+  window::request_frame();
+  return true;
+}
+
+}  // namespace quorvex

@@ -1,0 +1,359 @@
+// Content of an App: HTML pages, finished views, view builders with full and patching
+// rebuilds, the user stylesheet, custom paints and widget values; weak application handles and
+// the hooks through which the View reaches the live document.
+#include <gtest/gtest.h>
+
+#include <source_location>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "framework/app/shell/app_impl.hpp"
+#include "framework/document/blocks.hpp"
+#include "framework/document/document_impl.hpp"
+#include "quorvex/app.hpp"
+#include "stderr_capture.hpp"
+
+namespace quorvex {
+namespace {
+
+using test::capture_stderr;
+
+// A button named `name` with a label and a click handler.
+WidgetNode& button(View& v, std::string_view name, std::string_view label, std::function<void()> on_click = {},
+                   std::source_location loc = std::source_location::current()) {
+  WidgetNode& b = v.open_node(WidgetKind::Button, "button", "", name, loc, false);
+  v.set_text(b, label);
+  if (on_click) v.set_click_handler(b, std::move(on_click));
+  return b;
+}
+
+// The text of each block with this tag and its descendants (a contiguous run behind it), in order.
+std::vector<std::string> texts_of(App const& app, std::string_view tag) {
+  std::vector<std::string> out;
+  BlockList const& blocks = app.document().impl().blocks;
+  for (size_t i = 0; i < blocks.size(); ++i) {
+    if (blocks[i].tag != tag) continue;
+    std::string text = blocks[i].text;
+    for (size_t j = i + 1; j < blocks.size() && blocks[j].parent >= int32_t(i); ++j) text += blocks[j].text;
+    out.push_back(text);
+  }
+  return out;
+}
+
+// Lays the document out without a window and clicks the centre of the first match.
+void click_element(App& app, std::string_view selector) {
+  app.document().layout(320, 240);
+  Rect const r = app.document().find_element_rect(selector);
+  Event e;
+  e.pos = {r.x + r.w / 2, r.y + r.h / 2};
+  e.type = EventType::MouseDown;
+  app.dispatch(e);
+  e.type = EventType::MouseUp;
+  app.dispatch(e);
+}
+
+// Records each build: whether the builder ran with a sink (a patching rebuild) or without.
+struct Builds {
+  std::vector<std::string> kinds;
+  void note(View const& v) { kinds.push_back(v.current_sink() ? "patch" : "full"); }
+};
+
+// ---- view builders -----------------------------------------------------------------------------
+
+TEST(ViewBuilder, SetViewBuildsInFullThenRebuildsPatchTheDocument) {
+  App app;
+  Builds builds;
+  std::string label = "OK";
+  app.set_view([&](View& v) {
+    builds.note(v);
+    button(v, "ok", label);
+  });
+  EXPECT_EQ(builds.kinds, std::vector<std::string>{"full"});
+  EXPECT_TRUE(app.impl().view_mounted);
+  EXPECT_NE(detail::find_dom_element_by_id(app.document().impl(), "qvx-root"), nullptr);  // the page shell
+  EXPECT_EQ(texts_of(app, "button"), std::vector<std::string>{"OK"});
+  dom::Element const* const root = detail::find_dom_element_by_id(app.document().impl(), "qvx-root");
+
+  label = "Save";
+  app.invalidate();
+  EXPECT_TRUE(app.impl().rebuild_requested);  // the frame loop runs it
+  app.rebuild_view();
+  EXPECT_EQ(builds.kinds, (std::vector<std::string>{"full", "patch"}));
+  EXPECT_FALSE(app.impl().rebuild_requested);
+  EXPECT_EQ(texts_of(app, "button"), std::vector<std::string>{"Save"});
+  EXPECT_EQ(detail::find_dom_element_by_id(app.document().impl(), "qvx-root"), root);  // patched, not reloaded
+}
+
+TEST(ViewBuilder, ClickCallbacksOfTheBuiltViewFire) {
+  App app;
+  int clicks = 0;
+  app.set_view([&](View& v) { button(v, "ok", "OK", [&] { ++clicks; }); });
+  click_element(app, "button");
+  EXPECT_EQ(clicks, 1);
+}
+
+TEST(ViewBuilder, SetStylesheetWhileMountedBuildsInFullAgain) {
+  App app;
+  Builds builds;
+  app.set_stylesheet("button { width: 10px }");  // nothing mounted: no build
+  EXPECT_TRUE(builds.kinds.empty());
+  app.set_view([&](View& v) {
+    builds.note(v);
+    button(v, "ok", "OK");
+  });
+  app.set_stylesheet("button { width: 20px }", "css/");
+  EXPECT_EQ(builds.kinds, (std::vector<std::string>{"full", "full"}));
+  EXPECT_TRUE(app.impl().view_mounted);
+  EXPECT_EQ(texts_of(app, "button"), std::vector<std::string>{"OK"});
+}
+
+TEST(ViewBuilder, AChangedDockStructureForcesAFullBuild) {
+  App app;
+  Builds builds;
+  app.set_view([&](View& v) { builds.note(v); });
+  app.document().impl().dock_structure_dirty = true;
+  app.rebuild_view();
+  app.rebuild_view();
+  EXPECT_EQ(builds.kinds, (std::vector<std::string>{"full", "full", "patch"}));
+}
+
+TEST(ViewBuilder, EachDistinctDiagnosticIsPrintedOnce) {
+  App app;
+  auto builder = [](View& v) {
+    button(v, "ok", "OK");
+    v.can_mutate_children("append");  // refused during a build, on every build
+  };
+  std::string const err = capture_stderr([&] {
+    app.set_view(builder);
+    app.rebuild_view();
+    app.rebuild_view();
+  });
+  EXPECT_EQ(err, "Quorvex view diagnostic: Illegal WidgetRef::append during view generation\n");
+  EXPECT_TRUE(app.impl().view->diagnostics().empty());
+}
+
+TEST(ViewBuilder, AThrowingPatchingRebuildIsReportedAndLeavesTheBindings) {
+  App app;
+  int clicks = 0;
+  bool fail = false;
+  app.set_view([&](View& v) {
+    button(v, "ok", "OK", [&] { ++clicks; });
+    v.open_node(WidgetKind::Panel, "section", "", "__p", {}, true);  // left open by the throw
+    if (fail) throw std::runtime_error("boom");
+  });
+  fail = true;
+  std::string const err = capture_stderr([&] { EXPECT_THROW(app.rebuild_view(), std::runtime_error); });
+  EXPECT_EQ(err, "Quorvex view builder failed: boom\n");
+  EXPECT_FALSE(app.impl().view->in_pass());
+  EXPECT_FALSE(app.document().impl().batch_active);  // the batch was closed
+  ASSERT_EQ(app.impl().click_bindings.size(), 1u);
+  click_element(app, "button");
+  EXPECT_EQ(clicks, 1);
+  fail = false;
+  app.rebuild_view();  // and the next rebuild works
+  EXPECT_EQ(texts_of(app, "button"), std::vector<std::string>{"OK"});
+}
+
+TEST(ViewBuilder, AThrowingFullBuildKeepsThePageAndReachesTheCaller) {
+  App app;
+  app.load_html("<p id=kept>before</p>");
+  std::string err = capture_stderr(
+      [&] { EXPECT_THROW(app.set_view([](View&) { throw std::logic_error("no"); }), std::logic_error); });
+  EXPECT_EQ(err, "");  // no message of its own
+  EXPECT_NE(detail::find_dom_element_by_id(app.document().impl(), "kept"), nullptr);
+  EXPECT_FALSE(app.impl().view_mounted);
+}
+
+// ---- pages and finished views ------------------------------------------------------------------
+
+TEST(Content, LoadViewUsesTheViewsBackgroundPageAndCallbacks) {
+  App::Config config;
+  config.clear_color = {1, 2, 3, 255};
+  App app(config);
+  View view(ViewTheme::Plain);
+  int clicks = 0;
+  view.rebuild(nullptr, [&](View& v) { button(v, "go", "Go", [&] { ++clicks; }); });
+  app.load_view(view);
+  EXPECT_EQ(app.impl().config.clear_color, view.background_color());
+  EXPECT_EQ(texts_of(app, "button"), std::vector<std::string>{"Go"});
+  EXPECT_TRUE(app.document().impl().ui_controls_script);
+  click_element(app, "button");
+  EXPECT_EQ(clicks, 1);
+}
+
+TEST(Content, LoadHtmlDropsTheCallbacksOfThePreviousPage) {
+  App app;
+  int clicks = 0;
+  app.set_view([&](View& v) { button(v, "ok", "OK", [&] { ++clicks; }); });
+  app.impl().held_changes.push_back({"x", "1", false});
+  app.load_html("<button data-qvx-name=ok>OK</button>");
+  EXPECT_TRUE(app.impl().click_bindings.empty());
+  EXPECT_TRUE(app.impl().held_changes.empty());
+  EXPECT_FALSE(app.document().impl().ui_controls_script);
+  EXPECT_TRUE(app.impl().view_mounted);  // left as it was
+  click_element(app, "button");
+  EXPECT_EQ(clicks, 0);
+}
+
+TEST(Content, LoadHtmlFileLoadsNothing) {
+  App app;
+  app.load_html("<p id=kept>x</p>");
+  EXPECT_FALSE(app.load_html_file("page.html"));
+  EXPECT_NE(detail::find_dom_element_by_id(app.document().impl(), "kept"), nullptr);
+}
+
+TEST(Content, CustomPaintsAndWidgetValuesAskForAFrameOnlyWhenTheyApply) {
+  App app;
+  app.load_html("<div data-qvx-paint=graph></div><input data-qvx-name=field>");
+  app.impl().paint_requested = false;
+  app.set_custom_paint("graph", [](Painter&, Rect const&) {});
+  EXPECT_FALSE(app.impl().paint_requested);
+  EXPECT_FALSE(app.request_custom_repaint("nothing-uses-this"));
+  EXPECT_FALSE(app.impl().paint_requested);
+  EXPECT_TRUE(app.request_custom_repaint("graph"));
+  EXPECT_TRUE(app.impl().paint_requested);
+  app.impl().paint_requested = false;
+  EXPECT_FALSE(app.set_widget_value("missing", "1"));
+  EXPECT_FALSE(app.impl().paint_requested);
+  EXPECT_TRUE(app.set_widget_value("field", "hello"));
+  EXPECT_TRUE(app.impl().paint_requested);
+}
+
+TEST(Content, ReplayEmitsTheSubtreeInPreOrderAndRawHtmlAsMarkup) {
+  View v(ViewTheme::Plain);
+  v.rebuild(nullptr, [](View& view) {
+    view.open_node(WidgetKind::Container, "div", "", "__box", {}, true);
+    view.set_text(view.open_node(WidgetKind::Text, "#text", "", "__t", {}, false), "hi");
+    view.set_text(view.open_node(WidgetKind::RawHtml, "#html", "", "__h", {}, false), "<b>x</b>");
+    view.open_node(WidgetKind::RawHtml, "#html", "", "__e", {}, false);
+    view.open_node(WidgetKind::Container, "span", "", "__s", {}, false);
+    view.close_node();
+  });
+  struct Recorder : ViewSink {
+    std::vector<std::string> calls;
+    std::string at(WidgetNode const* p, size_t i) { return (p ? p->tag : "-") + "/" + std::to_string(i); }
+    void create_element(WidgetNode const& n, WidgetNode const* p, size_t i) override {
+      calls.push_back("element " + n.tag + " " + at(p, i));
+    }
+    void create_text(WidgetNode const& n, WidgetNode const* p, size_t i) override {
+      calls.push_back("text " + n.text + " " + at(p, i));
+    }
+    void create_raw_html(WidgetNode const&, WidgetNode const* p, size_t i) override {
+      calls.push_back("raw " + at(p, i));
+    }
+    void set_raw_html(WidgetNode const&, std::string_view html) override {
+      calls.push_back("markup " + std::string(html));
+    }
+    void remove(WidgetNode const&) override {}
+    void set_text(WidgetNode const&, std::string_view) override {}
+    void set_attribute(WidgetNode const&, std::string_view, std::string_view) override {}
+    void remove_attribute(WidgetNode const&, std::string_view) override {}
+  } sink;
+  detail::replay_view_node(sink, v.root().children[0], nullptr, 0);
+  EXPECT_EQ(sink.calls, (std::vector<std::string>{"element div -/0", "text hi div/0", "raw div/1", "markup <b>x</b>",
+                                                  "raw div/2", "element span div/3"}));
+}
+
+// ---- handles and view hooks --------------------------------------------------------------------
+
+TEST(AppHandles, AHandleOutlivingItsAppAnswersNeutrally) {
+  AppHandle handle;
+  EXPECT_FALSE(handle.is_valid());  // a default handle names no App
+  {
+    App app;
+    app.load_html("<div id=box data-qvx-paint=graph></div>");
+    handle = app.handle();
+    EXPECT_TRUE(handle.is_valid());
+    handle.capture_pointer();
+    EXPECT_TRUE(app.pointer_captured());
+    handle.release_pointer();
+    EXPECT_FALSE(app.pointer_captured());
+    app.impl().paint_requested = false;
+    handle.set_custom_paint("graph", [](Painter&, Rect const&) {});
+    EXPECT_TRUE(app.impl().paint_requested);  // unlike App::set_custom_paint
+    EXPECT_TRUE(handle.request_custom_repaint("graph"));
+  }
+  EXPECT_FALSE(handle.is_valid());
+  EXPECT_FALSE(handle.request_custom_repaint("graph"));
+  EXPECT_FALSE(handle.create_image_rgba(1, 1, std::vector<uint8_t>(4)).is_valid());
+  EXPECT_EQ(handle.find_element_rect("#box"), Rect{});
+  handle.set_custom_paint("graph", [](Painter&, Rect const&) {});
+  handle.capture_pointer();
+  handle.release_pointer();
+}
+
+TEST(AppHandles, AHandleFollowsItsRecordIntoAnotherApp) {
+  App first;
+  first.load_html("<div id=box style='width:30px;height:20px'></div>");
+  AppHandle const handle = first.handle();
+  App second = std::move(first);
+  EXPECT_TRUE(handle.is_valid());
+  second.document().layout(200, 100);
+  EXPECT_EQ(handle.find_element_rect("#box").w, 30);
+  handle.capture_pointer();
+  EXPECT_TRUE(second.pointer_captured());
+  App third;
+  third = std::move(second);
+  EXPECT_TRUE(handle.is_valid());
+  { App replaced = std::move(third); }
+  EXPECT_FALSE(handle.is_valid());
+}
+
+TEST(AppHandles, TheOwnerIsClearedAtOnceWhileACallStillHoldsTheRecord) {
+  AppHandle handle;
+  bool valid_inside = true;
+  {
+    auto app = std::make_unique<App>();
+    handle = app->handle();
+    app->on_event([&](Event const&, auto const&) {
+      app.reset();  // the App dies during its own dispatch
+      valid_inside = handle.is_valid();
+      return false;
+    });
+    Event e;
+    e.type = EventType::KeyDown;
+    app->dispatch(e);
+  }
+  EXPECT_FALSE(valid_inside);
+  EXPECT_FALSE(handle.is_valid());
+}
+
+TEST(ViewHooks, AWidgetChangedOutsideABuildUpdatesTheDocumentAndSettles) {
+  App app;
+  int clicks = 0;
+  app.set_view([](View& v) { button(v, "ok", "OK"); });
+  WidgetRef ok = app.impl().view->find_widget("ok");
+  app.impl().paint_requested = false;
+  app.impl().settle_frames = 0;
+  ok.text("Changed");
+  EXPECT_EQ(texts_of(app, "button"), std::vector<std::string>{"Changed"});
+  EXPECT_TRUE(app.impl().paint_requested);
+  EXPECT_EQ(app.impl().settle_frames, 3);
+  ok.on_click([&] { ++clicks; });  // the binding dispatch refreshes the App's callbacks
+  app.impl().paint_requested = false;
+  click_element(app, "button");
+  EXPECT_EQ(clicks, 1);
+}
+
+TEST(ViewHooks, TheScrollProviderAsksTheLiveDocumentWhileTheAppLives) {
+  auto app = std::make_unique<App>();
+  app->set_view([](View& v) { button(v, "list", "rows"); });
+  app->document().layout(320, 240);
+  View& view = *app->impl().view;
+  View::ScrollGeometry const g = view.scroll_geometry("list", Axis::Vertical);
+  EXPECT_TRUE(g.found);
+  EXPECT_GT(g.viewport, 0);
+  EXPECT_FALSE(view.scroll_geometry("nothing", Axis::Vertical).found);
+  View kept = std::move(view);  // the View outlives the App it was built by
+  app.reset();
+  View::ScrollGeometry const dead = kept.scroll_geometry("list", Axis::Vertical);
+  EXPECT_FALSE(dead.found);
+  EXPECT_EQ(dead.viewport, 0);
+  WidgetRef ref = kept.find_widget("list");
+  ref.text("after");  // the mutation hook finds no App: nothing happens
+  EXPECT_EQ(ref.text_value(), "after");
+}
+
+}  // namespace
+}  // namespace quorvex

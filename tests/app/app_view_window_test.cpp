@@ -1,0 +1,62 @@
+// A view-built App in a window: a click from the window reaches a failing callback and the loop
+// goes on; an invalidation rebuilds the view on the next rendered frame; a widget changed
+// outside a build renders three frames.
+#include <SDL.h>
+
+#include <source_location>
+#include <stdexcept>
+
+#include "app_harness.hpp"
+
+namespace quorvex {
+namespace {
+
+using namespace test;
+using namespace window::test;
+
+TEST(AppViewWindow, ClicksRebuildsAndWidgetChangesInTheLoop) {
+  App app = hidden_app();
+  int builds = 0, clicks = 0;
+  app.set_view([&](View& v) {
+    ++builds;
+    WidgetNode& ok = v.open_node(WidgetKind::Button, "button", "", "ok", std::source_location::current(), false);
+    v.set_text(ok, "OK");
+    v.set_click_handler(ok, [&] {
+      ++clicks;
+      throw std::runtime_error("clicked");
+    });
+  });
+  ASSERT_EQ(builds, 1);
+  int builds_before_invalidate = 0;
+  uint64_t frames_at_change = 0;
+  AppScript script;
+  script.lead_frames = 2;  // laid out by the first rendered frame
+  script.quiet_frames = 6;
+  script.steps = {
+      [](App& a) {
+        Rect const r = a.document().find_element_rect("button");
+        ASSERT_GT(r.w, 0);
+        push_button(true, SDL_BUTTON_LEFT, r.x + r.w / 2, r.y + r.h / 2);
+        push_button(false, SDL_BUTTON_LEFT, r.x + r.w / 2, r.y + r.h / 2);
+      },
+      [&](App& a) {
+        builds_before_invalidate = builds;
+        a.invalidate();  // the rebuild runs later in this same frame
+      },
+      [&](App& a) {
+        frames_at_change = a.frame_telemetry().frame;
+        a.impl().view->find_widget("ok").text("Changed");
+      },
+  };
+  AppRun run;
+  std::string const err = capture_stderr([&] { run = run_app_script(app, script); });
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(clicks, 1);
+  EXPECT_NE(err.find("Quorvex click callback failed: clicked\n"), std::string::npos) << err;
+  EXPECT_EQ(builds_before_invalidate, 1);
+  EXPECT_EQ(builds, 2);
+  EXPECT_GE(run.rendered_total.back(), frames_at_change + 3);
+}
+
+}  // namespace
+}  // namespace quorvex
