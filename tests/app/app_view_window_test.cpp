@@ -58,5 +58,31 @@ TEST(AppViewWindow, ClicksRebuildsAndWidgetChangesInTheLoop) {
   EXPECT_GE(run.rendered_total.back(), frames_at_change + 3);
 }
 
+TEST(AppViewWindow, HoverStylesFollowThePointer) {
+  App app = hidden_app();
+  app.load_html(
+      "<style>body{margin:0;background:rgb(0,0,0)}div{height:100px;background:rgb(0,0,255)}"
+      "div:hover{background:rgb(255,0,0)}</style><body><div></div></body>");
+  Capture over, away;
+  auto capture_into = [](Capture& shot) {
+    return [&shot](App& a) {
+      a.capture_next_frame([&shot](Size size, std::vector<uint8_t> const& rgba) { shot = {size, rgba}; });
+    };
+  };
+  AppScript script;
+  script.lead_frames = 2;
+  script.quiet_frames = 4;
+  script.steps = {[](App&) { push_motion(50, 50); },
+                  capture_into(over),
+                  [](App&) { push_motion(50, 200); },
+                  {},
+                  capture_into(away)};
+  ASSERT_EQ(run_app_script(app, script).exit_code, 0);
+  ASSERT_FALSE(over.rgba.empty());
+  ASSERT_FALSE(away.rgba.empty());
+  EXPECT_TRUE(color_near(over.at(50, 50), Color{255, 0, 0, 255}, 1));
+  EXPECT_TRUE(color_near(away.at(50, 50), Color{0, 0, 255, 255}, 1));
+}
+
 }  // namespace
 }  // namespace quorvex

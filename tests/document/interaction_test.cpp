@@ -14,7 +14,7 @@ using test::block_of;
 
 TEST(Interaction, EventsAnswerAllFalse) {
   Document doc;
-  doc.set_html("<p>x</p>");
+  doc.set_html("<p>x</p>");  // no :hover or :active rule applies
   for (EventType t : {EventType::MouseMove, EventType::MouseDown, EventType::KeyDown, EventType::TextInput,
                       EventType::Resize, EventType::Composition}) {
     Event e;
@@ -59,6 +59,37 @@ TEST(Interaction, AReleaseOverThePressedBlockActivatesItsWidget) {
   EXPECT_EQ(click(500, 500), Names{});                  // nothing there
   doc.dispatch(event(EventType::MouseMove, 45));
   EXPECT_EQ(doc.impl().hovered_block, block_of(doc, "plain"));
+}
+
+// The hovered and pressed blocks take the :hover and :active rules; a change asks for a redraw.
+TEST(Interaction, HoverAndActiveRulesFollowThePointer) {
+  Document doc;
+  doc.set_html("<style>#a:hover{padding-left:7px}#a:active{padding-left:9px}</style><div id=a></div><div id=b></div>");
+  auto& blocks = doc.impl().blocks;
+  for (Block& b : blocks) b.rect = {};
+  blocks[size_t(block_of(doc, "a"))].rect = {0, 0, 200, 40};
+  blocks[size_t(block_of(doc, "b"))].rect = {0, 40, 200, 40};
+  auto padding = [&] { return detail::test::computed_of(doc, "a").padding_left; };
+  auto at = [](EventType type, int y, MouseButton button = MouseButton::Left) {
+    Event e;
+    e.type = type;
+    e.pos = {5, y};
+    e.button = button;
+    return e;
+  };
+  ASSERT_EQ(padding(), 0);
+  EXPECT_TRUE(doc.dispatch(at(EventType::MouseMove, 10)).redraw_requested);
+  EXPECT_EQ(padding(), 7);
+  EXPECT_FALSE(doc.dispatch(at(EventType::MouseMove, 20)).redraw_requested);  // still over the same block
+  EXPECT_FALSE(doc.dispatch(at(EventType::MouseDown, 20, MouseButton::Right)).redraw_requested);
+  EXPECT_EQ(padding(), 7);  // only the primary button makes it active
+  doc.dispatch(at(EventType::MouseUp, 20, MouseButton::Right));
+  EXPECT_TRUE(doc.dispatch(at(EventType::MouseDown, 20)).redraw_requested);
+  EXPECT_EQ(padding(), 9);
+  EXPECT_TRUE(doc.dispatch(at(EventType::MouseUp, 20)).redraw_requested);
+  EXPECT_EQ(padding(), 7);
+  EXPECT_TRUE(doc.dispatch(at(EventType::MouseMove, 50)).redraw_requested);
+  EXPECT_EQ(padding(), 0);
 }
 
 TEST(Interaction, HoverChainRunsFromTheHoveredBlockToTheRoot) {

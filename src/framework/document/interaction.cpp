@@ -1,8 +1,9 @@
 // What the application shell asks of input dispatch, until input dispatch is built. The least
 // that clicks need stands in for it: a pointer move hovers the block hit testing finds under the
 // pointer, and a release over the block pressed with the same button activates the widget it
-// belongs to (its element's or nearest ancestor's "data-qvx-name", else "id"). Nothing else
-// changes and every event is answered with a result of all false. The hover chain, the cursor,
+// belongs to (its element's or nearest ancestor's "data-qvx-name", else "id"). The hovered and
+// pressed blocks carry the hover and active state bits, so :hover and :active rules restyle them
+// (the answer then asks for a redraw); nothing else changes. The hover chain, the cursor,
 // text input and the caret blink follow the interaction state of the record.
 #include <chrono>
 #include <utility>
@@ -11,6 +12,8 @@
 #include "framework/document/document_impl.hpp"
 #include "framework/document/dom_access.hpp"
 #include "framework/document/hit_test.hpp"
+#include "framework/document/hover.hpp"
+#include "framework/document/rebuild.hpp"
 
 namespace quorvex {
 
@@ -47,20 +50,42 @@ void activate_on_release(detail::DocumentImpl& doc, Event const& event) {
   if (!name.empty()) doc.activated_widgets.push_back(std::move(name));
 }
 
+// Brings the hover or active chain in step with its block; true when any style changed. A newly
+// hovered or pressed element can show content that has no block yet: the list is collected again.
+bool refresh_chain(detail::DocumentImpl& doc, bool (*refresh)(detail::DocumentImpl&, bool*)) {
+  bool revealed = false;
+  if (!refresh(doc, &revealed)) return false;
+  if (revealed) detail::recollect_blocks_from_current_dom(doc);
+  return true;
+}
+
 }  // namespace
 
 DispatchResult Document::dispatch(Event const& event) {
   detail::DocumentImpl& doc = *impl_;
+  DispatchResult result;
   switch (event.type) {
-    case EventType::MouseMove: doc.hovered_block = detail::hit_test_blocks(doc, event.pos.x, event.pos.y); break;
+    case EventType::MouseMove:
+      doc.hovered_block = detail::hit_test_blocks(doc, event.pos.x, event.pos.y);
+      result.redraw_requested = refresh_chain(doc, detail::refresh_hover_chain);
+      break;
     case EventType::MouseDown:
       doc.dispatch_press = {detail::hit_test_blocks(doc, event.pos.x, event.pos.y), event.pos.x, event.pos.y,
                             int32_t(event.button)};
+      // Only the primary button makes elements :active.
+      if (event.button != MouseButton::Left) break;
+      doc.active_block = doc.dispatch_press.block;
+      result.redraw_requested = refresh_chain(doc, detail::refresh_active_chain);
       break;
-    case EventType::MouseUp: activate_on_release(doc, event); break;
+    case EventType::MouseUp:
+      activate_on_release(doc, event);
+      if (event.button != MouseButton::Left) break;
+      doc.active_block = -1;
+      result.redraw_requested = refresh_chain(doc, detail::refresh_active_chain);
+      break;
     default: break;
   }
-  return {};
+  return result;
 }
 
 DispatchResult Document::dispatch(Event const& event, Painter& painter) {
