@@ -100,6 +100,8 @@ class CascadeResolver final : public StyleResolver {
   CascadeResolver(dom::Document const* document, int32_t viewport_width, int32_t viewport_height)
       : document_(document), viewport_width_(viewport_width), viewport_height_(viewport_height) {
     cached_.max_load_factor(1.0f);
+    // A resolver styles its whole document: sizing the cache for it once spares the rehashes.
+    if (document_) cached_.reserve(document_->node_count());
   }
 
   ResolvedStyle resolve(dom::Element const* element, ResolvedStyle const& parent) override;

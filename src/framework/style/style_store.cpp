@@ -16,15 +16,21 @@ void StyleStore::write_default_slot(uint32_t index) {
   state_[index] = 0;
 }
 
+void StyleStore::reserve(size_t slots) {
+  if (slots <= generations_.capacity()) return;
+  computed_styles_.reserve(slots);
+  animated_styles_.reserve(slots);
+  state_.reserve(slots);
+  dirty_masks_.reserve(slots);
+  elements_.reserve(slots);
+  slot_of_element_.reserve(slots);
+  // Last: its capacity is the one reserve_one_more_slot() reads.
+  generations_.reserve(slots);
+}
+
 void StyleStore::reserve_one_more_slot() {
   if (generations_.size() < generations_.capacity()) return;
-  size_t capacity = generations_.empty() ? 64 : generations_.size() * 2;
-  computed_styles_.reserve(capacity);
-  animated_styles_.reserve(capacity);
-  state_.reserve(capacity);
-  dirty_masks_.reserve(capacity);
-  generations_.reserve(capacity);
-  elements_.reserve(capacity);
+  reserve(generations_.empty() ? 64 : generations_.size() * 2);
 }
 
 ElementId StyleStore::append_slot(dom::Element* element) {

@@ -55,6 +55,8 @@ class StyleStore {
   void release(dom::Element* element);
   // Drops every slot and every interned family but "sans"; every id issued before is invalid.
   void reset();
+  // Room for `slots` slots in all, so that filling the store up to there moves nothing.
+  void reserve(size_t slots);
 
   // The element's live id, or the none id.
   ElementId lookup(dom::Element const* element) const;
