@@ -9,8 +9,6 @@
 
 namespace quorvex::detail {
 
-namespace {}  // namespace
-
 // ---- one block ----
 
 bool block_has_class(Block const& block, std::string_view name) {
@@ -81,14 +79,28 @@ int32_t nearest_block_with_tag(BlockList const& blocks, int32_t index, std::stri
   return -1;
 }
 
+namespace {
+
+// Points the slot at the block about to be appended at `index`.
+void index_slot(DocumentImpl& doc, ElementId element, int32_t index) {
+  if (element.is_none()) return;
+  if (doc.block_of_slot.size() <= element.index) doc.block_of_slot.resize(size_t(element.index) + 1, -1);
+  doc.block_of_slot[element.index] = index;
+}
+
+}  // namespace
+
 int32_t append_block(DocumentImpl& doc, Block&& block) {
   auto index = int32_t(doc.blocks.size());
-  uint32_t slot = block.element.index;
-  if (!block.element.is_none()) {
-    if (doc.block_of_slot.size() <= slot) doc.block_of_slot.resize(size_t(slot) + 1, -1);
-    doc.block_of_slot[slot] = index;
-  }
+  index_slot(doc, block.element, index);
   doc.blocks.push_back(std::move(block));
+  return index;
+}
+
+int32_t append_empty_block(DocumentImpl& doc, ElementId element) {
+  auto index = int32_t(doc.blocks.size());
+  index_slot(doc, element, index);
+  doc.blocks.emplace_back().element = element;
   return index;
 }
 

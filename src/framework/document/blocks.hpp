@@ -41,6 +41,9 @@ void refresh_block_metadata_from_element(Block& block, dom::Element const* eleme
 int32_t nearest_block_with_tag(BlockList const& blocks, int32_t index, std::string_view tag);
 // Appends a block, keeping the element-to-block index; returns its index.
 int32_t append_block(DocumentImpl& doc, Block&& block);
+// Appends a default block for the slot, built in place (blocks are large to move); returns its
+// index.
+int32_t append_empty_block(DocumentImpl& doc, ElementId element);
 // Blocks whose animation is enabled and names an animation.
 int32_t count_animated_blocks(BlockList const& blocks);
 // Empties the list and the element-to-block index.

@@ -295,7 +295,10 @@ void Collector::run(dom::Node* node, ResolvedStyle const& parent_style, int32_t 
 void collect_blocks(DocumentImpl& doc, dom::Node* node, ResolvedStyle const& parent_style, int32_t parent_index) {
   if (!node || !doc.resolver) return;
   // Blocks are large: growing the list by moving them would cost more than the collection.
-  if (doc.dom) doc.blocks.reserve(doc.blocks.size() + doc.dom->node_count());
+  if (doc.dom) {
+    doc.blocks.reserve(doc.blocks.size() + doc.dom->node_count());
+    doc.style_store.reserve(doc.style_store.slot_count() + doc.dom->node_count());
+  }
   Collector(doc).run(node, parent_style, parent_index);
 }
 

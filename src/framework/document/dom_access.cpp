@@ -76,7 +76,10 @@ bool class_tokens_contain(std::string_view class_string, std::string_view token)
 }
 
 std::vector<std::string> split_classes(std::string_view class_string) {
+  size_t count = 0;
+  for_each_class_token(class_string, [&count](std::string_view) { return ++count, false; });
   std::vector<std::string> out;
+  out.reserve(count);
   for_each_class_token(class_string, [&out](std::string_view t) {
     out.emplace_back(t);
     return false;

@@ -77,7 +77,7 @@ void fold_rule(DocumentImpl& doc, GeneratedContentRule const& rule, ResolvedStyl
 // 3. Emission.
 
 void append_generated_box(DocumentImpl& doc, ResolvedStyle const& pseudo, int32_t parent_index, bool after) {
-  append_block(doc, synthetic_block(doc, pseudo, after ? "#after" : "#before", parent_index));
+  append_synthetic_block(doc, pseudo, after ? "#after" : "#before", parent_index);
 }
 
 // The rules that match, in their stored order.
@@ -136,10 +136,9 @@ void append_generated_text_block(DocumentImpl& doc, ResolvedStyle const& element
   style.computed.padding_left = clamp_css_px(padding_left_px);
   style.computed.padding_right = clamp_css_px(padding_right_px);
   if (has_color) style.animated.color = colour;
-  Block b = synthetic_block(doc, style, after ? "#after" : "#before", run_index);
+  Block& b = append_synthetic_block(doc, style, after ? "#after" : "#before", run_index);
   b.text = std::move(text);
   b.has_generated_color = has_color;
-  append_block(doc, std::move(b));
 }
 
 }  // namespace quorvex::detail

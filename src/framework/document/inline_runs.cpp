@@ -39,9 +39,8 @@ ElementId store_synthetic_style(DocumentImpl& doc, ResolvedStyle const& style) {
   return id;
 }
 
-Block synthetic_block(DocumentImpl& doc, ResolvedStyle const& style, char const* tag, int32_t parent) {
-  Block b;
-  b.element = store_synthetic_style(doc, style);
+Block& append_synthetic_block(DocumentImpl& doc, ResolvedStyle const& style, char const* tag, int32_t parent) {
+  Block& b = doc.blocks[size_t(append_empty_block(doc, store_synthetic_style(doc, style)))];
   b.tag = tag;
   b.parent = parent;
   b.box_shadows = style.box_shadows;
@@ -54,27 +53,25 @@ Block synthetic_block(DocumentImpl& doc, ResolvedStyle const& style, char const*
 int32_t ensure_inline_run(DocumentImpl& doc, ResolvedStyle const& container_style, int32_t container_index,
                           int32_t& run) {
   if (run >= 0) return run;
-  Block b;
-  b.element = doc.style_store.acquire_synthetic();
-  CS& cs = doc.style_store.computed(b.element);
+  ElementId slot = doc.style_store.acquire_synthetic();
+  CS& cs = doc.style_store.computed(slot);
   cs.display = CS::Display::Flex;
   cs.flex_direction = CS::FlexDirection::Row;
   cs.flex_wrap = CS::FlexWrap::Wrap;
   cs.align_items = CS::AlignItems::Baseline;
   cs.justify_content = run_justify_for(container_style.computed.text_align);
+  run = append_empty_block(doc, slot);
+  Block& b = doc.blocks[size_t(run)];
   b.inline_run = true;
   b.parent = container_index;
   b.custom_properties = container_style.custom_properties;
-  run = append_block(doc, std::move(b));
   return run;
 }
 
 void append_anonymous_inline_text(DocumentImpl& doc, ResolvedStyle const& parent_style, int32_t run_index,
                                   std::string text) {
   if (text.empty()) return;
-  Block b = synthetic_block(doc, anonymous_text_style(parent_style), "#text", run_index);
-  b.text = std::move(text);
-  append_block(doc, std::move(b));
+  append_synthetic_block(doc, anonymous_text_style(parent_style), "#text", run_index).text = std::move(text);
 }
 
 ResolvedStyle anonymous_text_style(ResolvedStyle const& parent) {

@@ -33,8 +33,9 @@ ComputedStyle::JustifyContent run_justify_for(ComputedStyle::TextAlign align);
 
 // Stores a style in a fresh synthetic slot (dirty bit kDirtyUnwritten cleared) and returns it.
 ElementId store_synthetic_style(DocumentImpl& doc, ResolvedStyle const& style);
-// A block without an element ("#text", "#before", "#after"): the style in a fresh synthetic
-// slot, its box-shadow layers, animated style and animation, started at the document's epoch.
-Block synthetic_block(DocumentImpl& doc, ResolvedStyle const& style, char const* tag, int32_t parent);
+// Appends a block without an element ("#text", "#before", "#after"): the style in a fresh
+// synthetic slot, its box-shadow layers, animated style and animation, started at the
+// document's epoch. The reference is valid until the next append.
+Block& append_synthetic_block(DocumentImpl& doc, ResolvedStyle const& style, char const* tag, int32_t parent);
 
 }  // namespace quorvex::detail

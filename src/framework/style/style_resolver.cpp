@@ -7,6 +7,7 @@
 
 #include "framework/style/cascade_order.hpp"
 #include "framework/style/declaration_apply.hpp"
+#include "framework/style/element_index_map.hpp"
 #include "framework/style/substitution_cache.hpp"
 
 namespace quorvex::detail {
@@ -99,7 +100,8 @@ class CascadeResolver final : public StyleResolver {
  public:
   CascadeResolver(dom::Document const* document, int32_t viewport_width, int32_t viewport_height)
       : document_(document), viewport_width_(viewport_width), viewport_height_(viewport_height) {
-    cached_.max_load_factor(1.0f);
+    // A resolver styles its whole document: sizing the cache for it once spares the rehashes.
+    if (document_) cached_.reserve(document_->node_count());
   }
 
   ResolvedStyle resolve(dom::Element const* element, ResolvedStyle const& parent) override;
@@ -115,11 +117,7 @@ class CascadeResolver final : public StyleResolver {
     viewport_width_ = width;
     viewport_height_ = height;
   }
-  size_t cache_bytes() const override {
-    using Node = std::pair<dom::Element const* const, uint32_t>;
-    return cached_.size() * (sizeof(Node) + sizeof(void*)) + cached_.bucket_count() * sizeof(void*) +
-           styles_.capacity_bytes();
-  }
+  size_t cache_bytes() const override { return cached_.capacity_bytes() + styles_.capacity_bytes(); }
 
  private:
   ApplyContext context(ResolvedStyle const* parent, bool set_font_size, double em_base) {
@@ -146,7 +144,7 @@ class CascadeResolver final : public StyleResolver {
   int32_t viewport_height_;
   ViewportFlags flags_;
   // The cache: each resolved element's index into styles_.
-  std::unordered_map<dom::Element const*, uint32_t> cached_;
+  ElementIndexMap cached_;
   StyleSlab styles_;
   ElementCascade cascade_;  // reused by every resolve
   SubstitutionCache texts_;
@@ -160,14 +158,14 @@ class CascadeResolver final : public StyleResolver {
 
 ResolvedStyle CascadeResolver::resolve(dom::Element const* element, ResolvedStyle const& parent) {
   if (element)
-    if (auto hit = cached_.find(element); hit != cached_.end()) return styles_.at(hit->second);
+    if (uint32_t const* hit = cached_.find(element)) return styles_.at(*hit);
   ResolvedStyle style = inherited_style(parent);
   if (!element || !is_connected(*element)) return style;
   apply_element_presets(*element, style.computed);
   collect_cascade(*element, cascade_);
   install_custom_properties(style, parent);
   apply_passes(style, parent);
-  cached_.emplace(element, styles_.add(style));
+  cached_.insert(element, styles_.add(style));
   return style;
 }
 

@@ -16,20 +16,26 @@ void StyleStore::write_default_slot(uint32_t index) {
   state_[index] = 0;
 }
 
+void StyleStore::reserve(size_t slots) {
+  if (slots <= generations_.capacity()) return;
+  computed_styles_.reserve(slots);
+  animated_styles_.reserve(slots);
+  state_.reserve(slots);
+  dirty_masks_.reserve(slots);
+  elements_.reserve(slots);
+  slot_of_element_.reserve(slots);
+  // Last: its capacity is the one reserve_one_more_slot() reads.
+  generations_.reserve(slots);
+}
+
 void StyleStore::reserve_one_more_slot() {
   if (generations_.size() < generations_.capacity()) return;
-  size_t capacity = generations_.empty() ? 64 : generations_.size() * 2;
-  computed_styles_.reserve(capacity);
-  animated_styles_.reserve(capacity);
-  state_.reserve(capacity);
-  dirty_masks_.reserve(capacity);
-  generations_.reserve(capacity);
-  elements_.reserve(capacity);
+  reserve(generations_.empty() ? 64 : generations_.size() * 2);
 }
 
 ElementId StyleStore::append_slot(dom::Element* element) {
   reserve_one_more_slot();
-  if (element) slot_of_element_.emplace(element, uint32_t(generations_.size()));
+  if (element) slot_of_element_.insert(element, uint32_t(generations_.size()));
   // Nothing below allocates, so the six arrays grow together or not at all.
   auto index = uint32_t(generations_.size());
   computed_styles_.emplace_back();
@@ -42,15 +48,15 @@ ElementId StyleStore::append_slot(dom::Element* element) {
 }
 
 ElementId StyleStore::acquire(dom::Element* element) {
-  if (auto found = slot_of_element_.find(element); found != slot_of_element_.end()) {
-    uint32_t index = found->second;
+  if (uint32_t const* found = slot_of_element_.find(element)) {
+    uint32_t index = *found;
     dirty_masks_[index] = kDirtyAll;
     return {index, generations_[index]};
   }
   if (free_slots_.empty()) return append_slot(element);
   FreeSlot slot = free_slots_.back();
   // Map first: if that throws, the slot is still free and still listed.
-  slot_of_element_.emplace(element, slot.index);
+  slot_of_element_.insert(element, slot.index);
   free_slots_.pop_back();
   write_default_slot(slot.index);
   dirty_masks_[slot.index] = kDirtyAll;
@@ -62,11 +68,11 @@ ElementId StyleStore::acquire(dom::Element* element) {
 ElementId StyleStore::acquire_synthetic() { return append_slot(nullptr); }
 
 void StyleStore::release(dom::Element* element) {
-  auto found = slot_of_element_.find(element);
-  if (found == slot_of_element_.end()) return;
-  uint32_t index = found->second;
+  uint32_t const* found = slot_of_element_.find(element);
+  if (!found) return;
+  uint32_t index = *found;
   uint16_t generation = generations_[index];
-  slot_of_element_.erase(found);
+  slot_of_element_.erase(element);
   write_default_slot(index);
   dirty_masks_[index] = 0;
   generations_[index] = 0;
@@ -88,9 +94,9 @@ void StyleStore::reset() {
 }
 
 ElementId StyleStore::lookup(dom::Element const* element) const {
-  auto found = slot_of_element_.find(element);
-  if (found == slot_of_element_.end()) return {};
-  return {found->second, generations_[found->second]};
+  uint32_t const* found = slot_of_element_.find(element);
+  if (!found) return {};
+  return {*found, generations_[*found]};
 }
 
 bool StyleStore::is_current(ElementId id) const {

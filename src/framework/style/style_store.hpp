@@ -14,10 +14,10 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "framework/style/element_index_map.hpp"
 #include "framework/style/style_records.hpp"
 
 namespace quorvex::dom {
@@ -55,6 +55,8 @@ class StyleStore {
   void release(dom::Element* element);
   // Drops every slot and every interned family but "sans"; every id issued before is invalid.
   void reset();
+  // Room for `slots` slots in all, so that filling the store up to there moves nothing.
+  void reserve(size_t slots);
 
   // The element's live id, or the none id.
   ElementId lookup(dom::Element const* element) const;
@@ -103,11 +105,11 @@ class StyleStore {
   std::vector<AnimatedStyle> animated_styles_;
   std::vector<uint8_t> state_;
   std::vector<uint8_t> dirty_masks_;
-  std::vector<uint16_t> generations_;                                  // 0 = free or never issued
-  std::vector<dom::Element*> elements_;                                // null for synthetic and free slots
-  std::unordered_map<dom::Element const*, uint32_t> slot_of_element_;  // live element slots only
-  std::vector<FreeSlot> free_slots_;                                   // last in, first out
-  std::vector<std::string> font_families_;                             // never empty; entry 0 is "sans"
+  std::vector<uint16_t> generations_;       // 0 = free or never issued
+  std::vector<dom::Element*> elements_;     // null for synthetic and free slots
+  ElementIndexMap slot_of_element_;         // live element slots only
+  std::vector<FreeSlot> free_slots_;        // last in, first out
+  std::vector<std::string> font_families_;  // never empty; entry 0 is "sans"
 };
 
 }  // namespace quorvex::detail

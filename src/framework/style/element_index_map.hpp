@@ -1,0 +1,111 @@
+// ElementIndexMap: element pointers to 32-bit indexes in one flat array (linear probing, a power
+// of two in size, at most half full). It replaces a node-based hash map where every element of a
+// document gets an entry: no allocation per entry, clearing keeps the array, lookups touch one
+// cache line.
+//
+// Null is the empty key and is never stored (insert refuses it, find answers null).
+// Errors: only growth allocates; when it throws the map is unchanged.
+// Threading: none; the owner's.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace quorvex::dom {
+class Element;
+}
+
+namespace quorvex::detail {
+
+class ElementIndexMap {
+ public:
+  // The value stored for the key, or null. Valid until the next insert or erase.
+  uint32_t const* find(dom::Element const* key) const {
+    if (!key || slots_.empty()) return nullptr;
+    for (size_t i = home(key);; i = next(i)) {
+      if (slots_[i].key == key) return &slots_[i].value;
+      if (!slots_[i].key) return nullptr;
+    }
+  }
+  bool contains(dom::Element const* key) const { return find(key) != nullptr; }
+
+  // Stores the value when the key is absent; false (nothing changed) when present or null.
+  bool insert(dom::Element const* key, uint32_t value) {
+    if (!key) return false;
+    if ((size_ + 1) * 2 > slots_.size()) grow(size_ + 1);
+    size_t i = home(key);
+    for (; slots_[i].key; i = next(i))
+      if (slots_[i].key == key) return false;
+    slots_[i] = {key, value};
+    ++size_;
+    return true;
+  }
+
+  // Removes the key; false when it was absent. Later entries of its probe run shift back, so
+  // no tombstones are left.
+  bool erase(dom::Element const* key) {
+    if (!key || slots_.empty()) return false;
+    size_t hole = home(key);
+    for (; slots_[hole].key != key; hole = next(hole))
+      if (!slots_[hole].key) return false;
+    for (size_t j = next(hole); slots_[j].key; j = next(j)) {
+      size_t h = home(slots_[j].key);
+      // The entry at j may fill the hole unless its home lies cyclically in (hole, j].
+      bool stays = hole < j ? (h > hole && h <= j) : (h > hole || h <= j);
+      if (stays) continue;
+      slots_[hole] = slots_[j];
+      hole = j;
+    }
+    slots_[hole] = {};
+    --size_;
+    return true;
+  }
+
+  // Empties the map and keeps its array.
+  void clear() {
+    if (size_ == 0) return;
+    for (Slot& s : slots_) s = {};
+    size_ = 0;
+  }
+
+  // Room for `entries` without growing.
+  void reserve(size_t entries) {
+    if (entries * 2 > slots_.size()) grow(entries);
+  }
+
+  size_t size() const { return size_; }
+  size_t capacity_bytes() const { return slots_.capacity() * sizeof(Slot); }
+
+ private:
+  struct Slot {
+    dom::Element const* key = nullptr;
+    uint32_t value = 0;
+  };
+
+  size_t mask() const { return slots_.size() - 1; }
+  size_t next(size_t i) const { return (i + 1) & mask(); }
+  // Fibonacci hashing of the address: the low bits of heap pointers are all alike.
+  size_t home(dom::Element const* key) const {
+    return size_t((uint64_t(reinterpret_cast<uintptr_t>(key)) * 0x9E3779B97F4A7C15ull) >> 32) & mask();
+  }
+
+  // Rebuilds at the smallest power of two (at least 16) holding `entries` at most half full.
+  void grow(size_t entries) {
+    size_t n = 16;
+    while (n < entries * 2) n *= 2;
+    std::vector<Slot> old(n);
+    old.swap(slots_);
+    for (Slot const& s : old) {
+      if (!s.key) continue;
+      size_t i = home(s.key);
+      while (slots_[i].key) i = next(i);
+      slots_[i] = s;
+    }
+  }
+
+  std::vector<Slot> slots_;
+  size_t size_ = 0;
+};
+
+}  // namespace quorvex::detail
