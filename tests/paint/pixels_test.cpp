@@ -12,9 +12,7 @@
 #include <sstream>
 
 #include "framework/layout/paint/box_paint.hpp"
-#include "framework/render/vector_painter.hpp"
-#include "gfx/vg_backend.hpp"
-#include "gl_harness.hpp"
+#include "painter_gl_test.hpp"
 #include "quorvex/document.hpp"
 #include "vg/image_decode.hpp"
 
@@ -205,27 +203,15 @@ std::string page_html(Page const& page) {
 
 // ---- the comparison ----------------------------------------------------------------------------
 
-class BoxPixels : public test::GlTest {
+class BoxPixels : public test::VectorPainterGlTest {
  protected:
-  BoxPixels() : GlTest(kCanvasW, kCanvasH) {}
-
-  void SetUp() override {
-    GlTest::SetUp();
-    if (HasFatalFailure()) return;
-    ctx_ = vg::Context::create(gfx::create_vg_backend(device()), true);
-    ASSERT_TRUE(ctx_);
-    register_default_font(fonts_);
-    painter_ = make_vector_painter(*ctx_, fonts_);
-  }
-  void TearDown() override {
-    painter_.reset();
-    ctx_.reset();
-    GlTest::TearDown();
-  }
+  BoxPixels() : VectorPainterGlTest(kCanvasW, kCanvasH) {}
 
   test::Pixels const& render(Page const& page) {
-    EXPECT_TRUE(begin_target_pass(1, 1, 1, 1));
-    painter_->begin_frame(kCanvasW, kCanvasH, 1.0f);
+    return paint_frame([&](Painter& p) { paint_boxes(p, page); }, 1, 1, 1, 1);
+  }
+
+  static void paint_boxes(Painter& painter, Page const& page) {
     for (PageBox const& b : page.boxes) {
       BoxPaint box;
       box.rect = b.rect;
@@ -240,13 +226,9 @@ class BoxPixels : public test::GlTest {
         m.animated.shadow_color = l.color, m.animated.shadow_x = l.x, m.animated.shadow_y = l.y;
         m.animated.shadow_blur = l.blur, m.animated.shadow_spread = l.spread, m.animated.shadow_inset = l.inset;
       }
-      paint_box_background(*painter_, box);
-      paint_box_borders(*painter_, box);
+      paint_box_background(painter, box);
+      paint_box_borders(painter, box);
     }
-    painter_->end_frame();
-    device().end_pass();
-    device().commit();
-    return read_target();
   }
 
   // The same page as HTML, loaded, laid out and painted by a Document.
@@ -254,13 +236,7 @@ class BoxPixels : public test::GlTest {
     Document doc;
     doc.set_html(page_html(page));
     doc.layout(page.w, page.h, painter_.get());
-    EXPECT_TRUE(begin_target_pass(1, 1, 1, 1));
-    painter_->begin_frame(kCanvasW, kCanvasH, 1.0f);
-    doc.draw(*painter_);
-    painter_->end_frame();
-    device().end_pass();
-    device().commit();
-    return read_target();
+    return paint_frame([&](Painter& p) { doc.draw(p); }, 1, 1, 1, 1);
   }
 
   // The share of the page's pixels within kTolerance of the browser's screenshot.
@@ -301,10 +277,6 @@ class BoxPixels : public test::GlTest {
     return !bytes.empty() &&
            vg::decode_image(reinterpret_cast<uint8_t const*>(bytes.data()), bytes.size(), vg::kMaxDecodedPixels, out);
   }
-
-  std::unique_ptr<vg::Context> ctx_;
-  vg::FontStore fonts_;
-  std::unique_ptr<VectorPainter> painter_;
 };
 
 class PagePixels : public BoxPixels, public ::testing::WithParamInterface<std::string> {

@@ -4,9 +4,7 @@
 #include <filesystem>
 #include <functional>
 
-#include "framework/render/vector_painter.hpp"
-#include "gfx/vg_backend.hpp"
-#include "gl_harness.hpp"
+#include "painter_gl_test.hpp"
 
 namespace {
 
@@ -20,34 +18,11 @@ constexpr Color kBlack{0, 0, 0, 255};
 constexpr Color kWhite{255, 255, 255, 255};
 constexpr Rgba kClear{0, 0, 0, 0};
 
-class PainterPixels : public test::GlTest {
+class PainterPixels : public test::VectorPainterGlTest {
  protected:
-  PainterPixels() : GlTest(200, 160) {}
+  PainterPixels() : VectorPainterGlTest(200, 160) {}
 
-  void SetUp() override {
-    GlTest::SetUp();
-    if (HasFatalFailure()) return;
-    ctx_ = vg::Context::create(gfx::create_vg_backend(device()), true);
-    ASSERT_TRUE(ctx_);
-    register_default_font(fonts_);
-    painter_ = make_vector_painter(*ctx_, fonts_);
-  }
-
-  void TearDown() override {
-    painter_.reset();
-    ctx_.reset();
-    GlTest::TearDown();
-  }
-
-  Pixels const& render(std::function<void(Painter&)> const& paint) {
-    EXPECT_TRUE(begin_target_pass());
-    painter_->begin_frame(width_, height_, 1.0f);
-    paint(*painter_);
-    painter_->end_frame();
-    device().end_pass();
-    device().commit();
-    return read_target();
-  }
+  Pixels const& render(std::function<void(Painter&)> const& paint) { return paint_frame(paint); }
 
   int covered(Pixels const& px, int x0, int y0, int x1, int y1) {
     int n = 0;
@@ -55,10 +30,6 @@ class PainterPixels : public test::GlTest {
       for (int x = x0; x < x1; ++x) n += px.at(x, y).a > 100;
     return n;
   }
-
-  std::unique_ptr<vg::Context> ctx_;
-  vg::FontStore fonts_;
-  std::unique_ptr<VectorPainter> painter_;
 };
 
 TEST_F(PainterPixels, HardShadowNeverPaintsUnderTheBox) {

@@ -4,9 +4,7 @@
 #include <string>
 
 #include "framework/layout/svg/svg_render.hpp"
-#include "framework/render/vector_painter.hpp"
-#include "gfx/vg_backend.hpp"
-#include "gl_harness.hpp"
+#include "painter_gl_test.hpp"
 #include "svg_test_support.hpp"
 
 namespace quorvex::detail {
@@ -18,24 +16,9 @@ using test::Rgba;
 
 constexpr Rgba kClear{0, 0, 0, 0}, kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255};
 
-class SvgPixels : public test::GlTest {
+class SvgPixels : public test::VectorPainterGlTest {
  protected:
-  SvgPixels() : GlTest(200, 160) {}
-
-  void SetUp() override {
-    GlTest::SetUp();
-    if (HasFatalFailure()) return;
-    ctx_ = vg::Context::create(gfx::create_vg_backend(device()), true);
-    ASSERT_TRUE(ctx_);
-    register_default_font(fonts_);
-    painter_ = make_vector_painter(*ctx_, fonts_);
-  }
-
-  void TearDown() override {
-    painter_.reset();
-    ctx_.reset();
-    GlTest::TearDown();
-  }
+  SvgPixels() : VectorPainterGlTest(200, 160) {}
 
   // Paints the svg children of a div holding `markup` onto the block rectangle.
   Pixels const& render(std::string const& markup, Rect block_rect) {
@@ -47,13 +30,7 @@ class SvgPixels : public test::GlTest {
     block.rect = block_rect;
     block.computed = &computed;
     block.animated = &animated;
-    EXPECT_TRUE(begin_target_pass());
-    painter_->begin_frame(width_, height_, 1.0f);
-    paint_direct_child_svgs(block, cache_, *painter_);
-    painter_->end_frame();
-    device().end_pass();
-    device().commit();
-    return read_target();
+    return paint_frame([&](Painter& p) { paint_direct_child_svgs(block, cache_, p); });
   }
 
   int covered(Pixels const& px) {
@@ -63,9 +40,6 @@ class SvgPixels : public test::GlTest {
     return n;
   }
 
-  std::unique_ptr<vg::Context> ctx_;
-  vg::FontStore fonts_;
-  std::unique_ptr<VectorPainter> painter_;
   SvgPathCache cache_;
 };
 
