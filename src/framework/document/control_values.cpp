@@ -64,16 +64,19 @@ dom::Element* first_descendant_with_class(dom::Element* element, std::string_vie
   return nullptr;
 }
 
-dom::Element* find_trigger_for_target(DocumentImpl const& doc, std::string_view target) {
-  if (target.empty()) return nullptr;
+dom::Element* first_element_with_attribute(DocumentImpl const& doc, std::string_view name, std::string_view value) {
   dom::Node* root = document_dom_root(doc);
   for (dom::Node* n = root; n; n = n->next_in_tree(root)) {
     dom::Element* e = n->as_element();
     if (!e) continue;
-    dom::Attribute const* a = e->find_attribute("data-plx-target");
-    if (a && a->value() == target) return e;
+    dom::Attribute const* a = e->find_attribute(name);
+    if (a && a->value() == value) return e;
   }
   return nullptr;
+}
+
+dom::Element* find_trigger_for_target(DocumentImpl const& doc, std::string_view target) {
+  return target.empty() ? nullptr : first_element_with_attribute(doc, "data-plx-target", target);
 }
 
 }  // namespace quorvex::detail

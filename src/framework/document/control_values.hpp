@@ -37,6 +37,9 @@ bool class_list_contains(dom::Element const* element, std::string_view token);
 // The element itself or the first descendant element, depth first in document order, whose
 // class tokens hold the token; null for a null element.
 dom::Element* first_descendant_with_class(dom::Element* element, std::string_view token);
+// The first element from the DOM root (the root first) whose attribute `name` equals `value`
+// exactly; null when none.
+dom::Element* first_element_with_attribute(DocumentImpl const& doc, std::string_view name, std::string_view value);
 // The first element from the DOM root (the root first) whose "data-plx-target" equals the text
 // exactly; null for an empty text.
 dom::Element* find_trigger_for_target(DocumentImpl const& doc, std::string_view target);

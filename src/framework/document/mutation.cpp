@@ -399,7 +399,7 @@ bool selector_mutation_reveals_hidden_subtree(DocumentImpl& doc, int32_t block) 
       if (!left_out_hidden(doc, child)) continue;
       if (!inherited) inherited = stored_style_of(doc, doc.blocks[size_t(j)]);
       if (!displayed(doc.resolver->resolve(child->as_element(), *inherited))) continue;
-      if (std::getenv("QUORVEX_MENU_TRACE")) {
+      if (MutationTraceTimer::enabled()) {
         std::string_view tag = child->as_element()->qualified_name(), cls = child->as_element()->class_name();
         trace_line("[reveal] blockless child <%.*s> cls='%.*s' under blk %d\n", int(tag.size()), tag.data(),
                    int(cls.size()), cls.data(), j);

@@ -20,18 +20,6 @@ namespace {
 
 using detail::LiveControlKind;
 
-// The first element in document order whose "data-qvx-name" is exactly `name`.
-dom::Element* find_named_widget(detail::DocumentImpl const& doc, std::string_view name) {
-  dom::Node* root = detail::document_dom_root(doc);
-  for (dom::Node* n = root; n; n = n->next_in_tree(root)) {
-    dom::Element* e = n->as_element();
-    if (!e) continue;
-    dom::Attribute const* a = e->find_attribute("data-qvx-name");
-    if (a && a->value() == name) return e;
-  }
-  return nullptr;
-}
-
 // A number as the whole text, white space around it allowed; nothing for anything else (also
 // for numbers out of the double range).
 std::optional<double> parse_whole_number(std::string_view text) {
@@ -75,7 +63,7 @@ bool set_live_widget_value(detail::DocumentImpl& doc, dom::Element* widget, Live
 bool Document::set_widget_value(std::string_view name, std::string_view value) {
   detail::DocumentImpl& doc = *impl_;
   if (!doc.dom || name.empty()) return false;
-  dom::Element* widget = find_named_widget(doc, name);
+  dom::Element* widget = detail::first_element_with_attribute(doc, "data-qvx-name", name);
   if (!widget) return false;
   if (detail::class_list_contains(widget, "plx-colorfield") || widget->get_attribute("data-qvx-widget") == "colorfield")
     return detail::sync_plx_colorfield(doc, widget, value, false, false);
