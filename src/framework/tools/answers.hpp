@@ -65,6 +65,17 @@ bool tools_escape_within(std::string& out, std::string_view text, size_t limit);
 // character boundary and to what keeps `out` within kToolsMaxResult, then "truncated": true when
 // anything was cut, then the closing brace.
 void tools_append_cut_text(std::string& out, std::string_view text, size_t max_raw);
+// Appends one entry of a result list through `append` (which returns false when it cut the
+// entry). A list that would outgrow a frame ends early: false, and the entry is taken back
+// unless it is the lone first one, which is kept cut.
+template <class Append>
+bool tools_append_list_entry(std::string& out, size_t written, Append&& append) {
+  size_t const mark = out.size();
+  if (written > 0) out += ',';
+  if (append(out) && out.size() <= kToolsMaxResult) return true;
+  if (written > 0) out.resize(mark);
+  return false;
+}
 // "[a,b,...]": the values as decimals.
 void tools_ints_json(std::string& out, std::initializer_list<int64_t> values);
 // "[a,b,c]" of the node's weak handle, assigning a slot when the node has none.

@@ -4,8 +4,8 @@
 //
 // Sections: the DOM methods; the box model; one command; the entry.
 #include "framework/document/blocks.hpp"
-#include "framework/layout/box_metrics.hpp"
 #include "framework/document/geometry.hpp"
+#include "framework/layout/box_metrics.hpp"
 #include "framework/tools/answers.hpp"
 #include "quorvex/document.hpp"
 
@@ -47,12 +47,8 @@ std::string dom_children(DocumentImpl& doc, ToolsCommand const& c) {
       truncated = true;
       break;
     }
-    size_t const mark = out.size();
-    if (written > 0) out += ',';
-    bool const whole = tools_node_json(out, doc, child, kToolsMaxResult);
-    // A list that would outgrow a frame ends early; only a lone first child is kept cut.
-    if (!whole || out.size() > kToolsMaxResult) {
-      if (written > 0) out.resize(mark);
+    auto const node_json = [&](std::string& o) { return tools_node_json(o, doc, child, kToolsMaxResult); };
+    if (!tools_append_list_entry(out, written, node_json)) {
       truncated = true;
       break;
     }

@@ -21,6 +21,20 @@ ToolsStylesheet style_entry(dom::Element const& e, size_t number) {
   return s;
 }
 
+// One entry of the list; false when its label was cut.
+bool append_sheet_entry(std::string& out, ToolsStylesheet const& sheet, size_t index) {
+  out += "{\"index\":";
+  tools_append_int(out, int64_t(index));
+  out += ",\"origin\":\"";
+  out += sheet.origin;
+  out += "\",\"label\":\"";
+  bool const whole = tools_escape_within(out, sheet.label, kToolsMaxResult);
+  out += "\",\"bytes\":";
+  tools_append_int(out, sheet.has_text ? int64_t(sheet.text.size()) : -1);
+  out += '}';
+  return whole;
+}
+
 }  // namespace
 
 std::vector<ToolsStylesheet> tools_collect_stylesheets(DocumentImpl const& doc) {
@@ -44,20 +58,7 @@ std::string tools_stylesheets_result(DocumentImpl const& doc) {
   std::string out = "{\"sheets\":[";
   bool truncated = false;
   for (size_t i = 0; i < sheets.size(); ++i) {
-    size_t const mark = out.size();
-    if (i > 0) out += ',';
-    out += "{\"index\":";
-    tools_append_int(out, int64_t(i));
-    out += ",\"origin\":\"";
-    out += sheets[i].origin;
-    out += "\",\"label\":\"";
-    bool const whole = tools_escape_within(out, sheets[i].label, kToolsMaxResult);
-    out += "\",\"bytes\":";
-    tools_append_int(out, sheets[i].has_text ? int64_t(sheets[i].text.size()) : -1);
-    out += '}';
-    // A list that would outgrow a frame ends early; only a lone first entry is kept cut.
-    if (!whole || out.size() > kToolsMaxResult) {
-      if (i > 0) out.resize(mark);
+    if (!tools_append_list_entry(out, i, [&](std::string& o) { return append_sheet_entry(o, sheets[i], i); })) {
       truncated = true;
       break;
     }

@@ -4,6 +4,7 @@
 
 #include "framework/app/shell/app_impl.hpp"
 #include "framework/app/shell/assets.hpp"
+#include "framework/app/shell/frame_rules.hpp"
 #include "framework/app/shell/traces.hpp"
 #include "quorvex/log.hpp"
 #include "quorvex/pellax.hpp"
@@ -42,6 +43,17 @@ void install_user_stylesheet(Document& document, bool no_bundle) {
 }
 
 }  // namespace
+
+void request_repaint(AppImpl& app) {
+  app.paint_requested = true;
+  app.animating = false;
+  window::request_frame();
+}
+
+void request_settled_repaint(AppImpl& app) {
+  app.settle_frames = kSettleFrames;
+  request_repaint(app);
+}
 
 RenderDocument& render_source(AppImpl& app) { return app.frames; }
 

@@ -43,9 +43,7 @@ void AppHandle::set_custom_paint(std::string_view name, std::function<void(Paint
   std::shared_ptr<detail::AppImpl> const app = owned();
   if (!app) return;
   app->document.set_custom_paint(name, std::move(paint));
-  app->paint_requested = true;
-  app->animating = false;
-  window::request_frame();
+  detail::request_repaint(*app);
 }
 
 AppHandle App::handle() const { return AppHandle(impl_); }

@@ -199,6 +199,11 @@ void rebuild_view(std::shared_ptr<AppImpl> const& record);
 void replay_view_node(ViewSink& sink, WidgetNode const& node, WidgetNode const* parent, uint64_t index);
 
 // ---- app.cpp ----
+// What is shown changed: the next frame renders, and animations run again only if that frame
+// finds them still running.
+void request_repaint(AppImpl& app);
+// The same, and the settling frames start again: content was replaced or patched between frames.
+void request_settled_repaint(AppImpl& app);
 // The document as the renderer sees it.
 RenderDocument& render_source(AppImpl& app);
 // The frame number and time of the frame in progress, for log records.

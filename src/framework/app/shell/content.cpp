@@ -44,11 +44,14 @@ namespace {
 
 // ---- view hooks --------------------------------------------------------------------------------
 
+void take_bindings(AppImpl& app, View const& view) {
+  app.click_bindings = view.click_bindings();
+  app.change_bindings = view.change_bindings();
+  app.commit_bindings = view.commit_bindings();
+}
+
 void take_view_bindings(AppImpl& app) {
-  if (!app.view) return;
-  app.click_bindings = app.view->click_bindings();
-  app.change_bindings = app.view->change_bindings();
-  app.commit_bindings = app.view->commit_bindings();
+  if (app.view) take_bindings(app, *app.view);
 }
 
 // A batch of view changes made outside a build (a widget reference changing its text): applied
@@ -64,10 +67,7 @@ void apply_view_mutations(AppImpl& app, View::MutationStep const& apply) {
   }
   app.document.end_view_mutations();
   take_view_bindings(app);
-  app.paint_requested = true;
-  app.animating = false;
-  app.settle_frames = 3;
-  window::request_frame();
+  request_settled_repaint(app);
 }
 
 // The hooks hold the record weakly: a View that outlives its App finds them inert.
@@ -117,11 +117,11 @@ void incremental_build(AppImpl& app, std::function<void(View&)> const& builder) 
     build_into(view, sink, builder);
   } catch (std::exception const& e) {
     app.document.end_view_mutations();
-    write_trace_line(format_text("Quorvex view builder failed: %s\n", e.what()));
+    log_event_loop_exception("view builder", e);
     throw;
   } catch (...) {
     app.document.end_view_mutations();
-    write_trace_line("Quorvex view builder failed\n");
+    log_event_loop_exception("view builder");
     throw;
   }
   for (WidgetAttribute const& a : view.resolved_document_attrs()) app.document.set_body_attribute(a.name, a.value);
@@ -171,10 +171,8 @@ void rebuild_view(std::shared_ptr<AppImpl> const& record) {
   }
   report_view_diagnostics(app);
   take_view_bindings(app);
-  app.animating = false;
-  app.paint_requested = true;
   app.rebuild_requested = false;
-  window::request_frame();
+  request_repaint(app);
 }
 
 }  // namespace detail
@@ -191,10 +189,7 @@ void App::load_html(std::string_view html) {
   app.document.clear_scripts();
   app.document.set_html(html);
   app.document.restore_transient_state(layers);
-  app.paint_requested = true;
-  app.animating = false;
-  app.settle_frames = 3;
-  window::request_frame();
+  detail::request_settled_repaint(app);
 }
 
 bool App::load_html_file(std::string_view /*path*/) { return false; }
@@ -204,9 +199,7 @@ void App::load_view(View const& view) {
   detail::set_clear_color(app, view.background_color());
   load_html(view.to_html_document());
   app.document.attach_script(DocumentScript::UiControls);
-  app.click_bindings = view.click_bindings();
-  app.change_bindings = view.change_bindings();
-  app.commit_bindings = view.commit_bindings();
+  detail::take_bindings(app, view);
 }
 
 void App::set_view(std::function<void(View&)> builder) {
@@ -220,9 +213,7 @@ void App::rebuild_view() { detail::rebuild_view(impl_); }
 void App::set_stylesheet(std::string_view css, std::string_view base_url) {
   detail::AppImpl& app = *impl_;
   app.document.set_user_stylesheet(css, base_url);
-  app.paint_requested = true;
-  app.animating = false;
-  window::request_frame();
+  detail::request_repaint(app);
   if (!app.view_mounted) return;
   app.view_mounted = false;
   rebuild_view();

@@ -384,10 +384,8 @@ int App::run(std::function<void()> builder) {
 void App::on_frame(std::function<void(double)> handler) { impl_->frame_handlers.push_back(std::move(handler)); }
 
 void App::invalidate() {
-  impl_->paint_requested = true;
-  impl_->animating = false;
   if (impl_->view_builder) impl_->rebuild_requested = true;
-  window::request_frame();
+  detail::request_repaint(*impl_);
 }
 
 void App::set_min_frame_time(double ms) { impl_->min_frame_time_ms = ms > 0 ? ms : 0; }
@@ -396,7 +394,7 @@ double App::min_frame_time() const { return impl_->min_frame_time_ms; }
 
 void App::set_perf_overlay_enabled(bool enabled) {
   impl_->overlay.enabled = enabled;
-  impl_->settle_frames = 3;
+  impl_->settle_frames = detail::kSettleFrames;
   window::request_frame();
 }
 
@@ -404,7 +402,7 @@ bool App::perf_overlay_enabled() const { return impl_->overlay.enabled; }
 
 void App::set_perf_overlay_corner(DebugOverlayCorner corner) {
   impl_->overlay.corner = int32_t(corner);
-  impl_->settle_frames = 3;
+  impl_->settle_frames = detail::kSettleFrames;
   window::request_frame();
 }
 
@@ -413,8 +411,7 @@ bool App::should_render() {
   if (app.document.tick_caret_blink()) app.paint_requested = true;
   bool const pending = app.paint_requested || app.animating || app.settle_frames > 0 || app.overlay.enabled;
   if (!pending) return false;
-  double const since =
-      std::chrono::duration<double, std::milli>(detail::SteadyClock::now() - app.last_render_time).count();
+  double const since = detail::ms_between(app.last_render_time, detail::SteadyClock::now());
   return detail::throttle_wait_ms(app.min_frame_time_ms, app.rendered_once, since) <= 0;
 }
 

@@ -5,6 +5,7 @@
 
 #include "framework/app/shell/app_impl.hpp"
 #include "framework/app/shell/format.hpp"
+#include "framework/app/shell/frame_rules.hpp"
 #include "framework/app/shell/traces.hpp"
 #include "framework/app/shell/translate.hpp"
 #include "quorvex/tools.hpp"
@@ -37,7 +38,7 @@ bool overlay_takes(AppImpl& app, Event const& e) {
   }
   if (e.type == EventType::MouseDown && e.button == MouseButton::Left) {
     app.overlay.corner = next_overlay_corner(app.overlay.corner);
-    app.settle_frames = 3;
+    app.settle_frames = kSettleFrames;
     return true;
   }
   return false;
