@@ -9,6 +9,7 @@
 
 #include "framework/core/trace.hpp"
 #include "framework/document/batch.hpp"
+#include "framework/document/geometry.hpp"
 #include "framework/document/lookups.hpp"
 #include "framework/document/rebuild.hpp"
 #include "framework/document/vector_fields.hpp"
@@ -218,20 +219,12 @@ void clamp_scroll_offsets(BlockList& blocks, std::vector<CS> const& styles) {
   }
 }
 
-Rect unite(Rect const& a, Rect const& b) {
-  if (a.w <= 0 || a.h <= 0) return b;
-  if (b.w <= 0 || b.h <= 0) return a;
-  int const x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
-  int const x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
-  return Rect{x0, y0, x1 - x0, y1 - y0};
-}
-
 // The boxes of a block and its descendants (a contiguous run after it).
 Rect subtree_box(BlockList const& blocks, size_t root) {
   Rect r = blocks[root].rect;
   for (size_t k = root + 1; k < blocks.size(); ++k) {
     if (blocks[k].parent < int32_t(root)) break;  // the run is contiguous: its end
-    r = unite(r, blocks[k].rect);
+    r = union_visual_rects(r, blocks[k].rect);
   }
   return r;
 }

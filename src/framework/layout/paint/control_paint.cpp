@@ -25,8 +25,6 @@ constexpr Color rgb(uint8_t r, uint8_t g, uint8_t b, uint8_t a = 255) { return C
 
 Color with_alpha(uint32_t rgba, uint8_t alpha) { return to_color((rgba & 0xffffff00u) | alpha); }
 
-int32_t size_or_16(ComputedStyle const& s) { return s.font_size == 0 ? 16 : int32_t(s.font_size); }
-
 }  // namespace
 
 // ---- 1. Box-pass glyphs -----------------------------------------------------------------------
@@ -104,12 +102,6 @@ namespace {
 // painted as layers: colour 1 everywhere, colour 2 on the last row and the last column, then the
 // few pixels of colours 0 and 3 (and the one of colour 2 in the first row).
 constexpr Color kGripPalette[4] = {rgb(150, 155, 166), rgb(109, 116, 132), rgb(76, 82, 98), rgb(45, 49, 61)};
-
-Rect intersect(Rect const& a, Rect const& b) {
-  int32_t const x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
-  int32_t const x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
-  return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
-}
 
 void add_rect(std::vector<float>& path, Rect const& r, Rect const& bounds) {
   Rect const c = intersect(r, bounds);

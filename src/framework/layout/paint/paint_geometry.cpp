@@ -32,6 +32,12 @@ Insets add(Insets const& a, Insets const& b) {
   return {a.top + b.top, a.right + b.right, a.bottom + b.bottom, a.left + b.left};
 }
 
+Rect intersect(Rect const& a, Rect const& b) {
+  int32_t const x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+  int32_t const x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+  return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+}
+
 Rect inset_rect(Rect const& r, Insets const& in) {
   return {r.x + in.left, r.y + in.top, std::max(0, r.w - in.left - in.right), std::max(0, r.h - in.top - in.bottom)};
 }

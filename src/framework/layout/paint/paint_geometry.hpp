@@ -1,5 +1,5 @@
-// Small geometry shared by the painting steps: rounding, colour tests, box insets, corner radii
-// and arcs in the painter's flat path format.
+// Small geometry shared by the painting steps: rounding, colour tests, box insets, rectangle
+// overlap, font size, corner radii and arcs in the painter's flat path format.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +28,12 @@ Insets padding_insets(ComputedStyle const& style);
 Insets add(Insets const& a, Insets const& b);
 // The rectangle shrunk by the insets, its width and height kept at 0 or more.
 Rect inset_rect(Rect const& rect, Insets const& in);
+
+// The overlap of two rectangles; width and height 0 when they do not meet.
+Rect intersect(Rect const& a, Rect const& b);
+
+// The style's font size in pixels, 16 when it has none.
+constexpr int32_t size_or_16(ComputedStyle const& s) { return s.font_size == 0 ? 16 : int32_t(s.font_size); }
 
 // Corner radii in the painter's order: top-left, top-right, bottom-right, bottom-left.
 struct CornerRadii {

@@ -30,10 +30,7 @@ size_t PushGuardPainter::close() {
 }
 
 void PushGuardPainter::pop(Push kind) {
-  if (open_.empty() || open_.back() != kind) {
-    ++dropped_;
-    return;
-  }
+  if (open_.empty() || open_.back() != kind) return;  // not ours to pop: dropped
   open_.pop_back();
   pop_on(target_, uint8_t(kind));
 }

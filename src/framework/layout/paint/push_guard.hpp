@@ -23,8 +23,6 @@ class PushGuardPainter final : public Painter {
 
   // Pops everything still open, last first; returns how many pushes were left open.
   size_t close();
-  // Pops that were dropped because nothing of their kind was open on top.
-  size_t dropped_pops() const { return dropped_; }
 
   // Frames belong to the document's painting: a callback cannot begin or end one.
   void begin_frame(int, int, float) override {}
@@ -135,7 +133,6 @@ class PushGuardPainter final : public Painter {
 
   Painter& target_;
   std::vector<Push> open_;
-  size_t dropped_ = 0;
 };
 
 // An application's custom paint: called with a guard around the painter, so that pushes it

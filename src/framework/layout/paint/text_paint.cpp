@@ -7,14 +7,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "framework/layout/layout_services.hpp"
 #include "framework/layout/paint/control_paint.hpp"
 #include "framework/layout/paint/paint_geometry.hpp"
 
 namespace quorvex::detail {
 
 namespace {
-
-int32_t size_or_16(ComputedStyle const& s) { return s.font_size == 0 ? 16 : int32_t(s.font_size); }
 
 // The line height CSS asks for, 0 when normal.
 float css_line_height(ComputedStyle const& s) {
@@ -120,15 +119,11 @@ struct TextBox {
 
 bool has_line_break(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
 
-bool is_flex(ComputedStyle const& s) {
-  return s.display == ComputedStyle::Display::Flex || s.display == ComputedStyle::Display::InlineFlex;
-}
-
 // Single-line flex items are centred (or pushed down) by align-items.
 void place_vertically(Painter& p, TextPaint const& t, Insets const& frame, TextBox& box) {
   if (t.in_textarea) return;
   ComputedStyle const& s = *t.computed;
-  if (!has_line_break(t.text) && is_flex(s)) {
+  if (!has_line_break(t.text) && is_flex_container_display(s.display)) {
     float line = css_line_height(s);
     if (!(line > 0)) {
       float const natural = p.text_metrics(box.font).line_height;
@@ -229,12 +224,6 @@ void paint_decorations(Painter& p, TextPaint const& t, TextBox const& box, float
 }
 
 // ---- 4. The driver ----------------------------------------------------------------------------
-
-Rect intersect(Rect const& a, Rect const& b) {
-  int32_t const x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
-  int32_t const x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
-  return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
-}
 
 // Text areas clip to their padding box, selects to their text box; either stays inside the clip
 // of the block's scrolling containers.
