@@ -12,10 +12,6 @@ bool same_property(Declaration const& a, Declaration const& b) {
   return a.id == b.id && (a.id != PropertyId::Custom || a.name == b.name);
 }
 
-bool outranks(CascadeEntry const& a, CascadeEntry const& b) {
-  return a.specificity != b.specificity ? a.specificity > b.specificity : a.order > b.order;
-}
-
 }  // namespace
 
 std::span<CascadeEntry const> cascade_entries(dom::Element const& element) {

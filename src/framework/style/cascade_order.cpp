@@ -16,16 +16,12 @@ bool sets(css::Declaration const& d, css::Longhand longhand) {
   return std::find(parts.begin(), parts.end(), longhand) != parts.end();
 }
 
-bool outranks(css::CascadeEntry const& a, css::CascadeEntry const& b) {
-  return a.specificity != b.specificity ? a.specificity > b.specificity : a.order > b.order;
-}
-
 // The strongest valid declaration that sets the longhand, for when the cascade's winner is
 // invalid; null when there is none.
 css::Declaration const* strongest_valid(dom::Element const& element, css::Longhand longhand) {
   css::CascadeEntry const* best = nullptr;
   for (css::CascadeEntry const& e : css::cascade_entries(element))
-    if (is_valid(*e.declaration) && sets(*e.declaration, longhand) && (!best || outranks(e, *best))) best = &e;
+    if (is_valid(*e.declaration) && sets(*e.declaration, longhand) && (!best || css::outranks(e, *best))) best = &e;
   return best ? best->declaration : nullptr;
 }
 
