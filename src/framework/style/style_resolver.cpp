@@ -224,10 +224,8 @@ void CascadeResolver::apply_item(CascadeItem const& item, ResolvedStyle& style, 
 // shorthand's record that the longhand takes.
 void CascadeResolver::apply_part(css::PropertyId id, css::PropertyValue const& record, css::Longhand longhand,
                                  ResolvedStyle& style, ApplyContext const& context) {
-  if (!css::is_shorthand(id))
-    apply_longhand(longhand, record, style, context);
-  else if (css::longhand_value(id, record, longhand, part_))
-    apply_longhand(longhand, part_, style, context);
+  if (css::PropertyValue const* value = css::longhand_record(id, record, longhand, part_))
+    apply_longhand(longhand, *value, style, context);
 }
 
 void CascadeResolver::apply_longhand(css::Longhand longhand, css::PropertyValue const& value, ResolvedStyle& style,
