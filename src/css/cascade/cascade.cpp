@@ -100,8 +100,7 @@ bool entry_before(CascadeEntry const& x, CascadeEntry const& y) {
   Declaration const& b = *y.declaration;
   if (a.id != b.id) return a.id < b.id;
   if (a.id == PropertyId::Custom && a.name != b.name) return a.name < b.name;
-  if (x.specificity != y.specificity) return x.specificity > y.specificity;
-  return x.order > y.order;
+  return outranks(x, y);
 }
 
 }  // namespace

@@ -12,10 +12,6 @@ bool same_property(Declaration const& a, Declaration const& b) {
   return a.id == b.id && (a.id != PropertyId::Custom || a.name == b.name);
 }
 
-bool outranks(CascadeEntry const& a, CascadeEntry const& b) {
-  return a.specificity != b.specificity ? a.specificity > b.specificity : a.order > b.order;
-}
-
 }  // namespace
 
 std::span<CascadeEntry const> cascade_entries(dom::Element const& element) {
@@ -59,12 +55,7 @@ int walk_longhands(dom::Element const& element, LonghandWalkFn fn, void* context
       CascadeEntry const& e = entries[size_t(best[l])];
       Declaration const& d = *e.declaration;
       LonghandWinner w{Longhand(l), &d, nullptr, e.specificity, e.order};
-      if (d.parsed) {
-        if (!is_shorthand(d.id))
-          w.value = &d.parsed->value;
-        else if (longhand_value(d.id, d.parsed->value, w.longhand, part))
-          w.value = &part;
-      }
+      if (d.parsed) w.value = longhand_record(d.id, d.parsed->value, w.longhand, part);
       if (int r = fn(element, w, context)) return r;
     }
   } catch (std::bad_alloc const&) {

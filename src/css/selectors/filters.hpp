@@ -110,15 +110,10 @@ class WalkFilter {
   SiblingNames const& sibling_names() const { return levels_[ancestors_.size()].names; }
 
   // One-word summaries of the current element's ancestors and earlier siblings: a selector
-  // whose quick bits are not all in them cannot match.
+  // whose quick bits are not all in them cannot match (most that cannot fail this test already).
   uint64_t ancestor_bits() const { return ancestor_bits_.empty() ? 0 : ancestor_bits_.back(); }
   uint64_t sibling_bits() const { return levels_[ancestors_.size()].quick; }
-  // False only when some hash is certainly absent.
-  bool may_match(SelectorHashes const& h) const {
-    // Most selectors that cannot match fail the one-word summaries already.
-    if ((h.ancestor_bits & ~ancestor_bits()) | (h.sibling_bits & ~sibling_bits())) return false;
-    return may_match_exactly(h);
-  }
+  // False only when some hash is certainly absent (the full test behind the summaries).
   bool may_match_exactly(SelectorHashes const& h) const;
 
  private:

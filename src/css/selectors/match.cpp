@@ -60,10 +60,6 @@ bool match_attribute(SimpleSelector const& s, dom::Element const& e) {
 
 // ---- 2. structure ------------------------------------------------------------------------
 
-bool same_type(dom::Element const& a, dom::Element const& b) {
-  return a.name_space() == b.name_space() && a.local_name() == b.local_name();
-}
-
 // 1-based position among element siblings, from the start or the end, counting only siblings
 // of the same type (of_type) or matching `of` (when given).
 int64_t sibling_index(MatchContext const& ctx, dom::Element const& e, bool from_end, bool of_type,

@@ -5,14 +5,6 @@
 
 namespace quorvex::css::detail {
 
-namespace {
-
-bool same_type(dom::Element const& a, dom::Element const& b) {
-  return a.name_space() == b.name_space() && a.local_name() == b.local_name();
-}
-
-}  // namespace
-
 SiblingPositions::Run& SiblingPositions::run_of(dom::Node const* parent) {
   if (auto it = runs_.find(parent); it != runs_.end()) return it->second;
   if (runs_.size() >= kMaxParents) runs_.clear();

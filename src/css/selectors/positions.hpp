@@ -25,6 +25,11 @@
 
 namespace quorvex::css::detail {
 
+// Two elements of one type for the of-type positions: the same namespace and local name.
+inline bool same_type(dom::Element const& a, dom::Element const& b) {
+  return a.name_space() == b.name_space() && a.local_name() == b.local_name();
+}
+
 class SiblingPositions {
  public:
   // The element's 1-based position among its parent's element children, from the start or the

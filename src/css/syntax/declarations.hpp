@@ -1,6 +1,7 @@
 // Splitting a declaration list (a rule's block, an inline style) into its items without copying
-// any component value: the stylesheet builder reads declarations straight from the block, and
-// the public SyntaxParser::declarations_of() copies them into SyntaxItems.
+// any component value, for the public SyntaxParser::declarations_of() and declaration(), which
+// copy them into SyntaxItems. (The stylesheet builder reads declarations from the token stream
+// instead: stylesheet/declaration_reader.hpp.)
 #pragma once
 #ifndef QUORVEX_CSS_INTERNAL
 #error "internal header of the CSS library: include css/css.hpp instead"

@@ -16,23 +16,19 @@ bool sets(css::Declaration const& d, css::Longhand longhand) {
   return std::find(parts.begin(), parts.end(), longhand) != parts.end();
 }
 
-bool outranks(css::CascadeEntry const& a, css::CascadeEntry const& b) {
-  return a.specificity != b.specificity ? a.specificity > b.specificity : a.order > b.order;
-}
-
 // The strongest valid declaration that sets the longhand, for when the cascade's winner is
 // invalid; null when there is none.
 css::Declaration const* strongest_valid(dom::Element const& element, css::Longhand longhand) {
   css::CascadeEntry const* best = nullptr;
   for (css::CascadeEntry const& e : css::cascade_entries(element))
-    if (is_valid(*e.declaration) && sets(*e.declaration, longhand) && (!best || outranks(e, *best))) best = &e;
+    if (is_valid(*e.declaration) && sets(*e.declaration, longhand) && (!best || css::outranks(e, *best))) best = &e;
   return best ? best->declaration : nullptr;
 }
 
 // The value a declaration gives the longhand: its own record, or a copy of its part of a
 // shorthand's record (`part`, when the cascade has taken it out already); null when unparsed.
-css::PropertyValue const* longhand_record(css::Declaration const& d, css::Longhand longhand,
-                                          css::PropertyValue const* part, ElementCascade& out) {
+css::PropertyValue const* winner_record(css::Declaration const& d, css::Longhand longhand,
+                                        css::PropertyValue const* part, ElementCascade& out) {
   if (!d.is_parsed()) return nullptr;
   if (!css::is_shorthand(d.id)) return &d.parsed->value;
   if (part) return &out.parts.emplace_back(*part);
@@ -49,7 +45,7 @@ int take_longhand(dom::Element const& element, css::LonghandWinner const& winner
     part = nullptr;
   }
   if (!d) return 0;
-  css::PropertyValue const* value = longhand_record(*d, winner.longhand, part, out);
+  css::PropertyValue const* value = winner_record(*d, winner.longhand, part, out);
   if (d->is_parsed() && !value) return 0;  // a part the record does not have
   out.items.push_back({winner.longhand, d, value});
   return 0;

@@ -112,9 +112,8 @@ bool has_extension(std::string_view path, std::initializer_list<std::string_view
 }
 
 bool readable_unchanged(FontFaceSource const& s) {
-  std::string format = ascii_lower(s.format);
   for (std::string_view f : {"truetype", "opentype", "ttf", "otf", "collection", "woff"})
-    if (format == f) return true;
+    if (iequals_ascii(s.format, f)) return true;
   return has_extension(without_query(s.url), {".ttf", ".otf", ".ttc", ".woff"});
 }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "framework/style/css_chars.hpp"
 #include "framework/style/css_number.hpp"
 #include "framework/style/css_readers.hpp"
 #include "framework/style/css_scan.hpp"
@@ -171,8 +172,8 @@ bool named_color(std::string_view lower, ResolvedStyle const& style, uint32_t& o
 bool functional_rgb(std::string_view text, uint32_t& out) {
   size_t open = text.find('(');
   if (open == npos || !text.ends_with(')')) return false;
-  std::string name = ascii_lower(trim_css_ws(text.substr(0, open)));
-  if (name != "rgb" && name != "rgba") return false;
+  std::string_view name = trim_css_ws(text.substr(0, open));
+  if (!iequals_ascii(name, "rgb") && !iequals_ascii(name, "rgba")) return false;
   std::vector<double> numbers;
   parse_number_list(text.substr(open + 1, text.size() - open - 2), numbers);
   if (numbers.size() < 3) return false;

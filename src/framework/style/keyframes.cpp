@@ -19,8 +19,7 @@ constexpr size_t npos = std::string_view::npos;
 
 bool is_keyframes_rule(css::AtRule const& at) {
   if (!at.has_block || at.block.empty()) return false;
-  std::string name = ascii_lower(at.name);
-  return name == "keyframes" || name == "-webkit-keyframes";
+  return iequals_ascii(at.name, "keyframes") || iequals_ascii(at.name, "-webkit-keyframes");
 }
 
 // The offset of one keyframe selector item; false when it gives none.

@@ -35,7 +35,7 @@ Tri tri_or(Tri a, Tri b) {
 struct MediaTokens {
   std::vector<css::Token> tokens;
   std::vector<size_t> close;
-  std::string source;  // the tokenizer's normalised text, which token offsets refer to
+  std::string source;        // the tokenizer's normalised text, which token offsets refer to
   css::TextStorage storage;  // the tokenizer's storage: the tokens' text is views into it
 
   size_t size() const { return tokens.size(); }
@@ -110,34 +110,32 @@ struct FeatureName {
   int8_t prefix = 0;  // -1 max-, 1 min-, 0 none
 };
 
-FeatureName feature_by_name(std::string_view written) {
-  std::string name = ascii_lower(written);
+bool is_range_feature(Feature f) { return f == Feature::Width || f == Feature::Height || f == Feature::AspectRatio; }
+
+FeatureName feature_by_name(std::string_view name) {
   FeatureName out;
-  if (name.starts_with("min-"))
-    out.prefix = 1, name.erase(0, 4);
-  else if (name.starts_with("max-"))
-    out.prefix = -1, name.erase(0, 4);
+  if (istarts_with_ascii(name, "min-"))
+    out.prefix = 1, name.remove_prefix(4);
+  else if (istarts_with_ascii(name, "max-"))
+    out.prefix = -1, name.remove_prefix(4);
   struct Entry {
     std::string_view name;
     Feature feature;
-    bool range;
   };
   static constexpr Entry kFeatures[] = {
-      {"width", Feature::Width, true},
-      {"height", Feature::Height, true},
-      {"aspect-ratio", Feature::AspectRatio, true},
-      {"orientation", Feature::Orientation, false},
-      {"hover", Feature::Hover, false},
-      {"any-hover", Feature::Hover, false},
-      {"pointer", Feature::Pointer, false},
-      {"any-pointer", Feature::Pointer, false},
+      {"width", Feature::Width},
+      {"height", Feature::Height},
+      {"aspect-ratio", Feature::AspectRatio},
+      {"orientation", Feature::Orientation},
+      {"hover", Feature::Hover},
+      {"any-hover", Feature::Hover},
+      {"pointer", Feature::Pointer},
+      {"any-pointer", Feature::Pointer},
   };
   for (Entry const& e : kFeatures)
-    if (name == e.name && (e.range || out.prefix == 0)) out.feature = e.feature;
+    if (iequals_ascii(name, e.name) && (is_range_feature(e.feature) || out.prefix == 0)) out.feature = e.feature;
   return out;
 }
-
-bool is_range_feature(Feature f) { return f == Feature::Width || f == Feature::Height || f == Feature::AspectRatio; }
 
 Comparison flipped(Comparison c) {
   switch (c) {
@@ -283,11 +281,11 @@ class QueryEvaluator {
   }
 
   Tri media_type() {
-    std::string name = ascii_lower(cur().value);
+    std::string_view const name = cur().value;
     ++pos_;
     for (std::string_view reserved : {"not", "and", "or", "only", "layer"})
-      if (name == reserved) return fail();
-    return tri(name == "all" || name == "screen");
+      if (iequals_ascii(name, reserved)) return fail();
+    return tri(iequals_ascii(name, "all") || iequals_ascii(name, "screen"));
   }
 
   Tri condition(bool allow_or, int depth) {

@@ -120,11 +120,10 @@ class CascadeResolver final : public StyleResolver {
   size_t cache_bytes() const override { return cached_.capacity_bytes() + styles_.capacity_bytes(); }
 
  private:
-  ApplyContext context(ResolvedStyle const* parent, bool set_font_size, double em_base) {
+  ApplyContext context(ResolvedStyle const* parent, double em_base) {
     ApplyContext c;
     c.lengths = {em_base, double(viewport_width_), double(viewport_height_), &flags_};
     c.parent = parent;
-    c.set_font_size = set_font_size;
     return c;
   }
 
@@ -193,7 +192,7 @@ void CascadeResolver::apply_passes(ResolvedStyle& style, ResolvedStyle const& pa
   side_styles_ = css::BorderStyle{};
   side_styles_given_ = false;
   // The font size first, measuring em against the parent's size.
-  ApplyContext const fonts = context(&parent, true, em_of(style.computed));
+  ApplyContext const fonts = context(&parent, em_of(style.computed));
   for (CascadeItem const& item : items)
     if (is_longhand(item, css::PropertyId::FontSize)) apply_item(item, style, fonts);
   // Then colour, so that currentcolor in every other property sees the element's own.
@@ -201,7 +200,7 @@ void CascadeResolver::apply_passes(ResolvedStyle& style, ResolvedStyle const& pa
     if (is_longhand(item, css::PropertyId::Color)) apply_item(item, style, fonts);
   style.animated.border_color = style.animated.color;  // the initial border colour is currentcolor
   // The rest against the element's own font size.
-  ApplyContext const rest = context(&parent, true, em_of(style.computed));
+  ApplyContext const rest = context(&parent, em_of(style.computed));
   for (CascadeItem const& item : items)
     if (!is_longhand(item, css::PropertyId::FontSize) && !is_longhand(item, css::PropertyId::Color))
       apply_item(item, style, rest);
@@ -225,10 +224,8 @@ void CascadeResolver::apply_item(CascadeItem const& item, ResolvedStyle& style, 
 // shorthand's record that the longhand takes.
 void CascadeResolver::apply_part(css::PropertyId id, css::PropertyValue const& record, css::Longhand longhand,
                                  ResolvedStyle& style, ApplyContext const& context) {
-  if (!css::is_shorthand(id))
-    apply_longhand(longhand, record, style, context);
-  else if (css::longhand_value(id, record, longhand, part_))
-    apply_longhand(longhand, part_, style, context);
+  if (css::PropertyValue const* value = css::longhand_record(id, record, longhand, part_))
+    apply_longhand(longhand, *value, style, context);
 }
 
 void CascadeResolver::apply_longhand(css::Longhand longhand, css::PropertyValue const& value, ResolvedStyle& style,
@@ -269,7 +266,7 @@ void CascadeResolver::apply_substituted(css::PropertyId id, std::string_view raw
 
 void CascadeResolver::apply_declarations(css::Declarations const* list, ResolvedStyle& style) {
   if (!list) return;
-  ApplyContext const context = this->context(nullptr, true, em_of(style.computed));
+  ApplyContext const context = this->context(nullptr, em_of(style.computed));
   // The map this call made, changed in place while nothing but the style holds it: a list of many
   // custom properties copies the map once, not once per declaration.
   std::shared_ptr<CustomPropertyMap> own;

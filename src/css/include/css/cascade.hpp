@@ -39,6 +39,11 @@ struct CascadeEntry {
   uint32_t order = 0;
 };
 
+// True when `a` beats `b` by the precedence stated at the top of this header.
+inline bool outranks(CascadeEntry const& a, CascadeEntry const& b) {
+  return a.specificity != b.specificity ? a.specificity > b.specificity : a.order > b.order;
+}
+
 class DocumentStyles {
  public:
   // The document's cascade, created on first use; null when memory runs out or another owner

@@ -623,6 +623,13 @@ PropertyValue const& initial_value(PropertyId id);
 // the shorthand leaves it out, or the global keyword a whole shorthand was set to. False (and
 // `out` unchanged) when `longhand` is not one of `id`'s or the value does not fit the property.
 bool longhand_value(PropertyId id, PropertyValue const& value, Longhand longhand, PropertyValue& out);
+// The same without a copy for a longhand: `value` itself; for a shorthand its part, taken into
+// `part`; null when longhand_value fails.
+inline PropertyValue const* longhand_record(PropertyId id, PropertyValue const& value, Longhand longhand,
+                                            PropertyValue& part) {
+  if (!is_shorthand(id)) return &value;
+  return longhand_value(id, value, longhand, part) ? &part : nullptr;
+}
 
 // Shortest round-trip text of a number, locale-independent ("1.5", "-2", "1e+21").
 std::string format_number(double v);
