@@ -18,14 +18,14 @@ void pybind11_init__quorvex(pybind11::module_& m) {
   // DispatchResult, HoverInfo
   // Document
   // Dock, DockCorner, DockPlacement, DockLayout, DockHandle, DockLocation
-  // ViewTheme, WidgetKind
+  bind_view_enums(m);
   // DocumentScript
-  // RemotePatchOp, RemotePatch, RemotePatchQueue
+  bind_remote_patches(m);
   // Axis, SelectMod, DropPos, IndexSelection
   // VirtualListProvider, VirtualTreeProvider
   // VirtualListOptions
-  // WidgetRef
-  // View
+  bind_widget_ref(m);
+  bind_view(m);
   // ComponentValidity, Button, Checkbox, TextField, Dropdown, Slider, ColorField, DockPanel, Foldout
   // App
 }

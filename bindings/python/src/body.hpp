@@ -23,5 +23,13 @@ void bind_version_functions(pybind11::module_& m);
 void bind_module_functions(pybind11::module_& m);
 // `Color`, `Size`, `Rect`, `Point` (values.cpp).
 void bind_value_types(pybind11::module_& m);
+// `ViewTheme`, `WidgetKind` (view_enums.cpp).
+void bind_view_enums(pybind11::module_& m);
+// `RemotePatchOp`, `RemotePatch`, `RemotePatchQueue` (remote_patch.cpp).
+void bind_remote_patches(pybind11::module_& m);
+// `WidgetRef` (widget_ref.cpp).
+void bind_widget_ref(pybind11::module_& m);
+// `View` (view.cpp, with its member groups of view_binding.hpp).
+void bind_view(pybind11::module_& m);
 
 }  // namespace quorvex::python

@@ -1,11 +1,26 @@
 #line 2 "bindings/python/src/quorvex_py.cpp"
 // The extension module `_quorvex`: its definition for CPython's multi-phase initialisation and
-// its exported entry. The line above fixes this file's name as the library sees it, whatever the
-// build path, because the View builder bindings take their source locations from here.
+// its exported entry, and the source locations of the View builder bindings. The line above fixes
+// this file's name as the library sees it, whatever the build path.
 #include <pybind11/pybind11.h>
+
+#include <source_location>
 
 #include "body.hpp"
 #include "entry.hpp"
+#include "view_binding.hpp"
+
+// Each builder site's location is the line of its own `current()` call here. Those lines are
+// what identify keyless widgets, so new sites go at the end of the switch and nothing is
+// inserted above it.
+std::source_location quorvex::python::builder_location(BuilderSite site) {
+  switch (site) {
+    case BuilderSite::Heading: return std::source_location::current();
+    case BuilderSite::Paragraph: return std::source_location::current();
+    case BuilderSite::Text: return std::source_location::current();
+  }
+  return std::source_location::current();
+}
 
 namespace {
 

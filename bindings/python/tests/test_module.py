@@ -27,7 +27,8 @@ REGISTRATION_ORDER = [
 BOUND = {
     "__version__", "version", "native_backend", "embedded_font_data", "_pellax_available",
     "_pellax_apply", "tools_listen", "tools_active", "tools_port", "tools_shutdown",
-    "Color", "Size", "Rect", "Point",
+    "Color", "Size", "Rect", "Point", "ViewTheme", "WidgetKind", "RemotePatchOp", "RemotePatch",
+    "RemotePatchQueue", "WidgetRef", "View",
 }
 
 # What every module has before its body runs.
@@ -80,7 +81,8 @@ class RegistrationOrderTest(QuorvexTestCase):
                 self.assertEqual(value.__name__, name)
 
     def test_instances_take_no_new_attributes(self):
-        for cls in (_quorvex.Color, _quorvex.Size, _quorvex.Rect, _quorvex.Point):
+        for cls in (_quorvex.Color, _quorvex.Size, _quorvex.Rect, _quorvex.Point, _quorvex.View,
+                    _quorvex.RemotePatchQueue):
             with self.subTest(cls=cls.__name__):
                 with self.assertRaises(AttributeError):
                     cls().extra = 1
