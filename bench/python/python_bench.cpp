@@ -1,5 +1,6 @@
 // The Python module seen from an interpreter: how long `import _quorvex` takes, and what the
-// value types cost per construction and attribute access. Imports are timed in fresh interpreter
+// value types cost per construction and attribute access, and what a View pass and the patch JSON
+// cost through Python next to the same native calls. Imports are timed in fresh interpreter
 // processes, so every sample is a first import; the value types run in one embedded interpreter.
 #include <Python.h>
 #include <benchmark/benchmark.h>
@@ -7,8 +8,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <source_location>
 #include <string>
 #include <utility>
+#include <vector>
+
+#include "quorvex/view.hpp"
+#include "text_builders.hpp"
 
 namespace {
 
@@ -155,3 +161,134 @@ void BM_PythonSlotsClassConstruct(benchmark::State& state) {
 BENCHMARK(BM_PythonSlotsClassConstruct);
 
 }  // namespace
+
+// --- View and remote patches -------------------------------------------------------------
+
+namespace views {
+
+// Runs Python source once in a namespace of its own and returns that namespace.
+PyObject* run_python(char const* source) {
+  ensure_interpreter();
+  PyObject* const globals = PyDict_New();
+  PyDict_SetItemString(globals, "__builtins__", PyEval_GetBuiltins());
+  Ref const ran(PyRun_String(source, Py_file_input, globals, globals));
+  return globals;
+}
+
+char const* const kSetup =
+    "import _quorvex as q\n"
+    "keys = ['p%d' % i for i in range(100000)]\n"
+    "texts = ['paragraph %d' % i for i in range(100000)]\n"
+    "def keyed_pass(view, queue, n):\n"
+    "    view.begin(queue)\n"
+    "    paragraph = view.paragraph\n"
+    "    for i in range(n):\n"
+    "        paragraph(texts[i], key=keys[i])\n"
+    "    view.end()\n"
+    "def first_build(n):\n"
+    "    queue = q.RemotePatchQueue()\n"
+    "    keyed_pass(q.View(), queue, n)\n"
+    "    return queue\n";
+
+PyObject* namespace_() {
+  static Ref const globals(run_python(kSetup));
+  return globals.p;
+}
+
+PyObject* get(char const* name) { return PyDict_GetItemString(namespace_(), name); }  // borrowed
+
+// to_json of a queue holding 100k records (paragraphs: creation, text and name), called from
+// Python; the counter says how many records the queue held.
+void BM_PatchJsonThroughPython(benchmark::State& state) {
+  namespace_();  // the interpreter first
+  Ref const count(PyLong_FromLong(33334));
+  Ref const queue(PyObject_CallOneArg(get("first_build"), count.p));
+  Ref const size(PyObject_CallMethod(queue.p, "size", nullptr));
+  Ref const to_json(PyObject_GetAttrString(queue.p, "to_json"));
+  size_t bytes = 0;
+  for (auto _ : state) {
+    PyObject* const text = PyObject_CallNoArgs(to_json.p);
+    bytes = static_cast<size_t>(PyUnicode_GET_LENGTH(text));
+    Py_DECREF(text);
+  }
+  state.counters["records"] = static_cast<double>(PyLong_AsLong(size.p));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+}
+BENCHMARK(BM_PatchJsonThroughPython)->Unit(benchmark::kMillisecond);
+
+// A pass of 1,000 keyed paragraphs into a queue from Python: a new View and queue each time.
+void BM_KeyedParagraphsFirstBuildThroughPython(benchmark::State& state) {
+  namespace_();  // the interpreter first
+  Ref const count(PyLong_FromLong(1000));
+  for (auto _ : state) {
+    PyObject* const queue = PyObject_CallOneArg(get("first_build"), count.p);
+    Py_DECREF(queue);
+  }
+}
+BENCHMARK(BM_KeyedParagraphsFirstBuildThroughPython)->Unit(benchmark::kMicrosecond);
+
+// The same pass again over an unchanged View: nothing to record.
+void BM_KeyedParagraphsNoChangeThroughPython(benchmark::State& state) {
+  namespace_();  // the interpreter first
+  Ref const view_type(PyObject_GetAttrString(get("q"), "View"));
+  Ref const queue_type(PyObject_GetAttrString(get("q"), "RemotePatchQueue"));
+  Ref const view(PyObject_CallNoArgs(view_type.p));
+  Ref const queue(PyObject_CallNoArgs(queue_type.p));
+  Ref const count(PyLong_FromLong(1000));
+  Ref const args(PyTuple_Pack(3, view.p, queue.p, count.p));
+  Ref const first(PyObject_Call(get("keyed_pass"), args.p, nullptr));
+  Ref const clear(PyObject_CallMethod(queue.p, "clear", nullptr));
+  for (auto _ : state) {
+    PyObject* const done = PyObject_Call(get("keyed_pass"), args.p, nullptr);
+    Py_DECREF(done);
+  }
+  Ref const size(PyObject_CallMethod(queue.p, "size", nullptr));
+  if (PyLong_AsLong(size.p) != 0) state.SkipWithError("an unchanged pass recorded patches");
+}
+BENCHMARK(BM_KeyedParagraphsNoChangeThroughPython)->Unit(benchmark::kMicrosecond);
+
+}  // namespace views
+
+// The same passes without Python: the native calls the paragraph binding makes.
+namespace native {
+
+struct Paragraphs {
+  std::vector<std::string> keys, texts;
+  explicit Paragraphs(int n) {
+    for (int i = 0; i < n; ++i) {
+      keys.push_back("p" + std::to_string(i));
+      texts.push_back("paragraph " + std::to_string(i));
+    }
+  }
+  void pass(quorvex::View& view, quorvex::RemotePatchQueue& queue) const {
+    view.begin(&queue);
+    for (size_t i = 0; i < keys.size(); ++i) {
+      quorvex::python::paragraph(view, texts[i], {}, keys[i], std::source_location::current());
+    }
+    view.end();
+  }
+};
+
+void BM_KeyedParagraphsFirstBuildNative(benchmark::State& state) {
+  Paragraphs const page(1000);
+  for (auto _ : state) {
+    quorvex::View view;
+    quorvex::RemotePatchQueue queue;
+    page.pass(view, queue);
+    benchmark::DoNotOptimize(queue.size());
+  }
+}
+BENCHMARK(BM_KeyedParagraphsFirstBuildNative)->Unit(benchmark::kMicrosecond);
+
+void BM_KeyedParagraphsNoChangeNative(benchmark::State& state) {
+  Paragraphs const page(1000);
+  quorvex::View view;
+  quorvex::RemotePatchQueue queue;
+  page.pass(view, queue);
+  queue.clear();
+  for (auto _ : state) page.pass(view, queue);
+  if (!queue.empty()) state.SkipWithError("an unchanged pass recorded patches");
+}
+BENCHMARK(BM_KeyedParagraphsNoChangeNative)->Unit(benchmark::kMicrosecond);
+
+}  // namespace native
