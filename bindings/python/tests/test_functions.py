@@ -70,6 +70,12 @@ class ToolsServerTest(QuorvexTestCase):
         _quorvex.tools_shutdown()
 
     def test_listen_port_shutdown_sequence(self):
+        with self.capture_fd2() as stderr:
+            port = self.listen_port_shutdown_sequence()
+        # The server announces itself once, from the native side.
+        self.assertEqual(stderr.text, f"[tools] listening on 127.0.0.1:{port} (pid {os.getpid()})\n")
+
+    def listen_port_shutdown_sequence(self):
         self.assertFalse(_quorvex.tools_active())
         self.assertEqual(_quorvex.tools_port(), 0)
         self.assertIsNone(_quorvex.tools_shutdown())
@@ -88,6 +94,7 @@ class ToolsServerTest(QuorvexTestCase):
         self.assertFalse(os.path.exists(self.discovery))
         _quorvex.tools_shutdown()
         self.assertFalse(_quorvex.tools_active())
+        return port
 
     def test_port_by_keyword(self):
         self.assertTrue(_quorvex.tools_listen(port=0))

@@ -120,10 +120,12 @@ class ReimportTest(QuorvexTestCase):
     def test_second_loader_gives_the_same_module_without_a_second_body(self):
         before = registered_names()
         spec = importlib.util.spec_from_file_location("_quorvex", _quorvex.__file__)
-        again = importlib.util.module_from_spec(spec)
-        spec.loader.exec_module(again)
+        with self.capture_fd2() as stderr:
+            again = importlib.util.module_from_spec(spec)
+            spec.loader.exec_module(again)
         self.assertIs(again, _quorvex)
         self.assertEqual(registered_names(), before)
+        self.assertEqual(stderr.text, "")
 
     def test_another_spec_name_runs_the_body_and_meets_registered_types(self):
         spec = importlib.util.spec_from_file_location("elsewhere._quorvex", _quorvex.__file__)
