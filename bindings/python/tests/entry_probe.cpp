@@ -58,6 +58,20 @@ PYBIND11_MODULE(_quorvex_entry_probe, m) {
     if (quorvex::python::exec_module_once(module.ptr(), probe_body) != 0) throw py::error_already_set();
   });
   m.def("body_runs", [] { return g_body_runs; });
+  // Deliberate faults for the sanitizer pass to prove it sees binding code and Python objects;
+  // only its own test calls them.
+  m.def("heap_overflow", [] {
+    auto* volatile bytes = new char[8];
+    char const read = bytes[8];
+    delete[] bytes;
+    return static_cast<int>(read);
+  });
+  m.def("python_object_use_after_free", [] {
+    PyObject* const object = PyBytes_FromStringAndSize("freed object", 12);
+    char* const data = PyBytes_AS_STRING(object);
+    Py_DECREF(object);
+    return static_cast<int>(*static_cast<char volatile*>(data));
+  });
   // The other side of the conduit: what a second extension module sends and reads back.
   m.attr("platform_abi_id") = py::bytes(quorvex::python::kPlatformAbiId);
   m.def("color_type_capsule",
