@@ -259,7 +259,11 @@ class View {
 
   // --- HTML export (reads the tree, never changes it) -------------------------------------
   // The root's children serialised; a whole page with them in its main element; the same page
-  // with an empty main element, into which a sink can replay the tree.
+  // with an empty main element, into which a sink can replay the tree. Pages link the
+  // personality's stylesheet and embed the View's own sheets in one style element. Raw-HTML
+  // nodes are trusted markup, written as they are. The value of a password input is never
+  // written; element and attribute names that would not read back, and style or script text
+  // that would end its element early, are left out with one warning line per export.
   std::string to_html_fragment() const;
   std::string to_html_document() const;
   std::string to_html_shell() const;
