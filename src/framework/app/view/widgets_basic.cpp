@@ -103,14 +103,11 @@ WidgetRef View::button(std::string_view label, bool primary, std::string_view ke
 }
 
 WidgetRef View::canvas(std::string_view paint_name, std::string_view classes, std::string_view key, Location loc) {
-  WidgetRef ref =
-      closed_ref(*this, WidgetKind::Container, "div", classes, key.empty() ? paint_name : key, loc);
-  if (paint_name.empty()) {
-    ref.remove_attr("data-qvx-paint");
-  } else {
-    ref.attr("data-qvx-paint", paint_name);
-  }
-  return ref;
+  // Written on the node directly: the same change as through the returned reference, without
+  // looking the node up again.
+  WidgetNode& node = leaf(*this, WidgetKind::Container, "div", classes, key.empty() ? paint_name : key, loc);
+  detail::set_attr_when(*this, node, "data-qvx-paint", paint_name, !paint_name.empty());
+  return builder_ref(*this, node);
 }
 
 View::Scope View::toolbar(std::string_view key, Location loc) {
