@@ -33,6 +33,7 @@ VectorPainter::VectorPainter(vg::Context& context, vg::FontStore& fonts, Painter
       ramp_images_(budgets.ramps),
       grid_images_(budgets.grids),
       shadow_images_(budgets.shadows) {
+  text_.set_break_words(false);  // CSS text: a word longer than the line overflows it
   auto find = [&](char const* name, char const* alias) {
     int const id = fonts_.find_font(name);
     return id >= 0 ? id : fonts_.find_font(alias);
@@ -74,10 +75,15 @@ void VectorPainter::fill_with(vg::Paint const& paint) {
   ctx_.fill();
 }
 
-// Rounded outline of four clamped radii: one radius when they agree, a plain rectangle at 0.
+// Rounded outline of four radii: one radius when they agree, a plain rectangle at 0. Radii that
+// overlap on a side are all scaled down by one factor, as CSS has it (a half disc stays round).
 void VectorPainter::outline(float x, float y, float w, float h, float tl, float tr, float br, float bl) {
-  float const limit = 0.5f * std::min(w, h);
-  tl = std::min(tl, limit), tr = std::min(tr, limit), br = std::min(br, limit), bl = std::min(bl, limit);
+  float f = 1.0f;
+  auto fit = [&f](float side, float a, float b) {
+    if (a + b > side && a + b > 0) f = std::min(f, std::max(side, 0.0f) / (a + b));
+  };
+  fit(w, tl, tr), fit(w, bl, br), fit(h, tl, bl), fit(h, tr, br);
+  tl *= f, tr *= f, br *= f, bl *= f;
   if (tl == tr && tr == br && br == bl) {
     if (tl != 0)
       ctx_.rounded_rect(x, y, w, h, tl);
