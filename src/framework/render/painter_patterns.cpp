@@ -231,6 +231,24 @@ void VectorPainter::hard_shadow(Rect const& rect, float cr, Color color, float d
     ctx_.fill();
     return;
   }
+  if (cr == 0) {
+    // Square corners: the box less the offset hole as up to four bands. A hole path over the box
+    // would leave the box's own antialiased edge showing as a thin line where the hole covers it.
+    float const hl = std::clamp(x + dx + spread, x, x + w), hr = std::clamp(x + dx + w - spread, x, x + w);
+    float const ht = std::clamp(y + dy + spread, y, y + h), hb = std::clamp(y + dy + h - spread, y, y + h);
+    bool const hole = hr > hl && hb > ht;
+    ctx_.begin_path();
+    if (!hole) {
+      ctx_.rect(x, y, w, h);
+    } else {
+      if (ht > y) ctx_.rect(x, y, w, ht - y);
+      if (y + h > hb) ctx_.rect(x, hb, w, y + h - hb);
+      if (hl > x) ctx_.rect(x, ht, hl - x, hb - ht);
+      if (x + w > hr) ctx_.rect(hr, ht, x + w - hr, hb - ht);
+    }
+    ctx_.fill();
+    return;
+  }
   // The offset hole may stick out of the box, where the nonzero rule would paint it: the fill
   // is kept inside the box.
   ctx_.save();

@@ -154,8 +154,7 @@ void VectorPainter::stroke_rounded_rect(Rect const& r, float radius, Color color
 
 void VectorPainter::fill_rounded_rect_varying(Rect const& r, float tl, float tr, float br, float bl, Color color) {
   ctx_.begin_path();
-  ctx_.rounded_rect_varying(float(r.x), float(r.y), float(r.w), float(r.h), clamp_radius(tl, r), clamp_radius(tr, r),
-                            clamp_radius(br, r), clamp_radius(bl, r));
+  outline(float(r.x), float(r.y), float(r.w), float(r.h), tl, tr, br, bl);
   ctx_.set_fill_color(vgconv::color(color));
   ctx_.fill();
 }
@@ -163,8 +162,7 @@ void VectorPainter::fill_rounded_rect_varying(Rect const& r, float tl, float tr,
 void VectorPainter::stroke_rounded_rect_varying(Rect const& r, float tl, float tr, float br, float bl, Color color,
                                                 float width) {
   ctx_.begin_path();
-  ctx_.rounded_rect_varying(float(r.x), float(r.y), float(r.w), float(r.h), clamp_radius(tl, r), clamp_radius(tr, r),
-                            clamp_radius(br, r), clamp_radius(bl, r));
+  outline(float(r.x), float(r.y), float(r.w), float(r.h), tl, tr, br, bl);
   ctx_.set_stroke_color(vgconv::color(color));
   ctx_.set_stroke_width(width);
   ctx_.stroke();
