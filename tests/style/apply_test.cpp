@@ -471,6 +471,15 @@ TEST(ApplyPaint, BackgroundsAndGridPaper) {
          ASSERT_NE(s.gradient_stops, nullptr);
          EXPECT_EQ(s.gradient_stops->size(), 3u);
        }},
+      // Two stops keep their list when they have positions of their own.
+      {"background: linear-gradient(90deg, red 20%, blue 80%)",
+       [](auto const& s) {
+         ASSERT_NE(s.gradient_stops, nullptr);
+         ASSERT_EQ(s.gradient_stops->size(), 2u);
+         EXPECT_FLOAT_EQ((*s.gradient_stops)[0].offset, 0.2f);
+         EXPECT_FLOAT_EQ((*s.gradient_stops)[1].offset, 0.8f);
+       }},
+      {"background: linear-gradient(red, blue)", [](auto const& s) { EXPECT_EQ(s.gradient_stops, nullptr); }},
       {"background-image: radial-gradient(red, blue), linear-gradient(45deg, red 10%, blue)",
        [](auto const& s) {
          EXPECT_EQ(s.animated.gradient_kind, GradientKind::Linear);

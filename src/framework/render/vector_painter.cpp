@@ -243,7 +243,9 @@ bool VectorPainter::set_path_paint(PathPaint const& p, bool stroke) {
   int const n = std::min<int>(p.stop_count, PathPaint::kMaxStops);
   vg::ColorF const first = vgconv::color(p.stop_colors[0]);
   vg::ColorF const last = vgconv::color(p.stop_colors[n > 0 ? n - 1 : 0]);
-  int32_t const ramp = n >= 3 ? ramp_image(p) : 0;
+  // Two stops at the ends are the core's own gradient; more, or two with positions inside, a ramp.
+  bool const ends_only = n < 2 || (n == 2 && p.stop_offsets[0] <= 0 && p.stop_offsets[1] >= 1);
+  int32_t const ramp = ends_only ? 0 : ramp_image(p);
   if (p.kind == 1) {
     float const dx = p.x1 - p.x0, dy = p.y1 - p.y0, len = std::sqrt(dx * dx + dy * dy);
     if (ramp > 0 && len > 1e-6f) {

@@ -330,7 +330,8 @@ struct ResolvedStyle {
   // Every layer of a box-shadow with more than one layer; null for zero or one layer (one layer
   // lives only in AnimatedStyle's shadow_* members).
   std::shared_ptr<std::vector<BoxShadowLayer> const> box_shadows;
-  // The primary gradient's stops when it has more than two and is not repeating linear.
+  // The primary gradient's stops when it has more than two (or a stop with a position of its own)
+  // and is not repeating linear.
   std::shared_ptr<std::vector<GradientStop> const> gradient_stops;
   // The background's gradient layers other than the last one, first = topmost.
   std::shared_ptr<std::vector<BackgroundLayer> const> background_layers;
