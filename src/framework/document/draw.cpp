@@ -17,6 +17,7 @@
 #include <chrono>
 #include <vector>
 
+#include "framework/core/framework_names.hpp"
 #include "framework/document/document_impl.hpp"
 #include "framework/document/frame/geometry.hpp"
 #include "framework/document/frame/scrollbars.hpp"
@@ -121,7 +122,7 @@ class DocumentPaintTree final : public PaintTree {
   bool scrollbar_thumb(int32_t b, Rect& thumb) const override { return scrollbar_thumb_of(doc_, b, thumb); }
 
   bool trace_info(int32_t b, PaintTraceInfo& info) const override {
-    if (!block_has_class(block(b), "plx-menu__sub")) return false;
+    if (!block_has_class(block(b), names::kMenuSub)) return false;
     AnimatedStyle const& a = animated(b);
     info = {a.background_color, a.border_color, a.opacity, block(b).animation.enabled != 0};
     return true;

@@ -1,4 +1,5 @@
 // The colour field: conversions, reading the current colour and writing it into the parts.
+#include "framework/core/framework_names.hpp"
 #include "framework/document/controls/colorfield.hpp"
 
 #include <algorithm>
@@ -86,7 +87,7 @@ HsvColor parse_color_hsv(std::string_view text, HsvColor fallback) {
 
 dom::Element* colorfield_root(dom::Element* element) {
   for (dom::Element* e = element; e; e = e->parent_element())
-    if (e->get_attribute("data-qvx-widget") == "colorfield") return e;
+    if (e->get_attribute(names::kQvxAttrWidget) == "colorfield") return e;
   for (dom::Element* e = element; e; e = e->parent_element())
     if (!e->get_attribute("data-qvx-name").empty()) return e;
   return element;
@@ -94,12 +95,12 @@ dom::Element* colorfield_root(dom::Element* element) {
 
 HsvColor current_plx_colorfield_hsv(dom::Element* element) {
   if (!element) return kFallbackColorfieldHsv;
-  dom::Element* chip = first_descendant_with_class(element, "plx-colorfield__chip");
-  dom::Element* hex = first_descendant_with_class(element, "plx-colorfield__hex");
+  dom::Element* chip = first_descendant_with_class(element, names::kColorfieldChip);
+  dom::Element* hex = first_descendant_with_class(element, names::kColorfieldHex);
   std::string_view texts[] = {
       colorfield_root(element)->get_attribute("data-value"),
       element->get_attribute("data-value"),
-      chip ? chip->get_attribute("data-plx-color") : std::string_view{},
+      chip ? chip->get_attribute(names::kAttrColor) : std::string_view{},
       hex ? hex->get_attribute("value") : std::string_view{},
   };
   for (std::string_view t : texts)
@@ -145,21 +146,21 @@ bool sync_plx_colorfield(DocumentImpl& doc, dom::Element* element, HsvColor hsv,
   std::string hue = hex_text(hsv_to_color({c.h, 1, 1}));
   bool changed = set_attr(doc, element, "data-value", hex);
   if (root != element) changed |= set_attr(doc, root, "data-value", hex);
-  if (dom::Element* chip = part(element, "plx-colorfield__chip")) {
-    changed |= set_attr(doc, chip, "data-plx-color", hex);
+  if (dom::Element* chip = part(element, names::kColorfieldChip)) {
+    changed |= set_attr(doc, chip, names::kAttrColor, hex);
     changed |= set_style_properties(doc, chip, {{"--c", hex}, {"background", hex}});
   }
-  changed |= set_input_text(doc, part(element, "plx-colorfield__hex"), hex);
+  changed |= set_input_text(doc, part(element, names::kColorfieldHex), hex);
   changed |=
-      set_style_properties(doc, part(element, "plx-colorfield__picker-chip"), {{"--c", hex}, {"background", hex}});
-  changed |= set_input_text(doc, part(element, "plx-colorfield__picker-input"), hex);
-  if (dom::Element* square = part(element, "plx-color-square")) {
+      set_style_properties(doc, part(element, names::kColorfieldPickerChip), {{"--c", hex}, {"background", hex}});
+  changed |= set_input_text(doc, part(element, names::kColorfieldPickerInput), hex);
+  if (dom::Element* square = part(element, names::kColorSquare)) {
     changed |= set_style_properties(doc, square, {{"--hue", hue}, {"aspect-ratio", "1.4 / 1"}});
-    changed |= set_style_properties(doc, part(square, "plx-color-square__cursor"),
+    changed |= set_style_properties(doc, part(square, names::kColorSquareCursor),
                                     {{"left", percent_string(c.s)}, {"top", percent_string(1 - c.v)}});
   }
-  if (dom::Element* bar = part(element, "plx-hue-bar"))
-    changed |= set_style_properties(doc, part(bar, "plx-hue-bar__cursor"), {{"left", percent_string(c.h / 360)}});
+  if (dom::Element* bar = part(element, names::kHueBar))
+    changed |= set_style_properties(doc, part(bar, names::kHueBarCursor), {{"left", percent_string(c.h / 360)}});
   if (emit && hex != old) emit_widget_change(doc, root, hex, live);
   return changed;
 }

@@ -1,4 +1,5 @@
 // Operations the framework controls share.
+#include "framework/core/framework_names.hpp"
 #include "framework/document/controls/control_values.hpp"
 
 #include <algorithm>
@@ -76,7 +77,7 @@ dom::Element* first_element_with_attribute(DocumentImpl const& doc, std::string_
 }
 
 dom::Element* find_trigger_for_target(DocumentImpl const& doc, std::string_view target) {
-  return target.empty() ? nullptr : first_element_with_attribute(doc, "data-plx-target", target);
+  return target.empty() ? nullptr : first_element_with_attribute(doc, names::kAttrTarget, target);
 }
 
 }  // namespace quorvex::detail

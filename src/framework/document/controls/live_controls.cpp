@@ -1,4 +1,5 @@
 // Live value controls: writing a value into the document.
+#include "framework/core/framework_names.hpp"
 #include "framework/document/controls/live_controls.hpp"
 
 #include <algorithm>
@@ -19,8 +20,8 @@ namespace {
 // The combo that owns a number control: the element or its nearest "plx-combo" ancestor, else
 // the element itself when it is marked as a combo.
 dom::Element* combo_owner(dom::Element* element) {
-  if (dom::Element* owner = nearest_ancestor_with_class(element, "plx-combo")) return owner;
-  return element->has_attribute("data-plx-combo") ? element : nullptr;
+  if (dom::Element* owner = nearest_ancestor_with_class(element, names::kCombo)) return owner;
+  return element->has_attribute(names::kAttrCombo) ? element : nullptr;
 }
 
 // The smallest number of decimals that shows the step exactly (9 when none up to 8 does).
@@ -71,9 +72,9 @@ bool write_slider(DocumentImpl& doc, dom::Element* element, double t, bool bipol
   std::string fill_style =
       bipolar ? "left:" + percent_string(std::min(t, 0.5)) + ";right:auto;width:" + percent_string(std::fabs(t - 0.5))
               : "width:" + percent_string(t);
-  bool changed = set_attr(doc, first_descendant_with_class(element, "plx-slider__fill"), "style", fill_style);
+  bool changed = set_attr(doc, first_descendant_with_class(element, names::kSliderFill), "style", fill_style);
   changed |=
-      set_attr(doc, first_descendant_with_class(element, "plx-slider__thumb"), "style", "left:" + percent_string(t));
+      set_attr(doc, first_descendant_with_class(element, names::kSliderThumb), "style", "left:" + percent_string(t));
   return changed;
 }
 
@@ -111,7 +112,7 @@ bool update_live_control_value(DocumentImpl& doc, dom::Element* element, LiveCon
   if (kind == LiveControlKind::Fader)
     changed |= set_attr(doc, element, "style", fader_style(element->get_attribute("style"), 1 - t));
   if (kind == LiveControlKind::Knob) changed |= write_knob_text(doc, element, "qvx-knob__value", text);
-  if (kind == LiveControlKind::PellaxKnob) changed |= write_knob_text(doc, element, "plx-knob__value", text);
+  if (kind == LiveControlKind::PellaxKnob) changed |= write_knob_text(doc, element, names::kKnobValue, text);
   return changed;
 }
 

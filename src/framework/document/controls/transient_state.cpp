@@ -1,6 +1,7 @@
 // Transient UI state across reloads: the framework's open menus, popovers and select menus are
 // captured from the old page by id and opened again in the new one. All changes go through the
 // attribute mutation path, which restyles and marks dirty.
+#include "framework/core/framework_names.hpp"
 #include "framework/document/controls/colorfield.hpp"
 #include "framework/document/controls/control_values.hpp"
 #include "framework/document/document_impl.hpp"
@@ -14,16 +15,16 @@ namespace {
 
 using Layer = Document::TransientState::Layer;
 
-bool is_popover(dom::Element const* e) { return detail::class_list_contains(e, "plx-popover"); }
+bool is_popover(dom::Element const* e) { return detail::class_list_contains(e, names::kPopover); }
 
 // A top-level menu or a select's menu (sub-menus open with their parents).
 bool is_menu(dom::Element const* e) {
-  return (detail::class_list_contains(e, "plx-menu") && !detail::class_list_contains(e, "plx-menu__sub")) ||
-         detail::class_list_contains(e, "qvx-select__menu");
+  return (detail::class_list_contains(e, names::kMenu) && !detail::class_list_contains(e, names::kMenuSub)) ||
+         detail::class_list_contains(e, names::kQvxSelectMenu);
 }
 
 // The element's field when it lies inside a colour field.
-dom::Element* enclosing_colorfield(dom::Element* e) { return detail::nearest_ancestor_with_class(e, "plx-colorfield"); }
+dom::Element* enclosing_colorfield(dom::Element* e) { return detail::nearest_ancestor_with_class(e, names::kColorfield); }
 
 // Writes the field's own colour back into its parts (the picker's square and bar included).
 bool resync_colorfield(detail::DocumentImpl& doc, dom::Element* field) {
@@ -35,12 +36,12 @@ bool reopen_layer(detail::DocumentImpl& doc, Layer const& layer) {
   dom::Element* e = detail::find_dom_element_by_id(doc, layer.id);
   if (!e) return false;
   if (layer.popover && !is_popover(e)) return false;
-  if (layer.menu && !detail::class_list_contains(e, "plx-menu") && !detail::class_list_contains(e, "qvx-select__menu"))
+  if (layer.menu && !detail::class_list_contains(e, names::kMenu) && !detail::class_list_contains(e, names::kQvxSelectMenu))
     return false;
   bool changed = detail::remove_attribute_on_element(doc, e, "hidden");
   if (!layer.style.empty()) changed |= detail::set_attribute_on_element(doc, e, "style", layer.style);
   if (!layer.base_style.empty())
-    changed |= detail::set_attribute_on_element(doc, e, "data-plx-base-style", layer.base_style);
+    changed |= detail::set_attribute_on_element(doc, e, names::kAttrBaseStyle, layer.base_style);
   dom::Element* trigger = detail::find_trigger_for_target(doc, layer.trigger_target);
   dom::Element* field = layer.popover ? enclosing_colorfield(e) : nullptr;
   if (trigger && detail::set_attribute_on_element(doc, trigger, "aria-expanded", "true")) {
@@ -64,7 +65,7 @@ Document::TransientState Document::capture_transient_state() const {
     std::string id(e->id());
     if (id.empty()) continue;  // nothing to find it by after the reload
     state.layers.push_back({id, std::string(e->get_attribute("style")),
-                            std::string(e->get_attribute("data-plx-base-style")), "#" + id, popover, menu});
+                            std::string(e->get_attribute(names::kAttrBaseStyle)), "#" + id, popover, menu});
   }
   return state;
 }

@@ -1,4 +1,5 @@
 // Framework vector fields.
+#include "framework/core/framework_names.hpp"
 #include "framework/document/controls/vector_fields.hpp"
 
 #include <cmath>
@@ -62,7 +63,7 @@ float vector_room(DocumentImpl const& doc, size_t i, std::vector<std::vector<int
                   std::vector<ComputedStyle> const& styles) {
   Block const& vec = doc.model.blocks[i];
   int32_t const p = vec.parent;
-  if (p < 0 || size_t(p) >= doc.model.blocks.size() || !block_has_class(doc.model.blocks[size_t(p)], "plx-field"))
+  if (p < 0 || size_t(p) >= doc.model.blocks.size() || !block_has_class(doc.model.blocks[size_t(p)], names::kField))
     return float(vec.rect.w);
   Block const& field = doc.model.blocks[size_t(p)];
   ComputedStyle const& fs =
@@ -83,7 +84,7 @@ float vector_room(DocumentImpl const& doc, size_t i, std::vector<std::vector<int
 
 // Stacked or not, with the margin that keeps a decision from flipping back.
 bool decide_stacked(dom::Element const* element, float needed, float room) {
-  bool const stacked_now = element && has_class_token(element->get_attribute("class"), "plx-vec--stacked");
+  bool const stacked_now = element && has_class_token(element->get_attribute("class"), names::kVecStacked);
   return stacked_now ? needed + 8 > room + 1 : needed > room + 1;
 }
 
@@ -106,7 +107,7 @@ bool update_plx_vec_compression(DocumentImpl& doc, std::vector<std::vector<int>>
   bool changed = false;
   for (size_t i = 0; i < doc.model.blocks.size() && i < children.size(); ++i) {
     Block const& vec = doc.model.blocks[i];
-    if (!block_has_class(vec, "plx-vec")) continue;
+    if (!block_has_class(vec, names::kVec)) continue;
     int const channels = std::max<int>(1, int(children[i].size()));
     float const gap = i < styles.size() ? float(styles[i].column_gap) : 0.0f;
     float const needed = float(channels) * channel_min_width(vec) + float(channels - 1) * gap;
@@ -114,12 +115,12 @@ bool update_plx_vec_compression(DocumentImpl& doc, std::vector<std::vector<int>>
     bool const stack = decide_stacked(vec_element, needed, vector_room(doc, i, children, styles));
     int32_t const p = vec.parent;
     dom::Element* field =
-        p >= 0 && block_has_class(doc.model.blocks[size_t(p)], "plx-field") ? element_for_block(doc, p) : nullptr;
+        p >= 0 && block_has_class(doc.model.blocks[size_t(p)], names::kField) ? element_for_block(doc, p) : nullptr;
     if (field) {
-      changed = set_element_class_now(doc, field, "plx-field--vec", true) || changed;
-      changed = set_element_class_now(doc, field, "plx-field--vec-stacked", stack) || changed;
+      changed = set_element_class_now(doc, field, names::kFieldVec, true) || changed;
+      changed = set_element_class_now(doc, field, names::kFieldVecStacked, stack) || changed;
     }
-    changed = set_element_class_now(doc, vec_element, "plx-vec--stacked", stack) || changed;
+    changed = set_element_class_now(doc, vec_element, names::kVecStacked, stack) || changed;
   }
   return changed;
 }

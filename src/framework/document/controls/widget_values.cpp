@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "framework/core/ascii.hpp"
+#include "framework/core/framework_names.hpp"
 #include "framework/document/collect/text_controls.hpp"
 #include "framework/document/controls/colorfield.hpp"
 #include "framework/document/controls/control_values.hpp"
@@ -35,13 +36,13 @@ struct LiveWidget {
 };
 
 LiveWidget live_widget_of(dom::Element* widget) {
-  if (detail::class_list_contains(widget, "plx-combo") || widget->has_attribute("data-plx-combo")) {
-    dom::Element* value = detail::first_descendant_with_class(widget, "plx-combo__value");
+  if (detail::class_list_contains(widget, names::kCombo) || widget->has_attribute(names::kAttrCombo)) {
+    dom::Element* value = detail::first_descendant_with_class(widget, names::kComboValue);
     return {LiveControlKind::Number, value ? value : widget};
   }
-  if (detail::class_list_contains(widget, "plx-slider")) return {LiveControlKind::Slider, widget};
-  if (detail::class_list_contains(widget, "plx-fader")) return {LiveControlKind::Fader, widget};
-  if (detail::class_list_contains(widget, "plx-knob")) return {LiveControlKind::PellaxKnob, widget};
+  if (detail::class_list_contains(widget, names::kSlider)) return {LiveControlKind::Slider, widget};
+  if (detail::class_list_contains(widget, names::kFader)) return {LiveControlKind::Fader, widget};
+  if (detail::class_list_contains(widget, names::kKnob)) return {LiveControlKind::PellaxKnob, widget};
   return {};
 }
 
@@ -65,7 +66,7 @@ bool Document::set_widget_value(std::string_view name, std::string_view value) {
   if (!doc.model.dom || name.empty()) return false;
   dom::Element* widget = detail::first_element_with_attribute(doc, "data-qvx-name", name);
   if (!widget) return false;
-  if (detail::class_list_contains(widget, "plx-colorfield") || widget->get_attribute("data-qvx-widget") == "colorfield")
+  if (detail::class_list_contains(widget, names::kColorfield) || widget->get_attribute(names::kQvxAttrWidget) == "colorfield")
     return detail::sync_plx_colorfield(doc, widget, value, false, false);
   if (LiveWidget live = live_widget_of(widget); live.kind != LiveControlKind::None)
     return set_live_widget_value(doc, widget, live, value);

@@ -1,4 +1,5 @@
 // Hit testing.
+#include "framework/core/framework_names.hpp"
 #include "framework/document/frame/hit_test.hpp"
 
 #include <cmath>
@@ -19,13 +20,13 @@ bool pointer_events_none(Block const& b) {
 }
 
 bool never_hit(Block const& b) {
-  return block_has_class(b, "plx-panel__resize-zones") || block_has_class(b, "plx-panel__resize") ||
+  return block_has_class(b, names::kPanelResizeZones) || block_has_class(b, names::kPanelResize) ||
          pointer_events_none(b);
 }
 
 bool is_dock_overlay(Block const& b) {
-  return b.id == "__dropind" || b.id == "__dockghost" || block_has_class(b, "plx-drop") ||
-         block_has_class(b, "plx-dockpane__tab-ghost") || block_has_class(b, "plx-panel__resize-zone");
+  return b.id == "__dropind" || b.id == "__dockghost" || block_has_class(b, names::kDrop) ||
+         block_has_class(b, names::kDockpaneTabGhost) || block_has_class(b, names::kPanelResizeZone);
 }
 
 bool box_contains(Rect const& box, float x, float y) {
