@@ -138,7 +138,9 @@ void wait_for_work(State& st) {
       return;
     }
     SDL_Event ev;
+    detail::signals().sleeping = sleeping;
     int const got = deadline ? SDL_WaitEventTimeout(&ev, timeout_ms(now, *deadline)) : SDL_WaitEvent(&ev);
+    detail::signals().sleeping = false;
     if (!got) continue;
     handle_sdl_event(st, ev);
     if (sleeping) wake_up();

@@ -123,7 +123,11 @@ TEST(WindowLoop, AQuitRequestFromAnotherThreadEndsASleepingLoop) {
   d.event = [&](Event const& ev) { quit_events += ev.type == EventType::QuitRequested; };
   d.frame = [&] {
     if (frame_count() == 0)
-      helper = std::thread([] { request_quit(); });
+      // The request comes once the loop sleeps: sent earlier, it would only keep it awake.
+      helper = std::thread([] {
+        while (!detail::signals().sleeping) std::this_thread::yield();
+        request_quit();
+      });
     else
       woke = last_wake();
     return FrameOutcome::Skipped;
