@@ -13,9 +13,22 @@ namespace py = pybind11;
 
 namespace quorvex::python {
 
+namespace {
+
+// The native button and event-kind enums are wider than the one byte these types have for
+// Python: the constructor takes 0..255 only, listed member or not.
+template <class Enum>
+void one_byte_constructor(py::enum_<Enum>& type) {
+  py::delattr(type, "__init__");
+  type.def(py::init([](uint8_t value) { return static_cast<Enum>(value); }), py::arg("value"));
+}
+
+}  // namespace
+
 void bind_input_types(py::module_& m) {
   py::enum_<MouseButton> button(m, "MouseButton", "Mouse button carried by MouseDown/MouseUp events.");
   button.value("Left", MouseButton::Left).value("Right", MouseButton::Right).value("Middle", MouseButton::Middle);
+  one_byte_constructor(button);
   add_conduit(button);
 
   py::enum_<Key> key(m, "Key", "Portable non-text key code. Printable text arrives as TextInput.");
@@ -57,6 +70,7 @@ void bind_input_types(py::module_& m) {
       .value("FocusLost", EventType::FocusLost)
       .value("FocusGained", EventType::FocusGained)
       .value("Composition", EventType::Composition);
+  one_byte_constructor(type);
   add_conduit(type);
 
   py::class_<Event> event(m, "Event",
