@@ -92,7 +92,6 @@ struct Signals {
   std::atomic<bool> frame_requested{false};
   std::atomic<bool> quit_requested{false};
   std::atomic<bool> wake_pending{false};
-  std::atomic<bool> sleeping{false};  // the loop waits in an idle sleep (tests wait for it)
   std::atomic<std::thread::id> loop_thread{};
   std::mutex push_mutex;   // held while pushing a wake event and while the queue is torn down
   bool accepting = false;  // under push_mutex: the event queue takes wake events

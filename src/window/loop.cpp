@@ -138,9 +138,9 @@ void wait_for_work(State& st) {
       return;
     }
     SDL_Event ev;
-    detail::signals().sleeping = sleeping;
+    if (st.desc.sleep_begin) st.desc.sleep_begin();
     int const got = deadline ? SDL_WaitEventTimeout(&ev, timeout_ms(now, *deadline)) : SDL_WaitEvent(&ev);
-    detail::signals().sleeping = false;
+    if (st.desc.sleep_end) st.desc.sleep_end();
     if (!got) continue;
     handle_sdl_event(st, ev);
     if (sleeping) wake_up();
