@@ -123,10 +123,16 @@ TEST(WindowLoop, AFrameRequestFromAnotherThreadWakesASleepingLoop) {
   d.idle_wait = 30;  // a lost wake-up would end the sleep by the idle wait instead
   std::thread helper;
   detail::Wake woke = detail::Wake::NotSlept;
+  std::atomic<bool> sleeping{false};  // the request is sent once the loop is about to sleep
+  d.sleep_begin = [&] {
+    sleeping = true;
+    sleeping.notify_all();
+  };
   d.frame = [&] {
     if (frame_count() == 0) {
-      helper = std::thread([] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      sleeping = false;
+      helper = std::thread([&] {
+        sleeping.wait(false);
         request_frame();
       });
     } else {
@@ -146,16 +152,19 @@ TEST(WindowLoop, AQuitRequestFromAnotherThreadEndsASleepingLoop) {
   std::thread helper;
   std::atomic<int> quit_events{0};
   detail::Wake woke = detail::Wake::NotSlept;
-  std::atomic<bool> asleep{false};
-  d.sleep_begin = [&] { asleep = true; };
+  // The request is sent once the loop is about to sleep; sent earlier it would be seen before
+  // any sleep, which is not what this test is about.
+  std::atomic<bool> sleeping{false};
+  d.sleep_begin = [&] {
+    sleeping = true;
+    sleeping.notify_all();
+  };
   d.event = [&](Event const& ev) { quit_events += ev.type == EventType::QuitRequested; };
   d.frame = [&] {
     if (frame_count() == 0) {
-      // The request comes once the loop sleeps after this frame: sent earlier, it would only
-      // keep it awake.
-      asleep = false;
+      sleeping = false;
       helper = std::thread([&] {
-        while (!asleep) std::this_thread::yield();
+        sleeping.wait(false);
         request_quit();
       });
     } else {
