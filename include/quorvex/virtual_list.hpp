@@ -64,11 +64,11 @@ class IndexSelection : public Trackable {
 // The window of a fixed-window virtual list: the application states which rows are visible.
 struct VirtualListOptions {
   std::size_t item_count = 0;
-  std::size_t first_item = 0;     // first visible row
+  std::size_t first_item = 0;  // first visible row
   std::size_t visible_items = 16;
-  std::size_t overscan = 2;       // rows built beyond the visible ones, on each side
-  double item_size = 24.0;        // px along the list; raised to at least 1
-  std::vector<double> item_sizes; // px of the first rows; a value of 0 or less counts as 0
+  std::size_t overscan = 2;        // rows built beyond the visible ones, on each side
+  double item_size = 24.0;         // px along the list; raised to at least 1
+  std::vector<double> item_sizes;  // px of the first rows; a value of 0 or less counts as 0
 };
 
 // The callbacks behind a recycling list or tree; every function may be empty. `Derived` only
@@ -94,10 +94,10 @@ struct VirtualListProvider : VirtualListProviderBase<VirtualListProvider> {};
 
 // The rows are the visible (flattened, expanded) nodes of a tree.
 struct VirtualTreeProvider : VirtualListProviderBase<VirtualTreeProvider> {
-  std::function<int(std::size_t)> depth;            // empty: 0
-  std::function<bool(std::size_t)> is_expandable;   // empty: false
-  std::function<bool(std::size_t)> is_expanded;     // asked only for expandable rows
-  std::function<void(std::size_t)> toggle;          // the user clicked a row's chevron
+  std::function<int(std::size_t)> depth;           // empty: 0
+  std::function<bool(std::size_t)> is_expandable;  // empty: false
+  std::function<bool(std::size_t)> is_expanded;    // asked only for expandable rows
+  std::function<void(std::size_t)> toggle;         // the user clicked a row's chevron
 };
 
 namespace detail {

@@ -76,7 +76,7 @@ TEST(AppVirtualList, AScrolledListRebuildsWithTheRowsOfItsPosition) {
   ListApp a;
   ScrollGeometry const g = a.app.document().virtual_scroll_geometry("rows", false);
   ASSERT_TRUE(g.found);
-  EXPECT_GT(g.viewport, 330);  // the host's 340px
+  EXPECT_GT(g.viewport, 330);              // the host's 340px
   EXPECT_EQ(a.row_indices().size(), 98u);  // built before the first layout: no viewport yet
   a.rebuild();
   std::vector<std::string> const top = a.row_indices();

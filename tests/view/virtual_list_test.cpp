@@ -166,8 +166,12 @@ TEST(OptionsList, TheWindowAroundTheVisibleRowsIsBuiltBetweenSpacers) {
   EXPECT_EQ(attr(*b.list, "style"), "height:240px");
   EXPECT_EQ(attr(*b.list, "class"), "qvx-virtual-list");
   EXPECT_EQ(b.list->kind, WidgetKind::VirtualList);
-  for (auto [name, value] : {std::pair{"data-qvx-widget", "virtual-list"}, {"role", "list"}, {"data-item-count", "100"},
-                             {"data-first-item", "50"}, {"data-visible-items", "10"}, {"data-overscan", "2"},
+  for (auto [name, value] : {std::pair{"data-qvx-widget", "virtual-list"},
+                             {"role", "list"},
+                             {"data-item-count", "100"},
+                             {"data-first-item", "50"},
+                             {"data-visible-items", "10"},
+                             {"data-overscan", "2"},
                              {"data-item-size", "24"}}) {
     EXPECT_EQ(attr(*b.list, name), value) << name;
   }
@@ -309,8 +313,11 @@ TEST(ProviderList, TheWindowFollowsTheScrollPosition) {
   EXPECT_EQ(b.lead, "height:2352px");
   EXPECT_EQ(b.trail, "height:21264px");
   EXPECT_EQ(attr(*b.list, "class"), "qvx-virtual-list qvx-virtual-list--vertical");
-  for (auto [name, value] : {std::pair{"data-qvx-widget", "virtual-list"}, {"data-qvx-virtual", "list"},
-                             {"role", "list"}, {"data-plx-select", "multi"}, {"data-item-count", "1000"},
+  for (auto [name, value] : {std::pair{"data-qvx-widget", "virtual-list"},
+                             {"data-qvx-virtual", "list"},
+                             {"role", "list"},
+                             {"data-plx-select", "multi"},
+                             {"data-item-count", "1000"},
                              {"data-first-item", "100"}}) {
     EXPECT_EQ(attr(*b.list, name), value) << name;
   }
@@ -360,7 +367,9 @@ TEST(ProviderList, ScrollingByOneRowReusesEverySlot) {
   ScrolledView s;
   TestList list(1000);
   std::vector<std::size_t> selected{101};
-  list.provider.is_selected = [&](std::size_t i) { return std::find(selected.begin(), selected.end(), i) != selected.end(); };
+  list.provider.is_selected = [&](std::size_t i) {
+    return std::find(selected.begin(), selected.end(), i) != selected.end();
+  };
   MirrorSink mirror;
   s.scroll(2400, 240);
   s.view.rebuild(&mirror, [&](View& v) { v.virtual_list("rows", list.provider); });
@@ -452,13 +461,17 @@ TEST(ProviderList, UnusableSizesNeverBreakTheWindow) {
     std::optional<double> row_size;  // what item_size answers, when set
     char const* row_style;
   };
-  for (Case const& c : {Case{0, std::nullopt, "height:1px;flex:0 0 1px"}, {-24, std::nullopt, "height:1px;flex:0 0 1px"},
+  for (Case const& c : {Case{0, std::nullopt, "height:1px;flex:0 0 1px"},
+                        {-24, std::nullopt, "height:1px;flex:0 0 1px"},
                         {kNaN, std::nullopt, "height:1px;flex:0 0 1px"},
                         {kInf, std::nullopt, "height:1000000px;flex:0 0 1000000px"},
                         {1e300, std::nullopt, "height:1000000px;flex:0 0 1000000px"},
-                        {0.5, std::nullopt, "height:1px;flex:0 0 1px"}, {24, kNaN, "height:24px;flex:0 0 24px"},
-                        {24, -1.0, "height:24px;flex:0 0 24px"}, {24, 0.25, "height:1px;flex:0 0 1px"},
-                        {24, kInf, "height:1000000px;flex:0 0 1000000px"}, {kNaN, kNaN, "height:1px;flex:0 0 1px"}}) {
+                        {0.5, std::nullopt, "height:1px;flex:0 0 1px"},
+                        {24, kNaN, "height:24px;flex:0 0 24px"},
+                        {24, -1.0, "height:24px;flex:0 0 24px"},
+                        {24, 0.25, "height:1px;flex:0 0 1px"},
+                        {24, kInf, "height:1000000px;flex:0 0 1000000px"},
+                        {kNaN, kNaN, "height:1px;flex:0 0 1px"}}) {
     SCOPED_TRACE(std::to_string(c.default_size) + " " + std::to_string(c.row_size.value_or(-99)));
     ScrolledView s;
     TestList list(1000);
@@ -543,8 +556,11 @@ TEST(ProviderTree, RowsCarryDepthChevronsAndContent) {
   Built b(ref.node());
   EXPECT_EQ(ref.own_name(), "files");
   EXPECT_EQ(attr(*b.list, "class"), "qvx-virtual-list qvx-virtual-tree side");
-  for (auto [name, value] : {std::pair{"data-qvx-widget", "virtual-list"}, {"data-qvx-virtual", "tree"},
-                             {"role", "tree"}, {"data-plx-select", "single"}, {"data-item-count", "3"}}) {
+  for (auto [name, value] : {std::pair{"data-qvx-widget", "virtual-list"},
+                             {"data-qvx-virtual", "tree"},
+                             {"role", "tree"},
+                             {"data-plx-select", "single"},
+                             {"data-item-count", "3"}}) {
     EXPECT_EQ(attr(*b.list, name), value) << name;
   }
   ASSERT_EQ(b.rows.size(), 3u);
@@ -555,8 +571,8 @@ TEST(ProviderTree, RowsCarryDepthChevronsAndContent) {
     char const* padding;
     char const* text;
   };
-  Row const rows[] = {{"true", "open", "0", "8px", "root"}, {"false", "closed", "1", "22px", "a"},
-                      {"", "leaf", "<none>", "36px", "b"}};
+  Row const rows[] = {
+      {"true", "open", "0", "8px", "root"}, {"false", "closed", "1", "22px", "a"}, {"", "leaf", "<none>", "36px", "b"}};
   for (std::size_t i = 0; i < 3; ++i) {
     WidgetNode const& row = *b.rows[i];
     SCOPED_TRACE(i);
@@ -564,8 +580,8 @@ TEST(ProviderTree, RowsCarryDepthChevronsAndContent) {
     EXPECT_EQ(attr(row, "role"), "treeitem");
     EXPECT_EQ(attr(row, "data-depth"), std::to_string(i));
     EXPECT_EQ(attr(row, "aria-expanded"), rows[i].expanded);
-    EXPECT_EQ(attr(row, "style"),
-              std::string("height:24px;flex:0 0 24px;padding-left:") + rows[i].padding + ";--depth:" + std::to_string(i));
+    EXPECT_EQ(attr(row, "style"), std::string("height:24px;flex:0 0 24px;padding-left:") + rows[i].padding +
+                                      ";--depth:" + std::to_string(i));
     ASSERT_EQ(row.children.size(), 3u);
     WidgetNode const& chev = row.children[0];
     EXPECT_EQ(chev.id, keyed_id(row.id, WidgetKind::Container, "__chev"));
@@ -592,8 +608,8 @@ TEST(ProviderTree, HostileDepthsDoNotOverflowTheIndent) {
   WidgetRef ref;
   v.rebuild(nullptr, [&](View& view) { ref = view.virtual_tree("files", tree.provider); });
   Built b(ref.node());
-  EXPECT_EQ(attr(*b.rows[0], "style"), "height:24px;flex:0 0 24px;padding-left:" +
-                                          format_px(double(INT32_MAX) * 14 + 8) + ";--depth:2147483647");
+  EXPECT_EQ(attr(*b.rows[0], "style"),
+            "height:24px;flex:0 0 24px;padding-left:" + format_px(double(INT32_MAX) * 14 + 8) + ";--depth:2147483647");
   EXPECT_EQ(attr(*b.rows[1], "style"), "height:24px;flex:0 0 24px;padding-left:0px;--depth:-2147483648");
 }
 
@@ -647,7 +663,7 @@ TEST(RowActions, ListValuesReachTheProviderOnlyWhenTheyParse) {
       {"check::1", nullptr},
       {"check:1000:1", nullptr},
       {"check:activate:7:range", nullptr},  // consumed by the check form
-      {"toggle:4", nullptr},  // lists have no toggle
+      {"toggle:4", nullptr},                // lists have no toggle
       {"select:4", nullptr},
       {"", nullptr},
   };
@@ -666,9 +682,9 @@ TEST(RowActions, TreeValuesAddToggles) {
     char const* value;
     char const* call;
   };
-  Case const cases[] = {{"toggle:1", "toggle 1"},     {"toggle:2x", "toggle 2"},   {"toggle:3", nullptr},
-                        {"toggle:", nullptr},         {"toggle:-1", nullptr},      {"activate:2:toggle", "activate 2 1"},
-                        {"check:0:1", "check 0 1"},   {"check:toggle:1", nullptr}, {"activate:2", nullptr}};
+  Case const cases[] = {{"toggle:1", "toggle 1"},   {"toggle:2x", "toggle 2"},   {"toggle:3", nullptr},
+                        {"toggle:", nullptr},       {"toggle:-1", nullptr},      {"activate:2:toggle", "activate 2 1"},
+                        {"check:0:1", "check 0 1"}, {"check:toggle:1", nullptr}, {"activate:2", nullptr}};
   View v;
   TestTree tree;
   v.rebuild(nullptr, [&](View& view) { view.virtual_tree("rows", tree.provider); });

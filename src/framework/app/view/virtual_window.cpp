@@ -32,9 +32,7 @@ double listed_size(double px) { return px > 0 ? std::min(px, kMaxRowSize) : 0.0;
 OptionsRowSizes::OptionsRowSizes(VirtualListOptions const& options)
     : listed_(options.item_sizes), uniform_(sane_row_size(options.item_size)) {}
 
-double OptionsRowSizes::size(std::size_t i) const {
-  return i < listed_.size() ? listed_size(listed_[i]) : uniform_;
-}
+double OptionsRowSizes::size(std::size_t i) const { return i < listed_.size() ? listed_size(listed_[i]) : uniform_; }
 
 double OptionsRowSizes::sum(std::size_t begin, std::size_t end) const {
   if (begin >= end) return 0;

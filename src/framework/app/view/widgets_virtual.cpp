@@ -96,8 +96,8 @@ bool row_selected(VirtualListProviderBase<D>& provider, std::size_t index) {
 
 // The window of a provider list, from the list's live scroll position along `axis`.
 template <class D>
-detail::ProviderWindow provider_rows(View& view, VirtualListProviderBase<D>& provider, std::string_view key,
-                                     Axis axis, std::size_t& count) {
+detail::ProviderWindow provider_rows(View& view, VirtualListProviderBase<D>& provider, std::string_view key, Axis axis,
+                                     std::size_t& count) {
   View::ScrollGeometry const scroll = view.scroll_geometry(key, axis);
   double const offset = scroll.found ? double(scroll.offset) : 0.0;
   double const viewport = scroll.found ? scroll.viewport : 0.0;
@@ -126,9 +126,9 @@ void virtual_list_row(View& view, VirtualListProvider& provider, Axis axis, std:
 }
 
 void virtual_tree_row(View& view, VirtualTreeProvider& provider, std::size_t index, std::size_t slot) {
-  WidgetNode& row = branch(view, WidgetKind::Container, "div",
-                           "qvx-virtual-tree__row qvx-virtual-list__row plx-tree__row", "__slot-" + decimal(slot),
-                           kRowPartLocation);
+  WidgetNode& row =
+      branch(view, WidgetKind::Container, "div", "qvx-virtual-tree__row qvx-virtual-list__row plx-tree__row",
+             "__slot-" + decimal(slot), kRowPartLocation);
   int const depth = provider.depth ? provider.depth(index) : 0;
   bool const expandable = provider.is_expandable ? provider.is_expandable(index) : false;
   bool const expanded = expandable && provider.is_expanded ? provider.is_expanded(index) : false;
@@ -143,7 +143,8 @@ void virtual_tree_row(View& view, VirtualTreeProvider& provider, std::size_t ind
                 "height:" + px + ";flex:0 0 " + px + ";padding-left:" + indent + ";--depth:" + std::to_string(depth));
   view.set_attr(row, "aria-expanded", !expandable ? "" : expanded ? "true" : "false");
 
-  WidgetNode& chevron = leaf(view, WidgetKind::Container, "div", "qvx-virtual-tree__chevron", "__chev", kRowPartLocation);
+  WidgetNode& chevron =
+      leaf(view, WidgetKind::Container, "div", "qvx-virtual-tree__chevron", "__chev", kRowPartLocation);
   view.set_attr(chevron, "data-state", !expandable ? "leaf" : expanded ? "open" : "closed");
   set_attr_when(view, chevron, "data-qvx-chevron", decimal(index), expandable);
   row_checkbox(view, provider, index);
@@ -245,8 +246,9 @@ WidgetRef View::virtual_tree(std::string_view key, VirtualTreeProvider& provider
   detail::ProviderWindow const w = provider_rows(*this, provider, key, Axis::Vertical, count);
   set_attr(list, "data-item-count", decimal(count));
   set_attr(list, "data-first-item", decimal(w.first));
-  provider_rows_between_spacers(*this, provider, w, Axis::Vertical, depth, list_id,
-                                [&](std::size_t index, std::size_t slot) { virtual_tree_row(*this, provider, index, slot); });
+  provider_rows_between_spacers(
+      *this, provider, w, Axis::Vertical, depth, list_id,
+      [&](std::size_t index, std::size_t slot) { virtual_tree_row(*this, provider, index, slot); });
   return close_list(*this, depth, list_id, key);
 }
 
