@@ -269,6 +269,39 @@ TEST(OptionsList, HugeCountsAndOverscansStayWithinTheWindow) {
   EXPECT_EQ(b.trail, "height:23999999975904px");
 }
 
+TEST(OptionsList, RowCallbacksMayLeaveNodesOpenOrCloseTheList) {
+  View v;
+  VirtualListOptions o;
+  o.item_count = 10;
+  o.visible_items = 4;
+  o.overscan = 0;
+  WidgetRef ref;
+  // Left open: closed with the row, so every row is a sibling of the others.
+  v.rebuild(nullptr, [&](View& view) {
+    ref = view.virtual_list("opts", o, [](View& in, std::size_t i) {
+      open(in, WidgetKind::Container, "span", {}, true);
+      in.text(std::to_string(i));
+    });
+    view.text("after");
+  });
+  Built open_rows(ref.node());
+  EXPECT_EQ(open_rows.indices, range(0, 4));
+  EXPECT_EQ(open_rows.trail, "height:144px");
+  EXPECT_EQ(v.root().children.back().text, "after");
+  // Closing the list from row 1 ends the rows there; what follows lands after the list.
+  v.rebuild(nullptr, [&](View& view) {
+    ref = view.virtual_list("opts", o, [](View& in, std::size_t i) {
+      if (i == 1) in.close_to(1);  // closes the row and the list
+    });
+    view.text("after");
+  });
+  ASSERT_TRUE(ref);
+  WidgetNode const* list = ref.node();
+  ASSERT_EQ(list->children.size(), 3u);  // the leading spacer and rows 0 and 1
+  EXPECT_EQ(attr(list->children[2], "data-index"), "1");
+  EXPECT_EQ(v.root().children.back().text, "after");
+}
+
 TEST(OptionsList, RowsKeepTheirIdentityWhenTheWindowMoves) {
   View v;
   VirtualListOptions o;
@@ -390,6 +423,62 @@ TEST(ProviderList, ScrollingByOneRowReusesEverySlot) {
   EXPECT_EQ(kinds["set_attribute"], 16 + 2 + 1 + 2);
   // The same changes keep a document in step.
   mirror.expect_mirrors(s.view);
+}
+
+TEST(ProviderList, AListThatShrinksWhileScrolledDropsItsSpareSlots) {
+  ScrolledView s;
+  std::size_t count = 1000;
+  VirtualListProvider provider;
+  provider.item_count = [&count] { return count; };
+  provider.item_text = [](std::size_t i) { return "row " + std::to_string(i); };
+  MirrorSink mirror;
+  auto build = [&] {
+    WidgetRef ref;
+    s.view.rebuild(&mirror, [&](View& v) { ref = v.virtual_list("rows", provider); });
+    mirror.expect_mirrors(s.view);
+    return Built(ref.node());
+  };
+  s.scroll(2400, 240);
+  std::string const slot0 = build().rows.at(0)->element_id;
+  // The document still reports the old offset: it is clamped into the new, shorter range.
+  count = 5;
+  Built small = build();
+  EXPECT_EQ(small.indices, range(0, 5));
+  EXPECT_EQ(attr(*small.list, "data-first-item"), "0");
+  EXPECT_EQ(small.lead, "height:0px");
+  EXPECT_EQ(small.trail, "height:0px");
+  EXPECT_EQ(small.rows.at(0)->element_id, slot0);  // slot 0 kept its element
+  count = 0;
+  EXPECT_TRUE(build().rows.empty());
+  count = 1000;
+  EXPECT_EQ(build().indices, range(98, 114));
+}
+
+TEST(ProviderTree, ScrollingByOneRowReusesEverySlot) {
+  ScrolledView s;
+  VirtualTreeProvider tree;
+  tree.item_count = [] { return std::size_t(500); };
+  tree.item_text = [](std::size_t i) { return "node " + std::to_string(i); };
+  tree.depth = [](std::size_t i) { return int(i % 3); };
+  tree.is_expandable = [](std::size_t i) { return i % 3 == 0; };
+  MirrorSink mirror;
+  s.scroll(240, 240);
+  s.view.rebuild(&mirror, [&](View& v) { v.virtual_tree("rows", tree); });
+  s.scroll(264, 240);
+  RecordingSink rec;
+  TeeSink both(rec, mirror);
+  s.view.rebuild(&both, [&](View& v) { v.virtual_tree("rows", tree); });
+  mirror.expect_mirrors(s.view);
+  Built b(s.view.find_widget("rows").node());
+  EXPECT_EQ(b.indices, range(9, 25));
+  for (auto const& call : rec.calls) {
+    EXPECT_FALSE(call.starts_with("create_") || call.starts_with("remove ")) << call;
+  }
+  // Each slot's row moved on by one: its depth (and the chevron's state) follow the new index.
+  for (std::size_t n = 0; n < b.rows.size(); ++n) {
+    EXPECT_EQ(attr(*b.rows[n], "data-depth"), std::to_string(b.indices[n] % 3));
+    EXPECT_EQ(attr(b.rows[n]->children[0], "data-state"), b.indices[n] % 3 == 0 ? "closed" : "leaf");
+  }
 }
 
 TEST(ProviderList, HorizontalListsSizeRowsByWidth) {
