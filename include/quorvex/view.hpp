@@ -36,6 +36,7 @@
 #include "quorvex/types.hpp"
 #include "quorvex/view_framework.hpp"
 #include "quorvex/view_sink.hpp"
+#include "quorvex/virtual_list.hpp"
 #include "quorvex/widget_node.hpp"
 
 namespace quorvex {
@@ -375,6 +376,33 @@ class View {
   WidgetRef colorfield(std::string_view label, std::string_view value, std::string_view key = {},
                        Location loc = Location::current());
 
+  // Virtual lists and trees (virtual_list.hpp). Only the rows near the viewport are built,
+  // between two spacers as large as the rows they stand for.
+  struct StringListOptions;
+  struct StringListState;
+  // The application states the window; rows are keyed "__row-<index>" and built by `build_item`.
+  // The reference carries no name.
+  WidgetRef virtual_list(std::string_view key, VirtualListOptions const& options,
+                         std::function<void(View&, std::size_t)> const& build_item, std::string_view classes = {},
+                         Location loc = Location::current());
+  // The window follows the list's live scroll position, which the scroll provider answers for
+  // the key; rows are keyed by slot ("__slot-<n>"), so a scrolled list reuses its elements. Row
+  // actions reach the provider through the list's change handler, which holds it weakly. The
+  // provider is borrowed for this call only. The references carry the key as their name.
+  WidgetRef virtual_list(std::string_view key, VirtualListProvider& provider, Axis axis = Axis::Vertical,
+                         std::string_view classes = {}, Location loc = Location::current());
+  WidgetRef virtual_tree(std::string_view key, VirtualTreeProvider& provider, std::string_view classes = {},
+                         Location loc = Location::current());
+  // A list of strings over the View's own provider for the key (string_list_state), with click
+  // selection and check boxes kept in the options' selections, which it holds weakly.
+  WidgetRef virtual_list(std::string_view key, std::vector<std::string> const& items,
+                         StringListOptions const& options, Location loc = Location::current());
+  WidgetRef virtual_list(std::string_view key, std::vector<std::string> const& items,
+                         Location loc = Location::current());
+  // The string-list state of the key (the empty key included), created on first use and kept
+  // until the View is destroyed.
+  StringListState* string_list_state(std::string_view key);
+
   // --- Diagnostics -------------------------------------------------------------------------
   std::vector<std::string> const& diagnostics() const;
   void clear_diagnostics();
@@ -439,6 +467,25 @@ class View {
   bool registered_ = false;
   View* live_owner_ = nullptr;
   std::unique_ptr<detail::ViewState> state_;
+};
+
+// Options of a string list.
+struct View::StringListOptions {
+  double item_size = 24.0;  // px of every row; only the first build of a key counts, when above 0
+  Axis axis = Axis::Vertical;
+  IndexSelection* selection = nullptr;  // null: clicks select nothing
+  IndexSelection* checked = nullptr;    // null: no check boxes
+  std::string_view classes;
+};
+
+// The provider of a string list, owned by its View. Its functions read `items` and resolve the
+// handles on every call, so a destroyed selection only makes the list show nothing selected or
+// checked (and no check boxes from the next build) and ignore activations.
+struct View::StringListState : VirtualListProvider {
+  std::vector<std::string> items;                    // the strings of the last build
+  detail::WeakTrackable<IndexSelection> selection;   // rows selected by clicks
+  detail::WeakTrackable<IndexSelection> checked;     // rows whose check box is on
+  bool configured = false;                           // the functions are installed
 };
 
 // An open element of a View; ending the scope closes it and whatever was left open inside it.

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -194,6 +195,8 @@ struct ViewState {
   RemotePatchSink patch_sink;
   // Open-node stacks set aside by child builds, so erasing nodes can detach their entries.
   std::vector<std::vector<WidgetNode*>*> saved_stacks;
+  // The providers of string lists by key, in order of creation; kept until the View goes.
+  std::vector<std::pair<std::string, std::unique_ptr<View::StringListState>>> string_lists;
 };
 
 // --- ViewAccess ---------------------------------------------------------------------------
