@@ -16,6 +16,7 @@
 #include "framework/style/custom_properties.hpp"
 #include "framework/style/font_faces.hpp"
 #include "framework/style/keyframes.hpp"
+#include "framework/app/view/view_sheets.hpp"
 #include "framework/style/pseudo_rules.hpp"
 #include "pellax_files.hpp"
 
@@ -40,10 +41,11 @@ CustomPropertyMap root_properties() {
   return map;
 }
 
-// The value text after var() substitution with the root properties and calc() evaluation, as
-// the resolver gives a rejected declaration to the parser again.
-std::string resolved_text(std::string_view raw) {
-  std::string substituted = substitute_declaration_vars(raw, root_properties());
+// The value text after var() substitution and calc() evaluation, as the resolver gives a
+// rejected declaration to the parser again; the properties are the framework's root ones unless
+// given.
+std::string resolved_text(std::string_view raw, CustomPropertyMap const* properties = nullptr) {
+  std::string substituted = substitute_declaration_vars(raw, properties ? *properties : root_properties());
   std::string out;
   ViewportFlags flags;
   evaluate_calc_text(out, substituted, &flags, 16, 1024, 768);
@@ -57,8 +59,8 @@ bool parses_as(std::string_view name, std::string_view value) {
 }
 
 // Properties outside the parser's table that the style engine reads from the rule text itself.
-bool engine_reads(css::Declaration const& d) {
-  std::string value = resolved_text(d.raw);
+bool engine_reads(css::Declaration const& d, CustomPropertyMap const& properties) {
+  std::string value = resolved_text(d.raw, &properties);
   std::string_view v = trim_css_ws(value);
   if (d.name == "cursor") return parse_cursor_keyword(v) != 0 || v == "default" || v == "auto";
   if (d.name == "resize") return (parse_resize_keyword(v) & kResizeRecognised) != 0;
@@ -93,38 +95,77 @@ TEST(PellaxSheet, IsTheBannerTwiceAndThenEveryRuleOnOneLine) {
   EXPECT_EQ(text.find("/*", banner.size() * 2), std::string::npos) << "no comment after the banners";
 }
 
-TEST(PellaxSheet, ParsesWithoutADroppedRuleOrDeclaration) {
-  auto sheet = parsed_sheet();
-  ASSERT_TRUE(sheet);
-  EXPECT_EQ(sheet->dropped_rules, 0u);
+// Checks every declaration of a sheet's style rules (and, where allowed, of its media blocks)
+// and returns how many it checked; at-rule names met are added to `at_rules`.
+size_t check_declarations(std::string_view text, std::string_view label, bool allow_media, std::set<std::string>& at_rules) {
+  auto sheet = css::Stylesheet::parse(text);
+  if (!sheet) {
+    ADD_FAILURE() << label << ": no stylesheet";
+    return 0;
+  }
+  EXPECT_EQ(sheet->dropped_rules, 0u) << label;
+  // References resolve against the framework's root and whatever the sheet declares itself.
+  CustomPropertyMap properties = root_properties();
+  for (css::Rule const& rule : sheet->rules)
+    if (rule.kind == css::Rule::Kind::Style)
+      for (css::Declaration const& d : rule.style.declarations)
+        if (d.is_custom()) properties.insert_or_assign(std::string(d.name), std::string(trim_css_ws(d.raw)));
   std::vector<CssRuleText> texts = split_css_rules(sheet->text());
   size_t style_index = 0, checked = 0;
-  std::set<std::string> at_rules;
   for (css::Rule const& rule : sheet->rules) {
     if (rule.kind == css::Rule::Kind::At) {
       at_rules.insert(std::string(rule.at.name));
+      if (rule.at.name == "media") {
+        EXPECT_TRUE(allow_media) << label << ": a media query";
+        checked += check_declarations(rule.at.block, std::string(label) + " @media " + std::string(rule.at.prelude),
+                                      allow_media, at_rules);
+      }
       continue;
     }
-    ASSERT_LT(style_index, texts.size());
-    CssRuleText const& text = texts[style_index++];
+    if (style_index >= texts.size()) {
+      ADD_FAILURE() << label << ": the rule text and the parsed rules do not line up";
+      break;
+    }
+    CssRuleText const& rule_text = texts[style_index++];
     css::StyleRule const& style = rule.style;
-    EXPECT_EQ(style.declarations.size(), declarations_in_text(text.body))
-        << style.selector_text << ": the parser kept fewer declarations than the rule holds";
+    EXPECT_EQ(style.declarations.size(), declarations_in_text(rule_text.body))
+        << label << " " << style.selector_text << ": the parser kept fewer declarations than the rule holds";
     for (css::Declaration const& d : style.declarations) {
       ++checked;
       if (d.is_custom() && d.name.starts_with("--")) continue;
       if (d.id == css::PropertyId::Custom) {
-        EXPECT_TRUE(engine_reads(d)) << describe(style.selector_text, d) << ": a property nothing applies";
+        EXPECT_TRUE(engine_reads(d, properties)) << label << " " << describe(style.selector_text, d) << ": a property nothing applies";
       } else if (!d.is_parsed()) {
-        ASSERT_TRUE(holds_var_or_calc(d.raw)) << describe(style.selector_text, d) << ": does not parse";
-        EXPECT_TRUE(parses_as(d.name, resolved_text(d.raw)))
-            << describe(style.selector_text, d) << " gives '" << resolved_text(d.raw) << "', which does not parse";
+        if (!holds_var_or_calc(d.raw)) {
+          ADD_FAILURE() << label << " " << describe(style.selector_text, d) << ": does not parse";
+          continue;
+        }
+        std::string const resolved = resolved_text(d.raw, &properties);
+        EXPECT_TRUE(parses_as(d.name, resolved))
+            << label << " " << describe(style.selector_text, d) << " gives '" << resolved << "', which does not parse";
       }
     }
   }
-  EXPECT_EQ(style_index, texts.size());
-  EXPECT_GT(checked, 500u);
+  EXPECT_EQ(style_index, texts.size()) << label;
+  return checked;
+}
+
+TEST(PellaxSheet, ParsesWithoutADroppedRuleOrDeclaration) {
+  std::set<std::string> at_rules;
+  EXPECT_GT(check_declarations(pellax_sheet(), "pellax", false, at_rules), 500u);
   EXPECT_EQ(at_rules, (std::set<std::string>{"font-face", "keyframes"}));
+}
+
+// The View's own sheets, embedded in every page beside the framework's: the same standard, with
+// the test pages' responsive rules allowed.
+TEST(ViewSheets, ParseWithoutADroppedRuleOrDeclaration) {
+  char const* const names[] = {"base", "demo", "icons", "test pages"};
+  for (size_t i = 0; i < view_sheets().size(); ++i) {
+    std::set<std::string> at_rules;
+    EXPECT_GT(check_declarations(view_sheets()[i], names[i], true, at_rules), 10u) << names[i];
+    for (std::string const& name : at_rules)
+      EXPECT_TRUE(name == "media" || name == "font-face") << names[i] << " @" << name;
+  }
 }
 
 // The 79 theme properties of the root rule, by name.
