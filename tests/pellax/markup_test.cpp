@@ -128,6 +128,24 @@ std::string gallery_page(bool light) {
   return gallery::page_html(state);
 }
 
+// The gallery builds without a diagnostic, in both themes and across a rebuild, and holds a widget
+// of every marker kind the library writes.
+TEST(PellaxMarkup, TheGalleryBuildsCleanlyWithEveryWidgetKind) {
+  for (bool light : {false, true}) {
+    gallery::State state;
+    state.light = light;
+    View view(ViewTheme::Pellax);
+    view.rebuild(nullptr, [&](View& v) { gallery::build(v, state); });
+    view.rebuild(nullptr, [&](View& v) { gallery::build(v, state); });
+    EXPECT_TRUE(view.diagnostics().empty()) << view.diagnostics().front();
+    std::string const html = view.to_html_document();
+    std::set<std::string> markers;
+    for (std::string const& value : attribute_values(html, "data-qvx-widget")) markers.insert(value);
+    EXPECT_EQ(markers, (std::set<std::string>{"checkbox", "toggle", "textarea", "dropdown", "button-group", "slider",
+                                              "knob", "input", "vec", "color", "colorfield"}));
+  }
+}
+
 TEST(PellaxMarkup, EveryClassTheGalleryWritesIsStyled) {
   std::string const html = gallery_page(false);
   std::set<std::string> const tokens = class_tokens(html);
