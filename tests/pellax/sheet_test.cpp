@@ -291,6 +291,22 @@ TEST(PellaxSheet, ShowsASubmenuOnlyWhileItsRowIsHovered) {
       }
 }
 
+// Interaction rules are laid over the cascade only when the engine's own selector model reads
+// them; one it cannot read would be dead without a word.
+TEST(PellaxSheet, EveryInteractionRuleIsOneTheEngineApplies) {
+  size_t selectors = 0;
+  for (css::Rule const& rule : parsed_sheet()->rules) {
+    if (rule.kind != css::Rule::Kind::Style) continue;
+    for (std::string_view selector : split_css_top_level(rule.style.selector_text, ','))
+      for (std::string_view pseudo : {":hover", ":active", ":focus"})
+        if (selector.find(pseudo) != std::string_view::npos) ++selectors;
+  }
+  std::vector<PseudoRule> rules;
+  collect_pseudo_rules(parsed_sheet(), rules);
+  EXPECT_GT(selectors, 30u);
+  EXPECT_EQ(rules.size(), selectors);
+}
+
 TEST(PellaxSheet, HoldsTheFourKeyframeAnimations) {
   std::vector<KeyframeSet> sets;
   scan_keyframes(*parsed_sheet(), sets);
