@@ -84,7 +84,10 @@ class RemotePatchQueue : public Trackable {
   std::vector<RemotePatch> patches_;
 };
 
-// Records sink operations into a queue it holds only weakly; raw HTML is not recorded.
+// Records sink operations into a queue it holds only weakly. Raw HTML is not recorded, yet a
+// raw-HTML node keeps its child position: the `index` of a later sibling counts it, so a replayer
+// must allow for the gap. The View notes each raw-HTML node it creates into this sink in its
+// diagnostics.
 class RemotePatchSink final : public ViewSink {
  public:
   RemotePatchSink() = default;
