@@ -8,13 +8,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <source_location>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "quorvex/view.hpp"
-#include "text_builders.hpp"
 
 namespace {
 
@@ -249,7 +247,7 @@ BENCHMARK(BM_KeyedParagraphsNoChangeThroughPython)->Unit(benchmark::kMicrosecond
 
 }  // namespace views
 
-// The same passes without Python: the native calls the paragraph binding makes.
+// The same passes without Python: the native builder the paragraph binding calls.
 namespace native {
 
 struct Paragraphs {
@@ -263,7 +261,7 @@ struct Paragraphs {
   void pass(quorvex::View& view, quorvex::RemotePatchQueue& queue) const {
     view.begin(&queue);
     for (size_t i = 0; i < keys.size(); ++i) {
-      quorvex::python::paragraph(view, texts[i], {}, keys[i], std::source_location::current());
+      view.paragraph(texts[i], {}, keys[i]);
     }
     view.end();
   }

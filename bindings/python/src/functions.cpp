@@ -16,17 +16,6 @@ namespace py = pybind11;
 
 namespace quorvex::python {
 
-namespace {
-
-// Installs the compiled-in framework stylesheet as the application's stylesheet; without the
-// bundle in this program there is nothing to install.
-void apply_pellax(App& app) {
-  if (!pellax::available()) return;
-  app.set_stylesheet(pellax::css_bundle(), "frameworks/css/");
-}
-
-}  // namespace
-
 void bind_version_functions(py::module_& m) {
   m.def("version", [] { return std::string(version_string()); });
   // The window and graphics layer the library renders with.
@@ -43,7 +32,7 @@ void bind_module_functions(py::module_& m) {
       py::arg("bold") = false,
       "Raw bytes of the embedded UI font \u2014 for a native core that rasterizes its own glyphs.");
   m.def("_pellax_available", [] { return pellax::available(); });
-  m.def("_pellax_apply", &apply_pellax, py::arg("app"));
+  m.def("_pellax_apply", [](App& app) { pellax::apply(app); }, py::arg("app"));
   m.def(
       "tools_listen", [](int port) { return tools_listen(port); }, py::arg("port") = 0,
       "Start the quorvextools protocol server (idempotent). port=0 binds an ephemeral port; discovery/auth via "

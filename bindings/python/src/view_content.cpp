@@ -5,7 +5,6 @@
 #include <string>
 #include <string_view>
 
-#include "text_builders.hpp"
 #include "view_binding.hpp"
 
 namespace py = pybind11;
@@ -16,21 +15,21 @@ void bind_view_text_builders(ViewClass& view) {
   view.def(
           "heading",
           [](View& v, int level, std::string_view text, std::string_view classes, std::string_view key) {
-            return heading(v, level, text, classes, key, builder_location(BuilderSite::Heading));
+            return v.heading(level, text, classes, key, builder_location(BuilderSite::Heading));
           },
           py::arg("level"), py::arg("text"), py::arg("classes") = "", py::arg("key") = "",
           "Add a heading and return a stable WidgetRef tied to this View.")
       .def(
           "paragraph",
           [](View& v, std::string_view text, std::string_view classes, std::string_view key) {
-            return paragraph(v, text, classes, key, builder_location(BuilderSite::Paragraph));
+            return v.paragraph(text, classes, key, builder_location(BuilderSite::Paragraph));
           },
           py::arg("text"), py::arg("classes") = "", py::arg("key") = "",
           "Add a paragraph and return a stable WidgetRef tied to this View.")
       .def(
           "text",
           [](View& v, std::string_view text, std::string_view key) {
-            return text_node(v, text, key, builder_location(BuilderSite::Text));
+            return v.text(text, key, builder_location(BuilderSite::Text));
           },
           py::arg("text"), py::arg("key") = "", "Add a bare text node and return a WidgetRef tied to this View.");
 }

@@ -43,8 +43,8 @@ class EmbeddedFontTest(QuorvexTestCase):
 
 
 class PellaxTest(QuorvexTestCase):
-    def test_available_answers_a_bool(self):
-        self.assertIsInstance(_quorvex._pellax_available(), bool)
+    def test_the_bundle_is_compiled_in(self):
+        self.assertIs(_quorvex._pellax_available(), True)
 
     def test_apply_needs_an_app(self):
         for argument in (None, 1, "app", _quorvex.Color()):

@@ -23,6 +23,31 @@ REGISTRATION_ORDER = [
     "DockPanel", "Foldout", "App",
 ]
 
+# Members of the classes, in their registration order.
+MEMBER_ORDER = {
+    "Color": ["__init__", "r", "g", "b", "a", "__repr__"],
+    "Size": ["__init__", "width", "height", "__repr__"],
+    "Rect": ["__init__", "x", "y", "w", "h", "__repr__"],
+    "Point": ["__init__", "x", "y", "__repr__"],
+    "RemotePatch": ["op", "id", "parent_id", "tag", "name", "value", "index"],
+    "RemotePatchQueue": ["__init__", "clear", "empty", "size", "patches", "to_json"],
+    "WidgetRef": ["__bool__", "valid", "id", "name", "attr_value", "text_value", "has_attr", "named", "clear",
+                  "text", "attr", "remove_attr", "selector", "cls", "on_click", "on_change", "append", "replace",
+                  "find_widget"],
+    "View": [
+        "__init__", "clear", "selector", "begin", "end", "set_theme", "diagnostics", "clear_diagnostics",
+        "heading", "paragraph", "text", "set_framework_version", "framework_version", "html", "button",
+        "checkbox", "toggle", "combo", "colorfield", "input", "password", "textarea", "dropdown", "button_group",
+        "virtual_list", "virtual_tree", "virtual_string_list", "slider", "knob", "container", "canvas", "panel",
+        "element", "card", "foldout", "find_widget", "toolbar", "toolbar_separator", "icon_button", "menu_bar",
+        "menu_button", "menu", "menu_item", "menu_item_custom", "menu_separator", "submenu", "menu_brand",
+        "menu_spacer", "menu_meta", "dock_panel", "document_view", "document", "dockpanel",
+        "set_dock_layout_provider", "set_dock_placement_provider", "set_dock_size_provider",
+        "set_dock_active_tab_provider", "splitter", "tree", "tree_row", "status_bar", "color_field",
+        "to_html_fragment", "to_html_document", "button_at", "checkbox_at", "text_field_at", "dropdown_at",
+        "slider_at", "color_field_at", "dock_panel_at", "foldout_at"],
+}
+
 # The rows bound so far; each binding adds its names here as it lands.
 BOUND = {
     "__version__", "version", "native_backend", "embedded_font_data", "_pellax_available",
@@ -55,6 +80,18 @@ class RegistrationOrderTest(QuorvexTestCase):
         unknown = [name for name in names if name not in REGISTRATION_ORDER]
         self.assertEqual(unknown, [])
         self.assertEqual(names, [name for name in REGISTRATION_ORDER if name in names])
+
+    def test_members_follow_the_registration_order(self):
+        for name, order in MEMBER_ORDER.items():
+            cls = getattr(_quorvex, name, None)
+            if cls is None:
+                continue
+            with self.subTest(cls=name):
+                # Dunder names the table does not list are the type's own slots (a class without a
+                # constructor still has the default __init__ that refuses to make one).
+                own = [m for m in vars(cls) if not (m.startswith("__") and m not in order)]
+                self.assertEqual(own[-1], "_pybind11_conduit_v1_")
+                self.assertEqual(own[:-1], [m for m in order if m in own])
 
     def test_bound_rows_are_present(self):
         self.assertLessEqual(BOUND, set(registered_names()))
