@@ -2,17 +2,20 @@
 // screenshots (tests/data/pellax/gallery-*.png): the page of a Pellax View, the compiled-in
 // framework stylesheet as the user sheet and the compiled-in fonts, as the application shell
 // loads them. A pixel matches when no channel differs by more than kTolerance (antialiasing of
-// text and curves); the page must match almost everywhere, so a changed look fails while a
-// different rasteriser's rounding does not.
+// text and curves); the page must match almost everywhere and no 16 x 16 tile may hold more
+// than a few mismatches, so a changed look fails, even a small one in one place, while a
+// different rasteriser's rounding, spread thinly over the page, does not.
 //
 // QUORVEX_UPDATE_GOLDENS=1 writes the screenshots into the source tree instead of comparing:
 // run it after a deliberate change of the look and review the images before committing them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <vector>
 
 #include "gallery.hpp"
 #include "shell_loader.hpp"
@@ -27,6 +30,8 @@ namespace {
 constexpr int kWidth = 1280, kHeight = 960;
 constexpr int kTolerance = 32;
 constexpr double kLeastShare = 0.998;
+constexpr int kTile = 16;
+constexpr int kMostPerTile = 24;  // of 256
 
 bool updating_goldens() {
   char const* v = std::getenv("QUORVEX_UPDATE_GOLDENS");
@@ -76,6 +81,8 @@ TEST_P(GalleryPixels, MatchesItsScreenshot) {
   ASSERT_EQ(expected.h, got.height);
   Pixels diff{got.width, got.height, std::vector<uint8_t>(got.rgba.size(), 255)};
   int64_t matching = 0;
+  int const tiles_x = (got.width + kTile - 1) / kTile;
+  std::vector<int> tile_misses(size_t(tiles_x) * size_t((got.height + kTile - 1) / kTile), 0);
   for (int32_t y = 0; y < got.height; ++y)
     for (int32_t x = 0; x < got.width; ++x) {
       uint8_t const* e = expected.pixels + (size_t(y) * size_t(got.width) + size_t(x)) * 4;
@@ -84,6 +91,7 @@ TEST_P(GalleryPixels, MatchesItsScreenshot) {
       if (d <= kTolerance) {
         ++matching;
       } else {
+        ++tile_misses[size_t(y / kTile) * size_t(tiles_x) + size_t(x / kTile)];
         uint8_t* px = diff.rgba.data() + (size_t(y) * size_t(got.width) + size_t(x)) * 4;
         px[1] = px[2] = 0;
       }
@@ -93,6 +101,10 @@ TEST_P(GalleryPixels, MatchesItsScreenshot) {
   std::cout << "[gallery] " << theme << ": " << share * 100 << "% of the pixels match\n";
   keep_image("diff", diff);
   EXPECT_GE(share, kLeastShare) << theme;
+  auto const worst = std::max_element(tile_misses.begin(), tile_misses.end());
+  size_t const at = size_t(worst - tile_misses.begin());
+  EXPECT_LE(*worst, kMostPerTile) << theme << ": the tile at " << (at % size_t(tiles_x)) * kTile << ","
+                                  << (at / size_t(tiles_x)) * kTile << " differs in " << *worst << " pixels";
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, GalleryPixels, ::testing::Values("dark", "light"));
