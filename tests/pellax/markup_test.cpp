@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -200,6 +203,49 @@ TEST(PellaxMarkup, EveryStateTheDocumentWritesIsStyled) {
   for (std::string_view state : {"[aria-checked=true]", "[aria-selected=true]", "[aria-expanded=true]",
                                  "[aria-pressed=true]", "[disabled]", "[hidden]"})
     EXPECT_NE(sheets().text.find(state), std::string::npos) << state;
+}
+
+// Every class name the library's own code spells out, variants the gallery does not build
+// included: the class tokens ("plx-..." and "qxi-..." not preceded by a "-", which would make them
+// part of an attribute or custom property name, and not ending in one) in the string literals of the widget builders,
+// the document's controls and the control painter.
+std::set<std::string> source_class_tokens() {
+  std::set<std::string> out;
+  for (char const* folder : {"src/framework/app/view", "src/framework/document", "src/framework/layout/paint"}) {
+    for (auto const& entry : std::filesystem::directory_iterator(std::string(QUORVEX_SOURCE_DIR) + "/" + folder)) {
+      if (entry.path().extension() != ".cpp" && entry.path().extension() != ".hpp") continue;
+      std::ifstream f(entry.path(), std::ios::binary);
+      std::string const text{std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()};
+      for (size_t open = text.find('"'); open != std::string::npos;) {
+        size_t const close = text.find('"', open + 1);
+        if (close == std::string::npos) break;
+        std::string_view const literal = std::string_view(text).substr(open + 1, close - open - 1);
+        for (std::string_view prefix : {"plx-", "qxi-"})
+          for (size_t at = literal.find(prefix); at != std::string_view::npos; at = literal.find(prefix, at + 1)) {
+            if (at > 0 && (is_ident_char(literal[at - 1]))) continue;
+            size_t end = at;
+            while (end < literal.size() && is_ident_char(literal[end])) ++end;
+            // A prefix the code completes at run time ("qxi-" + icon) is not a class.
+            if (literal[end - 1] == '-' || literal[end - 1] == '_') continue;
+            out.insert(std::string(literal.substr(at, end - at)));
+          }
+        open = text.find('"', close + 1);
+      }
+    }
+  }
+  return out;
+}
+
+TEST(PellaxMarkup, EveryClassTheLibrarySpellsOutIsStyled) {
+  std::set<std::string> const tokens = source_class_tokens();
+  ASSERT_GT(tokens.size(), 80u);
+  std::map<std::string, uint32_t> const icons = icon_classes(pellax_sheet());
+  for (std::string const& token : tokens) {
+    if (token.starts_with("qxi-"))
+      EXPECT_TRUE(icons.count(token.substr(4))) << token << " names no glyph";
+    else
+      EXPECT_TRUE(sheets().classes.count(token)) << "class " << token << " is written but no sheet names it";
+  }
 }
 
 }  // namespace
