@@ -1,9 +1,12 @@
 // quorvex_demo: an HTML page shown by the application shell. `App` owns the window, the document
-// and the renderer; the page's linked files are read from its own folder only.
+// and the renderer; the page's linked files are read from its own folder only. With --gallery it
+// shows the widget gallery instead: a View of every widget under the Pellax framework, dark or,
+// with --light, light.
 //
-//   quorvex_demo [page.html] [--screenshot out.png] [--size WxH]
+//   quorvex_demo [page.html | --gallery [--light]] [--screenshot out.png] [--size WxH]
 //
 // --screenshot renders the first frame, writes it as a PNG and exits.
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
@@ -12,7 +15,9 @@
 #include <string>
 #include <string_view>
 
+#include "gallery.hpp"
 #include "quorvex/app.hpp"
+#include "quorvex/painter.hpp"
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -33,6 +38,7 @@ struct Options {
   std::string page = QUORVEX_DEMO_DEFAULT_PAGE;
   std::string screenshot;
   int width = 1100, height = 760;
+  bool gallery = false, light = false;
 };
 
 int fail(std::string const& message) {
@@ -56,6 +62,10 @@ bool parse_options(int argc, char** argv, Options& o) {
     bool const has_value = i + 1 < argc;
     if (a == "--screenshot" && has_value)
       o.screenshot = argv[++i];
+    else if (a == "--gallery")
+      o.gallery = true;
+    else if (a == "--light")
+      o.light = true;
     else if (a == "--size" && has_value) {
       if (!parse_size(argv[++i], o)) return false;
     } else if (!a.empty() && a[0] != '-')
@@ -66,24 +76,46 @@ bool parse_options(int argc, char** argv, Options& o) {
   return true;
 }
 
+// The gallery's custom-paint surface: a small level meter.
+void paint_meter(quorvex::Painter& painter, quorvex::Rect const& r) {
+  quorvex::Color const colours[] = {{61, 214, 138, 255}, {61, 214, 138, 255}, {255, 181, 71, 255}, {255, 95, 95, 255}};
+  int const bars = 12, gap = 2;
+  int const w = std::max(1, (r.w - gap * (bars - 1)) / bars);
+  for (int i = 0; i < bars; ++i) {
+    int const h = std::max(2, r.h * (3 + (i * 7) % 10) / 12);
+    painter.fill_rect({r.x + i * (w + gap), r.y + r.h - h, w, h}, colours[std::min(3, i * 4 / bars)]);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   Options o;
-  if (!parse_options(argc, argv, o)) return fail("usage: quorvex_demo [page.html] [--screenshot out.png] [--size WxH]");
-  std::ifstream file(o.page, std::ios::binary);
-  if (!file) return fail("cannot open " + o.page);
+  if (!parse_options(argc, argv, o))
+    return fail("usage: quorvex_demo [page.html | --gallery [--light]] [--screenshot out.png] [--size WxH]");
   std::stringstream html;
-  html << file.rdbuf();
+  if (!o.gallery) {
+    std::ifstream file(o.page, std::ios::binary);
+    if (!file) return fail("cannot open " + o.page);
+    html << file.rdbuf();
+  }
 
   quorvex::App::Config config;
-  config.title = "Quorvex demo";
+  config.title = o.gallery ? "Quorvex widget gallery" : "Quorvex demo";
   config.width = o.width;
   config.height = o.height;
   std::filesystem::path const folder = std::filesystem::absolute(o.page).parent_path();
   config.asset_folders = {folder.string()};
   quorvex::App app(config);
-  app.load_html(html.str());
+  quorvex::gallery::State gallery;
+  if (o.gallery) {
+    gallery.light = o.light;
+    gallery.request_rebuild = [&app] { app.invalidate(); };
+    app.set_custom_paint("gallery-canvas", paint_meter);
+    app.set_view([&gallery](quorvex::View& view) { quorvex::gallery::build(view, gallery); });
+  } else {
+    app.load_html(html.str());
+  }
 
   bool written = true;
   if (!o.screenshot.empty()) {
