@@ -54,6 +54,7 @@ void reset_interaction_state(DocumentImpl& doc) {
   doc.widget_changes.clear();
   doc.animated_block_count = 0;
   doc.dispatch_press = {};
+  doc.dispatch.reset_for_load();
   doc.splitter_drag = {};
   doc.float_drag = {};
   doc.float_resize = {};

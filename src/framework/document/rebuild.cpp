@@ -82,6 +82,7 @@ void recollect_blocks_from_current_dom(DocumentImpl& doc) {
   if (!doc.dom || !doc.resolver) return;
   std::vector<ScrollStateEntry> scroll = snapshot_scroll_state(doc, true);
   std::vector<CarriedState> carried = take_state_bits(doc.style_store);
+  DispatchBlockElements const dispatch_kept = dispatch_block_elements(doc);
   clear_blocks(doc);
   doc.style_store.reset();
   for (CarriedState const& c : carried) doc.style_store.state_bits(doc.style_store.acquire(c.element)) = c.bits;
@@ -95,6 +96,7 @@ void recollect_blocks_from_current_dom(DocumentImpl& doc) {
   doc.content_size = {};
   drop_focus_without_block(doc, carried);
   rebuild_interaction_indices(doc);
+  restore_dispatch_blocks(doc, dispatch_kept);
   doc.paint_dirty = true;
 }
 

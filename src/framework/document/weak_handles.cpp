@@ -106,6 +106,7 @@ void reset_records_of(DocumentImpl& doc, dom::Element const* e) {
       break;
     }
   if (is(doc.live_control_drag.control)) doc.live_control_drag = {};
+  doc.dispatch.forget_element(e);
   // A composition on a freed element must not match a new element at the same address.
   if (is(doc.composition.element)) doc.composition = {};
 }
