@@ -268,6 +268,32 @@ TEST(AppInput, InjectedWindowEventsBecomeEvents) {
   EXPECT_TRUE(events_of(run.events, {EventType::FocusLost, EventType::FocusGained}).empty());
 }
 
+// Window focus changes reach the document; losing focus first releases the buttons the document
+// saw pressed, at the last pointer position, so that no drag stays armed.
+TEST(AppInput, LosingTheWindowFocusReleasesHeldButtonsFirst) {
+  App app = hidden_app();
+  AppRun run = run_app_script(app, {{[](App&) {
+                                       push_motion(40, 30);
+                                       push_button(true, SDL_BUTTON_LEFT, 41, 31);
+                                       push_window_event(SDL_WINDOWEVENT_FOCUS_LOST);
+                                       push_window_event(SDL_WINDOWEVENT_FOCUS_GAINED);
+                                       push_window_event(SDL_WINDOWEVENT_FOCUS_LOST);  // nothing held now
+                                     }},
+                                    3,
+                                    3});
+  ASSERT_EQ(run.exit_code, 0);
+  auto const events = events_of(run.events, {EventType::MouseDown, EventType::MouseUp, EventType::FocusLost,
+                                             EventType::FocusGained});
+  ASSERT_EQ(events.size(), 5u);
+  EXPECT_EQ(events[0].type, EventType::MouseDown);
+  EXPECT_EQ(events[1].type, EventType::MouseUp);
+  EXPECT_EQ(events[1].button, MouseButton::Left);
+  EXPECT_EQ(events[1].pos, (Point{41, 31}));
+  EXPECT_EQ(events[2].type, EventType::FocusLost);
+  EXPECT_EQ(events[3].type, EventType::FocusGained);
+  EXPECT_EQ(events[4].type, EventType::FocusLost);
+}
+
 TEST(AppInput, HotkeysOpenTheViewerOnlyWhenAllowed) {
   App app = hidden_app();  // hotkeys off
   AppRun run = run_app_script(app, {{[](App&) { push_key(true, SDLK_F12, SDL_SCANCODE_F12); }}});
