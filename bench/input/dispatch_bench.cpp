@@ -19,9 +19,9 @@ int elements_for_blocks(int blocks) { return blocks * 16 / 29; }
 Document make_page(int blocks) {
   Document doc;
   detail::DocumentImpl& d = doc.impl();
-  d.viewport_width = 1280;
-  d.viewport_height = 800;
-  d.user_css = detail::bench::synthetic_framework_sheet(90 * 1024);
+  d.styles.viewport_width = 1280;
+  d.styles.viewport_height = 800;
+  d.model.user_css = detail::bench::synthetic_framework_sheet(90 * 1024);
   doc.set_html(detail::bench::synthetic_ui_page(elements_for_blocks(blocks)));
   doc.layout(1280, 800);
   return doc;
@@ -36,9 +36,9 @@ Event move_to(Point p) {
 
 // The centre of the first block of the tag at or after `from`.
 Point centre_of_tag(detail::DocumentImpl const& d, std::string_view tag, size_t from) {
-  for (size_t i = from; i < d.blocks.size(); ++i) {
-    Rect const r = d.blocks[i].rect;
-    if (d.blocks[i].tag == tag && r.w > 4 && r.h > 4) return {r.x + r.w / 2, r.y + r.h / 2};
+  for (size_t i = from; i < d.model.blocks.size(); ++i) {
+    Rect const r = d.model.blocks[i].rect;
+    if (d.model.blocks[i].tag == tag && r.w > 4 && r.h > 4) return {r.x + r.w / 2, r.y + r.h / 2};
   }
   return {5, 5};
 }
@@ -46,7 +46,7 @@ Point centre_of_tag(detail::DocumentImpl const& d, std::string_view tag, size_t 
 void BM_MouseMoveWithinOneBlock(benchmark::State& state) {
   Document doc = make_page(int(state.range(0)));
   detail::DocumentImpl& d = doc.impl();
-  Point const p = centre_of_tag(d, "button", d.blocks.size() / 2);
+  Point const p = centre_of_tag(d, "button", d.model.blocks.size() / 2);
   doc.dispatch(move_to(p));
   doc.dispatch(move_to(p));  // lays out again should the hover have changed layout
   doc.take_dirty_rects();
@@ -56,24 +56,24 @@ void BM_MouseMoveWithinOneBlock(benchmark::State& state) {
     benchmark::DoNotOptimize(r);
     ++k;
   }
-  if (!d.dirty_rects.empty() || d.content_size.w == 0) state.SkipWithError("a move inside one block restyled");
-  state.counters["blocks"] = double(d.blocks.size());
+  if (!d.frame.dirty_rects.empty() || d.frame.content_size.w == 0) state.SkipWithError("a move inside one block restyled");
+  state.counters["blocks"] = double(d.model.blocks.size());
 }
 
 void BM_MouseMoveBetweenButtons(benchmark::State& state) {
   Document doc = make_page(int(state.range(0)));
   detail::DocumentImpl& d = doc.impl();
-  Point const a = centre_of_tag(d, "button", 0), b = centre_of_tag(d, "button", d.blocks.size() / 2);
+  Point const a = centre_of_tag(d, "button", 0), b = centre_of_tag(d, "button", d.model.blocks.size() / 2);
   bool at_a = false;
   for (auto _ : state) {
     at_a = !at_a;
     benchmark::DoNotOptimize(doc.dispatch(move_to(at_a ? a : b)));
     state.PauseTiming();
     doc.take_dirty_rects();
-    d.relayout_roots.clear();
+    d.frame.relayout_roots.clear();
     state.ResumeTiming();
   }
-  state.counters["blocks"] = double(d.blocks.size());
+  state.counters["blocks"] = double(d.model.blocks.size());
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 // blink, resources.
 #include <gtest/gtest.h>
 
-
 #include "doc_helpers.hpp"
 #include "framework/document/document_impl.hpp"
 
@@ -15,11 +14,11 @@ TEST(Interaction, TextInputIsActiveForAFocusedEnabledTextControl) {
   Document doc;
   doc.set_html("<input id=t><input id=d disabled><p id=p>x</p>");
   EXPECT_FALSE(doc.text_input_active());
-  doc.impl().focused_block = block_of(doc, "t");
+  doc.impl().input.focused_block = block_of(doc, "t");
   EXPECT_TRUE(doc.text_input_active());
-  doc.impl().focused_block = block_of(doc, "d");
+  doc.impl().input.focused_block = block_of(doc, "d");
   EXPECT_FALSE(doc.text_input_active());
-  doc.impl().focused_block = block_of(doc, "p");
+  doc.impl().input.focused_block = block_of(doc, "p");
   EXPECT_FALSE(doc.text_input_active());
 }
 
@@ -28,22 +27,22 @@ TEST(Interaction, TheCaretBlinksOnlyInAFocusedTextControl) {
   doc.set_html("<input id=t value=abc>");
   DocumentImpl& d = doc.impl();
   EXPECT_FALSE(doc.tick_caret_blink());  // no focus: nothing to repaint
-  d.focused_block = block_of(doc, "t");
-  d.blocks[size_t(d.focused_block)].rect = {0, 0, 50, 20};
+  d.input.focused_block = block_of(doc, "t");
+  d.model.blocks[size_t(d.input.focused_block)].rect = {0, 0, 50, 20};
   // Intervals of an hour: the phase the epoch is placed in holds however slow the machine is.
-  d.caret_blink_interval_ms = 3600e3;
-  d.caret_blink_epoch = std::chrono::steady_clock::now();
-  d.caret_visible = true;
+  d.text.caret_blink_interval_ms = 3600e3;
+  d.text.caret_blink_epoch = std::chrono::steady_clock::now();
+  d.text.caret_visible = true;
   EXPECT_FALSE(doc.tick_caret_blink());  // first interval: still shown
-  d.caret_blink_epoch -= std::chrono::milliseconds(3600 * 1000 + 500);
+  d.text.caret_blink_epoch -= std::chrono::milliseconds(3600 * 1000 + 500);
   EXPECT_TRUE(doc.tick_caret_blink());  // second interval: hidden
-  EXPECT_FALSE(d.caret_visible);
+  EXPECT_FALSE(d.text.caret_visible);
   EXPECT_FALSE(doc.tick_caret_blink());
   EXPECT_EQ(doc.take_dirty_rects(), (std::vector<Rect>{{0, 0, 50, 20}}));
   // A selection keeps the caret shown: it reappears at once.
-  d.blocks[size_t(d.focused_block)].selection_end = 2;
+  d.model.blocks[size_t(d.input.focused_block)].selection_end = 2;
   EXPECT_TRUE(doc.tick_caret_blink());
-  EXPECT_TRUE(d.caret_visible);
+  EXPECT_TRUE(d.text.caret_visible);
   EXPECT_FALSE(doc.tick_caret_blink());
 }
 
@@ -72,14 +71,14 @@ namespace {
 TEST(DockServices, ElementRectsBySelectorAndTheStructureFlag) {
   Document doc;
   doc.set_html("<div class=a id=one></div><div class=a id=two></div>");
-  doc.impl().blocks[size_t(test::block_of(doc, "one"))].rect = {1, 2, 3, 4};
-  doc.impl().blocks[size_t(test::block_of(doc, "two"))].rect = {5, 6, 7, 8};
+  doc.impl().model.blocks[size_t(test::block_of(doc, "one"))].rect = {1, 2, 3, 4};
+  doc.impl().model.blocks[size_t(test::block_of(doc, "two"))].rect = {5, 6, 7, 8};
   EXPECT_EQ(doc.find_element_rect(".a"), (Rect{1, 2, 3, 4}));  // the first in document order
   EXPECT_EQ(doc.find_element_rect("p, #two"), (Rect{5, 6, 7, 8}));
   EXPECT_EQ(doc.find_element_rect("section"), Rect{});
   EXPECT_EQ(doc.find_element_rect("[[nonsense"), Rect{});
   EXPECT_FALSE(doc.take_dock_structure_changed());
-  doc.impl().dock_structure_dirty = true;
+  doc.impl().dock.dock_structure_dirty = true;
   EXPECT_TRUE(doc.take_dock_structure_changed());
   EXPECT_FALSE(doc.take_dock_structure_changed());
 }

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "framework/document/hit_test.hpp"
+#include "framework/document/frame/hit_test.hpp"
 #include "input_helpers.hpp"
 
 namespace quorvex::detail {
@@ -38,15 +38,15 @@ struct Snapshot {
 };
 Snapshot snapshot(Document& doc) {
   DocumentImpl const& d = doc.impl();
-  return {d.hovered_block,
-          d.active_block,
-          d.focused_block,
-          d.hover_chain,
-          d.active_chain,
-          d.dispatch.scrollbar_drag.block,
-          d.dispatch.text_drag_block,
-          d.dispatch.pointer_pos,
-          d.blocks.size()};
+  return {d.input.hovered_block,
+          d.input.active_block,
+          d.input.focused_block,
+          d.input.hover_chain,
+          d.input.active_chain,
+          d.input.scrollbar_drag.block,
+          d.input.text_drag_block,
+          d.input.pointer_pos,
+          d.model.blocks.size()};
 }
 
 TEST(DispatchResults, PointerEventsReportRedrawsOnly) {
@@ -94,12 +94,12 @@ TEST(DispatchReveal, AHoverThatShowsHiddenContentCollectsItInTheSameDispatch) {
   ASSERT_GE(block_of(doc, "sub"), 0);
   DocumentImpl const& d = doc.impl();
   // The indices refer to the new block list: the hovered block is what a hit test finds now.
-  EXPECT_EQ(d.hovered_block, hit_test_blocks(d, 5, 85));
-  EXPECT_NE(std::find(d.hover_chain.begin(), d.hover_chain.end(), d.hovered_block), d.hover_chain.end());
+  EXPECT_EQ(d.input.hovered_block, hit_test_blocks(d, 5, 85));
+  EXPECT_NE(std::find(d.input.hover_chain.begin(), d.input.hover_chain.end(), d.input.hovered_block), d.input.hover_chain.end());
   // Pressed there: the press lands on the revealed content.
   doc.dispatch(down(5, 85));
-  EXPECT_EQ(d.active_block, d.hovered_block);
-  EXPECT_GE(d.active_block, block_of(doc, "sub"));
+  EXPECT_EQ(d.input.active_block, d.input.hovered_block);
+  EXPECT_GE(d.input.active_block, block_of(doc, "sub"));
 }
 
 TEST(DispatchOverloads, BothAgreeWhenNoLayoutIsDue) {
@@ -123,10 +123,10 @@ TEST(DispatchGate, WithoutUiControlsAPressOnAButtonChangesHoverAndFocusOnly) {
     if (gate) doc.attach_script(DocumentScript::UiControls);
     DocumentImpl const& d = doc.impl();
     EXPECT_TRUE(doc.dispatch(down(5, 135)).redraw_requested) << gate;
-    EXPECT_EQ(d.focused_block, block_of(doc, "b")) << gate;
-    EXPECT_NE(d.hovered_block, block_of(doc, "b")) << gate;  // the text inside it
-    EXPECT_NE(std::find(d.hover_chain.begin(), d.hover_chain.end(), block_of(doc, "b")), d.hover_chain.end());
-    EXPECT_EQ(d.dispatch.pressed_button != nullptr, gate);
+    EXPECT_EQ(d.input.focused_block, block_of(doc, "b")) << gate;
+    EXPECT_NE(d.input.hovered_block, block_of(doc, "b")) << gate;  // the text inside it
+    EXPECT_NE(std::find(d.input.hover_chain.begin(), d.input.hover_chain.end(), block_of(doc, "b")), d.input.hover_chain.end());
+    EXPECT_EQ(d.input.pressed_button != nullptr, gate);
     doc.dispatch(up(5, 135));
     EXPECT_EQ(doc.take_activated_widgets(), gate ? std::vector<std::string>{"b"} : std::vector<std::string>{});
   }

@@ -1,8 +1,8 @@
 // Hover information: snapshots of the hovered block and its ancestors.
 #include <gtest/gtest.h>
 
-#include "framework/document/geometry.hpp"
-#include "framework/document/rebuild.hpp"
+#include "framework/document/frame/geometry.hpp"
+#include "framework/document/styles/rebuild.hpp"
 #include "input_helpers.hpp"
 
 namespace quorvex::detail {
@@ -27,7 +27,7 @@ TEST(HoverInfo, NothingHoveredGivesAnInvalidRecordAndAnEmptyChain) {
   doc.hovered_info_chain(chain);
   EXPECT_TRUE(chain.empty());
   EXPECT_TRUE(doc.hovered_info_chain().empty());
-  doc.impl().hovered_block = 99999;  // out of range: still nothing
+  doc.impl().input.hovered_block = 99999;  // out of range: still nothing
   EXPECT_FALSE(doc.hovered_info().valid);
   EXPECT_TRUE(doc.hovered_info_chain().empty());
 }
@@ -48,16 +48,16 @@ TEST(HoverInfo, TheChainRunsFromTheHoveredTextThroughTheSpanAndButtonToTheTopBlo
   std::vector<Document::HoverInfo> const chain = doc.hovered_info_chain();
   // Every block from the hovered one to the top of the block list, anonymous runs included.
   std::vector<int32_t> expected;
-  for (int32_t i = d.hovered_block; i >= 0; i = d.blocks[size_t(i)].parent) expected.push_back(i);
+  for (int32_t i = d.input.hovered_block; i >= 0; i = d.model.blocks[size_t(i)].parent) expected.push_back(i);
   ASSERT_EQ(chain.size(), expected.size());
   std::vector<std::string> named;
   for (size_t k = 0; k < chain.size(); ++k) {
     EXPECT_TRUE(chain[k].valid);
-    EXPECT_EQ(chain[k].tag, d.blocks[size_t(expected[k])].tag);
+    EXPECT_EQ(chain[k].tag, d.model.blocks[size_t(expected[k])].tag);
     if (!chain[k].elem_id.empty()) named.push_back(chain[k].elem_id);
   }
   EXPECT_EQ(named, (std::vector<std::string>{"s", "b", "mid", "top"}));
-  EXPECT_EQ(d.blocks[size_t(expected.back())].parent, -1);
+  EXPECT_EQ(d.model.blocks[size_t(expected.back())].parent, -1);
   Document::HoverInfo const button = entry_of(chain, "b");
   EXPECT_EQ(button.tag, "button");
   EXPECT_EQ(button.classes, (std::vector<std::string>{"x", "y"}));
@@ -74,7 +74,7 @@ TEST(HoverInfo, BoundsAreTheOnScreenBorderBox) {
   int32_t const b = block_of(doc, "b");
   Document::HoverInfo const button = entry_of(doc.hovered_info_chain(), "b");
   ASSERT_TRUE(button.valid);
-  Rect const laid_out = doc.impl().blocks[size_t(b)].rect;
+  Rect const laid_out = doc.impl().model.blocks[size_t(b)].rect;
   EXPECT_EQ(button.bounds, block_border_visual_rect(doc.impl(), b));
   EXPECT_EQ(button.bounds, (Rect{laid_out.x + 10, laid_out.y + 5, laid_out.w, laid_out.h}));
 }
@@ -101,14 +101,14 @@ TEST(HoverInfo, APasswordValueIsNeverHandedOut) {
   Document doc;
   test::load_page(doc, "<input id=p type=PassWord value=s3cret title=t><input id=t type=text value=shown>");
   auto value_of = [&](std::string_view id) {
-    doc.impl().hovered_block = block_of(doc, id);
+    doc.impl().input.hovered_block = block_of(doc, id);
     for (auto const& [name, v] : doc.hovered_info().attrs)
       if (name == "value") return v;
     return std::string("<absent>");
   };
   EXPECT_EQ(value_of("p"), "");
   EXPECT_EQ(value_of("t"), "shown");
-  doc.impl().hovered_block = block_of(doc, "p");
+  doc.impl().input.hovered_block = block_of(doc, "p");
   EXPECT_EQ(doc.hovered_info().attrs.size(), 4u);  // the other attributes stay
 }
 

@@ -14,8 +14,8 @@ namespace quorvex::detail::test {
 
 // A document with a 400 x 300 viewport: the first press, release or move lays it out.
 inline void load_page(Document& doc, std::string_view html) {
-  doc.impl().viewport_width = 400;
-  doc.impl().viewport_height = 300;
+  doc.impl().styles.viewport_width = 400;
+  doc.impl().styles.viewport_height = 300;
   doc.set_html(html);
 }
 

@@ -2,8 +2,8 @@
 // kept between events surviving DOM changes and block-list rebuilds.
 #include <gtest/gtest.h>
 
-#include "framework/document/rebuild.hpp"
-#include "framework/document/scrollbars.hpp"
+#include "framework/document/styles/rebuild.hpp"
+#include "framework/document/frame/scrollbars.hpp"
 #include "input_helpers.hpp"
 
 namespace quorvex::detail {
@@ -30,7 +30,7 @@ struct ScrollFixture {
     box = block_of(doc, "box");
     EXPECT_TRUE(vertical_scrollbar_geometry(doc.impl(), box, bar));
   }
-  int32_t scroll() const { return doc.impl().blocks[size_t(box)].scroll_y; }
+  int32_t scroll() const { return doc.impl().model.blocks[size_t(box)].scroll_y; }
   ScrollbarGeometry geometry() const {
     ScrollbarGeometry g;
     vertical_scrollbar_geometry(doc.impl(), box, g);
@@ -48,10 +48,10 @@ TEST(Scrollbar, ATrackPressBelowTheThumbCentresTheThumbOnThePointer) {
   ScrollbarGeometry const after = f.geometry();
   EXPECT_GT(f.scroll(), 0);
   EXPECT_NEAR(after.thumb.y + after.thumb.h / 2, y, 1);
-  EXPECT_EQ(f.doc.impl().dispatch.scrollbar_drag.grab_offset, f.bar.thumb.h / 2);
+  EXPECT_EQ(f.doc.impl().input.scrollbar_drag.grab_offset, f.bar.thumb.h / 2);
   // A scrollbar press neither presses nor focuses anything.
-  EXPECT_EQ(f.doc.impl().active_block, -1);
-  EXPECT_EQ(f.doc.impl().focused_block, -1);
+  EXPECT_EQ(f.doc.impl().input.active_block, -1);
+  EXPECT_EQ(f.doc.impl().input.focused_block, -1);
 }
 
 TEST(Scrollbar, AThumbPressDoesNotScrollAndADragFollowsThePointer) {
@@ -59,20 +59,20 @@ TEST(Scrollbar, AThumbPressDoesNotScrollAndADragFollowsThePointer) {
   int32_t const y = f.bar.thumb.y + 3;
   EXPECT_FALSE(f.doc.dispatch(down(f.bar_x(), y)).redraw_requested);
   EXPECT_EQ(f.scroll(), 0);
-  EXPECT_EQ(f.doc.impl().dispatch.scrollbar_drag.block, f.box);
-  EXPECT_EQ(f.doc.impl().dispatch.scrollbar_drag.grab_offset, 3);
+  EXPECT_EQ(f.doc.impl().input.scrollbar_drag.block, f.box);
+  EXPECT_EQ(f.doc.impl().input.scrollbar_drag.grab_offset, 3);
   // Moves scroll, wherever the pointer goes sideways; events of other types change nothing.
   EXPECT_TRUE(f.doc.dispatch(move(5, y + 20)).redraw_requested);
   EXPECT_EQ(f.geometry().thumb.y, f.bar.thumb.y + 20);
   for (EventType t : {EventType::KeyUp, EventType::Resize, EventType::FocusLost, EventType::FocusGained}) {
     EXPECT_EQ(f.doc.dispatch(test::of_type(t)), DispatchResult{});
-    EXPECT_EQ(f.doc.impl().dispatch.scrollbar_drag.block, f.box);
+    EXPECT_EQ(f.doc.impl().input.scrollbar_drag.block, f.box);
   }
   int32_t const during = f.scroll();
   EXPECT_TRUE(f.doc.dispatch(up(5, y + 30)).redraw_requested);  // the release applies its position
   int32_t const released = f.scroll();
   EXPECT_GT(released, during);
-  EXPECT_EQ(f.doc.impl().dispatch.scrollbar_drag.block, -1);
+  EXPECT_EQ(f.doc.impl().input.scrollbar_drag.block, -1);
   f.doc.dispatch(move(5, y + 60));  // a plain move again
   EXPECT_EQ(f.scroll(), released);
 }
@@ -80,10 +80,10 @@ TEST(Scrollbar, AThumbPressDoesNotScrollAndADragFollowsThePointer) {
 TEST(Scrollbar, AMoveOverAVerticalScrollbarClearsTheHoveredBlock) {
   ScrollFixture f;
   f.doc.dispatch(move(5, 50));
-  EXPECT_EQ(f.doc.impl().hovered_block, block_of(f.doc, "c1"));
+  EXPECT_EQ(f.doc.impl().input.hovered_block, block_of(f.doc, "c1"));
   EXPECT_TRUE(f.doc.dispatch(move(f.bar_x(), 50)).redraw_requested);
-  EXPECT_EQ(f.doc.impl().hovered_block, -1);
-  EXPECT_TRUE(f.doc.impl().hover_chain.empty());
+  EXPECT_EQ(f.doc.impl().input.hovered_block, -1);
+  EXPECT_TRUE(f.doc.impl().input.hover_chain.empty());
 }
 
 TEST(Scrollbar, TheDragFollowsItsBoxAcrossARebuildAndEndsWhenTheBoxGoes) {
@@ -92,15 +92,15 @@ TEST(Scrollbar, TheDragFollowsItsBoxAcrossARebuildAndEndsWhenTheBoxGoes) {
   DocumentImpl& d = f.doc.impl();
   // A new element before the box shifts every index after it.
   dom::Element* head = test::element_by_id(f.doc, "head");
-  head->parent()->insert_before(d.dom->create_element("div"), head);
+  head->parent()->insert_before(d.model.dom->create_element("div"), head);
   recollect_blocks_from_current_dom(d);
   int32_t const moved = block_of(f.doc, "box");
   ASSERT_NE(moved, f.box);
-  EXPECT_EQ(d.dispatch.scrollbar_drag.block, moved);
+  EXPECT_EQ(d.input.scrollbar_drag.block, moved);
   test::element_by_id(f.doc, "box")->remove();
   recollect_blocks_from_current_dom(d);
-  EXPECT_EQ(d.dispatch.scrollbar_drag.block, -1);
-  EXPECT_FALSE(f.doc.dispatch(move(5, 120)).redraw_requested && d.dispatch.scrollbar_drag.block >= 0);
+  EXPECT_EQ(d.input.scrollbar_drag.block, -1);
+  EXPECT_FALSE(f.doc.dispatch(move(5, 120)).redraw_requested && d.input.scrollbar_drag.block >= 0);
 }
 
 // ---- text controls ----------------------------------------------------------------------------
@@ -114,12 +114,12 @@ struct TextFixture {
   TextFixture() {
     test::load_page(doc, "<style>body{margin:0} input{display:block;height:30px;width:200px}</style>"
                          "<input id=t value='hello world'><input id=e>");
-    doc.impl().dispatch.clock = &test_clock;
+    doc.impl().input.clock = &test_clock;
     g_now = 1'000'000'000;
     doc.layout(400, 300);
     field = block_of(doc, "t");
   }
-  Block const& block() const { return doc.impl().blocks[size_t(field)]; }
+  Block const& block() const { return doc.impl().model.blocks[size_t(field)]; }
 };
 
 TEST(TextPress, DoubleClicksSelectTheWordAtTheCaret) {
@@ -136,12 +136,12 @@ TEST(TextPress, DoubleClicksSelectTheWordAtTheCaret) {
     TextFixture f;
     f.doc.dispatch(down(20, 10));
     f.doc.dispatch(up(20, 10));
-    EXPECT_EQ(f.doc.impl().focused_block, f.field);
+    EXPECT_EQ(f.doc.impl().input.focused_block, f.field);
     g_now += c.gap_ns;
     EXPECT_EQ(f.doc.dispatch(down(20 + c.dx, 10)).redraw_requested, true);
     bool const selected = f.block().selection_start == 6 && f.block().selection_end == 11;
     EXPECT_EQ(selected, c.selects) << c.gap_ns << " ns, " << c.dx << " px";
-    EXPECT_EQ(f.doc.impl().dispatch.last_click.valid, !c.selects);
+    EXPECT_EQ(f.doc.impl().input.last_click.valid, !c.selects);
   }
 }
 
@@ -150,31 +150,31 @@ TEST(TextPress, AThirdPressAfterADoubleClickIsAFirstPressAgain) {
   f.doc.dispatch(down(20, 10));
   g_now += 100'000'000;
   f.doc.dispatch(down(20, 10));
-  ASSERT_FALSE(f.doc.impl().dispatch.last_click.valid);  // the double click consumed it
+  ASSERT_FALSE(f.doc.impl().input.last_click.valid);  // the double click consumed it
   g_now += 100'000'000;
   f.doc.dispatch(down(20, 10));
-  EXPECT_TRUE(f.doc.impl().dispatch.last_click.valid);
-  EXPECT_EQ(f.doc.impl().dispatch.text_drag_block, f.field);
+  EXPECT_TRUE(f.doc.impl().input.last_click.valid);
+  EXPECT_EQ(f.doc.impl().input.text_drag_block, f.field);
 }
 
 TEST(TextPress, OnlyALeftPressStartsASelectionDragAndEveryReleaseEndsIt) {
   TextFixture f;
   f.doc.dispatch(down(20, 10, MouseButton::Right));
-  EXPECT_EQ(f.doc.impl().focused_block, f.field);
-  EXPECT_EQ(f.doc.impl().dispatch.text_drag_block, -1);
+  EXPECT_EQ(f.doc.impl().input.focused_block, f.field);
+  EXPECT_EQ(f.doc.impl().input.text_drag_block, -1);
   f.doc.dispatch(up(20, 10, MouseButton::Right));
   g_now += 1'000'000'000;  // not a double click
   f.doc.dispatch(down(20, 10));
-  EXPECT_EQ(f.doc.impl().dispatch.text_drag_block, f.field);
-  EXPECT_EQ(f.doc.impl().dispatch.text_drag_anchor, f.block().caret);
+  EXPECT_EQ(f.doc.impl().input.text_drag_block, f.field);
+  EXPECT_EQ(f.doc.impl().input.text_drag_anchor, f.block().caret);
   // The drag follows its control across a rebuild that moves it.
   dom::Element* t = test::element_by_id(f.doc, "t");
-  t->parent()->insert_before(f.doc.impl().dom->create_element("div"), t);
+  t->parent()->insert_before(f.doc.impl().model.dom->create_element("div"), t);
   recollect_blocks_from_current_dom(f.doc.impl());
-  EXPECT_EQ(f.doc.impl().dispatch.text_drag_block, block_of(f.doc, "t"));
-  EXPECT_EQ(f.doc.impl().dispatch.last_click.block, block_of(f.doc, "t"));
+  EXPECT_EQ(f.doc.impl().input.text_drag_block, block_of(f.doc, "t"));
+  EXPECT_EQ(f.doc.impl().input.last_click.block, block_of(f.doc, "t"));
   f.doc.dispatch(up(20, 10));
-  EXPECT_EQ(f.doc.impl().dispatch.text_drag_block, -1);
+  EXPECT_EQ(f.doc.impl().input.text_drag_block, -1);
 }
 
 // ---- element references -----------------------------------------------------------------------
@@ -185,11 +185,11 @@ TEST(PressedButton, ARemovedButtonIsForgottenBeforeItsRelease) {
                        "<button id=one>1</button><button id=two>2</button>");
   doc.attach_script(DocumentScript::UiControls);
   doc.dispatch(down(5, 5));
-  ASSERT_EQ(doc.impl().dispatch.pressed_button, test::element_by_id(doc, "one"));
+  ASSERT_EQ(doc.impl().input.pressed_button, test::element_by_id(doc, "one"));
   test::element_by_id(doc, "one")->remove();
-  EXPECT_EQ(doc.impl().dispatch.pressed_button, nullptr);
+  EXPECT_EQ(doc.impl().input.pressed_button, nullptr);
   recollect_blocks_from_current_dom(doc.impl());
-  doc.impl().content_size = {};
+  doc.impl().frame.content_size = {};
   doc.dispatch(up(5, 5));  // "two" is there now
   EXPECT_TRUE(doc.take_activated_widgets().empty());
 }
@@ -199,7 +199,7 @@ TEST(PressedButton, ALoadPutsEveryRecordBackToIdle) {
   test::load_page(doc, kScrollPage);
   doc.attach_script(DocumentScript::UiControls);
   doc.dispatch(down(5, 5));
-  DispatchState& s = doc.impl().dispatch;
+  InputState& s = doc.impl().input;
   s.text_drag_block = 3;
   s.scrollbar_drag = {2, 4};
   s.last_click = {true, 1, {2, 2}, 7};
@@ -211,7 +211,7 @@ TEST(PressedButton, ALoadPutsEveryRecordBackToIdle) {
   EXPECT_EQ(s.scrollbar_drag.block, -1);
   EXPECT_FALSE(s.last_click.valid);
   EXPECT_FALSE(s.menu_toggled_on_press);
-  EXPECT_TRUE(doc.impl().ui_controls_script);  // the gate stays
+  EXPECT_TRUE(doc.impl().controls.ui_controls_script);  // the gate stays
 }
 
 }  // namespace

@@ -33,19 +33,19 @@ TEST(Focus, MovesTheFocusBitAndFocusRulesFollow) {
   test::load_page(doc, "<style>input:focus{padding-left:5px}</style><input id=a><input id=b>");
   DocumentImpl& d = doc.impl();
   int32_t const a = block_of(doc, "a"), b = block_of(doc, "b");
-  d.text_history.undo.push_back({});
+  d.text.text_history.undo.push_back({});
   EXPECT_TRUE(set_focus(d, a));
-  EXPECT_EQ(d.focused_block, a);
-  EXPECT_TRUE(d.text_history.undo.empty());  // history never spans two controls
+  EXPECT_EQ(d.input.focused_block, a);
+  EXPECT_TRUE(d.text.text_history.undo.empty());  // history never spans two controls
   EXPECT_EQ(test::computed_of(doc, "a").padding_left, 5);
-  d.text_history.undo.push_back({});
+  d.text.text_history.undo.push_back({});
   EXPECT_FALSE(set_focus(d, a));  // already focused: nothing, history kept
-  EXPECT_EQ(d.text_history.undo.size(), 1u);
+  EXPECT_EQ(d.text.text_history.undo.size(), 1u);
   EXPECT_TRUE(set_focus(d, b));
   EXPECT_EQ(test::computed_of(doc, "a").padding_left, 0);
   EXPECT_EQ(test::computed_of(doc, "b").padding_left, 5);
   EXPECT_TRUE(set_focus(d, -1));  // blurs
-  EXPECT_EQ(d.focused_block, -1);
+  EXPECT_EQ(d.input.focused_block, -1);
   EXPECT_EQ(test::computed_of(doc, "b").padding_left, 0);
   EXPECT_FALSE(set_focus(d, 12345));  // out of range is a blur, and nothing is focused
 }

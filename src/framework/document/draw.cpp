@@ -17,10 +17,11 @@
 #include <chrono>
 #include <vector>
 
-#include "framework/document/blocks.hpp"
+#include "framework/core/framework_names.hpp"
 #include "framework/document/document_impl.hpp"
-#include "framework/document/geometry.hpp"
-#include "framework/document/scrollbars.hpp"
+#include "framework/document/frame/geometry.hpp"
+#include "framework/document/frame/scrollbars.hpp"
+#include "framework/document/model/blocks.hpp"
 #include "framework/layout/paint/paint.hpp"
 #include "framework/layout/svg/svg.hpp"
 #include "framework/style/font_faces.hpp"
@@ -33,7 +34,7 @@ namespace {
 // ---- 1. Placement -----------------------------------------------------------------------------
 
 ComputedStyle const& style_of(DocumentImpl const& doc, int32_t block) {
-  return doc.style_store.computed(doc.blocks[size_t(block)].element);
+  return doc.styles.style_store.computed(doc.model.blocks[size_t(block)].element);
 }
 
 bool valid_parent(BlockList const& blocks, int32_t block) {
@@ -45,11 +46,11 @@ bool valid_parent(BlockList const& blocks, int32_t block) {
 // list order places each block from its parent in one step. Taken once per paint, after the
 // animations were sampled (transforms animate).
 void place_blocks(DocumentImpl& doc) {
-  doc.paint_placements.resize(doc.blocks.size());
+  doc.passes.paint_placements.resize(doc.model.blocks.size());
   PlacementWalk walk(doc);
-  for (int32_t b = 0; b < int32_t(doc.blocks.size()); ++b) {
+  for (int32_t b = 0; b < int32_t(doc.model.blocks.size()); ++b) {
     BlockPlacement const& placed = walk.place(b);
-    PaintPlacement& own = doc.paint_placements[size_t(b)];
+    PaintPlacement& own = doc.passes.paint_placements[size_t(b)];
     own.scroll_y = placed.scroll_y;
     own.transform = placed.transform;
     own.clipped = clip_rect_for_block(doc, b, own.clip);
@@ -59,8 +60,8 @@ void place_blocks(DocumentImpl& doc) {
 
 // The block's box as painted: moved up by its ancestors' scroll.
 Rect scrolled_rect(DocumentImpl const& doc, int32_t block) {
-  Rect r = doc.blocks[size_t(block)].rect;
-  r.y -= doc.paint_placements[size_t(block)].scroll_y;
+  Rect r = doc.model.blocks[size_t(block)].rect;
+  r.y -= doc.passes.paint_placements[size_t(block)].scroll_y;
   return r;
 }
 
@@ -77,12 +78,12 @@ class DocumentPaintTree final : public PaintTree {
  public:
   explicit DocumentPaintTree(DocumentImpl& doc) : doc_(doc), now_(std::chrono::steady_clock::now()) {}
 
-  int32_t size() const override { return int32_t(doc_.blocks.size()); }
+  int32_t size() const override { return int32_t(doc_.model.blocks.size()); }
 
   OrderInput order_input(int32_t b) const override {
     ComputedStyle const& s = computed(b);
     Rect thumb;
-    return {valid_parent(doc_.blocks, b) ? block(b).parent : -1, s.z_index,
+    return {valid_parent(doc_.model.blocks, b) ? block(b).parent : -1, s.z_index,
             s.display == ComputedStyle::Display::ListItem, scrollbar_thumb_of(doc_, b, thumb)};
   }
 
@@ -101,13 +102,13 @@ class DocumentPaintTree final : public PaintTree {
       animation_progress_at(blk.animation, seconds, progress, active);
       if (active) {
         auto apply = [this](css::Declarations const& list, ResolvedStyle& style) {
-          if (doc_.resolver) doc_.resolver->apply_declarations(&list, style);
+          if (doc_.styles.resolver) doc_.styles.resolver->apply_declarations(&list, style);
         };
-        current = sample_keyframes(doc_.rules.keyframe_sets, blk.animation.name_id, blk.base_animated, computed(b),
-                                   progress, apply);
+        current = sample_keyframes(doc_.styles.rules.keyframe_sets, blk.animation.name_id, blk.base_animated,
+                                   computed(b), progress, apply);
       }
     }
-    doc_.style_store.animated(blk.element) = current;
+    doc_.styles.style_store.animated(blk.element) = current;
   }
 
   float opacity(int32_t b) const override { return animated(b).opacity; }
@@ -121,7 +122,7 @@ class DocumentPaintTree final : public PaintTree {
   bool scrollbar_thumb(int32_t b, Rect& thumb) const override { return scrollbar_thumb_of(doc_, b, thumb); }
 
   bool trace_info(int32_t b, PaintTraceInfo& info) const override {
-    if (!block_has_class(block(b), "plx-menu__sub")) return false;
+    if (!block_has_class(block(b), names::kMenuSub)) return false;
     AnimatedStyle const& a = animated(b);
     info = {a.background_color, a.border_color, a.opacity, block(b).animation.enabled != 0};
     return true;
@@ -131,14 +132,14 @@ class DocumentPaintTree final : public PaintTree {
   void paint_content(Painter& painter, PaintContext const& item) override;
 
  private:
-  Block const& block(int32_t b) const { return doc_.blocks[size_t(b)]; }
-  AnimatedStyle const& animated(int32_t b) const { return doc_.style_store.animated(block(b).element); }
-  std::string_view family(int32_t b) const { return doc_.style_store.font_family_of(computed(b).font_family); }
+  Block const& block(int32_t b) const { return doc_.model.blocks[size_t(b)]; }
+  AnimatedStyle const& animated(int32_t b) const { return doc_.styles.style_store.animated(block(b).element); }
+  std::string_view family(int32_t b) const { return doc_.styles.style_store.font_family_of(computed(b).font_family); }
   // Asked for only while items are painted, after every painted block's animation was sampled.
   PaintPlacement const& placement(int32_t b) const {
     if (!placed_) place_blocks(doc_);
     placed_ = true;
-    return doc_.paint_placements[size_t(b)];
+    return doc_.passes.paint_placements[size_t(b)];
   }
   ControlBlock control_block(int32_t b, Rect const& rect) const;
   TextPaint text_paint(int32_t b, PaintContext const& item, Rect& lone_label_box) const;
@@ -164,9 +165,9 @@ ControlBlock DocumentPaintTree::control_block(int32_t b, Rect const& rect) const
   c.animated = &animated(b);
   c.custom_properties = blk.custom_properties;
   c.font_family = family(b);
-  std::vector<int32_t> const& ordinals = doc_.paint_state.scratch.list_ordinal;
+  std::vector<int32_t> const& ordinals = doc_.passes.paint_state.scratch.list_ordinal;
   c.list_ordinal = size_t(b) < ordinals.size() ? ordinals[size_t(b)] : 0;
-  if (valid_parent(doc_.blocks, b)) {
+  if (valid_parent(doc_.model.blocks, b)) {
     int32_t const p = blk.parent;
     c.parent_classes = block(p).classes;
     c.parent_attrs = block(p).attrs;
@@ -194,12 +195,12 @@ void DocumentPaintTree::paint_box(Painter& painter, PaintContext const& item) {
   }
   if (blk.tag == "img") box.image_source = blk.src;
   paint_box_background(painter, box);
-  if (dom::Element const* element = doc_.style_store.element_of(blk.element)) {
+  if (dom::Element const* element = doc_.styles.style_store.element_of(blk.element)) {
     SvgBlock const svg{element, item.rect, box.computed, box.animated, blk.custom_properties};
-    paint_direct_child_svgs(svg, doc_.svg_path_cache, painter);
-    if (!doc_.custom_paints.empty())
+    paint_direct_child_svgs(svg, doc_.passes.svg_path_cache, painter);
+    if (!doc_.model.custom_paints.empty())
       if (std::string const* name = block_attr_value(blk, "data-qvx-paint"); name && !name->empty())
-        if (auto it = doc_.custom_paints.find(*name); it != doc_.custom_paints.end() && it->second) {
+        if (auto it = doc_.model.custom_paints.find(*name); it != doc_.model.custom_paints.end() && it->second) {
           CustomPaintFn const paint = it->second;  // a copy: the callback may change the map
           call_custom_paint(painter, *name, paint, item.rect);
         }
@@ -222,10 +223,10 @@ TextPaint DocumentPaintTree::text_paint(int32_t b, PaintContext const& item, Rec
   t.font_family = family(b);
   t.computed = &computed(b);
   t.animated = &animated(b);
-  t.in_textarea = nearest_block_with_tag(doc_.blocks, b, "textarea") >= 0;
+  t.in_textarea = nearest_block_with_tag(doc_.model.blocks, b, "textarea") >= 0;
   t.form_select = block_has_class(blk, "form-select");
-  PaintState const& st = doc_.paint_state;
-  TextRunPlace const place = text_run_place(st.inputs, doc_.paint_inline_runs, st.scratch, b);
+  PaintState const& st = doc_.passes.paint_state;
+  TextRunPlace const place = text_run_place(st.inputs, doc_.passes.paint_inline_runs, st.scratch, b);
   t.indent = place.indent;
   t.several_in_run = place.several_in_run;
   if (place.lone_label_container >= 0) {
@@ -248,18 +249,19 @@ void DocumentPaintTree::paint_content(Painter& painter, PaintContext const& item
 
 // The body's background under everything, over the laid-out content size.
 uint32_t canvas_background(DocumentImpl& doc) {
-  dom::Element* body = doc.dom ? doc.dom->body() : nullptr;
-  if (!body || !doc.resolver) return 0;
-  return doc.resolver->resolve(body, doc.root_style).animated.background_color;
+  dom::Element* body = doc.model.dom ? doc.model.dom->body() : nullptr;
+  if (!body || !doc.styles.resolver) return 0;
+  return doc.styles.resolver->resolve(body, doc.styles.root_style).animated.background_color;
 }
 
 void draw_document(DocumentImpl& doc, Painter& painter) {
-  ensure_font_faces_registered(doc.rules.font_face_rules, doc.resource_loader, painter);
-  paint_canvas(painter, doc.content_size, canvas_background(doc));
-  doc.paint_inline_runs.resize(doc.blocks.size());
-  for (size_t i = 0; i < doc.blocks.size(); ++i) doc.paint_inline_runs[i] = doc.blocks[i].inline_run ? 1 : 0;
+  ensure_font_faces_registered(doc.styles.rules.font_face_rules, doc.model.resource_loader, painter);
+  paint_canvas(painter, doc.frame.content_size, canvas_background(doc));
+  doc.passes.paint_inline_runs.resize(doc.model.blocks.size());
+  for (size_t i = 0; i < doc.model.blocks.size(); ++i)
+    doc.passes.paint_inline_runs[i] = doc.model.blocks[i].inline_run ? 1 : 0;
   DocumentPaintTree tree(doc);
-  paint_tree(tree, painter, doc.paint_state);
+  paint_tree(tree, painter, doc.passes.paint_state);
 }
 
 }  // namespace

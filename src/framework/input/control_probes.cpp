@@ -4,14 +4,14 @@
 #include <string>
 #include <utility>
 
-#include "framework/document/blocks.hpp"
-#include "framework/document/dom_access.hpp"
+#include "framework/document/model/blocks.hpp"
+#include "framework/document/model/dom_access.hpp"
 
 namespace quorvex::detail {
 
-bool colorfield_drag_active(DocumentImpl const& doc) { return doc.colorfield_drag.dragged_part != 0; }
-bool tree_press_pending(DocumentImpl const& doc) { return doc.tree_drag.elements[1] != nullptr; }
-bool live_control_drag_active(DocumentImpl const& doc) { return doc.live_control_drag.kind != 0; }
+bool colorfield_drag_active(DocumentImpl const& doc) { return doc.controls.colorfield_drag.dragged_part != 0; }
+bool tree_press_pending(DocumentImpl const& doc) { return doc.controls.tree_drag.elements[1] != nullptr; }
+bool live_control_drag_active(DocumentImpl const& doc) { return doc.controls.live_control_drag.kind != 0; }
 
 bool begin_plx_colorfield_drag(DocumentImpl&, int32_t, Event const&) { return false; }
 bool update_plx_colorfield_drag(DocumentImpl&, Event const&, bool) { return false; }
@@ -44,8 +44,8 @@ bool update_button_group_control(DocumentImpl&, dom::Element*, dom::Element*) { 
 bool find_plx_menu_item_at(DocumentImpl&, int32_t, dom::Element*&, dom::Element*&) { return false; }
 bool press_plx_menu_item(DocumentImpl&, dom::Element*) { return false; }
 bool clear_pressed_plx_menu_item(DocumentImpl& doc) {
-  if (!doc.pressed_menu_item.item) return false;
-  doc.pressed_menu_item = {};
+  if (!doc.controls.pressed_menu_item.item) return false;
+  doc.controls.pressed_menu_item = {};
   return true;
 }
 bool activate_plx_menu_item(DocumentImpl&, dom::Element*, dom::Element*) { return false; }
@@ -70,7 +70,7 @@ bool find_button_control_at(DocumentImpl& doc, int32_t hovered, dom::Element*& e
 bool activate_button_control(DocumentImpl& doc, dom::Element* element) {
   std::string name = widget_name_for_element(element);
   if (name.empty()) return false;
-  doc.activated_widgets.push_back(std::move(name));
+  doc.queues.activated_widgets.push_back(std::move(name));
   return true;
 }
 

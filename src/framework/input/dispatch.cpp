@@ -1,11 +1,11 @@
 // The one door of input events into a document, and the steps its handlers share.
 #include <chrono>
 
-#include "framework/document/blocks.hpp"
-#include "framework/document/hit_test.hpp"
-#include "framework/document/hover.hpp"
-#include "framework/document/rebuild.hpp"
-#include "framework/document/scrollbars.hpp"
+#include "framework/document/model/blocks.hpp"
+#include "framework/document/frame/hit_test.hpp"
+#include "framework/document/input/hover.hpp"
+#include "framework/document/styles/rebuild.hpp"
+#include "framework/document/frame/scrollbars.hpp"
 #include "framework/input/dispatch_steps.hpp"
 
 namespace quorvex {
@@ -13,8 +13,8 @@ namespace quorvex {
 namespace detail {
 
 void ensure_layout(DispatchContext& c) {
-  if (c.doc.content_size.w == 0 && c.doc.viewport_width > 0)
-    c.document.layout(c.doc.viewport_width, c.doc.viewport_height, c.painter);
+  if (c.doc.frame.content_size.w == 0 && c.doc.styles.viewport_width > 0)
+    c.document.layout(c.doc.styles.viewport_width, c.doc.styles.viewport_height, c.painter);
 }
 
 void refresh_chains(DispatchContext& c, bool active) {
@@ -26,11 +26,11 @@ void refresh_chains(DispatchContext& c, bool active) {
 
 void rehit(DispatchContext& c) {
   DocumentImpl& doc = c.doc;
-  dom::Element* const active = element_for_block(doc, doc.active_block);
+  dom::Element* const active = element_for_block(doc, doc.input.active_block);
   recollect_blocks_from_current_dom(doc);
   ensure_layout(c);
-  doc.hovered_block = hit_test_blocks(doc, doc.dispatch.pointer_pos.x, doc.dispatch.pointer_pos.y);
-  doc.active_block = active ? block_index_for_exact_element(doc, active) : -1;
+  doc.input.hovered_block = hit_test_blocks(doc, doc.input.pointer_pos.x, doc.input.pointer_pos.y);
+  doc.input.active_block = active ? block_index_for_exact_element(doc, active) : -1;
   refresh_hover_chain(doc, nullptr);
   refresh_active_chain(doc, nullptr);
   c.result.redraw_requested = true;
@@ -45,7 +45,7 @@ int32_t hover_target_at(DocumentImpl const& doc, Point point) {
 }
 
 int64_t dispatch_now(DocumentImpl const& doc) {
-  if (doc.dispatch.clock) return doc.dispatch.clock();
+  if (doc.input.clock) return doc.input.clock();
   return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
       .count();
 }

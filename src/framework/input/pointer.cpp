@@ -7,13 +7,13 @@
 #include <cstdlib>
 #include <utility>
 
-#include "framework/document/blocks.hpp"
-#include "framework/document/dom_access.hpp"
-#include "framework/document/geometry.hpp"
-#include "framework/document/hit_test.hpp"
-#include "framework/document/live_controls.hpp"
-#include "framework/document/hover.hpp"
-#include "framework/document/scrollbars.hpp"
+#include "framework/document/model/blocks.hpp"
+#include "framework/document/model/dom_access.hpp"
+#include "framework/document/frame/geometry.hpp"
+#include "framework/document/frame/hit_test.hpp"
+#include "framework/document/controls/live_controls.hpp"
+#include "framework/document/input/hover.hpp"
+#include "framework/document/frame/scrollbars.hpp"
 #include "framework/input/control_probes.hpp"
 #include "framework/input/dispatch_steps.hpp"
 #include "framework/input/text_focus.hpp"
@@ -37,7 +37,7 @@ bool move_control_drags(DispatchContext& c, Event const& event) {
   }
   if (tree_press_pending(doc)) {
     c.redraw_if(update_plx_tree_drag(doc, event));
-    if (doc.tree_drag.dragging) return true;
+    if (doc.controls.tree_drag.dragging) return true;
   }
   if (live_control_drag_active(doc)) {
     c.redraw_if(update_active_live_control(doc, event));
@@ -55,10 +55,10 @@ bool press_scrollbar(DispatchContext& c, Event const& event) {
   if (!find_vertical_scrollbar_at(doc, event.pos, block, geometry)) return false;
   bool const on_thumb = inside(geometry.thumb, event.pos);
   int32_t const grab = on_thumb ? event.pos.y - geometry.thumb.y : geometry.thumb.h / 2;
-  doc.dispatch.scrollbar_drag = {block, grab};
+  doc.input.scrollbar_drag = {block, grab};
   if (!on_thumb) c.redraw_if(scrollbar_scroll_from_thumb_y(doc, block, event.pos.y - grab));
-  if (doc.hovered_block >= 0) {
-    doc.hovered_block = -1;
+  if (doc.input.hovered_block >= 0) {
+    doc.input.hovered_block = -1;
     c.redraw_if(refresh_hover_chain(doc, nullptr));
   }
   return true;
@@ -67,14 +67,14 @@ bool press_scrollbar(DispatchContext& c, Event const& event) {
 // Focus, caret and double-click detection of a press that no live field keeps for itself.
 bool press_focus_and_caret(DispatchContext& c, Event const& event, int32_t target) {
   DocumentImpl& doc = c.doc;
-  DispatchState& s = doc.dispatch;
+  InputState& s = doc.input;
   bool changed = set_focus(doc, target);
   changed = set_text_caret_from_point(doc, target, event.pos, false, 0) || changed;
-  if (!valid_block_index(doc.blocks, target) || !doc.blocks[size_t(target)].accepts_text) {
+  if (!valid_block_index(doc.model.blocks, target) || !doc.model.blocks[size_t(target)].accepts_text) {
     s.text_drag_block = -1;
     return changed;
   }
-  Block& block = doc.blocks[size_t(target)];
+  Block& block = doc.model.blocks[size_t(target)];
   int64_t const now = dispatch_now(doc);
   LastClick const& last = s.last_click;
   bool const double_click = last.valid && last.block == target && now - last.time <= kDoubleClickNs &&
@@ -99,7 +99,7 @@ bool press_focus_and_caret(DispatchContext& c, Event const& event, int32_t targe
 // The framework controls a left press asks once focus is placed.
 void press_controls(DispatchContext& c, Event const& event) {
   DocumentImpl& doc = c.doc;
-  int32_t const hovered = doc.hovered_block;
+  int32_t const hovered = doc.input.hovered_block;
   bool toggled = false;
   int32_t index = -1;
   dom::Element* box = nullptr;
@@ -116,7 +116,7 @@ void press_controls(DispatchContext& c, Event const& event) {
     if (find_plx_tree_row_at(doc, hovered, tree, row)) {
       bool const selectable = find_plx_select_row_at(doc, hovered, owner, select_row);
       if (plx_tree_row_draggable(row)) {
-        TreeDrag& drag = doc.tree_drag;
+        TreeDrag& drag = doc.controls.tree_drag;
         drag = {};
         drag.elements[0] = tree;
         drag.elements[1] = row;
@@ -140,11 +140,11 @@ void press_controls(DispatchContext& c, Event const& event) {
       c.redraw_if(press_plx_menu_item(doc, item));
     } else if (find_plx_menu_trigger_at(doc, hovered, trigger, target)) {
       c.redraw_if(toggle_plx_menu(doc, trigger, target));
-      doc.dispatch.menu_toggled_on_press = true;
+      doc.input.menu_toggled_on_press = true;
     }
   }
   dom::Element* button = nullptr;
-  if (find_button_control_at(doc, hovered, button)) doc.dispatch.pressed_button = button;
+  if (find_button_control_at(doc, hovered, button)) doc.input.pressed_button = button;
 }
 
 // The live control a left press found becomes the drag in progress.
@@ -158,15 +158,15 @@ void press_live_control(DispatchContext& c, Event const& event, LiveControlDrag 
       live.deferred_focus = true;
       live.deferred_focus_target = focus_target;
       live.deferred_focus_point = event.pos;
-      doc.live_control_drag = live;
+      doc.controls.live_control_drag = live;
       break;
     case LiveControlKind::Range:
     case LiveControlKind::Slider:
     case LiveControlKind::Fader:
-      doc.live_control_drag = live;
+      doc.controls.live_control_drag = live;
       c.redraw_if(update_active_live_control(doc, event));
       break;
-    default: doc.live_control_drag = live; break;
+    default: doc.controls.live_control_drag = live; break;
   }
 }
 
@@ -174,27 +174,27 @@ void press_live_control(DispatchContext& c, Event const& event, LiveControlDrag 
 
 void pointer_move(DispatchContext& c, Event const& event) {
   DocumentImpl& doc = c.doc;
-  DispatchState& s = doc.dispatch;
+  InputState& s = doc.input;
   s.pointer_pos = event.pos;
   if (s.scrollbar_drag.block >= 0) {
     c.redraw_if(scrollbar_scroll_from_thumb_y(doc, s.scrollbar_drag.block, event.pos.y - s.scrollbar_drag.grab_offset));
     return;
   }
   ensure_layout(c);
-  if (doc.ui_controls_script && move_control_drags(c, event)) return;
+  if (doc.controls.ui_controls_script && move_control_drags(c, event)) return;
   if (s.text_drag_block >= 0) {
     c.redraw_if(set_text_caret_from_point(doc, s.text_drag_block, event.pos, true, s.text_drag_anchor));
     return;
   }
   int32_t const hit = hover_target_at(doc, event.pos);
-  if (doc.hovered_block != hit) {
-    doc.hovered_block = hit;
+  if (doc.input.hovered_block != hit) {
+    doc.input.hovered_block = hit;
     c.result.redraw_requested = true;
   }
   refresh_chains(c, false);
-  if (doc.ui_controls_script && hover_switch_plx_menubar_menu(doc, doc.hovered_block)) {
+  if (doc.controls.ui_controls_script && hover_switch_plx_menubar_menu(doc, doc.input.hovered_block)) {
     ensure_layout(c);
-    doc.hovered_block = hit_test_blocks(doc, event.pos.x, event.pos.y);
+    doc.input.hovered_block = hit_test_blocks(doc, event.pos.x, event.pos.y);
     refresh_chains(c, false);
     c.result.redraw_requested = true;
   }
@@ -202,34 +202,34 @@ void pointer_move(DispatchContext& c, Event const& event) {
 
 void pointer_press(DispatchContext& c, Event const& event) {
   DocumentImpl& doc = c.doc;
-  DispatchState& s = doc.dispatch;
+  InputState& s = doc.input;
   s.pointer_pos = event.pos;
   ensure_layout(c);
-  doc.hovered_block = hit_test_blocks(doc, event.pos.x, event.pos.y);
+  doc.input.hovered_block = hit_test_blocks(doc, event.pos.x, event.pos.y);
 
   s.scrollbar_drag = {};
   s.menu_toggled_on_press = false;
   s.text_drag_block = -1;
   s.pressed_button = nullptr;
-  doc.splitter_drag = {};
-  doc.float_resize = {};
+  doc.dock.splitter_drag = {};
+  doc.dock.float_resize = {};
 
   bool const left = event.button == MouseButton::Left;
-  bool const controls = doc.ui_controls_script && left;
+  bool const controls = doc.controls.ui_controls_script && left;
   if (left && press_scrollbar(c, event)) return;
-  if (controls && begin_plx_colorfield_drag(doc, doc.hovered_block, event)) {
+  if (controls && begin_plx_colorfield_drag(doc, doc.input.hovered_block, event)) {
     c.result.color_drag = true;
-    int32_t const part = doc.colorfield_drag.dragged_part;
+    int32_t const part = doc.controls.colorfield_drag.dragged_part;
     if (part == 2 || part == 3) update_plx_colorfield_drag(doc, event, false);
     c.result.redraw_requested = true;
     return;
   }
 
-  doc.active_block = doc.hovered_block;
+  doc.input.active_block = doc.input.hovered_block;
   refresh_chains(c, true);
   LiveControlDrag live;
-  bool const live_found = controls && find_live_control_at(doc, doc.hovered_block, event.pos, live);
-  int32_t const target = focusable_ancestor(doc, doc.hovered_block);
+  bool const live_found = controls && find_live_control_at(doc, doc.input.hovered_block, event.pos, live);
+  int32_t const target = focusable_ancestor(doc, doc.input.hovered_block);
   auto const kind = LiveControlKind(live.kind);
   if (live_found && (kind == LiveControlKind::Number || kind == LiveControlKind::TextAreaResize))
     s.text_drag_block = -1;  // the field takes focus on release, the grip never

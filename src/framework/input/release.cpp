@@ -6,12 +6,12 @@
 // workspace's drags are not built yet and take no part.
 #include <utility>
 
-#include "framework/document/control_values.hpp"
-#include "framework/document/dom_access.hpp"
-#include "framework/document/hit_test.hpp"
-#include "framework/document/hover.hpp"
-#include "framework/document/live_controls.hpp"
-#include "framework/document/scrollbars.hpp"
+#include "framework/document/controls/control_values.hpp"
+#include "framework/document/model/dom_access.hpp"
+#include "framework/document/frame/hit_test.hpp"
+#include "framework/document/input/hover.hpp"
+#include "framework/document/controls/live_controls.hpp"
+#include "framework/document/frame/scrollbars.hpp"
 #include "framework/input/control_probes.hpp"
 #include "framework/input/dispatch_steps.hpp"
 
@@ -34,21 +34,21 @@ ControlRelease release_control_drags(DispatchContext& c, Event const& event) {
   DocumentImpl& doc = c.doc;
   if (colorfield_drag_active(doc)) {
     finish_plx_colorfield_drag(doc, event);
-    doc.colorfield_drag = {};
+    doc.controls.colorfield_drag = {};
     c.result.redraw_requested = true;
     return ControlRelease::Done;
   }
   if (tree_press_pending(doc)) {
-    if (doc.tree_drag.dragging) {
+    if (doc.controls.tree_drag.dragging) {
       if (finish_plx_tree_drag(doc, event)) {
-        doc.tree_drag = {};
+        doc.controls.tree_drag = {};
         c.result.redraw_requested = true;
       } else {
         c.redraw_if(cancel_plx_tree_drag(doc));
       }
       return ControlRelease::Done;
     }
-    TreeDrag const press = std::exchange(doc.tree_drag, {});
+    TreeDrag const press = std::exchange(doc.controls.tree_drag, {});
     if (press.elements[2] && press.elements[3]) {
       Event modified = event;
       modified.shift = press.shift;
@@ -59,7 +59,7 @@ ControlRelease release_control_drags(DispatchContext& c, Event const& event) {
     return ControlRelease::Done;
   }
   if (live_control_drag_active(doc)) {
-    LiveControlDrag const drag = doc.live_control_drag;
+    LiveControlDrag const drag = doc.controls.live_control_drag;
     c.redraw_if(update_active_live_control(doc, event));
     if (LiveControlKind(drag.kind) == LiveControlKind::Number) {
       if (drag.moved)
@@ -69,7 +69,7 @@ ControlRelease release_control_drags(DispatchContext& c, Event const& event) {
     } else if (drag.moved && LiveControlKind(drag.kind) != LiveControlKind::TextAreaResize) {
       commit_live_value(doc, drag.control);
     }
-    doc.live_control_drag = {};
+    doc.controls.live_control_drag = {};
     return ControlRelease::LiveReleased;
   }
   return ControlRelease::None;
@@ -78,13 +78,13 @@ ControlRelease release_control_drags(DispatchContext& c, Event const& event) {
 // The click a left release completes under the gate.
 void release_click(DispatchContext& c, Event const& event, dom::Element* pressed_item, dom::Element* pressed_button) {
   DocumentImpl& doc = c.doc;
-  if (!click_preserves_transient_layers(doc, doc.hovered_block, event.pos) && close_transient_layers(doc, nullptr)) {
+  if (!click_preserves_transient_layers(doc, doc.input.hovered_block, event.pos) && close_transient_layers(doc, nullptr)) {
     c.result.redraw_requested = true;
     ensure_layout(c);
-    doc.hovered_block = hit_test_blocks(doc, event.pos.x, event.pos.y);
+    doc.input.hovered_block = hit_test_blocks(doc, event.pos.x, event.pos.y);
     c.redraw_if(refresh_hover_chain(doc, nullptr));
   }
-  int32_t const hovered = doc.hovered_block;
+  int32_t const hovered = doc.input.hovered_block;
   int32_t index = -1;
   dom::Element* box = nullptr;
   if (find_checkbox_control_at(doc, hovered, index, box)) return;
@@ -128,7 +128,7 @@ void release_click(DispatchContext& c, Event const& event, dom::Element* pressed
 
 void pointer_release(DispatchContext& c, Event const& event) {
   DocumentImpl& doc = c.doc;
-  DispatchState& s = doc.dispatch;
+  InputState& s = doc.input;
   s.pointer_pos = event.pos;
   ensure_layout(c);
   if (s.scrollbar_drag.block >= 0) {
@@ -136,17 +136,17 @@ void pointer_release(DispatchContext& c, Event const& event) {
     s.scrollbar_drag = {};
     return;
   }
-  ControlRelease const control = doc.ui_controls_script ? release_control_drags(c, event) : ControlRelease::None;
+  ControlRelease const control = doc.controls.ui_controls_script ? release_control_drags(c, event) : ControlRelease::None;
   if (control == ControlRelease::Done) return;
 
-  doc.hovered_block = hit_test_blocks(doc, event.pos.x, event.pos.y);
+  doc.input.hovered_block = hit_test_blocks(doc, event.pos.x, event.pos.y);
   s.text_drag_block = -1;
-  doc.active_block = -1;
+  doc.input.active_block = -1;
   refresh_chains(c, true);
 
   // The pressed menu item: a release inside it activates it; anywhere else it only unpresses.
-  dom::Element* const pressed_item = doc.pressed_menu_item.item;
-  bool const in_item = pressed_item && inside(doc.pressed_menu_item.rect, event.pos);
+  dom::Element* const pressed_item = doc.controls.pressed_menu_item.item;
+  bool const in_item = pressed_item && inside(doc.controls.pressed_menu_item.rect, event.pos);
   c.redraw_if(clear_pressed_plx_menu_item(doc));
   dom::Element* const pressed_button = std::exchange(s.pressed_button, nullptr);
   if (in_item) {
@@ -157,7 +157,7 @@ void pointer_release(DispatchContext& c, Event const& event) {
     }
   }
   if (std::exchange(s.menu_toggled_on_press, false)) return;
-  if (!doc.ui_controls_script || event.button != MouseButton::Left || control == ControlRelease::LiveReleased) return;
+  if (!doc.controls.ui_controls_script || event.button != MouseButton::Left || control == ControlRelease::LiveReleased) return;
   release_click(c, event, pressed_item, pressed_button);
 }
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <chrono>
 
-#include "framework/document/blocks.hpp"
-#include "framework/document/geometry.hpp"
-#include "framework/document/restyle.hpp"
+#include "framework/document/model/blocks.hpp"
+#include "framework/document/frame/geometry.hpp"
+#include "framework/document/styles/restyle.hpp"
 
 namespace quorvex::detail {
 
@@ -32,9 +32,9 @@ size_t previous_boundary(std::string_view text, size_t pos) {
 }
 
 void set_focus_bit(DocumentImpl& doc, int32_t block, bool on) {
-  if (!valid_block_index(doc.blocks, block)) return;
+  if (!valid_block_index(doc.model.blocks, block)) return;
   Rect const before = subtree_visual_rect(doc, block);
-  uint8_t& bits = doc.style_store.state_bits(doc.blocks[size_t(block)].element);
+  uint8_t& bits = doc.styles.style_store.state_bits(doc.model.blocks[size_t(block)].element);
   bits = on ? uint8_t(bits | kStateFocus) : uint8_t(bits & ~kStateFocus);
   bool const layout = restyle_subtree(doc, block);
   mark_live_mutation_dirty(doc, block, before, layout);
@@ -43,14 +43,14 @@ void set_focus_bit(DocumentImpl& doc, int32_t block, bool on) {
 }  // namespace
 
 bool set_focus(DocumentImpl& doc, int32_t block) {
-  if (!valid_block_index(doc.blocks, block)) block = -1;
-  if (block == doc.focused_block) return false;
-  doc.composition = {};
-  doc.text_history = {};
-  int32_t const old = doc.focused_block;
-  doc.focused_block = block;
-  doc.caret_blink_epoch = std::chrono::steady_clock::now();
-  doc.caret_visible = true;
+  if (!valid_block_index(doc.model.blocks, block)) block = -1;
+  if (block == doc.input.focused_block) return false;
+  doc.text.composition = {};
+  doc.text.text_history = {};
+  int32_t const old = doc.input.focused_block;
+  doc.input.focused_block = block;
+  doc.text.caret_blink_epoch = std::chrono::steady_clock::now();
+  doc.text.caret_visible = true;
   set_focus_bit(doc, old, false);
   set_focus_bit(doc, block, true);
   return true;
@@ -83,12 +83,12 @@ void set_text_selection(DocumentImpl& doc, int32_t index, Block& block, size_t a
   block.selection_start = anchor;
   block.selection_end = focus;
   block.caret = focus;
-  doc.text_history.coalescing = false;
-  doc.caret_blink_epoch = std::chrono::steady_clock::now();
-  doc.caret_visible = true;
+  doc.text.text_history.coalescing = false;
+  doc.text.caret_blink_epoch = std::chrono::steady_clock::now();
+  doc.text.caret_visible = true;
   if (dom::Element* element = element_for_block(doc, index)) {
-    doc.text_carets[element] = focus;
-    doc.text_selections[element] = {anchor, focus};
+    doc.text.text_carets[element] = focus;
+    doc.text.text_selections[element] = {anchor, focus};
   }
 }
 

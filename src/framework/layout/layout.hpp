@@ -9,7 +9,7 @@
 //   float_placement.hpp  floats beside the flow
 //   layout_dump.hpp      the QUORVEX_LAYOUT_DUMP lines
 // Framework vector fields, which restack by their laid-out width and ask for another pass, are
-// the controls' (framework/document/vector_fields.hpp).
+// the controls' (framework/document/controls/vector_fields.hpp).
 //
 // The pass (Document::layout, layout_document) is a pipeline over the pre-order block list:
 // react to a viewport change (media blocks and the resolver; the document is re-resolved in
