@@ -357,24 +357,23 @@ TEST(AppInput, ClipboardHooksRoundTrip) {
 
 TEST(AppInput, TheInputMethodFollowsTheFocusedTextControl) {
   App app = hidden_app();
-  app.load_html("<input id=name><p id=p>x</p>");
+  app.load_html("<style>body{margin:0} input,p{display:block;height:30px;margin:0}</style><input id=name><p id=p>x</p>");
   bool after_focus = false, after_blur = true;
-  auto focus = [&](char const* id) {
+  // A press inside the element's laid-out box, in window pixels (the hidden window's scale is 1).
+  auto press = [&](char const* id) {
     auto& d = app.document().impl();
-    d.input.focused_block = block_index_for_exact_element(d, find_dom_element_by_id(d, id));
+    Rect const r = d.model.blocks[size_t(block_index_for_exact_element(d, find_dom_element_by_id(d, id)))].rect;
+    push_button(true, SDL_BUTTON_LEFT, r.x + 5, r.y + 5);
+    push_button(false, SDL_BUTTON_LEFT, r.x + 5, r.y + 5);
   };
-  AppRun run = run_app_script(app, {{[&](App&) {
-                                       focus("name");
-                                       push_button(true, SDL_BUTTON_LEFT, 10, 10);
-                                     },
+  AppRun run = run_app_script(app, {{[&](App&) { press("name"); },
                                      [&](App&) {
                                        after_focus = window::ime_enabled();
-                                       focus("p");
-                                       push_button(false, SDL_BUTTON_LEFT, 10, 10);
+                                       press("p");
                                      },
                                      [&](App&) { after_blur = window::ime_enabled(); }},
                                     3,
-                                    3});  // after the first layout, which rebuilds the blocks
+                                    3});  // after the first layout
   ASSERT_EQ(run.exit_code, 0);
   EXPECT_TRUE(after_focus);
   EXPECT_FALSE(after_blur);
