@@ -10,6 +10,7 @@
 #include "dom/dom.hpp"
 #include "framework/document/document_impl.hpp"
 #include "framework/document/model/blocks.hpp"
+#include "framework/layout/pass_caches.hpp"
 #include "quorvex/document.hpp"
 #include "recording_painter.hpp"
 
@@ -212,22 +213,22 @@ TEST(DocumentDraw, TheSvgPathCacheStaysWarmAcrossFramesAndFollowsChanges) {
   Page page(
       R"~(<div style="width:40px;height:40px"><svg viewBox="0 0 4 4"><rect id=r width="2" height="2"/></svg></div>)~");
   page.draw();
-  ASSERT_EQ(page.impl().passes.svg_path_cache.size(), 1u);
+  ASSERT_EQ(detail::layout_caches(page.impl()).svg_path_cache.size(), 1u);
   dom::Element* rect = detail::find_dom_element_by_id(page.impl(), "r");
   ASSERT_NE(rect, nullptr);
-  detail::SvgPathCacheEntry const* entry = page.impl().passes.svg_path_cache.find(rect);
+  detail::SvgPathCacheEntry const* entry = detail::layout_caches(page.impl()).svg_path_cache.find(rect);
   ASSERT_NE(entry, nullptr);
   std::vector<float> const first = entry->path;
   uint64_t const hash = entry->key_hash;
   page.draw();
-  EXPECT_EQ(page.impl().passes.svg_path_cache.find(rect)->key_hash, hash);
+  EXPECT_EQ(detail::layout_caches(page.impl()).svg_path_cache.find(rect)->key_hash, hash);
   rect->set_attribute("width", "4");
   page.draw();
-  entry = page.impl().passes.svg_path_cache.find(rect);
+  entry = detail::layout_caches(page.impl()).svg_path_cache.find(rect);
   EXPECT_NE(entry->key_hash, hash);
   EXPECT_NE(entry->path, first);
   page.doc.set_html("<p>other</p>");
-  EXPECT_EQ(page.impl().passes.svg_path_cache.size(), 0u);
+  EXPECT_EQ(detail::layout_caches(page.impl()).svg_path_cache.size(), 0u);
 }
 
 // ---- custom paint ----

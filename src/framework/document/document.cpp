@@ -10,12 +10,6 @@ namespace quorvex {
 
 namespace detail {
 
-void PassCaches::reset_for_load() { svg_path_cache.clear(); }
-
-void PassCaches::forget_destroyed(dom::Node* node) {
-  if (dom::Element const* element = node->as_element()) svg_path_cache.erase(element);
-}
-
 DocumentImpl::~DocumentImpl() {
   // The DOM goes while every member is intact, so its destroy hooks can still reach them; the
   // blocks and the store go first, so the hooks have no slots to release one by one.

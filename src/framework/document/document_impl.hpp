@@ -13,7 +13,7 @@
 //   text       text_edit/text_edit_state.hpp text-control values, carets, history, composition
 //   controls   controls/control_state.hpp    the framework controls' drags and links
 //   dock       docking/dock_state.hpp        the docking workspace's flags and drags
-//   passes     (below)                       what layout and painting keep between runs
+//   passes     (below; the layout area's)    what layout and painting keep between runs
 // A part is reached by its member: `doc.input.hovered_block`, `doc.styles.resolver`. Each part
 // resets itself on a load (`reset_for_load`) and drops what refers to a removed or destroyed node
 // (`forget_node`, `forget_destroyed`); the load and the DOM's hooks ask every part.
@@ -75,36 +75,20 @@
 #include "framework/document/mutations/mutation_state.hpp"
 #include "framework/document/styles/style_state.hpp"
 #include "framework/document/text_edit/text_edit_state.hpp"
-#include "framework/layout/paint/paint_driver.hpp"
-#include "framework/layout/svg/svg_render.hpp"
 #include "quorvex/document.hpp"
 #include "quorvex/painter.hpp"
 #include "quorvex/view_sink.hpp"
 
 namespace quorvex::detail {
 
-// Document painting's placement of one block, rewritten by every paint.
-struct PaintPlacement {
-  int32_t scroll_y = 0;     // the scroll of its scrolling ancestors
-  Mat2x3 transform;         // on screen
-  bool clipped = false;     // a clipping ancestor applies
-  Rect clip;                // the intersection of their clip boxes, scrolled
-  int32_t clip_owner = -1;  // the nearest of them
-};
-
-// What the passes above the model keep between runs: the layout pass's flex tree (its type
-// belongs to the layout area; null before the first layout), the inline-SVG outlines, warm
-// across paints, and document painting's per-paint arrays, kept so that their storage is reused
-// every frame.
-struct PassCaches {
-  SvgPathCache svg_path_cache;
-  std::shared_ptr<void> layout_tree;
-  PaintState paint_state;
-  std::vector<uint8_t> paint_inline_runs;
-  std::vector<PaintPlacement> paint_placements;
-
-  void reset_for_load();
-  void forget_destroyed(dom::Node* node);
+// What the passes above the model (layout and document painting) keep between runs. Their area
+// defines the set (framework/layout/pass_caches.hpp); the record owns it, null until the first
+// pass, so that a load and a destroyed node reach it like every other part.
+class PassCaches {
+ public:
+  virtual ~PassCaches() = default;
+  virtual void reset_for_load() = 0;
+  virtual void forget_destroyed(dom::Node* node) = 0;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -125,7 +109,7 @@ struct DocumentImpl {
   TextEditState text;
   ControlState controls;
   DockState dock;
-  PassCaches passes;
+  std::unique_ptr<PassCaches> passes;
 };
 
 // Hands an HTML element's "style" attribute (when it has a value) to the cascade's inline-style

@@ -19,8 +19,9 @@
 #include "framework/layout/grid_columns.hpp"
 #include "framework/layout/layout.hpp"
 #include "framework/layout/layout_dump.hpp"
-#include "framework/layout/layout_services.hpp"
+#include "framework/style/box_rules.hpp"
 #include "framework/layout/margin_collapse.hpp"
+#include "framework/layout/pass_caches.hpp"
 #include "framework/layout/table_columns.hpp"
 #include "framework/style/font_faces.hpp"
 #include "quorvex/document.hpp"
@@ -32,28 +33,12 @@ namespace {
 using CS = ComputedStyle;
 
 // ---------------------------------------------------------------------------------------------
-// 1. Per-pass data, freed at the end of the pass.
+// 1. Per-pass data: the working arrays kept in the document's pass caches (pass_caches.hpp).
 
-struct BlockPass {
-  BlockChildren children;
-  std::vector<float> baselines;
-  std::vector<CS> styles;
-  std::vector<BlockLayoutInput> inputs;
-  std::vector<Rect> rects;
-  std::vector<RectF> rectfs;
-};
-
-// What a document keeps between passes: the flex tree, and the working arrays of the last pass,
-// whose contents every pass rewrites but whose memory it reuses (large arrays would otherwise
-// come back from the system page by page on every pass).
-struct KeptLayout {
-  FlexLayoutTree tree;
-  BlockPass pass;
-};
-
-KeptLayout& kept(DocumentImpl& doc) {
-  if (!doc.passes.layout_tree) doc.passes.layout_tree = std::make_shared<KeptLayout>();
-  return *static_cast<KeptLayout*>(doc.passes.layout_tree.get());
+FlexLayoutTree& kept_tree(DocumentImpl& doc) {
+  LayoutCaches& caches = layout_caches(doc);
+  if (!caches.flex_tree) caches.flex_tree = std::make_unique<FlexLayoutTree>();
+  return *caches.flex_tree;
 }
 
 void fill_child_lists(BlockList const& blocks, BlockChildren& children) {
@@ -91,7 +76,7 @@ void register_font_faces(DocumentImpl& doc, Painter& painter) {
   };
   size_t const before = registered();
   ensure_font_faces_registered(doc.styles.rules.font_face_rules, doc.model.resource_loader, painter);
-  if (registered() != before) doc.passes.layout_tree.reset();
+  if (registered() != before) layout_caches(doc).flex_tree.reset();
 }
 
 // Percentage margins and paddings are resolved against the width of the containing block's
@@ -176,7 +161,7 @@ BodyPadding body_padding(DocumentImpl& doc) {
 
 void run_flex(DocumentImpl& doc, BlockPass& p, int width, int height, BodyPadding const& pad, Painter* painter,
               CS const* root) {
-  kept(doc).tree.layout(width - pad.left - pad.right, height, p.inputs, p.rects, painter, p.rectfs, root);
+  kept_tree(doc).layout(width - pad.left - pad.right, height, p.inputs, p.rects, painter, p.rectfs, root);
 }
 
 void write_back(BlockList& blocks, BlockPass const& p, BodyPadding const& pad) {
@@ -194,7 +179,7 @@ void write_back(BlockList& blocks, BlockPass const& p, BodyPadding const& pad) {
 
 BlockPass const& lay_out_blocks(DocumentImpl& doc, int width, int height, Painter* painter, BodyPadding const& pad) {
   BlockList& blocks = doc.model.blocks;
-  BlockPass& p = kept(doc).pass;
+  BlockPass& p = layout_caches(doc).pass;
   fill_child_lists(blocks, p.children);
   PassMeasurer measurer(painter, doc.styles.style_store);
   p.baselines.clear();
@@ -337,7 +322,7 @@ void layout_document(DocumentImpl& doc, int width, int height, Painter* painter)
     if (pass == kMaxLayoutPasses || !update_plx_vec_compression(doc, p.children, p.styles)) break;
     recollect_blocks_from_current_dom(doc);
   }
-  BlockPass const& p = kept(doc).pass;
+  BlockPass const& p = layout_caches(doc).pass;
   if (layout_dump_enabled()) write_layout_dump(stderr, doc.model.blocks, p.styles);
   std::vector<uint8_t> const fixed = fixed_subtrees(doc.model.blocks, p.styles);
   update_content_size(doc, fixed, width, height, pad);

@@ -13,7 +13,7 @@
 #include "framework/document/model/blocks.hpp"
 #include "framework/document/model/dom_access.hpp"
 #include "framework/document/styles/style_rules.hpp"
-#include "framework/layout/layout_services.hpp"
+#include "framework/style/box_rules.hpp"
 #include "framework/style/style_resolver.hpp"
 
 namespace quorvex::detail {

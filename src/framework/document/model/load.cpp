@@ -47,7 +47,7 @@ void reset_parts_for_load(DocumentImpl& doc) {
   doc.text.reset_for_load();
   doc.controls.reset_for_load();
   doc.dock.reset_for_load();
-  doc.passes.reset_for_load();
+  if (doc.passes) doc.passes->reset_for_load();
 }
 
 }  // namespace

@@ -4,8 +4,8 @@
 // blocks and the style store; the box pass paints backgrounds, inline SVG, custom paint, borders
 // and the box-pass controls, the content pass the grip texture, the text and the control glyphs.
 //
-// The per-paint arrays and the inline-SVG path cache live in the document, so a frame reuses
-// their storage and a static drawing is parsed once. Painting writes each painted block's
+// The per-paint arrays and the inline-SVG path cache live in the document's pass caches
+// (pass_caches.hpp), so a frame reuses their storage and a static drawing is parsed once. Painting writes each painted block's
 // animated style (keyframe sampling) and registers @font-face faces once; it changes no layout.
 //
 // Placement (scroll offsets, transforms, clips, scrollbars) follows the block geometry's rules
@@ -23,6 +23,7 @@
 #include "framework/document/frame/scrollbars.hpp"
 #include "framework/document/model/blocks.hpp"
 #include "framework/layout/paint/paint.hpp"
+#include "framework/layout/pass_caches.hpp"
 #include "framework/layout/svg/svg.hpp"
 #include "framework/style/font_faces.hpp"
 #include "framework/style/keyframes.hpp"
@@ -45,12 +46,12 @@ bool valid_parent(BlockList const& blocks, int32_t block) {
 // Scroll offsets, transforms and clips of every block by the block geometry's rules: the walk in
 // list order places each block from its parent in one step. Taken once per paint, after the
 // animations were sampled (transforms animate).
-void place_blocks(DocumentImpl& doc) {
-  doc.passes.paint_placements.resize(doc.model.blocks.size());
+void place_blocks(DocumentImpl& doc, LayoutCaches& caches) {
+  caches.paint_placements.resize(doc.model.blocks.size());
   PlacementWalk walk(doc);
   for (int32_t b = 0; b < int32_t(doc.model.blocks.size()); ++b) {
     BlockPlacement const& placed = walk.place(b);
-    PaintPlacement& own = doc.passes.paint_placements[size_t(b)];
+    PaintPlacement& own = caches.paint_placements[size_t(b)];
     own.scroll_y = placed.scroll_y;
     own.transform = placed.transform;
     own.clipped = clip_rect_for_block(doc, b, own.clip);
@@ -59,9 +60,9 @@ void place_blocks(DocumentImpl& doc) {
 }
 
 // The block's box as painted: moved up by its ancestors' scroll.
-Rect scrolled_rect(DocumentImpl const& doc, int32_t block) {
+Rect scrolled_rect(DocumentImpl const& doc, LayoutCaches const& caches, int32_t block) {
   Rect r = doc.model.blocks[size_t(block)].rect;
-  r.y -= doc.passes.paint_placements[size_t(block)].scroll_y;
+  r.y -= caches.paint_placements[size_t(block)].scroll_y;
   return r;
 }
 
@@ -76,7 +77,8 @@ bool scrollbar_thumb_of(DocumentImpl const& doc, int32_t block, Rect& thumb) {
 
 class DocumentPaintTree final : public PaintTree {
  public:
-  explicit DocumentPaintTree(DocumentImpl& doc) : doc_(doc), now_(std::chrono::steady_clock::now()) {}
+  DocumentPaintTree(DocumentImpl& doc, LayoutCaches& caches)
+      : doc_(doc), caches_(caches), now_(std::chrono::steady_clock::now()) {}
 
   int32_t size() const override { return int32_t(doc_.model.blocks.size()); }
 
@@ -137,14 +139,15 @@ class DocumentPaintTree final : public PaintTree {
   std::string_view family(int32_t b) const { return doc_.styles.style_store.font_family_of(computed(b).font_family); }
   // Asked for only while items are painted, after every painted block's animation was sampled.
   PaintPlacement const& placement(int32_t b) const {
-    if (!placed_) place_blocks(doc_);
+    if (!placed_) place_blocks(doc_, caches_);
     placed_ = true;
-    return doc_.passes.paint_placements[size_t(b)];
+    return caches_.paint_placements[size_t(b)];
   }
   ControlBlock control_block(int32_t b, Rect const& rect) const;
   TextPaint text_paint(int32_t b, PaintContext const& item, Rect& lone_label_box) const;
 
   DocumentImpl& doc_;
+  LayoutCaches& caches_;
   std::chrono::steady_clock::time_point now_;
   mutable bool placed_ = false;
 };
@@ -165,7 +168,7 @@ ControlBlock DocumentPaintTree::control_block(int32_t b, Rect const& rect) const
   c.animated = &animated(b);
   c.custom_properties = blk.custom_properties;
   c.font_family = family(b);
-  std::vector<int32_t> const& ordinals = doc_.passes.paint_state.scratch.list_ordinal;
+  std::vector<int32_t> const& ordinals = caches_.paint_state.scratch.list_ordinal;
   c.list_ordinal = size_t(b) < ordinals.size() ? ordinals[size_t(b)] : 0;
   if (valid_parent(doc_.model.blocks, b)) {
     int32_t const p = blk.parent;
@@ -190,14 +193,14 @@ void DocumentPaintTree::paint_box(Painter& painter, PaintContext const& item) {
   box.background_layers = blk.background_layers.get();
   ClipContainer container;
   if (int32_t const owner = placement(b).clip_owner; item.clipped && owner >= 0) {
-    container = {item.clip, scrolled_rect(doc_, owner), &computed(owner)};
+    container = {item.clip, scrolled_rect(doc_, caches_, owner), &computed(owner)};
     box.clip_container = &container;
   }
   if (blk.tag == "img") box.image_source = blk.src;
   paint_box_background(painter, box);
   if (dom::Element const* element = doc_.styles.style_store.element_of(blk.element)) {
     SvgBlock const svg{element, item.rect, box.computed, box.animated, blk.custom_properties};
-    paint_direct_child_svgs(svg, doc_.passes.svg_path_cache, painter);
+    paint_direct_child_svgs(svg, caches_.svg_path_cache, painter);
     if (!doc_.model.custom_paints.empty())
       if (std::string const* name = block_attr_value(blk, "data-qvx-paint"); name && !name->empty())
         if (auto it = doc_.model.custom_paints.find(*name); it != doc_.model.custom_paints.end() && it->second) {
@@ -225,13 +228,13 @@ TextPaint DocumentPaintTree::text_paint(int32_t b, PaintContext const& item, Rec
   t.animated = &animated(b);
   t.in_textarea = nearest_block_with_tag(doc_.model.blocks, b, "textarea") >= 0;
   t.form_select = block_has_class(blk, "form-select");
-  PaintState const& st = doc_.passes.paint_state;
-  TextRunPlace const place = text_run_place(st.inputs, doc_.passes.paint_inline_runs, st.scratch, b);
+  PaintState const& st = caches_.paint_state;
+  TextRunPlace const place = text_run_place(st.inputs, caches_.paint_inline_runs, st.scratch, b);
   t.indent = place.indent;
   t.several_in_run = place.several_in_run;
   if (place.lone_label_container >= 0) {
     int32_t const c = place.lone_label_container;
-    lone_label_box = inset_rect(scrolled_rect(doc_, c), add(border_insets(computed(c)), padding_insets(computed(c))));
+    lone_label_box = inset_rect(scrolled_rect(doc_, caches_, c), add(border_insets(computed(c)), padding_insets(computed(c))));
     t.lone_label_box = &lone_label_box;
   }
   if (item.clipped) t.clip = &item.clip;
@@ -257,11 +260,12 @@ uint32_t canvas_background(DocumentImpl& doc) {
 void draw_document(DocumentImpl& doc, Painter& painter) {
   ensure_font_faces_registered(doc.styles.rules.font_face_rules, doc.model.resource_loader, painter);
   paint_canvas(painter, doc.frame.content_size, canvas_background(doc));
-  doc.passes.paint_inline_runs.resize(doc.model.blocks.size());
+  LayoutCaches& caches = layout_caches(doc);
+  caches.paint_inline_runs.resize(doc.model.blocks.size());
   for (size_t i = 0; i < doc.model.blocks.size(); ++i)
-    doc.passes.paint_inline_runs[i] = doc.model.blocks[i].inline_run ? 1 : 0;
-  DocumentPaintTree tree(doc);
-  paint_tree(tree, painter, doc.passes.paint_state);
+    caches.paint_inline_runs[i] = doc.model.blocks[i].inline_run ? 1 : 0;
+  DocumentPaintTree tree(doc, caches);
+  paint_tree(tree, painter, caches.paint_state);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// The small layout rules the document model shares with layout: pixel clamping of generated
-// paddings and the test for a flex container. Header-only until the layout pass moves in here.
+// Small box rules the document model and the passes above it share: pixel clamping of generated
+// paddings and lengths, and the test for a flex container.
 #pragma once
 
 #include <cstdint>
