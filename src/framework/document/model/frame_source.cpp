@@ -1,5 +1,5 @@
-// What the renderer draws each frame, besides the layout pass (src/framework/layout), painting
-// (draw.cpp) and the animation query (queries.cpp).
+// What the renderer draws each frame, besides the layout pass and document painting (both in
+// src/framework/layout) and the animation query (queries.cpp).
 #include "framework/document/document_impl.hpp"
 
 namespace quorvex {
