@@ -133,15 +133,20 @@ class Document {
   Size content_size() const;
 
   // ---- input ----
-  // Runs the document's handling of one event (the painter, when given, measures text).
-  // Input dispatch is not built yet: every event is answered with a result of all false.
+  // Runs the document's handling of one event: hover, press and release, scrollbars, focus and
+  // the framework controls (these only with the UiControls script attached). The painter, when
+  // given, measures text should the document have to be laid out first. Never throws.
   DispatchResult dispatch(Event const& event);
   DispatchResult dispatch(Event const& event, Painter& painter);
   // The cursor kind of the hovered element: 0 default, 1 pointer, 2 text, 3 crosshair, 4 move,
   // 5 not-allowed, 6 ew-resize, 7 ns-resize, 8 nwse-resize, 9 nesw-resize.
   int32_t hovered_cursor() const;
-  // Refills `chain` with the hovered element and its ancestors, innermost first.
+  // Snapshots of the hovered block (not valid when nothing is hovered) and of it and every
+  // ancestor block, innermost first (empty when nothing is hovered). A password input's value
+  // is never handed out.
+  HoverInfo hovered_info() const;
   void hovered_info_chain(std::vector<HoverInfo>& chain) const;
+  std::vector<HoverInfo> hovered_info_chain() const;
   // A text control that is not disabled has the focus.
   bool text_input_active() const;
   // Advances the caret blink; true when the caret must be repainted.
@@ -239,6 +244,8 @@ class Document {
   detail::DocumentImpl const& impl() const { return *impl_; }
 
  private:
+  DispatchResult dispatch_impl(Event const& event, Painter* painter);
+
   std::unique_ptr<detail::DocumentImpl> impl_;
 };
 

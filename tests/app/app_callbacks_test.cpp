@@ -25,6 +25,8 @@ App button_app() {
       "<style>body{margin:0} button{display:block;width:100px;height:40px;margin:0 0 10px;padding:0;border:0}"
       "</style><button data-qvx-name=ok>OK</button><div id=cancel><button>Cancel</button></div>");
   app.document().layout(320, 240);
+  // Clicks belong to the framework controls, as for a loaded View.
+  app.document().attach_script(DocumentScript::UiControls);
   return app;
 }
 
@@ -115,8 +117,8 @@ TEST(Clicks, OnlyAReleaseOverThePressedWidgetWithTheLeftButtonClicks) {
   App app = button_app();
   int clicks = 0;
   bind_click(app, "ok", [&] { ++clicks; });
-  EXPECT_FALSE(click(app, 10, 10, MouseButton::Right));
-  EXPECT_TRUE(app.document().impl().queues.activated_widgets.empty());  // the activation is discarded
+  click(app, 10, 10, MouseButton::Right);  // presses and focuses, but activates nothing
+  EXPECT_TRUE(app.document().impl().queues.activated_widgets.empty());
   app.dispatch(mouse(EventType::MouseDown, 10, 10));
   app.dispatch(mouse(EventType::MouseUp, 10, 60));  // released over another button
   click(app, 200, 200);                             // nothing there

@@ -268,6 +268,32 @@ TEST(AppInput, InjectedWindowEventsBecomeEvents) {
   EXPECT_TRUE(events_of(run.events, {EventType::FocusLost, EventType::FocusGained}).empty());
 }
 
+// Window focus changes reach the document; losing focus first releases the buttons the document
+// saw pressed, at the last pointer position, so that no drag stays armed.
+TEST(AppInput, LosingTheWindowFocusReleasesHeldButtonsFirst) {
+  App app = hidden_app();
+  AppRun run = run_app_script(app, {{[](App&) {
+                                       push_motion(40, 30);
+                                       push_button(true, SDL_BUTTON_LEFT, 41, 31);
+                                       push_window_event(SDL_WINDOWEVENT_FOCUS_LOST);
+                                       push_window_event(SDL_WINDOWEVENT_FOCUS_GAINED);
+                                       push_window_event(SDL_WINDOWEVENT_FOCUS_LOST);  // nothing held now
+                                     }},
+                                    3,
+                                    3});
+  ASSERT_EQ(run.exit_code, 0);
+  auto const events = events_of(run.events, {EventType::MouseDown, EventType::MouseUp, EventType::FocusLost,
+                                             EventType::FocusGained});
+  ASSERT_EQ(events.size(), 5u);
+  EXPECT_EQ(events[0].type, EventType::MouseDown);
+  EXPECT_EQ(events[1].type, EventType::MouseUp);
+  EXPECT_EQ(events[1].button, MouseButton::Left);
+  EXPECT_EQ(events[1].pos, (Point{41, 31}));
+  EXPECT_EQ(events[2].type, EventType::FocusLost);
+  EXPECT_EQ(events[3].type, EventType::FocusGained);
+  EXPECT_EQ(events[4].type, EventType::FocusLost);
+}
+
 TEST(AppInput, HotkeysOpenTheViewerOnlyWhenAllowed) {
   App app = hidden_app();  // hotkeys off
   AppRun run = run_app_script(app, {{[](App&) { push_key(true, SDLK_F12, SDL_SCANCODE_F12); }}});
@@ -331,24 +357,23 @@ TEST(AppInput, ClipboardHooksRoundTrip) {
 
 TEST(AppInput, TheInputMethodFollowsTheFocusedTextControl) {
   App app = hidden_app();
-  app.load_html("<input id=name><p id=p>x</p>");
+  app.load_html("<style>body{margin:0} input,p{display:block;height:30px;margin:0}</style><input id=name><p id=p>x</p>");
   bool after_focus = false, after_blur = true;
-  auto focus = [&](char const* id) {
+  // A press inside the element's laid-out box, in window pixels (the hidden window's scale is 1).
+  auto press = [&](char const* id) {
     auto& d = app.document().impl();
-    d.input.focused_block = block_index_for_exact_element(d, find_dom_element_by_id(d, id));
+    Rect const r = d.model.blocks[size_t(block_index_for_exact_element(d, find_dom_element_by_id(d, id)))].rect;
+    push_button(true, SDL_BUTTON_LEFT, r.x + 5, r.y + 5);
+    push_button(false, SDL_BUTTON_LEFT, r.x + 5, r.y + 5);
   };
-  AppRun run = run_app_script(app, {{[&](App&) {
-                                       focus("name");
-                                       push_button(true, SDL_BUTTON_LEFT, 10, 10);
-                                     },
+  AppRun run = run_app_script(app, {{[&](App&) { press("name"); },
                                      [&](App&) {
                                        after_focus = window::ime_enabled();
-                                       focus("p");
-                                       push_button(false, SDL_BUTTON_LEFT, 10, 10);
+                                       press("p");
                                      },
                                      [&](App&) { after_blur = window::ime_enabled(); }},
                                     3,
-                                    3});  // after the first layout, which rebuilds the blocks
+                                    3});  // after the first layout
   ASSERT_EQ(run.exit_code, 0);
   EXPECT_TRUE(after_focus);
   EXPECT_FALSE(after_blur);

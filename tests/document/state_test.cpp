@@ -84,8 +84,10 @@ TEST(DocumentHandle, DefaultsOfANewRecord) {
   EXPECT_EQ(d.dock.float_drag.block, -1);
   EXPECT_EQ(d.dock.tab_drag.kind, "panels");
   EXPECT_EQ(d.dock.tab_drag_ghost.block, -1);
-  EXPECT_EQ(d.input.dispatch_press.block, -1);
-  EXPECT_EQ(d.input.pointer_gesture.block, -1);
+  EXPECT_EQ(d.input.scrollbar_drag.block, -1);
+  EXPECT_EQ(d.input.text_drag_block, -1);
+  EXPECT_FALSE(d.input.last_click.valid);
+  EXPECT_EQ(d.input.pressed_button, nullptr);
   EXPECT_EQ(d.text.caret_blink_interval_ms, 500.0);
   EXPECT_TRUE(d.text.caret_visible);
   EXPECT_EQ(d.model.imm_runtime, nullptr);

@@ -117,6 +117,7 @@ struct AppImpl {
   // Pointer and cursor.
   Point last_pointer;
   bool pointer_known = false;
+  uint8_t held_buttons = 0;  // bit per MouseButton pressed into the document and not released
   int32_t last_cursor = -1;
   bool ime_enabled = false;
   Rect last_ime_rect;

@@ -54,10 +54,11 @@ void pointer_input(AppImpl& app, window::Event const& ev) {
     app.last_move_time = app_now(app);
     app.has_move_time = true;
   }
-  if (e.type == EventType::MouseMove || e.type == EventType::MouseWheel) {
-    app.last_pointer = e.pos;
-    app.pointer_known = true;
-  }
+  app.last_pointer = e.pos;
+  app.pointer_known = true;
+  uint8_t const bit = uint8_t(1u << uint32_t(e.button));
+  if (e.type == EventType::MouseDown) app.held_buttons |= bit;
+  if (e.type == EventType::MouseUp) app.held_buttons &= uint8_t(~bit);
   dispatch_loaded_view_event(app, e);
   if (e.type == EventType::MouseMove) update_cursor(app);
   if (e.type == EventType::MouseDown || e.type == EventType::MouseUp) sync_input_method(app);
@@ -70,6 +71,23 @@ void key_down(AppImpl& app, window::Event const& ev) {
   }
   dispatch_loaded_view_event(app, key_event(ev));
   sync_input_method(app);
+}
+
+// Losing the window's focus ends every press the document saw: a release of each held button
+// at the last pointer position comes first, so that no drag stays armed while the window is away.
+void window_focus(AppImpl& app, window::Event const& ev, bool gained) {
+  if (!gained) {
+    for (MouseButton const button : {MouseButton::Left, MouseButton::Right, MouseButton::Middle}) {
+      uint8_t const bit = uint8_t(1u << uint32_t(button));
+      if (!(app.held_buttons & bit)) continue;
+      app.held_buttons &= uint8_t(~bit);
+      Event up = blank_event(EventType::MouseUp, ev);
+      up.pos = app.last_pointer;
+      up.button = button;
+      dispatch_loaded_view_event(app, up);
+    }
+  }
+  dispatch_loaded_view_event(app, blank_event(gained ? EventType::FocusGained : EventType::FocusLost, ev));
 }
 
 void window_resized(AppImpl& app, window::Event const& ev) {
@@ -98,6 +116,8 @@ void translate_and_dispatch(AppImpl& app, window::Event const& ev) {
       update_cursor(app);
       break;
     case WindowType::Resized: window_resized(app, ev); break;
+    case WindowType::Focused: window_focus(app, ev, true); break;
+    case WindowType::Unfocused: window_focus(app, ev, false); break;
     case WindowType::Composition:
       dispatch_loaded_view_event(app, composition_event(ev));
       sync_input_method(app);

@@ -114,6 +114,18 @@ void Collector::element_child(Frame& frame, dom::Element* child) {
   ResolvedStyle es = doc_.styles.resolver->resolve(child, frame.style);
   std::vector<std::string> classes = split_classes(child->class_name());
   apply_font_family_fills(doc_, tag, child->id(), classes, frame.index, 0, es, nullptr, nullptr, &fills_);
+  // A :hover or :active rule of a state-carrying ancestor may show what is hidden otherwise, so
+  // the trial style has its overlay as the block's own style would.
+  if (frame.stateful && !doc_.styles.rules.pseudo_rules.empty()) {
+    Block probe;
+    probe.element = doc_.styles.style_store.acquire(child);
+    probe.tag = std::string(tag);
+    probe.id = std::string(child->id());
+    probe.classes = classes;
+    probe.attrs = element_attrs(child);
+    probe.parent = frame.index;
+    apply_pseudo_overlay(doc_, probe, es);
+  }
   if (es.computed.display == Display::None) return close_run(frame.walk);
   if (lays_out_items(frame.style.computed.display)) return element_block(frame, child, tag);
   if (es.computed.display == Display::Inline && es.computed.vertical_align == CS::VerticalAlign::Baseline)

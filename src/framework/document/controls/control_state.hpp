@@ -9,12 +9,14 @@
 #include <unordered_map>
 
 #include "dom/dom.hpp"
+#include "quorvex/types.hpp"
 
 namespace quorvex::detail {
 
 // A menu item held down.
 struct PressedMenuItem {
   dom::Element* item = nullptr;
+  Rect rect;  // the item's rectangle at the press: a release inside it activates the item
   bool armed = false;
   std::string data;
   dom::Element* related = nullptr;  // a second reference, cleared on its own
@@ -24,9 +26,15 @@ struct PressedMenuItem {
 struct ColorfieldDrag {
   dom::Element* field = nullptr;
   dom::Element* part = nullptr;
+  int32_t dragged_part = 0;  // 0 idle, 1 chip, 2 colour square, 3 hue bar
 };
+// A press on a tree row: tree, row (set while a press is pending or dragging), the container of
+// the selectable rows and the selectable row, then one spare reference.
 struct TreeDrag {
   dom::Element* elements[5] = {};
+  Point press;
+  bool ctrl = false, shift = false, super = false;  // as they were at the press
+  bool dragging = false;
 };
 
 // Slider, knob and similar value drags.
@@ -37,7 +45,14 @@ struct LiveControlDrag {
   double scale = 1.0;
   double step = 0.01;
   double start_value = 0;
-  int32_t start_x = 0, start_y = 0;
+  int32_t start_x = 0, start_y = 0;  // the press point
+  uint8_t kind = 0;                  // LiveControlKind; 0: no drag
+  bool moved = false;
+  int32_t last_x = 0;
+  // A number or combo field takes focus on a release that did not drag.
+  bool deferred_focus = false;
+  int32_t deferred_focus_target = -1;
+  Point deferred_focus_point;
 };
 
 struct ControlState {

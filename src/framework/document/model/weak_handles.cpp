@@ -90,6 +90,7 @@ void invalidate_dom_weak_slot(DocumentImpl& doc, dom::Node const* node) {
   doc.text.forget_node(node);
   doc.controls.forget_node(node);
   doc.dock.forget_node(node);
+  doc.input.forget_node(node);
   if (DomWeakSlot* slot = slot_of(doc, node)) {
     slot->node = nullptr;
     advance_generation(*slot);

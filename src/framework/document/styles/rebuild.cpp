@@ -84,6 +84,7 @@ void recollect_blocks_from_current_dom(DocumentImpl& doc) {
   if (!doc.model.dom || !doc.styles.resolver) return;
   std::vector<ScrollStateEntry> scroll = snapshot_scroll_state(doc, true);
   std::vector<CarriedState> carried = take_state_bits(doc.styles.style_store);
+  InputBlockElements const input_kept = input_block_elements(doc);
   clear_blocks(doc);
   doc.styles.style_store.reset();
   for (CarriedState const& c : carried)
@@ -98,6 +99,7 @@ void recollect_blocks_from_current_dom(DocumentImpl& doc) {
   doc.frame.content_size = {};
   drop_focus_without_block(doc, carried);
   rebuild_interaction_indices(doc);
+  restore_input_blocks(doc, input_kept);
   doc.frame.paint_dirty = true;
 }
 

@@ -1,0 +1,82 @@
+// Pointer moves through Document::dispatch on a laid-out page of about 10k blocks with the
+// framework-size stylesheet: a move that stays inside one block (a hit test, the scrollbar
+// check, the unchanged hover chain: nothing restyles), and moves that alternate between a
+// button of the first panel and one in the middle of the page (the hover moves: both chains
+// restyle, and repaints are queued; the queues are emptied outside the timing).
+#include <benchmark/benchmark.h>
+
+#include "quorvex/document.hpp"
+#include "quorvex/event.hpp"
+#include "framework/document/document_impl.hpp"
+#include "synthetic_ui.hpp"
+
+namespace {
+
+using namespace quorvex;
+
+int elements_for_blocks(int blocks) { return blocks * 16 / 29; }
+
+Document make_page(int blocks) {
+  Document doc;
+  detail::DocumentImpl& d = doc.impl();
+  d.styles.viewport_width = 1280;
+  d.styles.viewport_height = 800;
+  d.model.user_css = detail::bench::synthetic_framework_sheet(90 * 1024);
+  doc.set_html(detail::bench::synthetic_ui_page(elements_for_blocks(blocks)));
+  doc.layout(1280, 800);
+  return doc;
+}
+
+Event move_to(Point p) {
+  Event e;
+  e.type = EventType::MouseMove;
+  e.pos = p;
+  return e;
+}
+
+// The centre of the first block of the tag at or after `from`.
+Point centre_of_tag(detail::DocumentImpl const& d, std::string_view tag, size_t from) {
+  for (size_t i = from; i < d.model.blocks.size(); ++i) {
+    Rect const r = d.model.blocks[i].rect;
+    if (d.model.blocks[i].tag == tag && r.w > 4 && r.h > 4) return {r.x + r.w / 2, r.y + r.h / 2};
+  }
+  return {5, 5};
+}
+
+void BM_MouseMoveWithinOneBlock(benchmark::State& state) {
+  Document doc = make_page(int(state.range(0)));
+  detail::DocumentImpl& d = doc.impl();
+  Point const p = centre_of_tag(d, "button", d.model.blocks.size() / 2);
+  doc.dispatch(move_to(p));
+  doc.dispatch(move_to(p));  // lays out again should the hover have changed layout
+  doc.take_dirty_rects();
+  int k = 0;
+  for (auto _ : state) {
+    DispatchResult const r = doc.dispatch(move_to({p.x + (k & 1), p.y}));
+    benchmark::DoNotOptimize(r);
+    ++k;
+  }
+  if (!d.frame.dirty_rects.empty() || d.frame.content_size.w == 0) state.SkipWithError("a move inside one block restyled");
+  state.counters["blocks"] = double(d.model.blocks.size());
+}
+
+void BM_MouseMoveBetweenButtons(benchmark::State& state) {
+  Document doc = make_page(int(state.range(0)));
+  detail::DocumentImpl& d = doc.impl();
+  Point const a = centre_of_tag(d, "button", 0), b = centre_of_tag(d, "button", d.model.blocks.size() / 2);
+  bool at_a = false;
+  for (auto _ : state) {
+    at_a = !at_a;
+    benchmark::DoNotOptimize(doc.dispatch(move_to(at_a ? a : b)));
+    state.PauseTiming();
+    doc.take_dirty_rects();
+    d.frame.relayout_roots.clear();
+    state.ResumeTiming();
+  }
+  state.counters["blocks"] = double(d.model.blocks.size());
+}
+
+}  // namespace
+
+BENCHMARK(BM_MouseMoveWithinOneBlock)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MouseMoveBetweenButtons)->Arg(10000)->Unit(benchmark::kMicrosecond);

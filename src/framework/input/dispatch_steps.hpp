@@ -1,0 +1,41 @@
+// The steps every pointer handler shares, and the handlers themselves (pointer.cpp: moves and
+// presses; release.cpp: releases). A handler works on one DispatchContext: the document, the
+// painter dispatch was given (may be null) and the result being built. "Redraw" sets the
+// result's redraw_requested.
+#pragma once
+
+#include "framework/document/document_impl.hpp"
+#include "quorvex/document.hpp"
+#include "quorvex/event.hpp"
+
+namespace quorvex::detail {
+
+struct DispatchContext {
+  Document& document;
+  DocumentImpl& doc;
+  Painter* painter;
+  DispatchResult result;
+
+  void redraw_if(bool changed) { result.redraw_requested = result.redraw_requested || changed; }
+};
+
+// Lays the document out when a layout is due (no content width since the last structural
+// change) and the viewport is known; otherwise nothing.
+void ensure_layout(DispatchContext& c);
+// Brings the hover chain (and, with `active`, the active chain) in step with the indices,
+// redrawing when a chain changed; runs the re-hit step when a state change revealed content
+// that had no block yet.
+void refresh_chains(DispatchContext& c, bool active);
+// After a reveal: the block list collected again, laid out when due, the hovered block hit
+// anew at the pointer, the active block found again by element, both chains refreshed; redraw.
+void rehit(DispatchContext& c);
+// The block under the point, or -1 when nothing is, or the point is on a vertical scrollbar.
+int32_t hover_target_at(DocumentImpl const& doc, Point point);
+// The steady clock in nanoseconds, or the injected clock of the document's dispatch state.
+int64_t dispatch_now(DocumentImpl const& doc);
+
+void pointer_move(DispatchContext& c, Event const& event);
+void pointer_press(DispatchContext& c, Event const& event);
+void pointer_release(DispatchContext& c, Event const& event);
+
+}  // namespace quorvex::detail

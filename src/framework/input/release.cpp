@@ -1,0 +1,164 @@
+// Pointer releases: the drag in progress ends (scrollbar thumb, then a framework control's
+// drag), then every release refreshes hover and active state and settles the pressed menu
+// item; a left release under the framework controls then completes a click, asking the controls
+// in order: transient layers close, checkboxes (toggled on the press), dropdowns, button
+// groups, menu items, menu and popover triggers, buttons (only the one pressed). The docking
+// workspace's drags are not built yet and take no part.
+#include <utility>
+
+#include "framework/document/controls/control_values.hpp"
+#include "framework/document/model/dom_access.hpp"
+#include "framework/document/frame/hit_test.hpp"
+#include "framework/document/input/hover.hpp"
+#include "framework/document/controls/live_controls.hpp"
+#include "framework/document/frame/scrollbars.hpp"
+#include "framework/input/control_probes.hpp"
+#include "framework/input/dispatch_steps.hpp"
+
+namespace quorvex::detail {
+
+namespace {
+
+bool inside(Rect const& r, Point p) { return p.x >= r.x && p.x < r.x + r.w && p.y >= r.y && p.y < r.y + r.h; }
+
+void commit_live_value(DocumentImpl& doc, dom::Element const* element) {
+  if (!element) return;
+  double const value = element_attr_double(element, "value", element_attr_double(element, "data-value", 0));
+  emit_widget_change(doc, element, compact_number(value, 2), false);
+}
+
+enum class ControlRelease { None, Done, LiveReleased };
+
+// The framework controls' drags end, under the gate.
+ControlRelease release_control_drags(DispatchContext& c, Event const& event) {
+  DocumentImpl& doc = c.doc;
+  if (colorfield_drag_active(doc)) {
+    finish_plx_colorfield_drag(doc, event);
+    doc.controls.colorfield_drag = {};
+    c.result.redraw_requested = true;
+    return ControlRelease::Done;
+  }
+  if (tree_press_pending(doc)) {
+    if (doc.controls.tree_drag.dragging) {
+      if (finish_plx_tree_drag(doc, event)) {
+        doc.controls.tree_drag = {};
+        c.result.redraw_requested = true;
+      } else {
+        c.redraw_if(cancel_plx_tree_drag(doc));
+      }
+      return ControlRelease::Done;
+    }
+    TreeDrag const press = std::exchange(doc.controls.tree_drag, {});
+    if (press.elements[2] && press.elements[3]) {
+      Event modified = event;
+      modified.shift = press.shift;
+      modified.ctrl = press.ctrl;
+      modified.super = press.super;
+      c.redraw_if(update_plx_select_control(doc, press.elements[2], press.elements[3], modified));
+    }
+    return ControlRelease::Done;
+  }
+  if (live_control_drag_active(doc)) {
+    LiveControlDrag const drag = doc.controls.live_control_drag;
+    c.redraw_if(update_active_live_control(doc, event));
+    if (LiveControlKind(drag.kind) == LiveControlKind::Number) {
+      if (drag.moved)
+        commit_live_value(doc, drag.control);
+      else
+        c.redraw_if(apply_deferred_text_focus(doc, drag, event.pos));
+    } else if (drag.moved && LiveControlKind(drag.kind) != LiveControlKind::TextAreaResize) {
+      commit_live_value(doc, drag.control);
+    }
+    doc.controls.live_control_drag = {};
+    return ControlRelease::LiveReleased;
+  }
+  return ControlRelease::None;
+}
+
+// The click a left release completes under the gate.
+void release_click(DispatchContext& c, Event const& event, dom::Element* pressed_item, dom::Element* pressed_button) {
+  DocumentImpl& doc = c.doc;
+  if (!click_preserves_transient_layers(doc, doc.input.hovered_block, event.pos) && close_transient_layers(doc, nullptr)) {
+    c.result.redraw_requested = true;
+    ensure_layout(c);
+    doc.input.hovered_block = hit_test_blocks(doc, event.pos.x, event.pos.y);
+    c.redraw_if(refresh_hover_chain(doc, nullptr));
+  }
+  int32_t const hovered = doc.input.hovered_block;
+  int32_t index = -1;
+  dom::Element* box = nullptr;
+  if (find_checkbox_control_at(doc, hovered, index, box)) return;
+  dom::Element *dropdown = nullptr, *select = nullptr, *option = nullptr;
+  if (find_dropdown_control_at(doc, hovered, dropdown, select, option)) {
+    if (option && update_dropdown_control(doc, dropdown, option)) {
+      c.result.redraw_requested = true;
+      return;
+    }
+    if (!option && select && toggle_dropdown_menu(doc, dropdown)) {
+      c.result.redraw_requested = true;
+      return;
+    }
+  }
+  dom::Element *group = nullptr, *group_option = nullptr;
+  if (find_button_group_option_at(doc, hovered, group, group_option) &&
+      update_button_group_control(doc, group, group_option)) {
+    c.result.redraw_requested = true;
+    return;
+  }
+  dom::Element *menu = nullptr, *item = nullptr;
+  if (find_plx_menu_item_at(doc, hovered, menu, item)) {
+    if (item == pressed_item) c.redraw_if(activate_plx_menu_item(doc, menu, item));
+    return;
+  }
+  dom::Element *trigger = nullptr, *target = nullptr;
+  if (find_plx_menu_trigger_at(doc, hovered, trigger, target)) {
+    c.redraw_if(toggle_plx_menu(doc, trigger, target));
+    return;
+  }
+  if (find_plx_popover_trigger_at(doc, hovered, trigger, target)) {
+    c.redraw_if(toggle_plx_popover(doc, trigger, target));
+    return;
+  }
+  dom::Element* button = nullptr;
+  if (find_button_control_at(doc, hovered, button) && button == pressed_button)
+    c.redraw_if(activate_button_control(doc, button));
+}
+
+}  // namespace
+
+void pointer_release(DispatchContext& c, Event const& event) {
+  DocumentImpl& doc = c.doc;
+  InputState& s = doc.input;
+  s.pointer_pos = event.pos;
+  ensure_layout(c);
+  if (s.scrollbar_drag.block >= 0) {
+    c.redraw_if(scrollbar_scroll_from_thumb_y(doc, s.scrollbar_drag.block, event.pos.y - s.scrollbar_drag.grab_offset));
+    s.scrollbar_drag = {};
+    return;
+  }
+  ControlRelease const control = doc.controls.ui_controls_script ? release_control_drags(c, event) : ControlRelease::None;
+  if (control == ControlRelease::Done) return;
+
+  doc.input.hovered_block = hit_test_blocks(doc, event.pos.x, event.pos.y);
+  s.text_drag_block = -1;
+  doc.input.active_block = -1;
+  refresh_chains(c, true);
+
+  // The pressed menu item: a release inside it activates it; anywhere else it only unpresses.
+  dom::Element* const pressed_item = doc.controls.pressed_menu_item.item;
+  bool const in_item = pressed_item && inside(doc.controls.pressed_menu_item.rect, event.pos);
+  c.redraw_if(clear_pressed_plx_menu_item(doc));
+  dom::Element* const pressed_button = std::exchange(s.pressed_button, nullptr);
+  if (in_item) {
+    if (dom::Element* menu = nearest_ancestor_with_class(pressed_item, "plx-menu")) {
+      c.redraw_if(activate_plx_menu_item(doc, menu, pressed_item));
+      s.menu_toggled_on_press = false;
+      return;
+    }
+  }
+  if (std::exchange(s.menu_toggled_on_press, false)) return;
+  if (!doc.controls.ui_controls_script || event.button != MouseButton::Left || control == ControlRelease::LiveReleased) return;
+  release_click(c, event, pressed_item, pressed_button);
+}
+
+}  // namespace quorvex::detail
