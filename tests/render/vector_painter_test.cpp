@@ -5,6 +5,8 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -387,6 +389,118 @@ TEST_F(PainterTest, LargeBlurredShadowsUseTheBoxGradient) {
   EXPECT_EQ(backend_->textures.size(), textures);
   painter_->fill_box_shadow({0, 0, 240, 100}, 0, {0, 0, 0, 255}, 0, 0, 4, 0, false);  // 256 px
   EXPECT_EQ(backend_->textures.size(), textures + 1);
+  painter_->end_frame();
+}
+
+// ---- Blurred shadow images ----------------------------------------------------------------------
+
+// The tap-by-tap blur of a mask in doubles, reading past the edges as the nearest edge sample.
+std::vector<double> reference_blur(std::vector<double> m, int w, int h, double sigma) {
+  int const k = std::max(1, int(std::ceil(3 * sigma)));
+  std::vector<double> wt(size_t(2 * k + 1));
+  double sum = 0;
+  for (int i = -k; i <= k; ++i) sum += wt[size_t(i + k)] = std::exp(-double(i) * i / (2 * sigma * sigma));
+  for (double& v : wt) v /= sum;
+  std::vector<double> t(m.size());
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      double a = 0;
+      for (int i = -k; i <= k; ++i) a += wt[size_t(i + k)] * m[size_t(y * w + std::clamp(x + i, 0, w - 1))];
+      t[size_t(y * w + x)] = a;
+    }
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      double a = 0;
+      for (int i = -k; i <= k; ++i) a += wt[size_t(i + k)] * t[size_t(std::clamp(y + i, 0, h - 1) * w + x)];
+      m[size_t(y * w + x)] = a;
+    }
+  return m;
+}
+
+struct ShadowCase {
+  int w, h;
+  float blur, spread, dx, dy;
+  bool inset;
+};
+
+// The alpha a square-cornered shadow image should hold, from the tap-by-tap blur: the shadow's
+// image geometry (the box itself when inset; the shape with a margin of 2 x blur when outer).
+std::vector<int> expected_alpha(ShadowCase const& c, int& iw, int& ih) {
+  float ox = 0, oy = 0, sx = 0, sy = 0, sw = 0, sh = 0;
+  if (c.inset) {
+    iw = c.w, ih = c.h;
+    sx = c.dx + c.spread, sy = c.dy + c.spread, sw = float(c.w) - 2 * c.spread, sh = float(c.h) - 2 * c.spread;
+  } else {
+    float const m = std::max(1.0f, std::ceil(2 * c.blur));
+    float const ax = c.dx - c.spread, ay = c.dy - c.spread;
+    ox = std::floor(ax - m), oy = std::floor(ay - m);
+    sw = float(c.w) + 2 * c.spread, sh = float(c.h) + 2 * c.spread;
+    iw = int(std::ceil(sw + 2 * m)), ih = int(std::ceil(sh + 2 * m));
+    sx = ax - ox, sy = ay - oy;
+  }
+  auto in = [](float x, float y, float rx, float ry, float rw, float rh) {
+    return rw > 0 && rh > 0 && x >= rx && x < rx + rw && y >= ry && y < ry + rh;
+  };
+  std::vector<double> mask(size_t(iw) * size_t(ih));
+  for (int y = 0; y < ih; ++y)
+    for (int x = 0; x < iw; ++x) {
+      float const px = float(x) + 0.5f, py = float(y) + 0.5f;
+      bool const box = in(px, py, -ox, -oy, float(c.w), float(c.h)), shape = in(px, py, sx, sy, sw, sh);
+      mask[size_t(y * iw + x)] = (c.inset ? box && !shape : shape) ? 1 : 0;
+    }
+  mask = reference_blur(mask, iw, ih, 0.5 * c.blur);
+  std::vector<int> alpha(mask.size(), 0);
+  for (int y = 0; y < ih; ++y)
+    for (int x = 0; x < iw; ++x) {
+      bool const box = in(float(x) + 0.5f, float(y) + 0.5f, -ox, -oy, float(c.w), float(c.h));
+      if (c.inset == box) alpha[size_t(y * iw + x)] = int(std::round(255 * mask[size_t(y * iw + x)]));
+    }
+  return alpha;
+}
+
+// Wide blurs take a cheaper path than the tap-by-tap sum; the images stay within one level of it.
+TEST_F(PainterTest, WideBlurredShadowsMatchTheTapByTapSum) {
+  ShadowCase const cases[] = {
+      {100, 80, 40, 6, 5, -3, true},   {120, 60, 120, 10, 0, 0, true}, {64, 64, 900, 3, 2, 2, true},
+      {200, 150, 33, 0, 12, 0, true},  {50, 200, 300, 0, 40, 0, true}, {60, 40, 40, 2, 3, 4, false},
+      {30, 20, 12, 0, -2, 5, false},  // a narrow kernel, tap by tap
+  };
+  for (ShadowCase const& c : cases) {
+    int iw = 0, ih = 0;
+    std::vector<int> const want = expected_alpha(c, iw, ih);
+    painter_->begin_frame(600, 600, 1);
+    size_t const before = backend_->textures.size();
+    painter_->fill_box_shadow({0, 0, c.w, c.h}, 0, {0, 0, 0, 255}, c.dx, c.dy, c.blur, c.spread, c.inset);
+    painter_->end_frame();
+    ASSERT_EQ(backend_->textures.size(), before + 1) << c.w << "x" << c.h << " blur " << c.blur;
+    vg::RecordingBackend::Texture const& t = backend_->textures.rbegin()->second;
+    ASSERT_EQ(t.w, iw);
+    ASSERT_EQ(t.h, ih);
+    int worst = 0;
+    for (size_t i = 0; i < want.size(); ++i) worst = std::max(worst, std::abs(int(t.pixels[4 * i + 3]) - want[i]));
+    EXPECT_LE(worst, 1) << c.w << "x" << c.h << " blur " << c.blur << (c.inset ? " inset" : "");
+  }
+}
+
+// A blur far wider than the box (one of 10^9 px took 15 s a frame, and past 30,900 px the tap
+// offsets overflowed) is drawn as its cap: one image for all of them, and the one the limit gives.
+TEST_F(PainterTest, HugeBlursShareTheImageOfTheirCap) {
+  painter_->begin_frame(600, 600, 1);
+  size_t const before = backend_->textures.size();
+  painter_->fill_box_shadow({8, 8, 256, 256}, 0, {255, 0, 0, 255}, 0, 0, 1e9f, 8, true);
+  ASSERT_EQ(backend_->textures.size(), before + 1);
+  for (float blur : {3e9f, 1e30f, std::numeric_limits<float>::infinity()})
+    painter_->fill_box_shadow({8, 8, 256, 256}, 0, {255, 0, 0, 255}, 0, 0, blur, 8, true);
+  EXPECT_EQ(backend_->textures.size(), before + 1);
+  // Every line starts and ends inside the shadow's band, so a boundless blur covers the box.
+  vg::RecordingBackend::Texture const& t = backend_->textures.rbegin()->second;
+  ASSERT_EQ(t.w, 256);
+  uint8_t least = 255;
+  for (size_t i = 0; i < t.pixels.size(); i += 4) least = std::min(least, t.pixels[i + 3]);
+  EXPECT_GE(least, 253);
+  // The box of the page that showed the fault: 10 x 10, inset 0 0 31000px.
+  painter_->fill_box_shadow({8, 8, 10, 10}, 0, {255, 0, 0, 255}, 0, 0, 31000, 0, true);
+  painter_->fill_box_shadow({8, 8, 10, 10}, 0, {255, 0, 0, 255}, 0, 0, 1e9f, 0, false);
   painter_->end_frame();
 }
 
