@@ -26,12 +26,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <source_location>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "quorvex/scroll_geometry.hpp"
+#include "quorvex/source_location.hpp"
 #include "quorvex/trackable.hpp"
 #include "quorvex/types.hpp"
 #include "quorvex/view_sink.hpp"
@@ -191,7 +191,7 @@ class View {
   // kind and tag match, else replaces it and everything after it. `classes` becomes the class
   // attribute; a key not starting with "__" becomes the widget name of a new or unnamed node.
   WidgetNode& open_node(WidgetKind kind, std::string_view tag, std::string_view classes, std::string_view key,
-                        std::source_location location, bool open);
+                        SourceLocation location, bool open);
   // Closes the innermost open node, dropping its children that were not visited; never the root.
   void close_node();
   // Closes open nodes until at most max(depth, 1) remain; returns how many remain.

@@ -260,7 +260,7 @@ void announce(ViewSink& sink, WidgetNode const& node, WidgetNode const* parent, 
 }  // namespace
 
 WidgetNode& View::open_node(WidgetKind kind, std::string_view tag, std::string_view classes, std::string_view key,
-                            std::source_location location, bool open) {
+                            SourceLocation location, bool open) {
   ViewState& s = *state_;
   if (s.stack.empty()) begin(static_cast<ViewSink*>(nullptr));
   WidgetNode& parent = *s.stack.back();
