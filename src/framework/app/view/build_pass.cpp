@@ -306,7 +306,12 @@ WidgetNode& View::open_node(WidgetKind kind, std::string_view tag, std::string_v
   if (!name_after_creation) name_by_key();
   node->cursor = 0;
   node->style_set = false;
-  if (fresh && sink) announce(*sink, *node, &parent == &s.root ? nullptr : &parent, slot);
+  if (fresh && sink) {
+    announce(*sink, *node, &parent == &s.root ? nullptr : &parent, slot);
+    // The sink now holds the node with these attributes: what the pass changes later is measured
+    // from them, so that a name given at creation and taken away again is reported as removed.
+    if (node->diff_pending) node->snapshot = node->attrs;
+  }
   if (name_after_creation) name_by_key();
 
   if (!classes.empty()) {
