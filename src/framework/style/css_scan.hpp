@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "framework/core/ascii.hpp"  // ascii_lower of a whole text, for the callers
+
 namespace quorvex::detail {
 
 // Past the CSS string whose quote is at `i`.
@@ -82,8 +84,5 @@ std::vector<CssAtRuleText> split_css_at_rules(std::string_view css);
 // The text without one pair of surrounding quotes: a text of two or more bytes that starts and
 // ends with the same quote character (double or single) loses them. Escapes are not decoded.
 std::string_view unquote_css_string(std::string_view text);
-
-// A copy with every ASCII letter lower-cased.
-std::string ascii_lower(std::string_view text);
 
 }  // namespace quorvex::detail
