@@ -40,10 +40,18 @@ struct Kind {
 };
 
 constexpr std::array<Kind, 12> kKinds{{
-    {WidgetKind::Container, "div"},  {WidgetKind::Panel, "section"},   {WidgetKind::Button, "button"},
-    {WidgetKind::Card, "div"},       {WidgetKind::Heading, "h2"},      {WidgetKind::Checkbox, "input"},
-    {WidgetKind::TextInput, "input"}, {WidgetKind::Slider, "input"},   {WidgetKind::Dropdown, "select"},
-    {WidgetKind::TextArea, "textarea"}, {WidgetKind::Container, "span"}, {WidgetKind::Container, "ul"},
+    {WidgetKind::Container, "div"},
+    {WidgetKind::Panel, "section"},
+    {WidgetKind::Button, "button"},
+    {WidgetKind::Card, "div"},
+    {WidgetKind::Heading, "h2"},
+    {WidgetKind::Checkbox, "input"},
+    {WidgetKind::TextInput, "input"},
+    {WidgetKind::Slider, "input"},
+    {WidgetKind::Dropdown, "select"},
+    {WidgetKind::TextArea, "textarea"},
+    {WidgetKind::Container, "span"},
+    {WidgetKind::Container, "ul"},
 }};
 constexpr std::array<char const*, 8> kKeys{{"", "", "", "a", "b", "__i", "x", "a"}};
 constexpr std::array<char const*, 10> kAttrs{
@@ -186,8 +194,8 @@ void check_same(quorvex::Document& patched, View const& v) {
   std::string const a_html = mounted_tree(patched), b_html = mounted_tree(fresh);
   std::string const a_blocks = block_lines(patched.impl().blocks), b_blocks = block_lines(fresh.impl().blocks);
   if (a_html == b_html && a_blocks == b_blocks) return;
-  std::fprintf(stderr, "patched:\n%s\n%s\nbuilt in full:\n%s\n%s\n", a_html.c_str(), a_blocks.c_str(),
-               b_html.c_str(), b_blocks.c_str());
+  std::fprintf(stderr, "patched:\n%s\n%s\nbuilt in full:\n%s\n%s\n", a_html.c_str(), a_blocks.c_str(), b_html.c_str(),
+               b_blocks.c_str());
   std::abort();
 }
 

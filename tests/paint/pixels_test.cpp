@@ -334,10 +334,11 @@ TEST_F(BoxPixels, ARoundedBoxWithOneBorderShowsNoHairlineOnItsOtherSides) {
 TEST_F(BoxPixels, HugeShadowBlursPaintAsTheirCap) {
   auto page = [this](std::string const& style, int32_t side) {
     Document doc;
-    doc.set_html("<!doctype html><html><head><style>body{margin:0;background:#fff}</style></head><body><div "
-                 "style=\"width:" +
-                 std::to_string(side) + "px;height:" + std::to_string(side) + "px;box-shadow:" + style +
-                 "\"></div></body></html>");
+    doc.set_html(
+        "<!doctype html><html><head><style>body{margin:0;background:#fff}</style></head><body><div "
+        "style=\"width:" +
+        std::to_string(side) + "px;height:" + std::to_string(side) + "px;box-shadow:" + style +
+        "\"></div></body></html>");
     doc.layout(kCanvasW, kCanvasH, painter_.get());
     return test::Pixels(paint_frame([&](Painter& p) { doc.draw(p); }, 1, 1, 1, 1));
   };

@@ -6,10 +6,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -461,8 +461,8 @@ std::vector<int> expected_alpha(ShadowCase const& c, int& iw, int& ih) {
 // Wide blurs take a cheaper path than the tap-by-tap sum; the images stay within one level of it.
 TEST_F(PainterTest, WideBlurredShadowsMatchTheTapByTapSum) {
   ShadowCase const cases[] = {
-      {100, 80, 40, 6, 5, -3, true},   {120, 60, 120, 10, 0, 0, true}, {64, 64, 900, 3, 2, 2, true},
-      {200, 150, 33, 0, 12, 0, true},  {50, 200, 300, 0, 40, 0, true}, {60, 40, 40, 2, 3, 4, false},
+      {100, 80, 40, 6, 5, -3, true},  {120, 60, 120, 10, 0, 0, true}, {64, 64, 900, 3, 2, 2, true},
+      {200, 150, 33, 0, 12, 0, true}, {50, 200, 300, 0, 40, 0, true}, {60, 40, 40, 2, 3, 4, false},
       {30, 20, 12, 0, -2, 5, false},  // a narrow kernel, tap by tap
   };
   for (ShadowCase const& c : cases) {

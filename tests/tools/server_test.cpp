@@ -301,7 +301,8 @@ TEST_F(ToolsProtocol, TheSlotGoesToTheTokenHolderWhileOthersSquat) {
     }
   } join{stop, squatter};
   // Past the first round: the server has turned squatters away and they have come back.
-  ASSERT_TRUE(wait_until([&] { return connects.load() > int(3 * detail::kToolsMaxPending); }, 10000)) << connects.load();
+  ASSERT_TRUE(wait_until([&] { return connects.load() > int(3 * detail::kToolsMaxPending); }, 10000))
+      << connects.load();
   for (int attempt = 0; attempt < 20; ++attempt) {
     ToolsTestClient viewer;
     connect_ready(viewer);

@@ -292,9 +292,7 @@ void blur_mask(std::vector<float>& mask, int w, int h, float sigma) {
 
 uint64_t mix_key(uint64_t h, int64_t v) { return fnv1a64(&v, sizeof(v), h); }
 // In 1/64 px, saturating far beyond any geometry that can be drawn.
-int64_t q64(float v) {
-  return std::isfinite(v) ? int64_t(std::llround(std::clamp(double(v) * 64, -9e18, 9e18))) : 0;
-}
+int64_t q64(float v) { return std::isfinite(v) ? int64_t(std::llround(std::clamp(double(v) * 64, -9e18, 9e18))) : 0; }
 
 }  // namespace
 

@@ -1,13 +1,14 @@
 // Starting the companion viewer for this process.
 //
-// Only a trusted file is started: regular and not a symbolic link, owned by root or this user, not
-// writable by group or others, in a folder that only root or this user can change (folders above
-// it too, but for sticky ones like /tmp); it is started by its folder's real path. The search
-// beside the executable stops at a shared folder. PATH is searched by hand so that relative entries, which would make the launch depend
-// on the current directory, are skipped. The viewer runs as a grandchild: the intermediate child
-// exits at once and is reaped here, so no zombie is left behind and no SIGCHLD handling is needed.
-// It inherits no descriptor beyond standard input, output and error, and an exec failure comes
-// back through a close-on-exec pipe, so a failed start is reported as a failure.
+// Only a trusted file is started: regular and not a symbolic link, owned by root or this user,
+// not writable by group or others, in a folder that only root or this user can change (folders
+// above it too, but for sticky ones like /tmp); it is started by its folder's real path. The
+// search beside the executable stops at a shared folder. PATH is searched by hand so that
+// relative entries, which would make the launch depend on the current directory, are skipped.
+// The viewer runs as a grandchild: the intermediate child exits at once and is reaped here, so no
+// zombie is left behind and no SIGCHLD handling is needed. It inherits no descriptor beyond
+// standard input, output and error, and an exec failure comes back through a close-on-exec pipe,
+// so a failed start is reported as a failure.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
