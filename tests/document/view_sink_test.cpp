@@ -128,6 +128,24 @@ TEST_F(ViewSinkTest, TextChangesGoThroughTheTextPathAndKeepTheMapCurrent) {
   EXPECT_NE(dump_blocks(doc.impl()).find("\"c\""), std::string::npos);
 }
 
+// A text emptied and given again: the node stays known, so the second text arrives.
+TEST_F(ViewSinkTest, AnEmptiedTextNodeTakesItsNextText) {
+  WidgetNode label = node(WidgetKind::Panel, "1", "p");
+  WidgetNode text = node(WidgetKind::Text, "2", "#text", "a");
+  quorvex::ViewSink* sink = doc.begin_view_mutations();
+  sink->create_element(label, nullptr, 0);
+  sink->create_text(text, &label, 0);
+  doc.end_view_mutations();
+  for (char const* step : {"", "b", "", "", "c"}) {
+    sink = doc.begin_view_mutations();
+    sink->set_text(text, step);
+    doc.end_view_mutations();
+    EXPECT_EQ(root_html(doc), std::string("<p id=\"qvx-1\">") + step + "</p>") << step;
+    EXPECT_EQ(sink_of(doc).texts().count("qvx-2"), 1u) << step;
+  }
+  EXPECT_NE(dump_blocks(doc.impl()).find("\"c\""), std::string::npos);
+}
+
 // The text of an element with element children replaced: the children's DOM nodes are destroyed,
 // and with them the sink's entries, their blocks and every per-node record.
 TEST_F(ViewSinkTest, ReplacingTextOverElementChildrenPurgesTheirEntries) {

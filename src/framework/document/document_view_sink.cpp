@@ -184,7 +184,9 @@ void DocumentViewSink::set_node_text(WidgetNode const& node, std::string_view te
   dom::Node* text_node = t->second;
   dom::Node* p = text_node->parent();
   bool only_child = p && p->is_element() && p->first_child() == text_node && !text_node->next_sibling();
-  if (only_child) {
+  // An empty text goes the slow way below: the element's text path would take the text node
+  // away, and with it the entry, so that the node's later texts would never arrive.
+  if (only_child && !text.empty()) {
     // Compared raw: a change of white space is a change.
     if (p->text_content() == text) return;
     std::string id = t->first;
