@@ -222,6 +222,26 @@ TEST_F(ViewSinkTest, RawHtmlReplacesItsNodesInPlace) {
   EXPECT_EQ(sink_of(doc).raw_nodes().count("qvx-2"), 0u);
 }
 
+// Raw HTML that comes after later siblings were made (its own was empty until then) still takes
+// its place before them.
+TEST_F(ViewSinkTest, RawHtmlKeepsItsPlaceWhileEmpty) {
+  WidgetNode box = node(WidgetKind::Panel, "1");
+  WidgetNode raw = node(WidgetKind::RawHtml, "2", "#html");
+  WidgetNode after = node(WidgetKind::Panel, "3", "p");
+  quorvex::ViewSink* sink = doc.begin_view_mutations();
+  sink->create_element(box, nullptr, 0);
+  sink->create_raw_html(raw, &box, 0);
+  sink->create_element(after, &box, 1);
+  doc.end_view_mutations();
+  for (char const* html : {"<b>1</b>", "", "<i>2</i>"}) {
+    sink = doc.begin_view_mutations();
+    sink->set_raw_html(raw, html);
+    doc.end_view_mutations();
+    EXPECT_EQ(root_html(doc), std::string("<div id=\"qvx-1\">") + html + "<p id=\"qvx-3\"></p></div>") << html;
+  }
+  EXPECT_EQ(check_preorder(doc.impl().blocks), "");
+}
+
 TEST_F(ViewSinkTest, RawHtmlInsideSvgOnlyRepaints) {
   WidgetNode svg = node(WidgetKind::Panel, "5", "svg");
   WidgetNode raw = node(WidgetKind::RawHtml, "6", "#html");
