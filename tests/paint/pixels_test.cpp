@@ -326,7 +326,7 @@ TEST_F(BoxPixels, ARoundedBoxWithOneBorderShowsNoHairlineOnItsOtherSides) {
 
 // Blurs far wider than their box paint in bounded time, without overflow, and as their cap: the
 // page that showed the fault (a 10 px box with inset 0 0 31000px) paints exactly as with the cap
-// of 256 box sizes, and a 256 px box whose shadow band lines every edge is covered by its colour.
+// of 256 box sizes, and a 256 px box with a boundless inset blur is covered by its colour.
 TEST_F(BoxPixels, HugeShadowBlursPaintAsTheirCap) {
   auto page = [this](std::string const& style, int32_t side) {
     Document doc;
@@ -339,7 +339,7 @@ TEST_F(BoxPixels, HugeShadowBlursPaintAsTheirCap) {
     return test::Pixels(paint_frame([&](Painter& p) { doc.draw(p); }, 1, 1, 1, 1));
   };
   EXPECT_EQ(page("inset 0 0 31000px red", 10).rgba, page("inset 0 0 2560px red", 10).rgba);
-  test::Pixels const big = page("inset 0 0 1e9px 8px red", 256);
+  test::Pixels const big = page("inset 0 0 1e9px red", 256);
   int32_t off = 0;
   for (int32_t y = 0; y < 256; ++y)
     for (int32_t x = 0; x < 256; ++x) {

@@ -423,38 +423,61 @@ struct ShadowCase {
   bool inset;
 };
 
-// The alpha a square-cornered shadow image should hold, from the tap-by-tap blur: the shadow's
-// image geometry (the box itself when inset; the shape with a margin of 2 x blur when outer).
+// The share of a Gaussian (taps to 3 sigma, as the painter's) centred on each of n samples that
+// falls on the samples from `from` to `to` of an endless line.
+std::vector<double> reference_cover(int n, double from, double to, double sigma) {
+  int const k = std::max(1, int(std::ceil(3 * sigma)));
+  double sum = 0;
+  std::vector<double> out(size_t(n), 0.0);
+  std::vector<double> wt(size_t(2 * k + 1));
+  for (int i = -k; i <= k; ++i) sum += wt[size_t(i + k)] = std::exp(-double(i) * i / (2 * sigma * sigma));
+  for (int x = 0; x < n; ++x) {
+    double hit_sum = 0;
+    for (int i = -k; i <= k; ++i) {
+      double const at = double(x + i) + 0.5;
+      if (at >= from && at < to) hit_sum += wt[size_t(i + k)];
+    }
+    out[size_t(x)] = hit_sum / sum;
+  }
+  return out;
+}
+
+// The alpha a square-cornered shadow image should hold. Outer: the tap-by-tap blur of the shape
+// in an image with a margin of 2 x blur. Inset: the box's image, where the shadow is cast by the
+// whole plane outside the offset shape, so its blur is one less the product of the shape's share
+// of the kernel along each axis.
 std::vector<int> expected_alpha(ShadowCase const& c, int& iw, int& ih) {
-  float ox = 0, oy = 0, sx = 0, sy = 0, sw = 0, sh = 0;
   if (c.inset) {
     iw = c.w, ih = c.h;
-    sx = c.dx + c.spread, sy = c.dy + c.spread, sw = float(c.w) - 2 * c.spread, sh = float(c.h) - 2 * c.spread;
-  } else {
-    float const m = std::max(1.0f, std::ceil(2 * c.blur));
-    float const ax = c.dx - c.spread, ay = c.dy - c.spread;
-    ox = std::floor(ax - m), oy = std::floor(ay - m);
-    sw = float(c.w) + 2 * c.spread, sh = float(c.h) + 2 * c.spread;
-    iw = int(std::ceil(sw + 2 * m)), ih = int(std::ceil(sh + 2 * m));
-    sx = ax - ox, sy = ay - oy;
+    double const sigma = 0.5 * c.blur;
+    std::vector<double> const across =
+        reference_cover(iw, c.dx + c.spread, c.dx + double(c.w) - c.spread, sigma);
+    std::vector<double> const down = reference_cover(ih, c.dy + c.spread, c.dy + double(c.h) - c.spread, sigma);
+    std::vector<int> alpha(size_t(iw) * size_t(ih));
+    for (int y = 0; y < ih; ++y)
+      for (int x = 0; x < iw; ++x)
+        alpha[size_t(y * iw + x)] = int(std::round(255 * (1 - across[size_t(x)] * down[size_t(y)])));
+    return alpha;
   }
+  float const m = std::max(1.0f, std::ceil(2 * c.blur));
+  float const ax = c.dx - c.spread, ay = c.dy - c.spread;
+  float const ox = std::floor(ax - m), oy = std::floor(ay - m);
+  float const sw = float(c.w) + 2 * c.spread, sh = float(c.h) + 2 * c.spread;
+  iw = int(std::ceil(sw + 2 * m)), ih = int(std::ceil(sh + 2 * m));
+  float const sx = ax - ox, sy = ay - oy;
   auto in = [](float x, float y, float rx, float ry, float rw, float rh) {
     return rw > 0 && rh > 0 && x >= rx && x < rx + rw && y >= ry && y < ry + rh;
   };
   std::vector<double> mask(size_t(iw) * size_t(ih));
   for (int y = 0; y < ih; ++y)
-    for (int x = 0; x < iw; ++x) {
-      float const px = float(x) + 0.5f, py = float(y) + 0.5f;
-      bool const box = in(px, py, -ox, -oy, float(c.w), float(c.h)), shape = in(px, py, sx, sy, sw, sh);
-      mask[size_t(y * iw + x)] = (c.inset ? box && !shape : shape) ? 1 : 0;
-    }
+    for (int x = 0; x < iw; ++x)
+      mask[size_t(y * iw + x)] = in(float(x) + 0.5f, float(y) + 0.5f, sx, sy, sw, sh) ? 1 : 0;
   mask = reference_blur(mask, iw, ih, 0.5 * c.blur);
   std::vector<int> alpha(mask.size(), 0);
   for (int y = 0; y < ih; ++y)
-    for (int x = 0; x < iw; ++x) {
-      bool const box = in(float(x) + 0.5f, float(y) + 0.5f, -ox, -oy, float(c.w), float(c.h));
-      if (c.inset == box) alpha[size_t(y * iw + x)] = int(std::round(255 * mask[size_t(y * iw + x)]));
-    }
+    for (int x = 0; x < iw; ++x)
+      if (!in(float(x) + 0.5f, float(y) + 0.5f, -ox, -oy, float(c.w), float(c.h)))
+        alpha[size_t(y * iw + x)] = int(std::round(255 * mask[size_t(y * iw + x)]));
   return alpha;
 }
 
@@ -464,6 +487,9 @@ TEST_F(PainterTest, WideBlurredShadowsMatchTheTapByTapSum) {
       {100, 80, 40, 6, 5, -3, true},  {120, 60, 120, 10, 0, 0, true}, {64, 64, 900, 3, 2, 2, true},
       {200, 150, 33, 0, 12, 0, true}, {50, 200, 300, 0, 40, 0, true}, {60, 40, 40, 2, 3, 4, false},
       {30, 20, 12, 0, -2, 5, false},  // a narrow kernel, tap by tap
+      {40, 30, 8, 2, 3, -2, true},    // the same inset
+      {80, 60, 20, 0, -12, 9, true},  // a shape past two sides of its box
+      {256, 256, 1e4f, 0, 0, 0, true},
   };
   for (ShadowCase const& c : cases) {
     int iw = 0, ih = 0;
@@ -492,7 +518,7 @@ TEST_F(PainterTest, HugeBlursShareTheImageOfTheirCap) {
   for (float blur : {3e9f, 1e30f, std::numeric_limits<float>::infinity()})
     painter_->fill_box_shadow({8, 8, 256, 256}, 0, {255, 0, 0, 255}, 0, 0, blur, 8, true);
   EXPECT_EQ(backend_->textures.size(), before + 1);
-  // Every line starts and ends inside the shadow's band, so a boundless blur covers the box.
+  // The shadow comes in from the whole plane around the box, so a boundless blur covers it.
   vg::RecordingBackend::Texture const& t = backend_->textures.rbegin()->second;
   ASSERT_EQ(t.w, 256);
   uint8_t least = 255;

@@ -133,7 +133,8 @@ namespace {
 
 constexpr int kMaxShadowImage = 256;
 constexpr float kMaxBlurPerSide = 256;
-// The widest blur margin an inset shadow's image reaches past its box (its mask grows by it).
+// The farthest an inset shadow's shape may reach past its box and still be drawn as an image (its
+// mask grows by it).
 constexpr float kMaxInsetBlurMargin = 64;
 
 struct RoundRect {
@@ -407,8 +408,16 @@ void VectorPainter::blurred_shadow(Rect const& rect, float cr, Color color, floa
   } else {
     shape = RoundRect{dx + spread, dy + spread, w - 2 * spread, h - 2 * spread, std::max(cr - spread, 0.0f)};
   }
-  bool const fits = inset ? (w <= kMaxShadowImage && h <= kMaxShadowImage && m <= kMaxInsetBlurMargin)
-                          : (shape.w > 0 && shape.h > 0 && iw <= kMaxShadowImage && ih <= kMaxShadowImage);
+  // An inset shadow is cast by everything outside its shape, also beyond the box: its mask reaches
+  // past the box on each side as far as the shape does (within the blur's margin) and one sample
+  // more. The blur reads past the mask's edges as their nearest sample, which out there is shadow,
+  // so it sees the shadow come in from the whole plane however wide it is.
+  float const over_l = std::clamp(-shape.x, 0.0f, m), over_t = std::clamp(-shape.y, 0.0f, m);
+  float const over_r = std::clamp(shape.x + shape.w - w, 0.0f, m), over_b = std::clamp(shape.y + shape.h - h, 0.0f, m);
+  bool const fits =
+      inset ? (w <= kMaxShadowImage && h <= kMaxShadowImage &&
+               std::max({over_l, over_t, over_r, over_b}) <= kMaxInsetBlurMargin)
+            : (shape.w > 0 && shape.h > 0 && iw <= kMaxShadowImage && ih <= kMaxShadowImage);
   int32_t image = 0;
   if (color.a != 0 && fits) {
     uint64_t key = inset ? 0x9E3779B97F4A7C15ull : 0xC2B2AE3D27D4EB4Full;
@@ -417,14 +426,13 @@ void VectorPainter::blurred_shadow(Rect const& rect, float cr, Color color, floa
       key = mix_key(key, v);
     image = shadow_images_.find(key);
     if (!image) {
-      // An inset shadow is cast by everything outside its shape, also beyond the box: the mask
-      // reaches a blur margin past the box on every side, so the blur sees that shadow come in.
-      int const pad = inset ? int(m) : 0;
-      int const mw = iw + 2 * pad, mh = ih + 2 * pad;
+      int const pl = inset ? 1 + int(std::ceil(over_l)) : 0, pt = inset ? 1 + int(std::ceil(over_t)) : 0;
+      int const mw = iw + pl + (inset ? 1 + int(std::ceil(over_r)) : 0);
+      int const mh = ih + pt + (inset ? 1 + int(std::ceil(over_b)) : 0);
       std::vector<float> mask(size_t(mw) * size_t(mh));
       for (int row = 0; row < mh; ++row)
         for (int col = 0; col < mw; ++col) {
-          float const px = float(col - pad) + 0.5f, py = float(row - pad) + 0.5f;
+          float const px = float(col - pl) + 0.5f, py = float(row - pt) + 0.5f;
           bool const on = inset ? !inside(shape, px, py) : inside(shape, px, py);
           mask[size_t(row) * size_t(mw) + size_t(col)] = on ? 1.0f : 0.0f;
         }
@@ -435,7 +443,7 @@ void VectorPainter::blurred_shadow(Rect const& rect, float cr, Color color, floa
           bool const in_box = inside(box, float(col) + 0.5f, float(row) + 0.5f);
           if (inset != in_box) continue;  // outer: never under the box; inset: only inside it
           size_t const i = size_t(row) * iw + size_t(col);
-          float const a = std::round(float(color.a) * mask[size_t(row + pad) * size_t(mw) + size_t(col + pad)]);
+          float const a = std::round(float(color.a) * mask[size_t(row + pt) * size_t(mw) + size_t(col + pl)]);
           put_pixel(px, i, Color{color.r, color.g, color.b, uint8_t(std::clamp(a, 0.0f, 255.0f))});
         }
       image = ctx_.create_image_rgba(iw, ih, vg::ImageFlags::None, px.data());
