@@ -275,7 +275,7 @@ class View {
   // inner ones. A builder returns a Scope over the node it leaves open, or a WidgetRef to its
   // outer node with everything it opened closed again. Attributes a builder writes only while a
   // condition holds are removed on the rebuild where it no longer does.
-  using Location = std::source_location;
+  using Location = SourceLocation;
 
   // Containers, text and basic controls.
   Scope container(std::string_view classes = {}, std::string_view key = {}, Location loc = Location::current());
