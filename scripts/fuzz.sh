@@ -24,6 +24,15 @@ if [[ "$what" == "list" ]]; then
   exit 0
 fi
 
+# Targets that load whole documents per run: short inputs, and libFuzzer's entropic schedule
+# off, whose cost grows with the tens of thousands of features such a run touches (it took more
+# than half the time of each run). Flags given on the command line come later and win.
+target_defaults() {
+  case "$1" in
+    fuzz_layout | fuzz_view | fuzz_app_events) echo "-max_len=2048 -entropic=0" ;;
+  esac
+}
+
 run_target() {
   local target=$1; shift
   local exe corpus seeds=()
@@ -36,7 +45,7 @@ run_target() {
   mkdir -p "$corpus"
   [[ -d "fuzz/seeds/$target" ]] && seeds=("fuzz/seeds/$target")
   echo "fuzz: $target for ${seconds}s"
-  "$exe" "$corpus" "${seeds[@]}" -max_total_time="$seconds" -rss_limit_mb=4096 "$@"
+  "$exe" "$corpus" "${seeds[@]}" -max_total_time="$seconds" -rss_limit_mb=4096 $(target_defaults "$target") "$@"
 }
 
 if [[ "$what" == "all" ]]; then

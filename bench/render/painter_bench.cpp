@@ -217,3 +217,36 @@ void BM_RendererFullRaster1000Boxes(benchmark::State& state) {
 BENCHMARK(BM_RendererFullRaster1000Boxes)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+namespace {
+
+// The first frame of a 256 x 256 box with an inset shadow (no cached shadow image: each frame
+// has a painter of its own), blur given as the argument in px; the GPU's share included. A blur
+// of 10^9 px (32767 px once a page's style has stored it) is the case to hold within twice the
+// cost of an everyday 10 px blur.
+void BM_InsetShadowFirstFrame(benchmark::State& state) {
+  Scene& s = scene();
+  if (!s.painter) return state.SkipWithError("no GL context");
+  float const blur = float(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto painter = make_vector_painter(*s.ctx, s.fonts);
+    state.ResumeTiming();
+    gfx::PassDesc pass;
+    pass.framebuffer = s.target.framebuffer;
+    s.device->begin_pass(pass);
+    painter->begin_frame(1280, 1024, 1);
+    painter->fill_rect({8, 8, 256, 256}, Color{255, 255, 255, 255});
+    painter->fill_box_shadow({8, 8, 256, 256}, 0, Color{255, 0, 0, 255}, 0, 0, blur, 0, true);
+    painter->end_frame();
+    s.device->end_pass();
+    s.device->commit();
+    glFinish();
+    state.PauseTiming();
+    painter.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_InsetShadowFirstFrame)->Arg(10)->Arg(32767)->Arg(1000000000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

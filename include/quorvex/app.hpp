@@ -65,6 +65,9 @@ class App {
     std::vector<std::string> asset_folders{"."};
     // Replaces the folder loader when set (it is not confined to any folder).
     std::function<std::string(std::string_view)> resource_loader;
+    // What the files of one load (a page with its stylesheets, or one frame's fonts and images)
+    // may total, repeats included; each is read once per load. 0: no limit.
+    uint64_t asset_budget_bytes = uint64_t(256) << 20;
     bool perf_overlay = false;  // QUORVEX_PERF_OVERLAY=1 also turns it on
     DebugOverlayCorner perf_overlay_corner = DebugOverlayCorner::TopRight;
     bool devtools_hotkeys = true;  // F12 and Ctrl+Shift+I open the developer-tools viewer

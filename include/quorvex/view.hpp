@@ -26,12 +26,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <source_location>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "quorvex/scroll_geometry.hpp"
+#include "quorvex/source_location.hpp"
 #include "quorvex/trackable.hpp"
 #include "quorvex/types.hpp"
 #include "quorvex/view_framework.hpp"
@@ -225,7 +225,7 @@ class View {
   // kind and tag match, else replaces it and everything after it. `classes` becomes the class
   // attribute; a key not starting with "__" becomes the widget name of a new or unnamed node.
   WidgetNode& open_node(WidgetKind kind, std::string_view tag, std::string_view classes, std::string_view key,
-                        std::source_location location, bool open);
+                        SourceLocation location, bool open);
   // Closes the innermost open node, dropping its children that were not visited; never the root.
   void close_node();
   // Closes open nodes until at most max(depth, 1) remain; returns how many remain.
@@ -276,7 +276,7 @@ class View {
   // inner ones. A builder returns a Scope over the node it leaves open, or a WidgetRef to its
   // outer node with everything it opened closed again. Attributes a builder writes only while a
   // condition holds are removed on the rebuild where it no longer does.
-  using Location = std::source_location;
+  using Location = SourceLocation;
 
   // Containers, text and basic controls.
   Scope container(std::string_view classes = {}, std::string_view key = {}, Location loc = Location::current());

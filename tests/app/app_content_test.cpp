@@ -203,6 +203,32 @@ TEST(Content, LoadHtmlFileLoadsNothing) {
   EXPECT_NE(detail::find_dom_element_by_id(app.document().impl(), "kept"), nullptr);
 }
 
+// A page that names one stylesheet over and over reads it once and stops at the budget of its
+// load, with one warning; the next load has a budget of its own.
+TEST(Content, APageLoadReadsEachAssetOnceWithinTheBudget) {
+  int reads = 0;
+  App::Config config;
+  config.resource_loader = [&reads](std::string_view url) {
+    ++reads;
+    return url == "big.css" ? "p{color:red}" + std::string(988, ' ') : std::string();
+  };
+  config.no_bundle_pellax = true;
+  config.asset_budget_bytes = 3500;  // three references of the 1000-byte sheet
+  App app(config);
+  std::string links;
+  for (char const* href : {"big.css", "./big.css", "big.css", "big.css", "css/../big.css"})
+    links += std::string("<link rel=stylesheet href=") + href + ">";
+  std::string const err = capture_stderr([&] { app.load_html("<head>" + links + "</head><body><p>x</p></body>"); });
+  EXPECT_EQ(reads, 1);
+  size_t const at = err.find("asset budget of 3500 bytes for one load used up: refused big.css");
+  EXPECT_NE(at, std::string::npos) << err;
+  EXPECT_EQ(err.find("asset budget", at + 1), std::string::npos) << err;
+  std::string const again =
+      capture_stderr([&] { app.load_html("<head><link rel=stylesheet href=big.css></head><body><p>x</p></body>"); });
+  EXPECT_EQ(reads, 2);
+  EXPECT_EQ(again.find("asset budget"), std::string::npos) << again;
+}
+
 TEST(Content, CustomPaintsAndWidgetValuesAskForAFrameOnlyWhenTheyApply) {
   App app;
   app.load_html("<div data-qvx-paint=graph></div><input data-qvx-name=field>");

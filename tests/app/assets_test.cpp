@@ -1,5 +1,5 @@
 // The asset loader: which URLs reach the file system, confinement to the asset folders, what
-// kinds of files are read, the search order and the bundle fallback.
+// kinds of files are read, the search order, the bundle fallback and the budget of a load.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,10 +7,12 @@
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <memory>
 #include <string>
 
 #include "framework/app/shell/assets.hpp"
 #include "quorvex/pellax.hpp"
+#include "stderr_capture.hpp"
 
 namespace quorvex::detail {
 namespace {
@@ -178,6 +180,57 @@ TEST_F(AssetFolders, BundleFallbackAsksTheLoaderFirst) {
   ResourceLoader custom = with_bundle_fallback([](std::string_view url) { return std::string(url); });
   EXPECT_EQ(custom("/anything"), "/anything");
   EXPECT_EQ(with_bundle_fallback(nullptr)("x.css"), "");
+}
+
+// Within a load each asset is read once, however it is named, and the references together stay
+// within the budget: the first past it is refused with one warning, and so is all that follows.
+TEST_F(AssetFolders, ALoadReadsEachAssetOnceWithinItsBudget) {
+  write("assets/a.css", std::string(100, 'a'));
+  write("assets/b.css", std::string(10, 'b'));
+  int reads = 0;
+  ResourceLoader const folder = make_asset_resource_loader({"assets"});
+  auto loads = std::make_shared<AssetLoads>(250);
+  ResourceLoader const load = with_load_budget([&](std::string_view url) { return ++reads, folder(url); }, loads);
+
+  EXPECT_EQ(load("a.css").size(), 100u);  // outside a load: straight through, every time
+  EXPECT_EQ(load("a.css").size(), 100u);
+  EXPECT_EQ(reads, 2);
+
+  reads = 0;
+  std::string err = test::capture_stderr([&] {
+    loads->begin();
+    EXPECT_EQ(load("a.css").size(), 100u);
+    EXPECT_EQ(load("./a.css").size(), 100u);
+    EXPECT_EQ(load("css/../a.css"), "");  // 300 bytes would pass the budget of 250
+    EXPECT_EQ(load("b.css"), "");         // it would fit, but the load is over its budget
+    EXPECT_EQ(load("missing.css"), "");
+    loads->end();
+  });
+  EXPECT_EQ(reads, 1);
+  size_t const at = err.find("asset budget of 250 bytes for one load used up: refused css/../a.css");
+  EXPECT_NE(at, std::string::npos) << err;
+  EXPECT_EQ(err.find("asset budget", at + 1), std::string::npos) << "one line per load: " << err;
+
+  // The next load starts afresh and reads again.
+  loads->begin();
+  loads->begin();  // a nested load joins the outer one
+  EXPECT_EQ(load("b.css").size(), 10u);
+  loads->end();
+  EXPECT_EQ(load("b.css").size(), 10u);
+  EXPECT_EQ(load("a.css").size(), 100u);
+  EXPECT_EQ(load("a.css").size(), 100u);
+  EXPECT_EQ(load("a.css"), "");
+  loads->end();
+  EXPECT_EQ(reads, 3);
+}
+
+TEST_F(AssetFolders, ABudgetOfZeroHasNoLimit) {
+  write("assets/a.css", std::string(1000, 'a'));
+  auto loads = std::make_shared<AssetLoads>(0);
+  ResourceLoader const load = with_load_budget(make_asset_resource_loader({"assets"}), loads);
+  loads->begin();
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(load("a.css").size(), 1000u);
+  loads->end();
 }
 
 }  // namespace

@@ -128,6 +128,24 @@ TEST_F(ViewSinkTest, TextChangesGoThroughTheTextPathAndKeepTheMapCurrent) {
   EXPECT_NE(dump_blocks(doc.impl()).find("\"c\""), std::string::npos);
 }
 
+// A text emptied and given again: the node stays known, so the second text arrives.
+TEST_F(ViewSinkTest, AnEmptiedTextNodeTakesItsNextText) {
+  WidgetNode label = node(WidgetKind::Panel, "1", "p");
+  WidgetNode text = node(WidgetKind::Text, "2", "#text", "a");
+  quorvex::ViewSink* sink = doc.begin_view_mutations();
+  sink->create_element(label, nullptr, 0);
+  sink->create_text(text, &label, 0);
+  doc.end_view_mutations();
+  for (char const* step : {"", "b", "", "", "c"}) {
+    sink = doc.begin_view_mutations();
+    sink->set_text(text, step);
+    doc.end_view_mutations();
+    EXPECT_EQ(root_html(doc), std::string("<p id=\"qvx-1\">") + step + "</p>") << step;
+    EXPECT_EQ(sink_of(doc).texts().count("qvx-2"), 1u) << step;
+  }
+  EXPECT_NE(dump_blocks(doc.impl()).find("\"c\""), std::string::npos);
+}
+
 // The text of an element with element children replaced: the children's DOM nodes are destroyed,
 // and with them the sink's entries, their blocks and every per-node record.
 TEST_F(ViewSinkTest, ReplacingTextOverElementChildrenPurgesTheirEntries) {
@@ -202,6 +220,26 @@ TEST_F(ViewSinkTest, RawHtmlReplacesItsNodesInPlace) {
   doc.end_view_mutations();
   EXPECT_EQ(root_html(doc), "<div id=\"qvx-1\">|end</div>");
   EXPECT_EQ(sink_of(doc).raw_nodes().count("qvx-2"), 0u);
+}
+
+// Raw HTML that comes after later siblings were made (its own was empty until then) still takes
+// its place before them.
+TEST_F(ViewSinkTest, RawHtmlKeepsItsPlaceWhileEmpty) {
+  WidgetNode box = node(WidgetKind::Panel, "1");
+  WidgetNode raw = node(WidgetKind::RawHtml, "2", "#html");
+  WidgetNode after = node(WidgetKind::Panel, "3", "p");
+  quorvex::ViewSink* sink = doc.begin_view_mutations();
+  sink->create_element(box, nullptr, 0);
+  sink->create_raw_html(raw, &box, 0);
+  sink->create_element(after, &box, 1);
+  doc.end_view_mutations();
+  for (char const* html : {"<b>1</b>", "", "<i>2</i>"}) {
+    sink = doc.begin_view_mutations();
+    sink->set_raw_html(raw, html);
+    doc.end_view_mutations();
+    EXPECT_EQ(root_html(doc), std::string("<div id=\"qvx-1\">") + html + "<p id=\"qvx-3\"></p></div>") << html;
+  }
+  EXPECT_EQ(check_preorder(doc.impl().blocks), "");
 }
 
 TEST_F(ViewSinkTest, RawHtmlInsideSvgOnlyRepaints) {

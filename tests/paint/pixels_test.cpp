@@ -324,6 +324,31 @@ TEST_F(BoxPixels, ARoundedBoxWithOneBorderShowsNoHairlineOnItsOtherSides) {
   for (int32_t x = 60; x < 140; ++x) EXPECT_TRUE(dark(x, 97)) << x;   // the border itself
 }
 
+// Blurs far wider than their box paint in bounded time, without overflow, and as their cap: the
+// page that showed the fault (a 10 px box with inset 0 0 31000px) paints exactly as with the cap
+// of 256 box sizes, and a 256 px box with a boundless inset blur is covered by its colour.
+TEST_F(BoxPixels, HugeShadowBlursPaintAsTheirCap) {
+  auto page = [this](std::string const& style, int32_t side) {
+    Document doc;
+    doc.set_html(
+        "<!doctype html><html><head><style>body{margin:0;background:#fff}</style></head><body><div "
+        "style=\"width:" +
+        std::to_string(side) + "px;height:" + std::to_string(side) + "px;box-shadow:" + style +
+        "\"></div></body></html>");
+    doc.layout(kCanvasW, kCanvasH, painter_.get());
+    return test::Pixels(paint_frame([&](Painter& p) { doc.draw(p); }, 1, 1, 1, 1));
+  };
+  EXPECT_EQ(page("inset 0 0 31000px red", 10).rgba, page("inset 0 0 2560px red", 10).rgba);
+  test::Pixels const big = page("inset 0 0 1e9px red", 256);
+  int32_t off = 0;
+  for (int32_t y = 0; y < 256; ++y)
+    for (int32_t x = 0; x < 256; ++x) {
+      test::Rgba const c = big.at(x, y);
+      off += c.r < 240 || c.g > 16 || c.b > 16;
+    }
+  EXPECT_EQ(off, 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Pages, PagePixels,
                          ::testing::Values("boxes", "borders", "radii", "gradients", "shadows", "insets"));
 

@@ -5,9 +5,11 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -387,6 +389,144 @@ TEST_F(PainterTest, LargeBlurredShadowsUseTheBoxGradient) {
   EXPECT_EQ(backend_->textures.size(), textures);
   painter_->fill_box_shadow({0, 0, 240, 100}, 0, {0, 0, 0, 255}, 0, 0, 4, 0, false);  // 256 px
   EXPECT_EQ(backend_->textures.size(), textures + 1);
+  painter_->end_frame();
+}
+
+// ---- Blurred shadow images ----------------------------------------------------------------------
+
+// The tap-by-tap blur of a mask in doubles, reading past the edges as the nearest edge sample.
+std::vector<double> reference_blur(std::vector<double> m, int w, int h, double sigma) {
+  int const k = std::max(1, int(std::ceil(3 * sigma)));
+  std::vector<double> wt(size_t(2 * k + 1));
+  double sum = 0;
+  for (int i = -k; i <= k; ++i) sum += wt[size_t(i + k)] = std::exp(-double(i) * i / (2 * sigma * sigma));
+  for (double& v : wt) v /= sum;
+  std::vector<double> t(m.size());
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      double a = 0;
+      for (int i = -k; i <= k; ++i) a += wt[size_t(i + k)] * m[size_t(y * w + std::clamp(x + i, 0, w - 1))];
+      t[size_t(y * w + x)] = a;
+    }
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      double a = 0;
+      for (int i = -k; i <= k; ++i) a += wt[size_t(i + k)] * t[size_t(std::clamp(y + i, 0, h - 1) * w + x)];
+      m[size_t(y * w + x)] = a;
+    }
+  return m;
+}
+
+struct ShadowCase {
+  int w, h;
+  float blur, spread, dx, dy;
+  bool inset;
+};
+
+// The share of a Gaussian (taps to 3 sigma, as the painter's) centred on each of n samples that
+// falls on the samples from `from` to `to` of an endless line.
+std::vector<double> reference_cover(int n, double from, double to, double sigma) {
+  int const k = std::max(1, int(std::ceil(3 * sigma)));
+  double sum = 0;
+  std::vector<double> out(size_t(n), 0.0);
+  std::vector<double> wt(size_t(2 * k + 1));
+  for (int i = -k; i <= k; ++i) sum += wt[size_t(i + k)] = std::exp(-double(i) * i / (2 * sigma * sigma));
+  for (int x = 0; x < n; ++x) {
+    double hit_sum = 0;
+    for (int i = -k; i <= k; ++i) {
+      double const at = double(x + i) + 0.5;
+      if (at >= from && at < to) hit_sum += wt[size_t(i + k)];
+    }
+    out[size_t(x)] = hit_sum / sum;
+  }
+  return out;
+}
+
+// The alpha a square-cornered shadow image should hold. Outer: the tap-by-tap blur of the shape
+// in an image with a margin of 2 x blur. Inset: the box's image, where the shadow is cast by the
+// whole plane outside the offset shape, so its blur is one less the product of the shape's share
+// of the kernel along each axis.
+std::vector<int> expected_alpha(ShadowCase const& c, int& iw, int& ih) {
+  if (c.inset) {
+    iw = c.w, ih = c.h;
+    double const sigma = 0.5 * c.blur;
+    std::vector<double> const across =
+        reference_cover(iw, c.dx + c.spread, c.dx + double(c.w) - c.spread, sigma);
+    std::vector<double> const down = reference_cover(ih, c.dy + c.spread, c.dy + double(c.h) - c.spread, sigma);
+    std::vector<int> alpha(size_t(iw) * size_t(ih));
+    for (int y = 0; y < ih; ++y)
+      for (int x = 0; x < iw; ++x)
+        alpha[size_t(y * iw + x)] = int(std::round(255 * (1 - across[size_t(x)] * down[size_t(y)])));
+    return alpha;
+  }
+  float const m = std::max(1.0f, std::ceil(2 * c.blur));
+  float const ax = c.dx - c.spread, ay = c.dy - c.spread;
+  float const ox = std::floor(ax - m), oy = std::floor(ay - m);
+  float const sw = float(c.w) + 2 * c.spread, sh = float(c.h) + 2 * c.spread;
+  iw = int(std::ceil(sw + 2 * m)), ih = int(std::ceil(sh + 2 * m));
+  float const sx = ax - ox, sy = ay - oy;
+  auto in = [](float x, float y, float rx, float ry, float rw, float rh) {
+    return rw > 0 && rh > 0 && x >= rx && x < rx + rw && y >= ry && y < ry + rh;
+  };
+  std::vector<double> mask(size_t(iw) * size_t(ih));
+  for (int y = 0; y < ih; ++y)
+    for (int x = 0; x < iw; ++x)
+      mask[size_t(y * iw + x)] = in(float(x) + 0.5f, float(y) + 0.5f, sx, sy, sw, sh) ? 1 : 0;
+  mask = reference_blur(mask, iw, ih, 0.5 * c.blur);
+  std::vector<int> alpha(mask.size(), 0);
+  for (int y = 0; y < ih; ++y)
+    for (int x = 0; x < iw; ++x)
+      if (!in(float(x) + 0.5f, float(y) + 0.5f, -ox, -oy, float(c.w), float(c.h)))
+        alpha[size_t(y * iw + x)] = int(std::round(255 * mask[size_t(y * iw + x)]));
+  return alpha;
+}
+
+// Wide blurs take a cheaper path than the tap-by-tap sum; the images stay within one level of it.
+TEST_F(PainterTest, WideBlurredShadowsMatchTheTapByTapSum) {
+  ShadowCase const cases[] = {
+      {100, 80, 40, 6, 5, -3, true},  {120, 60, 120, 10, 0, 0, true}, {64, 64, 900, 3, 2, 2, true},
+      {200, 150, 33, 0, 12, 0, true}, {50, 200, 300, 0, 40, 0, true}, {60, 40, 40, 2, 3, 4, false},
+      {30, 20, 12, 0, -2, 5, false},  // a narrow kernel, tap by tap
+      {40, 30, 8, 2, 3, -2, true},    // the same inset
+      {80, 60, 20, 0, -12, 9, true},  // a shape past two sides of its box
+      {256, 256, 1e4f, 0, 0, 0, true},
+  };
+  for (ShadowCase const& c : cases) {
+    int iw = 0, ih = 0;
+    std::vector<int> const want = expected_alpha(c, iw, ih);
+    painter_->begin_frame(600, 600, 1);
+    size_t const before = backend_->textures.size();
+    painter_->fill_box_shadow({0, 0, c.w, c.h}, 0, {0, 0, 0, 255}, c.dx, c.dy, c.blur, c.spread, c.inset);
+    painter_->end_frame();
+    ASSERT_EQ(backend_->textures.size(), before + 1) << c.w << "x" << c.h << " blur " << c.blur;
+    vg::RecordingBackend::Texture const& t = backend_->textures.rbegin()->second;
+    ASSERT_EQ(t.w, iw);
+    ASSERT_EQ(t.h, ih);
+    int worst = 0;
+    for (size_t i = 0; i < want.size(); ++i) worst = std::max(worst, std::abs(int(t.pixels[4 * i + 3]) - want[i]));
+    EXPECT_LE(worst, 1) << c.w << "x" << c.h << " blur " << c.blur << (c.inset ? " inset" : "");
+  }
+}
+
+// A blur far wider than the box (one of 10^9 px took 15 s a frame, and past 30,900 px the tap
+// offsets overflowed) is drawn as its cap: one image for all of them, and the one the limit gives.
+TEST_F(PainterTest, HugeBlursShareTheImageOfTheirCap) {
+  painter_->begin_frame(600, 600, 1);
+  size_t const before = backend_->textures.size();
+  painter_->fill_box_shadow({8, 8, 256, 256}, 0, {255, 0, 0, 255}, 0, 0, 1e9f, 8, true);
+  ASSERT_EQ(backend_->textures.size(), before + 1);
+  for (float blur : {3e9f, 1e30f, std::numeric_limits<float>::infinity()})
+    painter_->fill_box_shadow({8, 8, 256, 256}, 0, {255, 0, 0, 255}, 0, 0, blur, 8, true);
+  EXPECT_EQ(backend_->textures.size(), before + 1);
+  // The shadow comes in from the whole plane around the box, so a boundless blur covers it.
+  vg::RecordingBackend::Texture const& t = backend_->textures.rbegin()->second;
+  ASSERT_EQ(t.w, 256);
+  uint8_t least = 255;
+  for (size_t i = 0; i < t.pixels.size(); i += 4) least = std::min(least, t.pixels[i + 3]);
+  EXPECT_GE(least, 253);
+  // The box of the page that showed the fault: 10 x 10, inset 0 0 31000px.
+  painter_->fill_box_shadow({8, 8, 10, 10}, 0, {255, 0, 0, 255}, 0, 0, 31000, 0, true);
+  painter_->fill_box_shadow({8, 8, 10, 10}, 0, {255, 0, 0, 255}, 0, 0, 1e9f, 0, false);
   painter_->end_frame();
 }
 

@@ -212,6 +212,23 @@ TEST_F(ToolsAnswers, ATransformedBoxShowsItsBoundsOnScreen) {
             std::string::npos);
 }
 
+// An element with display: none, or inside one, is not laid out, though the document keeps a block
+// (with an empty rectangle) for it.
+TEST_F(ToolsAnswers, ElementsUnderDisplayNoneAreNotLaidOut) {
+  doc_.set_html("<body><div id=h style='display:none'><p id=c>c</p></div><div id=v>v</div></body>");
+  ASSERT_GE(detail::block_index_for_exact_element(doc_.impl(), element("h")), 0);
+  ASSERT_GE(detail::block_index_for_exact_element(doc_.impl(), element("c")), 0);
+  // Ids: html 1, head 2, body 3; h 4, v 5; c 6.
+  ask_all({request("dom.document", 1), with_nid("dom.children", 2, nid(1)), with_nid("dom.children", 3, nid(3)),
+           with_nid("dom.children", 4, nid(4))});
+  std::vector<std::string> const replies =
+      ask_all({with_nid("css.box_model", 5, nid(4)), with_nid("css.box_model", 6, nid(6)),
+               with_nid("css.box_model", 7, nid(5))});
+  EXPECT_EQ(replies[0], result(5, R"({"laid_out":false})"));
+  EXPECT_EQ(replies[1], result(6, R"({"laid_out":false})"));
+  EXPECT_EQ(replies[2].rfind(R"({"id":7,"result":{"laid_out":true,)", 0), 0u) << replies[2];
+}
+
 // ---- Stylesheets ----------------------------------------------------------------------------------------
 
 class ToolsStylesheetAnswers : public ToolsAnswers {

@@ -202,6 +202,67 @@ TEST_F(ToolsLaunch, SearchBesideTheExecutable) {
   EXPECT_EQ(detail::tools_find_viewer_from(""), "");
 }
 
+// A link, even one to a trusted viewer, is refused: another user could have planted it, or may
+// turn it elsewhere between the check and the start.
+TEST_F(ToolsLaunch, SymbolicLinksAreRefused) {
+  fs::path const link = tmpdir_ / "bin" / "linked";
+  fs::create_symlink(viewer_, link);
+  EXPECT_FALSE(detail::tools_viewer_trusted(link.string()));
+  ::setenv("QUORVEX_TOOLS_EXE", link.c_str(), 1);
+  EXPECT_NE(detail::tools_find_viewer(), link.string());
+  // Beside an executable: a link named like the viewer is passed over.
+  fs::create_directories(tmpdir_ / "app" / "bin");
+  fs::create_symlink(viewer_, tmpdir_ / "app" / "quorvextools");
+  EXPECT_EQ(detail::tools_find_viewer_from((tmpdir_ / "app" / "bin" / "exe").string()), "");
+  // A link among the folders above is resolved: the viewer is started by its real path.
+  fs::create_directory_symlink(tmpdir_ / "bin", tmpdir_ / "via");
+  EXPECT_EQ(detail::tools_trusted_viewer((tmpdir_ / "via" / "quorvextools").string()), viewer_);
+}
+
+TEST_F(ToolsLaunch, FoldersOthersCanWriteAreRefused) {
+  struct Case {
+    char const* name;
+    mode_t folder, above;
+    bool trusted;
+  };
+  Case const cases[] = {
+      {"private folder", 0700, 0700, true},
+      {"folder writable by others", 0777, 0700, false},
+      {"folder writable by the group", 0770, 0700, false},
+      {"sticky shared folder", 01777, 0700, false},
+      {"private folder in a sticky shared one", 0700, 01777, true},
+      {"private folder in a shared one", 0700, 0777, false},
+  };
+  fs::path const above = tmpdir_ / "above", folder = above / "folder";
+  fs::create_directories(folder);
+  std::string const candidate = (folder / "quorvextools").string();
+  install(QUORVEX_STUB_VIEWER, candidate, 0700);
+  for (Case const& c : cases) {
+    ::chmod(folder.c_str(), c.folder);
+    ::chmod(above.c_str(), c.above);
+    EXPECT_EQ(detail::tools_viewer_trusted(candidate), c.trusted) << c.name;
+  }
+  ::chmod(folder.c_str(), 0700);
+  ::chmod(above.c_str(), 0700);
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+    EXPECT_FALSE(detail::tools_viewer_trusted(candidate)) << "a folder of another user";
+  }
+}
+
+// A program under a shared temporary folder never looks in it (nor above it) for the viewer.
+TEST_F(ToolsLaunch, TheSearchStopsAtASharedFolder) {
+  fs::path const shared = tmpdir_ / "shared", mine = shared / "mine";
+  fs::create_directories(mine / "bin");
+  ::chmod(shared.c_str(), 01777);
+  install(QUORVEX_STUB_VIEWER, (shared / "quorvextools").string(), 0700);
+  install(QUORVEX_STUB_VIEWER, (tmpdir_ / "quorvextools").string(), 0700);
+  EXPECT_EQ(detail::tools_find_viewer_from((shared / "app").string()), "");
+  EXPECT_EQ(detail::tools_find_viewer_from((mine / "bin" / "app").string()), "");
+  install(QUORVEX_STUB_VIEWER, (mine / "quorvextools").string(), 0700);
+  EXPECT_EQ(detail::tools_find_viewer_from((mine / "bin" / "app").string()), (mine / "quorvextools").string());
+}
+
 TEST_F(ToolsLaunch, TheOverrideWinsWhenTrusted) {
   ::setenv("QUORVEX_TOOLS_EXE", viewer_.c_str(), 1);
   EXPECT_EQ(detail::tools_find_viewer(), viewer_);

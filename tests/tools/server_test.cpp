@@ -1,8 +1,11 @@
 // A real viewer connection over loopback: handshake, every method, errors, closing rules,
 // command hand-off to the UI thread and the routing of its answers.
 #include <gtest/gtest.h>
+#include <poll.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "quorvex/document.hpp"
@@ -257,6 +260,57 @@ TEST_F(ToolsProtocol, AViewerThatNeverSaysHelloIsDropped) {
   ToolsTestClient next;
   connect_ready(next);
   EXPECT_EQ(ask(next, request("ping", 2)), result_empty(2));
+}
+
+// Connections without a valid hello never hold the slot: a viewer with the token gets it past a
+// silent connection, and past a process that reconnects each of its connections the moment the
+// server closes it.
+TEST_F(ToolsProtocol, TheSlotGoesToTheTokenHolderWhileOthersSquat) {
+  ToolsTestClient silent;
+  ASSERT_TRUE(silent.connect(tools_port()));
+  ToolsTestClient first;
+  connect_ready(first);
+  EXPECT_EQ(ask(first, request("ping", 2)), result_empty(2));
+  EXPECT_TRUE(silent.closed_by_peer());  // the winner's hello closed the waiting ones
+  uint64_t const first_serial = detail::tools_server().serial.load();
+  first.close();
+  ASSERT_TRUE(wait_until([&] { return detail::tools_server().serial.load() != first_serial; }));
+
+  detail::tools_server().hello_timeout_ms.store(300);
+  std::atomic<bool> stop{false};
+  std::atomic<int> connects{0};
+  std::thread squatter([&] {
+    std::vector<ToolsTestClient> held(2 * detail::kToolsMaxPending);
+    std::vector<pollfd> fds(held.size());
+    while (!stop.load()) {
+      for (size_t i = 0; i < held.size(); ++i) {
+        if (held[i].fd() < 0 && held[i].connect(tools_port())) connects.fetch_add(1);
+        fds[i] = {held[i].fd(), POLLIN, 0};
+      }
+      if (::poll(fds.data(), nfds_t(fds.size()), 10) <= 0) continue;
+      for (size_t i = 0; i < held.size(); ++i)  // closed by the server: at once again
+        if ((fds[i].revents & (POLLIN | POLLHUP | POLLERR)) && held[i].closed_by_peer(100)) held[i].close();
+    }
+  });
+  struct Join {
+    std::atomic<bool>& stop;
+    std::thread& thread;
+    ~Join() {
+      stop.store(true);
+      thread.join();
+    }
+  } join{stop, squatter};
+  // Past the first round: the server has turned squatters away and they have come back.
+  ASSERT_TRUE(wait_until([&] { return connects.load() > int(3 * detail::kToolsMaxPending); }, 10000))
+      << connects.load();
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    ToolsTestClient viewer;
+    connect_ready(viewer);
+    EXPECT_EQ(ask(viewer, request("ping", 2)), result_empty(2)) << attempt;
+    uint64_t const serial = detail::tools_server().serial.load();
+    viewer.close();  // the slot is free again once the server has seen the viewer go
+    ASSERT_TRUE(wait_until([&] { return detail::tools_server().serial.load() != serial; }));
+  }
 }
 
 TEST_F(ToolsProtocol, ClosingClearsSubscriptions) {

@@ -307,6 +307,22 @@ TEST(BuildPass, DeepTreesBuildFlushAndDieWithoutRecursion) {
   v.reset();
 }
 
+// A node created in a pass reaches the sink with the attributes it has then (its name among
+// them); what the pass changes afterwards, taking the name away included, follows as a change.
+TEST(BuildPass, ANameGivenAtCreationAndTakenAwayIsReportedAsRemoved) {
+  View v;
+  MirrorSink mirror;
+  v.rebuild(&mirror, [](View&) {});
+  v.rebuild(&mirror, [](View& view) {
+    WidgetNode& n = open(view, WidgetKind::Container, "div", "ok");
+    view.set_widget_name(n, "");
+    view.set_attr(n, "title", "t");
+    view.remove_attr(n, "title");
+  });
+  mirror.expect_mirrors(v);
+  EXPECT_TRUE(v.root().children.at(0).attrs.empty());
+}
+
 // Random rebuilds of a random tree: the model kept by the sink must equal the View's tree.
 TEST(BuildPass, RandomRebuildsKeepTheSinkInStep) {
   std::mt19937 rng(7);

@@ -2,7 +2,6 @@
 #include "framework/layout/margin_collapse.hpp"
 
 #include <algorithm>
-#include <ranges>
 
 #include "framework/layout/box_metrics.hpp"
 #include "framework/style/box_rules.hpp"
@@ -136,6 +135,13 @@ void place_trailing_empties(std::vector<int> const& kids, Flow const& f, std::ve
   }
 }
 
+// A list walked from its end (clang 14 cannot compile std::ranges::reverse_view over libstdc++ 12).
+struct Reversed {
+  std::vector<int> const& items;
+  auto begin() const { return items.rbegin(); }
+  auto end() const { return items.rend(); }
+};
+
 // A parent and its first and last children (innermost parents first, so chains collapse upward).
 void collapse_parent_and_children(std::vector<std::vector<int>> const& children, Flow const& f,
                                   std::vector<std::pair<int, int>>& trailing) {
@@ -147,7 +153,7 @@ void collapse_parent_and_children(std::vector<std::vector<int>> const& children,
     bool const auto_height = p.height < 0 && !has_height_percent(p) && p.min_height == 0;
     if (border_width(p, kSideBottom) == 0 && p.padding_bottom == 0 && auto_height) {
       place_trailing_empties(kids, f, trailing);
-      absorb_edge(std::ranges::reverse_view(kids), f, p.margin_bottom, bottom, top);
+      absorb_edge(Reversed{kids}, f, p.margin_bottom, bottom, top);
     }
   }
 }

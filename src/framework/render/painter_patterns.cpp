@@ -132,7 +132,9 @@ void VectorPainter::fill_linear_stripes_rect(Rect const& r, float angle, Color c
 namespace {
 
 constexpr int kMaxShadowImage = 256;
-// The widest blur margin an inset shadow's image reaches past its box (its mask grows by it).
+constexpr float kMaxBlurPerSide = 256;
+// The farthest an inset shadow's shape may reach past its box and still be drawn as an image (its
+// mask grows by it).
 constexpr float kMaxInsetBlurMargin = 64;
 
 struct RoundRect {
@@ -147,33 +149,153 @@ bool inside(RoundRect const& s, float px, float py) {
   return (px - cx) * (px - cx) + (py - cy) * (py - cy) <= rr * rr;
 }
 
-// Separable Gaussian blur of a coverage mask in place, edges clamped.
-void blur_mask(std::vector<float>& mask, int w, int h, float sigma) {
+// ---- Blurring a coverage mask ----
+//
+// A separable Gaussian blur (sigma = half the blur radius) that reads past the edges of the mask
+// as the nearest edge sample, one pass along the rows and one along the columns. A narrow kernel
+// is applied tap by tap. Tap by tap, a wide kernel would cost its width per sample (a blur of
+// 30,000 px took seconds for one box), so it is applied as a small matrix instead: each output
+// sample is a weighted sum of the line's first sample (which also stands for everything before
+// the line), its last one (everything after it) and the means of runs of at most sigma / 8
+// samples in between, each weighted with the kernel's integral over its run. The Gaussian barely
+// changes across such a run, so the result stays within one level of alpha of the tap-by-tap
+// sum, and the cost falls as the kernel widens. Each pass takes whichever form is cheaper.
+
+// Samples per run of the matrix form.
+int run_length(float sigma) { return std::max(1, int(sigma / 8)); }
+
+// The matrix form for lines of n samples.
+struct WideKernel {
+  int runs = 0, run = 1, columns = 2;
+  std::vector<float> weights;  // weights[x * columns + c]: the share of column c in output sample x
+
+  // Column c's first sample and one past its last: the first sample, the runs, the last sample.
+  std::pair<int, int> span(int c, int n) const {
+    if (c == 0) return {0, 1};
+    if (c == columns - 1) return {n - 1, n};
+    return {1 + (c - 1) * run, 1 + std::min(n - 2, c * run)};
+  }
+};
+
+WideKernel wide_kernel(int n, float sigma) {
+  WideKernel k;
+  k.run = run_length(sigma);
+  k.runs = (std::max(n - 2, 0) + k.run - 1) / k.run;
+  k.columns = k.runs + 2;
+  double const s = double(sigma), reach = std::ceil(3 * s) + 0.5;  // the extent of the tap-by-tap kernel
+  auto cdf = [s, reach](double t) { return 0.5 * std::erfc(-std::clamp(t, -reach, reach) / (s * std::sqrt(2.0))); };
+  double const low = cdf(-reach), high = cdf(reach), total = high - low;
+  // Every boundary between columns lies half a sample off an integer offset: edge(i) = cdf(i - 0.5).
+  std::vector<double> edges(size_t(2 * n + 1));
+  for (int i = -n; i <= n; ++i) edges[size_t(i + n)] = cdf(double(i) - 0.5);
+  k.weights.resize(size_t(n) * size_t(k.columns));
+  for (int x = 0; x < n; ++x) {
+    float* row = &k.weights[size_t(x) * size_t(k.columns)];
+    double lower = low;
+    for (int c = 0; c + 1 < k.columns; ++c) {
+      double const upper = edges[size_t(k.span(c, n).second - x + n)];
+      row[c] = float((upper - lower) / total);
+      lower = upper;
+    }
+    row[k.columns - 1] = float((high - lower) / total);
+  }
+  return k;
+}
+
+// The matrix form pays off once it has fewer columns than the kernel has taps.
+bool use_wide(int n, float sigma) {
+  int64_t const run = run_length(sigma), columns = (std::max(n - 2, 0) + run - 1) / run + 2;
+  return columns < 2 * int64_t(std::ceil(3 * double(sigma))) + 1;
+}
+
+std::vector<float> tap_weights(float sigma) {
   int const k = std::max(1, int(std::ceil(3 * sigma)));
   std::vector<float> weights(size_t(2 * k + 1));
   float sum = 0;
-  for (int i = -k; i <= k; ++i) sum += weights[size_t(i + k)] = std::exp(-float(i * i) / (2 * sigma * sigma));
-  if (!(sum > 0)) return;
+  for (int i = -k; i <= k; ++i) {
+    float const d = float(i);
+    sum += weights[size_t(i + k)] = std::exp(-d * d / (2 * sigma * sigma));
+  }
   for (float& wt : weights) wt /= sum;
-  std::vector<float> tmp(mask.size());
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      float acc = 0;
-      for (int i = -k; i <= k; ++i)
-        acc += weights[size_t(i + k)] * mask[size_t(y) * w + size_t(std::clamp(x + i, 0, w - 1))];
-      tmp[size_t(y) * w + size_t(x)] = acc;
+  return weights;
+}
+
+void blur_rows(std::vector<float> const& src, std::vector<float>& dst, int w, int h, float sigma) {
+  if (use_wide(w, sigma)) {
+    WideKernel const k = wide_kernel(w, sigma);
+    std::vector<float> values(static_cast<size_t>(k.columns));
+    for (int y = 0; y < h; ++y) {
+      float const* line = &src[size_t(y) * size_t(w)];
+      for (int c = 0; c < k.columns; ++c) {
+        auto const [first, end] = k.span(c, w);
+        float sum = 0;
+        for (int i = first; i < end; ++i) sum += line[i];
+        values[size_t(c)] = sum / float(end - first);
+      }
+      for (int x = 0; x < w; ++x) {
+        float const* row = &k.weights[size_t(x) * size_t(k.columns)];
+        float acc = 0;
+        for (int c = 0; c < k.columns; ++c) acc += row[c] * values[size_t(c)];
+        dst[size_t(y) * size_t(w) + size_t(x)] = acc;
+      }
     }
+    return;
+  }
+  std::vector<float> const weights = tap_weights(sigma);
+  int const k = int(weights.size() / 2);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       float acc = 0;
       for (int i = -k; i <= k; ++i)
-        acc += weights[size_t(i + k)] * tmp[size_t(std::clamp(y + i, 0, h - 1)) * w + size_t(x)];
-      mask[size_t(y) * w + size_t(x)] = acc;
+        acc += weights[size_t(i + k)] * src[size_t(y) * size_t(w) + size_t(std::clamp(x + i, 0, w - 1))];
+      dst[size_t(y) * size_t(w) + size_t(x)] = acc;
     }
 }
 
+void blur_columns(std::vector<float> const& src, std::vector<float>& dst, int w, int h, float sigma) {
+  if (use_wide(h, sigma)) {
+    WideKernel const k = wide_kernel(h, sigma);
+    // The columns' values for every x, row by row, so that both loops walk memory in order.
+    std::vector<float> values(size_t(k.columns) * size_t(w), 0.0f);
+    for (int c = 0; c < k.columns; ++c) {
+      auto const [first, end] = k.span(c, h);
+      float* out = &values[size_t(c) * size_t(w)];
+      for (int y = first; y < end; ++y)
+        for (int x = 0; x < w; ++x) out[x] += src[size_t(y) * size_t(w) + size_t(x)];
+      for (int x = 0; x < w; ++x) out[x] /= float(end - first);
+    }
+    for (int y = 0; y < h; ++y) {
+      float* out = &dst[size_t(y) * size_t(w)];
+      std::fill(out, out + w, 0.0f);
+      for (int c = 0; c < k.columns; ++c) {
+        float const wt = k.weights[size_t(y) * size_t(k.columns) + size_t(c)];
+        float const* in = &values[size_t(c) * size_t(w)];
+        for (int x = 0; x < w; ++x) out[x] += wt * in[x];
+      }
+    }
+    return;
+  }
+  std::vector<float> const weights = tap_weights(sigma);
+  int const k = int(weights.size() / 2);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      float acc = 0;
+      for (int i = -k; i <= k; ++i)
+        acc += weights[size_t(i + k)] * src[size_t(std::clamp(y + i, 0, h - 1)) * size_t(w) + size_t(x)];
+      dst[size_t(y) * size_t(w) + size_t(x)] = acc;
+    }
+}
+
+void blur_mask(std::vector<float>& mask, int w, int h, float sigma) {
+  if (!(sigma > 0) || w < 1 || h < 1) return;
+  std::vector<float> tmp(mask.size());
+  blur_rows(mask, tmp, w, h, sigma);
+  blur_columns(tmp, mask, w, h, sigma);
+}
+
 uint64_t mix_key(uint64_t h, int64_t v) { return fnv1a64(&v, sizeof(v), h); }
-int64_t q64(float v) { return std::isfinite(v) ? int64_t(std::llround(double(v) * 64)) : 0; }
+// In 1/64 px, saturating far beyond any geometry that can be drawn.
+int64_t q64(float v) { return std::isfinite(v) ? int64_t(std::llround(std::clamp(double(v) * 64, -9e18, 9e18))) : 0; }
 
 }  // namespace
 
@@ -181,10 +303,14 @@ void VectorPainter::fill_box_shadow(Rect const& r, float radius, Color color, fl
                                     float spread, bool inset) {
   float const cr = std::max(0.0f, std::min(radius, 0.5f * float(std::min(r.w, r.h))));
   if (!std::isfinite(dx) || !std::isfinite(dy) || !std::isfinite(spread)) return;
-  if (blur > 0)
-    blurred_shadow(r, cr, color, dx, dy, blur, spread, inset);
-  else
+  if (blur > 0) {
+    // Past a few hundred box sizes a wider blur changes no pixel by a level; capping it keeps
+    // every figure below finite and lets all such blurs share one cached image.
+    float const side = std::min(std::max({float(r.w), float(r.h), std::fabs(spread), 1.0f}), 1e6f);
+    blurred_shadow(r, cr, color, dx, dy, std::min(blur, kMaxBlurPerSide * side), spread, inset);
+  } else {
     hard_shadow(r, cr, color, dx, dy, spread, inset);
+  }
 }
 
 void VectorPainter::hard_shadow(Rect const& rect, float cr, Color color, float dx, float dy, float spread, bool inset) {
@@ -275,15 +401,23 @@ void VectorPainter::blurred_shadow(Rect const& rect, float cr, Color color, floa
   if (!inset) {
     float const sx = x + dx - spread, sy = y + dy - spread, sw = w + 2 * spread, sh = h + 2 * spread;
     ox = std::floor(sx - m), oy = std::floor(sy - m);
-    iw = std::max(1, int(std::min(std::ceil(sw + 2 * m), 1e6f)));
-    ih = std::max(1, int(std::min(std::ceil(sh + 2 * m), 1e6f)));
+    iw = int(std::clamp(std::ceil(sw + 2 * m), 1.0f, 1e6f));
+    ih = int(std::clamp(std::ceil(sh + 2 * m), 1.0f, 1e6f));
     shape = RoundRect{sx - ox, sy - oy, sw, sh, std::max(cr + spread, 0.0f)};
     box = RoundRect{x - ox, y - oy, w, h, cr};
   } else {
     shape = RoundRect{dx + spread, dy + spread, w - 2 * spread, h - 2 * spread, std::max(cr - spread, 0.0f)};
   }
-  bool const fits = inset ? (w <= kMaxShadowImage && h <= kMaxShadowImage && m <= kMaxInsetBlurMargin)
-                          : (shape.w > 0 && shape.h > 0 && iw <= kMaxShadowImage && ih <= kMaxShadowImage);
+  // An inset shadow is cast by everything outside its shape, also beyond the box: its mask reaches
+  // past the box on each side as far as the shape does (within the blur's margin) and one sample
+  // more. The blur reads past the mask's edges as their nearest sample, which out there is shadow,
+  // so it sees the shadow come in from the whole plane however wide it is.
+  float const over_l = std::clamp(-shape.x, 0.0f, m), over_t = std::clamp(-shape.y, 0.0f, m);
+  float const over_r = std::clamp(shape.x + shape.w - w, 0.0f, m), over_b = std::clamp(shape.y + shape.h - h, 0.0f, m);
+  bool const fits =
+      inset ? (w <= kMaxShadowImage && h <= kMaxShadowImage &&
+               std::max({over_l, over_t, over_r, over_b}) <= kMaxInsetBlurMargin)
+            : (shape.w > 0 && shape.h > 0 && iw <= kMaxShadowImage && ih <= kMaxShadowImage);
   int32_t image = 0;
   if (color.a != 0 && fits) {
     uint64_t key = inset ? 0x9E3779B97F4A7C15ull : 0xC2B2AE3D27D4EB4Full;
@@ -292,14 +426,13 @@ void VectorPainter::blurred_shadow(Rect const& rect, float cr, Color color, floa
       key = mix_key(key, v);
     image = shadow_images_.find(key);
     if (!image) {
-      // An inset shadow is cast by everything outside its shape, also beyond the box: the mask
-      // reaches a blur margin past the box on every side, so the blur sees that shadow come in.
-      int const pad = inset ? int(m) : 0;
-      int const mw = iw + 2 * pad, mh = ih + 2 * pad;
+      int const pl = inset ? 1 + int(std::ceil(over_l)) : 0, pt = inset ? 1 + int(std::ceil(over_t)) : 0;
+      int const mw = iw + pl + (inset ? 1 + int(std::ceil(over_r)) : 0);
+      int const mh = ih + pt + (inset ? 1 + int(std::ceil(over_b)) : 0);
       std::vector<float> mask(size_t(mw) * size_t(mh));
       for (int row = 0; row < mh; ++row)
         for (int col = 0; col < mw; ++col) {
-          float const px = float(col - pad) + 0.5f, py = float(row - pad) + 0.5f;
+          float const px = float(col - pl) + 0.5f, py = float(row - pt) + 0.5f;
           bool const on = inset ? !inside(shape, px, py) : inside(shape, px, py);
           mask[size_t(row) * size_t(mw) + size_t(col)] = on ? 1.0f : 0.0f;
         }
@@ -310,7 +443,7 @@ void VectorPainter::blurred_shadow(Rect const& rect, float cr, Color color, floa
           bool const in_box = inside(box, float(col) + 0.5f, float(row) + 0.5f);
           if (inset != in_box) continue;  // outer: never under the box; inset: only inside it
           size_t const i = size_t(row) * iw + size_t(col);
-          float const a = std::round(float(color.a) * mask[size_t(row + pad) * size_t(mw) + size_t(col + pad)]);
+          float const a = std::round(float(color.a) * mask[size_t(row + pt) * size_t(mw) + size_t(col + pl)]);
           put_pixel(px, i, Color{color.r, color.g, color.b, uint8_t(std::clamp(a, 0.0f, 255.0f))});
         }
       image = ctx_.create_image_rgba(iw, ih, vg::ImageFlags::None, px.data());

@@ -1,11 +1,14 @@
 // Starting the companion viewer for this process.
 //
-// Only a trusted file is started (regular, owned by root or this user, not writable by group or
-// others); PATH is searched by hand so that relative entries, which would make the launch depend
-// on the current directory, are skipped. The viewer runs as a grandchild: the intermediate child
-// exits at once and is reaped here, so no zombie is left behind and no SIGCHLD handling is needed.
-// It inherits no descriptor beyond standard input, output and error, and an exec failure comes
-// back through a close-on-exec pipe, so a failed start is reported as a failure.
+// Only a trusted file is started: regular and not a symbolic link, owned by root or this user,
+// not writable by group or others, in a folder that only root or this user can change (folders
+// above it too, but for sticky ones like /tmp); it is started by its folder's real path. The
+// search beside the executable stops at a shared folder. PATH is searched by hand so that
+// relative entries, which would make the launch depend on the current directory, are skipped.
+// The viewer runs as a grandchild: the intermediate child exits at once and is reaped here, so no
+// zombie is left behind and no SIGCHLD handling is needed. It inherits no descriptor beyond
+// standard input, output and error, and an exec failure comes back through a close-on-exec pipe,
+// so a failed start is reported as a failure.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -74,19 +77,63 @@ std::string tools_parent_dir(std::string_view path) {
   return std::string(path.substr(0, slash));
 }
 
-bool tools_viewer_trusted(std::string const& path) {
-  struct stat st {};
-  if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  if (st.st_uid != 0 && st.st_uid != ::geteuid()) return false;
-  if (st.st_mode & (S_IWGRP | S_IWOTH)) return false;
-  return ::access(path.c_str(), X_OK) == 0;
+namespace {
+
+bool owned_by_us(struct stat const& st) { return st.st_uid == 0 || st.st_uid == ::geteuid(); }
+
+bool writable_by_others(struct stat const& st) { return (st.st_mode & (S_IWGRP | S_IWOTH)) != 0; }
+
+// A folder shared with other users: not ours (or root's), or writable by others.
+bool shared_folder(struct stat const& st) { return !owned_by_us(st) || writable_by_others(st); }
+
+// The real path of a folder when only root or this user can change what it holds: the folder
+// itself must not be shared, and neither may any folder above it, except that a sticky folder
+// (like /tmp) may lie above, since others cannot rename or replace entries there that they do
+// not own. Empty when the folder fails.
+std::string trusted_folder(std::string const& dir) {
+  char* resolved = ::realpath(dir.c_str(), nullptr);
+  if (!resolved) return {};
+  std::string const real = resolved;
+  std::free(resolved);
+  std::string at = real;
+  for (bool own = true;; own = false) {
+    struct stat st {};
+    if (::stat(at.empty() ? "/" : at.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return {};
+    if (shared_folder(st) && (own || !(st.st_mode & S_ISVTX) || !owned_by_us(st))) return {};
+    if (at.empty()) return real;
+    at = tools_parent_dir(at);
+  }
 }
+
+}  // namespace
+
+std::string tools_trusted_viewer(std::string const& path) {
+  // lstat: a symbolic link is refused, never followed, whoever planted it.
+  struct stat st {};
+  if (path.empty() || ::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+  if (!owned_by_us(st) || writable_by_others(st) || ::access(path.c_str(), X_OK) != 0) return {};
+  size_t const slash = path.find_last_of('/');
+  std::string const dir = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  std::string const real = trusted_folder(dir);
+  if (real.empty()) return {};
+  // The folder's real path, so that a link further up cannot be turned elsewhere before the start.
+  std::string out = real == "/" ? std::string() : real;
+  out.append("/").append(path, slash == std::string::npos ? 0 : slash + 1);
+  struct stat again {};
+  if (::lstat(out.c_str(), &again) != 0 || again.st_ino != st.st_ino || again.st_dev != st.st_dev) return {};
+  return out;
+}
+
+bool tools_viewer_trusted(std::string const& path) { return !tools_trusted_viewer(path).empty(); }
 
 std::string tools_find_viewer_from(std::string_view exe_path) {
   std::string dir = tools_parent_dir(exe_path);
   for (int level = 0; level < kSearchLevels && !dir.empty(); ++level) {
+    // Never into a shared folder such as /tmp, nor above one: others may plant files there.
+    struct stat st {};
+    if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || shared_folder(st)) return {};
     for (std::string candidate : {dir + "/" + kToolsViewerName, dir + "/tools/quorvextools/" + kToolsViewerName})
-      if (tools_viewer_trusted(candidate)) return candidate;
+      if (std::string trusted = tools_trusted_viewer(candidate); !trusted.empty()) return trusted;
     dir = tools_parent_dir(dir);
   }
   return {};
@@ -94,7 +141,8 @@ std::string tools_find_viewer_from(std::string_view exe_path) {
 
 std::string tools_find_viewer() {
   char const* exe = std::getenv("QUORVEX_TOOLS_EXE");
-  if (exe && *exe && tools_viewer_trusted(exe)) return exe;
+  if (exe && *exe)
+    if (std::string trusted = tools_trusted_viewer(exe); !trusted.empty()) return trusted;
   return tools_find_viewer_from(tools_executable_path());
 }
 
@@ -106,7 +154,7 @@ std::string tools_find_on_path(std::string_view name) {
     std::string_view dir = rest.substr(0, colon);
     if (is_absolute(dir)) {
       std::string candidate = std::string(dir) + "/" + std::string(name);
-      if (tools_viewer_trusted(candidate)) return candidate;
+      if (std::string trusted = tools_trusted_viewer(candidate); !trusted.empty()) return trusted;
     }
     if (colon == std::string_view::npos) return {};
     rest.remove_prefix(colon + 1);

@@ -96,12 +96,21 @@ std::string box_model_result(DocumentImpl const& doc, int32_t index) {
   return out;
 }
 
+// The document keeps blocks for elements under display: none (with empty rectangles), but
+// layout skips them: such an element, or one inside such an element, is not laid out.
+bool laid_out(DocumentImpl const& doc, int32_t index) {
+  for (int32_t at = index; at >= 0; at = doc.blocks[size_t(at)].parent)
+    if (doc.style_store.computed(doc.blocks[size_t(at)].element).display == ComputedStyle::Display::None) return false;
+  return true;
+}
+
 std::string css_box_model(DocumentImpl const& doc, ToolsCommand const& c) {
   dom::Node* node = tools_resolve_node(doc, c.node);
   dom::Element* element = node ? node->as_element() : nullptr;
   if (!element) return stale_node(c);
   int32_t const index = block_index_for_exact_element(doc, element);
-  return tools_result_message(c.id, index < 0 ? "{\"laid_out\":false}" : box_model_result(doc, index));
+  bool const shown = index >= 0 && laid_out(doc, index);
+  return tools_result_message(c.id, shown ? box_model_result(doc, index) : "{\"laid_out\":false}");
 }
 
 // ---- One command ----------------------------------------------------------------------------------

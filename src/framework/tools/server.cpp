@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <climits>
@@ -16,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "framework/core/ascii.hpp"
 #include "framework/tools/tools.hpp"
@@ -71,7 +73,8 @@ int open_listen_socket(int port, int& bound_port) {
   addr.sin_port = htons(uint16_t(port));
   addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   socklen_t len = sizeof addr;
-  bool ok = ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 && ::listen(fd, 1) == 0 &&
+  bool ok = ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+            ::listen(fd, int(detail::kToolsMaxPending)) == 0 &&
             ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) == 0;
   if (!ok) {
     ::close(fd);
@@ -193,19 +196,70 @@ using Clock = std::chrono::steady_clock;
 
 bool ready(ToolsClient const& client) { return client.socket >= 0 && client.hello_done; }
 
-void accept_viewer(ToolsServer& server, ToolsClient& client) {
-  int fd = ::accept4(server.listen_socket, nullptr, nullptr, SOCK_CLOEXEC);
-  if (fd < 0) return;
-  if (client.socket >= 0) {  // one viewer at a time; the connected one is not disturbed
-    ::close(fd);
-    return;
+// Connections that have not said hello yet. They never hold the viewer slot: the first of them
+// to say a valid hello takes it, so a local process that connects over and over without the
+// token cannot lock the viewer out. At most kToolsMaxPending wait; a newcomer pushes out the
+// oldest, which is read one last time first in case its hello has arrived.
+using Pending = std::vector<ToolsClient>;
+
+// Closes a connection that never held the slot: there is no server state of its to reset.
+void close_pending(ToolsClient& pending) {
+  if (pending.socket >= 0) ::close(pending.socket);
+  pending.socket = -1;
+}
+
+// Reads what a waiting connection has sent and handles it; false when it must be closed.
+bool read_pending(ToolsServer& server, ToolsClient& pending) {
+  char buf[4096];
+  ssize_t n = ::recv(pending.socket, buf, sizeof buf, MSG_DONTWAIT);
+  if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+  if (n <= 0) return false;
+  pending.buffer.insert(pending.buffer.end(), buf, buf + n);
+  return tools_consume_frames(server, pending);
+}
+
+// A waiting connection that has just said hello becomes the viewer; the others are closed.
+void promote(ToolsClient& client, Pending& pending, size_t winner) {
+  client = std::move(pending[winner]);
+  for (size_t i = 0; i < pending.size(); ++i)
+    if (i != winner) close_pending(pending[i]);
+  pending.clear();
+}
+
+// Reads one waiting connection; true when it won the slot (and `pending` is then empty).
+bool service_pending(ToolsServer& server, ToolsClient& client, Pending& pending, size_t i) {
+  if (!read_pending(server, pending[i])) {
+    close_pending(pending[i]);
+    pending.erase(pending.begin() + std::ptrdiff_t(i));
+    return false;
   }
-  timeval timeout{kToolsSendTimeoutMs / 1000, 0};
-  ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
-  client.socket = fd;
-  client.hello_done = false;
-  client.buffer.clear();
-  client.accepted_at = Clock::now();
+  if (!pending[i].hello_done) return false;
+  promote(client, pending, i);
+  return true;
+}
+
+void accept_viewers(ToolsServer& server, ToolsClient& client, Pending& pending) {
+  for (size_t accepted = 0; accepted < kToolsMaxPending; ++accepted) {
+    int fd = ::accept4(server.listen_socket, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd < 0) return;
+    if (client.socket >= 0) {  // one viewer at a time; the connected one is not disturbed
+      ::close(fd);
+      continue;
+    }
+    if (pending.size() >= kToolsMaxPending && service_pending(server, client, pending, 0)) {
+      ::close(fd);
+      continue;
+    }
+    if (pending.size() >= kToolsMaxPending) {
+      close_pending(pending.front());
+      pending.erase(pending.begin());
+    }
+    timeval timeout{kToolsSendTimeoutMs / 1000, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+    ToolsClient& added = pending.emplace_back();
+    added.socket = fd;
+    added.accepted_at = Clock::now();
+  }
 }
 
 void read_viewer(ToolsServer& server, ToolsClient& client) {
@@ -220,10 +274,14 @@ void read_viewer(ToolsServer& server, ToolsClient& client) {
   if (!tools_consume_frames(server, client)) tools_drop_client(server, client);
 }
 
-void drop_silent_viewer(ToolsServer& server, ToolsClient& client) {
-  if (client.socket < 0 || client.hello_done) return;
+void drop_silent_connections(ToolsServer& server, Pending& pending) {
   auto limit = std::chrono::milliseconds(server.hello_timeout_ms.load());
-  if (Clock::now() - client.accepted_at > limit) tools_drop_client(server, client);
+  auto now = Clock::now();
+  std::erase_if(pending, [&](ToolsClient& p) {
+    if (now - p.accepted_at <= limit) return false;
+    close_pending(p);
+    return true;
+  });
 }
 
 // The pushes of one pass, gathered into few writes. A failed write drops the connection and
@@ -314,13 +372,22 @@ void send_answers(ToolsServer& server, ToolsClient& client) {
   }
 }
 
-void wait_and_read(ToolsServer& server, ToolsClient& client) {
-  pollfd fds[2] = {{server.listen_socket, POLLIN, 0}, {client.socket, POLLIN, 0}};
-  int n = ::poll(fds, client.socket >= 0 ? 2 : 1, kToolsPassMs);
+void wait_and_read(ToolsServer& server, ToolsClient& client, Pending& pending, std::vector<pollfd>& fds) {
+  fds.assign(1, pollfd{server.listen_socket, POLLIN, 0});
+  if (client.socket >= 0) fds.push_back({client.socket, POLLIN, 0});
+  for (ToolsClient const& p : pending) fds.push_back({p.socket, POLLIN, 0});
+  int n = ::poll(fds.data(), nfds_t(fds.size()), kToolsPassMs);
   if (n <= 0 || !server.active.load()) return;
   // The viewer first: one that has just closed is dropped before a reconnecting one is accepted.
-  if (fds[1].fd >= 0 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) read_viewer(server, client);
-  if (fds[0].revents & POLLIN) accept_viewer(server, client);
+  size_t next = 1;
+  if (client.socket >= 0 && (fds[next++].revents & (POLLIN | POLLHUP | POLLERR))) read_viewer(server, client);
+  // Waiting connections by their socket, since servicing one may remove others.
+  for (size_t k = next; k < fds.size(); ++k) {
+    if (!(fds[k].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+    auto it = std::find_if(pending.begin(), pending.end(), [&](ToolsClient const& p) { return p.socket == fds[k].fd; });
+    if (it != pending.end() && service_pending(server, client, pending, size_t(it - pending.begin()))) break;
+  }
+  if (fds[0].revents & POLLIN) accept_viewers(server, client, pending);
 }
 
 }  // namespace
@@ -328,21 +395,26 @@ void wait_and_read(ToolsServer& server, ToolsClient& client) {
 // poll rather than select: descriptor numbers of a large host can exceed select's fixed set.
 void tools_listener_main(ToolsServer& server) {
   ToolsClient client;
+  Pending pending;
+  std::vector<pollfd> fds;
   auto scratch = std::make_unique<Scratch>();
   while (server.active.load()) {
     try {
-      wait_and_read(server, client);
+      wait_and_read(server, client, pending, fds);
       if (!server.active.load()) break;
-      drop_silent_viewer(server, client);
+      drop_silent_connections(server, pending);
       send_telemetry(server, client, *scratch);
       send_logs(server, client);
       send_answers(server, client);
     } catch (...) {
-      // Out of memory for a hostile request: lose the connection, not the process.
+      // Out of memory for a hostile request: lose the connections, not the process.
       if (client.socket >= 0) tools_drop_client(server, client);
+      for (ToolsClient& p : pending) close_pending(p);
+      pending.clear();
     }
   }
   if (client.socket >= 0) tools_drop_client(server, client);
+  for (ToolsClient& p : pending) close_pending(p);
 }
 
 }  // namespace detail

@@ -1,7 +1,8 @@
 // Developer-tools server internals: the process-wide server record, the records its queues carry,
 // and the steps of the protocol, the listener thread and the viewer launcher.
 //
-// Threads: one listener thread owns the client connection and does every socket read and write.
+// Threads: one listener thread owns the client connection (and the connections still waiting to
+// say hello) and does every socket read and write.
 // The UI thread fills the telemetry ring and the answer queue and takes the command queue; any
 // thread that logs fills the log queue. Each of the four queues has its own mutex, never held
 // together with another and never across socket input or output or formatting. Flags, the
@@ -48,8 +49,10 @@ inline constexpr size_t kToolsMaxCommands = 32;
 inline constexpr int32_t kToolsJsonDepth = 32;
 inline constexpr int kToolsPassMs = 50;
 inline constexpr int kToolsSendTimeoutMs = 2000;
-// A connection that has not said hello by then is dropped, so a silent peer cannot hold the slot.
+// A connection that has not said hello by then is dropped.
 inline constexpr int kToolsHelloTimeoutMs = 5000;
+// Connections waiting to say hello; none of them holds the viewer slot until its hello is valid.
+inline constexpr size_t kToolsMaxPending = 8;
 inline constexpr int kToolsProtocol = 0;
 
 inline constexpr int kToolsUnknownMethod = -32601;
@@ -96,7 +99,7 @@ struct ToolsLogLine {
   std::string text;
 };
 
-// The listener's view of the one viewer connection.
+// The listener's view of the one viewer connection, or of a connection waiting to say hello.
 struct ToolsClient {
   int socket = -1;
   bool hello_done = false;
@@ -221,11 +224,14 @@ std::string tools_write_discovery_file(ToolsServer const& server);
 inline constexpr char const* kToolsViewerName = "quorvextools";
 
 std::string tools_parent_dir(std::string_view path);
-// A file that may be started as the viewer: regular, owned by root or this user, not writable by
-// group or others, executable by this process.
+// A file that may be started as the viewer: regular (not a symbolic link), owned by root or this
+// user, not writable by group or others, executable by this process, in a folder that no other
+// user can change (see launch.cpp). Returns the path through the folder's real path, or empty.
+std::string tools_trusted_viewer(std::string const& path);
 bool tools_viewer_trusted(std::string const& path);
 std::string tools_find_viewer();
-// The search beside an executable: its directory and up to seven ancestors.
+// The search beside an executable: its directory and up to seven ancestors, stopping at a folder
+// shared with other users.
 std::string tools_find_viewer_from(std::string_view exe_path);
 // The viewer in the absolute directories of PATH; relative entries are skipped.
 std::string tools_find_on_path(std::string_view name);

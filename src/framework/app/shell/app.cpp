@@ -20,10 +20,11 @@ namespace {
 uint64_t g_log_frame = 0;
 double g_log_t_ms = 0;
 
-ResourceLoader resource_loader_for(App::Config const& config) {
+ResourceLoader resource_loader_for(App::Config const& config, std::shared_ptr<AssetLoads> loads) {
   ResourceLoader loader =
       config.resource_loader ? config.resource_loader : make_asset_resource_loader(config.asset_folders);
-  return config.no_bundle_pellax ? loader : with_bundle_fallback(std::move(loader));
+  if (!config.no_bundle_pellax) loader = with_bundle_fallback(std::move(loader));
+  return with_load_budget(std::move(loader), std::move(loads));
 }
 
 void install_clipboard(Document& document) {
@@ -43,6 +44,14 @@ void install_user_stylesheet(Document& document, bool no_bundle) {
 }
 
 }  // namespace
+
+AppAssetLoad::AppAssetLoad(AppImpl& app) : loads_(app.asset_loads) {
+  if (loads_) loads_->begin();
+}
+
+AppAssetLoad::~AppAssetLoad() {
+  if (loads_) loads_->end();
+}
 
 void request_repaint(AppImpl& app) {
   app.paint_requested = true;
@@ -79,7 +88,8 @@ App::App(Config config) : impl_(std::make_shared<detail::AppImpl>()) {
   tools_listen_from_env();
   detail::set_log_frame_source(detail::app_log_frame_source);
   app.renderer.set_clear_color(app.config.clear_color);
-  app.document.set_resource_loader(detail::resource_loader_for(app.config));
+  app.asset_loads = std::make_shared<detail::AssetLoads>(app.config.asset_budget_bytes);
+  app.document.set_resource_loader(detail::resource_loader_for(app.config, app.asset_loads));
   detail::install_clipboard(app.document);
   detail::install_user_stylesheet(app.document, app.config.no_bundle_pellax);
   app.owner = this;

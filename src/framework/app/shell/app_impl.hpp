@@ -48,6 +48,8 @@
 
 namespace quorvex::detail {
 
+class AssetLoads;
+
 using SteadyClock = std::chrono::steady_clock;
 using EventHandler = std::function<bool(Event const&, std::vector<Document::HoverInfo> const&)>;
 
@@ -82,6 +84,7 @@ struct AppImpl {
   Document document;
   DocumentFrames frames{document};  // the record never moves: it lives behind a shared pointer
   Renderer renderer;
+  std::shared_ptr<AssetLoads> asset_loads;  // the budget of each load, shared with the loader
   std::function<void()> mounted_fn;
   App::FrameCapture frame_capture;  // waits for the next rendered frame
   bool hidden_window = false;       // never map the window (tests, offscreen screenshots)
@@ -155,6 +158,20 @@ struct AppImpl {
   uint64_t skipped_total = 0;
   double last_idle_ms = -1e12;
   mem::Stats prev_mem;
+};
+
+// ---- app.cpp ----
+// The scope of one load of assets (a page load, or one rendered frame): each asset is read once
+// in it, within the configured budget (assets.hpp).
+class AppAssetLoad {
+ public:
+  explicit AppAssetLoad(AppImpl& app);
+  ~AppAssetLoad();
+  AppAssetLoad(AppAssetLoad const&) = delete;
+  AppAssetLoad& operator=(AppAssetLoad const&) = delete;
+
+ private:
+  std::shared_ptr<AssetLoads> loads_;
 };
 
 // ---- frame_loop.cpp ----

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <string>
+#include <utility>
 
 #include "quorvex/log.hpp"
 #include "quorvex/pellax.hpp"
@@ -105,6 +106,59 @@ ResourceLoader with_bundle_fallback(ResourceLoader loader) {
     // normal form of a path with the bundle's own paths.
     std::optional<std::filesystem::path> const relative = confined_asset_path(url);
     return relative ? pellax::load(relative->generic_string()) : pellax::load(url);
+  };
+}
+
+void AssetLoads::begin() {
+  std::lock_guard lock(mutex_);
+  if (depth_++ > 0) return;
+  served_ = 0;
+  exhausted_ = false;
+  read_.clear();
+}
+
+void AssetLoads::end() {
+  std::lock_guard lock(mutex_);
+  if (depth_ > 0 && --depth_ == 0) read_.clear();
+}
+
+std::string AssetLoads::fetch(std::string_view url, ResourceLoader const& loader) {
+  std::unique_lock lock(mutex_);
+  if (depth_ == 0) {
+    lock.unlock();
+    return loader ? loader(url) : std::string();
+  }
+  if (exhausted_) return {};
+  // Names that differ only lexically ("a.css", "./a.css", "css/../a.css") are one asset.
+  std::optional<std::filesystem::path> const normal = confined_asset_path(url);
+  std::string key = normal ? normal->generic_string() : std::string(url);
+  std::shared_ptr<std::string const> bytes;
+  if (auto it = read_.find(key); it != read_.end()) {
+    bytes = it->second;
+  } else {
+    // Read without the lock: a loader may take its time.
+    lock.unlock();
+    bytes = std::make_shared<std::string const>(loader ? loader(url) : std::string());
+    lock.lock();
+  }
+  if (bytes->empty()) return {};
+  if (budget_ != 0 && (exhausted_ || bytes->size() > budget_ - served_)) {
+    if (!std::exchange(exhausted_, true)) {
+      std::string text = "[quorvex] asset budget of ";
+      text.append(std::to_string(budget_)).append(" bytes for one load used up: refused ").append(url);
+      text.append(" and every asset after it");
+      log(LogLevel::Warn, text);
+    }
+    return {};
+  }
+  served_ += bytes->size();
+  read_.emplace(std::move(key), bytes);  // only what was served is kept, so at most the budget
+  return *bytes;
+}
+
+ResourceLoader with_load_budget(ResourceLoader loader, std::shared_ptr<AssetLoads> loads) {
+  return [loader = std::move(loader), loads = std::move(loads)](std::string_view url) -> std::string {
+    return loads ? loads->fetch(url, loader) : loader ? loader(url) : std::string();
   };
 }
 

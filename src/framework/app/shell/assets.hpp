@@ -13,15 +13,25 @@
 // files are logged as warnings, so that a page that names its assets wrongly can be told apart
 // from a missing file. Only exhausted memory throws.
 //
-// Threads. The loaders keep no mutable state: any thread may call them at the same time.
+// Budget. Within one load (a page load, or one rendered frame fetching fonts and images) every
+// resolved asset is read once, however often the page names it, and the bytes all of its
+// references are handed together stay within a budget (App::Config::asset_budget_bytes): the
+// first asset past it and everything after it in that load are refused, and one warning says
+// so. Requests outside a load (the developer tools asking for a stylesheet) pass through.
+//
+// Threads. The folder loader keeps no mutable state: any thread may call it at the same time.
+// AssetLoads guards its own state.
 #pragma once
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace quorvex::detail {
@@ -45,5 +55,29 @@ ResourceLoader make_asset_resource_loader(std::vector<std::string> folders);
 
 // Asks `loader` first and the compiled-in framework files when it answers nothing.
 ResourceLoader with_bundle_fallback(ResourceLoader loader);
+
+// The loads of one App: the bytes handed out in the current load and what it has read.
+class AssetLoads {
+ public:
+  explicit AssetLoads(uint64_t budget) : budget_(budget) {}
+
+  // A load starts with nothing read and nothing handed out; nested loads join the outer one.
+  void begin();
+  // The end of the outermost load drops what it read.
+  void end();
+  // Serves `url` through `loader`: once per load for each resolved asset, within the budget.
+  std::string fetch(std::string_view url, ResourceLoader const& loader);
+
+ private:
+  std::mutex mutex_;
+  uint64_t budget_;  // 0: no limit
+  int depth_ = 0;
+  uint64_t served_ = 0;
+  bool exhausted_ = false;  // refused once: the load gets nothing more
+  std::unordered_map<std::string, std::shared_ptr<std::string const>> read_;
+};
+
+// `loader` with the loads' once-per-load reads and budget in front of it.
+ResourceLoader with_load_budget(ResourceLoader loader, std::shared_ptr<AssetLoads> loads);
 
 }  // namespace quorvex::detail

@@ -181,6 +181,7 @@ void rebuild_view(std::shared_ptr<AppImpl> const& record) {
 
 void App::load_html(std::string_view html) {
   detail::AppImpl& app = *impl_;
+  detail::AppAssetLoad const load(app);
   Document::TransientState const layers = app.document.capture_transient_state();
   app.held_changes.clear();
   app.click_bindings.clear();
@@ -212,6 +213,7 @@ void App::rebuild_view() { detail::rebuild_view(impl_); }
 
 void App::set_stylesheet(std::string_view css, std::string_view base_url) {
   detail::AppImpl& app = *impl_;
+  detail::AppAssetLoad const load(app);
   app.document.set_user_stylesheet(css, base_url);
   detail::request_repaint(app);
   if (!app.view_mounted) return;

@@ -265,6 +265,7 @@ void render_frame(AppImpl& app, FrameClock const& clock, Size fb, bool viewport_
   SteadyClock::time_point const render_start = app_now(app);
   {
     TraceSpan span("frame");
+    AppAssetLoad const load(app);  // the fonts and images this frame fetches
     app.renderer.render_to(render_source(app), frame_target(app, fb, overlay_values));
   }
   double const render_ms = ms_between(render_start, app_now(app));

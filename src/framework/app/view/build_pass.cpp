@@ -267,7 +267,7 @@ void announce(ViewState& s, ViewSink& sink, WidgetNode const& node, WidgetNode c
 }  // namespace
 
 WidgetNode& View::open_node(WidgetKind kind, std::string_view tag, std::string_view classes, std::string_view key,
-                            std::source_location location, bool open) {
+                            SourceLocation location, bool open) {
   ViewState& s = *state_;
   if (s.stack.empty()) begin(static_cast<ViewSink*>(nullptr));
   WidgetNode& parent = *s.stack.back();
@@ -307,9 +307,12 @@ WidgetNode& View::open_node(WidgetKind kind, std::string_view tag, std::string_v
       set_widget_name(*node, key);
     }
   };
-  // Outside a pass (a child build) the name attribute is reported at once, so it must follow
-  // the node's creation or the sink would hear of an element it does not know yet.
-  bool const name_after_creation = fresh && !s.in_pass;
+  // A new node is named after its creation. Outside a pass (a child build) the name attribute is
+  // reported at once, so it must follow the creation or the sink would hear of an element it
+  // does not know yet. Inside a pass it then reaches every sink as part of the pass's attribute
+  // difference, like the node's other attributes: had the sink been handed it with the node,
+  // a name taken away later in the pass would never be reported as removed.
+  bool const name_after_creation = fresh;
   if (!name_after_creation) name_by_key();
   node->cursor = 0;
   node->style_set = false;

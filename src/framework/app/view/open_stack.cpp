@@ -66,7 +66,7 @@ void OpenStack::restore(std::vector<WidgetNode*> nodes) {
   for (size_t i = 0; i < nodes_.size(); ++i) frames_[i].reset();
 }
 
-StableId OpenStack::child_id(size_t cursor, WidgetKind kind, std::string_view key, std::source_location const& location,
+StableId OpenStack::child_id(size_t cursor, WidgetKind kind, std::string_view key, SourceLocation const& location,
                              uint64_t renames) {
   Frame& frame = frames_[nodes_.size() - 1];
   WidgetNode const& parent = *nodes_.back();

@@ -2,7 +2,7 @@
 
 namespace quorvex::detail {
 
-uint64_t child_hash_base(StableId parent, WidgetKind kind, std::string_view key, std::source_location const& location) {
+uint64_t child_hash_base(StableId parent, WidgetKind kind, std::string_view key, SourceLocation const& location) {
   Fnv1a h;
   h.u64(parent);
   h.u64(static_cast<uint64_t>(static_cast<int64_t>(static_cast<int32_t>(kind))));
@@ -16,8 +16,7 @@ uint64_t child_hash_base(StableId parent, WidgetKind kind, std::string_view key,
   return h.hash;
 }
 
-uint64_t ChildHashCache::base(StableId parent, WidgetKind kind, std::string_view key,
-                              std::source_location const& location) {
+uint64_t ChildHashCache::base(StableId parent, WidgetKind kind, std::string_view key, SourceLocation const& location) {
   auto const k = static_cast<uint32_t>(kind);
   if (k >= kinds_.size()) return child_hash_base(parent, kind, key, location);
   PerKind& cached = kinds_[k];

@@ -3,10 +3,10 @@
 
 #include <array>
 #include <cstdint>
-#include <source_location>
 #include <string>
 #include <string_view>
 
+#include "quorvex/source_location.hpp"
 #include "quorvex/view.hpp"
 
 namespace quorvex::detail {
@@ -26,7 +26,7 @@ struct Fnv1a {
 
 // The hash of a child before its position is mixed in: parent id, kind, then the key, or for an
 // empty key the source file name, line and column (a default location mixes 16 zero bytes).
-uint64_t child_hash_base(StableId parent, WidgetKind kind, std::string_view key, std::source_location const& location);
+uint64_t child_hash_base(StableId parent, WidgetKind kind, std::string_view key, SourceLocation const& location);
 
 // child_hash_base for the children of one parent, remembering per kind the hash after the
 // parent id and kind, and after the last source file, so a child costs only its key (or its
@@ -34,7 +34,7 @@ uint64_t child_hash_base(StableId parent, WidgetKind kind, std::string_view key,
 class ChildHashCache {
  public:
   void reset() { known_ = 0; }
-  uint64_t base(StableId parent, WidgetKind kind, std::string_view key, std::source_location const& location);
+  uint64_t base(StableId parent, WidgetKind kind, std::string_view key, SourceLocation const& location);
 
  private:
   struct PerKind {

@@ -86,7 +86,7 @@ class OpenStack {
   // same hash or (for a key) holds the key as its widget name.
   // `renames` is the View's rename count: a child at `cursor` whose id was checked at that count
   // still has the right id unless its key or kind changed, so the siblings are not searched.
-  StableId child_id(size_t cursor, WidgetKind kind, std::string_view key, std::source_location const& location,
+  StableId child_id(size_t cursor, WidgetKind kind, std::string_view key, SourceLocation const& location,
                     uint64_t renames);
   // Children of `parent` from `first` on are about to be erased.
   void children_erased(WidgetNode const* parent, size_t first);

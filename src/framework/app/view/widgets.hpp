@@ -40,13 +40,13 @@ inline void set_attr_when(View& view, WidgetNode& node, std::string_view name, s
 
 // A node without children of its own.
 inline WidgetNode& leaf(View& view, WidgetKind kind, std::string_view tag, std::string_view classes,
-                        std::string_view key, std::source_location const& loc) {
+                        std::string_view key, SourceLocation const& loc) {
   return view.open_node(kind, tag, classes, key, loc, false);
 }
 
 // A node left open for children; close it with View::close_node or View::close_to.
 inline WidgetNode& branch(View& view, WidgetKind kind, std::string_view tag, std::string_view classes,
-                          std::string_view key, std::source_location const& loc) {
+                          std::string_view key, SourceLocation const& loc) {
   return view.open_node(kind, tag, classes, key, loc, true);
 }
 
@@ -57,7 +57,7 @@ inline WidgetRef builder_ref(View& view, WidgetNode const& node) {
 
 // A leaf with a text.
 inline WidgetNode& text_leaf(View& view, WidgetKind kind, std::string_view tag, std::string_view classes,
-                             std::string_view key, std::string_view text, std::source_location const& loc) {
+                             std::string_view key, std::string_view text, SourceLocation const& loc) {
   WidgetNode& node = leaf(view, kind, tag, classes, key, loc);
   view.set_text(node, text);
   return node;

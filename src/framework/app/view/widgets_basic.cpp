@@ -20,14 +20,14 @@ namespace {
 // Opens an element left open and returns a scope that closes it (and whatever is left open
 // inside it) when it ends.
 View::Scope open_scope(View& view, WidgetKind kind, std::string_view tag, std::string_view classes,
-                       std::string_view key, std::source_location const& loc) {
+                       std::string_view key, SourceLocation const& loc) {
   size_t const depth = view.open_nodes().size();
   WidgetNode& node = branch(view, kind, tag, classes, key, loc);
   return View::Scope(&view, &node, depth);
 }
 
 WidgetRef closed_ref(View& view, WidgetKind kind, std::string_view tag, std::string_view classes,
-                     std::string_view key, std::source_location const& loc) {
+                     std::string_view key, SourceLocation const& loc) {
   return builder_ref(view, leaf(view, kind, tag, classes, key, loc));
 }
 

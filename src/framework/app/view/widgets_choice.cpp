@@ -32,7 +32,7 @@ double number_value(std::string_view text) {
 }
 
 // "__input" of a checkbox: "checked" set while checked.
-void check_input(View& view, bool checked, bool hidden, std::source_location const& loc) {
+void check_input(View& view, bool checked, bool hidden, SourceLocation const& loc) {
   ElementSpec const spec = role_spec(view, MarkupRole::CheckInput);
   WidgetNode& input = leaf(view, WidgetKind::Checkbox, spec.tag, spec.classes, "__input", loc);
   view.set_attr(input, "type", "checkbox");

@@ -17,12 +17,12 @@ using detail::text_leaf;
 
 namespace {
 
-void icon_leaf(View& view, std::string_view icon, std::string_view key, std::source_location const& loc) {
+void icon_leaf(View& view, std::string_view icon, std::string_view key, SourceLocation const& loc) {
   leaf(view, WidgetKind::Container, "i", "qxi qxi-" + std::string(icon), key, loc);
 }
 
 // The menu-bar button, before it is linked to its menu.
-WidgetNode& menu_trigger(View& view, std::string_view key, std::source_location const& loc) {
+WidgetNode& menu_trigger(View& view, std::string_view key, SourceLocation const& loc) {
   ElementSpec const spec = role_spec(view, MarkupRole::MenuBarItem);
   return leaf(view, WidgetKind::Button, spec.tag, spec.classes, key, loc);
 }

@@ -36,7 +36,7 @@ std::string swatch_picker_id(std::string_view key) {
   return (blank ? detail::slugify(key) : std::string(key)) + "__picker";
 }
 
-void div_leaf(View& view, std::string_view classes, std::string_view key, std::source_location const& loc) {
+void div_leaf(View& view, std::string_view classes, std::string_view key, SourceLocation const& loc) {
   leaf(view, WidgetKind::Container, "div", classes, key, loc);
 }
 
@@ -57,7 +57,7 @@ void plain_knob_attrs(View& view, WidgetNode& knob, std::string const& min, std:
 }
 
 void plain_knob_children(View& view, std::string_view label, std::string const& value,
-                         std::source_location const& loc) {
+                         SourceLocation const& loc) {
   div_leaf(view, names::kQvxKnobCap, "__cap", loc);
   text_leaf(view, WidgetKind::Container, "div", "qvx-knob__value", "__value", value, loc);
   text_leaf(view, WidgetKind::Container, "div", "qvx-knob__label", "__label", label, loc);

@@ -20,7 +20,7 @@ namespace {
 
 // The fixed place of the parts the library builds into rows (check boxes, texts): keyless parts
 // take their identity from it, so it must not vary with the caller.
-constexpr std::source_location kRowPartLocation = std::source_location::current();
+constexpr SourceLocation kRowPartLocation = SourceLocation::current();
 
 constexpr std::string_view kSpacerClass = "qvx-virtual-list__spacer";
 

@@ -184,7 +184,9 @@ void DocumentViewSink::set_node_text(WidgetNode const& node, std::string_view te
   dom::Node* text_node = t->second;
   dom::Node* p = text_node->parent();
   bool only_child = p && p->is_element() && p->first_child() == text_node && !text_node->next_sibling();
-  if (only_child) {
+  // An empty text goes the slow way below: the element's text path would take the text node
+  // away, and with it the entry, so that the node's later texts would never arrive.
+  if (only_child && !text.empty()) {
     // Compared raw: a change of white space is a change.
     if (p->text_content() == text) return;
     std::string id = t->first;
@@ -226,9 +228,26 @@ void DocumentViewSink::remove_attribute(WidgetNode const& node, std::string_view
 // ---------------------------------------------------------------------------------------------
 // 6. Raw HTML.
 
+// A raw-HTML node holds its place among its siblings by a DOM node of its own: its content, or
+// an empty text node while it has none. Its HTML may arrive after later siblings were created
+// (a node whose HTML was empty, given some in a later build), and must still go before them.
+void DocumentViewSink::hold_raw_place(dom::Element* container, dom::Node* before, std::string const& id,
+                                      std::vector<dom::Node*>& nodes) {
+  dom::Text* marker = doc_.dom->create_text({});
+  if (!marker) return;
+  if (!container->insert_before(marker, before)) {
+    dom::destroy(marker);
+    return;
+  }
+  nodes.push_back(marker);
+  remember(marker, id);
+}
+
 void DocumentViewSink::create_raw_html(WidgetNode const& node, WidgetNode const* parent, std::size_t) {
   raw_parent_by_id_[node.element_id] = parent ? parent->element_id : std::string();
-  raw_nodes_by_id_.try_emplace(node.element_id);
+  std::vector<dom::Node*>& nodes = raw_nodes_by_id_[node.element_id];
+  dom::Element* container = doc_.dom ? container_for(parent) : nullptr;
+  if (container && nodes.empty()) hold_raw_place(container, nullptr, node.element_id, nodes);
 }
 
 namespace {
@@ -263,6 +282,7 @@ void DocumentViewSink::set_raw_html(WidgetNode const& node, std::string_view htm
     }
     dom::destroy(fragment);
   }
+  if (nodes.empty()) hold_raw_place(container, anchor, node.element_id, nodes);
   if (!inside_svg(container)) return record_structure_root(doc_, container);
   // Inside SVG nothing gets blocks: a repaint of the drawing's block is enough.
   int32_t b = block_index_for_element_or_ancestor(doc_, container);

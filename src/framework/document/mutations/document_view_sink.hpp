@@ -61,6 +61,9 @@ class DocumentViewSink final : public ViewSink {
   void forget_id(std::string const& id);
   // Destroys the nodes a raw-HTML node made; returns the node that followed the last of them.
   dom::Node* destroy_raw_nodes(std::vector<dom::Node*>& nodes);
+  // Puts an empty text node before `before` (null: at the end) as the raw-HTML node's content.
+  void hold_raw_place(dom::Element* container, dom::Node* before, std::string const& id,
+                      std::vector<dom::Node*>& nodes);
   void set_node_text(WidgetNode const& node, std::string_view text);
 
   DocumentImpl& doc_;
