@@ -7,6 +7,11 @@
 // element's matches stale until the owner rematches it. Inline `style` is different: it is
 // re-parsed on every change of the attribute.
 //
+// Interaction states: the cascade's own matching never matches :hover, :active or :focus, so
+// that rules with them stay out of the cascade and the owner can lay them over the styles it
+// resolved, in an order of its own. matches() and the other public matching calls of
+// css/selector.hpp read them through the reader set here.
+//
 // Precedence: a declaration beats another when its packed specificity is higher (bit 28
 // !important, bit 27 inline, ids << 18, classes << 9, types); at equal specificity the later one
 // wins, where sheets count in the order they were attached and declarations in source order.
@@ -78,6 +83,17 @@ class DocumentStyles {
   // attribute; call it for elements created by the parser, which reports no changes.
   void parse_inline_style(dom::Element& element);
 
+  // The reader of the document's element states (ElementState bits); null for none. The reader
+  // must not throw.
+  void set_element_state_reader(ElementStateFn reader, void* user) {
+    state_reader_ = reader;
+    state_user_ = user;
+  }
+  // The element's states as the reader reports them; 0 without a reader.
+  uint8_t element_state(dom::Element const& element) const {
+    return state_reader_ ? state_reader_(element, state_user_) : 0;
+  }
+
  private:
   struct State;  // sheets, shared match sets, element records; see cascade/cascade.cpp
 
@@ -87,6 +103,8 @@ class DocumentStyles {
   dom::Document& document_;
   dom::Hooks chained_;  // the hooks that were installed before ours
   State* state_;
+  ElementStateFn state_reader_ = nullptr;
+  void* state_user_ = nullptr;
 
   static void on_inserted(dom::Node* node, void* user);
   static void on_removed(dom::Node* node, void* user);
