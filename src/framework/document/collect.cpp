@@ -112,8 +112,7 @@ void Collector::element_child(Frame& frame, dom::Element* child) {
   if (is_block_tag(tag)) return element_block(frame, child, tag);
   // Any other tag: a trial style decides between no box, flattening and a block.
   ResolvedStyle es = doc_.resolver->resolve(child, frame.style);
-  std::vector<std::string> classes = split_classes(child->class_name());
-  apply_font_family_fills(doc_, tag, child->id(), classes, frame.index, 0, es, nullptr, nullptr, &fills_);
+  apply_font_family_fills(doc_, *child, 0, es, nullptr, nullptr, &fills_);
   if (es.computed.display == Display::None) return close_run(frame.walk);
   if (lays_out_items(frame.style.computed.display)) return element_block(frame, child, tag);
   if (es.computed.display == Display::Inline && es.computed.vertical_align == CS::VerticalAlign::Baseline)
@@ -178,7 +177,7 @@ void Collector::element_block(Frame& frame, dom::Element* element, std::string_v
   if (stateful && !doc_.rules.pseudo_rules.empty()) apply_pseudo_overlay(doc_, b, st);
   GridTrackHints tracks{};
   uint8_t track_count = 0;
-  apply_font_family_fills(doc_, tag, b.id, b.classes, frame.index, state, st, &tracks, &track_count, &fills_);
+  apply_font_family_fills(doc_, *element, state, st, &tracks, &track_count, &fills_);
   apply_inline_grid_tracks(element, tracks, track_count);
   if (tag == "textarea") apply_user_textarea_size(doc_, element, st);
   if (st.computed.display == Display::None) close_run(frame.walk);  // the block still comes

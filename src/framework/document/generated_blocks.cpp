@@ -1,6 +1,6 @@
 // Pseudo-element blocks.
 //
-// Sections: 1 matching, 2 folding, 3 emission.
+// Sections: 1 folding, 2 emission.
 #include "framework/document/generated_blocks.hpp"
 
 #include <algorithm>
@@ -19,30 +19,7 @@ namespace quorvex::detail {
 namespace {
 
 // ---------------------------------------------------------------------------------------------
-// 1. Matching.
-
-// The ancestors, nearest first, match going up from the element: a child compound must match
-// the parent, a descendant compound the first matching element above; no backtracking.
-bool ancestors_match(dom::Element const* element, AncestorList const& ancestors) {
-  dom::Element const* current = element;
-  for (CompoundSelector const& compound : ancestors) {
-    dom::Element const* up = parent_element(current);
-    if (!compound.child)
-      while (up && !element_matches_compound(up, compound)) up = parent_element(up);
-    if (!up || !element_matches_compound(up, compound)) return false;
-    current = up;
-  }
-  return true;
-}
-
-bool rule_matches(GeneratedContentRule const& rule, dom::Element const* element, bool after) {
-  if (rule.after != after || !element_matches_compound(element, rule.subject)) return false;
-  if (!ancestors_match(element, rule.ancestors)) return false;
-  return !rule.has_sibling || element_matches_compound(previous_element_sibling(element), rule.sibling);
-}
-
-// ---------------------------------------------------------------------------------------------
-// 2. Folding: the matching records in order, a later one overriding an earlier one field by field.
+// 1. Folding: the matching records in order, a later one overriding an earlier one field by field.
 
 struct Generated {
   ResolvedStyle pseudo;
@@ -74,7 +51,7 @@ void fold_rule(DocumentImpl& doc, GeneratedContentRule const& rule, ResolvedStyl
 }
 
 // ---------------------------------------------------------------------------------------------
-// 3. Emission.
+// 2. Emission.
 
 void append_generated_box(DocumentImpl& doc, ResolvedStyle const& pseudo, int32_t parent_index, bool after) {
   append_synthetic_block(doc, pseudo, after ? "#after" : "#before", parent_index);
@@ -87,13 +64,13 @@ std::vector<GeneratedContentRule const*> matching_rules(DocumentImpl const& doc,
   auto const& rules = doc.rules.generated_content_rules;
   if (!index) {
     for (GeneratedContentRule const& rule : rules)
-      if (rule_matches(rule, element, after)) out.push_back(&rule);
+      if (generated_rule_matches(rule, *element, after)) out.push_back(&rule);
     return out;
   }
   thread_local std::vector<uint32_t> candidates;
-  index->candidates(element, candidates);
+  index->candidates(*element, candidates);
   for (uint32_t i : candidates)
-    if (rule_matches(rules[i], element, after)) out.push_back(&rules[i]);
+    if (generated_rule_matches(rules[i], *element, after)) out.push_back(&rules[i]);
   return out;
 }
 

@@ -13,6 +13,7 @@
 #include "framework/document/rebuild.hpp"
 #include "framework/document/scroll_state.hpp"
 #include "framework/document/selector_deps.hpp"
+#include "framework/document/style_rules.hpp"
 #include "framework/document/stylesheets.hpp"
 #include "framework/document/weak_handles.hpp"
 #include "quorvex/theme.hpp"
@@ -95,10 +96,12 @@ bool create_and_parse_dom(DocumentImpl& doc) {
   mem::install_parser_hooks();
   doc.dom = dom::Document::create();
   if (!doc.dom) return false;
-  if (!css::DocumentStyles::of(*doc.dom)) {
+  css::DocumentStyles* styles = css::DocumentStyles::of(*doc.dom);
+  if (!styles) {
     destroy_dom(doc);
     return false;
   }
+  styles->set_element_state_reader(&element_state_of, &doc);
   install_dom_event_hooks(doc);
   if (!doc.dom->parse(doc.html)) {
     destroy_dom(doc);
@@ -128,10 +131,8 @@ namespace {
 
 void attach_document_stylesheets(DocumentImpl& doc) {
   attach_stylesheet(doc, theme::ua_default(), {});
-  std::string author;
-  collect_author_stylesheets(doc.dom, doc, author);
-  // The author sheets' font faces were scanned piece by piece with their own base URLs.
-  attach_stylesheet(doc, author, {}, false);
+  // The author sheets' font faces are read sheet by sheet, with their own base URLs.
+  attach_parsed_stylesheet(doc, parse_author_stylesheets(doc, author_stylesheets(doc.dom, doc)), {}, false);
   attach_stylesheet(doc, doc.user_css, doc.user_css_base);
 }
 

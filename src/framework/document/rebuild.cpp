@@ -23,8 +23,7 @@ void refresh_root_style(DocumentImpl& doc) {
   ResolvedStyle parent = doc.root_style;
   if (dom::Node* up = body->parent(); up && up->is_element()) parent = doc.resolver->resolve(up->as_element(), parent);
   doc.root_style = doc.resolver->resolve(body, parent);
-  std::vector<std::string> classes = split_classes(body->get_attribute("class"));
-  apply_font_family_fills(doc, "body", body->get_attribute("id"), classes, -1, 0, doc.root_style, nullptr, nullptr);
+  apply_font_family_fills(doc, *body, 0, doc.root_style, nullptr, nullptr);
 }
 
 namespace {

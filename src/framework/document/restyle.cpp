@@ -106,8 +106,7 @@ NewStyle style_element_block(DocumentImpl& doc, int32_t index, dom::Element cons
   out.style = doc.resolver->resolve(element, build_parent_style(doc, index));
   if (chain_has_state_bits(doc, index)) apply_pseudo_overlay(doc, b, out.style);
   uint8_t state = doc.style_store.state_bits(b.element);
-  apply_font_family_fills(doc, b.tag, b.id, b.classes, b.parent, state, out.style, &out.tracks, &out.track_count,
-                          fills);
+  apply_font_family_fills(doc, *element, state, out.style, &out.tracks, &out.track_count, fills);
   apply_inline_grid_tracks(element, out.tracks, out.track_count);
   if (!is_grid(out.style.computed.display)) out.track_count = 0;
   if (out.track_count == 0) out.tracks = {};
@@ -223,8 +222,7 @@ ResolvedStyle flattened_source_style(DocumentImpl& doc, int32_t index, SubjectIn
   dom::Element const* source = doc.style_store.element_of(source_id);
   if (!source || !doc.resolver) return parent;
   ResolvedStyle es = doc.resolver->resolve(source, parent);
-  std::vector<std::string> classes = split_classes(source->class_name());
-  apply_font_family_fills(doc, tag_view(source), source->id(), classes, container, 0, es, nullptr, nullptr, fills);
+  apply_font_family_fills(doc, *source, 0, es, nullptr, nullptr, fills);
   doc.style_store.computed(source_id) = es.computed;
   doc.style_store.animated(source_id) = es.animated;
   return es;

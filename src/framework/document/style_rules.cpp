@@ -5,117 +5,97 @@
 
 #include "framework/document/dom_access.hpp"
 #include "framework/style/css_readers.hpp"
-#include "framework/document/selector_deps.hpp"
 #include "framework/style/pseudo_rules.hpp"
 #include "framework/style/rule_fills.hpp"
 #include "framework/style/style_resolver.hpp"
 
 namespace quorvex::detail {
 
-// ---- the tree over the block list ----
-
-int32_t BlockSelectorTree::size() const { return int32_t(doc_.blocks.size()) + (pending_ ? 1 : 0); }
-
-Block const& BlockSelectorTree::at(int32_t index) const {
-  return size_t(index) < doc_.blocks.size() ? doc_.blocks[size_t(index)] : *pending_;
-}
-
-ElementView BlockSelectorTree::element(int32_t index) const {
-  Block const& b = at(index);
-  return {b.tag, b.id, b.classes, &b.attrs};
-}
-
-uint8_t BlockSelectorTree::state_bits(int32_t index) const {
-  ElementId id = at(index).element;
-  return doc_.style_store.is_current(id) ? doc_.style_store.state_bits(id) : 0;
-}
-
 // ---- the subject index ----
 
-void SubjectIndex::add(CompoundSelector const& subject, uint32_t index) {
-  SimpleSelector const* key = nullptr;
-  auto rank = [](SimpleSelector const& s) {
-    return s.kind == SimpleSelector::kId      ? 3
-           : s.kind == SimpleSelector::kClass ? 2
-           : s.kind == SimpleSelector::kTag   ? 1
+void SubjectIndex::add(css::ComplexSelector const& selector, uint32_t index) {
+  css::SimpleSelector const* key = nullptr;
+  auto rank = [](css::SimpleSelector const& s) {
+    return s.kind == css::SimpleKind::Id      ? 3
+           : s.kind == css::SimpleKind::Class ? 2
+           : s.kind == css::SimpleKind::Type  ? 1
                                               : 0;
   };
-  for (SimpleSelector const& s : subject.simple)
-    if (rank(s) > (key ? rank(*key) : 0)) key = &s;
+  if (!selector.compounds.empty())
+    for (css::SimpleSelector const& s : selector.compounds.back().simples)
+      if (rank(s) > (key ? rank(*key) : 0)) key = &s;
   if (!key)
     any_.push_back(index);
-  else if (key->kind == SimpleSelector::kId)
-    by_id_[key->name].push_back(index);
-  else if (key->kind == SimpleSelector::kClass)
-    by_class_[key->name].push_back(index);
+  else if (key->kind == css::SimpleKind::Id)
+    by_id_[std::string(key->name)].push_back(index);
+  else if (key->kind == css::SimpleKind::Class)
+    by_class_[std::string(key->name)].push_back(index);
   else
-    by_tag_[key->name].push_back(index);
+    by_tag_[std::string(key->lower_name)].push_back(index);
 }
 
 void SubjectIndex::take(Map const& map, std::string_view key, std::vector<uint32_t>& out) const {
   if (auto it = map.find(key); it != map.end()) out.insert(out.end(), it->second.begin(), it->second.end());
 }
 
-// The tag's rules and those without a key, then list order without repeats.
-void SubjectIndex::finish(std::string_view tag, std::vector<uint32_t>& out) const {
-  if (!by_tag_.empty()) take(by_tag_, tag, out);
+void SubjectIndex::candidates(dom::Element const& element, std::vector<uint32_t>& out) const {
+  out.clear();
+  dom::Document const* owner = element.owner_document();
+  if (owner && owner->quirks_mode() == dom::QuirksMode::Quirks) {
+    for (uint32_t i = 0; i < size_; ++i) out.push_back(i);
+    return;
+  }
+  std::string_view id = element.id();
+  if (!id.empty() && !by_id_.empty()) take(by_id_, id, out);
+  if (!by_class_.empty())
+    for_each_class_token(element.class_name(), [&](std::string_view c) {
+      take(by_class_, c, out);
+      return false;
+    });
+  if (!by_tag_.empty()) {
+    if (element.is_html())
+      take(by_tag_, element.local_name(), out);
+    else
+      take(by_tag_, ascii_lower(element.local_name()), out);
+  }
   out.insert(out.end(), any_.begin(), any_.end());
   std::sort(out.begin(), out.end());
   out.erase(std::unique(out.begin(), out.end()), out.end());
 }
 
-void SubjectIndex::candidates(std::string_view tag, std::string_view id, std::span<std::string const> classes,
-                              std::vector<uint32_t>& out) const {
-  out.clear();
-  if (!id.empty() && !by_id_.empty()) take(by_id_, id, out);
-  if (!by_class_.empty())
-    for (std::string const& c : classes) take(by_class_, c, out);
-  finish(tag, out);
-}
-
-void SubjectIndex::candidates(dom::Element const* element, std::vector<uint32_t>& out) const {
-  out.clear();
-  std::string_view id = element->id();
-  if (!id.empty() && !by_id_.empty()) take(by_id_, id, out);
-  if (!by_class_.empty())
-    for_each_class_token(element->class_name(), [&](std::string_view c) {
-      take(by_class_, c, out);
-      return false;
-    });
-  finish(tag_view(element), out);
-}
-
-// ---- rules over blocks ----
+// ---- rules over elements ----
 
 void apply_pseudo_overlay(DocumentImpl& doc, Block const& block, ResolvedStyle& style) {
   if (!doc.resolver || doc.rules.pseudo_rules.empty()) return;
-  bool in_list = !doc.blocks.empty() && &block >= doc.blocks.data() && &block < doc.blocks.data() + doc.blocks.size();
-  BlockSelectorTree tree(doc, in_list ? nullptr : &block);
-  int32_t index = in_list ? int32_t(&block - doc.blocks.data()) : int32_t(doc.blocks.size());
+  dom::Element const* element = doc.style_store.element_of(block.element);
+  if (!element) return;
   StyleResolver& resolver = *doc.resolver;
   auto apply = [&resolver](css::Declarations const& list, ResolvedStyle& target) {
     resolver.apply_declarations(&list, target);
   };
-  detail::apply_pseudo_overlay(doc.rules.pseudo_rules, tree, index, style, apply);
+  detail::apply_pseudo_overlay(doc.rules.pseudo_rules, *element, style, apply);
 }
 
-void apply_font_family_fills(DocumentImpl& doc, std::string_view tag, std::string_view id,
-                             std::span<std::string const> classes, int32_t parent_index, uint8_t state_bits,
-                             ResolvedStyle& style, GridTrackHints* tracks, uint8_t* track_count,
-                             SubjectIndex const* index) {
+uint8_t element_state_of(dom::Element const& element, void* document) {
+  static_assert(kStateHover == css::kElementHover && kStateActive == css::kElementActive &&
+                kStateFocus == css::kElementFocus);
+  StyleStore const& store = static_cast<DocumentImpl const*>(document)->style_store;
+  ElementId id = store.lookup(&element);
+  return store.is_current(id) ? store.state_bits(id) : 0;
+}
+
+void apply_font_family_fills(DocumentImpl& doc, dom::Element const& element, uint8_t state_bits, ResolvedStyle& style,
+                             GridTrackHints* tracks, uint8_t* track_count, SubjectIndex const* index) {
   std::span<RuleFill const> fills = doc.rules.rule_fills;
   if (fills.empty()) return;
-  BlockSelectorTree tree(doc);
-  ElementView element{tag, id, classes, nullptr};
-  auto apply = [&](std::span<RuleFill const> some) {
-    detail::apply_font_family_fills(some, element, parent_index, tree, state_bits, doc.style_store, style, tracks,
-                                    track_count);
-  };
-  if (!index) return apply(fills);
+  if (!index) return detail::apply_font_family_fills(fills, element, state_bits, doc.style_store, style, tracks,
+                                                      track_count);
   // The candidates one at a time, in list order: the same as applying the whole list.
   thread_local std::vector<uint32_t> candidates;
-  index->candidates(tag, id, classes, candidates);
-  for (uint32_t i : candidates) apply(fills.subspan(i, 1));
+  index->candidates(element, candidates);
+  for (uint32_t i : candidates)
+    if (rule_fill_matches(fills[i], element, state_bits)) apply_rule_fill(fills[i], doc.style_store, style, tracks,
+                                                                          track_count);
 }
 
 // ---- inline-style hints ----
@@ -134,12 +114,6 @@ void apply_inline_grid_tracks(dom::Element const* element, GridTrackHints& track
   if (!element->has_attribute("style")) return;
   std::string inline_tracks = scan_inline_decl_value(element, "grid-template-columns");
   if (!inline_tracks.empty()) count = parse_grid_template_columns(inline_tracks, tracks);
-}
-
-// ---- compounds over DOM elements ----
-
-bool element_matches_compound(dom::Element const* element, CompoundSelector const& compound) {
-  return compound_matches_ignoring_attr(element, compound, {});
 }
 
 }  // namespace quorvex::detail

@@ -4,7 +4,6 @@
 #include "framework/document/stylesheets.hpp"
 
 #include <algorithm>
-#include <cctype>
 
 #include "css/css.hpp"
 #include "framework/document/dom_access.hpp"
@@ -35,18 +34,13 @@ bool fetch_resource(DocumentImpl const& doc, std::string_view url, std::string& 
 
 namespace {
 
-// Attaches a parsed sheet to the cascade and runs the engine's scanners over it.
-void attach_and_scan(DocumentImpl& doc, std::shared_ptr<css::Stylesheet const> const& sheet, std::string_view css,
-                     std::string_view base_url, bool scan_font_faces) {
+// Attaches a scanned sheet to the cascade and adds its records to the document's lists.
+bool attach_scanned(DocumentImpl& doc, ScannedSheet const& sheet) {
   css::DocumentStyles* styles = css::DocumentStyles::of(*doc.dom);
-  if (!styles || !styles->attach(sheet)) return;
+  if (!styles || !styles->attach(sheet.sheet)) return false;
   clear_selector_dependency_caches(doc);
-  size_t fonts_before = doc.rules.font_face_rules.size();
-  scan_attached_stylesheet(doc.rules, sheet, css, base_url);
-  if (!scan_font_faces) {
-    auto& fonts = doc.rules.font_face_rules;
-    fonts.erase(fonts.begin() + std::ptrdiff_t(fonts_before), fonts.end());
-  }
+  add_scan(doc.rules, sheet.scan);
+  return true;
 }
 
 MediaViewport viewport_of(DocumentImpl const& doc) { return {doc.viewport_width, doc.viewport_height}; }
@@ -62,42 +56,53 @@ std::vector<uint8_t> applying_blocks(DocumentImpl const& doc, AttachedSheet cons
 
 // Attaches the given media blocks of a sheet as one stylesheet (the cascade walks the document
 // once per attached sheet, whatever its size), in their order. The sheet made for a set of
-// blocks is kept, so crossing the same breakpoints again parses nothing and keeps nothing more.
+// blocks is kept with its scan, so crossing the same breakpoints again makes and scans nothing.
 void attach_media_blocks(DocumentImpl& doc, AttachedSheet& sheet, std::vector<uint8_t> const& wanted) {
-  std::string key(wanted.begin(), wanted.end());
-  std::string css;
+  sheet.attached_variant = nullptr;
+  std::vector<std::shared_ptr<css::Stylesheet const>> blocks;
   for (size_t k = 0; k < wanted.size(); ++k) {
     size_t i = sheet.media_first + k;
     doc.media_attached[i] = wanted[k];
     if (!wanted[k]) continue;
-    // Font faces are scanned once per block: a registered face stays.
-    if (!doc.media_fonts_scanned[i]) {
-      scan_font_face_rules(doc.rules.media_blocks[i].css, {}, doc.rules.font_face_rules);
+    MediaBlock const& block = doc.rules.media_blocks[i];
+    // Font faces are read once per block: a registered face stays.
+    if (!doc.media_fonts_scanned[i] && block.sheet) {
+      scan_font_face_rules(*block.sheet, {}, doc.rules.font_face_rules);
       doc.media_fonts_scanned[i] = 1;
     }
-    css += doc.rules.media_blocks[i].css;
-    css += '\n';
+    blocks.push_back(block.sheet);
   }
-  if (css.empty()) return;
-  auto& variant = sheet.media_variants[key];
-  if (!variant) variant = css::Stylesheet::parse(css);
-  if (variant) attach_and_scan(doc, variant, css, {}, false);
+  if (blocks.empty()) return;
+  ScannedSheet& variant = sheet.media_variants[std::string(wanted.begin(), wanted.end())];
+  if (!variant.sheet) {
+    variant.sheet = css::Stylesheet::combine(blocks);
+    variant.scan = scan_stylesheet(variant.sheet);
+  }
+  if (variant.sheet && attach_scanned(doc, variant)) sheet.attached_variant = &variant;
 }
 
 }  // namespace
 
-void attach_stylesheet(DocumentImpl& doc, std::string_view css, std::string_view base_url, bool scan_font_faces) {
-  if (css.empty() || !doc.dom) return;
-  std::shared_ptr<css::Stylesheet const> sheet = css::Stylesheet::parse(css);
-  if (!sheet) return;
-  AttachedSheet record{sheet, std::string(css), std::string(base_url), doc.rules.media_blocks.size(), 0, {}};
-  attach_and_scan(doc, sheet, css, base_url, scan_font_faces);
+void attach_parsed_stylesheet(DocumentImpl& doc, std::shared_ptr<css::Stylesheet const> sheet,
+                              std::string_view base_url, bool scan_font_faces) {
+  if (!sheet || !doc.dom) return;
+  AttachedSheet record;
+  record.own = {sheet, scan_stylesheet(sheet)};
+  record.base_url = std::string(base_url);
+  if (!attach_scanned(doc, record.own)) return;
+  if (scan_font_faces) scan_font_face_rules(*sheet, base_url, doc.rules.font_face_rules);
+  record.media_first = doc.rules.media_blocks.size();
   record_media_blocks(*sheet, doc.rules.media_blocks);
   record.media_count = doc.rules.media_blocks.size() - record.media_first;
   doc.media_attached.resize(doc.rules.media_blocks.size(), 0);
   doc.media_fonts_scanned.resize(doc.rules.media_blocks.size(), 0);
   AttachedSheet& added = doc.stylesheets.emplace_back(std::move(record));
   attach_media_blocks(doc, added, applying_blocks(doc, added));
+}
+
+void attach_stylesheet(DocumentImpl& doc, std::string_view css, std::string_view base_url) {
+  if (css.empty() || !doc.dom) return;
+  attach_parsed_stylesheet(doc, css::Stylesheet::parse(css), base_url);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -117,16 +122,13 @@ bool sync_media_blocks(DocumentImpl& doc) {
                                      doc.media_attached.begin() + std::ptrdiff_t(s.media_first));
   }
   if (!changed) return false;
-  // Everything again in canonical order; the scanned records follow the attached sheets.
+  // Everything again in canonical order; the records follow the attached sheets.
   css::DocumentStyles* styles = css::DocumentStyles::of(*doc.dom);
   if (!styles || !styles->detach_all()) return false;
-  doc.rules.pseudo_rules.clear();
-  doc.rules.rule_fills.clear();
-  doc.rules.generated_content_rules.clear();
-  doc.rules.keyframe_sets.clear();
+  doc.rules.clear_scanned();
   for (size_t k = 0; k < doc.stylesheets.size(); ++k) {
     AttachedSheet& s = doc.stylesheets[k];
-    attach_and_scan(doc, s.sheet, s.css, s.base_url, false);
+    attach_scanned(doc, s.own);
     attach_media_blocks(doc, s, wanted[k]);
   }
   return true;
@@ -155,36 +157,54 @@ std::string_view base_of(std::string_view href) {
   return slash == std::string_view::npos ? std::string_view{} : href.substr(0, slash + 1);
 }
 
-void add_author_text(DocumentImpl& doc, std::string_view text, std::string_view base_url, std::string& out) {
-  scan_font_face_rules(text, base_url, doc.rules.font_face_rules);
-  out += text;
-  out += '\n';
-}
-
-void take_linked_sheet(DocumentImpl& doc, dom::Element const* link, std::string& out) {
+void take_linked_sheet(DocumentImpl const& doc, dom::Element const* link, std::vector<AuthorSheet>& out) {
   if (!doc.resource_loader) return;
   std::string_view href = link->get_attribute("href");
   if (href.empty() || !rel_names_stylesheet(link->get_attribute("rel"))) return;
   std::string text;
-  if (fetch_resource(doc, href, text)) add_author_text(doc, text, base_of(href), out);
+  if (fetch_resource(doc, href, text)) out.push_back({std::move(text), std::string(base_of(href))});
 }
 
 }  // namespace
 
-void collect_author_stylesheets(dom::Node* node, DocumentImpl& doc, std::string& out) {
-  if (!node) return;
+std::vector<AuthorSheet> author_stylesheets(dom::Node* node, DocumentImpl const& doc) {
+  std::vector<AuthorSheet> out;
+  if (!node) return out;
   dom::Node* n = node->first_child() ? node->next_in_tree(node) : nullptr;
   while (n) {
     dom::Element const* e = n->as_element();
     if (e && tag_view(e) == "style") {
       std::string text = e->text_content();
-      if (!text.empty()) add_author_text(doc, text, {}, out);
+      if (!text.empty()) out.push_back({std::move(text), {}});
       n = n->next_skipping_children(node);  // not into the style element
       continue;
     }
     if (e && tag_view(e) == "link") take_linked_sheet(doc, e, out);
     n = n->next_in_tree(node);
   }
+  return out;
+}
+
+void collect_author_stylesheets(dom::Node* node, DocumentImpl& doc, std::string& out) {
+  for (AuthorSheet const& sheet : author_stylesheets(node, doc)) {
+    out += sheet.text;
+    out += '\n';
+  }
+}
+
+std::shared_ptr<css::Stylesheet const> parse_author_stylesheets(DocumentImpl& doc,
+                                                                std::vector<AuthorSheet> const& sheets) {
+  if (sheets.empty()) return nullptr;
+  std::vector<std::shared_ptr<css::Stylesheet const>> parsed;
+  parsed.reserve(sheets.size());
+  for (AuthorSheet const& s : sheets) {
+    std::shared_ptr<css::Stylesheet const> sheet = css::Stylesheet::parse(s.text);
+    if (!sheet) continue;
+    scan_font_face_rules(*sheet, s.base_url, doc.rules.font_face_rules);
+    parsed.push_back(std::move(sheet));
+  }
+  if (parsed.size() == 1) return parsed[0];
+  return css::Stylesheet::combine(parsed);
 }
 
 }  // namespace quorvex::detail

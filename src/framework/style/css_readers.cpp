@@ -151,4 +151,15 @@ uint8_t parse_cursor_keyword(std::string_view value) {
   return 0;
 }
 
+std::string_view unquote_css_string(std::string_view text) {
+  bool const quoted = text.size() >= 2 && (text.front() == '"' || text.front() == '\'') && text.back() == text.front();
+  return quoted ? text.substr(1, text.size() - 2) : text;
+}
+
+std::string ascii_lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = ascii_lower(c);
+  return out;
+}
+
 }  // namespace quorvex::detail

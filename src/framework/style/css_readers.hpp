@@ -1,12 +1,12 @@
 // Small readers over raw CSS text, shared by the style engine, the document model and the
 // controls: declaration lookup, inline-style scanners, hex colours, cursor and resize keywords,
-// column tracks, inline-style rewriting and the rule splitter of the raw stylesheet scanners.
+// column tracks, inline-style rewriting, unquoting and lower-casing.
 //
 // Rules: CSS white space is exactly space, tab, line feed, form feed and carriage return
 // (css_chars.hpp). None keeps state, none throws (except on allocation) and none reports:
 // malformed input yields an empty string, false, 0 or "not set". Colours are 0xRRGGBBAA.
-// Scanners that count braces or parentheses skip quoted strings (and, where they read whole
-// rules, comments), and none recurses on the nesting of its input.
+// Scanners that count parentheses skip quoted strings, and none recurses on the nesting of its
+// input.
 #pragma once
 
 #include <array>
@@ -76,17 +76,13 @@ uint8_t parse_grid_template_columns(std::string_view value, GridTrackHints& out)
 bool same_grid_track_hints(GridTrackHints const& a, uint8_t count_a, GridTrackHints const& b, uint8_t count_b);
 
 // ---------------------------------------------------------------------------------------------
-// Rules.
+// Text.
 
-// One style rule of a stylesheet text, as views into that text.
-struct CssRuleText {
-  std::string_view selector;  // from the rule's first byte up to its "{", not trimmed
-  std::string_view body;      // between the braces
-};
+// The text without one pair of surrounding quotes: a text of two or more bytes that starts and
+// ends with the same quote character (double or single) loses them. Escapes are not decoded.
+std::string_view unquote_css_string(std::string_view text);
 
-// The style rules of a stylesheet text in source order. At-rules (with or without a block) are
-// skipped; a rule without its closing brace ends the scan and is dropped. Braces inside quoted
-// strings and comments do not count.
-std::vector<CssRuleText> split_css_rules(std::string_view css);
+// A copy with every ASCII letter lower-cased.
+std::string ascii_lower(std::string_view text);
 
 }  // namespace quorvex::detail

@@ -3,22 +3,40 @@
 namespace quorvex::detail {
 
 void SheetRules::clear() {
-  pseudo_rules.clear();
-  rule_fills.clear();
+  clear_scanned();
   font_face_rules.clear();
-  generated_content_rules.clear();
-  keyframe_sets.clear();
   media_blocks.clear();
 }
 
+void SheetRules::clear_scanned() {
+  pseudo_rules.clear();
+  rule_fills.clear();
+  generated_content_rules.clear();
+  keyframe_sets.clear();
+}
+
+SheetScan scan_stylesheet(std::shared_ptr<css::Stylesheet const> const& sheet) {
+  SheetScan scan;
+  if (!sheet) return scan;
+  collect_pseudo_rules(sheet, scan.pseudo_rules);
+  scan.rule_fills = scan_rule_fills(sheet);
+  scan.generated_content_rules = scan_generated_content_rules(sheet);
+  scan_keyframes(*sheet, scan.keyframe_sets);
+  return scan;
+}
+
+void add_scan(SheetRules& rules, SheetScan const& scan) {
+  rules.pseudo_rules.insert(rules.pseudo_rules.end(), scan.pseudo_rules.begin(), scan.pseudo_rules.end());
+  append_rule_fills(scan.rule_fills, rules.rule_fills);
+  append_generated_content_rules(scan.generated_content_rules, rules.generated_content_rules);
+  merge_keyframes(scan.keyframe_sets, rules.keyframe_sets);
+}
+
 void scan_attached_stylesheet(SheetRules& rules, std::shared_ptr<css::Stylesheet const> const& sheet,
-                              std::string_view css, std::string_view base_url) {
-  collect_pseudo_rules(sheet, rules.pseudo_rules);
-  std::vector<CssRuleText> style_rules = split_css_rules(css);  // read by two scanners
-  collect_rule_fills(style_rules, rules.rule_fills);
-  scan_font_face_rules(css, base_url, rules.font_face_rules);
-  collect_generated_content_rules(style_rules, rules.generated_content_rules);
-  if (sheet) scan_keyframes(*sheet, rules.keyframe_sets);
+                              std::string_view base_url) {
+  if (!sheet) return;
+  add_scan(rules, scan_stylesheet(sheet));
+  scan_font_face_rules(*sheet, base_url, rules.font_face_rules);
 }
 
 std::vector<MediaBlock const*> media_blocks_to_attach(std::span<MediaBlock const> blocks, size_t first,

@@ -1,18 +1,21 @@
 // What the engine's own scanners gather from the stylesheets attached to one document: pseudo-
-// class rules, rule fills, font faces, generated-content rules, keyframe sets and media blocks,
-// and the one call that runs every scanner over a sheet as stylesheet attachment needs it.
+// class rules, rule fills, font faces, generated-content rules, keyframe sets and media blocks.
+// Every scanner reads the sheet the CSS library parsed (its rules, selectors and declarations);
+// none reads stylesheet text.
 //
-// Attaching a stylesheet (document side) is: parse the text into a css::Stylesheet, attach it to
-// the document's cascade, then scan_attached_stylesheet() over the same sheet and text, then
-// record_media_blocks() (top-level sheets only, not media blocks) and attach, as sheets of their
-// own, the newly recorded blocks that apply at the current viewport (when it is known). A
-// document load clears() the record before it attaches its sheets again.
+// A sheet is scanned once: scan_stylesheet() keeps what it finds in a SheetScan, and the
+// document's lists are made of the scans of its attached sheets in attach order (add_scan), so
+// that attaching the same sheets again, as a viewport change across a media breakpoint does,
+// scans nothing. Font faces are kept apart: a face registered with the painter stays, so they are
+// read once per sheet (with the sheet's base URL) and per media block, not per attachment. A
+// document load clear()s the record before it attaches its sheets again.
 //
-// Ownership: the records share ownership of the parsed declarations they refer to, so they stay
-// valid however long the document keeps its sheets. Threading: UI thread, no locks.
+// Ownership: the records share ownership of the parsed sheets they refer to, so they stay valid
+// however long the document keeps its sheets. Threading: UI thread, no locks.
 #pragma once
 
 #include <memory>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -26,6 +29,14 @@
 
 namespace quorvex::detail {
 
+// The records one sheet gives, each list in source order.
+struct SheetScan {
+  std::vector<PseudoRule> pseudo_rules;
+  std::vector<RuleFill> rule_fills;
+  std::vector<GeneratedContentRule> generated_content_rules;
+  std::vector<KeyframeSet> keyframe_sets;
+};
+
 struct SheetRules {
   std::vector<PseudoRule> pseudo_rules;                       // attach order, never sorted
   std::vector<RuleFill> rule_fills;                           // by specificity, then source order
@@ -35,14 +46,20 @@ struct SheetRules {
   std::vector<MediaBlock> media_blocks;                       // top-level @media rules in attach order
 
   void clear();
+  // Empties the lists that add_scan() fills, keeping font faces and media blocks.
+  void clear_scanned();
 };
 
-// Runs the scanners over one attached sheet, in this order: pseudo-class rules (from the parsed
-// sheet), rule fills (text), font faces (text, relative sources joined to `base_url`), generated
-// content (text), keyframes (parsed sheet). Records no media blocks. A null sheet scans only the
-// text.
+// Runs the scanners over one parsed sheet, in this order: pseudo-class rules, rule fills,
+// generated content, keyframes. A null sheet gives nothing.
+SheetScan scan_stylesheet(std::shared_ptr<css::Stylesheet const> const& sheet);
+// Adds a sheet's scan to the document's lists, as if the sheet had been scanned after those
+// already there.
+void add_scan(SheetRules& rules, SheetScan const& scan);
+// Both, and the sheet's font faces (relative sources joined to `base_url`). Records no media
+// blocks.
 void scan_attached_stylesheet(SheetRules& rules, std::shared_ptr<css::Stylesheet const> const& sheet,
-                              std::string_view css, std::string_view base_url);
+                              std::string_view base_url);
 
 // The media blocks from `first` on that apply at the viewport, in order; none while the
 // viewport width is not known (0 or less).
