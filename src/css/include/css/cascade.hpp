@@ -62,14 +62,20 @@ class DocumentStyles {
   DocumentStyles(DocumentStyles const&) = delete;
   DocumentStyles& operator=(DocumentStyles const&) = delete;
 
-  // Adds a sheet after those already attached and matches its style rules onto every element
-  // of the document tree. False for a null sheet or when memory runs out (the sheet is then
-  // not attached, and elements keep the matches they had, or none where even that failed).
+  // Makes `sheets` the attached sheets, in that order, in one walk over the document tree: the
+  // sheets at the front that are attached already, in the same places, keep their matches; the
+  // others are detached and the remaining ones matched onto every element. Detached sheets stay
+  // alive while elements outside the tree point into them (those keep their matches until they
+  // are inserted), and a sheet attached again reuses what attaching it the first time built.
+  // False, with nothing changed, for a null sheet or when memory runs out before matching
+  // starts; an element whose matching then runs out of memory is left with no cascade data (as
+  // if never matched).
+  bool set_stylesheets(std::span<std::shared_ptr<Stylesheet const> const> sheets);
+  // set_stylesheets() with `sheet` after those attached: its style rules matched onto every
+  // element of the document tree.
   bool attach(std::shared_ptr<Stylesheet const> sheet);
-  // Detaches every sheet: elements of the document tree keep only their inline declarations
-  // until sheets are attached again (attach order then starts afresh). Elements outside the tree
-  // keep their matches until they are inserted; the sheets those point into are kept alive.
-  // False (and nothing detached) when memory runs out.
+  // set_stylesheets() with none: elements of the document tree keep only their inline
+  // declarations until sheets are attached again (attach order then starts afresh).
   bool detach_all();
   size_t stylesheet_count() const;
   Stylesheet const& stylesheet(size_t i) const;
@@ -96,6 +102,7 @@ class DocumentStyles {
 
  private:
   struct State;  // sheets, shared match sets, element records; see cascade/cascade.cpp
+  friend bool matched(dom::Element const& element, ComplexSelector const& selector);
 
   DocumentStyles(dom::Document& document, State* state);
   ~DocumentStyles();
@@ -145,6 +152,18 @@ struct LonghandWinner {
 // stops the walk and is returned; -1 also when memory ran out for a shorthand's part.
 using LonghandWalkFn = int (*)(dom::Element const& element, LonghandWinner const& winner, void* context);
 int walk_longhands(dom::Element const& element, LonghandWalkFn fn, void* context);
+
+// What the element's last matching recorded, for owners that keep results per set of matches.
+// The serial names the selectors the element matched: elements with equal serials matched the
+// same selectors of the same attached sheets, and a serial is never used for other matches. 0
+// for an element the cascade holds no data for, 1 for one that matched no sheet rule.
+uint64_t match_serial(dom::Element const& element);
+// Whether the element's last matching matched `selector`, a selector of an attached sheet (a
+// combined sheet's rules share their parts' selectors): as the cascade matches, without the
+// element states; a selector ending in a pseudo-element counts when it matches the element the
+// pseudo-element belongs to (matches_originating()). False for a selector of no attached sheet,
+// and for one of a rule without declarations, which the cascade leaves out.
+bool matched(dom::Element const& element, ComplexSelector const& selector);
 
 // Bytes of cascade data held for one element (for accounting and benchmarks).
 size_t cascade_bytes(dom::Element const& element);
