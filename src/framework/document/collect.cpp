@@ -41,14 +41,13 @@ void fill_leaf(DocumentImpl& doc, Frame const& frame);
 
 class Collector {
  public:
-  explicit Collector(DocumentImpl& doc)
-      : doc_(doc), generated_(doc.rules.generated_content_rules), fills_(doc.rules.rule_fills) {}
+  explicit Collector(DocumentImpl& doc) : doc_(doc) {}
   void run(dom::Node* node, ResolvedStyle const& parent_style, int32_t parent_index);
 
  private:
   void open(dom::Node* node, ResolvedStyle style, int32_t index, int32_t block, bool stateful);
   void generated(dom::Element const* element, ResolvedStyle const& style, int32_t index, bool after, InlineWalk& walk) {
-    append_generated_blocks(doc_, element, style, index, after, walk, &generated_);
+    append_generated_blocks(doc_, element, style, index, after, walk);
   }
   void close(Frame& frame);
   void visit(Frame& frame, dom::Node* child);
@@ -60,8 +59,6 @@ class Collector {
   void element_block(Frame& frame, dom::Element* element, std::string_view tag);
 
   DocumentImpl& doc_;
-  SubjectIndex generated_;
-  SubjectIndex fills_;
   std::vector<Frame> stack_;
 };
 
@@ -112,7 +109,7 @@ void Collector::element_child(Frame& frame, dom::Element* child) {
   if (is_block_tag(tag)) return element_block(frame, child, tag);
   // Any other tag: a trial style decides between no box, flattening and a block.
   ResolvedStyle es = doc_.resolver->resolve(child, frame.style);
-  apply_font_family_fills(doc_, *child, 0, es, nullptr, nullptr, &fills_);
+  apply_font_family_fills(doc_, *child, 0, es, nullptr, nullptr);
   if (es.computed.display == Display::None) return close_run(frame.walk);
   if (lays_out_items(frame.style.computed.display)) return element_block(frame, child, tag);
   if (es.computed.display == Display::Inline && es.computed.vertical_align == CS::VerticalAlign::Baseline)
@@ -177,7 +174,7 @@ void Collector::element_block(Frame& frame, dom::Element* element, std::string_v
   if (stateful && !doc_.rules.pseudo_rules.empty()) apply_pseudo_overlay(doc_, b, st);
   GridTrackHints tracks{};
   uint8_t track_count = 0;
-  apply_font_family_fills(doc_, *element, state, st, &tracks, &track_count, &fills_);
+  apply_font_family_fills(doc_, *element, state, st, &tracks, &track_count);
   apply_inline_grid_tracks(element, tracks, track_count);
   if (tag == "textarea") apply_user_textarea_size(doc_, element, st);
   if (st.computed.display == Display::None) close_run(frame.walk);  // the block still comes

@@ -8,10 +8,10 @@
 #include "framework/document/blocks.hpp"
 #include "framework/document/dom_access.hpp"
 #include "framework/document/inline_runs.hpp"
-#include "framework/document/style_rules.hpp"
 #include "framework/layout/layout_services.hpp"
 #include "framework/style/custom_properties.hpp"
 #include "framework/style/generated_content.hpp"
+#include "framework/style/sheet_rules.hpp"
 #include "framework/style/style_resolver.hpp"
 
 namespace quorvex::detail {
@@ -57,34 +57,18 @@ void append_generated_box(DocumentImpl& doc, ResolvedStyle const& pseudo, int32_
   append_synthetic_block(doc, pseudo, after ? "#after" : "#before", parent_index);
 }
 
-// The rules that match, in their stored order.
-std::vector<GeneratedContentRule const*> matching_rules(DocumentImpl const& doc, dom::Element const* element,
-                                                        bool after, SubjectIndex const* index) {
-  std::vector<GeneratedContentRule const*> out;
-  auto const& rules = doc.rules.generated_content_rules;
-  if (!index) {
-    for (GeneratedContentRule const& rule : rules)
-      if (generated_rule_matches(rule, *element, after)) out.push_back(&rule);
-    return out;
-  }
-  thread_local std::vector<uint32_t> candidates;
-  index->candidates(*element, candidates);
-  for (uint32_t i : candidates)
-    if (generated_rule_matches(rules[i], *element, after)) out.push_back(&rules[i]);
-  return out;
-}
-
 }  // namespace
 
 void append_generated_blocks(DocumentImpl& doc, dom::Element const* element, ResolvedStyle const& element_style,
-                             int32_t parent_index, bool after, InlineWalk& walk, SubjectIndex const* index) {
+                             int32_t parent_index, bool after, InlineWalk& walk) {
   if (!element || doc.rules.generated_content_rules.empty()) return;
-  std::vector<GeneratedContentRule const*> matches = matching_rules(doc, element, after, index);
+  // The rules its last matching recorded, in their stored order.
+  std::vector<uint32_t> const& matches = matched_rules(doc.rules, *element).generated[after ? 1 : 0];
   if (matches.empty()) return;
   Generated g;
   g.pseudo = doc.resolver ? doc.resolver->resolve(nullptr, element_style) : element_style;
   g.colour = element_style.animated.color;
-  for (GeneratedContentRule const* rule : matches) fold_rule(doc, *rule, element_style, g);
+  for (uint32_t i : matches) fold_rule(doc, doc.rules.generated_content_rules[i], element_style, g);
   if (!g.content_seen) return;
   if (!g.display.empty() && trim_css_ws(substitute_style_vars(g.display, element_style)) == "none") return;
   if (!generated_content_enabled(g.content, element_style)) return;

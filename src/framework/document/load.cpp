@@ -129,11 +129,13 @@ void destroy_dom(DocumentImpl& doc) {
 
 namespace {
 
+// The user-agent, author and user sheets, matched in one walk over the document.
 void attach_document_stylesheets(DocumentImpl& doc) {
-  attach_stylesheet(doc, theme::ua_default(), {});
+  add_stylesheet(doc, css::Stylesheet::parse(theme::ua_default()), {});
   // The author sheets' font faces are read sheet by sheet, with their own base URLs.
-  attach_parsed_stylesheet(doc, parse_author_stylesheets(doc, author_stylesheets(doc.dom, doc)), {}, false);
-  attach_stylesheet(doc, doc.user_css, doc.user_css_base);
+  add_stylesheet(doc, parse_author_stylesheets(doc, author_stylesheets(doc.dom, doc)), {}, false);
+  if (!doc.user_css.empty()) add_stylesheet(doc, css::Stylesheet::parse(doc.user_css), doc.user_css_base);
+  if (!sync_cascade(doc)) forget_stylesheets(doc);  // memory ran out: a page without sheets
 }
 
 void style_and_collect(DocumentImpl& doc) {

@@ -7,61 +7,10 @@
 #include "framework/style/css_readers.hpp"
 #include "framework/style/pseudo_rules.hpp"
 #include "framework/style/rule_fills.hpp"
+#include "framework/style/sheet_rules.hpp"
 #include "framework/style/style_resolver.hpp"
 
 namespace quorvex::detail {
-
-// ---- the subject index ----
-
-void SubjectIndex::add(css::ComplexSelector const& selector, uint32_t index) {
-  css::SimpleSelector const* key = nullptr;
-  auto rank = [](css::SimpleSelector const& s) {
-    return s.kind == css::SimpleKind::Id      ? 3
-           : s.kind == css::SimpleKind::Class ? 2
-           : s.kind == css::SimpleKind::Type  ? 1
-                                              : 0;
-  };
-  if (!selector.compounds.empty())
-    for (css::SimpleSelector const& s : selector.compounds.back().simples)
-      if (rank(s) > (key ? rank(*key) : 0)) key = &s;
-  if (!key)
-    any_.push_back(index);
-  else if (key->kind == css::SimpleKind::Id)
-    by_id_[std::string(key->name)].push_back(index);
-  else if (key->kind == css::SimpleKind::Class)
-    by_class_[std::string(key->name)].push_back(index);
-  else
-    by_tag_[std::string(key->lower_name)].push_back(index);
-}
-
-void SubjectIndex::take(Map const& map, std::string_view key, std::vector<uint32_t>& out) const {
-  if (auto it = map.find(key); it != map.end()) out.insert(out.end(), it->second.begin(), it->second.end());
-}
-
-void SubjectIndex::candidates(dom::Element const& element, std::vector<uint32_t>& out) const {
-  out.clear();
-  dom::Document const* owner = element.owner_document();
-  if (owner && owner->quirks_mode() == dom::QuirksMode::Quirks) {
-    for (uint32_t i = 0; i < size_; ++i) out.push_back(i);
-    return;
-  }
-  std::string_view id = element.id();
-  if (!id.empty() && !by_id_.empty()) take(by_id_, id, out);
-  if (!by_class_.empty())
-    for_each_class_token(element.class_name(), [&](std::string_view c) {
-      take(by_class_, c, out);
-      return false;
-    });
-  if (!by_tag_.empty()) {
-    if (element.is_html())
-      take(by_tag_, element.local_name(), out);
-    else
-      take(by_tag_, ascii_lower(element.local_name()), out);
-  }
-  out.insert(out.end(), any_.begin(), any_.end());
-  std::sort(out.begin(), out.end());
-  out.erase(std::unique(out.begin(), out.end()), out.end());
-}
 
 // ---- rules over elements ----
 
@@ -85,17 +34,22 @@ uint8_t element_state_of(dom::Element const& element, void* document) {
 }
 
 void apply_font_family_fills(DocumentImpl& doc, dom::Element const& element, uint8_t state_bits, ResolvedStyle& style,
-                             GridTrackHints* tracks, uint8_t* track_count, SubjectIndex const* index) {
+                             GridTrackHints* tracks, uint8_t* track_count) {
   std::span<RuleFill const> fills = doc.rules.rule_fills;
   if (fills.empty()) return;
-  if (!index) return detail::apply_font_family_fills(fills, element, state_bits, doc.style_store, style, tracks,
-                                                      track_count);
-  // The candidates one at a time, in list order: the same as applying the whole list.
-  thread_local std::vector<uint32_t> candidates;
-  index->candidates(element, candidates);
-  for (uint32_t i : candidates)
-    if (rule_fill_matches(fills[i], element, state_bits)) apply_rule_fill(fills[i], doc.style_store, style, tracks,
-                                                                          track_count);
+  std::span<uint32_t const> recorded = matched_rules(doc.rules, element).fills;
+  thread_local std::vector<uint32_t> order;
+  order.assign(recorded.begin(), recorded.end());
+  // The fills with a state bit, which the cascade never records, matched as the element is now.
+  if (state_bits != 0 && doc.rules.has_state_fills) {
+    thread_local std::vector<uint32_t> candidates;
+    doc.rules.fill_index.candidates(element, candidates);
+    for (uint32_t i : candidates)
+      if (fills[i].state_mask != 0 && rule_fill_matches(fills[i], element, state_bits)) order.push_back(i);
+    std::sort(order.begin(), order.end());
+  }
+  // In list order: the most specific, then the latest, wins.
+  for (uint32_t i : order) apply_rule_fill(fills[i], doc.style_store, style, tracks, track_count);
 }
 
 // ---- inline-style hints ----

@@ -34,15 +34,6 @@ bool fetch_resource(DocumentImpl const& doc, std::string_view url, std::string& 
 
 namespace {
 
-// Attaches a scanned sheet to the cascade and adds its records to the document's lists.
-bool attach_scanned(DocumentImpl& doc, ScannedSheet const& sheet) {
-  css::DocumentStyles* styles = css::DocumentStyles::of(*doc.dom);
-  if (!styles || !styles->attach(sheet.sheet)) return false;
-  clear_selector_dependency_caches(doc);
-  add_scan(doc.rules, sheet.scan);
-  return true;
-}
-
 MediaViewport viewport_of(DocumentImpl const& doc) { return {doc.viewport_width, doc.viewport_height}; }
 
 // Which of the sheet's media blocks apply at the document's viewport (none while it is unknown).
@@ -54,10 +45,11 @@ std::vector<uint8_t> applying_blocks(DocumentImpl const& doc, AttachedSheet cons
   return wanted;
 }
 
-// Attaches the given media blocks of a sheet as one stylesheet (the cascade walks the document
-// once per attached sheet, whatever its size), in their order. The sheet made for a set of
-// blocks is kept with its scan, so crossing the same breakpoints again makes and scans nothing.
-void attach_media_blocks(DocumentImpl& doc, AttachedSheet& sheet, std::vector<uint8_t> const& wanted) {
+// Chooses the sheet's applying media blocks, combined into one stylesheet (the cascade walks the
+// document once per attached sheet, whatever its size), in their order. The sheet made for a set
+// of blocks is kept with its scan, so crossing the same breakpoints again makes and scans
+// nothing.
+void choose_media_blocks(DocumentImpl& doc, AttachedSheet& sheet, std::vector<uint8_t> const& wanted) {
   sheet.attached_variant = nullptr;
   std::vector<std::shared_ptr<css::Stylesheet const>> blocks;
   for (size_t k = 0; k < wanted.size(); ++k) {
@@ -78,18 +70,16 @@ void attach_media_blocks(DocumentImpl& doc, AttachedSheet& sheet, std::vector<ui
     variant.sheet = css::Stylesheet::combine(blocks);
     variant.scan = scan_stylesheet(variant.sheet);
   }
-  if (variant.sheet && attach_scanned(doc, variant)) sheet.attached_variant = &variant;
+  if (variant.sheet) sheet.attached_variant = &variant;
 }
 
-}  // namespace
-
-void attach_parsed_stylesheet(DocumentImpl& doc, std::shared_ptr<css::Stylesheet const> sheet,
-                              std::string_view base_url, bool scan_font_faces) {
-  if (!sheet || !doc.dom) return;
+// Records a parsed top-level sheet with its scan and media blocks, and chooses its applying
+// blocks; the cascade hears of it at the next sync_cascade().
+void record_stylesheet(DocumentImpl& doc, std::shared_ptr<css::Stylesheet const> sheet, std::string_view base_url,
+                       bool scan_font_faces) {
   AttachedSheet record;
   record.own = {sheet, scan_stylesheet(sheet)};
   record.base_url = std::string(base_url);
-  if (!attach_scanned(doc, record.own)) return;
   if (scan_font_faces) scan_font_face_rules(*sheet, base_url, doc.rules.font_face_rules);
   record.media_first = doc.rules.media_blocks.size();
   record_media_blocks(*sheet, doc.rules.media_blocks);
@@ -97,7 +87,52 @@ void attach_parsed_stylesheet(DocumentImpl& doc, std::shared_ptr<css::Stylesheet
   doc.media_attached.resize(doc.rules.media_blocks.size(), 0);
   doc.media_fonts_scanned.resize(doc.rules.media_blocks.size(), 0);
   AttachedSheet& added = doc.stylesheets.emplace_back(std::move(record));
-  attach_media_blocks(doc, added, applying_blocks(doc, added));
+  choose_media_blocks(doc, added, applying_blocks(doc, added));
+}
+
+// Forgets the sheets recorded from `first` on, with their media blocks.
+void forget_from(DocumentImpl& doc, size_t first) {
+  if (first >= doc.stylesheets.size()) return;
+  size_t blocks = doc.stylesheets[first].media_first;
+  doc.stylesheets.erase(doc.stylesheets.begin() + std::ptrdiff_t(first), doc.stylesheets.end());
+  doc.rules.media_blocks.resize(blocks);
+  doc.media_attached.resize(blocks);
+  doc.media_fonts_scanned.resize(blocks);
+}
+
+}  // namespace
+
+bool sync_cascade(DocumentImpl& doc) {
+  if (!doc.dom) return false;
+  css::DocumentStyles* styles = css::DocumentStyles::of(*doc.dom);
+  if (!styles) return false;
+  std::vector<std::shared_ptr<css::Stylesheet const>> sheets;
+  for (AttachedSheet const& s : doc.stylesheets) {
+    sheets.push_back(s.own.sheet);
+    if (s.attached_variant) sheets.push_back(s.attached_variant->sheet);
+  }
+  if (!styles->set_stylesheets(sheets)) return false;
+  clear_selector_dependency_caches(doc);
+  doc.rules.clear_scanned();
+  for (AttachedSheet const& s : doc.stylesheets) {
+    add_scan(doc.rules, s.own.scan);
+    if (s.attached_variant) add_scan(doc.rules, s.attached_variant->scan);
+  }
+  doc.rules.reindex();
+  return true;
+}
+
+void add_stylesheet(DocumentImpl& doc, std::shared_ptr<css::Stylesheet const> sheet, std::string_view base_url,
+                    bool scan_font_faces) {
+  if (sheet && doc.dom) record_stylesheet(doc, std::move(sheet), base_url, scan_font_faces);
+}
+
+void attach_parsed_stylesheet(DocumentImpl& doc, std::shared_ptr<css::Stylesheet const> sheet,
+                              std::string_view base_url, bool scan_font_faces) {
+  if (!sheet || !doc.dom) return;
+  size_t const first = doc.stylesheets.size();
+  record_stylesheet(doc, std::move(sheet), base_url, scan_font_faces);
+  if (!sync_cascade(doc)) forget_from(doc, first);  // the cascade has them not
 }
 
 void attach_stylesheet(DocumentImpl& doc, std::string_view css, std::string_view base_url) {
@@ -122,16 +157,10 @@ bool sync_media_blocks(DocumentImpl& doc) {
                                      doc.media_attached.begin() + std::ptrdiff_t(s.media_first));
   }
   if (!changed) return false;
-  // Everything again in canonical order; the records follow the attached sheets.
-  css::DocumentStyles* styles = css::DocumentStyles::of(*doc.dom);
-  if (!styles || !styles->detach_all()) return false;
-  doc.rules.clear_scanned();
-  for (size_t k = 0; k < doc.stylesheets.size(); ++k) {
-    AttachedSheet& s = doc.stylesheets[k];
-    attach_scanned(doc, s.own);
-    attach_media_blocks(doc, s, wanted[k]);
-  }
-  return true;
+  // The sheets again in canonical order (those in front of the first change keep their matches);
+  // the records follow the attached sheets.
+  for (size_t k = 0; k < doc.stylesheets.size(); ++k) choose_media_blocks(doc, doc.stylesheets[k], wanted[k]);
+  return sync_cascade(doc);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -32,9 +32,17 @@ namespace quorvex::detail {
 // Nothing for empty text or without a DOM.
 void attach_stylesheet(DocumentImpl& doc, std::string_view css, std::string_view base_url);
 // The same for a sheet parsed already; `scan_font_faces` false leaves its @font-face rules to a
-// caller that read them already.
+// caller that read them already. A sheet the cascade cannot take (memory ran out) is forgotten.
 void attach_parsed_stylesheet(DocumentImpl& doc, std::shared_ptr<css::Stylesheet const> sheet,
                               std::string_view base_url, bool scan_font_faces = true);
+// Records and scans a sheet as attach_parsed_stylesheet() does, leaving the cascade to the next
+// sync_cascade(), so that a load attaches all its sheets in one walk over the document.
+void add_stylesheet(DocumentImpl& doc, std::shared_ptr<css::Stylesheet const> sheet, std::string_view base_url,
+                    bool scan_font_faces = true);
+// Makes the cascade's sheets those recorded (each top-level sheet followed by its chosen media
+// blocks), and the engine's rule lists theirs; false when the cascade ran out of memory (it then
+// keeps the sheets it had).
+bool sync_cascade(DocumentImpl& doc);
 
 // One author stylesheet of the page: a style element's text or a linked sheet's, with the base
 // URL its relative font sources are joined to.

@@ -1,5 +1,6 @@
 #include "framework/style/rule_selectors.hpp"
 
+#include "framework/style/css_readers.hpp"
 #include "framework/style/style_store.hpp"
 
 namespace quorvex::detail {
@@ -71,6 +72,62 @@ bool take_selector(css::ComplexSelector const& selector, RuleUse use, TakenSelec
 
 uint32_t fill_specificity(css::ComplexSelector const& selector, TakenSelector const& taken) {
   return taken.state != 0 ? selector.specificity - (1u << 9) : selector.specificity;
+}
+
+void SubjectIndex::add(css::ComplexSelector const& selector, uint32_t index) {
+  css::SimpleSelector const* key = nullptr;
+  auto rank = [](css::SimpleSelector const& s) {
+    return s.kind == css::SimpleKind::Id      ? 3
+           : s.kind == css::SimpleKind::Class ? 2
+           : s.kind == css::SimpleKind::Type  ? 1
+                                              : 0;
+  };
+  if (!selector.compounds.empty())
+    for (css::SimpleSelector const& s : selector.compounds.back().simples)
+      if (rank(s) > (key ? rank(*key) : 0)) key = &s;
+  if (!key)
+    any_.push_back(index);
+  else if (key->kind == css::SimpleKind::Id)
+    by_id_[std::string(key->name)].push_back(index);
+  else if (key->kind == css::SimpleKind::Class)
+    by_class_[std::string(key->name)].push_back(index);
+  else
+    by_tag_[std::string(key->lower_name)].push_back(index);
+}
+
+void SubjectIndex::take(Map const& map, std::string_view key, std::vector<uint32_t>& out) const {
+  if (auto it = map.find(key); it != map.end()) out.insert(out.end(), it->second.begin(), it->second.end());
+}
+
+void SubjectIndex::candidates(dom::Element const& element, std::vector<uint32_t>& out) const {
+  out.clear();
+  dom::Document const* owner = element.owner_document();
+  if (owner && owner->quirks_mode() == dom::QuirksMode::Quirks) {
+    for (uint32_t i = 0; i < size_; ++i) out.push_back(i);
+    return;
+  }
+  std::string_view id = element.id();
+  if (!id.empty() && !by_id_.empty()) take(by_id_, id, out);
+  if (!by_class_.empty()) {
+    // The tokens as the matcher reads them: split at HTML white space.
+    std::string_view classes = element.class_name();
+    auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; };
+    for (size_t i = 0; i < classes.size();) {
+      while (i < classes.size() && space(classes[i])) ++i;
+      size_t start = i;
+      while (i < classes.size() && !space(classes[i])) ++i;
+      if (i > start) take(by_class_, classes.substr(start, i - start), out);
+    }
+  }
+  if (!by_tag_.empty()) {
+    if (element.is_html())
+      take(by_tag_, element.local_name(), out);
+    else
+      take(by_tag_, ascii_lower(element.local_name()), out);
+  }
+  out.insert(out.end(), any_.begin(), any_.end());
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
 }
 
 }  // namespace quorvex::detail

@@ -21,9 +21,13 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "css/css.hpp"
+#include "framework/style/style_records.hpp"
 
 namespace quorvex::detail {
 
@@ -49,5 +53,31 @@ void sort_by_specificity(std::vector<Record>& list) {
     return a.specificity != b.specificity ? a.specificity < b.specificity : a.source_order < b.source_order;
   });
 }
+
+// Rules by the id, class or type their subject compound requires (one of them is enough: an
+// element must hold every simple selector of the subject), so that an element is tested only
+// against the rules that can match it. Built over a rule list that must not change meanwhile;
+// each rule has a `selector` (a pointer or shared pointer to a css::ComplexSelector). Names are
+// compared exactly, so an element of a quirks-mode document (whose classes and ids match
+// whatever their case) gets every rule.
+class SubjectIndex {
+ public:
+  SubjectIndex() = default;
+  template <class Rule>
+  explicit SubjectIndex(std::vector<Rule> const& rules) {
+    for (size_t i = 0; i < rules.size(); ++i) add(*rules[i].selector, uint32_t(i));
+    size_ = uint32_t(rules.size());
+  }
+  // The rules the element may match, in list order.
+  void candidates(dom::Element const& element, std::vector<uint32_t>& out) const;
+
+ private:
+  using Map = std::unordered_map<std::string, std::vector<uint32_t>, StringHash, std::equal_to<>>;
+  void add(css::ComplexSelector const& selector, uint32_t index);
+  void take(Map const& map, std::string_view key, std::vector<uint32_t>& out) const;
+  Map by_id_, by_class_, by_tag_;
+  std::vector<uint32_t> any_;  // subjects without an id, class or type
+  uint32_t size_ = 0;
+};
 
 }  // namespace quorvex::detail

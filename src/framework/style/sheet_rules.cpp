@@ -1,5 +1,7 @@
 #include "framework/style/sheet_rules.hpp"
 
+#include <algorithm>
+
 namespace quorvex::detail {
 
 void SheetRules::clear() {
@@ -13,6 +15,38 @@ void SheetRules::clear_scanned() {
   rule_fills.clear();
   generated_content_rules.clear();
   keyframe_sets.clear();
+  reindex();
+}
+
+void SheetRules::reindex() {
+  fill_index = SubjectIndex(rule_fills);
+  generated_index = SubjectIndex(generated_content_rules);
+  has_state_fills = std::any_of(rule_fills.begin(), rule_fills.end(), [](RuleFill const& f) { return f.state_mask; });
+  matched.clear();
+}
+
+MatchedRules const& matched_rules(SheetRules& rules, dom::Element const& element) {
+  static MatchedRules const none;
+  uint64_t const serial = css::match_serial(element);
+  if (serial == 0) return none;
+  // Serials of elements matched again pile up; a bound keeps them from growing without end.
+  constexpr size_t kMaxKept = 1 << 16;
+  if (rules.matched.size() >= kMaxKept && !rules.matched.count(serial)) rules.matched.clear();
+  auto [it, fresh] = rules.matched.try_emplace(serial);
+  MatchedRules& m = it->second;
+  if (!fresh || serial == 1) return m;
+  thread_local std::vector<uint32_t> candidates;
+  rules.fill_index.candidates(element, candidates);
+  for (uint32_t i : candidates) {
+    RuleFill const& fill = rules.rule_fills[i];
+    if (fill.state_mask == 0 && css::matched(element, *fill.selector)) m.fills.push_back(i);
+  }
+  rules.generated_index.candidates(element, candidates);
+  for (uint32_t i : candidates) {
+    GeneratedContentRule const& rule = rules.generated_content_rules[i];
+    if (!rule.matches_nothing && css::matched(element, *rule.selector)) m.generated[rule.after ? 1 : 0].push_back(i);
+  }
+  return m;
 }
 
 SheetScan scan_stylesheet(std::shared_ptr<css::Stylesheet const> const& sheet) {
@@ -36,6 +70,7 @@ void scan_attached_stylesheet(SheetRules& rules, std::shared_ptr<css::Stylesheet
                               std::string_view base_url) {
   if (!sheet) return;
   add_scan(rules, scan_stylesheet(sheet));
+  rules.reindex();
   scan_font_face_rules(*sheet, base_url, rules.font_face_rules);
 }
 
