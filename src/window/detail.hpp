@@ -42,6 +42,14 @@ struct CursorState {
   bool shown = true;
 };
 
+// What ended the loop's last wait for work.
+enum class Wake : uint8_t {
+  NotSlept,  // work was pending: the loop did not sleep
+  Early,     // an event or a frame request ended the sleep
+  Deadline,  // a requested deadline (request_frame_in) passed
+  IdleWait,  // the idle wait ran out
+};
+
 struct State {
   Desc desc;
   SDL_Window* window = nullptr;
@@ -62,6 +70,7 @@ struct State {
   bool last_skipped = false;
   bool redraw = false;
   std::optional<Clock::time_point> wake_at;
+  Wake last_wake = Wake::NotSlept;
 
   // Input.
   float mouse_x = 0, mouse_y = 0;

@@ -123,15 +123,20 @@ int timeout_ms(Clock::time_point now, Clock::time_point deadline) {
 // still keeps pace.
 void wait_for_work(State& st) {
   bool sleeping = idle(st);
+  st.last_wake = Wake::NotSlept;
   std::optional<Clock::time_point> deadline = sleeping ? idle_deadline(st, Clock::now()) : paced(st, Clock::now());
   auto wake_up = [&] {
     sleeping = false;
+    st.last_wake = Wake::Early;
     deadline = paced(st, Clock::now());
   };
   while (!st.failed && !st.quit_ordered) {
     if (sleeping && !idle(st)) wake_up();
     Clock::time_point const now = Clock::now();
-    if (deadline && now >= *deadline) return;
+    if (deadline && now >= *deadline) {
+      if (sleeping) st.last_wake = st.wake_at && *st.wake_at <= now ? Wake::Deadline : Wake::IdleWait;
+      return;
+    }
     SDL_Event ev;
     int const got = deadline ? SDL_WaitEventTimeout(&ev, timeout_ms(now, *deadline)) : SDL_WaitEvent(&ev);
     if (!got) continue;
@@ -164,13 +169,15 @@ void drop_pending_events() {
 
 // ---- one iteration -----------------------------------------------------------------------------
 
+// Frame durations follow Desc::clock; deadlines always the steady clock.
 void time_frame(State& st, Clock::time_point now) {
+  Clock::time_point const start = st.desc.clock ? st.desc.clock() : now;
   if (st.timed) {
-    double const seconds = std::chrono::duration<double>(now - st.frame_start).count();
+    double const seconds = std::chrono::duration<double>(start - st.frame_start).count();
     st.duration = std::clamp(seconds, kMinFrameDuration, kMaxFrameDuration);
   }
   st.timed = true;
-  st.frame_start = now;
+  st.frame_start = start;
   if (st.wake_at && *st.wake_at <= now) st.wake_at.reset();
 }
 

@@ -40,6 +40,7 @@
 // `request_quit` and `running`, which any thread may call.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -181,6 +182,9 @@ struct Desc {
   // Seconds an idle loop sleeps at most (0 or less: until something happens). Half a second
   // keeps timers such as a caret blink going at no measurable cost.
   double idle_wait = 0.5;
+  // The clock frame durations are measured with; empty: the steady clock. Tests put their own
+  // here so that durations do not depend on how busy the machine is.
+  std::function<std::chrono::steady_clock::time_point()> clock;
 
   std::function<void()> init;
   std::function<FrameOutcome()> frame;  // empty: every frame is skipped

@@ -95,13 +95,15 @@ TEST(AppTelemetry, FrameAndIdleRecords) {
   std::error_code error;
   auto const offset = std::filesystem::file_size(telemetry_path(), error);
   App app = hidden_app();
-  double elapsed_ms = 0;
-  auto const start = std::chrono::steady_clock::now();
+  // The loop's clock moves 100 ms per frame, however busy the machine is.
+  auto now = detail::SteadyClock::time_point{} + std::chrono::hours(1);
+  app.impl().clock = [&] { return now; };
   int frames = 0;
   app.on_frame([&](double) {
-    elapsed_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    if (++frames == 20) app.invalidate();
-    if (elapsed_ms > 2300) app.quit();
+    now += std::chrono::milliseconds(100);
+    ++frames;
+    if (frames == 20) app.invalidate();
+    if (frames == 23) app.quit();
   });
   capture_stderr([&] { EXPECT_EQ(app.run(), 0); });
   telemetry::sink_close();
@@ -112,21 +114,18 @@ TEST(AppTelemetry, FrameAndIdleRecords) {
     if (line.find(R"("type":"frame")") != std::string::npos) frame_lines.push_back(line);
     if (line.find(R"("type":"idle")") != std::string::npos) idle_lines.push_back(line);
   }
-  ASSERT_GE(frame_lines.size(), 6u);
-  EXPECT_EQ(frame_lines[0].rfind(R"({"v":1,"type":"frame","frame":1,)", 0), 0u) << frame_lines[0];
-  EXPECT_EQ(frame_lines[3].rfind(R"({"v":1,"type":"frame","frame":4,)", 0), 0u) << frame_lines[3];
+  // Frames 0..2 settle, 3..18 are skipped, the invalidation in frame 19 renders 19..21 and
+  // frame 22 is skipped again.
+  ASSERT_EQ(frame_lines.size(), 6u);
+  EXPECT_EQ(frame_lines[0].rfind(R"({"v":1,"type":"frame","frame":1,"t_ms":0.00,)", 0), 0u) << frame_lines[0];
+  EXPECT_EQ(frame_lines[2].rfind(R"({"v":1,"type":"frame","frame":3,"t_ms":200.00,)", 0), 0u) << frame_lines[2];
   // The fourth rendered frame came after the pause: it counts the frames skipped before it.
+  EXPECT_EQ(frame_lines[3].rfind(R"({"v":1,"type":"frame","frame":4,"t_ms":1900.00,)", 0), 0u) << frame_lines[3];
   EXPECT_NE(frame_lines[3].find(R"("skipped":16,)"), std::string::npos) << frame_lines[3];
-  // Idle records: the first on the first skipped frame, then one a second (2.3 s of loop).
-  ASSERT_GE(idle_lines.size(), 2u);
-  EXPECT_LE(idle_lines.size(), 3u);
-  std::regex const idle(R"(\{"v":1,"type":"idle","t_ms":(\d+\.\d\d),"skipped":(\d+)\})");
-  std::smatch m;
-  ASSERT_TRUE(std::regex_match(idle_lines[0], m, idle)) << idle_lines[0];
-  EXPECT_EQ(m[2].str(), "1");
-  double const first = std::stod(m[1].str());
-  ASSERT_TRUE(std::regex_match(idle_lines[1], m, idle)) << idle_lines[1];
-  EXPECT_GE(std::stod(m[1].str()) - first, 1000.0);
+  // Idle records: the first on the first skipped frame, then one a second; the skipped frame
+  // at 2200 ms is less than a second after the one at 1300 ms.
+  EXPECT_EQ(idle_lines, (std::vector<std::string>{R"({"v":1,"type":"idle","t_ms":300.00,"skipped":1})",
+                                                  R"({"v":1,"type":"idle","t_ms":1300.00,"skipped":11})"}));
 }
 
 }  // namespace

@@ -134,26 +134,26 @@ TEST(AppFrames, MinimumFrameTimeHoldsRenderingBackButNotFrameHandlers) {
   app.set_min_frame_time(-5);
   EXPECT_EQ(app.min_frame_time(), 0);
   app.set_min_frame_time(100);
+  // The loop's clock moves 30 ms per frame, however busy the machine is.
+  auto now = detail::SteadyClock::time_point{} + std::chrono::hours(1);
+  app.impl().clock = [&] { return now; };
   int handler_calls = 0;
-  std::vector<double> render_times;  // milliseconds since the start, of each rendered frame
-  auto const start = std::chrono::steady_clock::now();
+  std::vector<double> render_times;  // loop time of each rendered frame, in milliseconds
   uint64_t seen = 0;
   app.on_frame([&](double) {
-    double const now = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     if (app.frame_telemetry().frame != seen) {
       seen = app.frame_telemetry().frame;
       render_times.push_back(app.frame_telemetry().t_ms);
     }
-    ++handler_calls;
     app.invalidate();
-    if (now > 600) app.quit();
+    now += std::chrono::milliseconds(30);
+    if (++handler_calls == 20) app.quit();
   });
   ASSERT_EQ(app.run(), 0);
-  ASSERT_GE(render_times.size(), 2u);
-  for (size_t i = 1; i < render_times.size(); ++i)
-    EXPECT_GE(render_times[i] - render_times[i - 1], 99.0) << i;  // never closer than the limit
-  // The held-back frames still ran handlers (by a margin a loaded machine keeps).
-  EXPECT_GT(handler_calls, int(render_times.size()) + 1);
+  // Every frame asked to render, every frame ran the handler; only the first frame at least
+  // 100 ms after the last rendered one rendered (frames at 0, 30, 60, ... ms).
+  EXPECT_EQ(handler_calls, 20);
+  EXPECT_EQ(render_times, (std::vector<double>{0, 120, 240, 360, 480}));
 }
 
 TEST(AppFrames, TheOverlayRendersEveryFrameAndThreeMoreAfterItIsTurnedOff) {

@@ -16,7 +16,7 @@ namespace {
 
 using namespace quorvex;
 using testing_support::fresh_dir;
-using testing_support::JsonCheck;
+using testing_support::json_valid;
 using testing_support::read_file;
 using testing_support::run_in_child;
 
@@ -75,7 +75,7 @@ TEST(Concurrency, AllocateLogAndTraceFromEightThreads) {
   int events = 0;
   while (std::getline(ss, line)) {
     ASSERT_FALSE(line.empty());
-    ASSERT_TRUE(JsonCheck::valid(line.substr(0, line.size() - 1))) << line;
+    ASSERT_TRUE(json_valid(line.substr(0, line.size() - 1))) << line;
     ++events;
   }
   EXPECT_EQ(events, kThreads * kRounds);

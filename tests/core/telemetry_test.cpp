@@ -14,7 +14,7 @@ namespace {
 
 using namespace quorvex;
 using testing_support::fresh_dir;
-using testing_support::JsonCheck;
+using testing_support::json_valid;
 using testing_support::lines_of;
 using testing_support::read_file;
 using testing_support::run_in_child;
@@ -90,13 +90,13 @@ TEST(Telemetry, LinesAreValidJsonUnderADecimalCommaLocale) {
   t.gap_ms = 123456.789;
   size_t n = format_frame_jsonl(t, buf, sizeof buf);
   EXPECT_GT(n, 0u);
-  EXPECT_TRUE(JsonCheck::valid(std::string_view(buf, n))) << buf;
+  EXPECT_TRUE(json_valid(std::string_view(buf, n))) << buf;
   EXPECT_NE(std::string(buf).find("\"t_ms\":-0.00,\"gap_ms\":123456.79,"), std::string::npos) << buf;
   EXPECT_NE(std::string(buf).find("\"dpi\":2.00,"), std::string::npos) << buf;
   n = format_idle_jsonl(2.5, 7, buf, sizeof buf);
   EXPECT_EQ(std::string(buf, n), "{\"v\":1,\"type\":\"idle\",\"t_ms\":2.50,\"skipped\":7}");
   n = format_session_jsonl(buf, sizeof buf);
-  EXPECT_TRUE(JsonCheck::valid(std::string_view(buf, n))) << buf;
+  EXPECT_TRUE(json_valid(std::string_view(buf, n))) << buf;
   setlocale(LC_NUMERIC, saved.c_str());
 }
 
@@ -106,7 +106,7 @@ TEST(Telemetry, NonFiniteTimesStillGiveValidJson) {
   t.gap_ms = std::numeric_limits<double>::infinity();
   char buf[512];
   size_t n = format_frame_jsonl(t, buf, sizeof buf);
-  EXPECT_TRUE(JsonCheck::valid(std::string_view(buf, n))) << buf;
+  EXPECT_TRUE(json_valid(std::string_view(buf, n))) << buf;
 }
 
 TEST(Telemetry, SessionLineNamesVersionPlatformAndUtcTime) {
@@ -163,7 +163,7 @@ TEST(Telemetry, SinkWritesSessionThenEveryNthFrameAndEveryIdle) {
   EXPECT_NE(lines[0].find("\"type\":\"session\""), std::string::npos);
   std::vector<std::string> kinds;
   for (size_t i = 1; i < lines.size(); ++i) {
-    EXPECT_TRUE(JsonCheck::valid(lines[i])) << lines[i];
+    EXPECT_TRUE(json_valid(lines[i])) << lines[i];
     auto at = lines[i].find("\"frame\":");
     kinds.push_back(at == std::string::npos ? "idle" : lines[i].substr(at + 8, lines[i].find(',', at) - at - 8));
   }

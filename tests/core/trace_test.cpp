@@ -14,7 +14,7 @@ namespace {
 
 using namespace quorvex;
 using testing_support::fresh_dir;
-using testing_support::JsonCheck;
+using testing_support::json_valid;
 using testing_support::lines_of;
 using testing_support::read_file;
 using testing_support::run_in_child;
@@ -52,7 +52,7 @@ TEST(Trace, SwitchedOnWritesOneValidEventLinePerSpan) {
     ASSERT_FALSE(l.empty());
     ASSERT_EQ(l.back(), ',');  // the array is never closed: every event ends with a comma
     std::string event = l.substr(0, l.size() - 1);
-    EXPECT_TRUE(JsonCheck::valid(event)) << event;
+    EXPECT_TRUE(json_valid(event)) << event;
     EXPECT_NE(event.find("\"ph\":\"X\""), std::string::npos);
     EXPECT_NE(event.find("\"pid\":1,\"tid\":1}"), std::string::npos);
     names.push_back(event.substr(9, event.find('"', 9) - 9));

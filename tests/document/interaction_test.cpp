@@ -2,7 +2,6 @@
 // text input, the caret blink, resources.
 #include <gtest/gtest.h>
 
-#include <thread>
 
 #include "doc_helpers.hpp"
 #include "framework/document/document_impl.hpp"
@@ -136,11 +135,12 @@ TEST(Interaction, TheCaretBlinksOnlyInAFocusedTextControl) {
   EXPECT_FALSE(doc.tick_caret_blink());  // no focus: nothing to repaint
   d.focused_block = block_of(doc, "t");
   d.blocks[size_t(d.focused_block)].rect = {0, 0, 50, 20};
-  d.caret_blink_interval_ms = 20;
+  // Intervals of an hour: the phase the epoch is placed in holds however slow the machine is.
+  d.caret_blink_interval_ms = 3600e3;
   d.caret_blink_epoch = std::chrono::steady_clock::now();
   d.caret_visible = true;
   EXPECT_FALSE(doc.tick_caret_blink());  // first interval: still shown
-  std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  d.caret_blink_epoch -= std::chrono::milliseconds(3600 * 1000 + 500);
   EXPECT_TRUE(doc.tick_caret_blink());  // second interval: hidden
   EXPECT_FALSE(d.caret_visible);
   EXPECT_FALSE(doc.tick_caret_blink());

@@ -15,10 +15,24 @@
 
 #include "css_style.hpp"
 #include "flex/flex.hpp"
-#include "json.hpp"
+#include "framework/core/json_reader.hpp"
 
 namespace quorvex::flex::testing {
 namespace {
+
+using Json = quorvex::detail::json::Value;
+
+// The fixture files are trusted test data; an unreadable one reads as an empty document.
+Json read_json(std::string_view text) {
+  Json doc;
+  EXPECT_TRUE(quorvex::detail::json::parse_document(text, 256, doc)) << "unreadable fixture";
+  return doc;
+}
+
+double number_or(Json const& object, std::string_view key, double fallback) {
+  Json const* v = object.find(key);
+  return v && v->kind == Json::Kind::Number ? v->number : fallback;
+}
 
 constexpr float kTolerance = 0.1f;
 
@@ -117,8 +131,8 @@ std::string compare_layout(BuiltCase const& built) {
     if (!expected) continue;
     Layout const& got = node->layout();
     float const want[4] = {
-        static_cast<float>(expected->number_or("left", 0)), static_cast<float>(expected->number_or("top", 0)),
-        static_cast<float>(expected->number_or("width", 0)), static_cast<float>(expected->number_or("height", 0))};
+        static_cast<float>(number_or(*expected, "left", 0)), static_cast<float>(number_or(*expected, "top", 0)),
+        static_cast<float>(number_or(*expected, "width", 0)), static_cast<float>(number_or(*expected, "height", 0))};
     float const have[4] = {got.left, got.top, got.width, got.height};
     bool ok = true;
     for (int i = 0; i < 4; ++i) ok = ok && std::fabs(want[i] - have[i]) <= kTolerance;
@@ -176,7 +190,7 @@ TEST_P(BrowserFixture, MatchesBrowserLayout) {
   std::string const path = std::string(QUORVEX_TEST_DATA) + "/flex/" + GetParam() + ".json";
   std::string const text = read_file(path);
   ASSERT_FALSE(text.empty()) << path;
-  Json const doc = JsonReader(text).parse();
+  Json const doc = read_json(text);
   Json const* cases = doc.find("cases");
   ASSERT_NE(cases, nullptr);
 
@@ -223,7 +237,7 @@ TEST_P(BrowserFixture, MatchesBrowserLayout) {
 // definite min size on an axis sized by content only bounds that size.
 TEST_P(BrowserFixture, ZeroMinSizesChangeNothing) {
   std::string const path = std::string(QUORVEX_TEST_DATA) + "/flex/" + GetParam() + ".json";
-  Json const doc = JsonReader(read_file(path)).parse();
+  Json const doc = read_json(read_file(path));
   Json const* cases = doc.find("cases");
   ASSERT_NE(cases, nullptr);
   for (Json const& c : cases->array) {

@@ -11,7 +11,7 @@ TEST(Readers, TrimsExactlyCssWhiteSpace) {
   EXPECT_EQ(trim_css_ws(" \t\n\f\r a b \r\n"), "a b");
   EXPECT_EQ(trim_css_ws("\va\v"), "\va\v");  // vertical tab is not CSS white space
   EXPECT_EQ(trim_css_ws(" \t "), "");
-  EXPECT_EQ(trim_isspace("\v a \v"), "a");
+  EXPECT_EQ(trim_c_space("\v a \v"), "a");
 }
 
 TEST(Readers, FindDeclValue) {

@@ -18,6 +18,10 @@
 
 namespace quorvex::testing_support {
 
+// How long a client waits for an answer or a close before it gives up. Only a guard against a
+// hang: a loaded machine may be slow, so it is far longer than any answer takes.
+inline constexpr int kAnswerGuardMs = 30000;
+
 // The frame bytes for a body: a 4-byte little-endian length, then the body.
 inline std::string tools_frame(std::string_view body) {
   auto n = uint32_t(body.size());
@@ -70,7 +74,7 @@ class ToolsTestClient {
   bool send_frame(std::string_view body) { return send_raw(tools_frame(body)); }
 
   // The next frame's body; nothing when the peer closed or no whole frame came in time.
-  std::optional<std::string> receive(int timeout_ms = 3000) {
+  std::optional<std::string> receive(int timeout_ms = kAnswerGuardMs) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     while (true) {
       if (auto body = take_frame()) return body;
@@ -79,7 +83,7 @@ class ToolsTestClient {
   }
 
   // True when the peer closes the connection in time without sending another frame first.
-  bool closed_by_peer(int timeout_ms = 3000) {
+  bool closed_by_peer(int timeout_ms = kAnswerGuardMs) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     while (buffer_.size() < 4) {
       if (!fill_until(deadline)) return peer_closed_;

@@ -252,7 +252,7 @@ TEST_F(ToolsProtocol, AViewerThatNeverSaysHelloIsDropped) {
   ToolsTestClient silent;
   ASSERT_TRUE(silent.connect(tools_port()));
   ASSERT_TRUE(silent.send_raw(std::string("\x10\x00", 2)));  // half a length field, then nothing
-  EXPECT_TRUE(silent.closed_by_peer(3000));
+  EXPECT_TRUE(silent.closed_by_peer());
   // The slot is free again for a viewer that does say hello.
   ToolsTestClient next;
   connect_ready(next);

@@ -34,7 +34,8 @@ inline std::string test_name() {
   return std::string(info->test_suite_name()) + "." + info->name();
 }
 
-inline bool wait_until(std::function<bool()> const& condition, int timeout_ms = 3000) {
+// Waits for the condition; the time limit only guards against a hang.
+inline bool wait_until(std::function<bool()> const& condition, int timeout_ms = kAnswerGuardMs) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
   while (!condition()) {
     if (std::chrono::steady_clock::now() > deadline) return false;

@@ -2,6 +2,7 @@
 // durations, quitting.
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -71,27 +72,31 @@ TEST(WindowLoop, AMultisampleWishFallsBackRatherThanFailing) {
   EXPECT_TRUE(samples == 1 || samples == 4) << samples;
 }
 
+// What ended the wait before the frame in progress.
+detail::Wake last_wake() { return detail::current()->last_wake; }
+
 TEST(WindowLoop, SkippedFramesSleepInsteadOfSpinning) {
   Desc d = test_desc();
   d.idle_wait = 0.05;
-  int frames = 0;
-  Clock::time_point start;
+  std::vector<detail::Wake> wakes;
   d.frame = [&] {
-    if (frames++ == 0) start = Clock::now();  // opening the window is not part of it
-    if (seconds_since(start) >= 0.3) quit();
+    if (frame_count() > 0) wakes.push_back(last_wake());
+    if (frame_count() == 8) quit();
     return FrameOutcome::Skipped;
   };
   ASSERT_EQ(run(d), RunStatus::Finished) << last_error();
-  // About one frame per idle wait; a spinning loop would run thousands.
-  EXPECT_GE(frames, 3);
-  EXPECT_LE(frames, 15);
+  // Every skipped frame was followed by a sleep; one that no event cut short lasted the whole
+  // idle wait (the window's own events may end a few early).
+  ASSERT_EQ(wakes.size(), 8u);
+  EXPECT_EQ(std::count(wakes.begin(), wakes.end(), detail::Wake::NotSlept), 0);
+  EXPECT_GE(std::count(wakes.begin(), wakes.end(), detail::Wake::IdleWait), 4);
 }
 
 TEST(WindowLoop, AFrameRequestFromAnotherThreadWakesASleepingLoop) {
   Desc d = test_desc();
-  d.idle_wait = 30;  // a lost wake-up would make this test take half a minute
+  d.idle_wait = 30;  // a lost wake-up would end the sleep by the idle wait instead
   std::thread helper;
-  auto const start = Clock::now();
+  detail::Wake woke = detail::Wake::NotSlept;
   d.frame = [&] {
     if (frame_count() == 0) {
       helper = std::thread([] {
@@ -99,13 +104,14 @@ TEST(WindowLoop, AFrameRequestFromAnotherThreadWakesASleepingLoop) {
         request_frame();
       });
     } else {
+      woke = last_wake();
       quit();
     }
     return FrameOutcome::Skipped;
   };
   ASSERT_EQ(run(d), RunStatus::Finished) << last_error();
   helper.join();
-  EXPECT_LT(seconds_since(start), 10.0);
+  EXPECT_EQ(woke, detail::Wake::Early);
 }
 
 TEST(WindowLoop, AQuitRequestFromAnotherThreadEndsASleepingLoop) {
@@ -113,16 +119,19 @@ TEST(WindowLoop, AQuitRequestFromAnotherThreadEndsASleepingLoop) {
   d.idle_wait = 30;
   std::thread helper;
   std::atomic<int> quit_events{0};
-  auto const start = Clock::now();
+  detail::Wake woke = detail::Wake::NotSlept;
   d.event = [&](Event const& ev) { quit_events += ev.type == EventType::QuitRequested; };
   d.frame = [&] {
-    if (frame_count() == 0) helper = std::thread([] { request_quit(); });
+    if (frame_count() == 0)
+      helper = std::thread([] { request_quit(); });
+    else
+      woke = last_wake();
     return FrameOutcome::Skipped;
   };
   ASSERT_EQ(run(d), RunStatus::Finished) << last_error();
   helper.join();
   EXPECT_EQ(quit_events, 1);
-  EXPECT_LT(seconds_since(start), 10.0);
+  EXPECT_EQ(woke, detail::Wake::Early);
 }
 
 TEST(WindowLoop, ARequestedDeadlineWakesASleepingLoop) {
@@ -130,36 +139,40 @@ TEST(WindowLoop, ARequestedDeadlineWakesASleepingLoop) {
   d.idle_wait = 30;
   auto const start = Clock::now();
   double woke_after = 0;
+  detail::Wake woke = detail::Wake::NotSlept;
   d.frame = [&] {
     if (frame_count() == 0) {
       request_frame_in(0.2);
       request_frame_in(0.05);  // the earlier deadline wins
     } else {
       woke_after = seconds_since(start);
+      woke = last_wake();
       quit();
     }
     return FrameOutcome::Skipped;
   };
   ASSERT_EQ(run(d), RunStatus::Finished) << last_error();
+  EXPECT_EQ(woke, detail::Wake::Deadline);
   EXPECT_GE(woke_after, 0.04);
-  EXPECT_LT(woke_after, 10.0);
 }
 
 TEST(WindowLoop, InputEndsAnIdleSleep) {
   Desc d = test_desc();
   d.idle_wait = 30;
   std::vector<EventType> seen;
-  auto const start = Clock::now();
+  detail::Wake woke = detail::Wake::NotSlept;
   d.event = [&](Event const& ev) { seen.push_back(ev.type); };
   d.frame = [&] {
-    if (frame_count() == 0)
+    if (frame_count() == 0) {
       test::push_key(true, SDLK_a, SDL_SCANCODE_A);
-    else
+    } else {
+      woke = last_wake();
       quit();
+    }
     return FrameOutcome::Skipped;
   };
   ASSERT_EQ(run(d), RunStatus::Finished) << last_error();
-  EXPECT_LT(seconds_since(start), 10.0);
+  EXPECT_EQ(woke, detail::Wake::Early);
   EXPECT_NE(std::find(seen.begin(), seen.end(), EventType::KeyDown), seen.end());
 }
 
@@ -179,20 +192,25 @@ TEST(WindowLoop, VsyncPacesShownFramesToTheDisplayRefresh) {
 }
 
 TEST(WindowLoop, FrameDurationIsTheClampedGapBetweenFrames) {
+  // The frames' clock moves only when a step moves it, however busy the machine is.
+  Clock::time_point now = Clock::time_point{} + std::chrono::hours(1);
+  Desc d = test_desc();
+  d.clock = [&] { return now; };
   std::vector<double> durations;
-  auto rec = run_script({
-      [&] { durations.push_back(frame_duration()); },
-      [&] {
-        durations.push_back(frame_duration());
-        std::this_thread::sleep_for(std::chrono::milliseconds(250));
-      },
-      [&] { durations.push_back(frame_duration()); },
-  });
+  auto rec = run_script({[&] {
+                           durations.push_back(frame_duration());
+                           now += std::chrono::milliseconds(4);
+                         },
+                         [&] {
+                           durations.push_back(frame_duration());
+                           now += std::chrono::milliseconds(250);
+                         },
+                         [&] { durations.push_back(frame_duration()); }},
+                        d);
   ASSERT_EQ(rec.status, RunStatus::Finished) << rec.error;
   ASSERT_EQ(durations.size(), 3u);
   EXPECT_DOUBLE_EQ(durations[0], 1.0 / 60.0);
-  EXPECT_GE(durations[1], 0.000001);
-  EXPECT_LT(durations[1], 0.1);
+  EXPECT_DOUBLE_EQ(durations[1], 0.004);
   EXPECT_DOUBLE_EQ(durations[2], 0.1);
 }
 

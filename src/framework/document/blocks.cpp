@@ -5,7 +5,7 @@
 
 #include "framework/document/dom_access.hpp"
 #include "framework/document/text_controls.hpp"
-#include "framework/style/css_chars.hpp"
+#include "framework/core/ascii.hpp"
 
 namespace quorvex::detail {
 

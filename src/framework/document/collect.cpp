@@ -90,8 +90,8 @@ void Collector::text_child(Frame& frame, dom::Node* child) {
     return;
   }
   std::string_view raw = child->as_text()->data();
-  bool leading_ws = !raw.empty() && is_html_ws(raw.front());
-  bool trailing_ws = !raw.empty() && is_html_ws(raw.back());
+  bool leading_ws = !raw.empty() && is_c_space(raw.front());
+  bool trailing_ws = !raw.empty() && is_c_space(raw.back());
   std::string text = display_text(child, frame.style);
   if (text.empty()) return;
   if (leading_ws && frame.walk.run >= 0) frame.walk.pending_space = true;

@@ -10,7 +10,7 @@
 #include "framework/document/control_values.hpp"
 #include "framework/document/mutation.hpp"
 #include "framework/document/text_controls.hpp"
-#include "framework/style/css_chars.hpp"
+#include "framework/core/ascii.hpp"
 #include "framework/style/css_readers.hpp"
 
 namespace quorvex::detail {
@@ -54,7 +54,7 @@ Color hsv_to_color(HsvColor hsv) {
 }
 
 std::string normalize_hex_color(std::string_view text) {
-  std::string t(trim_css_ws(text));
+  std::string t(trim_ascii_ws(text));
   if (t.empty()) return {};
   if (t[0] != '#' && (t.size() == 3 || t.size() == 4 || t.size() == 6 || t.size() == 8)) t.insert(0, 1, '#');
   uint32_t rgba = 0;

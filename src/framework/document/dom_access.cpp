@@ -5,7 +5,7 @@
 #include <array>
 #include <cctype>
 
-#include "framework/style/css_chars.hpp"
+#include "framework/core/ascii.hpp"
 #include "framework/style/css_number.hpp"
 
 namespace quorvex::detail {
@@ -92,7 +92,7 @@ std::vector<std::string> split_classes(std::string_view class_string) {
 bool node_is_collapsible_whitespace(dom::Node const* node) {
   if (!node || !node->is_text()) return false;
   std::string_view data = node->as_text()->data();
-  return !data.empty() && std::all_of(data.begin(), data.end(), is_html_ws);
+  return !data.empty() && std::all_of(data.begin(), data.end(), is_c_space);
 }
 
 dom::Element* previous_element_sibling(dom::Node const* node) { return node->previous_element_sibling(); }
@@ -125,7 +125,7 @@ std::string apply_text_transform(std::string text, ComputedStyle::TextTransform 
     case T::Capitalize: {
       bool word_start = true;
       for (char& c : text) {
-        if (is_html_ws(c)) {
+        if (is_c_space(c)) {
           word_start = true;
         } else if (word_start) {
           c = upper(c);

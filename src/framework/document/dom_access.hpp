@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "dom/dom.hpp"
+#include "framework/core/ascii.hpp"
 #include "framework/style/css_number.hpp"
 #include "framework/style/style_records.hpp"
 
@@ -60,9 +61,8 @@ bool for_each_class_token(std::string_view class_string, Fn fn) {
 std::vector<std::string> split_classes(std::string_view class_string);
 
 // ---- tree ----
-// Tab, line feed, vertical tab, form feed, carriage return and space.
-constexpr bool is_html_ws(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-// A text node whose content is non-empty and only is_html_ws bytes.
+// A text node whose content is non-empty and only is_c_space bytes (tab, line feed, vertical
+// tab, form feed, carriage return and space).
 bool node_is_collapsible_whitespace(dom::Node const* node);
 dom::Element* previous_element_sibling(dom::Node const* node);
 dom::Element* next_element_sibling(dom::Node const* node);

@@ -31,7 +31,7 @@ std::string collapse_white_space(std::string const& raw) {
   out.reserve(raw.size());
   bool owed = false;
   for (char c : raw) {
-    if (is_html_ws(c)) {
+    if (is_c_space(c)) {
       owed = !out.empty();
       continue;
     }

@@ -70,7 +70,7 @@ void append_generated_blocks(DocumentImpl& doc, dom::Element const* element, Res
   g.colour = element_style.animated.color;
   for (uint32_t i : matches) fold_rule(doc, doc.rules.generated_content_rules[i], element_style, g);
   if (!g.content_seen) return;
-  if (!g.display.empty() && trim_css_ws(substitute_style_vars(g.display, element_style)) == "none") return;
+  if (!g.display.empty() && trim_ascii_ws(substitute_style_vars(g.display, element_style)) == "none") return;
   if (!generated_content_enabled(g.content, element_style)) return;
   std::string text = generated_content_text(g.content, element_style);
   if (text.empty()) {

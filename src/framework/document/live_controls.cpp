@@ -10,7 +10,7 @@
 #include "framework/document/dom_access.hpp"
 #include "framework/document/mutation.hpp"
 #include "framework/document/text_controls.hpp"
-#include "framework/style/css_chars.hpp"
+#include "framework/core/ascii.hpp"
 
 namespace quorvex::detail {
 
@@ -42,11 +42,11 @@ std::string fader_style(std::string_view old, double position) {
   size_t start = 0;
   while (start <= old.size()) {
     size_t end = std::min(old.find(';', start), old.size());
-    std::string_view piece = trim_css_ws(old.substr(start, end - start));
+    std::string_view piece = trim_ascii_ws(old.substr(start, end - start));
     start = end + 1;
     if (piece.empty()) continue;
     size_t colon = piece.find(':');
-    std::string_view name = trim_css_ws(colon == std::string_view::npos ? piece : piece.substr(0, colon));
+    std::string_view name = trim_ascii_ws(colon == std::string_view::npos ? piece : piece.substr(0, colon));
     if (name == "--pos") continue;
     out.append(piece).append(";");
   }

@@ -21,7 +21,7 @@
 #include "framework/document/rebuild.hpp"
 #include "framework/document/restyle.hpp"
 #include "framework/document/selector_deps.hpp"
-#include "framework/style/css_chars.hpp"
+#include "framework/core/ascii.hpp"
 
 namespace quorvex::detail {
 
@@ -98,12 +98,12 @@ bool inline_style_is_local(std::string_view text) {
   size_t start = 0;
   while (start <= text.size()) {
     size_t end = std::min(text.find(';', start), text.size());
-    std::string_view declaration = trim_css_ws(text.substr(start, end - start));
+    std::string_view declaration = trim_ascii_ws(text.substr(start, end - start));
     start = end + 1;
     if (declaration.empty()) continue;
     size_t colon = declaration.find(':');
     if (colon == std::string_view::npos) return false;
-    std::string_view property = trim_css_ws(declaration.substr(0, colon));
+    std::string_view property = trim_ascii_ws(declaration.substr(0, colon));
     if (!property.empty() && !is_local_property(property)) return false;
   }
   return true;

@@ -9,7 +9,7 @@
 
 #include "css/css.hpp"
 #include "framework/document/dom_access.hpp"
-#include "framework/style/css_chars.hpp"
+#include "framework/core/ascii.hpp"
 
 namespace quorvex::detail {
 

@@ -8,7 +8,7 @@
 #include "css/css.hpp"
 #include "framework/document/dom_access.hpp"
 #include "framework/document/selector_deps.hpp"
-#include "framework/style/css_chars.hpp"
+#include "framework/core/ascii.hpp"
 #include "framework/style/sheet_rules.hpp"
 
 namespace quorvex::detail {

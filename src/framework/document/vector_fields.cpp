@@ -5,7 +5,7 @@
 #include <string>
 
 #include "framework/document/blocks.hpp"
-#include "framework/style/css_chars.hpp"
+#include "framework/core/ascii.hpp"
 #include "framework/style/css_number.hpp"
 
 namespace quorvex::detail {
@@ -14,16 +14,15 @@ namespace {
 
 constexpr float kDefaultChannelWidth = 72;
 
-bool is_class_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
 
 // Calls fn(token) for each token of a class attribute until it returns true; true then.
 template <class Fn>
 bool any_token(std::string_view classes, Fn&& fn) {
   size_t i = 0;
   while (i < classes.size()) {
-    while (i < classes.size() && is_class_space(classes[i])) ++i;
+    while (i < classes.size() && is_ascii_ws(classes[i])) ++i;
     size_t const start = i;
-    while (i < classes.size() && !is_class_space(classes[i])) ++i;
+    while (i < classes.size() && !is_ascii_ws(classes[i])) ++i;
     if (i > start && fn(classes.substr(start, i - start))) return true;
   }
   return false;
@@ -50,7 +49,7 @@ float channel_min_width(Block const& vec) {
   if (!vec.custom_properties) return kDefaultChannelWidth;
   auto const it = vec.custom_properties->find("--plx-xform-minwidth");
   if (it == vec.custom_properties->end()) return kDefaultChannelWidth;
-  NumberRead const n = read_number(trim_css_ws(it->second));
+  NumberRead const n = read_number(trim_ascii_ws(it->second));
   return n.length > 0 && std::isfinite(n.value) ? float(n.value) : kDefaultChannelWidth;
 }
 

@@ -12,7 +12,7 @@
 #include "framework/document/live_controls.hpp"
 #include "framework/document/mutation.hpp"
 #include "framework/document/text_controls.hpp"
-#include "framework/style/css_chars.hpp"
+#include "framework/core/ascii.hpp"
 
 namespace quorvex {
 
@@ -25,7 +25,7 @@ using detail::LiveControlKind;
 std::optional<double> parse_whole_number(std::string_view text) {
   detail::NumberRead n = detail::read_leading_number(text);
   if (n.length == 0 || !std::isfinite(n.value)) return std::nullopt;
-  if (!detail::trim_isspace(text.substr(n.length)).empty()) return std::nullopt;
+  if (!detail::trim_c_space(text.substr(n.length)).empty()) return std::nullopt;
   return n.value;
 }
 

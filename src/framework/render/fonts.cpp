@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <span>
 
+#include "framework/core/ascii.hpp"
 #include "framework/render/vector_painter.hpp"
 #include "framework/render/vg_convert.hpp"
 #include "framework/render/woff.hpp"
@@ -112,32 +113,15 @@ unsigned register_font_file(vg::FontStore& fonts, char const* name, char const* 
 
 // ---- 2. Family lists and names --------------------------------------------------------------
 
-namespace {
-
-bool iequals(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(uint8_t(a[i])) != std::tolower(uint8_t(b[i]))) return false;
-  return true;
-}
-
-std::string_view trim(std::string_view s) {
-  while (!s.empty() && std::isspace(uint8_t(s.front()))) s.remove_prefix(1);
-  while (!s.empty() && std::isspace(uint8_t(s.back()))) s.remove_suffix(1);
-  return s;
-}
-
-}  // namespace
-
 bool is_sans_alias(std::string_view name) {
-  return iequals(name, "sans") || iequals(name, "sans-serif") || iequals(name, "ui-sans-serif") ||
-         iequals(name, "system-ui");
+  return iequals_ascii(name, "sans") || iequals_ascii(name, "sans-serif") || iequals_ascii(name, "ui-sans-serif") ||
+         iequals_ascii(name, "system-ui");
 }
 
 std::vector<std::string_view> split_font_families(std::string_view list) {
   std::vector<std::string_view> out;
   auto add = [&](std::string_view entry) {
-    entry = trim(entry);
+    entry = trim_c_space(entry);
     if (entry.size() >= 2 && (entry.front() == '"' || entry.front() == '\'') && entry.back() == entry.front())
       entry = entry.substr(1, entry.size() - 2);
     if (!entry.empty()) out.push_back(entry);
@@ -203,7 +187,7 @@ int VectorPainter::find_by_name(std::string_view entry, int weight, bool italic)
     if (id >= 0) return id;
   }
   if ((id = fonts_.find_font(name)) >= 0) return id;
-  if (iequals(entry, "monospace") || iequals(entry, "ui-monospace")) {
+  if (iequals_ascii(entry, "monospace") || iequals_ascii(entry, "ui-monospace")) {
     if ((id = fonts_.find_font("monospace")) >= 0) return id;
   }
   return alias ? sans_font : -1;
@@ -211,7 +195,7 @@ int VectorPainter::find_by_name(std::string_view entry, int weight, bool italic)
 
 uint32_t VectorPainter::resolve_font(std::string_view families, int size, int weight, bool italic) {
   for (std::string_view entry : split_font_families(families)) {
-    if (iequals(entry, "-apple-system") || iequals(entry, "BlinkMacSystemFont")) continue;
+    if (iequals_ascii(entry, "-apple-system") || iequals_ascii(entry, "BlinkMacSystemFont")) continue;
     int id = find_registered(entry, weight, italic);
     if (id < 0) id = find_by_name(entry, weight, italic);
     if (id >= 0) return vgconv::painter_font(id, size);

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "framework/core/ascii.hpp"
 #include "framework/render/vector_painter.hpp"
 #include "framework/render/vg_convert.hpp"
 
@@ -37,7 +38,7 @@ std::vector<std::string_view> split_lines(std::string_view text) {
 }
 
 bool only_blanks(std::string_view text) {
-  return std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || (c >= 9 && c <= 13); });
+  return std::all_of(text.begin(), text.end(), is_c_space);
 }
 
 // Every row of a wrapped text, asked for a few at a time.

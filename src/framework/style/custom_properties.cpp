@@ -126,11 +126,11 @@ void substitute_declaration_text(std::string_view text, CustomPropertyMap const&
     }
     std::string_view inside = text.substr(size_t(call) + 4, close - size_t(call) - 4);
     size_t comma = top_level_comma(inside, false);
-    std::string_view name = trim_isspace(inside.substr(0, comma));
+    std::string_view name = trim_c_space(inside.substr(0, comma));
     if (auto found = map.find(name); found != map.end())
-      substitute_declaration_text(trim_isspace(found->second), map, depth + 1, out);
+      substitute_declaration_text(trim_c_space(found->second), map, depth + 1, out);
     else if (comma != npos)
-      substitute_declaration_text(trim_isspace(inside.substr(comma + 1)), map, depth + 1, out);
+      substitute_declaration_text(trim_c_space(inside.substr(comma + 1)), map, depth + 1, out);
     pos = close + 1;
   }
   out.append(text.substr(pos));

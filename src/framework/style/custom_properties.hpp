@@ -45,7 +45,7 @@ std::string substitute_style_vars(std::string_view text, ResolvedStyle const& st
 // referenced value as stored (or the fallback, trimmed), followed 13 levels deep; a reference to
 // an unknown name without fallback, and a reference at the depth limit, stay as written.
 std::string substitute_vars(std::string_view text, CustomPropertyMap const& map);
-// Replaces var() calls (find_var_call) by the referenced value trimmed with trim_isspace (or the
+// Replaces var() calls (find_var_call) by the referenced value trimmed with trim_c_space (or the
 // trimmed fallback), followed 33 levels deep; an unknown name without fallback is removed.
 // Parentheses are matched without regard to quotes.
 std::string substitute_declaration_vars(std::string_view text, CustomPropertyMap const& map);

@@ -8,7 +8,7 @@
 #include "framework/document/dom_access.hpp"
 #include "framework/document/element_text.hpp"
 #include "framework/document/weak_handles.hpp"
-#include "framework/style/css_chars.hpp"
+#include "framework/core/ascii.hpp"
 #include "framework/document/geometry.hpp"
 #include "framework/tools/answers.hpp"
 

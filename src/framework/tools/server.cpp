@@ -17,6 +17,7 @@
 #include <memory>
 #include <utility>
 
+#include "framework/core/ascii.hpp"
 #include "framework/tools/tools.hpp"
 #include "quorvex/log.hpp"
 
@@ -38,7 +39,7 @@ int tools_port_from_env_value(char const* value) {
   if (!value || !*value || std::strcmp(value, "0") == 0) return -1;
   // Read as a base-10 integer with leading blanks and a sign; anything else counts as 0.
   char const* p = value;
-  while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
+  while (is_c_space(*p)) ++p;
   if (*p == '+') ++p;
   long long n = 0;
   auto r = std::from_chars(p, p + std::strlen(p), n);

@@ -32,7 +32,7 @@
 #include <utility>
 #include <vector>
 
-#include "framework/tools/json_reader.hpp"
+#include "framework/core/json_reader.hpp"
 #include "quorvex/telemetry.hpp"
 #include "quorvex/tools.hpp"
 

@@ -18,14 +18,13 @@ namespace quorvex::css {
 namespace {
 
 using testing::Json;
-using testing::JsonReader;
 
 Json load_table() {
   std::ifstream in(std::string(QUORVEX_TEST_DATA) + "/selectors/chromium_selectors.json");
   std::stringstream text;
   text << in.rdbuf();
   Json table;
-  EXPECT_TRUE(JsonReader(text.str()).read(table)) << "unreadable selector table";
+  EXPECT_TRUE(testing::read_json(text.str(), table)) << "unreadable selector table";
   return table;
 }
 
@@ -45,28 +44,28 @@ std::string describe(bool, std::vector<size_t> const& indices) {
 
 TEST(SelectorTable, MatchesChromium) {
   Json const table = load_table();
-  Json const* selectors = table.get("selectors");
-  Json const* documents = table.get("documents");
+  Json const* selectors = table.find("selectors");
+  Json const* documents = table.find("documents");
   ASSERT_TRUE(selectors && documents);
   size_t checked = 0;
-  for (Json const& d : documents->items) {
-    std::string const& name = d.get("name")->string;
+  for (Json const& d : documents->array) {
+    std::string const& name = d.find("name")->string;
     dom::DocumentPtr doc(dom::Document::create());
-    ASSERT_TRUE(doc->parse(d.get("html")->string)) << name;
+    ASSERT_TRUE(doc->parse(d.find("html")->string)) << name;
     std::vector<dom::Element*> const elements = elements_of(*doc);
     // The trees must agree before the matches can.
-    Json const& tags = *d.get("tags");
-    ASSERT_EQ(elements.size(), tags.items.size()) << name;
-    for (size_t i = 0; i < elements.size(); ++i) ASSERT_EQ(elements[i]->local_name(), tags.items[i].string) << name;
-    EXPECT_EQ(doc->quirks_mode() == dom::QuirksMode::Quirks, d.get("mode")->string == "BackCompat") << name;
-    Json const& results = *d.get("results");
-    ASSERT_EQ(results.items.size(), selectors->items.size());
-    for (size_t s = 0; s < selectors->items.size(); ++s) {
-      std::string const& text = selectors->items[s].string;
-      Json const& expected = results.items[s];
+    Json const& tags = *d.find("tags");
+    ASSERT_EQ(elements.size(), tags.array.size()) << name;
+    for (size_t i = 0; i < elements.size(); ++i) ASSERT_EQ(elements[i]->local_name(), tags.array[i].string) << name;
+    EXPECT_EQ(doc->quirks_mode() == dom::QuirksMode::Quirks, d.find("mode")->string == "BackCompat") << name;
+    Json const& results = *d.find("results");
+    ASSERT_EQ(results.array.size(), selectors->array.size());
+    for (size_t s = 0; s < selectors->array.size(); ++s) {
+      std::string const& text = selectors->array[s].string;
+      Json const& expected = results.array[s];
       std::vector<size_t> want;
-      for (Json const& index : expected.items) want.push_back(size_t(index.number));
-      bool const want_valid = expected.type != Json::Type::Null;
+      for (Json const& index : expected.array) want.push_back(size_t(index.number));
+      bool const want_valid = expected.kind != Json::Kind::Null;
       auto parsed = parse_selector_list(text);
       std::vector<size_t> got;
       if (parsed)
@@ -94,25 +93,25 @@ TEST(SelectorTable, CascadeMatchesChromium) {
   Json const table = load_table();
   std::vector<std::string> const selectors = [&] {
     std::vector<std::string> out;
-    for (Json const& sel : table.get("selectors")->items) out.push_back(sel.string);
+    for (Json const& sel : table.find("selectors")->array) out.push_back(sel.string);
     return out;
   }();
-  for (Json const& d : table.get("documents")->items) {
-    std::string const& name = d.get("name")->string;
+  for (Json const& d : table.find("documents")->array) {
+    std::string const& name = d.find("name")->string;
     std::string sheet;
     std::vector<size_t> rule_of;  // selector index of each rule
     for (size_t s = 0; s < selectors.size(); ++s) {
-      if (d.get("results")->items[s].type == Json::Type::Null) continue;
+      if (d.find("results")->array[s].kind == Json::Kind::Null) continue;
       sheet += selectors[s] + " { --m" + std::to_string(rule_of.size()) + ": 1 }\n";
       rule_of.push_back(s);
     }
     dom::DocumentPtr doc(dom::Document::create());
-    ASSERT_TRUE(doc->parse(d.get("html")->string));
+    ASSERT_TRUE(doc->parse(d.find("html")->string));
     std::vector<dom::Element*> const elements = elements_of(*doc);
     // Per element, the selectors Chromium matched there.
     std::vector<std::vector<size_t>> want(elements.size());
     for (size_t s = 0; s < selectors.size(); ++s)
-      for (Json const& index : d.get("results")->items[s].items) want[size_t(index.number)].push_back(s);
+      for (Json const& index : d.find("results")->array[s].array) want[size_t(index.number)].push_back(s);
     DocumentStyles* styles = DocumentStyles::of(*doc);
     ASSERT_NE(styles, nullptr);
     ASSERT_TRUE(styles->attach(Stylesheet::parse(sheet)));

@@ -16,8 +16,12 @@ namespace quorvex::css {
 namespace {
 
 using testing::Json;
+using testing::json_array;
+using testing::json_bool;
+using testing::json_number;
+using testing::json_string;
 
-Json error(char const* what) { return Json::array({Json::str("error"), Json::str(what)}); }
+Json error(char const* what) { return json_array({json_string("error"), json_string(what)}); }
 
 std::string_view detail_trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\n')) s.remove_prefix(1);
@@ -26,9 +30,9 @@ std::string_view detail_trim(std::string_view s) {
 }
 
 Json number_json(char const* kind, Token const& t) {
-  Json j = Json::array(
-      {Json::str(kind), Json::str(t.repr), Json::num(t.number), Json::str(t.integer ? "integer" : "number")});
-  if (t.type == TokenType::Dimension) j.items.push_back(Json::str(t.value));
+  Json j = json_array(
+      {json_string(kind), json_string(t.repr), json_number(t.number), json_string(t.integer ? "integer" : "number")});
+  if (t.type == TokenType::Dimension) j.array.push_back(json_string(t.value));
   return j;
 }
 
@@ -36,34 +40,34 @@ void values_json(ComponentValues const& v, uint32_t first, uint32_t last, std::v
 
 void value_json(ComponentValues const& v, uint32_t i, std::vector<Json>& out) {
   Token const& t = v[i].token;
-  auto s = [](char const* x) { return Json::str(x); };
+  auto s = [](char const* x) { return json_string(x); };
   switch (t.type) {
-    case TokenType::Ident: out.push_back(Json::array({s("ident"), Json::str(t.value)})); break;
-    case TokenType::AtKeyword: out.push_back(Json::array({s("at-keyword"), Json::str(t.value)})); break;
+    case TokenType::Ident: out.push_back(json_array({s("ident"), json_string(t.value)})); break;
+    case TokenType::AtKeyword: out.push_back(json_array({s("at-keyword"), json_string(t.value)})); break;
     case TokenType::Hash:
-      out.push_back(Json::array({s("hash"), Json::str(t.value), s(t.id_hash ? "id" : "unrestricted")}));
+      out.push_back(json_array({s("hash"), json_string(t.value), s(t.id_hash ? "id" : "unrestricted")}));
       break;
     case TokenType::String:
-      out.push_back(Json::array({s("string"), Json::str(t.value)}));
+      out.push_back(json_array({s("string"), json_string(t.value)}));
       if (t.unterminated) out.push_back(error("eof-in-string"));
       break;
     case TokenType::BadString: out.push_back(error("bad-string")); break;
     case TokenType::Url:
-      out.push_back(Json::array({s("url"), Json::str(t.value)}));
+      out.push_back(json_array({s("url"), json_string(t.value)}));
       if (t.unterminated) out.push_back(error("eof-in-url"));
       break;
     case TokenType::BadUrl: out.push_back(error("bad-url")); break;
     case TokenType::Delim: {
       std::string d;
       append_utf8(d, t.delim);
-      out.push_back(Json::str(d));
+      out.push_back(json_string(d));
       break;
     }
     case TokenType::Number: out.push_back(number_json("number", t)); break;
     case TokenType::Percentage: out.push_back(number_json("percentage", t)); break;
     case TokenType::Dimension: out.push_back(number_json("dimension", t)); break;
     case TokenType::UnicodeRange:
-      out.push_back(Json::array({s("unicode-range"), Json::num(t.range_start), Json::num(t.range_end)}));
+      out.push_back(json_array({s("unicode-range"), json_number(t.range_start), json_number(t.range_end)}));
       break;
     case TokenType::Whitespace: out.push_back(s(" ")); break;
     case TokenType::Cdo: out.push_back(s("<!--")); break;
@@ -81,16 +85,16 @@ void value_json(ComponentValues const& v, uint32_t i, std::vector<Json>& out) {
     case TokenType::RightParen: out.push_back(error(")")); break;
     case TokenType::RightBrace: out.push_back(error("}")); break;
     case TokenType::Function: {
-      Json f = Json::array({s("function"), Json::str(t.value)});
-      values_json(v, i + 1, v[i].next, f.items);
+      Json f = json_array({s("function"), json_string(t.value)});
+      values_json(v, i + 1, v[i].next, f.array);
       out.push_back(std::move(f));
       break;
     }
     case TokenType::LeftBrace:
     case TokenType::LeftBracket:
     case TokenType::LeftParen: {
-      Json b = Json::array({s(t.type == TokenType::LeftBrace ? "{}" : t.type == TokenType::LeftBracket ? "[]" : "()")});
-      values_json(v, i + 1, v[i].next, b.items);
+      Json b = json_array({s(t.type == TokenType::LeftBrace ? "{}" : t.type == TokenType::LeftBracket ? "[]" : "()")});
+      values_json(v, i + 1, v[i].next, b.array);
       out.push_back(std::move(b));
       break;
     }
@@ -103,8 +107,8 @@ void values_json(ComponentValues const& v, uint32_t first, uint32_t last, std::v
 }
 
 Json list_json(ComponentValues const& v) {
-  Json j = Json::array();
-  values_json(v, 0, static_cast<uint32_t>(v.size()), j.items);
+  Json j = json_array();
+  values_json(v, 0, static_cast<uint32_t>(v.size()), j.array);
   return j;
 }
 
@@ -115,20 +119,20 @@ Json item_json(SyntaxItem const& item) {
                    : item.error == SyntaxError::ExtraInput ? "extra-input"
                                                            : "invalid");
     case SyntaxItem::Kind::Declaration:
-      return Json::array({Json::str("declaration"), Json::str(item.declaration.name), list_json(item.declaration.value),
-                          Json::boolean_value(item.declaration.important)});
+      return json_array({json_string("declaration"), json_string(item.declaration.name), list_json(item.declaration.value),
+                          json_bool(item.declaration.important)});
     case SyntaxItem::Kind::Rule:
       if (item.rule.at_rule)
-        return Json::array({Json::str("at-rule"), Json::str(item.rule.name), list_json(item.rule.prelude),
+        return json_array({json_string("at-rule"), json_string(item.rule.name), list_json(item.rule.prelude),
                             item.rule.has_block ? list_json(item.rule.block) : Json()});
-      return Json::array({Json::str("qualified rule"), list_json(item.rule.prelude), list_json(item.rule.block)});
+      return json_array({json_string("qualified rule"), list_json(item.rule.prelude), list_json(item.rule.block)});
   }
   return {};
 }
 
 Json items_json(std::vector<SyntaxItem> const& items) {
-  Json j = Json::array();
-  for (auto& it : items) j.items.push_back(item_json(it));
+  Json j = json_array();
+  for (auto& it : items) j.array.push_back(item_json(it));
   return j;
 }
 
@@ -155,14 +159,14 @@ std::string latin1_bytes(std::string const& utf8) {
 
 Json run_case(std::string const& file, Json const& input) {
   if (file == "stylesheet_bytes") {
-    Json const* bytes = input.get("css_bytes");
-    Json const* proto = input.get("protocol_encoding");
-    Json const* env = input.get("environment_encoding");
+    Json const* bytes = input.find("css_bytes");
+    Json const* proto = input.find("protocol_encoding");
+    Json const* env = input.find("environment_encoding");
     DecodedStylesheet d = decode_stylesheet_bytes(latin1_bytes(bytes->string),
-                                                  proto && proto->type == Json::Type::String ? proto->string : "",
-                                                  env && env->type == Json::Type::String ? env->string : "");
+                                                  proto && proto->kind == Json::Kind::String ? proto->string : "",
+                                                  env && env->kind == Json::Kind::String ? env->string : "");
     SyntaxParser p(d.text, suite_options());
-    return Json::array({items_json(p.stylesheet()), Json::str(d.encoding)});
+    return json_array({items_json(p.stylesheet()), json_string(d.encoding)});
   }
   SyntaxParser p(input.string, suite_options());
   if (file == "component_value_list") return list_json(p.component_values());
@@ -183,7 +187,7 @@ Json run_case(std::string const& file, Json const& input) {
     ComponentValues v = p.component_values();
     int32_t a, b;
     if (!parse_an_plus_b(v, 0, static_cast<uint32_t>(v.size()), a, b)) return Json();
-    return Json::array({Json::num(a), Json::num(b)});
+    return json_array({json_number(a), json_number(b)});
   }
   return Json();
 }
@@ -215,13 +219,13 @@ void run_file(std::string const& file) {
   std::stringstream ss;
   ss << in.rdbuf();
   Json cases;
-  ASSERT_TRUE(testing::JsonReader(ss.str()).read(cases)) << file;
-  ASSERT_EQ(cases.type, Json::Type::Array);
-  ASSERT_EQ(cases.items.size() % 2, 0u);
-  size_t passed = 0, known = 0, total = cases.items.size() / 2;
-  for (size_t i = 0; i < cases.items.size(); i += 2) {
-    Json const& input = cases.items[i];
-    Json const& expected = cases.items[i + 1];
+  ASSERT_TRUE(testing::read_json(ss.str(), cases)) << file;
+  ASSERT_EQ(cases.kind, Json::Kind::Array);
+  ASSERT_EQ(cases.array.size() % 2, 0u);
+  size_t passed = 0, known = 0, total = cases.array.size() / 2;
+  for (size_t i = 0; i < cases.array.size(); i += 2) {
+    Json const& input = cases.array[i];
+    Json const& expected = cases.array[i + 1];
     Json actual = run_case(file, input);
     std::string key = file + " ";
     testing::dump(input, key);
@@ -321,10 +325,10 @@ void check_models(std::string const& file) {
   std::stringstream ss;
   ss << in.rdbuf();
   Json cases;
-  ASSERT_TRUE(testing::JsonReader(ss.str()).read(cases)) << file;
-  for (size_t i = 0; i < cases.items.size(); i += 2) {
-    if (cases.items[i].type != Json::Type::String) continue;
-    std::string const& text = cases.items[i].string;
+  ASSERT_TRUE(testing::read_json(ss.str(), cases)) << file;
+  for (size_t i = 0; i < cases.array.size(); i += 2) {
+    if (cases.array[i].kind != Json::Kind::String) continue;
+    std::string const& text = cases.array[i].string;
     EXPECT_EQ(model_from_stylesheet(text), model_from_syntax(text)) << file << ": " << text;
     SyntaxParser p(text);
     EXPECT_EQ(declarations_text(parse_declaration_list(text).items()),

@@ -85,6 +85,11 @@ struct AppImpl {
   std::function<void()> mounted_fn;
   App::FrameCapture frame_capture;  // waits for the next rendered frame
   bool hidden_window = false;       // never map the window (tests, offscreen screenshots)
+  // Seconds an idle window sleeps before it looks again by itself (the window layer's idle wait).
+  double idle_wait_seconds = 0.5;
+  // The frame loop's clock; empty: the steady clock. Tests put their own here so that frame
+  // timing does not depend on how busy the machine is.
+  std::function<SteadyClock::time_point()> clock;
   std::vector<EventHandler> capture_handlers;
   std::vector<EventHandler> event_handlers;
   std::vector<std::function<void(double)>> frame_handlers;
@@ -149,6 +154,8 @@ struct AppImpl {
 };
 
 // ---- frame_loop.cpp ----
+// The frame loop's time now (AppImpl::clock).
+inline SteadyClock::time_point app_now(AppImpl const& app) { return app.clock ? app.clock() : SteadyClock::now(); }
 // The window description App::run hands to the window layer.
 window::Desc window_desc(AppImpl& app);
 void app_init(AppImpl& app);

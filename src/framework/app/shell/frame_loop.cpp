@@ -48,6 +48,7 @@ window::Desc window_desc(AppImpl& app) {
   desc.sample_count = 1;
   desc.hidden = app.hidden_window;
   desc.clipboard_limit = kClipboardLimit;
+  desc.idle_wait = app.idle_wait_seconds;
   desc.init = [&app] { app_init(app); };
   desc.frame = [&app] { return app_frame(app); };
   desc.event = [&app](window::Event const& ev) { app_event(app, ev); };
@@ -108,7 +109,7 @@ struct FrameClock {
 // published for log records.
 FrameClock start_frame_clock(AppImpl& app) {
   FrameClock clock;
-  clock.now = SteadyClock::now();
+  clock.now = app_now(app);
   if (!app.timing_started) {
     app.timing_started = true;
     app.loop_start = app.prev_frame_time = clock.now;
@@ -134,7 +135,7 @@ void dispatch_pending_resize(AppImpl& app) {
 InputTraceFigures take_input_figures(AppImpl& app, FrameClock const& clock) {
   InputTraceFigures f;
   f.gap_ms = clock.gap_ms;
-  f.input_age_ms = app.has_move_time ? ms_between(app.last_move_time, SteadyClock::now()) : -1;
+  f.input_age_ms = app.has_move_time ? ms_between(app.last_move_time, app_now(app)) : -1;
   f.moves = std::exchange(app.pointer_moves, 0);
   f.moves_dispatched = std::exchange(app.pointer_moves_dispatched, 0);
   f.input_time_us = std::exchange(app.input_time_us, 0);
@@ -230,7 +231,7 @@ void record_telemetry(AppImpl& app, FrameClock const& clock, Size fb) {
   t.fb_w = fb.w;
   t.fb_h = fb.h;
   t.skipped = std::exchange(app.skipped_since_render, 0);
-  t.cb_ms = ms_between(clock.now, SteadyClock::now());
+  t.cb_ms = ms_between(clock.now, app_now(app));
   t.dpi = app.last_dpi;
   fill_from_render_stats(t, app.renderer.stats());
   mem::Stats const now = mem::stats();
@@ -259,12 +260,12 @@ void render_frame(AppImpl& app, FrameClock const& clock, Size fb, bool viewport_
   app.last_render_time = clock.now;
   float samples[kOverlayRingSize];
   std::span<float const> const overlay_values = update_overlay(app, clock, samples);
-  SteadyClock::time_point const render_start = SteadyClock::now();
+  SteadyClock::time_point const render_start = app_now(app);
   {
     TraceSpan span("frame");
     app.renderer.render_to(render_source(app), frame_target(app, fb, overlay_values));
   }
-  double const render_ms = ms_between(render_start, SteadyClock::now());
+  double const render_ms = ms_between(render_start, app_now(app));
   deliver_frame_capture(app, fb);
   RenderStats const& stats = app.renderer.stats();
   if (frame_trace_on()) write_trace_line(frame_trace_line(render_ms, stats));
@@ -276,7 +277,7 @@ void render_frame(AppImpl& app, FrameClock const& clock, Size fb, bool viewport_
   if (input_trace_on()) {
     trace.viewport_changed = viewport_changed;
     trace.settle_frames = app.settle_frames;
-    trace.callback_ms = ms_between(clock.now, SteadyClock::now());
+    trace.callback_ms = ms_between(clock.now, app_now(app));
     write_trace_line(input_trace_line(trace, stats));
   }
 }
@@ -411,7 +412,7 @@ bool App::should_render() {
   if (app.document.tick_caret_blink()) app.paint_requested = true;
   bool const pending = app.paint_requested || app.animating || app.settle_frames > 0 || app.overlay.enabled;
   if (!pending) return false;
-  double const since = detail::ms_between(app.last_render_time, detail::SteadyClock::now());
+  double const since = detail::ms_between(app.last_render_time, detail::app_now(app));
   return detail::throttle_wait_ms(app.min_frame_time_ms, app.rendered_once, since) <= 0;
 }
 

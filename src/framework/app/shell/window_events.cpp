@@ -51,7 +51,7 @@ void pointer_input(AppImpl& app, window::Event const& ev) {
   if (e.type == EventType::MouseMove) {
     app.pointer_moves += 1;
     app.pointer_moves_dispatched += 1;
-    app.last_move_time = SteadyClock::now();
+    app.last_move_time = app_now(app);
     app.has_move_time = true;
   }
   if (e.type == EventType::MouseMove || e.type == EventType::MouseWheel) {
@@ -106,15 +106,15 @@ void translate_and_dispatch(AppImpl& app, window::Event const& ev) {
   }
 }
 
-uint64_t elapsed_us(SteadyClock::time_point start) {
-  return uint64_t(std::chrono::duration_cast<std::chrono::microseconds>(SteadyClock::now() - start).count());
+uint64_t elapsed_us(AppImpl const& app, SteadyClock::time_point start) {
+  return uint64_t(std::chrono::duration_cast<std::chrono::microseconds>(app_now(app) - start).count());
 }
 
 }  // namespace
 
 void app_event(AppImpl& app, window::Event const& ev) {
   bool const timed = input_trace_on();
-  SteadyClock::time_point const start = timed ? SteadyClock::now() : SteadyClock::time_point{};
+  SteadyClock::time_point const start = timed ? app_now(app) : SteadyClock::time_point{};
   try {
     translate_and_dispatch(app, ev);
   } catch (std::exception const& e) {
@@ -122,7 +122,7 @@ void app_event(AppImpl& app, window::Event const& ev) {
   } catch (...) {
     end_run_after_failure(app, "event callback", nullptr);
   }
-  if (timed) app.input_time_us += elapsed_us(start);
+  if (timed) app.input_time_us += elapsed_us(app, start);
 }
 
 void sync_input_method(AppImpl& app) {

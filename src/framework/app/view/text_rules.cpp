@@ -3,14 +3,14 @@
 #include <utility>
 #include <vector>
 
+#include "framework/core/ascii.hpp"
+
 namespace quorvex::detail {
 
 namespace {
 
 std::string_view trim_spaces_and_tabs(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
-  return s;
+  return trim_ascii(s, [](char c) { return c == ' ' || c == '\t'; });
 }
 
 // The property a declaration sets: up to the first ':', trailing spaces (not tabs) removed.
@@ -67,11 +67,8 @@ std::string selector_normal_form(std::string_view name) {
   std::string out;
   bool last_was_separator = false;
   for (char const c : name) {
-    if (c >= 'A' && c <= 'Z') {
-      out += char(c - 'A' + 'a');
-      last_was_separator = false;
-    } else if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
-      out += c;
+    if (is_ascii_alpha(c) || is_ascii_digit(c)) {
+      out += ascii_lower(c);
       last_was_separator = false;
     } else if (c == ' ' || c == '-' || c == '_') {
       if (!out.empty() && !last_was_separator) out += '-';

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "framework/layout/paint/paint_geometry.hpp"
-#include "framework/style/css_chars.hpp"
+#include "framework/core/ascii.hpp"
 #include "framework/style/css_readers.hpp"
 #include "framework/style/generated_content.hpp"
 
@@ -33,7 +33,7 @@ uint32_t drop_indicator_accent(CustomPropertyMap const* properties) {
   if (!properties) return kFrameworkBlue;
   auto it = properties->find(std::string_view("--plx-accent"));
   uint32_t color = kFrameworkBlue;
-  if (it != properties->end() && parse_hex_color(trim_css_ws(it->second), color)) return color;
+  if (it != properties->end() && parse_hex_color(trim_ascii_ws(it->second), color)) return color;
   return kFrameworkBlue;
 }
 
@@ -291,7 +291,7 @@ std::string const* attr_of(std::span<std::pair<std::string, std::string> const> 
 double attr_number(std::span<std::pair<std::string, std::string> const> attrs, std::string_view name, double fallback) {
   std::string const* v = attr_of(attrs, name);
   if (!v) return fallback;
-  std::string_view text = trim_css_ws(*v);
+  std::string_view text = trim_ascii_ws(*v);
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
   double out = 0;
   auto const [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);

@@ -1,7 +1,7 @@
 #include "framework/layout/svg/svg_dom.hpp"
 
 #include "dom/dom.hpp"
-#include "framework/style/css_chars.hpp"
+#include "framework/core/ascii.hpp"
 #include "framework/style/css_number.hpp"
 
 namespace quorvex::detail {
@@ -22,7 +22,7 @@ double svg_attr_number(dom::Element const& element, std::string_view name, doubl
 }
 
 double svg_number(std::string_view text, double fallback) {
-  text = trim_isspace(text);
+  text = trim_c_space(text);
   NumberRead const number = read_number(text);
   if (number.length == 0) return fallback;
   bool const percent = number.length < text.size() && text[number.length] == '%';

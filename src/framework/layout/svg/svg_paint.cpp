@@ -11,7 +11,7 @@
 #include "framework/layout/svg/svg_dom.hpp"
 #include "framework/layout/svg/svg_geometry.hpp"
 #include "framework/layout/svg/svg_render.hpp"
-#include "framework/style/css_chars.hpp"
+#include "framework/core/ascii.hpp"
 #include "framework/style/css_number.hpp"
 #include "framework/style/custom_properties.hpp"
 
@@ -27,7 +27,7 @@ Color color_with_alpha_scale(uint32_t packed, double factor) {
 // ---- 2. Colours ------------------------------------------------------------------------------
 
 bool svg_color(std::string_view value, ResolvedStyle const& style, uint32_t& out) {
-  std::string const text(trim_css_ws(substitute_style_vars(value, style)));
+  std::string const text(trim_ascii_ws(substitute_style_vars(value, style)));
   if (iequals_ascii(text, "currentcolor")) {
     out = style.animated.color;
     return true;
@@ -102,7 +102,7 @@ namespace {
 SvgGradient const* referenced_gradient(std::string_view value, SvgGradientTable const& table) {
   size_t const close = value.find(')');
   if (close == std::string_view::npos) return nullptr;
-  std::string_view ref = trim_css_ws(value.substr(4, close - 4));
+  std::string_view ref = trim_ascii_ws(value.substr(4, close - 4));
   if (!ref.empty() && (ref.front() == '\'' || ref.front() == '"'))
     ref = ref.size() >= 2 ? ref.substr(1, ref.size() - 2) : std::string_view{};
   if (ref.empty() || ref.front() != '#') return nullptr;
@@ -170,7 +170,7 @@ bool gradient_paint(SvgGradient const& g, SvgPathBuilder const& b, ResolvedStyle
 
 bool svg_paint_from_attribute(std::string_view value, SvgPathBuilder const& builder, SvgRenderContext const& context,
                               PathPaint& paint, double factor) {
-  value = trim_css_ws(value);
+  value = trim_ascii_ws(value);
   if (value.empty() || iequals_ascii(value, "none") || iequals_ascii(value, "transparent")) return false;
   if (istarts_with_ascii(value, "url(")) {
     SvgGradient const* g = referenced_gradient(value, context.gradients);

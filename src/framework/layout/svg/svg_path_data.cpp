@@ -6,14 +6,14 @@
 #include <numbers>
 
 #include "framework/layout/svg/svg_geometry.hpp"
-#include "framework/style/css_chars.hpp"
+#include "framework/core/ascii.hpp"
 #include "framework/style/css_number.hpp"
 
 namespace quorvex::detail {
 
 namespace {
 
-bool is_path_separator(char c) { return is_css_ws(c) || c == ','; }
+bool is_path_separator(char c) { return is_ascii_ws(c) || c == ','; }
 
 void skip_separators(std::string_view text, size_t& i) {
   while (i < text.size() && is_path_separator(text[i])) ++i;

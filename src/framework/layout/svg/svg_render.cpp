@@ -6,7 +6,7 @@
 #include "dom/dom.hpp"
 #include "framework/layout/svg/svg_dom.hpp"
 #include "framework/render/display_list.hpp"
-#include "framework/style/css_chars.hpp"
+#include "framework/core/ascii.hpp"
 #include "framework/style/css_number.hpp"
 #include "framework/style/number_list.hpp"
 

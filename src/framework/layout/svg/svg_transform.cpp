@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "framework/layout/svg/svg_geometry.hpp"
-#include "framework/style/css_chars.hpp"
+#include "framework/core/ascii.hpp"
 #include "framework/style/number_list.hpp"
 
 namespace quorvex::detail {
@@ -47,7 +47,7 @@ bool parse_svg_transform_list(std::string_view text, SvgTransform& out) {
   std::vector<double> numbers;
   size_t pos = 0;
   for (;;) {
-    while (pos < text.size() && (is_css_ws(text[pos]) || text[pos] == ',')) ++pos;
+    while (pos < text.size() && (is_ascii_ws(text[pos]) || text[pos] == ',')) ++pos;
     if (pos >= text.size()) break;
     size_t const open = text.find('(', pos);
     if (open == std::string_view::npos) break;
@@ -57,7 +57,7 @@ bool parse_svg_transform_list(std::string_view text, SvgTransform& out) {
     // A bad token ends the arguments; the numbers before it still count.
     parse_number_list(text.substr(open + 1, close - open - 1), numbers);
     SvgTransform m;
-    if (function_matrix(trim_css_ws(text.substr(pos, open - pos)), numbers, m)) {
+    if (function_matrix(trim_ascii_ws(text.substr(pos, open - pos)), numbers, m)) {
       out = out * m;
       applied = true;
     }

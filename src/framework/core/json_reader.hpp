@@ -1,11 +1,12 @@
-// A small, strict JSON reader for the developer-tools requests.
+// The framework's JSON reader: small and strict. The developer tools read their requests with it,
+// the tests their data files and the replies they check.
 //
 // It turns a byte range into a tree of Values, keeps object members in text order (duplicate keys
 // included), decodes string escapes (surrogate pairs too) into UTF-8 and passes other bytes through
 // without UTF-8 validation. Failure is a plain false, without message or position.
 //
 // Depth: the caller gives a nesting budget; each array or object spends one level, so the
-// recursion is bounded by the budget (the server uses 32). Every read is preceded by an end
+// recursion is bounded by the budget (the tools server uses 32). Every read is preceded by an end
 // check: no input makes the parser read outside its range.
 //
 // Numbers are converted locale-independently; a value too large for a double becomes an infinity.

@@ -4,7 +4,7 @@
 #include <limits>
 #include <string>
 
-#include "framework/tools/json_reader.hpp"
+#include "framework/core/json_reader.hpp"
 
 namespace {
 

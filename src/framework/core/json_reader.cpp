@@ -1,16 +1,16 @@
-#include "framework/tools/json_reader.hpp"
+#include "framework/core/json_reader.hpp"
 
 #include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <limits>
 
+#include "framework/core/ascii.hpp"
+
 namespace quorvex::detail::json {
 namespace {
 
 constexpr size_t kMaxNumberText = 63;
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 bool is_whitespace(char c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; }
 
@@ -45,7 +45,7 @@ bool magnitude_at_least_one(std::string_view text) {
   size_t i = text[0] == '-' ? 1 : 0;
   long long place = 0;
   if (text[i] != '0') {
-    while (i < text.size() && is_digit(text[i])) ++place, ++i;
+    while (i < text.size() && is_ascii_digit(text[i])) ++place, ++i;
   } else {
     ++i;
     if (i < text.size() && text[i] == '.') {
@@ -111,7 +111,7 @@ bool Parser::parse_number(double& out) {
   char const* start = cursor;
   auto digits = [&] {
     char const* from = cursor;
-    while (cursor < end && is_digit(*cursor)) ++cursor;
+    while (cursor < end && is_ascii_digit(*cursor)) ++cursor;
     return cursor > from;
   };
   if (cursor < end && *cursor == '-') ++cursor;
