@@ -1,6 +1,6 @@
 // Small readers over raw CSS text, shared by the style engine, the document model and the
 // controls: declaration lookup, inline-style scanners, hex colours, cursor and resize keywords,
-// column tracks, inline-style rewriting, unquoting and lower-casing.
+// column tracks, inline-style rewriting and unquoting.
 //
 // Rules: CSS white space is exactly space, tab, line feed, form feed and carriage return
 // (css_chars.hpp). None keeps state, none throws (except on allocation) and none reports:
@@ -81,8 +81,5 @@ bool same_grid_track_hints(GridTrackHints const& a, uint8_t count_a, GridTrackHi
 // The text without one pair of surrounding quotes: a text of two or more bytes that starts and
 // ends with the same quote character (double or single) loses them. Escapes are not decoded.
 std::string_view unquote_css_string(std::string_view text);
-
-// A copy with every ASCII letter lower-cased.
-std::string ascii_lower(std::string_view text);
 
 }  // namespace quorvex::detail
