@@ -22,7 +22,9 @@ void apply_pseudo_overlay(DocumentImpl& doc, Block const& block, ResolvedStyle& 
   auto apply = [&resolver](css::Declarations const& list, ResolvedStyle& target) {
     resolver.apply_declarations(&list, target);
   };
-  detail::apply_pseudo_overlay(doc.rules.pseudo_rules, *element, style, apply);
+  thread_local std::vector<uint32_t> candidates;
+  doc.rules.pseudo_index.candidates(*element, candidates);
+  detail::apply_pseudo_overlay(doc.rules.pseudo_rules, candidates, *element, style, apply);
 }
 
 uint8_t element_state_of(dom::Element const& element, void* document) {

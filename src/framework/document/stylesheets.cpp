@@ -214,13 +214,6 @@ std::vector<AuthorSheet> author_stylesheets(dom::Node* node, DocumentImpl const&
   return out;
 }
 
-void collect_author_stylesheets(dom::Node* node, DocumentImpl& doc, std::string& out) {
-  for (AuthorSheet const& sheet : author_stylesheets(node, doc)) {
-    out += sheet.text;
-    out += '\n';
-  }
-}
-
 std::shared_ptr<css::Stylesheet const> parse_author_stylesheets(DocumentImpl& doc,
                                                                 std::vector<AuthorSheet> const& sheets) {
   if (sheets.empty()) return nullptr;

@@ -52,8 +52,6 @@ struct AuthorSheet {
 };
 // The page's style elements and linked stylesheets below `node`, in document order.
 std::vector<AuthorSheet> author_stylesheets(dom::Node* node, DocumentImpl const& doc);
-// Their texts appended to `out`, each followed by "\n".
-void collect_author_stylesheets(dom::Node* node, DocumentImpl& doc, std::string& out);
 // The author sheets parsed each on its own, their font faces read with their own base URLs, and
 // combined into the one sheet the document attaches; null when there are none.
 std::shared_ptr<css::Stylesheet const> parse_author_stylesheets(DocumentImpl& doc, std::vector<AuthorSheet> const& sheets);

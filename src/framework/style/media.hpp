@@ -47,11 +47,11 @@ class MediaQuery {
 };
 
 struct MediaBlock {
-  int32_t min_width = -1;  // the query's min-width in px (media_feature_px); -1 when it has none
-  int32_t max_width = -1;  // the same for max-width
-  std::string css;         // the rule's block text
-  std::string prelude;     // the query list as written
-  MediaQuery query;        // the prelude, read
+  int32_t min_width = -1;    // the query's min-width in px (media_feature_px); -1 when it has none
+  int32_t max_width = -1;    // the same for max-width
+  std::string_view css;      // the rule's block text (kept alive by `sheet`)
+  std::string_view prelude;  // the query list as written (the same)
+  MediaQuery query;          // the prelude, read
   std::shared_ptr<css::Stylesheet const> sheet;  // the block's rules
 };
 

@@ -18,6 +18,11 @@ bool is_selected(dom::Element const& element) {
   return false;
 }
 
+bool applies(PseudoRule const& rule, dom::Element const& element, bool selected) {
+  if (!rule.selector || !rule.declarations || (selected && rule.kind == PseudoRule::Pseudo::Hover)) return false;
+  return css::matches(*rule.selector, element);
+}
+
 }  // namespace
 
 uint8_t pseudo_state_bit(PseudoRule::Pseudo pseudo) {
@@ -46,10 +51,15 @@ void collect_pseudo_rules(std::shared_ptr<css::Stylesheet const> const& sheet, s
 void apply_pseudo_overlay(std::span<PseudoRule const> rules, dom::Element const& element, ResolvedStyle& style,
                           DeclarationApplier apply) {
   bool const selected = is_selected(element);
-  for (PseudoRule const& rule : rules) {
-    if (!rule.selector || !rule.declarations || (selected && rule.kind == PseudoRule::Pseudo::Hover)) continue;
-    if (css::matches(*rule.selector, element)) apply(*rule.declarations, style);
-  }
+  for (PseudoRule const& rule : rules)
+    if (applies(rule, element, selected)) apply(*rule.declarations, style);
+}
+
+void apply_pseudo_overlay(std::span<PseudoRule const> rules, std::span<uint32_t const> indices,
+                          dom::Element const& element, ResolvedStyle& style, DeclarationApplier apply) {
+  bool const selected = is_selected(element);
+  for (uint32_t i : indices)
+    if (i < rules.size() && applies(rules[i], element, selected)) apply(*rules[i].declarations, style);
 }
 
 }  // namespace quorvex::detail

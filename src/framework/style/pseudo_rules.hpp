@@ -41,5 +41,8 @@ void collect_pseudo_rules(std::shared_ptr<css::Stylesheet const> const& sheet, s
 // row keeps its look under the pointer.
 void apply_pseudo_overlay(std::span<PseudoRule const> rules, dom::Element const& element, ResolvedStyle& style,
                           DeclarationApplier apply);
+// The same over the rules of `rules` at `indices` (ascending), the others known not to match.
+void apply_pseudo_overlay(std::span<PseudoRule const> rules, std::span<uint32_t const> indices,
+                          dom::Element const& element, ResolvedStyle& style, DeclarationApplier apply);
 
 }  // namespace quorvex::detail

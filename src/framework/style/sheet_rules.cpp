@@ -19,6 +19,7 @@ void SheetRules::clear_scanned() {
 }
 
 void SheetRules::reindex() {
+  pseudo_index = SubjectIndex(pseudo_rules);
   fill_index = SubjectIndex(rule_fills);
   generated_index = SubjectIndex(generated_content_rules);
   has_state_fills = std::any_of(rule_fills.begin(), rule_fills.end(), [](RuleFill const& f) { return f.state_mask; });

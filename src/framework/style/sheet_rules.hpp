@@ -60,7 +60,7 @@ struct SheetRules {
   std::vector<MediaBlock> media_blocks;                       // top-level @media rules in attach order
 
   // Over the lists as reindex() found them.
-  SubjectIndex fill_index, generated_index;
+  SubjectIndex pseudo_index, fill_index, generated_index;
   bool has_state_fills = false;  // some fill has a pseudo-class
   std::unordered_map<uint64_t, MatchedRules> matched;  // by match serial
 
