@@ -5,8 +5,8 @@
 // selector carries one state bit at most, and a scan added again gives the same lists.
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 

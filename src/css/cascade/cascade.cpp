@@ -317,9 +317,9 @@ void DocumentStyles::State::replace_sheets(Walk& w, uint32_t kept_ids, size_t fi
       for (Hit const& h : d->matches->hits)
         if (h.sheet < kept_ids) w.hits.push_back(h);
     for (size_t s = first_new; s < sheets.size(); ++s) collect_hits(w, uint32_t(s), element);
-    bool const same = d->matches ? std::equal(w.hits.begin(), w.hits.end(), d->matches->hits.begin(),
-                                              d->matches->hits.end())
-                                 : w.hits.empty();
+    bool const same = d->matches
+                          ? std::equal(w.hits.begin(), w.hits.end(), d->matches->hits.begin(), d->matches->hits.end())
+                          : w.hits.empty();
     if (same) return;
     use_set(*d, w.hits);
     merge_inline(*d);

@@ -325,10 +325,10 @@ bool compound_may_match(Compound const& compound, dom::Element const& element, s
     detail::MatchContext ctx = detail::context_with_states(element);
     ctx.originating = true;
     for (SimpleSelector const& s : compound.simples) {
-      bool const untested = !attribute.empty() &&
-                            ((s.kind == SimpleKind::Class && detail::ascii_iequals(attribute, "class")) ||
-                             (s.kind == SimpleKind::Id && detail::ascii_iequals(attribute, "id")) ||
-                             (s.kind == SimpleKind::Attribute && detail::ascii_iequals(attribute, s.lower_name)));
+      bool const untested =
+          !attribute.empty() && ((s.kind == SimpleKind::Class && detail::ascii_iequals(attribute, "class")) ||
+                                 (s.kind == SimpleKind::Id && detail::ascii_iequals(attribute, "id")) ||
+                                 (s.kind == SimpleKind::Attribute && detail::ascii_iequals(attribute, s.lower_name)));
       if (!untested && !detail::match_simple(ctx, s, element)) return false;
     }
     return true;

@@ -86,7 +86,8 @@ bool DeclarationReader::read_declaration(Declaration& d) {
 
 // The value's tokens as the value parsers read them: white space dropped, a function as its name
 // token, its arguments and a CloseParen token, a simple block as one Other token.
-uint32_t DeclarationReader::read_value(uint32_t value_begin, bool in_block, bool& important, uint32_t& important_begin) {
+uint32_t DeclarationReader::read_value(uint32_t value_begin, bool in_block, bool& important,
+                                       uint32_t& important_begin) {
   tokens_.clear();
   closers_.clear();
   comments_.clear();
@@ -156,8 +157,8 @@ std::string_view DeclarationReader::text_without_comments(uint32_t begin, uint32
   for (size_t k = first; k < comments_.size() && comments_[k].begin < end; ++k) {
     Gap const g = comments_[k];
     text.append(source.substr(at, g.begin - at));
-    bool const spaced = g.begin == begin || g.end >= end || is_css_space(source[g.begin - 1]) ||
-                        is_css_space(source[g.end]);
+    bool const spaced =
+        g.begin == begin || g.end >= end || is_css_space(source[g.begin - 1]) || is_css_space(source[g.end]);
     if (!spaced) text += ' ';
     at = g.end;
   }

@@ -54,7 +54,8 @@ struct AuthorSheet {
 std::vector<AuthorSheet> author_stylesheets(dom::Node* node, DocumentImpl const& doc);
 // The author sheets parsed each on its own, their font faces read with their own base URLs, and
 // combined into the one sheet the document attaches; null when there are none.
-std::shared_ptr<css::Stylesheet const> parse_author_stylesheets(DocumentImpl& doc, std::vector<AuthorSheet> const& sheets);
+std::shared_ptr<css::Stylesheet const> parse_author_stylesheets(DocumentImpl& doc,
+                                                                std::vector<AuthorSheet> const& sheets);
 
 // Which media blocks apply at a viewport width (the document's height), as a signature that is
 // only compared for equality.

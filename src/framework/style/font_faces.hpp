@@ -1,8 +1,9 @@
 // Font faces: the @font-face rules of the attached stylesheets, and their registration with the
 // painter. scan_font_face_rules reads the declarations of a parsed sheet's top-level @font-face
-// blocks into FontFaceRule records (each value the first declaration of its property); ensure_font_faces_registered (called before text is measured and before it is painted)
-// tries each new rule once: its candidate sources are fetched in order through the document's
-// resource loader and the first that the painter accepts registers the face.
+// blocks into FontFaceRule records (each value the first declaration of its property);
+// ensure_font_faces_registered (called before text is measured and before it is painted) tries
+// each new rule once: its candidate sources are fetched in order through the document's resource
+// loader and the first that the painter accepts registers the face.
 //
 // Candidates: every source the painter reads as it is (TrueType, OpenType, collections, WOFF by
 // format or extension) first, then, for every source whose extension is not a TrueType one, the

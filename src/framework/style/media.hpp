@@ -52,7 +52,8 @@ struct MediaBlock {
   std::string_view css;      // the rule's block text (kept alive by `sheet`)
   std::string_view prelude;  // the query list as written (the same)
   MediaQuery query;          // the prelude, read
-  std::shared_ptr<css::Stylesheet const> sheet;  // the block's rules
+  // The block's rules.
+  std::shared_ptr<css::Stylesheet const> sheet;
 };
 
 // Parenthesised conditions nested deeper than this make the query invalid.

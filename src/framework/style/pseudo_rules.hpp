@@ -22,7 +22,7 @@ namespace quorvex::detail {
 struct PseudoRule {
   enum class Pseudo : uint8_t { Hover = 0, Active = 1, Focus = 2 };
   Pseudo kind = Pseudo::Hover;
-  css::ComplexSelector const* selector = nullptr;          // kept alive by `declarations`
+  css::ComplexSelector const* selector = nullptr;         // kept alive by `declarations`
   std::shared_ptr<css::Declarations const> declarations;  // never null in a collected rule
 };
 

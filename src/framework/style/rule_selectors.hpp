@@ -34,8 +34,8 @@ namespace quorvex::detail {
 enum class RuleUse : uint8_t { PseudoClassRule, RuleFill, GeneratedContent };
 
 struct TakenSelector {
-  uint8_t state = 0;            // kStateHover, kStateActive or kStateFocus; 0 without one
-  bool after = false;           // generated content: ::after rather than ::before
+  uint8_t state = 0;             // kStateHover, kStateActive or kStateFocus; 0 without one
+  bool after = false;            // generated content: ::after rather than ::before
   bool matches_nothing = false;  // generated content: it has a written "*"
 };
 

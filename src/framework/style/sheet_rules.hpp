@@ -61,7 +61,7 @@ struct SheetRules {
 
   // Over the lists as reindex() found them.
   SubjectIndex pseudo_index, fill_index, generated_index;
-  bool has_state_fills = false;  // some fill has a pseudo-class
+  bool has_state_fills = false;                        // some fill has a pseudo-class
   std::unordered_map<uint64_t, MatchedRules> matched;  // by match serial
 
   void clear();

@@ -264,7 +264,9 @@ TEST(CascadeRecord, SerialsAndMatchedSelectors) {
   auto sheet = Stylesheet::parse(
       ".a { width: 1px } li + li::before { content: 'x' } li:hover { width: 2px } p::after { } ul p { x: y }");
   ASSERT_TRUE(styles->attach(sheet));
-  auto selector = [&](size_t rule) -> ComplexSelector const& { return sheet->rules[rule].style.selectors.selectors[0]; };
+  auto selector = [&](size_t rule) -> ComplexSelector const& {
+    return sheet->rules[rule].style.selectors.selectors[0];
+  };
   dom::Element* ul = doc->body()->first_element_child();
   dom::Element* li1 = ul->first_element_child();
   dom::Element* li2 = li1->next_element_sibling();

@@ -94,9 +94,15 @@ TEST_F(SelectorMatch, InteractionStatesComeFromTheReader) {
     dom::Element* element;
     bool matches;
   } const cases[] = {
-      {"p:hover", p, true},           {"p:active", p, false},        {"div:active > p:hover", p, true},
-      {"div:focus .first", p, true},  {"div:hover p", p, false},     {"p:not(:hover)", p, false},
-      {"div:focus-within", div, false}, {"p:focus-visible", p, false}, {":is(:active, :hover)", div, true},
+      {"p:hover", p, true},
+      {"p:active", p, false},
+      {"div:active > p:hover", p, true},
+      {"div:focus .first", p, true},
+      {"div:hover p", p, false},
+      {"p:not(:hover)", p, false},
+      {"div:focus-within", div, false},
+      {"p:focus-visible", p, false},
+      {":is(:active, :hover)", div, true},
   };
   for (Case const& c : cases) EXPECT_EQ(selector_matches(c.selector, *c.element), c.matches) << c.selector;
   // The cascade's own matching never sees the states.
@@ -116,8 +122,8 @@ TEST_F(SelectorMatch, PseudoElementsMatchTheirOriginatingElement) {
     char const* selector;
     bool first, second;
   } const cases[] = {
-      {"p::before", true, true},      {".first:after", true, false},   {"p + p::after", false, true},
-      {"div > p::marker", true, true}, {"li::before", false, false},   {"p", false, false},
+      {"p::before", true, true},       {".first:after", true, false}, {"p + p::after", false, true},
+      {"div > p::marker", true, true}, {"li::before", false, false},  {"p", false, false},
       {"|p::before", false, false},
   };
   for (Case const& c : cases) {
