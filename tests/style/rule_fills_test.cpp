@@ -1,4 +1,4 @@
-// Rule fills: records with their specificity and values read from raw stylesheet text, and their
+// Rule fills: records with their specificity and values read from parsed stylesheets, and their
 // application by specificity and source order.
 #include <gtest/gtest.h>
 
