@@ -34,6 +34,7 @@
 #include "quorvex/scroll_geometry.hpp"
 #include "quorvex/trackable.hpp"
 #include "quorvex/types.hpp"
+#include "quorvex/view_framework.hpp"
 #include "quorvex/view_sink.hpp"
 #include "quorvex/widget_node.hpp"
 
@@ -45,9 +46,41 @@ enum class Axis : int32_t { Vertical = 0, Horizontal = 1 };
 class View;
 class WidgetRef;
 
+// Options of View::floating_toolbar.
+struct FloatingToolbarOptions {
+  bool vertical = false;
+  bool small = false;
+  std::string_view drag_bounds;  // a selector naming the element that bounds dragging; empty: none
+  std::string_view style;        // an inline style; empty: none
+};
+
+// Options of View::tree_row.
+struct TreeRowOptions {
+  int32_t depth = 0;             // nesting depth; written as "--depth" when above 0
+  bool selected = false;         // "aria-selected"
+  std::string_view icon;         // icon name of the row's glyph; empty: none
+  bool expandable = false;       // the row has children: its chevron shows an icon
+  bool expanded = false;         // the children are shown: the chevron gets the open class
+  bool draggable = false;        // the row may be dragged
+  std::string_view meta_icon;    // icon name shown at the row's end; empty: none
+};
+
+// The number formats of widget attributes. format_number: printf "%g" (0.5, 100, 1e-07).
+// format_percent: the fraction clamped to [0, 1] times 100, then "%" ("50%"). format_px: "%.3f"
+// of the length clamped below at 0 with trailing zeros and a trailing point removed, then "px"
+// ("12.5px"); "0px" when that text would be 64 characters or longer. A value that is not a
+// number is written as 0. All ignore the C locale.
+std::string format_number(double value);
+std::string format_percent(double fraction);
+std::string format_px(double length);
+
 namespace detail {
 struct ViewState;
 struct ViewAccess;
+
+// An element id from user text: ASCII letters lower-cased, digits kept, runs of space, "-" and
+// "_" as one inner "-", everything else dropped; "color" when nothing is left.
+std::string slugify(std::string_view text);
 
 // Weak reference to a View through its slot; resolves to null once the View is destroyed, moved
 // from or move-assigned to.
@@ -226,10 +259,121 @@ class View {
 
   // --- HTML export (reads the tree, never changes it) -------------------------------------
   // The root's children serialised; a whole page with them in its main element; the same page
-  // with an empty main element, into which a sink can replay the tree.
+  // with an empty main element, into which a sink can replay the tree. Pages link the
+  // personality's stylesheet and embed the View's own sheets in one style element. Raw-HTML
+  // nodes are trusted markup, written as they are. The value of a password input is never
+  // written; element and attribute names that would not read back, and style or script text
+  // that would end its element early, are left out with one warning line per export.
   std::string to_html_fragment() const;
   std::string to_html_document() const;
   std::string to_html_shell() const;
+
+  // --- Widget library ----------------------------------------------------------------------
+  // Builders for use inside a build pass. Each turns one call into a fixed subtree whose tags,
+  // classes and attributes follow the View's framework personality; the caller's key (and,
+  // without one, the call site) identifies the outer node, fixed part keys ("__label", ...) the
+  // inner ones. A builder returns a Scope over the node it leaves open, or a WidgetRef to its
+  // outer node with everything it opened closed again. Attributes a builder writes only while a
+  // condition holds are removed on the rebuild where it no longer does.
+  using Location = std::source_location;
+
+  // Containers, text and basic controls.
+  Scope container(std::string_view classes = {}, std::string_view key = {}, Location loc = Location::current());
+  WidgetRef container_ref(std::string_view classes = {}, std::string_view key = {}, Location loc = Location::current());
+  // An empty tag is replaced by "div" and reported as a diagnostic.
+  Scope element(std::string_view tag, std::string_view classes = {}, std::string_view key = {},
+                Location loc = Location::current());
+  WidgetRef element_ref(std::string_view tag, std::string_view classes = {}, std::string_view key = {},
+                        Location loc = Location::current());
+  Scope panel(std::string_view key = {}, Location loc = Location::current());
+  WidgetRef panel_ref(std::string_view key = {}, Location loc = Location::current());
+  // A non-empty title becomes the card's first child, an "h3" keyed "__title".
+  Scope card(std::string_view title = {}, std::string_view classes = {}, std::string_view key = {},
+             Location loc = Location::current());
+  // Levels below 1 give "h1", above 6 "h6".
+  WidgetRef heading(int level, std::string_view text, std::string_view classes = {}, std::string_view key = {},
+                    Location loc = Location::current());
+  WidgetRef paragraph(std::string_view text, std::string_view classes = {}, std::string_view key = {},
+                      Location loc = Location::current());
+  WidgetRef text(std::string_view text, std::string_view key = {}, Location loc = Location::current());
+  // Trusted markup: inserted as parsed HTML and exported as it is.
+  WidgetRef html(std::string_view markup, std::string_view key = {}, Location loc = Location::current());
+  WidgetRef button(std::string_view label, bool primary = false, std::string_view key = {},
+                   Location loc = Location::current());
+  // A custom-paint surface; without a key the paint name is the key (and the widget name).
+  WidgetRef canvas(std::string_view paint_name, std::string_view classes = {}, std::string_view key = {},
+                   Location loc = Location::current());
+  // Toolbars, menu bars and status bars directly under the root make the page a shell.
+  Scope toolbar(std::string_view key = {}, Location loc = Location::current());
+  Scope floating_toolbar(FloatingToolbarOptions const& options, std::string_view key = {},
+                         Location loc = Location::current());
+  WidgetRef toolbar_separator(std::string_view key = {}, Location loc = Location::current());
+  WidgetRef icon_button(std::string_view icon, std::string_view key = {}, Location loc = Location::current());
+  Scope status_bar(std::string_view key = {}, Location loc = Location::current());
+
+  // Choice and text controls.
+  WidgetRef checkbox(std::string_view label, bool checked, std::string_view key = {}, Location loc = Location::current());
+  WidgetRef toggle(std::string_view label, bool on, std::string_view key = {}, Location loc = Location::current());
+  WidgetRef textarea(std::string_view label, std::string_view value, int rows = 3, std::string_view key = {},
+                     Location loc = Location::current());
+  // An empty type is "text". Under Pellax "color" gives colorfield and "number" a drag combo.
+  WidgetRef input(std::string_view label, std::string_view value, std::string_view type = {},
+                  std::string_view key = {}, Location loc = Location::current());
+  // The value reaches the live control only: export, patch JSON and hover information leave
+  // it out.
+  WidgetRef password(std::string_view label, std::string_view value, std::string_view key = {},
+                     Location loc = Location::current());
+  WidgetRef dropdown(std::string_view label, std::vector<std::string> const& options, std::string_view selected,
+                     std::string_view key = {}, Location loc = Location::current());
+  WidgetRef button_group(std::string_view label, std::vector<std::string> const& options, std::string_view selected,
+                         std::string_view key = {}, Location loc = Location::current());
+
+  // Menus, foldouts, splitters and trees. Build functions run once, inside the builder, with
+  // the menu as the innermost open node.
+  Scope menu_bar(std::string_view key = {}, Location loc = Location::current());
+  WidgetRef menu_button(std::string_view label, std::string_view menu_id, std::string_view key = {},
+                        Location loc = Location::current());
+  // Owns its menu: "qvx-menu-" and the slug of the key (or of the button's element id), built
+  // right after the button as its sibling. Returns the button.
+  WidgetRef menu_button(std::string_view label, Builder const& build, std::string_view key = {},
+                        Location loc = Location::current());
+  WidgetRef menu(std::string_view menu_id, Builder const& build, Location loc = Location::current());
+  WidgetRef menu_brand(std::string_view title, std::string_view icon = {}, std::string_view key = {},
+                       Location loc = Location::current());
+  WidgetRef menu_spacer(std::string_view key = {}, Location loc = Location::current());
+  WidgetRef menu_meta(std::string_view text, std::string_view key = {}, Location loc = Location::current());
+  WidgetRef menu_item(std::string_view label, std::string_view icon = {}, std::string_view shortcut = {},
+                      std::string_view key = {}, Location loc = Location::current());
+  Scope menu_item_custom(std::string_view key = {}, Location loc = Location::current());
+  WidgetRef menu_separator(std::string_view key = {}, Location loc = Location::current());
+  WidgetRef submenu(std::string_view label, Builder const& build, std::string_view icon = {},
+                    std::string_view key = {}, Location loc = Location::current());
+  // The scope is over the body; ending it closes the foldout.
+  Scope foldout(std::string_view title, bool expanded, std::string_view key = {}, Location loc = Location::current());
+  WidgetRef splitter(bool horizontal, std::string_view key = {}, Location loc = Location::current());
+  Scope tree(std::string_view key = {}, Location loc = Location::current());
+  WidgetRef tree_row(std::string_view label, TreeRowOptions const& options, std::string_view key = {},
+                     Location loc = Location::current());
+  // A draggable row without icons.
+  WidgetRef tree_row(std::string_view label, bool selected, int depth, std::string_view key = {},
+                     Location loc = Location::current());
+
+  // Numeric and colour controls.
+  WidgetRef slider(std::string_view label, double value, double min, double max, std::string_view key = {},
+                   Location loc = Location::current());
+  // An empty or inverted range becomes [min, min + 1]; the value is clamped into the range.
+  WidgetRef knob(std::string_view label, double value, double min, double max, bool bipolar = false,
+                 std::string_view key = {}, Location loc = Location::current());
+  WidgetRef combo(std::string_view label, double value, double step = 0.01, std::string_view key = {},
+                  bool linear = false, Location loc = Location::current());
+  // Two to four channels (others are reported and built all the same), each a combo keyed by
+  // the key (or "vec") with "-" and its index.
+  WidgetRef vec(std::string_view label, std::vector<std::string> const& channels, std::vector<double> const& values,
+                std::string_view key = {}, double step = 0.01, bool linear = false, Location loc = Location::current());
+  WidgetRef color_field(std::string_view label, std::string_view value, std::vector<std::string> const& swatches,
+                        std::string_view key = {}, Location loc = Location::current());
+  WidgetRef colorfield(std::string_view label, std::string_view value, std::string_view key = {},
+                       Location loc = Location::current());
 
   // --- Diagnostics -------------------------------------------------------------------------
   std::vector<std::string> const& diagnostics() const;

@@ -62,6 +62,8 @@ struct RemotePatch {
   std::string name;       // attribute name
   std::string value;      // attribute value or text
   uint64_t index = 0;     // creations only
+  // The value of a password input: kept for a receiver in this process, never written as JSON.
+  bool secret = false;
   friend bool operator==(RemotePatch const&, RemotePatch const&) = default;
 };
 
@@ -74,15 +76,18 @@ class RemotePatchQueue : public Trackable {
   std::vector<RemotePatch> const& patches() const { return patches_; }
 
   // One JSON array without whitespace: per patch "op", "id", then "parent", "tag", "name" and
-  // "value" when not empty, then "index". Always valid JSON: control characters are escaped and
-  // bytes that are not UTF-8 are written as U+FFFD.
+  // "value" when not empty (and, for "value", not secret), then "index". Always valid JSON:
+  // control characters are escaped and bytes that are not UTF-8 are written as U+FFFD.
   std::string to_json() const;
 
  private:
   std::vector<RemotePatch> patches_;
 };
 
-// Records sink operations into a queue it holds only weakly; raw HTML is not recorded.
+// Records sink operations into a queue it holds only weakly. Raw HTML is not recorded, yet a
+// raw-HTML node keeps its child position: the `index` of a later sibling counts it, so a replayer
+// must allow for the gap. The View notes each raw-HTML node it creates into this sink in its
+// diagnostics.
 class RemotePatchSink final : public ViewSink {
  public:
   RemotePatchSink() = default;

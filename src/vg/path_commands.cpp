@@ -250,11 +250,17 @@ void Context::rounded_rect(float x, float y, float w, float h, float r) {
 void Context::rounded_rect_varying(float x, float y, float w, float h, float tl, float tr, float br, float bl) {
   if (!all_finite(x, y, w, h, tl, tr, br, bl)) return;
   if (tl < 0.1f && tr < 0.1f && br < 0.1f && bl < 0.1f) return rect(x, y, w, h);
-  float const hw = std::fabs(w) * 0.5f, hh = std::fabs(h) * 0.5f;
+  float const aw = std::fabs(w), ah = std::fabs(h);
   float const sw = w < 0 ? -1.0f : 1.0f, sh = h < 0 ? -1.0f : 1.0f;
-  // Radii are limited to half the side; each corner keeps its own x and y extent.
-  auto rx = [&](float r) { return std::clamp(r, 0.0f, hw) * sw; };
-  auto ry = [&](float r) { return std::clamp(r, 0.0f, hh) * sh; };
+  tl = std::max(tl, 0.0f), tr = std::max(tr, 0.0f), br = std::max(br, 0.0f), bl = std::max(bl, 0.0f);
+  // Radii that overlap on a side all shrink by one factor (as CSS has it): corners stay round.
+  float f = 1.0f;
+  auto fit = [&f](float side, float a, float b) {
+    if (a + b > side) f = std::min(f, side / (a + b));
+  };
+  fit(aw, tl, tr), fit(aw, bl, br), fit(ah, tl, bl), fit(ah, tr, br);
+  auto rx = [&](float r) { return r * f * sw; };
+  auto ry = [&](float r) { return r * f * sh; };
   float const k = 1.0f - kKappa90;
   float const tlx = rx(tl), tly = ry(tl), trx = rx(tr), try_ = ry(tr);
   float const brx = rx(br), bry = ry(br), blx = rx(bl), bly = ry(bl);

@@ -190,6 +190,7 @@ class Context {
   void arc(float cx, float cy, float r, float a0, float a1, Winding dir);
   void rect(float x, float y, float w, float h);
   void rounded_rect(float x, float y, float w, float h, float r);
+  // Radii that together exceed a side all shrink by one factor, so corners stay circular.
   void rounded_rect_varying(float x, float y, float w, float h, float top_left, float top_right, float bottom_right,
                             float bottom_left);
   void ellipse(float cx, float cy, float rx, float ry);

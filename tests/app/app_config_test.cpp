@@ -11,6 +11,7 @@
 #include "framework/app/shell/app_impl.hpp"
 #include "framework/document/document_impl.hpp"
 #include "quorvex/app.hpp"
+#include "quorvex/pellax.hpp"
 #include "quorvex/theme.hpp"
 
 namespace quorvex {
@@ -51,15 +52,15 @@ TEST(AppConfig, ConstructionTakesTheSettings) {
   EXPECT_EQ(app.frame_telemetry().v, 1u);
 }
 
-TEST(AppConfig, NoUserStylesheetWhileNoBundleIsCompiledIn) {
-  // The user-agent sheet is attached by every load already; as the user stylesheet too it would
-  // outrank the page's own rules.
+TEST(AppConfig, TheFrameworkStylesheetIsTheUserStylesheetUnlessLeftOut) {
+  std::string const bundle = pellax::css_bundle();
+  ASSERT_FALSE(bundle.empty());
   for (bool no_bundle : {false, true}) {
     App::Config c;
     c.no_bundle_pellax = no_bundle;
     App app(c);
-    EXPECT_EQ(app.document().impl().user_css, "") << no_bundle;
-    EXPECT_EQ(app.document().impl().user_css_base, "") << no_bundle;
+    EXPECT_EQ(app.document().impl().user_css, no_bundle ? "" : bundle) << no_bundle;
+    EXPECT_EQ(app.document().impl().user_css_base, no_bundle ? "" : "frameworks/css/") << no_bundle;
   }
 }
 
@@ -77,7 +78,8 @@ TEST(AppConfig, TheDocumentLoadsFromTheAssetFoldersOnly) {
   EXPECT_EQ(load("a.css"), "p{}");
   EXPECT_EQ(load("../outside.css"), "");
   EXPECT_EQ(load((dir / "outside.css").string()), "");
-  EXPECT_EQ(load("frameworks/css/pellax.min.css"), "");  // the bundle is empty for now
+  EXPECT_EQ(load("frameworks/css/pellax.min.css"), "");  // not a bundle path
+  EXPECT_EQ(load("frameworks/css/pellax-css-0.6.2.bundle.min.css"), pellax::css_bundle());
   // An application's own loader replaces the folders and is not confined.
   App::Config own;
   own.resource_loader = [](std::string_view url) { return "own:" + std::string(url); };

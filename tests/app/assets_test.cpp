@@ -10,6 +10,7 @@
 #include <string>
 
 #include "framework/app/shell/assets.hpp"
+#include "quorvex/pellax.hpp"
 
 namespace quorvex::detail {
 namespace {
@@ -161,8 +162,13 @@ TEST_F(AssetFolders, BundleFallbackAsksTheLoaderFirst) {
   write("assets/app.css", "mine");
   ResourceLoader load = with_bundle_fallback(make_asset_resource_loader({"assets"}));
   EXPECT_EQ(load("app.css"), "mine");
-  // Nothing is compiled in yet: a path no folder serves stays missing.
+  // A path that neither a folder nor the bundle serves stays missing; a bundle path is served,
+  // also in the form the framework stylesheet's relative URLs take.
   EXPECT_EQ(load("frameworks/css/pellax.min.css"), "");
+  std::string const sheet = pellax::load("frameworks/css/pellax-css-0.6.2.bundle.min.css");
+  ASSERT_FALSE(sheet.empty());
+  EXPECT_EQ(load("frameworks/css/pellax-css-0.6.2.bundle.min.css"), sheet);
+  EXPECT_EQ(load("frameworks/fonts/../css/pellax-css-0.6.2.bundle.min.css"), sheet);
   EXPECT_EQ(load("https://example.org/x.css"), "");
   // A folder file wins over the bundle's path.
   fs::create_directories("assets/frameworks/css");

@@ -116,6 +116,30 @@ TEST(Interaction, HoverChainRunsFromTheHoveredBlockToTheRoot) {
   EXPECT_TRUE(chain.empty());
 }
 
+TEST(Interaction, HoverInformationNeverCarriesAPasswordValue) {
+  Document doc;
+  doc.set_html("<input id=p type=PassWord value=s3cret title=t><input id=t type=text value=shown>");
+  std::vector<Document::HoverInfo> chain;
+  auto value_of = [&](std::string_view id) {
+    doc.impl().hovered_block = block_of(doc, id);
+    doc.hovered_info_chain(chain);
+    std::string value = "<absent>";
+    if (!chain.empty()) {
+      for (auto const& [name, v] : chain[0].attrs) {
+        if (name == "value") value = v;
+      }
+    }
+    return value;
+  };
+  EXPECT_EQ(value_of("p"), "");
+  EXPECT_EQ(value_of("t"), "shown");
+  // The other attributes stay.
+  doc.impl().hovered_block = block_of(doc, "p");
+  doc.hovered_info_chain(chain);
+  ASSERT_FALSE(chain.empty());
+  EXPECT_EQ(chain[0].attrs.size(), 4u);
+}
+
 TEST(Interaction, TextInputIsActiveForAFocusedEnabledTextControl) {
   Document doc;
   doc.set_html("<input id=t><input id=d disabled><p id=p>x</p>");

@@ -31,9 +31,9 @@ constexpr char const* kRules[] = {
     "a,span,strong,b,em,i,code,kbd,samp{display:inline}",
     "code,pre,kbd,samp{font-family:monospace}",
     "table{display:table}",
-    "thead{display:table-row-group}",
+    "thead{display:table-header-group}",
     "tbody{display:table-row-group}",
-    "tfoot{display:table-row-group}",
+    "tfoot{display:table-footer-group}",
     "tr{display:table-row}",
     "td{display:table-cell}",
     "th{display:table-cell;font-weight:bold;text-align:center}",
@@ -42,7 +42,7 @@ constexpr char const* kRules[] = {
 TEST(UserAgentSheet, IsTheTwentySevenRulesByteForByte) {
   std::string expected;
   for (char const* rule : kRules) expected += rule;
-  EXPECT_EQ(quorvex::theme::ua_default().size(), 1045u);
+  EXPECT_EQ(quorvex::theme::ua_default().size(), 1051u);
   EXPECT_EQ(std::string(quorvex::theme::ua_default()), expected);
 }
 

@@ -91,8 +91,6 @@ struct KnownDifference {
   char const* reason;
 };
 
-constexpr char kPercentMargin[] =
-    "percentage margins: the computed style holds margins in whole pixels only, so 10% reads as 0";
 constexpr char kIndent[] =
     "text-indent: a paragraph's text is measured and painted as one box that starts at the indent, so "
     "every line (not only the first) is narrower by it and the paragraph wraps onto one line more";
@@ -103,7 +101,7 @@ constexpr char kInlineBox[] =
     "ours is the line it stands in (the 16 px line height)";
 
 constexpr KnownDifference kKnownDifferences[] = {
-    {"inline_content", "body/0/0", kInlineBox}, {"percent_minmax", "body/2/1", kPercentMargin},
+    {"inline_content", "body/0/0", kInlineBox},
     {"text_wrap", "body/4", kIndent},           {"text_wrap", "body/5", kBelowIndent},
     {"text_wrap", "body/5/0", kBelowIndent},    {"text_wrap", "body/5/1", kBelowIndent},
     {"text_wrap", "body/6", kBelowIndent},      {"text_wrap", "body/6/0", kBelowIndent},
@@ -160,7 +158,9 @@ TEST_P(BrowserReference, BoxesMatchTheBrowserWithinOnePixel) {
 INSTANTIATE_TEST_SUITE_P(Pages, BrowserReference,
                          ::testing::Values("block_margins", "flex_nested", "flex_wrap_gap", "positioned", "floats",
                                            "tables", "grid_columns", "percent_minmax", "text_wrap", "app_shell",
-                                           "inline_content", "document_flow"),
+                                           "inline_content", "document_flow", "text_size", "flex_min_size",
+                                           "margins_through", "align_content", "percent_edges", "inline_boxes",
+                                           "table_columns", "style_records"),
                          [](auto const& param_info) { return std::string(param_info.param); });
 
 }  // namespace

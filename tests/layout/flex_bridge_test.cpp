@@ -273,7 +273,9 @@ TEST(Bridge, CollapsedTableBordersBelongToTheCells) {
   int const c = in.add(r0, cell);
   auto const r = in.layout(300);
   EXPECT_EQ(r[size_t(r0)].x, 0);
-  EXPECT_EQ(r[size_t(c)], (Rect{0, 0, 54, 14}));  // content box 50 x 10 with its own borders
+  // Content box 50 x 10 with the inner halves of its shared borders; the table pass gives the
+  // table the outer halves.
+  EXPECT_EQ(r[size_t(c)], (Rect{0, 0, 52, 12}));
 }
 
 TEST(Bridge, GridTracksLayOutARowOfColumns) {

@@ -41,10 +41,13 @@ class MeasuringPainter {
   std::unique_ptr<detail::VectorPainter> painter_;
 };
 
-// A resource loader that serves the Ahem font by the name the test pages use.
+// A resource loader that serves the Ahem font and the compiled-in Roboto faces by the names the
+// test pages use.
 inline Document::ResourceLoader test_font_loader() {
   return [](std::string_view url) -> std::string {
     if (url == "Ahem.ttf") return test_data("fonts/Ahem.ttf");
+    if (url == "Roboto-Regular.ttf" || url == "Roboto-Bold.ttf")
+      return read_file(std::string(QUORVEX_TEST_DATA) + "/../../frameworks/fonts/" + std::string(url));
     return {};
   };
 }

@@ -10,7 +10,8 @@ namespace {
 
 using CS = ComputedStyle;
 
-// A block tree built by adding blocks in pre-order.
+// A block tree built by adding blocks in pre-order. Blocks have content (a line of text) unless
+// made with empty().
 struct Tree {
   std::vector<std::vector<int>> children;
   std::vector<int32_t> parents;
@@ -24,10 +25,16 @@ struct Tree {
     s.margin_bottom = int16_t(bottom);
     styles.push_back(s);
     parents.push_back(parent);
-    runs.push_back(0);
+    runs.push_back(kFlowHasContent);
     children.emplace_back();
     int const i = int(styles.size()) - 1;
     if (parent >= 0) children[size_t(parent)].push_back(i);
+    return i;
+  }
+  // A block without content, height, padding or border of its own.
+  int empty(int parent, int top = 0, int bottom = 0) {
+    int const i = add(parent, top, bottom);
+    runs[size_t(i)] = 0;
     return i;
   }
   CS& operator[](int i) { return styles[size_t(i)]; }
@@ -162,6 +169,52 @@ TEST(MarginCollapse, OutOfFlowBoxesKeepTheirMargins) {
   t.collapse();
   EXPECT_EQ(t[div].margin_top, 10);
   EXPECT_EQ(t[abs].margin_top, 40);
+}
+
+// <div><div></div><div style="margin-top:8px"></div></div>: the empty children let the 8 px reach
+// the outer box, which is empty itself, so the next box's margin collapses with it too.
+TEST(MarginCollapse, MarginsCollapseThroughEmptyBlocksIntoTheirParent) {
+  Tree t;
+  int const outer = t.empty(-1);
+  int const a = t.empty(outer);
+  int const b = t.empty(outer, 8);
+  int const after = t.add(-1, 5);
+  t.collapse();
+  EXPECT_EQ(t[outer].margin_top, 8);
+  EXPECT_EQ(t[outer].margin_bottom, 0);
+  EXPECT_EQ(t[a].margin_top, 0);
+  EXPECT_EQ(t[b].margin_top, 0);
+  EXPECT_EQ(t[after].margin_top, 0);  // 8 already stands above it
+}
+
+TEST(MarginCollapse, EmptyBlocksPassMarginsOnAtEitherEdge) {
+  struct Case {
+    char const* name;
+    std::vector<int> kids;  // children in order: 0 an empty block, n > 0 an empty block with margin-top n,
+                            // -1 a box with content
+    int parent_top, parent_bottom;
+  };
+  for (Case const& c : {Case{"empty then margin then box", {0, 12, -1}, 12, 0},
+                        Case{"box then empty margins", {-1, 9, 0}, 0, 9},
+                        Case{"only empty blocks", {4, 0, 6}, 6, 0}}) {
+    Tree t;
+    int const parent = t.empty(-1);
+    for (int k : c.kids) (k < 0 ? t.add(parent) : t.empty(parent, k));
+    t.collapse();
+    EXPECT_EQ(t[parent].margin_top, c.parent_top) << c.name;
+    EXPECT_EQ(t[parent].margin_bottom, c.parent_bottom) << c.name;
+  }
+}
+
+TEST(MarginCollapse, ANonEmptyChildStopsTheMarginsBehindIt) {
+  Tree t;
+  int const parent = t.empty(-1);
+  t[parent].padding_bottom = 1;
+  t.add(parent);
+  int const late = t.add(parent, 14);
+  t.collapse();
+  EXPECT_EQ(t[parent].margin_top, 0);
+  EXPECT_EQ(t[late].margin_top, 14);
 }
 
 TEST(MarginCollapse, StoredResultsAreClamped) {

@@ -51,6 +51,56 @@ TEST(TableColumns, ColumnsTakeTheirWidestCellScaledToTheInnerWidth) {
   EXPECT_EQ(t.width(d), 167);
 }
 
+TEST(TableColumns, FixedColumnsKeepTheirWidthAndAutoColumnsShareTheRest) {
+  Table t;
+  int const table = t.add(-1, D::Table, 400);
+  int const row = t.add(table, D::TableRow, 0);
+  CS fixed;
+  fixed.width = 100;
+  int const a = t.add(row, D::TableCell, 100, fixed);
+  int const b = t.add(row, D::TableCell, 80);
+  int const c = t.add(row, D::TableCell, 50);
+  EXPECT_TRUE(t.run());
+  // 300 left for content of 80 and 50: 184 and 115, the last taking the 1 px left over.
+  EXPECT_EQ(t.width(a), 100);
+  EXPECT_EQ(t.width(b), 184);
+  EXPECT_EQ(t.width(c), 116);
+}
+
+TEST(TableColumns, WithoutAutoColumnsFixedOnesScale) {
+  Table t;
+  int const table = t.add(-1, D::Table, 300);
+  int const row = t.add(table, D::TableRow, 0);
+  CS fixed;
+  fixed.width = 50;
+  int const a = t.add(row, D::TableCell, 50, fixed);
+  fixed.width = 100;
+  int const b = t.add(row, D::TableCell, 100, fixed);
+  EXPECT_TRUE(t.run());
+  EXPECT_EQ(t.width(a), 100);
+  EXPECT_EQ(t.width(b), 200);
+}
+
+TEST(TableColumns, CollapsedBordersGiveTheTableTheOuterHalves) {
+  Table t;
+  CS ts;
+  ts.border_collapse = 1;
+  int const table = t.add(-1, D::Table, 44, ts);
+  CS row = ts, cell = ts;
+  cell.border_style = CS::BorderStyle::Solid;
+  cell.border_sides = kAllSides;
+  cell.border_top_width = cell.border_right_width = cell.border_bottom_width = cell.border_left_width = 3;
+  int const r = t.add(table, D::TableRow, 0, row);
+  t.add(r, D::TableCell, 22, cell);
+  t.add(r, D::TableCell, 22, cell);
+  EXPECT_TRUE(t.run());
+  // Cells keep 1 px of a 3 px border at their top and left, 2 px at their right and bottom.
+  EXPECT_EQ(t.inputs[size_t(table)].collapsed_edges[0], 2);
+  EXPECT_EQ(t.inputs[size_t(table)].collapsed_edges[1], 1);
+  EXPECT_EQ(t.inputs[size_t(table)].collapsed_edges[2], 1);
+  EXPECT_EQ(t.inputs[size_t(table)].collapsed_edges[3], 2);
+}
+
 TEST(TableColumns, LongerRowsAddColumns) {
   Table t;
   int const table = t.add(-1, D::Table, 0);

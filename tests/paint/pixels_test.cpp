@@ -188,16 +188,12 @@ std::string box_css(PageBox const& b) {
   return css;
 }
 
-// The styles go into a stylesheet, one rule per box: background-clip reaches the computed style
-// from stylesheets only, never from a style attribute. The browser renders both forms alike.
+// Each box carries its style in its style attribute, as the browser's page has it (background-clip
+// included).
 std::string page_html(Page const& page) {
-  std::string sheet, body;
-  for (size_t i = 0; i < page.boxes.size(); ++i) {
-    std::string const id = "b" + std::to_string(i);
-    sheet += "#" + id + "{" + box_css(page.boxes[i]) + "}";
-    body += "<div id=" + id + "></div>";
-  }
-  return "<!doctype html><html><head><style>body{margin:0;background:#fff}" + sheet + "</style></head><body>" + body +
+  std::string body;
+  for (PageBox const& box : page.boxes) body += "<div style=\"" + box_css(box) + "\"></div>";
+  return "<!doctype html><html><head><style>body{margin:0;background:#fff}</style></head><body>" + body +
          "</body></html>";
 }
 
@@ -328,6 +324,35 @@ TEST_F(BoxPixels, ARoundedBoxWithOneBorderShowsNoHairlineOnItsOtherSides) {
   for (int32_t x = 60; x < 140; ++x) EXPECT_TRUE(dark(x, 97)) << x;   // the border itself
 }
 
-INSTANTIATE_TEST_SUITE_P(Pages, PagePixels, ::testing::Values("boxes", "borders", "radii", "gradients", "shadows"));
+INSTANTIATE_TEST_SUITE_P(Pages, PagePixels,
+                         ::testing::Values("boxes", "borders", "radii", "gradients", "shadows", "insets"));
+
+// ---- whole documents ----------------------------------------------------------------------------
+
+// Pages written as HTML (tests/data/paint/documents/<name>.html, screenshot <name>.png beside it),
+// each naming its window and least share: "<!-- reference window W,H min S -->".
+class DocumentPixels : public BoxPixels, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(DocumentPixels, MatchesTheBrowser) {
+  std::ifstream in(QUORVEX_TEST_DATA "/paint/documents/" + GetParam() + ".html");
+  std::string const html((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(html.empty()) << GetParam();
+  Page page{"documents/" + GetParam(), 0, 0, 1, {}};
+  size_t const at = html.find("reference window ");
+  ASSERT_NE(at, std::string::npos);
+  std::istringstream words(html.substr(at + 17, 64));
+  char comma = 0;
+  std::string min_word;
+  words >> page.w >> comma >> page.h >> min_word >> page.min_share;
+  ASSERT_TRUE(page.w > 0 && page.w <= kCanvasW && page.h > 0 && page.h <= kCanvasH && min_word == "min") << GetParam();
+  Document doc;
+  doc.set_html(html);
+  doc.layout(page.w, page.h, painter_.get());
+  test::Pixels const& got = paint_frame([&](Painter& p) { doc.draw(p); }, 1, 1, 1, 1);
+  EXPECT_GE(share_matching(page, got, "html"), page.min_share) << GetParam();
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, DocumentPixels,
+                         ::testing::Values("border_styles", "gradient_positions", "transforms_order", "z_order"));
 
 }  // namespace

@@ -95,13 +95,26 @@ TEST(PainterDefaults, LinearGradientWithOneOrTwoStopsUsesTheTwoColourForm) {
   Rect r{10, 20, 100, 50};
   auto one = stops({{0.3f, kRed}});
   p.fill_linear_gradient_rect_n(r, 45, one.data(), one.size(), 1, 2, 3, 4);
-  auto two = stops({{0.9f, kRed}, {0.1f, kBlue}});
+  auto two = stops({{0.0f, kRed}, {1.0f, kBlue}});
   p.fill_linear_gradient_rect_n(r, 45, two.data(), two.size(), 1, 2, 3, 4);
   ASSERT_EQ(p.calls.size(), 2u);
   EXPECT_EQ(p.calls[0].op, "fill_linear_gradient_rect");
   EXPECT_EQ(p.calls[0].colors, (std::vector<Color>{kRed, kRed}));
   EXPECT_EQ(p.calls[0].floats, (std::vector<float>{45, 1, 2, 3, 4}));
   EXPECT_EQ(p.calls[1].colors, (std::vector<Color>{kRed, kBlue}));
+}
+
+// Two stops with positions inside the line keep them: a path paint with both offsets.
+TEST(PainterDefaults, LinearGradientWithTwoPlacedStopsBuildsAPathPaint) {
+  RecordingPainter p;
+  auto two = stops({{0.2f, kRed}, {0.8f, kBlue}});
+  p.fill_linear_gradient_rect_n(Rect{0, 0, 200, 100}, 90, two.data(), two.size(), 0, 0, 0, 0);
+  ASSERT_EQ(p.calls.size(), 1u);
+  PathPaint const& paint = p.calls[0].paint;
+  EXPECT_EQ(paint.kind, 1);
+  EXPECT_EQ(paint.stop_count, 2);
+  EXPECT_FLOAT_EQ(paint.stop_offsets[0], 0.2f);
+  EXPECT_FLOAT_EQ(paint.stop_offsets[1], 0.8f);
 }
 
 TEST(PainterDefaults, LinearGradientWithManyStopsBuildsAPathPaint) {

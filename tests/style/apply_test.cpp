@@ -54,14 +54,30 @@ TEST(ApplyBox, MarginsPaddingAndSizes) {
          EXPECT_TRUE(c.margin_left_auto && c.margin_right_auto);
        }},
       {"margin: auto", [](auto const& s) { EXPECT_TRUE(s.computed.margin_left_auto && s.computed.margin_right_auto); }},
-      {"margin: 10px 5%",  // a percentage fails and falls back to the side it copies
+      {"margin: 10px 5%",  // percentages are kept for layout to resolve; their px read 0
        [](auto const& s) {
          auto const& c = s.computed;
          EXPECT_EQ(c.margin_top, 10);
-         EXPECT_EQ(c.margin_right, 10);
+         EXPECT_EQ(c.margin_right, 0);
          EXPECT_EQ(c.margin_bottom, 10);
-         EXPECT_EQ(c.margin_left, 10);
+         EXPECT_EQ(c.margin_left, 0);
+         EXPECT_EQ(c.margin_percent_sides, kSideRight | kSideLeft);
+         EXPECT_EQ(c.margin_percent[1], 500);
+         EXPECT_EQ(c.margin_percent[3], 500);
          EXPECT_FALSE(c.margin_left_auto);
+       }},
+      {"padding: 2.5% 4px; padding-top: 3px",
+       [](auto const& s) {
+         auto const& c = s.computed;
+         EXPECT_EQ(c.padding_percent_sides, kSideBottom);
+         EXPECT_EQ(c.padding_percent[2], 250);
+         EXPECT_EQ(c.padding_top, 3);
+         EXPECT_EQ(c.padding_right, 4);
+       }},
+      {"margin-left: 12.5%; margin-left: 6px",
+       [](auto const& s) {
+         EXPECT_EQ(s.computed.margin_percent_sides, 0);
+         EXPECT_EQ(s.computed.margin_left, 6);
        }},
       {"margin: 1px 2px 3px",
        [](auto const& s) {
@@ -118,7 +134,11 @@ TEST(ApplyLayout, FlexPositionAndStacking) {
   using C = ComputedStyle;
   run({
       {"display: inline-flex", [](auto const& s) { EXPECT_EQ(s.computed.display, C::Display::InlineFlex); }},
-      {"display: table-footer-group", [](auto const& s) { EXPECT_EQ(s.computed.display, C::Display::TableRowGroup); }},
+      {"display: table-footer-group",
+       [](auto const& s) { EXPECT_EQ(s.computed.display, C::Display::TableFooterGroup); }},
+      {"display: table-header-group",
+       [](auto const& s) { EXPECT_EQ(s.computed.display, C::Display::TableHeaderGroup); }},
+      {"display: table-row-group", [](auto const& s) { EXPECT_EQ(s.computed.display, C::Display::TableRowGroup); }},
       {"display: none; display: contents", [](auto const& s) { EXPECT_EQ(s.computed.display, C::Display::None); }},
       {"flex: none",
        [](auto const& s) {
@@ -145,10 +165,20 @@ TEST(ApplyLayout, FlexPositionAndStacking) {
        }},
       {"flex-grow: 0.5; flex-shrink: 0.4",
        [](auto const& s) {
-         EXPECT_EQ(s.computed.flex_grow, 1);
-         EXPECT_EQ(s.computed.flex_shrink, 0);
+         EXPECT_EQ(s.computed.flex_grow, 0.5f);
+         EXPECT_EQ(s.computed.flex_shrink, 0.4f);
        }},
-      {"flex-grow: 1000", [](auto const& s) { EXPECT_EQ(s.computed.flex_grow, 255); }},
+      {"flex: 1.5 0.25 0px",
+       [](auto const& s) {
+         EXPECT_EQ(s.computed.flex_grow, 1.5f);
+         EXPECT_EQ(s.computed.flex_shrink, 0.25f);
+       }},
+      {"flex-grow: 1000", [](auto const& s) { EXPECT_EQ(s.computed.flex_grow, 1000.0f); }},
+      {"align-content: space-between",
+       [](auto const& s) { EXPECT_EQ(s.computed.align_content, C::AlignContent::SpaceBetween); }},
+      {"align-content: center; align-content: normal",
+       [](auto const& s) { EXPECT_EQ(s.computed.align_content, C::AlignContent::Stretch); }},
+      {"align-content: flex-end", [](auto const& s) { EXPECT_EQ(s.computed.align_content, C::AlignContent::End); }},
       {"flex-basis: 150%",
        [](auto const& s) {
          EXPECT_EQ(s.computed.flex_basis_percent, 100);
@@ -188,7 +218,8 @@ TEST(ApplyLayout, FlexPositionAndStacking) {
       {"overflow-x: hidden", [](auto const& s) { EXPECT_EQ(s.computed.overflow, C::Overflow::Visible); }},
       {"overflow-y: hidden", [](auto const& s) { EXPECT_EQ(s.computed.overflow, C::Overflow::Hidden); }},
       {"overflow: scroll", [](auto const& s) { EXPECT_EQ(s.computed.overflow, C::Overflow::Scroll); }},
-      {"z-index: 99999", [](auto const& s) { EXPECT_EQ(s.computed.z_index, 32767); }},
+      {"z-index: 99999", [](auto const& s) { EXPECT_EQ(s.computed.z_index, 99999); }},
+      {"z-index: -70000", [](auto const& s) { EXPECT_EQ(s.computed.z_index, -70000); }},
       {"z-index: 5; z-index: auto", [](auto const& s) { EXPECT_EQ(s.computed.z_index, 0); }},
       {"visibility: collapse", [](auto const& s) { EXPECT_EQ(s.computed.visibility, C::Visibility::Collapse); }},
   });
@@ -345,6 +376,21 @@ TEST(ApplyPaint, Borders) {
            }},
           {"border-style: double dotted groove",  // left (dotted) before top
            [](auto const& s) { EXPECT_EQ(s.computed.border_style, B::Dotted); }},
+          // Every side keeps its own style.
+          {"border-style: solid dashed dotted double",
+           [](auto const& s) {
+             EXPECT_EQ(s.computed.side_style(kSideTop), B::Solid);
+             EXPECT_EQ(s.computed.side_style(kSideRight), B::Dashed);
+             EXPECT_EQ(s.computed.side_style(kSideBottom), B::Dotted);
+             EXPECT_EQ(s.computed.side_style(kSideLeft), B::Double);
+           }},
+          {"border: 2px solid; border-style: dashed solid solid none",
+           [](auto const& s) {
+             EXPECT_EQ(s.computed.side_style(kSideTop), B::Dashed);
+             EXPECT_EQ(s.computed.side_style(kSideRight), B::Solid);
+             EXPECT_EQ(s.computed.side_style(kSideBottom), B::Solid);
+             EXPECT_EQ(s.computed.side_style(kSideLeft), B::None);
+           }},
           {"border-color: red",
            [](auto const& s) {
              EXPECT_EQ(s.animated.border_color, kRed);
@@ -425,6 +471,15 @@ TEST(ApplyPaint, BackgroundsAndGridPaper) {
          ASSERT_NE(s.gradient_stops, nullptr);
          EXPECT_EQ(s.gradient_stops->size(), 3u);
        }},
+      // Two stops keep their list when they have positions of their own.
+      {"background: linear-gradient(90deg, red 20%, blue 80%)",
+       [](auto const& s) {
+         ASSERT_NE(s.gradient_stops, nullptr);
+         ASSERT_EQ(s.gradient_stops->size(), 2u);
+         EXPECT_FLOAT_EQ((*s.gradient_stops)[0].offset, 0.2f);
+         EXPECT_FLOAT_EQ((*s.gradient_stops)[1].offset, 0.8f);
+       }},
+      {"background: linear-gradient(red, blue)", [](auto const& s) { EXPECT_EQ(s.gradient_stops, nullptr); }},
       {"background-image: radial-gradient(red, blue), linear-gradient(45deg, red 10%, blue)",
        [](auto const& s) {
          EXPECT_EQ(s.animated.gradient_kind, GradientKind::Linear);
@@ -506,12 +561,28 @@ TEST(ApplyPaint, OpacityAndTransforms) {
       {"transform: rotate(100grad) rotate(90deg)",
        [](auto const& s) { EXPECT_NEAR(s.animated.rotation, std::numbers::pi, 1e-6); }},
       {"transform: rotatex(60deg)", [](auto const& s) { EXPECT_NEAR(s.animated.scale_y, 0.5, 1e-6); }},
-      {"transform: matrix(2, 0, 0, 3, 10, 20) translatey(2em)",
+      {"transform: matrix(2, 0, 0, 3, 10, 20) translatey(2em)",  // 32 px along the matrix's y axis
        [](auto const& s) {
          EXPECT_FLOAT_EQ(s.animated.scale_x, 2);
          EXPECT_FLOAT_EQ(s.animated.scale_y, 3);
          EXPECT_FLOAT_EQ(s.animated.translate_x, 10);
-         EXPECT_FLOAT_EQ(s.animated.translate_y, 52);
+         EXPECT_FLOAT_EQ(s.animated.translate_y, 116);
+       }},
+      // Functions apply in written order.
+      {"transform: scale(2) translate(10px, 5px)",
+       [](auto const& s) {
+         EXPECT_FLOAT_EQ(s.animated.translate_x, 20);
+         EXPECT_FLOAT_EQ(s.animated.translate_y, 10);
+       }},
+      {"transform: translate(10px, 5px) scale(2)",
+       [](auto const& s) {
+         EXPECT_FLOAT_EQ(s.animated.translate_x, 10);
+         EXPECT_FLOAT_EQ(s.animated.translate_y, 5);
+       }},
+      {"transform: rotate(90deg) translate(10px, 0)",
+       [](auto const& s) {
+         EXPECT_NEAR(s.animated.translate_x, 0, 1e-5);
+         EXPECT_NEAR(s.animated.translate_y, 10, 1e-5);
        }},
       {"transform-origin: 10px top",
        [](auto const& s) {

@@ -28,21 +28,13 @@ namespace {
 
 // case / element id / property -> why our value differs.
 std::map<std::string, std::string> const kKnownDifferences = {
-    {"margin-auto-and-percent/b/margin-right", "margins keep no percentage: a percentage falls back to another side"},
-    {"margin-auto-and-percent/b/margin-left", "margins keep no percentage: a percentage falls back to another side"},
     {"sizes/c/min-width", "min-width keeps no percentage other than 0"},
-    {"shown-transforms/e/transform", "transforms are folded into translate, rotate, scale: their order is lost"},
     {"radii/c/border-top-left-radius", "corners keep the horizontal radius only"},
     {"radii/c/border-top-right-radius", "corners keep the horizontal radius only"},
     {"radii/c/border-bottom-right-radius", "corners keep the horizontal radius only"},
     {"radii/c/border-bottom-left-radius", "corners keep the horizontal radius only"},
     {"position-and-insets/b/position", "sticky is stored as relative"},
-    {"position-and-insets/b/z-index", "z-index is a 16-bit number (99999 is stored as 32767)"},
     {"float-visibility-overflow/b/overflow-y", "overflow-x is not kept, so overflow-y does not turn auto beside it"},
-    {"border-side-after-border/a/border-top-style", "one border style serves every side that has one"},
-    {"border-style-and-width/a/border-top-style", "one border style serves every side that has one"},
-    {"border-style-and-width/a/border-bottom-style", "one border style serves every side that has one"},
-    {"flex-items/e/flex-grow", "flex factors are whole numbers (0.5 rounds to 1)"},
     {"flex-items/e/flex-basis", "flex-basis percentages are capped at 100%"},
     {"display-keywords/d/display", "display: contents is not supported"},
     {"inherit-keyword/c/width", "inherit acts only on inherited properties and where a property says so"},
@@ -138,7 +130,7 @@ std::string border_value(ResolvedStyle const& s, std::string_view property) {
     return px(styled ? widths[side] : 0);
   }
   if (property.ends_with("-style"))
-    return styled ? pick(size_t(s.computed.border_style), {"none", "solid", "dashed", "dotted", "double"}) : "none";
+    return pick(size_t(s.computed.side_style(bit)), {"none", "solid", "dashed", "dotted", "double"});
   uint32_t const sides[] = {s.animated.border_top_color, s.animated.border_right_color, s.animated.border_bottom_color,
                             s.animated.border_left_color};
   return colour(s.animated.border_color_sides & bit ? sides[side] : s.animated.border_color);
@@ -226,10 +218,12 @@ std::string box_value(ResolvedStyle const& s, std::string_view p) {
   if (p.starts_with("margin-")) {
     int16_t const m[] = {c.margin_top, c.margin_right, c.margin_bottom, c.margin_left};
     if ((side == 1 && c.margin_right_auto) || (side == 3 && c.margin_left_auto)) return "auto";
+    if (c.margin_percent_sides & (1 << side)) return number(c.margin_percent[side] / 100.0) + "%";
     return px(m[side]);
   }
   if (p.starts_with("padding-")) {
     int16_t const m[] = {c.padding_top, c.padding_right, c.padding_bottom, c.padding_left};
+    if (c.padding_percent_sides & (1 << side)) return number(c.padding_percent[side] / 100.0) + "%";
     return px(m[side]);
   }
   if (p == "width")

@@ -197,7 +197,9 @@ TEST(Conversions, PrimaryGradient) {
   EXPECT_EQ(style.animated.gradient_size, 80);
   EXPECT_EQ(style.animated.gradient_from, 0xff0000ffu);
   EXPECT_EQ(style.animated.gradient_to, 0x0000ffffu);
-  EXPECT_EQ(style.gradient_stops, nullptr);  // two stops suffice
+  // A stop with a position of its own keeps the list, so the painter can place it.
+  ASSERT_NE(style.gradient_stops, nullptr);
+  EXPECT_FLOAT_EQ(style.gradient_stops->back().offset, 0.8f);
 
   apply_gradient_layer(style, gradient("radial-gradient(at 30% 140%, red, lime, blue 0%)"));
   EXPECT_EQ(style.animated.gradient_kind, GradientKind::Radial);

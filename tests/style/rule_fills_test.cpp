@@ -59,6 +59,12 @@ TEST(CollectRuleFills, ReadsTheFiveValues) {
       {"background-clip: content-box", "", false, 0, false, 0, true, 2, 0},
       {"grid-template-columns: 100px 1fr 2fr", "", false, 0, false, 0, false, 0, 3},
       {"color: red", "", false, 0, false, 0, false, 0, 0},
+      // The family of a font shorthand: what follows the size and line height.
+      {"font: 20px Ahem", "Ahem", false, 0, false, 0, false, 0, 0},
+      {"font: italic bold 16px/20px \"A B\", serif", "\"A B\", serif", false, 0, false, 0, false, 0, 0},
+      {"font: 700 1.5em / 2 Mono", "Mono", false, 0, false, 0, false, 0, 0},
+      {"font: 120% Sans; font-family: Serif", "Serif", false, 0, false, 0, false, 0, 0},
+      {"font: bold", "", false, 0, false, 0, false, 0, 0},
   };
   for (Case const& c : cases) {
     auto list = fills_of("p { " + std::string(c.body) + " }");

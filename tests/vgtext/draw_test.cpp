@@ -130,8 +130,8 @@ TEST_F(DrawText, FallbackGlyphIsDrawnBesideLatin) {
   ASSERT_EQ(rec->flushed.size(), 1u);
   EXPECT_EQ(rec->flushed[0].vertices.size(), 12u);
   EXPECT_EQ(pixel(*rec, 30, 40), 255);  // Ahem square
-  // Ж: 2206 units wide at 40/2384 per unit from x = 50; its central stem is solid ink
-  float const zhe_mid = 50.0f + 2206.0f * 40.0f / 2384.0f * 0.5f;
+  // Ж: 2206 units wide at 40/2048 per unit from x = 50; its central stem is solid ink
+  float const zhe_mid = 50.0f + 2206.0f * 40.0f / 2048.0f * 0.5f;
   EXPECT_GT(pixel(*rec, zhe_mid, 45), 128);
   EXPECT_EQ(pixel(*rec, zhe_mid, 20), 0);  // above the capital height
 }

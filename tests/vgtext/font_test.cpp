@@ -46,7 +46,7 @@ TEST_F(FontRegistry, CollectionFacesByIndex) {
   ASSERT_GE(first, 0);
   ASSERT_GE(second, 0);
   EXPECT_FLOAT_EQ(width(first, "A"), 16.0f);                   // Ahem: 1em
-  EXPECT_NEAR(width(second, "A"), 1401.0f * 16 / 2384, 1e-4);  // DejaVu Sans
+  EXPECT_NEAR(width(second, "A"), 1401.0f * 16 / 2048, 1e-4);  // DejaVu Sans
   EXPECT_EQ(store.add_font_memory("c2", ttc, 2), -1);
   EXPECT_EQ(store.add_font_memory("c-1", ttc, -1), -1);
   // a single font has only face 0
@@ -54,7 +54,7 @@ TEST_F(FontRegistry, CollectionFacesByIndex) {
 }
 
 // Ahem: ascent 800, descent -200, no line gap, every glyph advance 1000 units (1em).
-// DejaVu Sans: ascent 1901, descent -483 (2384 units per size), no line gap.
+// DejaVu Sans: ascent 1901, descent -483, 2048 units per em, no line gap. A size is the em square.
 TEST_F(FontRegistry, MetricsFollowTheSizeDefinition) {
   TextMetrics m = store.metrics(style(ahem, 20.0f));
   EXPECT_FLOAT_EQ(m.ascender, 16.0f);
@@ -63,9 +63,9 @@ TEST_F(FontRegistry, MetricsFollowTheSizeDefinition) {
   EXPECT_FLOAT_EQ(m.ascender - m.descender, 20.0f);
   need_dejavu();
   m = store.metrics(style(dejavu, 16.0f));
-  EXPECT_NEAR(m.ascender, 1901.0f * 16 / 2384, 1e-4);
-  EXPECT_NEAR(m.descender, -483.0f * 16 / 2384, 1e-4);
-  EXPECT_NEAR(m.line_height, 16.0f, 1e-4);
+  EXPECT_NEAR(m.ascender, 1901.0f * 16 / 2048, 1e-4);
+  EXPECT_NEAR(m.descender, -483.0f * 16 / 2048, 1e-4);
+  EXPECT_NEAR(m.line_height, (1901.0f + 483.0f) * 16 / 2048, 1e-4);
 }
 
 TEST_F(FontRegistry, UnknownFontMeasuresNothing) {
@@ -83,8 +83,8 @@ TEST_F(FontRegistry, FallbackSuppliesMissingGlyphs) {
   // Ahem has no Cyrillic; without a fallback the missing-glyph shape of Ahem is used (1em).
   EXPECT_FLOAT_EQ(width(ahem, "\xD0\x96"), 16.0f);
   ASSERT_TRUE(store.add_fallback(ahem, dejavu));
-  EXPECT_NEAR(width(ahem, "\xD0\x96"), 2206.0f * 16 / 2384, 1e-4);
-  EXPECT_NEAR(width(ahem, "A\xD0\x96"), 16.0f + 2206.0f * 16 / 2384, 1e-4);
+  EXPECT_NEAR(width(ahem, "\xD0\x96"), 2206.0f * 16 / 2048, 1e-4);
+  EXPECT_NEAR(width(ahem, "A\xD0\x96"), 16.0f + 2206.0f * 16 / 2048, 1e-4);
   std::vector<FontStore::Placed> placed;
   store.place_glyphs(style(ahem), 0, "A\xD0\x96", placed);
   ASSERT_EQ(placed.size(), 2u);

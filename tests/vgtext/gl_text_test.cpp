@@ -86,8 +86,8 @@ TEST_F(GlText, FallbackGlyphDrawsBesideLatin) {
     renderer->text(10, 100, "A\xD0\x96");  // Ahem square, then Ж from DejaVu Sans
   });
   EXPECT_TRUE(color_near(px, 34, 80, kWhite, 2));  // inside the square (x 10..58)
-  // Ж starts at x 58 and is 2206/2384 of 48 px wide; its central stem is solid
-  int const mid = 58 + int(2206.0f * 48.0f / 2384.0f * 0.5f);
+  // Ж starts at x 58 and is 2206/2048 of 48 px wide; its central stem is solid
+  int const mid = 58 + int(2206.0f * 48.0f / 2048.0f * 0.5f);
   EXPECT_GT(px.at(mid, 85).a, 200) << px.at(mid, 85);
   EXPECT_EQ(px.at(mid, 50).a, 0);   // above the capital height
   EXPECT_EQ(px.at(mid, 105).a, 0);  // below the baseline
@@ -124,9 +124,9 @@ TEST_F(GlText, DejaVuTextHasInkWhereGlyphsAre) {
     c.set_text_align(AlignLeft | AlignTop);
     renderer->text(10, 10, "l l");
   });
-  // 'l' is a vertical stem: 40 px size, stem near x 10 + 0.094 em .. in units 193..377 of 2384
-  int const stem = 10 + int((193.0f + 377.0f) * 0.5f * 40.0f / 2384.0f);
-  int const top = 10 + int(1901.0f * 40 / 2384) - int(1556.0f * 40 / 2384) + 3;  // below the stem top
+  // 'l' is a vertical stem: 40 px size, stem near x 10 + 0.094 em .. in units 193..377 of 2048
+  int const stem = 10 + int((193.0f + 377.0f) * 0.5f * 40.0f / 2048.0f);
+  int const top = 10 + int(1901.0f * 40 / 2048) - int(1556.0f * 40 / 2048) + 3;  // below the stem top
   EXPECT_GT(px.at(stem, top + 10).a, 200) << px.at(stem, top + 10);
   EXPECT_EQ(px.at(stem + 8, top + 10).a, 0);  // between the two stems
 }

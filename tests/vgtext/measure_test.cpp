@@ -9,7 +9,7 @@ namespace {
 
 using Measure = FontsTest;
 
-constexpr float kDejaVuEm = 2384.0f;  // ascent - descent in font units
+constexpr float kDejaVuEm = 2048.0f;  // units per em
 
 TEST_F(Measure, AhemAdvancesAreEmSquares) {
   EXPECT_FLOAT_EQ(width(ahem, "ABC"), 48.0f);

@@ -56,6 +56,28 @@ TEST(RemotePatches, ARemovedSubtreeIsOnePatchAndRawHtmlIsNotRecorded) {
                                          .id = element_id(keyed_id(kRootStableId, WidgetKind::Container, "__box"))}));
 }
 
+TEST(RemotePatches, RawHtmlKeepsItsPositionAndIsNotedInTheDiagnostics) {
+  View v;
+  RemotePatchQueue q;
+  auto build = [](View& view) {
+    view.set_text(open(view, WidgetKind::RawHtml, "#html", "__raw"), "<i>x</i>");
+    open(view, WidgetKind::Container, "p", "__after");
+  };
+  v.rebuild(&q, build);
+  ASSERT_EQ(q.size(), 1u);
+  EXPECT_EQ(q.patches()[0].tag, "p");
+  EXPECT_EQ(q.patches()[0].index, 1u);  // the raw HTML before it counts
+  std::string const raw = element_id(keyed_id(kRootStableId, WidgetKind::RawHtml, "__raw"));
+  ASSERT_EQ(v.diagnostics().size(), 1u);
+  EXPECT_EQ(v.diagnostics()[0], "Raw HTML is not sent as remote patches; later sibling indices count it: " + raw);
+  v.rebuild(&q, build);  // reused, not created again: nothing new to say
+  EXPECT_EQ(v.diagnostics().size(), 1u);
+  View other;
+  RecordingSink sink;
+  other.rebuild(&sink, build);  // other sinks take raw HTML
+  EXPECT_TRUE(other.diagnostics().empty());
+}
+
 TEST(RemotePatches, RawHtmlChangesAreNotRecordedButItsRemovalIs) {
   View v;
   RemotePatchQueue q;

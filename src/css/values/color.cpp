@@ -54,10 +54,11 @@ ColorRead read_hex(std::string_view digits, ColorValue& out) {
   return ColorRead::Color;
 }
 
-// Components are kept as floats; huge numbers saturate instead of becoming infinite.
-float to_float(double v) {
+// Components are kept as parsed (a float would turn alpha 0.9 into 229 instead of 230); huge
+// numbers saturate instead of becoming infinite.
+double to_component(double v) {
   constexpr double kMax = 3.4028234663852886e38;
-  return float(v > kMax ? kMax : v < -kMax ? -kMax : v);
+  return v > kMax ? kMax : v < -kMax ? -kMax : v;
 }
 
 bool is_color_function(ValueId id) { return id >= kw::Rgb && id <= kw::ColorFn; }
@@ -66,12 +67,12 @@ bool is_color_function(ValueId id) { return id >= kw::Rgb && id <= kw::ColorFn; 
 bool read_component(TokenCursor& c, ColorComponent& out, bool allow_angle) {
   ValueToken const& t = c.peek();
   switch (t.kind) {
-    case ValueToken::Number: out = {to_float(t.number), ColorComponent::Number, Unit::None}; break;
-    case ValueToken::Percentage: out = {to_float(t.number), ColorComponent::Percentage, Unit::None}; break;
+    case ValueToken::Number: out = {to_component(t.number), ColorComponent::Number, Unit::None}; break;
+    case ValueToken::Percentage: out = {to_component(t.number), ColorComponent::Percentage, Unit::None}; break;
     case ValueToken::Dimension: {
       Unit u = allow_angle ? angle_unit_by_name(t.unit) : Unit::None;
       if (u == Unit::None) return false;
-      out = {to_float(t.number), ColorComponent::Angle, u};
+      out = {to_component(t.number), ColorComponent::Angle, u};
       break;
     }
     case ValueToken::Ident:

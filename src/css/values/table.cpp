@@ -158,10 +158,10 @@ Table::Table() {
   std::initializer_list<ValueId> const text_aligns = {kw::Start,  kw::End,     kw::Left,       kw::Right,
                                                       kw::Center, kw::Justify, kw::MatchParent};
 
-  // Content distribution keywords, space-evenly included; stretch only for align-content.
+  // Content distribution keywords, space-evenly included; stretch and normal only for align-content.
   keywords(P::AlignContent,
            {kw::FlexStart, kw::FlexEnd, kw::Center, kw::SpaceBetween, kw::SpaceAround, kw::Stretch, kw::Start, kw::End,
-            kw::SpaceEvenly},
+            kw::SpaceEvenly, kw::Normal},
            kw::Stretch);
   keywords(
       P::JustifyContent,

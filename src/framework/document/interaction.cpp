@@ -26,8 +26,25 @@ Block const* focused_text_control(detail::DocumentImpl const& doc) {
   return block.accepts_text && !block.disabled ? &block : nullptr;
 }
 
+bool is_password_type(std::string_view type) {
+  constexpr std::string_view kPassword = "password";
+  if (type.size() != kPassword.size()) return false;
+  for (size_t i = 0; i < type.size(); ++i) {
+    char const c = type[i] >= 'A' && type[i] <= 'Z' ? char(type[i] - 'A' + 'a') : type[i];
+    if (c != kPassword[i]) return false;
+  }
+  return true;
+}
+
+// A password input's value is never handed out: the host sees it as empty.
 Document::HoverInfo hover_info_of(Block const& block) {
-  return {true, block.tag, block.id, block.classes, block.attrs, block.rect};
+  Document::HoverInfo info{true, block.tag, block.id, block.classes, block.attrs, block.rect};
+  if (block.tag == "input" && is_password_type(block.type)) {
+    for (auto& [name, value] : info.attrs) {
+      if (name == "value") value.clear();
+    }
+  }
+  return info;
 }
 
 void dirty_block(detail::DocumentImpl& doc, Block const& block) {

@@ -15,7 +15,7 @@ namespace {
 using CS = ComputedStyle;
 
 // A new member of the computed style must be sorted into layout or paint below.
-static_assert(sizeof(CS) == 108, "ComputedStyle changed: decide whether the new member affects layout");
+static_assert(sizeof(CS) == 140, "ComputedStyle changed: decide whether the new member affects layout");
 
 // ---------------------------------------------------------------------------------------------
 // 1. Layout-affecting fields, compared bit for bit.
@@ -27,6 +27,11 @@ bool same_box_edges(CS const& a, CS const& b) {
          a.border_top_width == b.border_top_width && a.border_right_width == b.border_right_width &&
          a.border_bottom_width == b.border_bottom_width && a.border_left_width == b.border_left_width &&
          a.border_style == b.border_style && a.border_sides == b.border_sides &&
+         a.border_top_style == b.border_top_style && a.border_right_style == b.border_right_style &&
+         a.border_bottom_style == b.border_bottom_style && a.border_left_style == b.border_left_style &&
+         a.margin_percent_sides == b.margin_percent_sides && a.padding_percent_sides == b.padding_percent_sides &&
+         std::equal(a.margin_percent, a.margin_percent + 4, b.margin_percent) &&
+         std::equal(a.padding_percent, a.padding_percent + 4, b.padding_percent) &&
          a.border_collapse == b.border_collapse && a.margin_left_auto == b.margin_left_auto &&
          a.margin_right_auto == b.margin_right_auto;
 }
@@ -59,7 +64,8 @@ bool same_flex(CS const& a, CS const& b) {
   return a.flex_direction == b.flex_direction && a.flex_wrap == b.flex_wrap && a.flex_grow == b.flex_grow &&
          a.flex_shrink == b.flex_shrink && a.flex_basis == b.flex_basis &&
          a.flex_basis_percent == b.flex_basis_percent && a.justify_content == b.justify_content &&
-         a.align_items == b.align_items && a.align_self == b.align_self && a.row_gap == b.row_gap &&
+         a.align_items == b.align_items && a.align_self == b.align_self && a.align_content == b.align_content &&
+         a.row_gap == b.row_gap &&
          a.column_gap == b.column_gap;
 }
 

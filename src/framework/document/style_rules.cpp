@@ -60,6 +60,10 @@ void apply_inline_cursor_and_resize(dom::Element const* element, ComputedStyle& 
   if (!element->has_attribute("style")) return;
   std::string cursor = scan_inline_keyword(element, "cursor");
   if (!cursor.empty()) computed.cursor = ComputedStyle::Cursor(parse_cursor_keyword(cursor) & 7);
+  std::string clip = scan_inline_keyword(element, "background-clip");
+  if (clip == "padding-box") computed.background_clip = ComputedStyle::BackgroundClip::PaddingBox;
+  if (clip == "content-box") computed.background_clip = ComputedStyle::BackgroundClip::ContentBox;
+  if (clip == "border-box") computed.background_clip = ComputedStyle::BackgroundClip::BorderBox;
   std::string resize = scan_inline_keyword(element, "resize");
   if (resize.empty()) return;
   uint16_t code = parse_resize_keyword(resize);

@@ -26,7 +26,7 @@ void apply_font_family_fills(DocumentImpl& doc, dom::Element const& element, uin
                              GridTrackHints* tracks, uint8_t* track_count);
 
 // The hints the program reads from an element's "style" attribute itself, beside the cascade:
-// the cursor and resize keywords (written over `computed`) and the column tracks of an inline
+// the cursor, resize and background-clip keywords (written over `computed`) and the column tracks of an inline
 // grid-template-columns (replacing `tracks` and `count` when the declaration is there).
 void apply_inline_cursor_and_resize(dom::Element const* element, ComputedStyle& computed);
 void apply_inline_grid_tracks(dom::Element const* element, GridTrackHints& tracks, uint8_t& count);

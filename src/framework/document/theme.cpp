@@ -28,14 +28,14 @@ constexpr std::string_view kUserAgentSheet =
     "a,span,strong,b,em,i,code,kbd,samp{display:inline}"
     "code,pre,kbd,samp{font-family:monospace}"
     "table{display:table}"
-    "thead{display:table-row-group}"
+    "thead{display:table-header-group}"
     "tbody{display:table-row-group}"
-    "tfoot{display:table-row-group}"
+    "tfoot{display:table-footer-group}"
     "tr{display:table-row}"
     "td{display:table-cell}"
     "th{display:table-cell;font-weight:bold;text-align:center}";
 
-static_assert(kUserAgentSheet.size() == 1045);
+static_assert(kUserAgentSheet.size() == 1051);
 
 }  // namespace
 

@@ -141,6 +141,20 @@ void describe_text(BlockList const& blocks, size_t i, CS const& s, BlockLayoutIn
   in.intrinsic_width = 20 * zero + horizontal_padding_border(s);
 }
 
+// A run of nothing but empty inline boxes (no text, content, padding, border or margin) makes no
+// line, as in CSS: it gets no strut. Its items follow it in the list.
+bool phantom_run(BlockList const& blocks, size_t run, std::vector<CS> const& styles) {
+  for (size_t k = run + 1; k < blocks.size() && blocks[k].parent >= int32_t(run); ++k) {
+    if (size_t(blocks[k].parent) != run) return false;  // an item with children of its own
+    CS const& s = styles[k];
+    bool const empty_inline = s.display == Display::Inline && blocks[k].text.empty() && blocks[k].src.empty() &&
+                              horizontal_padding_border(s) == 0 && vertical_padding_border(s) == 0 &&
+                              s.margin_left == 0 && s.margin_right == 0;
+    if (!empty_inline) return false;
+  }
+  return true;
+}
+
 // ---------------------------------------------------------------------------------------------
 // 4. Min-content widths.
 
@@ -162,22 +176,22 @@ int margins_x(CS const& s) {
 
 // The min-content width of a block's content from its children's contributions.
 int children_min_content(CS const& s, std::vector<int> const& kids, std::vector<CS> const& styles,
-                         std::vector<int> const& min_content) {
+                         std::vector<int> const& contribution) {
   bool const sums = (is_row_flex(s) && s.flex_wrap == CS::FlexWrap::NoWrap) || s.display == Display::TableRow;
   int total = 0, count = 0;
   for (int c : kids) {
     CS const& cs = styles[size_t(c)];
     if (!takes_part(cs)) continue;
-    int const contribution = min_content[size_t(c)] > 0 ? min_content[size_t(c)] + margins_x(cs) : 0;
-    total = sums ? total + contribution : std::max(total, contribution);
+    int const outer = contribution[size_t(c)] > 0 ? contribution[size_t(c)] + margins_x(cs) : 0;
+    total = sums ? total + outer : std::max(total, outer);
     ++count;
   }
   if (sums && count > 1 && s.column_gap > 0) total += (count - 1) * s.column_gap;
   return total;
 }
 
-// A block's own min-content width as a border box: its text, its intrinsic width or its
-// children; a definite width wins, bounded by min-width and max-width. 0 = no content.
+// A block's min-content width as a border box, bounded by max-width: its text, its intrinsic
+// width or its children. 0 = no content.
 int block_min_content(Block const& b, CS const& s, BlockLayoutInput const& in, int from_children,
                       PassMeasurer& measurer) {
   int const edges = horizontal_padding_border(s);
@@ -186,6 +200,15 @@ int block_min_content(Block const& b, CS const& s, BlockLayoutInput const& in, i
     w = std::max(1, measurer.min_content_width(b.text, in.nowrap, in.font, s.font_size)) + edges;
   if (in.intrinsic_width > 0) w = std::max(w, b.src.empty() ? in.intrinsic_width : in.intrinsic_width + edges);
   if (from_children > 0) w = std::max(w, from_children + edges);
+  if (s.max_width > 0) w = std::min(w, s.max_width + (s.border_box ? 0 : edges));
+  return w;
+}
+
+// What a block adds to its parent's min-content width: a definite width stands for its content,
+// bounded by min-width and max-width.
+int min_content_contribution(CS const& s, int content) {
+  int const edges = horizontal_padding_border(s);
+  int w = content;
   if (s.width > 0) w = s.width + (s.border_box ? 0 : edges);
   if (s.max_width > 0) w = std::min(w, s.max_width + (s.border_box ? 0 : edges));
   if (s.min_width > 0) w = std::max(w, s.min_width + (s.border_box ? 0 : edges));
@@ -325,7 +348,7 @@ void build_layout_inputs(BlockList const& blocks, std::vector<ComputedStyle> con
       in.tracks = b.grid_tracks;
       in.track_count = std::min<uint8_t>(b.grid_track_count, uint8_t(kMaxGridTracks));
     }
-    if (b.inline_run && measurer.painter()) {
+    if (b.inline_run && measurer.painter() && !phantom_run(blocks, i, styles)) {
       CS const* container = parent_copy(blocks, styles, i);
       if (container || root) measure_strut(container ? *container : *root, measurer, in);
     }
@@ -342,12 +365,15 @@ void assign_automatic_min_widths(BlockList const& blocks, BlockChildren const& c
                                  std::vector<ComputedStyle> const& styles, std::vector<BlockLayoutInput>& inputs,
                                  PassMeasurer& measurer) {
   std::vector<uint8_t> const wanted = inside_row_flex_items(blocks, styles);
-  std::vector<int> min_content(blocks.size(), 0);
+  // An item's automatic minimum is its own content's min-content width (a definite width caps it
+  // later, flex_style.cpp); what it contributes to its parent's is its width when it has one.
+  std::vector<int> min_content(blocks.size(), 0), contribution(blocks.size(), 0);
   for (size_t i = blocks.size(); i-- > 0;) {
     if (!wanted[i]) continue;
     int const from_children =
-        children[i].empty() ? 0 : children_min_content(styles[i], children[i], styles, min_content);
+        children[i].empty() ? 0 : children_min_content(styles[i], children[i], styles, contribution);
     min_content[i] = block_min_content(blocks[i], styles[i], inputs[i], from_children, measurer);
+    contribution[i] = min_content_contribution(styles[i], min_content[i]);
   }
   for (size_t u = 0; u < blocks.size(); ++u) {
     CS const& s = styles[u];

@@ -19,6 +19,28 @@ constexpr int border_width(ComputedStyle const& s, uint8_t side) {
   return w > 0 ? w : 0;
 }
 
+// A table row group: body, header or footer.
+constexpr bool is_row_group(ComputedStyle::Display d) {
+  using D = ComputedStyle::Display;
+  return d == D::TableRowGroup || d == D::TableHeaderGroup || d == D::TableFooterGroup;
+}
+
+// The border a side takes in layout. Collapsed table borders are shared: a cell takes half of
+// each of its borders (the top and left halves rounded down, so two neighbours add up to one
+// border), and a table, its row groups and rows take none of their own (the table pass gives a
+// table the outer halves of its cells' borders, table_columns.hpp).
+constexpr int layout_border_width(ComputedStyle const& s, uint8_t side) {
+  int const w = border_width(s, side);
+  if (!s.border_collapse) return w;
+  using D = ComputedStyle::Display;
+  if (s.display == D::TableCell) return side == kSideTop || side == kSideLeft ? w / 2 : w - w / 2;
+  if (s.display == D::Table || is_row_group(s.display) || s.display == D::TableRow) return 0;
+  return w;
+}
+constexpr int horizontal_layout_edges(ComputedStyle const& s) {
+  return s.padding_left + s.padding_right + layout_border_width(s, kSideLeft) + layout_border_width(s, kSideRight);
+}
+
 // Left plus right padding and drawn borders; top plus bottom.
 constexpr int horizontal_padding_border(ComputedStyle const& s) {
   return s.padding_left + s.padding_right + border_width(s, kSideLeft) + border_width(s, kSideRight);

@@ -65,6 +65,8 @@ inline constexpr uint8_t kShapeLeaf = 1;        // no child inputs
 inline constexpr uint8_t kShapeFixed = 2;       // placed in the viewport
 inline constexpr uint8_t kShapeSharedText = 4;  // a text its run lays out: no node of its own
 inline constexpr uint8_t kShapeContext = 8;     // measures text or has a baseline
+inline constexpr uint8_t kShapeFirst = 16;      // a table's header group: its node goes first
+inline constexpr uint8_t kShapeLast = 32;       // a table's footer group: its node goes last
 
 struct Shape {
   std::vector<int32_t> parent;
@@ -98,6 +100,10 @@ void shape_of(std::span<BlockLayoutInput const> inputs, Painter* painter, Shape&
     sh.hidden[i] = parent_hidden || inputs[i].style->display == Display::None;
     if (!parent_hidden && inputs[i].style->position == CS::Position::Fixed) sh.flags[i] |= kShapeFixed;
     if (p < 0) continue;
+    if (inputs[size_t(p)].style->display == Display::Table) {
+      if (inputs[i].style->display == Display::TableHeaderGroup) sh.flags[i] |= kShapeFirst;
+      if (inputs[i].style->display == Display::TableFooterGroup) sh.flags[i] |= kShapeLast;
+    }
     ++sh.child_count[size_t(p)];
     sh.flags[size_t(p)] &= uint8_t(~kShapeLeaf);
   }
@@ -211,6 +217,23 @@ void build_nodes(State& t) {
     if (!(f & kShapeContext)) continue;
     t.context_of[i] = int32_t(t.contexts.size());
     t.nodes[i]->set_context(&t.contexts.emplace_back());
+  }
+  // A table's header groups move before its other children and its footer groups after them,
+  // each kind in document order.
+  std::vector<size_t> heads_placed(n, 0);
+  for (size_t i = 0; i < n; ++i) {
+    uint8_t const f = t.shape.flags[i];
+    if (!(f & (kShapeFirst | kShapeLast)) || !t.nodes[i]) continue;
+    Node& owner = *t.nodes[size_t(t.shape.parent[i])];
+    size_t at = 0;
+    while (at < owner.child_count() && owner.child(at) != t.nodes[i]) ++at;
+    if (at == owner.child_count()) continue;
+    std::unique_ptr<Node> moved = owner.remove_child(at);
+    size_t& placed = heads_placed[size_t(t.shape.parent[i])];
+    if (f & kShapeFirst)
+      owner.insert_child(std::move(moved), placed++);
+    else
+      owner.append_child(std::move(moved));
   }
 }
 

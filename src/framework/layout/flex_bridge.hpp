@@ -55,6 +55,9 @@ struct BlockLayoutInput {
   float strut_height = 0;
   float strut_baseline = 0;
   int32_t column_cap = 0;  // the border-box width of a grid item's fraction column; 0 = none
+  // A table with collapsed borders: the outer halves of its cells' borders, top, right, bottom,
+  // left (set by the table pass).
+  int16_t collapsed_edges[4] = {};
 };
 
 // What the text measure and baseline callbacks of one node read (its flex context).

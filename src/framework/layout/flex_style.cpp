@@ -82,6 +82,18 @@ std::optional<flex::Align> vertical_align_self(CS::VerticalAlign v) {
   }
 }
 
+flex::Align to_align_content(CS::AlignContent a) {
+  switch (a) {
+    case CS::AlignContent::Start: return flex::Align::FlexStart;
+    case CS::AlignContent::End: return flex::Align::FlexEnd;
+    case CS::AlignContent::Center: return flex::Align::Center;
+    case CS::AlignContent::SpaceBetween: return flex::Align::SpaceBetween;
+    case CS::AlignContent::SpaceAround: return flex::Align::SpaceAround;
+    case CS::AlignContent::SpaceEvenly: return flex::Align::SpaceEvenly;
+    default: return flex::Align::Stretch;
+  }
+}
+
 flex::Wrap to_wrap(CS::FlexWrap w) {
   switch (w) {
     case CS::FlexWrap::Wrap: return flex::Wrap::Wrap;
@@ -102,9 +114,9 @@ void set_flex_container(Node& n, CS const& s) {
   n.set_align_items(to_align_items(s.align_items));
   n.set_flex_wrap(to_wrap(s.flex_wrap));
   set_gaps(n, s);
-  // align-content is not in the computed style: its initial value, normal, stretches the lines of
-  // a multi-line container (the engine's own default packs them at the start).
-  if (s.flex_wrap != CS::FlexWrap::NoWrap) n.set_align_content(flex::Align::Stretch);
+  // Only a multi-line container has lines to align; normal stretches them (the engine's own
+  // default packs them at the start).
+  if (s.flex_wrap != CS::FlexWrap::NoWrap) n.set_align_content(to_align_content(s.align_content));
 }
 
 // The style of an input's parent: the parent input's, or the root's for a top-level input.
@@ -296,29 +308,49 @@ void apply_strut(Node& n, BlockLayoutInput const& in, std::span<BlockLayoutInput
   CS const& s = *in.style;
   if (s.vertical_align != CS::VerticalAlign::Baseline || !(run.strut_height > run.strut_baseline)) return;
   n.set_margin(Edge::Bottom, float(s.margin_bottom) + run.strut_height - run.strut_baseline);
+  // An empty box of known height stands on the strut's baseline, not at the top of the line.
+  if (!leaf || !in.text.empty()) return;
+  int const edges = vertical_padding_border(s);
+  int const height = in.intrinsic_height > 0 ? in.intrinsic_height + (in.style->border_box ? 0 : edges)
+                     : s.height > 0          ? s.height + (s.border_box ? 0 : edges)
+                                             : edges;
+  if (float const above = run.strut_baseline - float(height + s.margin_top + s.margin_bottom); above > 0)
+    n.set_margin(Edge::Top, float(s.margin_top) + above);
 }
 
 void set_item(Node& n, BlockLayoutInput const& in, ParentFacts const& pf) {
   CS const& s = *in.style;
   if (in.in_inline_run)
     if (auto a = vertical_align_self(s.vertical_align)) n.set_align_self(*a);
+  // A table of auto width is as wide as its columns need (at most the room there is), not
+  // stretched like a block.
+  if (!pf.flex && !in.in_inline_run && s.display == Display::Table && s.width <= 0 && !has_width_percent(s))
+    n.set_align_self(flex::Align::FlexStart);
   if (!pf.flex) return n.set_flex_shrink(0.0f);
-  if (s.flex_grow != 0) n.set_flex_grow(float(s.flex_grow));
+  if (s.flex_grow != 0) n.set_flex_grow(s.flex_grow);
   if (auto a = to_align_self(s.align_self)) n.set_align_self(*a);
-  n.set_flex_shrink(s.display == Display::TableCell ? 0.0f : float(s.flex_shrink));
+  n.set_flex_shrink(s.display == Display::TableCell ? 0.0f : s.flex_shrink);
   if (s.flex_basis_percent >= 0)
     n.set_flex_basis_percent(float(s.flex_basis_percent));
   else if (s.flex_basis >= 0)
     n.set_flex_basis(float(s.flex_basis));
 }
 
-void set_box_edges(Node& n, CS const& s, bool ignore_auto_margins) {
-  n.set_margin(Edge::Top, s.margin_top);
+void set_box_edges(Node& n, BlockLayoutInput const& in, bool ignore_auto_margins) {
+  CS const& s = *in.style;
+  if (in.in_inline_run && s.display == Display::Inline) {
+    // An inline box's vertical padding and borders stand outside its line, which they never make
+    // taller (and its vertical margins do nothing): the line holds only its content.
+    n.set_margin(Edge::Top, -float(s.padding_top + layout_border_width(s, kSideTop)));
+    n.set_margin(Edge::Bottom, -float(s.padding_bottom + layout_border_width(s, kSideBottom)));
+  } else {
+    n.set_margin(Edge::Top, s.margin_top);
+    n.set_margin(Edge::Bottom, s.margin_bottom);
+  }
   if (s.margin_right_auto && !ignore_auto_margins)
     n.set_margin_auto(Edge::Right);
   else
     n.set_margin(Edge::Right, s.margin_right);
-  n.set_margin(Edge::Bottom, s.margin_bottom);
   if (s.margin_left_auto && !ignore_auto_margins)
     n.set_margin_auto(Edge::Left);
   else
@@ -327,22 +359,21 @@ void set_box_edges(Node& n, CS const& s, bool ignore_auto_margins) {
   n.set_padding(Edge::Right, std::max<int16_t>(s.padding_right, 0));
   n.set_padding(Edge::Bottom, std::max<int16_t>(s.padding_bottom, 0));
   n.set_padding(Edge::Left, std::max<int16_t>(s.padding_left, 0));
-  // Collapsed table borders belong to the cells.
-  bool const collapsed = s.border_collapse && (s.display == Display::Table || s.display == Display::TableRowGroup ||
-                                               s.display == Display::TableRow);
-  n.set_border(Edge::Top, collapsed ? 0 : border_width(s, kSideTop));
-  n.set_border(Edge::Right, collapsed ? 0 : border_width(s, kSideRight));
-  n.set_border(Edge::Bottom, collapsed ? 0 : border_width(s, kSideBottom));
-  n.set_border(Edge::Left, collapsed ? 0 : border_width(s, kSideLeft));
+  // Collapsed table borders are shared by the cells; the table holds their outer halves.
+  n.set_border(Edge::Top, layout_border_width(s, kSideTop) + in.collapsed_edges[0]);
+  n.set_border(Edge::Right, layout_border_width(s, kSideRight) + in.collapsed_edges[1]);
+  n.set_border(Edge::Bottom, layout_border_width(s, kSideBottom) + in.collapsed_edges[2]);
+  n.set_border(Edge::Left, layout_border_width(s, kSideLeft) + in.collapsed_edges[3]);
 }
 
 // The automatic minimum width of a row flex item: its content-based minimum, capped by its own
-// pixel width (taken as a border box), converted to the item's box sizing. 0 = none.
-float automatic_min_width(BlockLayoutInput const& in, bool row_basis) {
+// pixel width whatever its flex basis (CSS's specified size suggestion), converted to the item's
+// box sizing. 0 = none.
+float automatic_min_width(BlockLayoutInput const& in) {
   CS const& s = *in.style;
   int m = in.auto_min_width;
   int const edges = horizontal_padding_border(s);
-  if (!row_basis && s.width > 0) m = std::min(m, s.width + (s.border_box ? 0 : edges));
+  if (s.width > 0) m = std::min(m, s.width + (s.border_box ? 0 : edges));
   if (!s.border_box) m -= edges;
   return m > 0 ? float(m) : 0.0f;
 }
@@ -371,7 +402,7 @@ void set_sizes(Node& n, BlockLayoutInput const& in, ParentFacts const& pf) {
              !(row_parent && has_width_percent(s) && !pf.width_pct_blocked)) {
     // CSS applies the content-based minimum whatever the flex basis; only a percentage width,
     // which would cap it at a size not known here, goes without.
-    if (float m = automatic_min_width(in, row_basis); m > 0) n.set_min_width(m);
+    if (float m = automatic_min_width(in); m > 0) n.set_min_width(m);
   }
   int max_width = s.max_width;
   if (in.column_cap > 0) {
@@ -422,7 +453,7 @@ void describe_node(Node& nd, std::span<BlockLayoutInput const> inputs, size_t i,
   if (s.display == Display::None) return nd.set_display(flex::Display::None);
   set_container(nd, in);
   set_item(nd, in, pf);
-  set_box_edges(nd, s, facts.ignore_auto[i] != 0);
+  set_box_edges(nd, in, facts.ignore_auto[i] != 0);
   set_sizes(nd, in, pf);
   apply_strut(nd, in, inputs, leaf);
 }

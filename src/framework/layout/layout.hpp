@@ -13,10 +13,10 @@
 //
 // The pass (Document::layout, layout_document) is a pipeline over the pre-order block list:
 // react to a viewport change (media blocks and the resolver; the document is re-resolved in
-// place, never reloaded), register font faces, measure, collapse margins, run the flex engine (a
-// second time when tables or grids need column widths or column items their content height),
-// write the boxes back, place floats, then derive the content size, content heights, scroll
-// clamps and dirty rectangles.
+// place, never reloaded), register font faces, measure, resolve percentage margins and paddings,
+// collapse margins, run the flex engine (a second time when tables or grids need column widths or
+// column items their content height), write the boxes back, place floats, then derive the
+// content size, content heights, scroll clamps and dirty rectangles.
 //
 // Rules of the area:
 // - Layout never writes the style store: it works on per-pass copies of the computed styles.
@@ -27,8 +27,9 @@
 //   style, text and constraints did not change).
 // - The painter is optional and never owned: with one, text and images are measured through it;
 //   without one (headless), fixed estimates stand in.
-// - Work the pass asks for itself is bounded: at most one more flex run per pass, and at most
-//   three passes when framework vector fields restack themselves by their laid-out width.
+// - Work the pass asks for itself is bounded: at most one more flex run per round, a second
+//   round only when percentage margins or paddings met other widths than the first assumed, and
+//   at most three passes when framework vector fields restack themselves by their laid-out width.
 // - No recursion on the depth of the block list. Nothing throws but allocation.
 // - UI thread only. The dump switch is the one process-wide state (read once).
 #pragma once

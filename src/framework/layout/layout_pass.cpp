@@ -19,6 +19,7 @@
 #include "framework/layout/grid_columns.hpp"
 #include "framework/layout/layout.hpp"
 #include "framework/layout/layout_dump.hpp"
+#include "framework/layout/layout_services.hpp"
 #include "framework/layout/margin_collapse.hpp"
 #include "framework/layout/table_columns.hpp"
 #include "framework/style/font_faces.hpp"
@@ -93,6 +94,69 @@ void register_font_faces(DocumentImpl& doc, Painter& painter) {
   if (registered() != before) doc.layout_tree.reset();
 }
 
+// Percentage margins and paddings are resolved against the width of the containing block's
+// content box (CSS: vertical ones too) into the pass's style copies, before margins collapse.
+// `widths` holds that width per block; the first round estimates it top-down (a block is as wide
+// as its own width says or as the room beside its margins), later rounds read it off the boxes.
+bool has_percentage_edges(std::vector<CS> const& styles) {
+  for (CS const& s : styles)
+    if (s.margin_percent_sides || s.padding_percent_sides) return true;
+  return false;
+}
+
+int percent_of(int16_t hundredths, int width) {
+  return int(std::lround(double(hundredths) / 10000.0 * double(width)));
+}
+
+void resolve_edges(CS& s, int width) {
+  int16_t* margins[] = {&s.margin_top, &s.margin_right, &s.margin_bottom, &s.margin_left};
+  int16_t* paddings[] = {&s.padding_top, &s.padding_right, &s.padding_bottom, &s.padding_left};
+  for (int side = 0; side < 4; ++side) {
+    uint8_t const bit = uint8_t(1u << side);
+    if (s.margin_percent_sides & bit) *margins[side] = clamp_css_px(percent_of(s.margin_percent[side], width));
+    if (s.padding_percent_sides & bit)
+      *paddings[side] = int16_t(std::clamp(percent_of(s.padding_percent[side], width), 0, 32767));
+  }
+}
+
+void resolve_percentage_edges(std::vector<CS>& styles, std::vector<int> const& widths) {
+  for (size_t i = 0; i < styles.size(); ++i) resolve_edges(styles[i], widths[i]);
+}
+
+// The first round's containing widths, top-down over the resolved parents.
+std::vector<int> estimated_containing_widths(BlockList const& blocks, std::vector<CS> const& styles,
+                                             int root_width) {
+  std::vector<int> widths(blocks.size(), root_width), content(blocks.size(), root_width);
+  for (size_t i = 0; i < blocks.size(); ++i) {
+    int32_t const p = blocks[i].parent;
+    widths[i] = p >= 0 && size_t(p) < i ? content[size_t(p)] : root_width;
+    CS r = styles[i];
+    resolve_edges(r, widths[i]);
+    int const edges = horizontal_layout_edges(r);
+    int outer;
+    if (r.width > 0)
+      outer = r.width + (r.border_box ? 0 : edges);
+    else if (has_width_percent(r))
+      outer = percent_of(r.width_percent, widths[i]) + (r.border_box ? 0 : edges);
+    else
+      outer = widths[i] - (r.margin_left_auto ? 0 : r.margin_left) - (r.margin_right_auto ? 0 : r.margin_right);
+    content[i] = std::max(0, outer - edges);
+  }
+  return widths;
+}
+
+// Later rounds' containing widths: the content box widths of the laid-out parents.
+std::vector<int> laid_out_containing_widths(BlockList const& blocks, std::vector<CS> const& styles,
+                                            std::vector<Rect> const& rects, int root_width) {
+  std::vector<int> widths(blocks.size(), root_width);
+  for (size_t i = 0; i < blocks.size(); ++i) {
+    int32_t const p = blocks[i].parent;
+    if (p >= 0 && size_t(p) < i)
+      widths[i] = std::max(0, rects[size_t(p)].w - horizontal_layout_edges(styles[size_t(p)]));
+  }
+  return widths;
+}
+
 // ---------------------------------------------------------------------------------------------
 // 2. The body: the flex root stands for its content box, so its paddings move every box.
 
@@ -135,20 +199,35 @@ BlockPass const& lay_out_blocks(DocumentImpl& doc, int width, int height, Painte
   PassMeasurer measurer(painter, doc.style_store);
   p.baselines.clear();
   if (painter) measure_baselines(blocks, doc.style_store, p.children, measurer, p.baselines);
-  fill_style_copies(blocks, doc.style_store, p.styles);
-  collapse_margins(blocks, p);
-  build_layout_inputs(blocks, p.styles, p.baselines, measurer, &doc.root_style.computed, p.inputs);
-  assign_automatic_min_widths(blocks, p.children, p.styles, p.inputs, measurer);
-  p.rects.assign(blocks.size(), Rect{});
-  p.rectfs.assign(blocks.size(), RectF{});
   CS const* const root = &doc.root_style.computed;
-  run_flex(doc, p, width, height, pad, painter, root);
-  // The one further run: tables and grids line their columns up, column items take their content
-  // height.
-  bool again = assign_table_column_widths(p.inputs, p.rects);
-  again = assign_grid_column_caps(p.inputs, p.rects) || again;
-  again = assign_automatic_min_heights(p.children, p.inputs, p.rects, painter) || again;
-  if (again) run_flex(doc, p, width, height, pad, painter, root);
+  int const root_width = width - pad.left - pad.right;
+  // Percentage margins and paddings need the boxes they depend on: a page that has them is laid
+  // out once more when the widths the first round assumed turn out otherwise.
+  std::vector<int> widths;
+  for (int round = 0;; ++round) {
+    fill_style_copies(blocks, doc.style_store, p.styles);
+    bool const percents = has_percentage_edges(p.styles);
+    if (percents) {
+      if (round == 0) widths = estimated_containing_widths(blocks, p.styles, root_width);
+      resolve_percentage_edges(p.styles, widths);
+    }
+    collapse_margins(blocks, p);
+    build_layout_inputs(blocks, p.styles, p.baselines, measurer, root, p.inputs);
+    assign_automatic_min_widths(blocks, p.children, p.styles, p.inputs, measurer);
+    p.rects.assign(blocks.size(), Rect{});
+    p.rectfs.assign(blocks.size(), RectF{});
+    run_flex(doc, p, width, height, pad, painter, root);
+    // The one further run: tables and grids line their columns up, column items take their
+    // content height.
+    bool again = assign_table_column_widths(p.inputs, p.rects);
+    again = assign_grid_column_caps(p.inputs, p.rects) || again;
+    again = assign_automatic_min_heights(p.children, p.inputs, p.rects, painter) || again;
+    if (again) run_flex(doc, p, width, height, pad, painter, root);
+    if (!percents || round == 1) break;
+    std::vector<int> laid_out = laid_out_containing_widths(blocks, p.styles, p.rects, root_width);
+    if (laid_out == widths) break;
+    widths = std::move(laid_out);
+  }
   write_back(blocks, p, pad);
   Rect const root_content{pad.left, pad.top, width - pad.left - pad.right, 0};
   place_floats(blocks, p.children, p.styles, root_content);

@@ -2,6 +2,7 @@
 #include "framework/layout/margin_collapse.hpp"
 
 #include <algorithm>
+#include <ranges>
 
 #include "framework/layout/box_metrics.hpp"
 #include "framework/layout/layout_services.hpp"
@@ -45,11 +46,33 @@ struct Flow {
     return display_ok && !is_run(b) && !is_out_of_flow(s);
   }
 
-  // Nothing separates the block's own top and bottom margins.
-  bool collapses_through(int b) const {
+  // Boxes that take no part in the flow: they neither carry nor separate margins. (A float
+  // stands where the flow before it ends, its margins included: it keeps them apart.)
+  bool ignorable(int b) const {
     CS const& s = styles[size_t(b)];
-    return s.display == Display::Block && children[size_t(b)].empty() && !flag(b, kFlowHasContent) && s.height < 0 &&
-           !has_height_percent(s) && s.min_height <= 0 && vertical_padding_border(s) == 0;
+    return s.display == Display::None || s.position == CS::Position::Absolute || s.position == CS::Position::Fixed;
+  }
+
+  // Nothing separates the block's own top and bottom margins: no content, height, padding or
+  // border, and every in-flow child collapses through as well (CSS 2 8.3.1). Filled innermost
+  // first by mark_collapsing_through.
+  std::vector<uint8_t> through;
+  bool collapses_through(int b) const { return through[size_t(b)] != 0; }
+
+  void mark_collapsing_through() {
+    through.assign(styles.size(), 0);
+    for (size_t i = styles.size(); i-- > 0;) {
+      CS const& s = styles[i];
+      int const b = int(i);
+      bool own = s.display == Display::Block && !is_run(b) && !is_out_of_flow(s) && !flag(b, kFlowHasContent) &&
+                 s.height < 0 && !has_height_percent(s) && s.min_height <= 0 && vertical_padding_border(s) == 0;
+      if (own && !children[i].empty()) {
+        own = collapsing_parent(b);
+        for (int c : children[i])
+          if (own && !ignorable(c)) own = block_level(c) && through[size_t(c)];
+      }
+      through[i] = own ? 1 : 0;
+    }
   }
 };
 
@@ -66,21 +89,65 @@ struct MarginSet {
 int16_t& top(std::vector<ComputedStyle>& styles, int b) { return styles[size_t(b)].margin_top; }
 int16_t& bottom(std::vector<ComputedStyle>& styles, int b) { return styles[size_t(b)].margin_bottom; }
 
+// Moves the margins of a parent's first children into `outer`: the first in-flow child's near
+// margin and, while children collapse through, their far margins and the next child's near one.
+// `near` and `far` pick the top or bottom margin; `kids` run from the parent's edge inwards.
+template <class Kids>
+void absorb_edge(Kids const& kids, Flow const& f, int16_t& outer, int16_t& (*near)(std::vector<ComputedStyle>&, int),
+                 int16_t& (*far)(std::vector<ComputedStyle>&, int)) {
+  MarginSet set;
+  set.add(outer);
+  for (int k : kids) {
+    if (f.ignorable(k)) continue;
+    if (!f.block_level(k)) break;
+    set.add(near(f.styles, k));
+    near(f.styles, k) = 0;
+    if (!f.collapses_through(k)) break;
+    set.add(far(f.styles, k));
+    far(f.styles, k) = 0;
+  }
+  outer = clamp_css_px(set.value());
+}
+
+// Where the empty children after a parent's last box stand: CSS puts each below the margins that
+// collapsed before it (where its top border would be with a border below). Each gets that
+// distance as its top margin and takes it back with its bottom one, so the parent's content ends
+// at the last box. Appended as (child, distance) before the margins are moved.
+void place_trailing_empties(std::vector<int> const& kids, Flow const& f, std::vector<std::pair<int, int>>& out) {
+  size_t last = kids.size();
+  for (size_t k = kids.size(); k-- > 0;) {
+    int const b = kids[k];
+    if (f.ignorable(b)) continue;
+    if (!f.block_level(b)) return;
+    if (!f.collapses_through(b)) {
+      last = k;
+      break;
+    }
+  }
+  if (last == kids.size()) return;  // no box before them: they stand at the parent's top
+  MarginSet set;
+  set.add(bottom(f.styles, kids[last]));
+  for (size_t k = last + 1; k < kids.size(); ++k) {
+    int const b = kids[k];
+    if (f.ignorable(b)) continue;
+    set.add(top(f.styles, b));
+    out.emplace_back(b, set.value());
+    set.add(bottom(f.styles, b));
+  }
+}
+
 // A parent and its first and last children (innermost parents first, so chains collapse upward).
-void collapse_parent_and_children(std::vector<std::vector<int>> const& children, Flow const& f) {
+void collapse_parent_and_children(std::vector<std::vector<int>> const& children, Flow const& f,
+                                  std::vector<std::pair<int, int>>& trailing) {
   for (size_t i = children.size(); i-- > 0;) {
     std::vector<int> const& kids = children[i];
     if (kids.empty() || !f.collapsing_parent(int(i))) continue;
     CS& p = f.styles[i];
-    int const first = kids.front(), last = kids.back();
-    if (f.block_level(first) && border_width(p, kSideTop) == 0 && p.padding_top == 0) {
-      p.margin_top = clamp_css_px(combine_margins(p.margin_top, top(f.styles, first)));
-      top(f.styles, first) = 0;
-    }
+    if (border_width(p, kSideTop) == 0 && p.padding_top == 0) absorb_edge(kids, f, p.margin_top, top, bottom);
     bool const auto_height = p.height < 0 && !has_height_percent(p) && p.min_height == 0;
-    if (f.block_level(last) && border_width(p, kSideBottom) == 0 && p.padding_bottom == 0 && auto_height) {
-      p.margin_bottom = clamp_css_px(combine_margins(p.margin_bottom, bottom(f.styles, last)));
-      bottom(f.styles, last) = 0;
+    if (border_width(p, kSideBottom) == 0 && p.padding_bottom == 0 && auto_height) {
+      place_trailing_empties(kids, f, trailing);
+      absorb_edge(std::ranges::reverse_view(kids), f, p.margin_bottom, bottom, top);
     }
   }
 }
@@ -112,6 +179,14 @@ void collapse_siblings(Sequence const& sequence, Flow const& f) {
     }
     chain = true;
     adjoining = MarginSet{};
+    if (f.collapses_through(b)) {
+      // Its own top margin adjoins whatever follows: the engine has added it already.
+      adjoining.add(top(f.styles, b));
+      adjoining.add(bottom(f.styles, b));
+      added = top(f.styles, b);
+      bottom(f.styles, b) = 0;
+      continue;
+    }
     adjoining.add(bottom(f.styles, b));
     added = bottom(f.styles, b);
   }
@@ -137,14 +212,20 @@ void collapse_block_flow_vertical_margins(std::vector<std::vector<int>> const& c
                                           std::vector<ComputedStyle>& styles) {
   size_t const n = styles.size();
   if (children.size() != n || parents.size() != n) return;  // inconsistent inputs: margins stay
-  Flow const f{children, parents, flags, styles};
-  collapse_parent_and_children(children, f);
+  Flow f{children, parents, flags, styles, {}};
+  f.mark_collapsing_through();
+  std::vector<std::pair<int, int>> trailing;
+  collapse_parent_and_children(children, f, trailing);
   std::vector<int> top_level;
   for (size_t i = 0; i < n; ++i)
     if (parents[i] < 0) top_level.push_back(int(i));
   collapse_siblings(top_level, f);
   for (size_t i = 0; i < n; ++i)
     if (!children[i].empty() && f.collapsing_parent(int(i))) collapse_siblings(children[i], f);
+  for (auto [b, distance] : trailing) {
+    top(styles, b) = clamp_css_px(distance);
+    bottom(styles, b) = clamp_css_px(-distance);
+  }
 }
 
 }  // namespace quorvex::detail

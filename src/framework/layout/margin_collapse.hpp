@@ -8,9 +8,11 @@
 // Collapsing parents have display block or list-item and do not start a block formatting context
 // (floats, absolute boxes, boxes that clip their overflow, flex and grid items); block-level boxes
 // have display block, flex, grid or list-item and are in flow; anonymous inline runs are neither.
-// An empty block (no content, children, height, padding or border) lets the margins above and
-// below it collapse together through it. A box that is not block-level breaks the
-// chain of siblings. Deep chains collapse one level per parent, innermost first, without
+// An empty block (no content, height, padding or border, and only children that are empty in
+// the same way) lets the margins above and below it collapse together through it, and a parent's
+// margin absorbs the margins of its first children up to the first one that is not empty. A box
+// that is not block-level (a float too) breaks the chain of siblings; absolute, fixed and
+// undisplayed boxes are passed over. Deep chains collapse one level per parent, innermost first, without
 // recursion.
 #pragma once
 

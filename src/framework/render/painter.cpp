@@ -34,7 +34,7 @@ void Painter::fill_rounded_rect_ring(Rect const& rect, float radius, float thick
 void Painter::fill_linear_gradient_rect_n(Rect const& rect, float angle, GradientStop const* stops, size_t count,
                                           float tl, float tr, float br, float bl) {
   if (!gradient_guard(rect, stops, count)) return;
-  if (count <= 2) {
+  if (count == 1 || (count == 2 && stops[0].offset <= 0 && stops[1].offset >= 1)) {
     Color to = count == 1 ? stops[0].color : stops[1].color;
     fill_linear_gradient_rect(rect, angle, stops[0].color, to, tl, tr, br, bl);
     return;
@@ -59,7 +59,7 @@ void Painter::fill_radial_gradient_rect_n(Rect const& rect, GradientStop const* 
                                           float br, float bl, float center_x, float center_y, float size,
                                           float radius_x, float radius_y) {
   if (!gradient_guard(rect, stops, count)) return;
-  if (count <= 2) {
+  if (count == 1 || (count == 2 && stops[0].offset <= 0 && stops[1].offset >= 1)) {
     fill_radial_gradient_rect(rect, stops[0].color, stops[count - 1].color, tl, tr, br, bl, center_x, center_y, size);
     return;
   }

@@ -132,6 +132,8 @@ void VectorPainter::fill_linear_stripes_rect(Rect const& r, float angle, Color c
 namespace {
 
 constexpr int kMaxShadowImage = 256;
+// The widest blur margin an inset shadow's image reaches past its box (its mask grows by it).
+constexpr float kMaxInsetBlurMargin = 64;
 
 struct RoundRect {
   float x = 0, y = 0, w = 0, h = 0, r = 0;
@@ -229,6 +231,24 @@ void VectorPainter::hard_shadow(Rect const& rect, float cr, Color color, float d
     ctx_.fill();
     return;
   }
+  if (cr == 0) {
+    // Square corners: the box less the offset hole as up to four bands. A hole path over the box
+    // would leave the box's own antialiased edge showing as a thin line where the hole covers it.
+    float const hl = std::clamp(x + dx + spread, x, x + w), hr = std::clamp(x + dx + w - spread, x, x + w);
+    float const ht = std::clamp(y + dy + spread, y, y + h), hb = std::clamp(y + dy + h - spread, y, y + h);
+    bool const hole = hr > hl && hb > ht;
+    ctx_.begin_path();
+    if (!hole) {
+      ctx_.rect(x, y, w, h);
+    } else {
+      if (ht > y) ctx_.rect(x, y, w, ht - y);
+      if (y + h > hb) ctx_.rect(x, hb, w, y + h - hb);
+      if (hl > x) ctx_.rect(x, ht, hl - x, hb - ht);
+      if (x + w > hr) ctx_.rect(hr, ht, x + w - hr, hb - ht);
+    }
+    ctx_.fill();
+    return;
+  }
   // The offset hole may stick out of the box, where the nonzero rule would paint it: the fill
   // is kept inside the box.
   ctx_.save();
@@ -262,7 +282,7 @@ void VectorPainter::blurred_shadow(Rect const& rect, float cr, Color color, floa
   } else {
     shape = RoundRect{dx + spread, dy + spread, w - 2 * spread, h - 2 * spread, std::max(cr - spread, 0.0f)};
   }
-  bool const fits = inset ? (w <= kMaxShadowImage && h <= kMaxShadowImage)
+  bool const fits = inset ? (w <= kMaxShadowImage && h <= kMaxShadowImage && m <= kMaxInsetBlurMargin)
                           : (shape.w > 0 && shape.h > 0 && iw <= kMaxShadowImage && ih <= kMaxShadowImage);
   int32_t image = 0;
   if (color.a != 0 && fits) {
@@ -272,21 +292,25 @@ void VectorPainter::blurred_shadow(Rect const& rect, float cr, Color color, floa
       key = mix_key(key, v);
     image = shadow_images_.find(key);
     if (!image) {
-      std::vector<float> mask(size_t(iw) * ih);
-      for (int row = 0; row < ih; ++row)
-        for (int col = 0; col < iw; ++col) {
-          float const px = float(col) + 0.5f, py = float(row) + 0.5f;
-          bool const on = inset ? inside(box, px, py) && !inside(shape, px, py) : inside(shape, px, py);
-          mask[size_t(row) * iw + size_t(col)] = on ? 1.0f : 0.0f;
+      // An inset shadow is cast by everything outside its shape, also beyond the box: the mask
+      // reaches a blur margin past the box on every side, so the blur sees that shadow come in.
+      int const pad = inset ? int(m) : 0;
+      int const mw = iw + 2 * pad, mh = ih + 2 * pad;
+      std::vector<float> mask(size_t(mw) * size_t(mh));
+      for (int row = 0; row < mh; ++row)
+        for (int col = 0; col < mw; ++col) {
+          float const px = float(col - pad) + 0.5f, py = float(row - pad) + 0.5f;
+          bool const on = inset ? !inside(shape, px, py) : inside(shape, px, py);
+          mask[size_t(row) * size_t(mw) + size_t(col)] = on ? 1.0f : 0.0f;
         }
-      blur_mask(mask, iw, ih, 0.5f * blur);
-      std::vector<uint8_t> px(mask.size() * 4, 0);
+      blur_mask(mask, mw, mh, 0.5f * blur);
+      std::vector<uint8_t> px(size_t(iw) * size_t(ih) * 4, 0);
       for (int row = 0; row < ih; ++row)
         for (int col = 0; col < iw; ++col) {
           bool const in_box = inside(box, float(col) + 0.5f, float(row) + 0.5f);
           if (inset != in_box) continue;  // outer: never under the box; inset: only inside it
           size_t const i = size_t(row) * iw + size_t(col);
-          float const a = std::round(float(color.a) * mask[i]);
+          float const a = std::round(float(color.a) * mask[size_t(row + pad) * size_t(mw) + size_t(col + pad)]);
           put_pixel(px, i, Color{color.r, color.g, color.b, uint8_t(std::clamp(a, 0.0f, 255.0f))});
         }
       image = ctx_.create_image_rgba(iw, ih, vg::ImageFlags::None, px.data());

@@ -68,13 +68,15 @@ vg::TextStyle VectorPainter::text_style(uint32_t font, float line_factor, float 
   s.letter_spacing = spacing;
   s.line_height = line_factor;
   s.align = vgconv::kLeftTop;
+  s.break_words = false;  // CSS text: a word longer than the line overflows it
   return s;
 }
 
+// A normal line is the ascent, descent and line gap, each rounded to whole pixels as browsers
+// round them.
 float VectorPainter::natural_line_height(vg::TextStyle const& style) const {
   vg::TextMetrics const m = fonts_.metrics(style);
-  float natural =
-      m.line_height > 0 ? m.line_height : vgconv::ascent_px(m) + vgconv::descent_px(m) + vgconv::line_gap(m);
+  float natural = vgconv::ascent_px(m) + vgconv::descent_px(m) + std::round(vgconv::line_gap(m));
   if (natural <= 0) natural = style.size > 0 ? style.size : 1.0f;
   return natural;
 }

@@ -33,6 +33,7 @@ VectorPainter::VectorPainter(vg::Context& context, vg::FontStore& fonts, Painter
       ramp_images_(budgets.ramps),
       grid_images_(budgets.grids),
       shadow_images_(budgets.shadows) {
+  text_.set_break_words(false);  // CSS text: a word longer than the line overflows it
   auto find = [&](char const* name, char const* alias) {
     int const id = fonts_.find_font(name);
     return id >= 0 ? id : fonts_.find_font(alias);
@@ -74,10 +75,15 @@ void VectorPainter::fill_with(vg::Paint const& paint) {
   ctx_.fill();
 }
 
-// Rounded outline of four clamped radii: one radius when they agree, a plain rectangle at 0.
+// Rounded outline of four radii: one radius when they agree, a plain rectangle at 0. Radii that
+// overlap on a side are all scaled down by one factor, as CSS has it (a half disc stays round).
 void VectorPainter::outline(float x, float y, float w, float h, float tl, float tr, float br, float bl) {
-  float const limit = 0.5f * std::min(w, h);
-  tl = std::min(tl, limit), tr = std::min(tr, limit), br = std::min(br, limit), bl = std::min(bl, limit);
+  float f = 1.0f;
+  auto fit = [&f](float side, float a, float b) {
+    if (a + b > side && a + b > 0) f = std::min(f, std::max(side, 0.0f) / (a + b));
+  };
+  fit(w, tl, tr), fit(w, bl, br), fit(h, tl, bl), fit(h, tr, br);
+  tl *= f, tr *= f, br *= f, bl *= f;
   if (tl == tr && tr == br && br == bl) {
     if (tl != 0)
       ctx_.rounded_rect(x, y, w, h, tl);
@@ -148,8 +154,7 @@ void VectorPainter::stroke_rounded_rect(Rect const& r, float radius, Color color
 
 void VectorPainter::fill_rounded_rect_varying(Rect const& r, float tl, float tr, float br, float bl, Color color) {
   ctx_.begin_path();
-  ctx_.rounded_rect_varying(float(r.x), float(r.y), float(r.w), float(r.h), clamp_radius(tl, r), clamp_radius(tr, r),
-                            clamp_radius(br, r), clamp_radius(bl, r));
+  outline(float(r.x), float(r.y), float(r.w), float(r.h), tl, tr, br, bl);
   ctx_.set_fill_color(vgconv::color(color));
   ctx_.fill();
 }
@@ -157,8 +162,7 @@ void VectorPainter::fill_rounded_rect_varying(Rect const& r, float tl, float tr,
 void VectorPainter::stroke_rounded_rect_varying(Rect const& r, float tl, float tr, float br, float bl, Color color,
                                                 float width) {
   ctx_.begin_path();
-  ctx_.rounded_rect_varying(float(r.x), float(r.y), float(r.w), float(r.h), clamp_radius(tl, r), clamp_radius(tr, r),
-                            clamp_radius(br, r), clamp_radius(bl, r));
+  outline(float(r.x), float(r.y), float(r.w), float(r.h), tl, tr, br, bl);
   ctx_.set_stroke_color(vgconv::color(color));
   ctx_.set_stroke_width(width);
   ctx_.stroke();
@@ -239,7 +243,9 @@ bool VectorPainter::set_path_paint(PathPaint const& p, bool stroke) {
   int const n = std::min<int>(p.stop_count, PathPaint::kMaxStops);
   vg::ColorF const first = vgconv::color(p.stop_colors[0]);
   vg::ColorF const last = vgconv::color(p.stop_colors[n > 0 ? n - 1 : 0]);
-  int32_t const ramp = n >= 3 ? ramp_image(p) : 0;
+  // Two stops at the ends are the core's own gradient; more, or two with positions inside, a ramp.
+  bool const ends_only = n < 2 || (n == 2 && p.stop_offsets[0] <= 0 && p.stop_offsets[1] >= 1);
+  int32_t const ramp = ends_only ? 0 : ramp_image(p);
   if (p.kind == 1) {
     float const dx = p.x1 - p.x0, dy = p.y1 - p.y0, len = std::sqrt(dx * dx + dy * dy);
     if (ramp > 0 && len > 1e-6f) {

@@ -40,6 +40,36 @@ double own_font_size(ComputedStyle const& s) { return s.font_size ? s.font_size 
 // ---------------------------------------------------------------------------------------------
 // 2. Box: margins, padding, sizes.
 
+// Notes a percentage margin (or padding) of one side (0 top .. 3 left), which layout resolves, or
+// clears the note for any other value. True when the value is a percentage; the px member then
+// reads 0.
+bool note_edge_percent(LengthPercentage const& v, ComputedStyle& s, bool margin, int side) {
+  bool const percent = v.type == kw::Percentage && (margin || v.number >= 0);
+  uint8_t const bit = uint8_t(1u << side);
+  uint8_t sides = margin ? s.margin_percent_sides : s.padding_percent_sides;
+  sides = uint8_t(percent ? (sides | bit) : (sides & ~bit));
+  if (margin)
+    s.margin_percent_sides = sides & 15;
+  else
+    s.padding_percent_sides = sides & 15;
+  if (!percent) return false;
+  int16_t const hundredths = round_saturate<int16_t>(v.number * 100);
+  if (margin)
+    s.margin_percent[side] = hundredths;
+  else
+    s.padding_percent[side] = hundredths;
+  int16_t* members[2][4] = {{&s.padding_top, &s.padding_right, &s.padding_bottom, &s.padding_left},
+                            {&s.margin_top, &s.margin_right, &s.margin_bottom, &s.margin_left}};
+  *members[margin ? 1 : 0][side] = 0;
+  return true;
+}
+
+// The slots of a one-to-four value in side order, as CSS expands them.
+std::array<LengthPercentage const*, 4> expanded_slots(css::FourSides const& v) {
+  LengthPercentage const* right = given(v.right) ? &v.right : &v.top;
+  return {&v.top, right, given(v.bottom) ? &v.bottom : &v.top, given(v.left) ? &v.left : right};
+}
+
 // Four slots expanded as CSS expands one to four values, each through the length value: a slot
 // that fails takes the side it would copy when absent (top 0, right top, bottom top, left right).
 std::array<int32_t, 4> expanded_lengths(css::FourSides const& v, ApplyContext const& c) {
@@ -61,6 +91,8 @@ void apply_margin(css::FourSides const& v, ComputedStyle& s, ApplyContext const&
   ValueId left_kind = given(v.left) ? v.left.type : right_kind;
   s.margin_right_auto = right_kind == kw::Auto;
   s.margin_left_auto = left_kind == kw::Auto;
+  std::array<LengthPercentage const*, 4> const slots = expanded_slots(v);
+  for (int side = 0; side < 4; ++side) note_edge_percent(*slots[size_t(side)], s, true, side);
 }
 
 // margin-left and margin-right: a length clears the side's auto flag, "auto" sets it and leaves
@@ -91,6 +123,8 @@ void apply_padding(css::FourSides const& v, ComputedStyle& s, ApplyContext const
   int16_t* sides[] = {&s.padding_top, &s.padding_right, &s.padding_bottom, &s.padding_left};
   for (size_t i = 0; i < 4; ++i)
     if (px[i] >= 0) *sides[i] = saturate<int16_t>(px[i]);
+  std::array<LengthPercentage const*, 4> const slots = expanded_slots(v);
+  for (int side = 0; side < 4; ++side) note_edge_percent(*slots[size_t(side)], s, false, side);
 }
 
 // A size: none, auto, min-content and max-content give the default; a percentage, where the
@@ -139,9 +173,9 @@ int display_code(ValueId id) {
     case kw::InlineGrid: return int(D::InlineGrid);
     case kw::None: return int(D::None);
     case kw::Table: return int(D::Table);
-    case kw::TableRowGroup:
-    case kw::TableHeaderGroup:
-    case kw::TableFooterGroup: return int(D::TableRowGroup);
+    case kw::TableRowGroup: return int(D::TableRowGroup);
+    case kw::TableHeaderGroup: return int(D::TableHeaderGroup);
+    case kw::TableFooterGroup: return int(D::TableFooterGroup);
     case kw::TableRow: return int(D::TableRow);
     case kw::TableCell: return int(D::TableCell);
     case kw::ListItem: return int(D::ListItem);
@@ -195,6 +229,22 @@ int align_items_code(ValueId id) {
   }
 }
 
+int align_content_code(ValueId id) {
+  switch (id) {
+    case kw::Normal:
+    case kw::Stretch: return 0;
+    case kw::FlexStart:
+    case kw::Start: return 1;
+    case kw::FlexEnd:
+    case kw::End: return 2;
+    case kw::Center: return 3;
+    case kw::SpaceBetween: return 4;
+    case kw::SpaceAround: return 5;
+    case kw::SpaceEvenly: return 6;
+    default: return -1;
+  }
+}
+
 int align_self_code(ValueId id) {
   if (id == kw::Auto) return 0;
   int items = align_items_code(id);
@@ -202,9 +252,10 @@ int align_self_code(ValueId id) {
 }
 
 // flex-grow and flex-shrink: the number rounded half up, clamped to 0..255.
-void flex_factor(double number, uint8_t& out) { out = uint8_t(clamp_number(std::trunc(number + 0.5), 0, 255)); }
+// Flex factors keep their fractions (flex-grow: 0.5 takes half the share of 1).
+void flex_factor(double number, float& out) { out = float(clamp_number(number, 0, 1e9)); }
 
-void apply_flex_factor(LengthPercentage const& v, uint8_t& out) {
+void apply_flex_factor(LengthPercentage const& v, float& out) {
   if (v.type == kw::Number) flex_factor(v.number, out);
 }
 
@@ -320,7 +371,7 @@ void apply_inset(css::FourSides const& v, ComputedStyle& s, ApplyContext const& 
 // An integer; any other value (auto included) is 0.
 void apply_z_index(LengthPercentage const& v, ComputedStyle& s) {
   bool integer = v.type == kw::Number && !v.is_float;
-  s.z_index = integer ? saturate_whole<int16_t>(v.number) : int16_t(0);
+  s.z_index = integer ? saturate_whole<int32_t>(v.number) : 0;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -526,23 +577,49 @@ bool apply_box_property(PropertyId id, PropertyValue const& value, ComputedStyle
   using LP = LengthPercentage;
   switch (id) {
     case PropertyId::Margin: with<css::FourSides>(value, [&](auto const& v) { apply_margin(v, s, c); }); break;
-    case PropertyId::MarginTop: with<LP>(value, [&](LP const& v) { store_length(v, s.margin_top, c); }); break;
-    case PropertyId::MarginBottom: with<LP>(value, [&](LP const& v) { store_length(v, s.margin_bottom, c); }); break;
+    case PropertyId::MarginTop:
+      with<LP>(value, [&](LP const& v) {
+        if (!note_edge_percent(v, s, true, 0)) store_length(v, s.margin_top, c);
+      });
+      break;
+    case PropertyId::MarginBottom:
+      with<LP>(value, [&](LP const& v) {
+        if (!note_edge_percent(v, s, true, 2)) store_length(v, s.margin_bottom, c);
+      });
+      break;
     case PropertyId::MarginLeft:
       with<LP>(value, [&](LP const& v) {
-        if (int a = apply_horizontal_margin(v, s.margin_left, c); a >= 0) s.margin_left_auto = a;
+        if (note_edge_percent(v, s, true, 3)) s.margin_left_auto = 0;
+        else if (int a = apply_horizontal_margin(v, s.margin_left, c); a >= 0) s.margin_left_auto = a;
       });
       break;
     case PropertyId::MarginRight:
       with<LP>(value, [&](LP const& v) {
-        if (int a = apply_horizontal_margin(v, s.margin_right, c); a >= 0) s.margin_right_auto = a;
+        if (note_edge_percent(v, s, true, 1)) s.margin_right_auto = 0;
+        else if (int a = apply_horizontal_margin(v, s.margin_right, c); a >= 0) s.margin_right_auto = a;
       });
       break;
     case PropertyId::Padding: with<css::FourSides>(value, [&](auto const& v) { apply_padding(v, s, c); }); break;
-    case PropertyId::PaddingTop: with<LP>(value, [&](LP const& v) { store_padding(v, s.padding_top, c); }); break;
-    case PropertyId::PaddingRight: with<LP>(value, [&](LP const& v) { store_padding(v, s.padding_right, c); }); break;
-    case PropertyId::PaddingBottom: with<LP>(value, [&](LP const& v) { store_padding(v, s.padding_bottom, c); }); break;
-    case PropertyId::PaddingLeft: with<LP>(value, [&](LP const& v) { store_padding(v, s.padding_left, c); }); break;
+    case PropertyId::PaddingTop:
+      with<LP>(value, [&](LP const& v) {
+        if (!note_edge_percent(v, s, false, 0)) store_padding(v, s.padding_top, c);
+      });
+      break;
+    case PropertyId::PaddingRight:
+      with<LP>(value, [&](LP const& v) {
+        if (!note_edge_percent(v, s, false, 1)) store_padding(v, s.padding_right, c);
+      });
+      break;
+    case PropertyId::PaddingBottom:
+      with<LP>(value, [&](LP const& v) {
+        if (!note_edge_percent(v, s, false, 2)) store_padding(v, s.padding_bottom, c);
+      });
+      break;
+    case PropertyId::PaddingLeft:
+      with<LP>(value, [&](LP const& v) {
+        if (!note_edge_percent(v, s, false, 3)) store_padding(v, s.padding_left, c);
+      });
+      break;
     case PropertyId::Width: with<LP>(value, [&](LP const& v) { apply_width(v, s, c); }); break;
     case PropertyId::Height: with<LP>(value, [&](LP const& v) { apply_height(v, s, c); }); break;
     case PropertyId::MinWidth:
@@ -592,6 +669,9 @@ bool apply_layout_property(PropertyId id, PropertyValue const& value, ComputedSt
       break;
     case PropertyId::AlignItems:
       keyword_member<C::AlignItems>(value, align_items_code, [&](auto v) { s.align_items = v; });
+      break;
+    case PropertyId::AlignContent:
+      keyword_member<C::AlignContent>(value, align_content_code, [&](auto v) { s.align_content = v; });
       break;
     case PropertyId::AlignSelf:
       keyword_member<C::AlignSelf>(value, align_self_code, [&](auto v) { s.align_self = v; });

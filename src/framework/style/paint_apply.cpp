@@ -34,12 +34,16 @@ struct BorderSide {
   int16_t ComputedStyle::*width;
   uint32_t AnimatedStyle::*color;
   uint8_t bit;
+  ComputedStyle::BorderStyle ComputedStyle::*style;
 };
 constexpr std::array<BorderSide, 4> kSides = {{
-    {&ComputedStyle::border_top_width, &AnimatedStyle::border_top_color, kSideTop},
-    {&ComputedStyle::border_right_width, &AnimatedStyle::border_right_color, kSideRight},
-    {&ComputedStyle::border_bottom_width, &AnimatedStyle::border_bottom_color, kSideBottom},
-    {&ComputedStyle::border_left_width, &AnimatedStyle::border_left_color, kSideLeft},
+    {&ComputedStyle::border_top_width, &AnimatedStyle::border_top_color, kSideTop, &ComputedStyle::border_top_style},
+    {&ComputedStyle::border_right_width, &AnimatedStyle::border_right_color, kSideRight,
+     &ComputedStyle::border_right_style},
+    {&ComputedStyle::border_bottom_width, &AnimatedStyle::border_bottom_color, kSideBottom,
+     &ComputedStyle::border_bottom_style},
+    {&ComputedStyle::border_left_width, &AnimatedStyle::border_left_color, kSideLeft,
+     &ComputedStyle::border_left_style},
 }};
 
 // Solid 1, dashed 2, dotted 3, double 4: the drawable styles; 0 for every other style.
@@ -94,6 +98,7 @@ void apply_border(css::BorderSide const& v, ResolvedStyle& style, ApplyContext c
   int code = drawable_style_code(v.style);
   s.border_style = ComputedStyle::BorderStyle(code);
   s.border_sides = code ? kAllSides : 0;
+  for (BorderSide const& side : kSides) s.*side.style = ComputedStyle::BorderStyle(code);
   if (uint32_t rgba = 0; shorthand_colour(v.color, style, rgba)) {
     AnimatedStyle& a = style.animated;
     a.border_color = rgba;
@@ -106,7 +111,9 @@ void apply_border_side(css::BorderSide const& v, BorderSide const& side, Resolve
   if (v.type != 0) return;
   ComputedStyle& s = style.computed;
   if (int32_t px = 0; shorthand_width_px(v.width, c, px)) s.*side.width = saturate<int16_t>(px);
-  if (int code = drawable_style_code(v.style)) {
+  int const code = drawable_style_code(v.style);
+  s.*side.style = ComputedStyle::BorderStyle(code);
+  if (code) {
     s.border_style = ComputedStyle::BorderStyle(code);
     s.border_sides = s.border_sides | side.bit;
   } else {
@@ -347,22 +354,43 @@ float radians(css::AngleValue const& angle) {
   return to_float_saturate(degrees * std::numbers::pi / 180);
 }
 
+// Functions apply in written order: a translation written after a rotation or scale moves along
+// the rotated and scaled axes (scale(2) translate(10px, 5px) moves 20 px, 10 px). The record keeps
+// one translation, rotation and scale (translate, then rotate, then scale), so a translation is
+// carried through the rotation and scale in effect when it comes; percentages of the box are
+// scaled along their own axis only.
+void translate_in_order(float dx, float dy, float dx_percent, float dy_percent, AnimatedStyle& a) {
+  float const cs = std::cos(a.rotation), sn = std::sin(a.rotation);
+  float const x = dx * a.scale_x, y = dy * a.scale_y;
+  a.translate_x = to_float_saturate(double(a.translate_x) + double(cs * x - sn * y));
+  a.translate_y = to_float_saturate(double(a.translate_y) + double(sn * x + cs * y));
+  a.translate_x_percent = to_float_saturate(double(a.translate_x_percent) + double(dx_percent * a.scale_x));
+  a.translate_y_percent = to_float_saturate(double(a.translate_y_percent) + double(dy_percent * a.scale_y));
+}
+
 void apply_transform_function(css::TransformFunction const& f, AnimatedStyle& a, ApplyContext const& c) {
   using F = css::TransformFunction;
   auto number = [&](size_t i) { return to_float_saturate(f.numbers[i].value); };
+  float dx = 0, dy = 0, dx_percent = 0, dy_percent = 0;
   switch (f.kind) {
     case F::Matrix:
+      translate_in_order(number(4), number(5), 0, 0, a);
       a.scale_x *= number(0);
       a.scale_y *= number(3);
-      a.translate_x += number(4);
-      a.translate_y += number(5);
       break;
     case F::Translate:
-      translate_axis(f.x, a.translate_x, a.translate_x_percent, c);
-      translate_axis(f.y, a.translate_y, a.translate_y_percent, c);
+      translate_axis(f.x, dx, dx_percent, c);
+      translate_axis(f.y, dy, dy_percent, c);
+      translate_in_order(dx, dy, dx_percent, dy_percent, a);
       break;
-    case F::TranslateX: translate_axis(f.x, a.translate_x, a.translate_x_percent, c); break;
-    case F::TranslateY: translate_axis(f.y, a.translate_y, a.translate_y_percent, c); break;
+    case F::TranslateX:
+      translate_axis(f.x, dx, dx_percent, c);
+      translate_in_order(dx, 0, dx_percent, 0, a);
+      break;
+    case F::TranslateY:
+      translate_axis(f.y, dy, dy_percent, c);
+      translate_in_order(0, dy, 0, dy_percent, a);
+      break;
     case F::Scale:
       a.scale_x *= number(0);
       a.scale_y *= number(1);
@@ -489,8 +517,11 @@ bool apply_border_property(PropertyId id, PropertyValue const& value, ResolvedSt
 void apply_border_side_styles(css::BorderStyle const& sides, ComputedStyle& style) {
   ValueId const slots[] = {sides.top, sides.right, sides.bottom, sides.left};
   uint8_t bits = 0;
-  for (size_t i = 0; i < 4; ++i)
-    if (drawable_style_code(slots[i])) bits |= kSides[i].bit;
+  for (size_t i = 0; i < 4; ++i) {
+    int const code = drawable_style_code(slots[i]);
+    style.*kSides[i].style = ComputedStyle::BorderStyle(code);
+    if (code) bits |= kSides[i].bit;
+  }
   style.border_sides = bits;
   int code = 0;
   if (std::find(std::begin(slots), std::end(slots), kw::Solid) != std::end(slots))

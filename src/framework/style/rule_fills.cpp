@@ -45,10 +45,35 @@ std::string_view first_value(css::Declarations const& declarations, std::string_
 
 std::string_view before_bang(std::string_view text) { return trim_css_ws(text.substr(0, text.find('!'))); }
 
+// The family list of a font shorthand: what follows its size (a number with a unit, or a
+// percentage) and the optional "/line-height". Empty when the value has no such size.
+std::string_view font_shorthand_family(std::string_view font) {
+  size_t i = 0;
+  while (i < font.size()) {
+    while (i < font.size() && (font[i] == ' ' || font[i] == '\t' || font[i] == '\n')) ++i;
+    size_t const start = i;
+    while (i < font.size() && font[i] != ' ' && font[i] != '\t' && font[i] != '\n') ++i;
+    std::string_view const word = font.substr(start, i - start);
+    bool const numeric = !word.empty() && ((word[0] >= '0' && word[0] <= '9') || word[0] == '.');
+    bool const sized = numeric && word.find_first_not_of("0123456789.") != std::string_view::npos &&
+                       word[word.find_first_not_of("0123456789.")] != '/';
+    if (!sized) continue;
+    std::string_view rest = trim_css_ws(font.substr(i));
+    if (word.find('/') == std::string_view::npos && rest.starts_with('/')) {  // "16px / 20px"
+      rest = trim_css_ws(rest.substr(1));
+      size_t const end = rest.find_first_of(" \t\n");
+      rest = end == std::string_view::npos ? std::string_view() : trim_css_ws(rest.substr(end));
+    }
+    return rest;
+  }
+  return {};
+}
+
 // The values; false when the rule sets none of them.
 bool read_fill_values(css::Declarations const& declarations, CustomPropertyMap const& vars, RuleFill& r) {
   auto value = [&](std::string_view name) { return substitute_vars(first_value(declarations, name), vars); };
   r.font_family = std::string(before_bang(trim_css_ws(value("font-family"))));
+  if (r.font_family.empty()) r.font_family = std::string(font_shorthand_family(before_bang(trim_css_ws(value("font")))));
   uint16_t resize = parse_resize_keyword(value("resize"));
   r.resize_set = (resize & kResizeRecognised) != 0;
   r.resize = uint8_t(resize & 0xff);

@@ -51,10 +51,12 @@ struct ComputedStyle {
     InlineGrid = 6,
     None = 7,
     Table = 8,
-    TableRowGroup = 9,  // also header and footer groups
+    TableRowGroup = 9,
     TableRow = 10,
     TableCell = 11,
     ListItem = 12,
+    TableHeaderGroup = 13,  // laid out before the table's other rows
+    TableFooterGroup = 14,  // laid out after them
   };
   enum class WhiteSpace : uint8_t { Normal = 0, Pre = 1, NoWrap = 2, PreWrap = 3, PreLine = 4 };
   enum class TextTransform : uint8_t { None = 0, Uppercase = 1, Lowercase = 2, Capitalize = 3 };
@@ -71,6 +73,16 @@ struct ComputedStyle {
     SpaceEvenly = 5,
   };
   enum class FlexWrap : uint8_t { NoWrap = 0, Wrap = 1, WrapReverse = 2 };
+  // The lines of a wrapping flex container; normal stretches them, as stretch does.
+  enum class AlignContent : uint8_t {
+    Stretch = 0,  // also normal
+    Start = 1,
+    End = 2,
+    Center = 3,
+    SpaceBetween = 4,
+    SpaceAround = 5,
+    SpaceEvenly = 6,
+  };
   enum class BorderStyle : uint8_t { None = 0, Solid = 1, Dashed = 2, Dotted = 3, Double = 4 };
   enum class Visibility : uint8_t { Visible = 0, Hidden = 1, Collapse = 2 };
   enum class FontStyle : uint8_t { Normal = 0, Italic = 1, Oblique = 2 };
@@ -116,7 +128,13 @@ struct ComputedStyle {
   int16_t border_right_width = 0;
   int16_t border_bottom_width = 0;
   int16_t border_left_width = 0;
-  BorderStyle border_style = BorderStyle::None;  // for every side in border_sides
+  BorderStyle border_style = BorderStyle::None;  // a side's style in border_sides (solid first)
+  // Each side's own style; border_sides has the sides whose style draws. A side in border_sides
+  // without a style of its own takes border_style.
+  BorderStyle border_top_style = BorderStyle::None;
+  BorderStyle border_right_style = BorderStyle::None;
+  BorderStyle border_bottom_style = BorderStyle::None;
+  BorderStyle border_left_style = BorderStyle::None;
   uint8_t border_collapse : 1 = 0;
   BackgroundClip background_clip : 2 = BackgroundClip::BorderBox;  // set only by rule fills
   AlignSelf align_self : 3 = AlignSelf::Auto;
@@ -170,15 +188,33 @@ struct ComputedStyle {
   JustifyContent justify_content = JustifyContent::Start;
   AlignItems align_items = AlignItems::Stretch;
   FlexWrap flex_wrap = FlexWrap::NoWrap;
+  AlignContent align_content = AlignContent::Stretch;
   int8_t flex_basis_percent = -1;  // whole percent 0..100; -1 not a percentage
   int16_t row_gap = 0;             // px
   int16_t column_gap = 0;          // px
-  uint8_t flex_grow = 0;
-  uint8_t flex_shrink = 1;
+  float flex_grow = 0;    // 0 or more, fractions kept
+  float flex_shrink = 1;  // 0 or more, fractions kept
   int16_t flex_basis = -1;     // px; -1 auto or content
   uint8_t font_family = 0;     // interned family index in the style store; 0 = "sans"
-  int16_t z_index = 0;         // 0 also for auto
+  int32_t z_index = 0;         // 0 also for auto
   int16_t width_percent = -1;  // hundredths of a percent 0..10000; -1 not a percentage
+  // Percentage margins and paddings, which layout resolves against the containing block's
+  // width: hundredths of a percent per side (top, right, bottom, left), meaningful where the
+  // side's bit in margin_percent_sides / padding_percent_sides is set (the px member is 0 then).
+  int16_t margin_percent[4] = {};
+  int16_t padding_percent[4] = {};
+  uint8_t margin_percent_sides : 4 = 0;
+  uint8_t padding_percent_sides : 4 = 0;
+
+  // The style a side draws in (kSideTop ... kSideLeft); None when it draws none.
+  BorderStyle side_style(uint8_t side) const {
+    if (!(border_sides & side)) return BorderStyle::None;
+    BorderStyle const own = side == kSideTop      ? border_top_style
+                            : side == kSideRight  ? border_right_style
+                            : side == kSideBottom ? border_bottom_style
+                                                  : border_left_style;
+    return own != BorderStyle::None ? own : border_style;
+  }
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -294,7 +330,8 @@ struct ResolvedStyle {
   // Every layer of a box-shadow with more than one layer; null for zero or one layer (one layer
   // lives only in AnimatedStyle's shadow_* members).
   std::shared_ptr<std::vector<BoxShadowLayer> const> box_shadows;
-  // The primary gradient's stops when it has more than two and is not repeating linear.
+  // The primary gradient's stops when it has more than two (or a stop with a position of its own)
+  // and is not repeating linear.
   std::shared_ptr<std::vector<GradientStop> const> gradient_stops;
   // The background's gradient layers other than the last one, first = topmost.
   std::shared_ptr<std::vector<BackgroundLayer> const> background_layers;

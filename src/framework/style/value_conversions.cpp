@@ -134,7 +134,10 @@ void apply_gradient_layer(ResolvedStyle& style, css::Gradient const& gradient) {
   a.gradient_size = uint8_t(std::clamp(round_saturate<int32_t>(size), 1, 100));
   a.gradient_from = color_or_transparent(gradient.from.color);
   a.gradient_to = color_or_transparent(gradient.to.color);
-  if (gradient.kind == css::Gradient::RepeatingLinear || gradient.stops.size() <= 2)
+  // Two stops keep their list too when one of them has a position of its own (red 20%, blue 80%).
+  bool const positioned = std::any_of(gradient.stops.begin(), gradient.stops.end(),
+                                      [](css::GradientStop const& s) { return s.has_position; });
+  if (gradient.kind == css::Gradient::RepeatingLinear || (gradient.stops.size() <= 2 && !positioned))
     style.gradient_stops.reset();
   else
     style.gradient_stops = std::make_shared<std::vector<GradientStop> const>(gradient_stop_list(gradient));

@@ -56,7 +56,8 @@ std::unique_ptr<FontFace> FontFace::load(std::string name, Bytes owned, uint8_t 
     }
   }
   info.numGlyphs = static_cast<int>(layout.num_glyphs);
-  face->em_height_ = float(int(layout.ascent) - int(layout.descent));
+  // A size is the em square, as in CSS: a 14 px font is 14 px per units-per-em.
+  face->em_height_ = float(layout.units_per_em);
   face->glyph_state_.assign(layout.num_glyphs, 0);
   for (uint32_t c = 0; c < 128; ++c) face->ascii_[c] = sfnt::map_codepoint(face->data_, layout, c);
   return face;

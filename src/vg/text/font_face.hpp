@@ -24,7 +24,7 @@ class FontFace {
   std::string const& name() const { return name_; }
   // Glyph index for the code point, 0 when the font has none.
   uint32_t glyph_for(uint32_t codepoint) const;
-  // Layout units per font unit at a size (size = ascender - descender).
+  // Layout units per font unit at a size (size = the em square, units per em).
   float scale_for(float size) const { return size / em_height_; }
   float ascender() const { return float(layout_.ascent) / em_height_; }  // per unit of size
   float descender() const { return float(layout_.descent) / em_height_; }

@@ -20,16 +20,19 @@ namespace quorvex::vg {
 // What a text call reads from the drawing state.
 struct TextStyle {
   int font = -1;       // font id from FontStore; negative means none
-  float size = 16.0f;  // ascender - descender in layout units
+  float size = 16.0f;  // the em square in layout units
   float letter_spacing = 0.0f;
   float line_height = 1.0f;               // multiple of the font's own line height (text boxes)
   int align = AlignLeft | AlignBaseline;  // vg::Align bits: one horizontal, one vertical
+  // Line breaking: a word wider than the row is cut where the row ends; false lets it overflow
+  // the row whole, as CSS text does.
+  bool break_words = true;
 };
 
 struct TextMetrics {
   float ascender = 0.0f;     // above the baseline, positive
   float descender = 0.0f;    // below the baseline, negative
-  float line_height = 0.0f;  // ascender - descender + line gap
+  float line_height = 0.0f;  // ascender - descender + line gap (the CSS normal line height)
 };
 
 // One code point of a string placed by glyph_positions.

@@ -37,6 +37,7 @@ TextStyle TextRenderer::style() const {
   s.letter_spacing = ctx_.letter_spacing();
   s.line_height = ctx_.line_height();
   s.align = ctx_.text_align();
+  s.break_words = break_words_;
   return s;
 }
 

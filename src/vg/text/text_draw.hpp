@@ -22,6 +22,8 @@ class TextRenderer {
 
   // The style the context's current text settings describe.
   TextStyle style() const;
+  // Whether text boxes cut a word wider than a row (TextStyle::break_words); true at first.
+  void set_break_words(bool cut) { break_words_ = cut; }
 
   // Draws a line of text at (x, y) (the alignment says which point of the text that is) and
   // returns the pen position after it.
@@ -49,6 +51,7 @@ class TextRenderer {
   std::vector<Vertex> batch_;  // u, v in atlas pixels until flushed
   Paint batch_paint_;
   std::vector<FontStore::Placed> placed_;
+  bool break_words_ = true;
 };
 
 }  // namespace quorvex::vg

@@ -265,6 +265,9 @@ size_t FontStore::break_lines(TextStyle const& style, std::string_view text, flo
         if (break_end != SIZE_MAX && break_end > row_first) {
           emit(row_first, break_end, have(break_next) ? steps[break_next].offset : text.size());
           i = break_next;
+        } else if (!style.break_words) {
+          visible_end = k + 1;  // the word overflows the row whole, up to its end
+          continue;
         } else {
           emit(row_first, k, s.offset);  // a word wider than the row is cut here
           i = k;

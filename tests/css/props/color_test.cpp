@@ -21,6 +21,7 @@ TEST(ColorReader, ConvertingForms) {
            {"rgb(100%, 50%, 0%)", 0xFF8000FF},
            {"rgb(255 128 0)", 0xFF8000FF},
            {"rgb(255 128 0 / 0.5)", 0xFF800080},
+           {"rgba(0, 0, 0, 0.9)", 0x000000E6},  // 229.5 from the parsed number, not 229.499 from a float
            {"RGB(0 0 255 / 25%)", 0x0000FF40},
            {"rgb(10% 128 none)", 0x1A8000FF},  // modern syntax may mix numbers and percentages
            {"rgba(1, 2, 3)", 0x010203FF},

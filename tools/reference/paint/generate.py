@@ -2,11 +2,13 @@
 """Screenshots of the box-painting pages with a headless browser.
 
 Reads tests/data/paint/pages.txt, writes one HTML page per "page" line and its PNG as
-tests/data/paint/<name>.png. Not run by the build or the tests (CI has no browser); commit the
-PNGs when the pages change.
+tests/data/paint/<name>.png; and screenshots every HTML document in tests/data/paint/documents/
+as <name>.png beside it, in the window its "<!-- reference window W,H min S -->" line names. Not
+run by the build or the tests (CI has no browser); commit the PNGs when the pages change.
 """
 import os
 import pathlib
+import re
 import subprocess
 import sys
 import tempfile
@@ -87,24 +89,36 @@ def pages():
         yield page
 
 
-def shoot(page, folder):
-    html = folder / f"{page['name']}.html"
-    html.write_text("<!doctype html><html><body style=\"margin:0;background:#fff\">" + "".join(page["boxes"]) +
-                    "</body></html>")
-    out = DATA / f"{page['name']}.png"
+def screenshot(html, out, w, h):
     profile = tempfile.mkdtemp()
     subprocess.run(["chromium", "--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
                     "--disable-background-networking", "--disable-component-update", "--disable-sync",
                     f"--user-data-dir={profile}", "--hide-scrollbars", "--force-device-scale-factor=1",
-                    f"--window-size={page['w']},{page['h']}", f"--screenshot={out}", html.as_uri()],
+                    f"--window-size={w},{h}", f"--screenshot={out}", html.as_uri()],
                    check=True, stderr=subprocess.DEVNULL, stdout=subprocess.DEVNULL)
     print(f"wrote {out.relative_to(ROOT)}")
+
+
+def shoot(page, folder):
+    html = folder / f"{page['name']}.html"
+    html.write_text("<!doctype html><html><body style=\"margin:0;background:#fff\">" + "".join(page["boxes"]) +
+                    "</body></html>")
+    screenshot(html, DATA / f"{page['name']}.png", page["w"], page["h"])
+
+
+def shoot_documents():
+    for html in sorted((DATA / "documents").glob("*.html")):
+        window = re.search(r"reference window (\d+),(\d+)", html.read_text())
+        if not window:
+            sys.exit(f"{html.name} names no reference window")
+        screenshot(html, html.with_suffix(".png"), int(window.group(1)), int(window.group(2)))
 
 
 def main():
     with tempfile.TemporaryDirectory() as tmp:
         for page in pages():
             shoot(page, pathlib.Path(tmp))
+    shoot_documents()
 
 
 if __name__ == "__main__":

@@ -330,7 +330,7 @@ struct AngleValue {
 // kw::Hex, a named or system colour id, or a colour function id (kw::Rgb .. kw::ColorFn).
 struct ColorComponent {
   enum Kind : uint8_t { Absent = 0, Number, Percentage, Angle, NoneKeyword };
-  float value = 0;
+  double value = 0;  // as parsed
   Kind kind = Absent;
   Unit unit = Unit::None;  // angles only
   friend bool operator==(ColorComponent const&, ColorComponent const&) = default;

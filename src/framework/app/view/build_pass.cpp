@@ -249,10 +249,17 @@ bool reusable(WidgetNode const& node, StableId id, WidgetKind kind, std::string_
 // Keys beginning with "__" name parts of a widget, never the widget.
 bool key_names_widget(std::string_view key) { return !key.empty() && !key.starts_with("__"); }
 
-void announce(ViewSink& sink, WidgetNode const& node, WidgetNode const* parent, size_t index) {
+void announce(ViewState& s, ViewSink& sink, WidgetNode const& node, WidgetNode const* parent, size_t index) {
   switch (node.kind) {
     case WidgetKind::Text: sink.create_text(node, parent, index); break;
-    case WidgetKind::RawHtml: sink.create_raw_html(node, parent, index); break;
+    case WidgetKind::RawHtml:
+      // A patch queue records no raw HTML, yet the node holds its child position: a replayer
+      // sees a gap in its siblings' indices. Say so where the application can read it.
+      if (dynamic_cast<RemotePatchSink*>(&sink))
+        s.diagnostics.push_back("Raw HTML is not sent as remote patches; later sibling indices count it: " +
+                                node.element_id);
+      sink.create_raw_html(node, parent, index);
+      break;
     default: sink.create_element(node, parent, index); break;
   }
 }
@@ -306,7 +313,7 @@ WidgetNode& View::open_node(WidgetKind kind, std::string_view tag, std::string_v
   if (!name_after_creation) name_by_key();
   node->cursor = 0;
   node->style_set = false;
-  if (fresh && sink) announce(*sink, *node, &parent == &s.root ? nullptr : &parent, slot);
+  if (fresh && sink) announce(s, *sink, *node, &parent == &s.root ? nullptr : &parent, slot);
   if (name_after_creation) name_by_key();
 
   if (!classes.empty()) {

@@ -1,15 +1,27 @@
 // HTML export of a View: the widget tree as a fragment, and the pages an application loads (the
 // whole page, or its shell with an empty main element into which the tree is replayed).
 //
-// The page links the personality's stylesheet and carries the resolved document attributes on
-// its body. The View's own compiled-in stylesheets are not part of the program yet, so the page
-// has no style element of its own.
+// A page links the personality's stylesheet, embeds the View's own sheets in one style element
+// and carries the resolved document attributes on its body. Each page is appended into one
+// string.
+//
+// What export refuses, so that the text it writes parses back into the tree it came from:
+//  - a tag or attribute name that is not a plain name (see valid_name): the element with its
+//    subtree, or the attribute, is left out;
+//  - style and script text that would end the element early ("</style", "</script", and for
+//    scripts "<!--"): the element is written empty. Their text is otherwise written as it is
+//    (escaping would change what the sheet or script says).
+// The value of a password input is never written. Raw-HTML nodes are trusted markup: the
+// application's own HTML, written as it is. One warning line per export reports what was left
+// out.
 #include <string>
 #include <string_view>
 
 #include "framework/app/view/framework.hpp"
 #include "framework/app/view/tree_walk.hpp"
+#include "framework/app/view/view_sheets.hpp"
 #include "framework/app/view/view_state.hpp"
+#include "quorvex/log.hpp"
 
 namespace quorvex {
 
@@ -17,75 +29,183 @@ namespace {
 
 // Node texts and attribute values; apostrophes pass unchanged (values are double-quoted).
 void append_escaped(std::string& out, std::string_view text) {
-  for (char const c : text) {
-    switch (c) {
-      case '"': out += "&quot;"; break;
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      default: out += c;
+  size_t start = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    std::string_view entity;
+    switch (text[i]) {
+      case '"': entity = "&quot;"; break;
+      case '&': entity = "&amp;"; break;
+      case '<': entity = "&lt;"; break;
+      case '>': entity = "&gt;"; break;
+      default: continue;
     }
+    out.append(text.data() + start, i - start);
+    out += entity;
+    start = i + 1;
   }
+  out.append(text.data() + start, text.size() - start);
 }
 
-// An empty value is written as the bare attribute name.
-void append_attributes(std::string& out, std::vector<WidgetAttribute> const& attrs) {
-  for (WidgetAttribute const& a : attrs) {
-    out += ' ';
-    out += a.name;
-    if (a.value.empty()) continue;
-    out += "=\"";
-    append_escaped(out, a.value);
-    out += '"';
+char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+
+bool iequals(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
   }
+  return true;
+}
+
+bool icontains(std::string_view text, std::string_view needle) {
+  if (needle.size() > text.size()) return false;
+  for (size_t i = 0; i + needle.size() <= text.size(); ++i) {
+    if (iequals(text.substr(i, needle.size()), needle)) return true;
+  }
+  return false;
+}
+
+// A name the HTML tokenizer reads back as the same single name: not empty, no white space or
+// control characters, none of the characters that end or delimit names and values. A tag also
+// begins with an ASCII letter.
+bool valid_name(std::string_view name, bool tag) {
+  if (name.empty()) return false;
+  if (tag && !((name[0] >= 'a' && name[0] <= 'z') || (name[0] >= 'A' && name[0] <= 'Z'))) return false;
+  for (char const c : name) {
+    auto const b = static_cast<unsigned char>(c);
+    if (b <= 0x20 || b == 0x7f) return false;
+    switch (c) {
+      case '"': case '\'': case '<': case '>': case '/': case '=': case '`': return false;
+      default: break;
+    }
+  }
+  return true;
 }
 
 bool is_void_tag(std::string_view tag) {
   return tag == "input" || tag == "img" || tag == "br" || tag == "hr" || tag == "meta" || tag == "link";
 }
 
-// Writes the start of a node; Descend when its children are to be written inside it.
-detail::WalkStep append_node_start(std::string& out, WidgetNode const& node) {
-  using detail::WalkStep;
-  switch (node.kind) {
-    case WidgetKind::Text: append_escaped(out, node.text); return WalkStep::Skip;
-    case WidgetKind::RawHtml: out += node.text; return WalkStep::Skip;
-    default: break;
+bool is_password_input(WidgetNode const& node) {
+  if (!iequals(node.tag, "input")) return false;
+  WidgetAttribute const* type = node.find_attr("type");
+  return type && iequals(type->value, "password");
+}
+
+class Writer {
+ public:
+  explicit Writer(std::string& out) : out_(out) {}
+
+  // An empty value is written as the bare attribute name.
+  void attributes(std::vector<WidgetAttribute> const& attrs, bool password) {
+    for (WidgetAttribute const& a : attrs) {
+      if (!valid_name(a.name, false)) {
+        ++refused_;
+        continue;
+      }
+      if (password && a.name == "value") continue;
+      out_ += ' ';
+      out_ += a.name;
+      if (a.value.empty()) continue;
+      out_ += "=\"";
+      append_escaped(out_, a.value);
+      out_ += '"';
+    }
   }
-  out += '<';
-  out += node.tag;
-  append_attributes(out, node.attrs);
-  out += '>';
-  if (is_void_tag(node.tag)) return WalkStep::Skip;
-  append_escaped(out, node.text);
-  return WalkStep::Descend;
-}
 
-void append_node_end(std::string& out, WidgetNode const& node) {
-  out += "</";
-  out += node.tag;
-  out += '>';
-}
+  void fragment(WidgetNode const& root) {
+    detail::walk_children(
+        root, [&](WidgetNode const& node, WidgetNode const*, size_t) { return start(node); },
+        [&](WidgetNode const& node) { end(node); });
+  }
 
-void append_fragment(std::string& out, WidgetNode const& root) {
-  detail::walk_children(
-      root, [&](WidgetNode const& node, WidgetNode const*, size_t) { return append_node_start(out, node); },
-      [&](WidgetNode const& node) { append_node_end(out, node); });
-}
+  // Logs one line when anything was left out.
+  void report() const {
+    if (refused_ == 0) return;
+    log(LogLevel::Warn, "View export left out " + std::to_string(refused_) +
+                            " element(s), attribute(s) or style/script text(s) that would not read back as written");
+  }
+
+ private:
+  // Writes the start of a node; Descend when its children are to be written inside it.
+  detail::WalkStep start(WidgetNode const& node) {
+    using detail::WalkStep;
+    switch (node.kind) {
+      case WidgetKind::Text: append_escaped(out_, node.text); return WalkStep::Skip;
+      case WidgetKind::RawHtml: out_ += node.text; return WalkStep::Skip;
+      default: break;
+    }
+    if (!valid_name(node.tag, true)) {
+      ++refused_;
+      return WalkStep::Skip;
+    }
+    out_ += '<';
+    out_ += node.tag;
+    attributes(node.attrs, is_password_input(node));
+    out_ += '>';
+    if (is_void_tag(node.tag)) return WalkStep::Skip;
+    bool const style = iequals(node.tag, "style");
+    if (style || iequals(node.tag, "script")) {
+      raw_text(node, style);
+      end(node);
+      return WalkStep::Skip;
+    }
+    append_escaped(out_, node.text);
+    return WalkStep::Descend;
+  }
+
+  void end(WidgetNode const& node) {
+    out_ += "</";
+    out_ += node.tag;
+    out_ += '>';
+  }
+
+  // The text of a style or script element: its own text and that of its text children, as it
+  // is; elements inside it cannot exist in HTML and are left out.
+  void raw_text(WidgetNode const& node, bool style) {
+    std::string text = node.text;
+    for (WidgetNode const& child : node.children) {
+      if (child.kind == WidgetKind::Text || child.kind == WidgetKind::RawHtml) {
+        text += child.text;
+      } else {
+        ++refused_;
+      }
+    }
+    bool const closes = style ? icontains(text, "</style") : icontains(text, "</script") || text.find("<!--") != std::string::npos;
+    if (closes) {
+      ++refused_;
+      return;
+    }
+    out_ += text;
+  }
+
+  std::string& out_;
+  size_t refused_ = 0;
+};
 
 // Everything up to the open main element's class value.
-std::string page_start(View const& view, bool shell) {
+void append_page_start(std::string& out, View const& view, bool shell) {
   detail::ViewState const& s = detail::ViewAccess::state(view);
-  std::string out = "<!doctype html><html><head><meta charset=\"utf-8\">";
+  out += "<!doctype html><html><head><meta charset=\"utf-8\">";
   std::string const href = detail::framework_bundle_href(*s.framework, s.pinned_version);
-  if (!href.empty()) out.append("<link rel=\"stylesheet\" href=\"").append(href).append("\">");
-  out += "</head><body";
-  append_attributes(out, view.resolved_document_attrs());
+  if (!href.empty()) {
+    // A pinned version is the application's text: escaped, so that it cannot end the attribute.
+    out += "<link rel=\"stylesheet\" href=\"";
+    append_escaped(out, href);
+    out += "\">";
+  }
+  out += "<style>";
+  for (std::string_view sheet : detail::view_sheets()) out += sheet;
+  out += "</style></head><body";
+  Writer writer(out);
+  writer.attributes(view.resolved_document_attrs(), false);
+  writer.report();
   out += "><main id=\"qvx-root\" class=\"qvx-root";
   if (shell) out += " qvx-root--shell";
   out += '"';
-  return out;
 }
+
+// Room for the page around the tree, so that a small page is built without regrowing.
+size_t page_reserve() { return 1024 + detail::view_sheets_size(); }
 
 }  // namespace
 
@@ -102,16 +222,28 @@ std::vector<WidgetAttribute> View::resolved_document_attrs() const {
 
 std::string View::to_html_fragment() const {
   std::string out;
-  append_fragment(out, state_->root);
+  Writer writer(out);
+  writer.fragment(state_->root);
+  writer.report();
   return out;
 }
 
-std::string View::to_html_shell() const { return page_start(*this, state_->shell) + "></main></body></html>"; }
+std::string View::to_html_shell() const {
+  std::string out;
+  out.reserve(page_reserve());
+  append_page_start(out, *this, state_->shell);
+  out += "></main></body></html>";
+  return out;
+}
 
 std::string View::to_html_document() const {
-  std::string out = page_start(*this, state_->shell);
+  std::string out;
+  out.reserve(page_reserve());
+  append_page_start(out, *this, state_->shell);
   out += '>';
-  append_fragment(out, state_->root);
+  Writer writer(out);
+  writer.fragment(state_->root);
+  writer.report();
   out += "</main></body></html>";
   return out;
 }

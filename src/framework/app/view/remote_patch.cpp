@@ -25,6 +25,24 @@ RemotePatch creation(RemotePatchOp op, WidgetNode const& node, WidgetNode const*
   return p;
 }
 
+bool ascii_iequals(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+// The node's attributes are final when its changes are reported, so the type is known whatever
+// order the value and the type were set in.
+bool is_password_input(WidgetNode const& node) {
+  WidgetAttribute const* type = node.find_attr("type");
+  return ascii_iequals(node.tag, "input") && type && ascii_iequals(type->value, "password");
+}
+
 // --- JSON -------------------------------------------------------------------------------
 
 // The UTF-8 sequence at `text[i]` (a byte of 0x80 or above): its length when it is well-formed;
@@ -141,7 +159,7 @@ std::string RemotePatchQueue::to_json() const {
     if (!p.parent_id.empty()) append_member(out, "parent", p.parent_id);
     if (!p.tag.empty()) append_member(out, "tag", p.tag);
     if (!p.name.empty()) append_member(out, "name", p.name);
-    if (!p.value.empty()) append_member(out, "value", p.value);
+    if (!p.value.empty() && !p.secret) append_member(out, "value", p.value);
     out += ",\"index\":";
     char digits[24];
     auto const end = std::to_chars(digits, digits + sizeof digits, p.index).ptr;
@@ -179,7 +197,8 @@ void RemotePatchSink::set_attribute(WidgetNode const& node, std::string_view nam
   push_to(queue_, {.op = RemotePatchOp::SetAttribute,
                    .id = node.element_id,
                    .name = std::string(name),
-                   .value = std::string(value)});
+                   .value = std::string(value),
+                   .secret = name == "value" && is_password_input(node)});
 }
 
 void RemotePatchSink::remove_attribute(WidgetNode const& node, std::string_view name) {

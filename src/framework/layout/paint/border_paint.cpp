@@ -17,8 +17,15 @@ namespace {
 struct BorderSides {
   float width[4] = {};
   uint32_t color[4] = {};
+  ComputedStyle::BorderStyle style[4] = {};
   bool visible(int side) const { return width[side] > 0 && is_visible(color[side]); }
   bool any_visible() const { return visible(0) || visible(1) || visible(2) || visible(3); }
+  // Every side that draws is solid.
+  bool solid() const {
+    for (int i = 0; i < 4; ++i)
+      if (width[i] > 0 && style[i] != ComputedStyle::BorderStyle::Solid) return false;
+    return true;
+  }
   bool same_color_and_width() const {
     for (int i = 1; i < 4; ++i)
       if (width[i] != width[0] || color[i] != color[0]) return false;
@@ -34,6 +41,7 @@ BorderSides border_sides(ComputedStyle const& s, AnimatedStyle const& a) {
   uint8_t const bits[4] = {kSideTop, kSideRight, kSideBottom, kSideLeft};
   for (int i = 0; i < 4; ++i) {
     sides.width[i] = float(widths[i]);
+    sides.style[i] = s.side_style(bits[i]);
     sides.color[i] = (a.border_color_sides & bits[i]) ? own[i] : a.border_color;
   }
   return sides;
@@ -278,7 +286,7 @@ void paint_straight_sides(Painter& p, Rect const& r, ComputedStyle const& s, Bor
   }
   for (Line const& line : lines)
     if (sides.visible(line.side))
-      paint_border_line(p, s.border_style, to_color(sides.color[line.side]), line.x0, line.y0, line.x1, line.y1,
+      paint_border_line(p, sides.style[line.side], to_color(sides.color[line.side]), line.x0, line.y0, line.x1, line.y1,
                         sides.width[line.side]);
 }
 
@@ -291,7 +299,7 @@ void paint_box_borders(Painter& painter, BoxPaint const& box) {
   if (!sides.any_visible()) return;
   Rect const& r = box.rect;
   CornerRadii const radii = own_radii(s, r.w, r.h);
-  bool const solid = s.border_style == ComputedStyle::BorderStyle::Solid;
+  bool const solid = sides.solid();
   if (solid && sides.same_color_and_width())
     paint_uniform_solid(painter, r, radii, sides);
   else if (solid && is_circle(r, radii, sides))

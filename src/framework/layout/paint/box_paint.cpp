@@ -124,7 +124,7 @@ void paint_style_gradient(Painter& p, BoxPaint const& box, Rect const& area, Cor
     p.fill_linear_stripes_rect(area, angle, to_color(a.gradient_from), float(area.h), r.tl, r.tr, r.br, r.bl);
     return;
   }
-  if (box.gradient_stops && box.gradient_stops->size() > 2) {
+  if (box.gradient_stops && box.gradient_stops->size() >= 2) {
     Stops stops;
     size_t const n = painter_stops(*box.gradient_stops, stops);
     if (a.gradient_kind == GradientKind::Linear)

@@ -56,7 +56,16 @@ float CornerRadii::operator[](int corner) const {
 CornerRadii own_radii(ComputedStyle const& s, int32_t w, int32_t h) {
   float const base = float(std::max(0, std::min(w, h)));
   auto one = [&](int16_t v) { return v >= 0 ? float(v) : float(-int32_t(v)) * base / 10000.0f; };
-  return {one(s.radius_top_left), one(s.radius_top_right), one(s.radius_bottom_right), one(s.radius_bottom_left)};
+  CornerRadii r{one(s.radius_top_left), one(s.radius_top_right), one(s.radius_bottom_right),
+                one(s.radius_bottom_left)};
+  // Radii that overlap on a side all shrink by one factor (CSS), not each to half the box.
+  float f = 1.0f;
+  auto fit = [&f](float side, float a, float b) {
+    if (a + b > side && a + b > 0) f = std::min(f, std::max(side, 0.0f) / (a + b));
+  };
+  fit(float(w), r.tl, r.tr), fit(float(w), r.bl, r.br), fit(float(h), r.tl, r.bl), fit(float(h), r.tr, r.br);
+  if (f < 1.0f) r.tl *= f, r.tr *= f, r.br *= f, r.bl *= f;
+  return r;
 }
 
 PathPaint solid_paint(Color color) {

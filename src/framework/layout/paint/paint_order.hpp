@@ -20,7 +20,7 @@ struct PaintItem {
 // What the order needs of one block. `parent` is -1 or smaller than the block's own index.
 struct OrderInput {
   int32_t parent = -1;
-  int16_t z_index = 0;
+  int32_t z_index = 0;
   bool list_item = false;
   bool scrollbar = false;  // shows a vertical scrollbar
 };

@@ -1,0 +1,292 @@
+// The Python module seen from an interpreter: how long `import _quorvex` takes, and what the
+// value types cost per construction and attribute access, and what a View pass and the patch JSON
+// cost through Python next to the same native calls. Imports are timed in fresh interpreter
+// processes, so every sample is a first import; the value types run in one embedded interpreter.
+#include <Python.h>
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "quorvex/view.hpp"
+
+namespace {
+
+// Owns one strong reference.
+struct Ref {
+  PyObject* p = nullptr;
+  Ref() = default;
+  explicit Ref(PyObject* object) : p(object) {
+    if (!p) {
+      PyErr_Print();
+      std::abort();
+    }
+  }
+  Ref(Ref const&) = delete;
+  Ref& operator=(Ref const&) = delete;
+  ~Ref() { Py_XDECREF(p); }
+};
+
+// Starts the interpreter once, with the build's module folder on sys.path.
+void ensure_interpreter() {
+  static bool const started = [] {
+    Py_Initialize();
+    PyObject* const path = PySys_GetObject("path");  // borrowed
+    Ref folder(PyUnicode_FromString(QUORVEX_PYTHON_MODULE_DIR));
+    if (!path || PyList_Insert(path, 0, folder.p) != 0) std::abort();
+    return true;
+  }();
+  (void)started;
+}
+
+PyObject* module_type(char const* name) {
+  ensure_interpreter();
+  static Ref const module(PyImport_ImportModule("_quorvex"));
+  return PyObject_GetAttrString(module.p, name);
+}
+
+// Runs `statement` after `setup` in a fresh interpreter and returns the wall and thread
+// processor seconds it took, as the child measured them; {-1, -1} on failure.
+std::pair<double, double> time_in_fresh_interpreter(char const* setup, char const* statement) {
+  std::string const script = std::string(setup) +
+                             "\nimport time\n"
+                             "w = time.perf_counter(); c = time.thread_time()\n" +
+                             statement +
+                             "\nprint(time.perf_counter() - w, time.thread_time() - c)\n";
+  std::string const command = std::string("PYTHONPATH='" QUORVEX_PYTHON_MODULE_DIR "' '" QUORVEX_PYTHON_EXECUTABLE
+                                          "' -c \"") + script + "\"";
+  FILE* const pipe = popen(command.c_str(), "r");
+  if (!pipe) return {-1, -1};
+  double wall = -1, cpu = -1;
+  if (std::fscanf(pipe, "%lf %lf", &wall, &cpu) != 2) wall = cpu = -1;
+  if (pclose(pipe) != 0) return {-1, -1};
+  return {wall, cpu};
+}
+
+// A first import in a fresh interpreter: finding the file, loading it and the libraries it needs,
+// and the module body. The manual time is the wall clock; the counter cpu_ms is the importing
+// thread's processor time (user and system), which a busy machine inflates less.
+void import_cost(benchmark::State& state, char const* setup, char const* statement) {
+  double cpu_total = 0;
+  for (auto _ : state) {
+    auto const [wall, cpu] = time_in_fresh_interpreter(setup, statement);
+    if (wall < 0) {
+      state.SkipWithError("the child interpreter failed");
+      break;
+    }
+    state.SetIterationTime(wall);
+    cpu_total += cpu;
+  }
+  state.counters["cpu_ms"] = benchmark::Counter(cpu_total * 1e3 / static_cast<double>(state.iterations()));
+}
+
+void BM_ImportModule(benchmark::State& state) { import_cost(state, "", "import _quorvex"); }
+BENCHMARK(BM_ImportModule)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The part of an import that is the window library's own dependency chain.
+void BM_LoadWindowLibraryOnly(benchmark::State& state) {
+  import_cost(state, "import ctypes", "ctypes.CDLL('libSDL2-2.0.so.0')");
+}
+BENCHMARK(BM_LoadWindowLibraryOnly)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void construct(benchmark::State& state, char const* type_name) {
+  Ref const type(module_type(type_name));
+  Ref const args(Py_BuildValue("(iiii)", 10, 20, 30, 40));
+  for (auto _ : state) {
+    PyObject* const obj = PyObject_Call(type.p, args.p, nullptr);
+    benchmark::DoNotOptimize(obj);
+    Py_DECREF(obj);
+  }
+}
+
+void get_attribute(benchmark::State& state, char const* type_name, char const* field) {
+  Ref const type(module_type(type_name));
+  Ref const obj(PyObject_CallNoArgs(type.p));
+  Ref const name(PyUnicode_InternFromString(field));
+  for (auto _ : state) {
+    PyObject* const value = PyObject_GetAttr(obj.p, name.p);
+    benchmark::DoNotOptimize(value);
+    Py_DECREF(value);
+  }
+}
+
+void set_attribute(benchmark::State& state, char const* type_name, char const* field) {
+  Ref const type(module_type(type_name));
+  Ref const obj(PyObject_CallNoArgs(type.p));
+  Ref const name(PyUnicode_InternFromString(field));
+  Ref const value(PyLong_FromLong(200));
+  for (auto _ : state) {
+    if (PyObject_SetAttr(obj.p, name.p, value.p) != 0) std::abort();
+  }
+}
+
+void BM_ColorConstruct(benchmark::State& state) { construct(state, "Color"); }
+void BM_RectConstruct(benchmark::State& state) { construct(state, "Rect"); }
+void BM_ColorGetAttr(benchmark::State& state) { get_attribute(state, "Color", "g"); }
+void BM_RectGetAttr(benchmark::State& state) { get_attribute(state, "Rect", "w"); }
+void BM_ColorSetAttr(benchmark::State& state) { set_attribute(state, "Color", "g"); }
+void BM_RectSetAttr(benchmark::State& state) { set_attribute(state, "Rect", "w"); }
+BENCHMARK(BM_ColorConstruct);
+BENCHMARK(BM_RectConstruct);
+BENCHMARK(BM_ColorGetAttr);
+BENCHMARK(BM_RectGetAttr);
+BENCHMARK(BM_ColorSetAttr);
+BENCHMARK(BM_RectSetAttr);
+
+// For scale: a plain Python class with four slots, made and read the same way.
+void BM_PythonSlotsClassConstruct(benchmark::State& state) {
+  ensure_interpreter();
+  Ref const globals(PyDict_New());
+  PyDict_SetItemString(globals.p, "__builtins__", PyEval_GetBuiltins());
+  Ref const ran(PyRun_String(
+      "class Plain:\n"
+      "    __slots__ = ('x', 'y', 'w', 'h')\n"
+      "    def __init__(self, x=0, y=0, w=0, h=0):\n"
+      "        self.x = x; self.y = y; self.w = w; self.h = h\n",
+      Py_file_input, globals.p, globals.p));
+  PyObject* const type = PyDict_GetItemString(globals.p, "Plain");
+  Ref const args(Py_BuildValue("(iiii)", 10, 20, 30, 40));
+  for (auto _ : state) {
+    PyObject* const obj = PyObject_Call(type, args.p, nullptr);
+    benchmark::DoNotOptimize(obj);
+    Py_DECREF(obj);
+  }
+}
+BENCHMARK(BM_PythonSlotsClassConstruct);
+
+}  // namespace
+
+// --- View and remote patches -------------------------------------------------------------
+
+namespace views {
+
+// Runs Python source once in a namespace of its own and returns that namespace.
+PyObject* run_python(char const* source) {
+  ensure_interpreter();
+  PyObject* const globals = PyDict_New();
+  PyDict_SetItemString(globals, "__builtins__", PyEval_GetBuiltins());
+  Ref const ran(PyRun_String(source, Py_file_input, globals, globals));
+  return globals;
+}
+
+char const* const kSetup =
+    "import _quorvex as q\n"
+    "keys = ['p%d' % i for i in range(100000)]\n"
+    "texts = ['paragraph %d' % i for i in range(100000)]\n"
+    "def keyed_pass(view, queue, n):\n"
+    "    view.begin(queue)\n"
+    "    paragraph = view.paragraph\n"
+    "    for i in range(n):\n"
+    "        paragraph(texts[i], key=keys[i])\n"
+    "    view.end()\n"
+    "def first_build(n):\n"
+    "    queue = q.RemotePatchQueue()\n"
+    "    keyed_pass(q.View(), queue, n)\n"
+    "    return queue\n";
+
+PyObject* namespace_() {
+  static Ref const globals(run_python(kSetup));
+  return globals.p;
+}
+
+PyObject* get(char const* name) { return PyDict_GetItemString(namespace_(), name); }  // borrowed
+
+// to_json of a queue holding 100k records (paragraphs: creation, text and name), called from
+// Python; the counter says how many records the queue held.
+void BM_PatchJsonThroughPython(benchmark::State& state) {
+  namespace_();  // the interpreter first
+  Ref const count(PyLong_FromLong(33334));
+  Ref const queue(PyObject_CallOneArg(get("first_build"), count.p));
+  Ref const size(PyObject_CallMethod(queue.p, "size", nullptr));
+  Ref const to_json(PyObject_GetAttrString(queue.p, "to_json"));
+  size_t bytes = 0;
+  for (auto _ : state) {
+    PyObject* const text = PyObject_CallNoArgs(to_json.p);
+    bytes = static_cast<size_t>(PyUnicode_GET_LENGTH(text));
+    Py_DECREF(text);
+  }
+  state.counters["records"] = static_cast<double>(PyLong_AsLong(size.p));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
+}
+BENCHMARK(BM_PatchJsonThroughPython)->Unit(benchmark::kMillisecond);
+
+// A pass of 1,000 keyed paragraphs into a queue from Python: a new View and queue each time.
+void BM_KeyedParagraphsFirstBuildThroughPython(benchmark::State& state) {
+  namespace_();  // the interpreter first
+  Ref const count(PyLong_FromLong(1000));
+  for (auto _ : state) {
+    PyObject* const queue = PyObject_CallOneArg(get("first_build"), count.p);
+    Py_DECREF(queue);
+  }
+}
+BENCHMARK(BM_KeyedParagraphsFirstBuildThroughPython)->Unit(benchmark::kMicrosecond);
+
+// The same pass again over an unchanged View: nothing to record.
+void BM_KeyedParagraphsNoChangeThroughPython(benchmark::State& state) {
+  namespace_();  // the interpreter first
+  Ref const view_type(PyObject_GetAttrString(get("q"), "View"));
+  Ref const queue_type(PyObject_GetAttrString(get("q"), "RemotePatchQueue"));
+  Ref const view(PyObject_CallNoArgs(view_type.p));
+  Ref const queue(PyObject_CallNoArgs(queue_type.p));
+  Ref const count(PyLong_FromLong(1000));
+  Ref const args(PyTuple_Pack(3, view.p, queue.p, count.p));
+  Ref const first(PyObject_Call(get("keyed_pass"), args.p, nullptr));
+  Ref const clear(PyObject_CallMethod(queue.p, "clear", nullptr));
+  for (auto _ : state) {
+    PyObject* const done = PyObject_Call(get("keyed_pass"), args.p, nullptr);
+    Py_DECREF(done);
+  }
+  Ref const size(PyObject_CallMethod(queue.p, "size", nullptr));
+  if (PyLong_AsLong(size.p) != 0) state.SkipWithError("an unchanged pass recorded patches");
+}
+BENCHMARK(BM_KeyedParagraphsNoChangeThroughPython)->Unit(benchmark::kMicrosecond);
+
+}  // namespace views
+
+// The same passes without Python: the native builder the paragraph binding calls.
+namespace native {
+
+struct Paragraphs {
+  std::vector<std::string> keys, texts;
+  explicit Paragraphs(int n) {
+    for (int i = 0; i < n; ++i) {
+      keys.push_back("p" + std::to_string(i));
+      texts.push_back("paragraph " + std::to_string(i));
+    }
+  }
+  void pass(quorvex::View& view, quorvex::RemotePatchQueue& queue) const {
+    view.begin(&queue);
+    for (size_t i = 0; i < keys.size(); ++i) {
+      view.paragraph(texts[i], {}, keys[i]);
+    }
+    view.end();
+  }
+};
+
+void BM_KeyedParagraphsFirstBuildNative(benchmark::State& state) {
+  Paragraphs const page(1000);
+  for (auto _ : state) {
+    quorvex::View view;
+    quorvex::RemotePatchQueue queue;
+    page.pass(view, queue);
+    benchmark::DoNotOptimize(queue.size());
+  }
+}
+BENCHMARK(BM_KeyedParagraphsFirstBuildNative)->Unit(benchmark::kMicrosecond);
+
+void BM_KeyedParagraphsNoChangeNative(benchmark::State& state) {
+  Paragraphs const page(1000);
+  quorvex::View view;
+  quorvex::RemotePatchQueue queue;
+  page.pass(view, queue);
+  queue.clear();
+  for (auto _ : state) page.pass(view, queue);
+  if (!queue.empty()) state.SkipWithError("an unchanged pass recorded patches");
+}
+BENCHMARK(BM_KeyedParagraphsNoChangeNative)->Unit(benchmark::kMicrosecond);
+
+}  // namespace native

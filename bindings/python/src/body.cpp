@@ -1,0 +1,33 @@
+// The module body: every registration of `_quorvex`, in the module's order. A section that is
+// not bound yet keeps its place as a comment, so each later binding goes in where it belongs.
+#include "body.hpp"
+
+#include "quorvex/app.hpp"
+
+namespace quorvex::python {
+
+void pybind11_init__quorvex(pybind11::module_& m) {
+  m.doc() = "Quorvex Python bindings";
+  m.attr("__version__") = version_string();
+  bind_version_functions(m);
+  // Painter
+  bind_module_functions(m);
+  bind_value_types(m);
+  // DomHandle
+  // MouseButton, Key, EventType, Event
+  // DispatchResult, HoverInfo
+  // Document
+  // Dock, DockCorner, DockPlacement, DockLayout, DockHandle, DockLocation
+  bind_view_enums(m);
+  // DocumentScript
+  bind_remote_patches(m);
+  // Axis, SelectMod, DropPos, IndexSelection
+  // VirtualListProvider, VirtualTreeProvider
+  // VirtualListOptions
+  bind_widget_ref(m);
+  bind_view(m);
+  // ComponentValidity, Button, Checkbox, TextField, Dropdown, Slider, ColorField, DockPanel, Foldout
+  // App
+}
+
+}  // namespace quorvex::python

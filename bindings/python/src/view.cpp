@@ -1,0 +1,69 @@
+// The View class: construction, build passes, theme, selectors, diagnostics, the pinned framework
+// version and HTML export; the builders are registered by their own groups in between, in the
+// module's member order (view_binding.hpp).
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "body.hpp"
+#include "conduit.hpp"
+#include "view_binding.hpp"
+
+namespace py = pybind11;
+
+namespace quorvex::python {
+
+void bind_view_passes(ViewClass& view) {
+  view.def(py::init<ViewTheme>(), py::arg("theme") = ViewTheme::Pellax)
+      .def("clear", &View::clear)
+      .def(
+          "selector",
+          [](View& v, std::string_view name, std::string_view value) -> View& { return v.selector(name, value); },
+          py::return_value_policy::reference)
+      .def(
+          "begin",
+          [](View& v, RemotePatchQueue* patches) {
+            if (patches) {
+              v.begin(patches);
+            } else {
+              v.begin(nullptr);
+            }
+          },
+          py::arg("patches") = py::none())
+      .def("end", &View::end)
+      .def("set_theme", &View::set_theme)
+      .def("diagnostics", [](View const& v) { return std::vector<std::string>(v.diagnostics()); })
+      .def("clear_diagnostics", &View::clear_diagnostics);
+}
+
+void bind_view_framework_version(ViewClass& view) {
+  view.def("set_framework_version", &View::set_framework_version, py::arg("version"),
+           "Pin the CSS framework version this view targets (e.g. \"0.6.2\" for Pellax). Empty = personality "
+           "default.")
+      .def("framework_version", [](View const& v) { return std::string(v.framework_version()); });
+}
+
+void bind_view_export(ViewClass& view) {
+  view.def("to_html_fragment", &View::to_html_fragment).def("to_html_document", &View::to_html_document);
+}
+
+void bind_view(py::module_& m) {
+  ViewClass view(m, "View");
+  bind_view_passes(view);
+  bind_view_text_builders(view);
+  bind_view_framework_version(view);
+  // html, button, checkbox, toggle, combo, colorfield, input, password, textarea, dropdown, button_group
+  // virtual_list, virtual_tree, virtual_string_list
+  // slider, knob
+  // container, canvas, panel, element, card, foldout
+  // find_widget
+  // toolbar ... color_field
+  bind_view_export(view);
+  // button_at ... foldout_at
+  add_conduit(view);
+}
+
+}  // namespace quorvex::python

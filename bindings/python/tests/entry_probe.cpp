@@ -1,0 +1,83 @@
+// `_quorvex_entry_probe`: a test-only module that drives the module entry machinery of `_quorvex`
+// (the same compiled routines) with bodies that succeed or fail on purpose, and exposes the pure
+// version check. It lets the tests inject registration failures without touching `_quorvex`.
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "conduit.hpp"
+#include "entry.hpp"
+#include "quorvex/types.hpp"
+
+namespace py = pybind11;
+
+namespace {
+
+struct ProbeRecord {
+  int value = 0;
+};
+
+enum class Fault { None, Python, Native };
+
+Fault g_fault = Fault::None;
+int g_body_runs = 0;
+
+// As asked: succeeds; registers a class and then raises a Python error, like a registration
+// step of a real body would; or throws a native exception.
+void probe_body(py::module_& m) {
+  ++g_body_runs;
+  m.attr("marker") = g_body_runs;
+  switch (g_fault) {
+    case Fault::None: return;
+    case Fault::Python:
+      py::class_<ProbeRecord>(m, "ProbeRecord").def(py::init<>());
+      PyErr_SetString(PyExc_ValueError, "probe registration failed");
+      throw py::error_already_set();
+    case Fault::Native: throw std::runtime_error("probe native failure");
+  }
+}
+
+Fault parse_fault(std::string const& name) {
+  if (name == "none") return Fault::None;
+  if (name == "python") return Fault::Python;
+  if (name == "native") return Fault::Native;
+  throw py::value_error("unknown fault: " + name);
+}
+
+}  // namespace
+
+PYBIND11_MODULE(_quorvex_entry_probe, m) {
+  m.def("version_mismatch", [](std::string const& version) { return quorvex::python::version_mismatch(version); });
+  // Runs the execution step on `module` (whose __spec__.name keys the interpreter's module cache)
+  // with the probe body; raises the ImportError the step set.
+  m.def("exec_body", [](py::module_ module, std::string const& fault) {
+    g_fault = parse_fault(fault);
+    if (quorvex::python::exec_module_once(module.ptr(), probe_body) != 0) throw py::error_already_set();
+  });
+  m.def("body_runs", [] { return g_body_runs; });
+  // Deliberate faults for the sanitizer pass to prove it sees binding code and Python objects;
+  // only its own test calls them.
+  m.def("heap_overflow", [] {
+    auto* volatile bytes = new char[8];
+    char const read = bytes[8];
+    delete[] bytes;
+    return static_cast<int>(read);
+  });
+  m.def("python_object_use_after_free", [] {
+    PyObject* const object = PyBytes_FromStringAndSize("freed object", 12);
+    char* const data = PyBytes_AS_STRING(object);
+    Py_DECREF(object);
+    return static_cast<int>(*static_cast<char volatile*>(data));
+  });
+  // The other side of the conduit: what a second extension module sends and reads back.
+  m.attr("platform_abi_id") = py::bytes(quorvex::python::kPlatformAbiId);
+  m.def("color_type_capsule",
+        [] { return py::capsule(&typeid(quorvex::Color), typeid(std::type_info).name()); });
+  m.def("read_color", [](py::capsule const& pointer) {
+    auto const* color = static_cast<quorvex::Color const*>(pointer.get_pointer());
+    return py::make_tuple(color->r, color->g, color->b, color->a);
+  });
+}

@@ -1,0 +1,71 @@
+// Exported View pages laid out by the document: the View's base sheet places the widgets
+// (root padding, shell pages without it, buttons at the start, closed listboxes out of the flow).
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "layout_fixture.hpp"
+#include "quorvex/view.hpp"
+
+namespace {
+
+using namespace quorvex;
+
+Document laid_out(View const& view, int width = 800, int height = 600) {
+  test::MeasuringPainter painter;
+  Document doc = test::load_document(view.to_html_document());
+  doc.layout(width, height, painter.get());
+  return doc;
+}
+
+TEST(ViewPage, TheRootIsAPaddedColumnAtLeastAsTallAsTheWindow) {
+  for (ViewTheme theme : {ViewTheme::Plain, ViewTheme::Bootstrap, ViewTheme::Pellax}) {
+    View v(theme);
+    v.rebuild(nullptr, [](View& view) {
+      view.button("OK", true, "ok").attr("id", "ok");
+      view.container_ref("", "wide").attr("id", "wide").attr("style", "height:10px");
+    });
+    Document doc = laid_out(v);
+    Rect const root = test::rect_of(doc, "qvx-root");
+    EXPECT_EQ(root.x, 0) << int(theme);
+    EXPECT_EQ(root.y, 0) << int(theme);
+    EXPECT_EQ(root.w, 800) << int(theme);
+    EXPECT_GE(root.h, 600) << int(theme);
+    Rect const ok = test::rect_of(doc, "ok");
+    EXPECT_EQ(ok.x, 24) << int(theme);
+    EXPECT_EQ(ok.y, 24) << int(theme);
+    EXPECT_LT(ok.w, 200) << int(theme) << ": a button at the root keeps its own width";
+    Rect const wide = test::rect_of(doc, "wide");
+    EXPECT_EQ(wide.x, 24) << int(theme);
+    EXPECT_EQ(wide.w, 800 - 48) << int(theme);
+    EXPECT_EQ(wide.y, ok.y + ok.h + 16) << int(theme) << ": the gap between root children";
+  }
+}
+
+TEST(ViewPage, ShellPagesHaveNoPadding) {
+  View v;
+  v.rebuild(nullptr, [](View& view) {
+    { view.toolbar("bar").attr("id", "bar").attr("style", "height:30px"); }
+    view.container_ref("", "below").attr("id", "below").attr("style", "height:10px");
+  });
+  Document doc = laid_out(v);
+  Rect const bar = test::rect_of(doc, "bar");
+  EXPECT_EQ(bar.x, 0);
+  EXPECT_EQ(bar.y, 0);
+  EXPECT_EQ(bar.w, 800);
+  EXPECT_EQ(test::rect_of(doc, "below").y, bar.y + bar.h);
+}
+
+TEST(ViewPage, AClosedDropdownListboxTakesNoSpace) {
+  View v;
+  v.rebuild(nullptr, [](View& view) {
+    view.dropdown("Mode", {"A", "B", "C"}, "A", "mode").attr("id", "mode");
+    view.container_ref("", "after").attr("id", "after").attr("style", "height:10px");
+  });
+  Document doc = laid_out(v);
+  Rect const mode = test::rect_of(doc, "mode");
+  EXPECT_LT(mode.h, 80) << "three rows would be taller";
+  EXPECT_EQ(test::rect_of(doc, "after").y, mode.y + mode.h + 16);
+}
+
+}  // namespace
