@@ -31,7 +31,6 @@ CustomPropertyMap declared_properties(std::string_view in) {
 }
 
 void read_everything(std::string_view in) {
-  (void)find_decl_value(in, "color");
   uint32_t rgba = 0;
   (void)parse_hex_color(trim_css_ws(in), rgba);
   (void)parse_resize_keyword(in);

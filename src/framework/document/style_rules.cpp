@@ -56,15 +56,29 @@ void apply_font_family_fills(DocumentImpl& doc, dom::Element const& element, uin
 
 // ---- inline-style hints ----
 
+namespace {
+
+// The value of the winning declaration of `name` in the element's "style" attribute, as the
+// cascade parsed it; empty without one. The cascade lists an element's declarations by
+// property, the winner of each first, and marks the inline ones.
+std::string_view inline_value(dom::Element const& element, std::string_view name) {
+  for (css::CascadeEntry const& entry : css::cascade_entries(element))
+    if ((entry.specificity & css::kSpecificityInline) != 0 && iequals_ascii(entry.declaration->name, name))
+      return trim_css_ws(entry.declaration->raw);
+  return {};
+}
+
+}  // namespace
+
 void apply_inline_cursor_and_resize(dom::Element const* element, ComputedStyle& computed) {
   if (!element->has_attribute("style")) return;
-  std::string cursor = scan_inline_keyword(element, "cursor");
+  std::string_view cursor = inline_value(*element, "cursor");
   if (!cursor.empty()) computed.cursor = ComputedStyle::Cursor(parse_cursor_keyword(cursor) & 7);
-  std::string clip = scan_inline_keyword(element, "background-clip");
+  std::string_view clip = inline_value(*element, "background-clip");
   if (clip == "padding-box") computed.background_clip = ComputedStyle::BackgroundClip::PaddingBox;
   if (clip == "content-box") computed.background_clip = ComputedStyle::BackgroundClip::ContentBox;
   if (clip == "border-box") computed.background_clip = ComputedStyle::BackgroundClip::BorderBox;
-  std::string resize = scan_inline_keyword(element, "resize");
+  std::string_view resize = inline_value(*element, "resize");
   if (resize.empty()) return;
   uint16_t code = parse_resize_keyword(resize);
   if (code & kResizeRecognised) computed.resize = ComputedStyle::Resize(code & 3);
@@ -72,7 +86,7 @@ void apply_inline_cursor_and_resize(dom::Element const* element, ComputedStyle& 
 
 void apply_inline_grid_tracks(dom::Element const* element, GridTrackHints& tracks, uint8_t& count) {
   if (!element->has_attribute("style")) return;
-  std::string inline_tracks = scan_inline_decl_value(element, "grid-template-columns");
+  std::string_view inline_tracks = inline_value(*element, "grid-template-columns");
   if (!inline_tracks.empty()) count = parse_grid_template_columns(inline_tracks, tracks);
 }
 

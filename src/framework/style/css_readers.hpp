@@ -1,6 +1,6 @@
-// Small readers over raw CSS text, shared by the style engine, the document model and the
-// controls: declaration lookup, inline-style scanners, hex colours, cursor and resize keywords,
-// column tracks, inline-style rewriting and unquoting.
+// Small readers over CSS value text, shared by the style engine, the document model and the
+// controls: hex colours, cursor and resize keywords, column tracks, inline-style rewriting and
+// unquoting. Declarations themselves are read by the CSS library.
 //
 // Rules: CSS white space is exactly space, tab, line feed, form feed and carriage return
 // (css_chars.hpp). None keeps state, none throws (except on allocation) and none reports:
@@ -19,25 +19,10 @@
 
 #include "framework/style/css_chars.hpp"
 
-namespace quorvex::dom {
-class Element;
-}
-
 namespace quorvex::detail {
 
 // ---------------------------------------------------------------------------------------------
-// Declarations.
-
-// The trimmed value of the first declaration of `name` (exact bytes, at the start of the text or
-// after ";" or white space) in a declaration-list text; the value ends at the first ";" outside
-// parentheses and quotes. Empty when absent.
-std::string find_decl_value(std::string_view text, std::string_view name);
-
-// The first keyword of the property in the element's "style" attribute: the first occurrence of
-// `name` anywhere, then ":" (spaces and tabs around it), then bytes up to white space or ";".
-std::string scan_inline_keyword(dom::Element const* element, std::string_view name);
-// find_decl_value over the element's "style" attribute; empty without one.
-std::string scan_inline_decl_value(dom::Element const* element, std::string_view name);
+// Inline style.
 
 // Rewrites an inline style text: drops the declarations of the given names and appends the
 // given (name, value) pairs in order as "name:value", ";"-separated, adding no white space.
