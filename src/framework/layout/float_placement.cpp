@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "framework/layout/box_metrics.hpp"
-#include "framework/layout/layout_services.hpp"
+#include "framework/style/box_rules.hpp"
 
 namespace quorvex::detail {
 
