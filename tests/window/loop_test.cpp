@@ -92,6 +92,32 @@ TEST(WindowLoop, SkippedFramesSleepInsteadOfSpinning) {
   EXPECT_GE(std::count(wakes.begin(), wakes.end(), detail::Wake::IdleWait), 4);
 }
 
+TEST(WindowLoop, SleepHooksPairAroundEverySleepAndNothingRunsBetween) {
+  Desc d = test_desc();
+  d.idle_wait = 0.02;
+  int begins = 0, ends = 0;
+  bool asleep = false, ran_asleep = false;
+  d.sleep_begin = [&] {
+    ++begins;
+    ran_asleep |= asleep;  // two begins without an end between
+    asleep = true;
+  };
+  d.sleep_end = [&] {
+    ++ends;
+    asleep = false;
+  };
+  d.event = [&](Event const&) { ran_asleep |= asleep; };
+  d.frame = [&] {
+    ran_asleep |= asleep;
+    if (frame_count() == 5) quit();
+    return FrameOutcome::Skipped;
+  };
+  ASSERT_EQ(run(d), RunStatus::Finished) << last_error();
+  EXPECT_GE(begins, 5);  // every skipped frame slept at least once
+  EXPECT_EQ(begins, ends);
+  EXPECT_FALSE(ran_asleep);
+}
+
 TEST(WindowLoop, AFrameRequestFromAnotherThreadWakesASleepingLoop) {
   Desc d = test_desc();
   d.idle_wait = 30;  // a lost wake-up would end the sleep by the idle wait instead
