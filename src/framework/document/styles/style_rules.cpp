@@ -30,7 +30,7 @@ void apply_pseudo_overlay(DocumentImpl& doc, Block const& block, ResolvedStyle& 
 uint8_t element_state_of(dom::Element const& element, void* document) {
   static_assert(kStateHover == css::kElementHover && kStateActive == css::kElementActive &&
                 kStateFocus == css::kElementFocus);
-  StyleStore const& store = static_cast<DocumentImpl const*>(document)->style_store;
+  StyleStore const& store = static_cast<DocumentImpl const*>(document)->styles.style_store;
   ElementId id = store.lookup(&element);
   return store.is_current(id) ? store.state_bits(id) : 0;
 }
