@@ -1,5 +1,6 @@
-// Document load and block-list rebuild on generated pages of 1k, 10k and 100k elements with a
-// framework-size (90 KB) stylesheet as the user sheet, as an application installs it.
+// Document load, block-list rebuild and viewport changes on generated pages of 1k, 10k and 100k
+// elements with a framework-size (90 KB) stylesheet as the user sheet, as an application installs
+// it.
 //
 // Reported per run: the time; from the parser's memory accounting (the DOM and the cascade) the
 // live bytes per element once loaded and, for loads, the peak above the start (valid because
@@ -81,8 +82,38 @@ void BM_Rebuild(benchmark::State& state) {
   report_memory(state, doc, start, false);
 }
 
+// The viewport step of a layout pass, alternating between two widths on either side of the
+// sheet's widest breakpoint (min-width: 1200px): the set of media blocks that apply changes each
+// time, so styles are matched again and the block list rebuilt (layout itself is not measured).
+void BM_ViewportBreakpoint(benchmark::State& state) {
+  std::string page = detail::bench::synthetic_ui_page(int(state.range(0)));
+  Document doc = make_document();
+  doc.set_html(page);
+  bool wide = true;
+  for (auto _ : state) {
+    wide = !wide;
+    detail::apply_viewport_size(doc.impl(), wide ? 1280 : 1100, 800);
+  }
+  state.counters["blocks"] = double(doc.impl().model.blocks.size());
+}
+
+// The same step for widths that cross no breakpoint (1280 and 1260): only the media queries are
+// evaluated again.
+void BM_ViewportResize(benchmark::State& state) {
+  std::string page = detail::bench::synthetic_ui_page(int(state.range(0)));
+  Document doc = make_document();
+  doc.set_html(page);
+  bool wide = true;
+  for (auto _ : state) {
+    wide = !wide;
+    detail::apply_viewport_size(doc.impl(), wide ? 1280 : 1260, 800);
+  }
+}
+
 BENCHMARK(BM_FirstLoad)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SetHtml)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Rebuild)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ViewportBreakpoint)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ViewportResize)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Growth of the style engine's text work with the size of its input: calc() with many terms,
-// var() chains of growing depth, custom properties declared as long chains, the rule splitter
-// over a large sheet, and slot churn in the style store. Each family reports its complexity fit.
+// var() chains of growing depth, custom properties declared as long chains, and slot churn in
+// the style store. Each family reports its complexity fit.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -81,16 +81,6 @@ void BM_ElementPropertyChain(benchmark::State& state) {
   state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_ElementPropertyChain)->RangeMultiplier(4)->Range(64, 16384)->Complexity(benchmark::oN);
-
-void BM_SplitRules(benchmark::State& state) {
-  std::string css;
-  for (int64_t i = 0; i < state.range(0); ++i)
-    css += ".c" + std::to_string(i) + " > a:hover { color: red; content: \"}\"; /* { */ margin: 0 }\n";
-  for (auto _ : state) benchmark::DoNotOptimize(split_css_rules(css));
-  state.SetComplexityN(state.range(0));
-  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(css.size()));
-}
-BENCHMARK(BM_SplitRules)->RangeMultiplier(4)->Range(256, 16384)->Complexity(benchmark::oN);
 
 void BM_StoreChurn(benchmark::State& state) {
   dom::DocumentPtr doc{dom::Document::create()};

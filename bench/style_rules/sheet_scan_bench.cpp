@@ -51,7 +51,7 @@ void report(benchmark::State& state) {
 
 // The sheet as attachment scans it: every scanner and the media blocks.
 void scan_everything(SheetRules& rules, std::shared_ptr<css::Stylesheet const> const& sheet) {
-  scan_attached_stylesheet(rules, sheet, framework_sheet(), "frameworks/css/");
+  scan_attached_stylesheet(rules, sheet, "frameworks/css/");
   record_media_blocks(*sheet, rules.media_blocks);
 }
 
@@ -110,19 +110,18 @@ void BM_AttachWithCascade(benchmark::State& state) {
 }
 BENCHMARK(BM_AttachWithCascade)->Unit(benchmark::kMillisecond);
 
-// Each scanner alone over the parsed sheet or its text.
+// Each scanner alone over the parsed sheet.
 enum Scanner : int64_t { kPseudo, kFills, kFontFaces, kGenerated, kKeyframes, kMedia };
 
 void BM_Scanner(benchmark::State& state) {
-  auto sheet = css::Stylesheet::parse(framework_sheet());
-  std::string_view css = framework_sheet();
+  std::shared_ptr<css::Stylesheet const> sheet = css::Stylesheet::parse(framework_sheet());
   for (auto _ : state) {
     SheetRules rules;
     switch (state.range(0)) {
       case kPseudo: collect_pseudo_rules(sheet, rules.pseudo_rules); break;
-      case kFills: collect_rule_fills(css, rules.rule_fills); break;
-      case kFontFaces: scan_font_face_rules(css, "frameworks/css/", rules.font_face_rules); break;
-      case kGenerated: collect_generated_content_rules(css, rules.generated_content_rules); break;
+      case kFills: collect_rule_fills(sheet, rules.rule_fills); break;
+      case kFontFaces: scan_font_face_rules(*sheet, "frameworks/css/", rules.font_face_rules); break;
+      case kGenerated: collect_generated_content_rules(sheet, rules.generated_content_rules); break;
       case kKeyframes: scan_keyframes(*sheet, rules.keyframe_sets); break;
       default: record_media_blocks(*sheet, rules.media_blocks); break;
     }

@@ -31,7 +31,6 @@ CustomPropertyMap declared_properties(std::string_view in) {
 }
 
 void read_everything(std::string_view in) {
-  (void)find_decl_value(in, "color");
   uint32_t rgba = 0;
   (void)parse_hex_color(trim_css_ws(in), rgba);
   (void)parse_resize_keyword(in);
@@ -40,9 +39,6 @@ void read_everything(std::string_view in) {
   if (parse_grid_template_columns(in, tracks) > kMaxGridTracks) __builtin_trap();
   std::pair<std::string, std::string> const props[] = {{"width", "1px"}, {"color", "red"}};
   (void)style_with_properties(in, props);
-  for (CssRuleText const& rule : split_css_rules(in))
-    if (rule.selector.data() < in.data() || rule.body.data() + rule.body.size() > in.data() + in.size())
-      __builtin_trap();
   std::vector<double> numbers;
   (void)parse_number_list(in, numbers);
 }

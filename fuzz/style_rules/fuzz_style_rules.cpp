@@ -1,22 +1,21 @@
 // The engine's own rules over arbitrary stylesheet text: every scanner of an attached sheet, the
-// media blocks and their queries at a few sizes, the selector parser on every line, the
-// generated-content readers on every raw value and the font candidates. The traps check what
-// the engine promises: views stay inside their text and lists keep their order.
+// media blocks and their queries at a few sizes (and every line as a query), the selectors the
+// rules take from every line, the generated-content readers on every raw value and the font
+// candidates. The traps check what the engine promises: lists keep their order, a taken
+// selector carries one state bit at most, and a scan added again gives the same lists.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "framework/style/rule_selectors.hpp"
 #include "framework/style/style.hpp"
 
 using namespace quorvex::detail;
 
 namespace {
-
-void check_inside(std::string_view part, std::string_view whole) {
-  if (!part.empty() && (part.data() < whole.data() || part.data() + part.size() > whole.data() + whole.size()))
-    __builtin_trap();
-}
 
 template <class Record>
 void check_sorted(std::vector<Record> const& list) {
@@ -33,12 +32,14 @@ void read_lines_as_selectors(std::string_view in) {
   while (pos <= in.size()) {
     size_t end = in.find('\n', pos);
     if (end == std::string_view::npos) end = in.size();
-    CompoundSelector subject;
-    AncestorList ancestors;
-    uint8_t state = 0;
-    if (parse_selector(in.substr(pos, end - pos), subject, ancestors, state) && state != 0 && state != kStateHover &&
-        state != kStateActive && state != kStateFocus)
-      __builtin_trap();
+    if (auto list = quorvex::css::parse_selector_list(in.substr(pos, end - pos)))
+      for (quorvex::css::ComplexSelector const& selector : list->list.selectors)
+        for (RuleUse use : {RuleUse::PseudoClassRule, RuleUse::RuleFill, RuleUse::GeneratedContent}) {
+          TakenSelector taken;
+          if (take_selector(selector, use, taken) && taken.state != 0 && taken.state != kStateHover &&
+              taken.state != kStateActive && taken.state != kStateFocus)
+            __builtin_trap();
+        }
     (void)media_query_matches(in.substr(pos, end - pos), {800, 600});
     pos = end + 1;
   }
@@ -48,16 +49,10 @@ void read_lines_as_selectors(std::string_view in) {
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
   std::string_view in(reinterpret_cast<char const*>(data), size);
-  for (CssAtRuleText const& at : split_css_at_rules(in)) {
-    check_inside(at.name, in);
-    check_inside(at.prelude, in);
-    check_inside(at.block, in);
-  }
-  for (std::string_view part : split_css_top_level(in, ',')) check_inside(part, in);
-
   SheetRules rules;
   auto sheet = quorvex::css::Stylesheet::parse(in);
-  scan_attached_stylesheet(rules, sheet, in, "base/");
+  if (!sheet) return 0;
+  scan_attached_stylesheet(rules, sheet, "base/");
   record_media_blocks(*sheet, rules.media_blocks);
   check_sorted(rules.rule_fills);
   check_sorted(rules.generated_content_rules);
@@ -65,10 +60,17 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
     for (size_t i = 1; i < set.steps.size(); ++i)
       if (set.steps[i - 1].offset > set.steps[i].offset || set.steps[i].offset > 1) __builtin_trap();
   for (int32_t width : {0, 320, 1280}) (void)media_match_signature(rules.media_blocks, {width, 800});
+  std::vector<std::shared_ptr<quorvex::css::Stylesheet const>> blocks;
   for (MediaBlock const& block : rules.media_blocks) {
     SheetRules nested;
-    scan_attached_stylesheet(nested, quorvex::css::Stylesheet::parse(block.css), block.css, "");
+    scan_attached_stylesheet(nested, block.sheet, "");
+    blocks.push_back(block.sheet);
   }
+  SheetRules again;
+  add_scan(again, scan_stylesheet(sheet));
+  add_scan(again, scan_stylesheet(quorvex::css::Stylesheet::combine(blocks)));
+  check_sorted(again.rule_fills);
+  if (again.pseudo_rules.size() < rules.pseudo_rules.size()) __builtin_trap();
   for (FontFaceRule const& face : rules.font_face_rules) (void)font_face_candidates(face);
   ResolvedStyle style;
   for (GeneratedContentRule const& g : rules.generated_content_rules) {

@@ -18,7 +18,7 @@
 
 #include "dom/dom.hpp"
 #include "framework/app/shell/app_impl.hpp"
-#include "framework/document/blocks.hpp"
+#include "framework/document/model/blocks.hpp"
 #include "framework/document/document_impl.hpp"
 #include "quorvex/document.hpp"
 #include "quorvex/view.hpp"

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "framework/app/shell/app_impl.hpp"
-#include "framework/document/blocks.hpp"
+#include "framework/document/model/blocks.hpp"
 #include "framework/document/document_impl.hpp"
-#include "framework/document/scrollbars.hpp"
+#include "framework/document/frame/scrollbars.hpp"
 #include "quorvex/app.hpp"
 
 namespace quorvex {
@@ -36,7 +36,7 @@ struct ListApp {
   // The list's block in the document (the element named "rows"), or -1.
   int32_t list_block() {
     detail::DocumentImpl const& doc = app.document().impl();
-    for (int32_t i = 0; i < int32_t(doc.blocks.size()); ++i) {
+    for (int32_t i = 0; i < int32_t(doc.model.blocks.size()); ++i) {
       dom::Element const* e = detail::element_for_block(doc, i);
       if (e && e->get_attribute("data-qvx-name") == "rows") return i;
     }
@@ -100,7 +100,7 @@ TEST(AppVirtualList, AScrolledListRebuildsWithTheRowsOfItsPosition) {
 
 TEST(AppVirtualList, RowActionsQueuedOnTheListReachTheProvider) {
   ListApp a;
-  auto& queue = a.app.document().impl().widget_changes;
+  auto& queue = a.app.document().impl().queues.widget_changes;
   queue.push_back({"rows", "activate:12:toggle", true});
   a.pointer_move();
   queue.push_back({"rows", "activate:1000:", true});  // past the last row: ignored

@@ -145,6 +145,39 @@ TEST(Collection, InlineCursorAndResizeReachTheStoredStyle) {
   EXPECT_EQ(computed_of(doc, "t").resize, CS::Resize::Both);  // the user-agent sheet
 }
 
+// The inline hints are the style attribute's declarations as the cascade parsed them: the last
+// (or the important) one wins, names are case-insensitive, and a longer name is another property.
+TEST(Collection, InlineHintsReadTheParsedStyleAttribute) {
+  struct Case {
+    char const* style;
+    CS::Cursor cursor;
+    CS::Resize resize;
+    CS::BackgroundClip clip;
+  };
+  Case const cases[] = {
+      {"cursor: move; cursor: text", CS::Cursor::Text, CS::Resize::None, CS::BackgroundClip::BorderBox},
+      {"cursor: move !important; cursor: text", CS::Cursor::Move, CS::Resize::None, CS::BackgroundClip::BorderBox},
+      {"x-cursor: move", CS::Cursor::Default, CS::Resize::None, CS::BackgroundClip::BorderBox},
+      {"CURSOR: pointer; Resize: both", CS::Cursor::Pointer, CS::Resize::Both, CS::BackgroundClip::BorderBox},
+      {"background-clip: content-box; resize: horizontal", CS::Cursor::Default, CS::Resize::Horizontal,
+       CS::BackgroundClip::ContentBox},
+      {"cursor\n: text", CS::Cursor::Text, CS::Resize::None, CS::BackgroundClip::BorderBox},
+      {".s { cursor: text }", CS::Cursor::Default, CS::Resize::None, CS::BackgroundClip::BorderBox},
+  };
+  for (Case const& c : cases) {
+    Document doc;
+    doc.set_html(std::string("<div id=a style='") + c.style + "'>x</div>");
+    EXPECT_EQ(computed_of(doc, "a").cursor, c.cursor) << c.style;
+    EXPECT_EQ(computed_of(doc, "a").resize, c.resize) << c.style;
+    EXPECT_EQ(computed_of(doc, "a").background_clip, c.clip) << c.style;
+  }
+  // Over a sheet's value.
+  Document doc;
+  doc.set_html("<style>div{cursor:move;resize:both}</style><div id=a style='cursor:text'>x</div>");
+  EXPECT_EQ(computed_of(doc, "a").cursor, CS::Cursor::Text);
+  EXPECT_EQ(computed_of(doc, "a").resize, CS::Resize::Both);
+}
+
 TEST(Collection, RuleFillsSetTheFontFamily) {
   Document doc;
   doc.set_html("<style>.mono{font-family:'JetBrains Mono', monospace}</style><p id=p class=mono>x</p><p id=q>y</p>");

@@ -121,25 +121,15 @@ TEST(GeneratedContent, ABoxOfAFlattenedInlineKeepsThePreOrder) {
   EXPECT_EQ(shape, (List{"p", "[run]", "#text", "#before", "[run]", "#text", "#after", "[run]", "#text"}));
 }
 
-TEST(GeneratedContent, CompoundsMatchDomElements) {
+// The rules match through the CSS library: the whole selector against the DOM, type names in
+// any case as HTML has them, attribute values exactly.
+TEST(GeneratedContent, RulesMatchTheirOriginatingElements) {
   Document doc;
-  doc.set_html("<p id=p class='a b' data-x=1>t</p>");
-  quorvex::dom::Element* p = find_dom_element_by_id(doc.impl(), "p");
-  CompoundSelector empty;
-  EXPECT_TRUE(element_matches_compound(p, empty));
-  EXPECT_FALSE(element_matches_compound(nullptr, empty));
-  CompoundSelector c;
-  c.simple = {{SimpleSelector::kTag, "p", "", false},
-              {SimpleSelector::kClass, "b", "", false},
-              {SimpleSelector::kId, "p", "", false},
-              {SimpleSelector::kAttribute, "data-x", "1", true}};
-  EXPECT_TRUE(element_matches_compound(p, c));
-  c.simple.back().value = "2";
-  EXPECT_FALSE(element_matches_compound(p, c));
-  c.simple.back().has_value = false;
-  EXPECT_TRUE(element_matches_compound(p, c));
-  c.simple[0].name = "P";
-  EXPECT_FALSE(element_matches_compound(p, c));
+  doc.set_html(
+      "<style>p.b#p[data-x='1']::before{content:'m'} p[data-x='2']::before{content:'n'} P::after{content:'u'} "
+      "p + p::after{content:'s'} section p::after{content:'v'}</style>"
+      "<div><p id=p class='a b' data-x=1>t</p><p id=q>r</p></div>");
+  EXPECT_EQ(generated(doc), (List{"#before:m", "#after:u", "#after:s"}));
 }
 
 }  // namespace

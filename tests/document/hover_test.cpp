@@ -105,6 +105,21 @@ TEST_F(Chains, ALayoutChangeMakesTheTopmostBlockARelayoutRoot) {
   EXPECT_EQ(doc.impl().frame.relayout_roots, std::vector<int32_t>{block_of(doc, "a")});
 }
 
+TEST(HoverChain, FromTheBlockToTheRoot) {
+  Document doc;
+  doc.set_html("<div id=a><p id=b>x <span id=c>y</span></p></div>");
+  auto const& blocks = doc.impl().model.blocks;
+  int32_t a = block_of(doc, "a"), c = block_of(doc, "c");
+  std::vector<int32_t> chain = build_hover_chain(blocks, c);
+  ASSERT_GE(chain.size(), 3u);  // the span, the inline run it sits in, the paragraph, the div
+  EXPECT_EQ(chain.front(), c);
+  EXPECT_EQ(chain.back(), a);
+  for (size_t i = 1; i < chain.size(); ++i) EXPECT_EQ(blocks[size_t(chain[i - 1])].parent, chain[i]);
+  EXPECT_EQ(build_hover_chain(blocks, a), (std::vector<int32_t>{a}));
+  EXPECT_TRUE(build_hover_chain(blocks, -1).empty());
+  EXPECT_TRUE(build_hover_chain(blocks, int32_t(blocks.size())).empty());
+}
+
 TEST(Reveal, AHoveredMenuRevealsItsHiddenItems) {
   Document doc;
   doc.set_html(

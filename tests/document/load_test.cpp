@@ -45,16 +45,17 @@ TEST(Load, AuthorSheetsAreCollectedInDocumentOrder) {
       "<body><div><style>/*two*/</style></div><link rel=stylesheet href=missing.css></body>");
   EXPECT_EQ(asked, (std::vector<std::string>{"css/site.css", "alt.css", "missing.css"}));
   std::string author;
-  collect_author_stylesheets(doc.impl().model.dom, doc.impl(), author);
-  EXPECT_EQ(author, "/*one*/\n/*site*/\n/*alt*/\n/*two*/\n");
+  for (AuthorSheet const& sheet : author_stylesheets(doc.impl().model.dom, doc.impl()))
+    author += sheet.text + "|" + sheet.base_url + "\n";
+  EXPECT_EQ(author, "/*one*/|\n/*site*/|css/\n/*alt*/|\n/*two*/|\n");
 }
 
 TEST(Load, LinksAreIgnoredWithoutALoader) {
   Document doc;
   doc.set_html("<link rel=stylesheet href=a.css><style>/*x*/</style>");
-  std::string author;
-  collect_author_stylesheets(doc.impl().model.dom, doc.impl(), author);
-  EXPECT_EQ(author, "/*x*/\n");
+  std::vector<AuthorSheet> author = author_stylesheets(doc.impl().model.dom, doc.impl());
+  ASSERT_EQ(author.size(), 1u);
+  EXPECT_EQ(author[0].text, "/*x*/");
 }
 
 TEST(Load, FontFacesOfLinkedSheetsUseTheLinksBaseOnce) {

@@ -132,26 +132,21 @@ TEST_P(GeneratedTable, AnswersForTheElement) {
 
 INSTANTIATE_TEST_SUITE_P(Rules, GeneratedTable, ::testing::ValuesIn(kGeneratedCases));
 
-TEST(SelectorDependencies, CompoundsMatchAsIfTheAttributeCouldBeAnything) {
-  Document doc;
-  doc.set_html("<div id=e class='a b' data-k=v>x</div>");
-  auto& d = doc.impl();
-  quorvex::dom::Element const* e = find_dom_element_by_id(d, "e");
-  CompoundSelector c;
-  c.simple = {
-      {SimpleSelector::kTag, "div"}, {SimpleSelector::kClass, "z"}, {SimpleSelector::kAttribute, "data-k", "w", true}};
-  EXPECT_FALSE(compound_matches_ignoring_attr(e, c, {}));
-  EXPECT_FALSE(compound_matches_ignoring_attr(e, c, "class"));   // data-k=w still fails
-  EXPECT_FALSE(compound_matches_ignoring_attr(e, c, "data-k"));  // .z still fails
-  c.simple[1].name = "b";
-  EXPECT_FALSE(compound_matches_ignoring_attr(e, c, {}));
-  EXPECT_TRUE(compound_matches_ignoring_attr(e, c, "data-k"));
-  EXPECT_FALSE(compound_matches_ignoring_attr(nullptr, c, "data-k"));
+TEST(SelectorDependencies, CompoundsTestAnAttributeByItsSelectors) {
+  auto parsed = quorvex::css::parse_selector_list("div.b[DATA-K=w]::before");
+  ASSERT_TRUE(parsed);
+  quorvex::css::Compound const& c = parsed->list.selectors[0].compounds[0];
   std::vector<std::string> changed{"b"};
   EXPECT_TRUE(compound_tests_attr(c, "class", changed));
   EXPECT_FALSE(compound_tests_attr(c, "class", {}));
   EXPECT_TRUE(compound_tests_attr(c, "data-k", {}));
   EXPECT_FALSE(compound_tests_attr(c, "id", {}));
+  // Whether it could match whatever the attribute holds is the CSS library's compound_may_match.
+  Document doc;
+  doc.set_html("<div id=e class='a b' data-k=v>x</div>");
+  quorvex::dom::Element const* e = find_dom_element_by_id(doc.impl(), "e");
+  EXPECT_FALSE(quorvex::css::compound_may_match(c, *e, {}));
+  EXPECT_TRUE(quorvex::css::compound_may_match(c, *e, "data-k"));
 }
 
 }  // namespace

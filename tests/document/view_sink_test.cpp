@@ -239,7 +239,7 @@ TEST_F(ViewSinkTest, RawHtmlKeepsItsPlaceWhileEmpty) {
     doc.end_view_mutations();
     EXPECT_EQ(root_html(doc), std::string("<div id=\"qvx-1\">") + html + "<p id=\"qvx-3\"></p></div>") << html;
   }
-  EXPECT_EQ(check_preorder(doc.impl().blocks), "");
+  EXPECT_EQ(check_preorder(doc.impl().model.blocks), "");
 }
 
 TEST_F(ViewSinkTest, RawHtmlInsideSvgOnlyRepaints) {

@@ -12,7 +12,7 @@
 #include "framework/style/calc.hpp"
 #include "framework/style/cascade_order.hpp"
 #include "framework/style/css_readers.hpp"
-#include "framework/style/css_scan.hpp"
+#include "framework/style/css_chars.hpp"
 #include "framework/style/custom_properties.hpp"
 #include "framework/style/font_faces.hpp"
 #include "framework/style/keyframes.hpp"
@@ -25,6 +25,65 @@ namespace {
 
 using test::pellax_sheet;
 using test::read_framework_file;
+
+// Splits at every `separator` outside strings, comments and parentheses, each part trimmed; the
+// sheet's own text is checked with it, independently of the parser under test.
+std::vector<std::string_view> split_css_top_level(std::string_view text, char separator) {
+  std::vector<std::string_view> parts;
+  size_t start = 0;
+  int depth = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char const c = text[i];
+    if (c == '"' || c == '\'') {
+      for (++i; i < text.size() && text[i] != c; ++i)
+        if (text[i] == '\\') ++i;
+    } else if (c == '/' && i + 1 < text.size() && text[i + 1] == '*') {
+      size_t const end = text.find("*/", i + 2);
+      i = end == std::string_view::npos ? text.size() : end + 1;
+    } else if (c == '(') {
+      ++depth;
+    } else if (c == ')') {
+      depth -= depth > 0;
+    } else if (c == separator && depth == 0) {
+      parts.push_back(trim_css_ws(text.substr(start, i - start)));
+      start = i + 1;
+    }
+  }
+  parts.push_back(trim_css_ws(text.substr(std::min(start, text.size()))));
+  return parts;
+}
+
+// The bodies of a sheet text's top-level style rules in source order (at-rules skipped), found by
+// brace matching outside strings and comments.
+struct CssRuleText {
+  std::string_view body;
+};
+std::vector<CssRuleText> split_css_rules(std::string_view text) {
+  std::vector<CssRuleText> rules;
+  size_t prelude = std::string_view::npos, open = 0;
+  int depth = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char const c = text[i];
+    if (c == '"' || c == '\'') {
+      for (++i; i < text.size() && text[i] != c; ++i)
+        if (text[i] == '\\') ++i;
+    } else if (c == '/' && i + 1 < text.size() && text[i + 1] == '*') {
+      size_t const end = text.find("*/", i + 2);
+      i = end == std::string_view::npos ? text.size() : end + 1;
+    } else if (c == '{') {
+      if (depth++ == 0) open = i;
+    } else if (c == '}' && depth > 0) {
+      if (--depth == 0 && prelude != std::string_view::npos && text[prelude] != '@')
+        rules.push_back({text.substr(open + 1, i - open - 1)});
+      if (depth == 0) prelude = std::string_view::npos;
+    } else if (c == ';' && depth == 0) {
+      prelude = std::string_view::npos;
+    } else if (depth == 0 && prelude == std::string_view::npos && !is_css_ws(c)) {
+      prelude = i;
+    }
+  }
+  return rules;
+}
 
 std::shared_ptr<css::Stylesheet> parsed_sheet() {
   static std::shared_ptr<css::Stylesheet> sheet = css::Stylesheet::parse(pellax_sheet());
@@ -262,24 +321,25 @@ TEST(PellaxSheet, StylesEveryThemeAttributeValue) {
     EXPECT_NE(text.find(needle), std::string::npos) << needle;
 }
 
-bool has_class(CompoundSelector const& compound, std::string_view name) {
-  return std::any_of(compound.simple.begin(), compound.simple.end(),
-                     [&](SimpleSelector const& s) { return s.kind == SimpleSelector::kClass && s.name == name; });
-}
-
 TEST(PellaxSheet, ShowsASubmenuOnlyWhileItsRowIsHovered) {
   std::set<std::string> hidden = redeclared_by(".plx-menu__item--has-sub>.plx-menu__sub");
   EXPECT_TRUE(hidden.count("display"));
   std::vector<PseudoRule> rules;
   collect_pseudo_rules(parsed_sheet(), rules);
   int shown = 0;
-  for (PseudoRule const& r : rules) {
-    if (r.kind != PseudoRule::Pseudo::Hover || r.state_on_subject) continue;
-    bool const subject_is_sub = has_class(r.subject, "plx-menu__sub");
-    bool const row_hovered = has_class(r.state_compound, "plx-menu__item--has-sub");
-    if (!subject_is_sub || !row_hovered) continue;
-    for (css::Declaration const& d : *r.declarations)
-      if (d.name == "display" && trim_css_ws(d.raw) == "block") ++shown;
+  for (css::Rule const& rule : parsed_sheet()->rules) {
+    if (rule.kind != css::Rule::Kind::Style) continue;
+    for (std::string_view selector : split_css_top_level(rule.style.selector_text, ',')) {
+      // The row hovered, the submenu its child: the state sits on the row, not on the subject.
+      if (!selector.starts_with(".plx-menu__item--has-sub:hover") || !selector.ends_with(".plx-menu__sub")) continue;
+      bool const collected = std::any_of(rules.begin(), rules.end(), [&](PseudoRule const& r) {
+        return r.kind == PseudoRule::Pseudo::Hover && r.declarations->size() == rule.style.declarations.size() &&
+               r.declarations->begin()->raw.data() == rule.style.declarations.begin()->raw.data();
+      });
+      EXPECT_TRUE(collected) << selector << ": not laid over the cascade";
+      for (css::Declaration const& d : rule.style.declarations)
+        if (d.name == "display" && trim_css_ws(d.raw) == "block") ++shown;
+    }
   }
   EXPECT_EQ(shown, 1);
   for (css::Rule const& rule : parsed_sheet()->rules)

@@ -20,10 +20,10 @@ TEST(CollectGeneratedContent, RecordsPerSelectorWithSpecificity) {
   EXPECT_TRUE(list[1].after);
   for (auto const& r : list) {
     EXPECT_EQ(r.specificity, (1u << 9) | 1u);
-    ASSERT_EQ(r.subject.simple.size(), 1u);
-    EXPECT_EQ(r.subject.simple[0].name, "btn");
+    ASSERT_EQ(r.selector->compounds.size(), 1u);
+    EXPECT_EQ(r.selector->compounds[0].simples[0].name, "btn");
     EXPECT_EQ(r.content, "'x'");
-    EXPECT_EQ(r.color, "var(--c) !important");
+    EXPECT_EQ(r.color, "var(--c)");  // importance is no part of the value
     EXPECT_EQ(r.padding_left, "2px");
     EXPECT_EQ(r.display, "");
   }
@@ -54,9 +54,9 @@ TEST(CollectGeneratedContent, SiblingsAncestorsAndSkippedParts) {
   }
   auto sibling = rules_of("li + li::before { }");
   ASSERT_EQ(sibling.size(), 1u);
-  EXPECT_TRUE(sibling[0].has_sibling);
-  EXPECT_EQ(sibling[0].sibling.simple[0].name, "li");
-  EXPECT_TRUE(sibling[0].ancestors.empty());
+  ASSERT_EQ(sibling[0].selector->compounds.size(), 2u);
+  EXPECT_EQ(sibling[0].selector->compounds[1].combinator, css::Combinator::NextSibling);
+  EXPECT_EQ(sibling[0].selector->compounds[0].simples[0].name, "li");
   EXPECT_EQ(sibling[0].content, "");  // no content declaration: still a record
 }
 

@@ -1,26 +1,22 @@
 // Pseudo-class rules: which selectors of a parsed sheet become rules and how they read, and the
-// overlay by state bits (order, ancestors carrying the state, selected elements).
+// overlay by interaction state (order, ancestors carrying the state, selected elements).
 #include <gtest/gtest.h>
 
-#include "fake_blocks.hpp"
+#include <stdexcept>
+
+#include "element_states.hpp"
 #include "framework/style/pseudo_rules.hpp"
+#include "framework/style/style_store.hpp"
 
 namespace quorvex::detail {
 namespace {
 
-using testing::FakeDocument;
+using testing::StatefulPage;
 
 std::vector<PseudoRule> rules_of(std::string_view css) {
   std::vector<PseudoRule> rules;
   collect_pseudo_rules(css::Stylesheet::parse(css), rules);
   return rules;
-}
-
-std::string names(CompoundSelector const& c) {
-  std::string out;
-  for (SimpleSelector const& s : c.simple)
-    out += std::to_string(s.kind) + s.name + (s.has_value ? "=" + s.value : "") + " ";
-  return out;
 }
 
 TEST(CollectPseudoRules, TakesOnlySelectorsTheModelCanHold) {
@@ -52,22 +48,14 @@ TEST(CollectPseudoRules, TakesOnlySelectorsTheModelCanHold) {
   }
 }
 
-TEST(CollectPseudoRules, ReadsSubjectAncestorsAndTheStateCompound) {
+TEST(CollectPseudoRules, ReadsKindSelectorAndDeclarations) {
   auto rules = rules_of("UL li:hover, .x:active { color: red } li:hover > a.y { color: blue }");
   ASSERT_EQ(rules.size(), 3u);
   EXPECT_EQ(rules[0].kind, PseudoRule::Pseudo::Hover);
-  EXPECT_EQ(names(rules[0].subject), "0li ");
-  ASSERT_EQ(rules[0].ancestors.size(), 1u);
-  EXPECT_EQ(names(rules[0].ancestors[0]), "0ul ");  // type names lower-cased like HTML tags
-  EXPECT_FALSE(rules[0].ancestors[0].child);
-  EXPECT_TRUE(rules[0].state_on_subject);
+  EXPECT_EQ(rules[0].selector->compounds.size(), 2u);
   EXPECT_EQ(rules[1].kind, PseudoRule::Pseudo::Active);
-  EXPECT_TRUE(rules[1].ancestors.empty());
   EXPECT_EQ(rules[0].declarations, rules[1].declarations);  // one list per style rule
-  EXPECT_EQ(names(rules[2].state_compound), "0li ");
-  EXPECT_FALSE(rules[2].state_on_subject);
-  EXPECT_TRUE(rules[2].ancestors[0].child);
-  EXPECT_EQ(names(rules[2].subject), "0a 1y ");
+  EXPECT_EQ(rules[2].kind, PseudoRule::Pseudo::Hover);
   ASSERT_EQ(rules[2].declarations->size(), 1u);
   EXPECT_EQ((*rules[2].declarations)[0].raw, "blue");
 }
@@ -79,6 +67,7 @@ TEST(CollectPseudoRules, KeepsTheSheetAliveAndIgnoresNullSheets) {
   collect_pseudo_rules(css::Stylesheet::parse("a:hover{color:red}"), rules);  // the only owner is the rule
   ASSERT_EQ(rules.size(), 1u);
   EXPECT_EQ((*rules[0].declarations)[0].raw, "red");
+  EXPECT_EQ(rules[0].selector->compounds.size(), 1u);
 }
 
 TEST(PseudoStateBit, MapsTheThreeKinds) {
@@ -96,17 +85,18 @@ struct RecordingApplier {
   }
 };
 
-struct Menu : FakeDocument {
-  int32_t nav, item, label;
-  explicit Menu(AttributeList item_attrs = {}) {
-    nav = add(-1, "nav", "", {"menu"});
-    item = add(nav, "li", "", {"item"}, std::move(item_attrs));
-    label = add(item, "span", "", {"label"});
-  }
-  std::vector<std::string> overlay(std::vector<PseudoRule> const& rules, int32_t index) const {
+struct Menu : StatefulPage {
+  dom::Element &nav, &item, &label;
+  explicit Menu(std::string_view item_attrs = "")
+      : StatefulPage("<nav id=nav class=menu><li id=item class=item " + std::string(item_attrs) +
+                     "><span id=label class=label>x</span></li></nav>"),
+        nav(by_id("nav")),
+        item(by_id("item")),
+        label(by_id("label")) {}
+  std::vector<std::string> overlay(std::vector<PseudoRule> const& rules, dom::Element const& e) const {
     RecordingApplier recorder;
     ResolvedStyle style;
-    apply_pseudo_overlay(rules, tree(), index, style, recorder);
+    apply_pseudo_overlay(rules, e, style, recorder);
     return recorder.applied;
   }
 };
@@ -124,7 +114,6 @@ TEST(PseudoOverlay, AppliesMatchingRulesByStateInSheetOrder) {
   menu.set_state(menu.item, kStateHover | kStateActive | kStateFocus);
   EXPECT_EQ(menu.overlay(rules, menu.item), (std::vector<std::string>{"a", "b", "c", "d"}));
   EXPECT_EQ(menu.overlay(rules, menu.label), (std::vector<std::string>{"e"}));
-  EXPECT_TRUE(menu.overlay(rules, -1).empty());
 }
 
 TEST(PseudoOverlay, StateOnAnAncestorCompound) {
@@ -142,21 +131,21 @@ TEST(PseudoOverlay, StateOnAnAncestorCompound) {
 
 TEST(PseudoOverlay, SelectedElementsSkipHoverOnly) {
   auto rules = rules_of("li:hover { color: h } li:active { color: a } li:focus { color: f }");
-  for (auto [name, value, selected] : {std::tuple{"aria-selected", "true", true},
-                                       {"aria-checked", "true", true},
-                                       {"aria-selected", "True", false},
-                                       {"aria-pressed", "true", false}}) {
-    Menu menu(AttributeList{{name, value}});
+  for (auto [attr, selected] : {std::pair{"aria-selected=true", true},
+                                {"aria-checked=true", true},
+                                {"aria-selected=True", false},
+                                {"aria-pressed=true", false}}) {
+    Menu menu(attr);
     menu.set_state(menu.item, kStateHover | kStateActive | kStateFocus);
     std::vector<std::string> expected =
         selected ? std::vector<std::string>{"a", "f"} : std::vector<std::string>{"h", "a", "f"};
-    EXPECT_EQ(menu.overlay(rules, menu.item), expected) << name << "=" << value;
+    EXPECT_EQ(menu.overlay(rules, menu.item), expected) << attr;
   }
 }
 
 TEST(PseudoOverlay, AttributeTestsSeeTheElementsAttributes) {
   auto rules = rules_of("[data-kind=tab]:hover { color: t } li[hidden]:hover { color: h }");
-  Menu menu(AttributeList{{"data-kind", "tab"}});
+  Menu menu("data-kind=tab");
   menu.set_state(menu.item, kStateHover);
   EXPECT_EQ(menu.overlay(rules, menu.item), (std::vector<std::string>{"t"}));
 }
@@ -166,7 +155,7 @@ TEST(PseudoOverlay, AnEmptyApplierAppliesNothing) {
   Menu menu;
   menu.set_state(menu.item, kStateHover);
   ResolvedStyle style;
-  apply_pseudo_overlay(rules, menu.tree(), menu.item, style, DeclarationApplier{});
+  apply_pseudo_overlay(rules, menu.item, style, DeclarationApplier{});
   EXPECT_EQ(style.animated.color, ResolvedStyle{}.animated.color);
 }
 

@@ -1,7 +1,6 @@
-// Declaration lookup, inline scanners, inline-style rewriting, hex colours and keyword readers.
+// White space, inline-style rewriting, hex colours and keyword readers.
 #include <gtest/gtest.h>
 
-#include "dom/dom.hpp"
 #include "framework/style/css_readers.hpp"
 
 namespace quorvex::detail {
@@ -12,50 +11,6 @@ TEST(Readers, TrimsExactlyCssWhiteSpace) {
   EXPECT_EQ(trim_css_ws("\va\v"), "\va\v");  // vertical tab is not CSS white space
   EXPECT_EQ(trim_css_ws(" \t "), "");
   EXPECT_EQ(trim_c_space("\v a \v"), "a");
-}
-
-TEST(Readers, FindDeclValue) {
-  struct Case {
-    char const* text;
-    char const* name;
-    char const* value;
-  };
-  Case const cases[] = {
-      {"background-color: red; color: blue", "color", "blue"},
-      {"color : url(a;b) ; x:y", "color", "url(a;b)"},
-      {"color:red", "color", "red"},
-      {"  color  :\t red  ", "color", "red"},
-      {"content: \"a;b\"; x: 1", "content", "\"a;b\""},
-      {"content: 'a;b'; x: 1", "content", "'a;b'"},
-      {"mycolor: red; color: green", "color", "green"},
-      {"color;color: green", "color", "green"},  // the first occurrence has no ":"
-      {"a: b", "color", ""},
-      {"color:", "color", ""},
-      {"", "color", ""},
-      {"color: f(a, g(b; c)); d: e", "color", "f(a, g(b; c))"},
-      {"color: a) ; b", "color", "a)"},  // a stray ")" does not open anything
-      {"color: \"unterminated; x: y", "color", "\"unterminated; x: y"},
-  };
-  for (Case const& c : cases) EXPECT_EQ(find_decl_value(c.text, c.name), c.value) << c.text;
-}
-
-TEST(Readers, InlineScanners) {
-  dom::DocumentPtr doc{dom::Document::create()};
-  dom::Element* e = doc->create_element("div");
-  EXPECT_EQ(scan_inline_keyword(e, "cursor"), "");
-  EXPECT_EQ(scan_inline_decl_value(e, "cursor"), "");
-  EXPECT_EQ(scan_inline_keyword(nullptr, "cursor"), "");
-  ASSERT_TRUE(e->set_attribute("style", "width: 5px; cursor :\tpointer !important; resize: both"));
-  EXPECT_EQ(scan_inline_keyword(e, "cursor"), "pointer");
-  EXPECT_EQ(scan_inline_keyword(e, "resize"), "both");
-  EXPECT_EQ(scan_inline_decl_value(e, "cursor"), "pointer !important");
-  EXPECT_EQ(scan_inline_decl_value(e, "height"), "");
-  // The keyword scanner takes the first occurrence anywhere, even inside another name.
-  ASSERT_TRUE(e->set_attribute("style", "x-cursor: move; cursor: text"));
-  EXPECT_EQ(scan_inline_keyword(e, "cursor"), "move");
-  EXPECT_EQ(scan_inline_decl_value(e, "cursor"), "text");
-  ASSERT_TRUE(e->set_attribute("style", "cursor\n: text"));
-  EXPECT_EQ(scan_inline_keyword(e, "cursor"), "");  // only spaces and tabs before the colon
 }
 
 TEST(Readers, StyleWithProperties) {

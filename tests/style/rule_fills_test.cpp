@@ -1,14 +1,14 @@
-// Rule fills: records with their specificity and values read from raw stylesheet text, and their
+// Rule fills: records with their specificity and values read from parsed stylesheets, and their
 // application by specificity and source order.
 #include <gtest/gtest.h>
 
-#include "fake_blocks.hpp"
+#include "element_states.hpp"
 #include "framework/style/rule_fills.hpp"
 
 namespace quorvex::detail {
 namespace {
 
-using testing::FakeDocument;
+using testing::StatefulPage;
 
 std::vector<RuleFill> fills_of(std::string_view css) {
   std::vector<RuleFill> list;
@@ -17,16 +17,19 @@ std::vector<RuleFill> fills_of(std::string_view css) {
 }
 
 TEST(CollectRuleFills, OneRecordPerAcceptedSelectorWithSpecificityAndState) {
-  auto list = fills_of("a, .b:hover, a::before, , #c > d { cursor: pointer }");
-  ASSERT_EQ(list.size(), 3u);  // the pseudo element is rejected, the empty part skipped
+  // A selector list the parser rejects (here for its empty part) drops the rule, as it does for
+  // the cascade.
+  EXPECT_TRUE(fills_of("a, , b { cursor: pointer }").empty());
+  auto list = fills_of("a, .b:hover, a::before, #c > d { cursor: pointer }");
+  ASSERT_EQ(list.size(), 3u);  // the pseudo element is rejected
   // Sorted by specificity: a (1), .b:hover (1 << 9), #c > d ((1 << 18) | 1).
   EXPECT_EQ(list[0].specificity, 1u);
   EXPECT_EQ(list[0].state_mask, 0);
   EXPECT_EQ(list[1].specificity, 1u << 9);
   EXPECT_EQ(list[1].state_mask, kStateHover);
   EXPECT_EQ(list[2].specificity, (1u << 18) | 1u);
-  ASSERT_EQ(list[2].ancestors.size(), 1u);
-  EXPECT_TRUE(list[2].ancestors[0].child);
+  ASSERT_EQ(list[2].selector->compounds.size(), 2u);
+  EXPECT_EQ(list[2].selector->compounds[1].combinator, css::Combinator::Child);
   for (RuleFill const& f : list) {
     EXPECT_TRUE(f.cursor_set);
     EXPECT_EQ(f.cursor, uint8_t(ComputedStyle::Cursor::Pointer));
@@ -101,7 +104,7 @@ TEST(CollectRuleFills, CommentsAndNestedRulesDoNotLeakIn) {
   auto list =
       fills_of("p { /* cursor: pointer; */ color: red } @media print { q { cursor: text } } r { cursor: move }");
   ASSERT_EQ(list.size(), 1u);
-  EXPECT_EQ(list[0].subject.simple[0].name, "r");
+  EXPECT_EQ(list[0].selector->compounds.back().simples[0].name, "r");
 }
 
 TEST(CollectRuleFills, SortsAcrossSheetsBySpecificityThenSourceOrder) {
@@ -115,18 +118,18 @@ TEST(CollectRuleFills, SortsAcrossSheetsBySpecificityThenSourceOrder) {
   EXPECT_LT(list[0].source_order, list[1].source_order);
 }
 
-struct Doc : FakeDocument {
-  int32_t root, section, p;
-  Doc() {
-    root = add(-1, "div", "", {}, {{"data-x", ""}});
-    section = add(root, "section", "s", {"box"});
-    p = add(section, "p", "", {"note"}, {{"data-x", ""}});
-  }
+struct Doc : StatefulPage {
+  dom::Element& p;
+  StyleStore store;
+  Doc()
+      : StatefulPage("<div data-x><section id=s class=box><p id=p class=note data-x>x</p></section></div>"),
+        p(by_id("p")) {}
+  // The fills over the paragraph in the state `state`, which it also reports to the matcher.
   ResolvedStyle apply(std::vector<RuleFill> const& list, uint8_t state, GridTrackHints* tracks = nullptr,
                       uint8_t* count = nullptr) {
+    set_state(p, state);
     ResolvedStyle style;
-    apply_font_family_fills(list, tree().element(p), blocks[size_t(p)].parent, tree(), state, store, style, tracks,
-                            count);
+    apply_font_family_fills(list, p, state, store, style, tracks, count);
     return style;
   }
 };

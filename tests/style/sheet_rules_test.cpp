@@ -1,5 +1,6 @@
 // The scan of one attached stylesheet: every scanner sees the sheet, each list keeps its order
-// across sheets, and a media block's text scanned as a sheet of its own adds its rules.
+// across sheets, a media block's rules scanned as a sheet of their own add theirs, and a scan
+// added again gives the lists a fresh scan would.
 #include <gtest/gtest.h>
 
 #include "framework/style/sheet_rules.hpp"
@@ -24,7 +25,7 @@ constexpr std::string_view kSheet = R"css(
 
 void attach(SheetRules& rules, std::string_view css, std::string_view base) {
   auto sheet = css::Stylesheet::parse(css);
-  scan_attached_stylesheet(rules, sheet, css, base);
+  scan_attached_stylesheet(rules, sheet, base);
   record_media_blocks(*sheet, rules.media_blocks);
 }
 
@@ -45,8 +46,8 @@ TEST(ScanAttachedStylesheet, EveryScannerSeesTheSheet) {
   // without recording media blocks.
   auto attachable = media_blocks_to_attach(rules.media_blocks, 0, {800, 600});
   ASSERT_EQ(attachable.size(), 1u);
-  std::string block_css = attachable[0]->css;
-  scan_attached_stylesheet(rules, css::Stylesheet::parse(block_css), block_css, "");
+  ASSERT_TRUE(attachable[0]->sheet);
+  scan_attached_stylesheet(rules, attachable[0]->sheet, "");
   EXPECT_EQ(rules.pseudo_rules.size(), 2u);
   EXPECT_EQ(rules.pseudo_rules[1].kind, PseudoRule::Pseudo::Active);
   EXPECT_EQ(rules.generated_content_rules.size(), 2u);
@@ -61,14 +62,43 @@ TEST(ScanAttachedStylesheet, EveryScannerSeesTheSheet) {
               rules.generated_content_rules.empty() && rules.keyframe_sets.empty() && rules.media_blocks.empty());
 }
 
-TEST(ScanAttachedStylesheet, WithoutAParsedSheetOnlyTheTextScannersRun) {
+TEST(ScanAttachedStylesheet, ANullSheetAddsNothing) {
   SheetRules rules;
-  scan_attached_stylesheet(rules, nullptr, kSheet, "");
-  EXPECT_TRUE(rules.pseudo_rules.empty());
-  EXPECT_TRUE(rules.keyframe_sets.empty());
-  EXPECT_EQ(rules.rule_fills.size(), 1u);
-  EXPECT_EQ(rules.font_face_rules.size(), 1u);
-  EXPECT_EQ(rules.generated_content_rules.size(), 1u);
+  scan_attached_stylesheet(rules, nullptr, "");
+  EXPECT_TRUE(rules.pseudo_rules.empty() && rules.rule_fills.empty() && rules.font_face_rules.empty() &&
+              rules.generated_content_rules.empty() && rules.keyframe_sets.empty());
+}
+
+// What a viewport change does: the lists emptied and the kept scans of the same sheets added
+// again give exactly what scanning the sheets afresh gives.
+TEST(SheetScans, AddedAgainTheyGiveTheListsOfAFreshScan) {
+  auto first = css::Stylesheet::parse(
+      ".a::before { content: '1' } p { cursor: text } p:hover { color: red } @keyframes k { to { opacity: 1 } }");
+  auto second = css::Stylesheet::parse(
+      "p::before { content: '2' } .a { cursor: move } p { cursor: pointer } @keyframes k { from { opacity: 0 } }");
+  SheetRules fresh;
+  scan_attached_stylesheet(fresh, first, "");
+  scan_attached_stylesheet(fresh, second, "");
+  SheetScan const a = scan_stylesheet(first), b = scan_stylesheet(second);
+  SheetRules again;
+  add_scan(again, b);  // a different order first: the lists must not keep it
+  again.clear_scanned();
+  add_scan(again, a);
+  add_scan(again, b);
+  auto orders = [](auto const& list) {
+    std::vector<std::pair<uint32_t, uint32_t>> out;
+    for (auto const& r : list) out.emplace_back(r.specificity, r.source_order);
+    return out;
+  };
+  EXPECT_EQ(orders(again.rule_fills), orders(fresh.rule_fills));
+  EXPECT_EQ(orders(again.generated_content_rules), orders(fresh.generated_content_rules));
+  ASSERT_EQ(again.rule_fills.size(), 3u);
+  EXPECT_EQ(again.rule_fills[0].cursor, fresh.rule_fills[0].cursor);
+  EXPECT_EQ(again.generated_content_rules[0].content, "'2'");
+  ASSERT_EQ(again.pseudo_rules.size(), 1u);
+  ASSERT_EQ(again.keyframe_sets.size(), 1u);
+  EXPECT_EQ(again.keyframe_sets[0].steps[0].offset, 0.f);  // the later sheet's rule replaced the earlier
+  EXPECT_TRUE(again.font_face_rules.empty());
 }
 
 }  // namespace

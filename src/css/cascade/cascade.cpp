@@ -30,6 +30,9 @@ namespace {
 
 struct Sheet {
   std::shared_ptr<Stylesheet const> sheet;
+  // What hits name the sheet by while it is attached: never reused, and rising along the list of
+  // attached sheets, so that sorted hits are in attach order.
+  uint32_t id = 0;
   Vec<uint32_t> first_position;  // per rule, the order of its first declaration
   std::shared_ptr<detail::RuleIndex const> index;
   uint32_t first_order = 0, end_order = 0;  // the orders its declarations take
@@ -53,12 +56,11 @@ struct DocumentStyles::State {
 
   dom::Document& document;
   Vec<Sheet> sheets;
-  uint32_t next_order = 0;  // order of the next attached sheet's first declaration
-  // Hits name sheets by sheets[i]'s id, sheet_base + i. Ids are never reused, so match sets kept
-  // by elements outside the tree across detach_all() never pass for the sets of later sheets;
-  // the sheets they point into stay in `retired`.
-  uint32_t sheet_base = 0;
-  Vec<std::shared_ptr<Stylesheet const>> retired;
+  uint32_t next_id = 0;
+  // Detached sheets. Elements outside the tree may keep match sets that point into them (ids are
+  // never reused, so those sets never pass for the sets of later sheets); a sheet attached again
+  // takes its rule index from here.
+  Vec<Sheet> retired;
   detail::MatchSets sets;
   detail::ElementPool pool;
   // What matching remembers about siblings (positions, and the names before an append point),
@@ -71,6 +73,11 @@ struct DocumentStyles::State {
   void sync_caches();
   void caches_after_insert(dom::Node const& node);
 
+  // Sheets.
+  size_t sheet_of(uint32_t id) const;
+  Sheet make_sheet(std::shared_ptr<Stylesheet const> sheet, uint32_t first_order);
+  void retire(Sheet&& sheet);
+
   // Records.
   ElementData& ensure_data(dom::Element& element);
   void release(ElementData* data);
@@ -79,9 +86,8 @@ struct DocumentStyles::State {
   void prepare(Walk& w, dom::Element const& element);
   void collect_hits(Walk& w, uint32_t sheet, dom::Element const& element) const;
   void match_element(Walk& w, dom::Element& element);
-  void add_sheet(Walk& w, uint32_t sheet, dom::Element& element);
+  void replace_sheets(Walk& w, uint32_t kept_ids, size_t first_new, dom::Element& element);
   void use_set(ElementData& d, Vec<Hit> const& hits);
-  void unmatch_sheet(dom::Element& element, uint32_t sheet);
   void build_entries(MatchSet& set) const;
   void read_inline_style(dom::Element const& element, ElementData& d) const;
   void merge_inline(ElementData& d) const;
@@ -141,9 +147,11 @@ void DocumentStyles::State::build_entries(MatchSet& set) const {
   };
   std::vector<RuleHit> rules;
   for (Hit const& h : set.hits) {
-    uint32_t const sheet = h.sheet - sheet_base;
+    auto const sheet = uint32_t(sheet_of(h.sheet));
+    if (sheet >= sheets.size()) continue;  // cannot happen: sets are made for attached sheets
     detail::RuleIndex const& index = *sheets[sheet].index;
     detail::RuleRef const& ref = index.ref(h.ref);
+    if (ref.originating) continue;  // its declarations are a pseudo-element's
     for (uint32_t rule : index.rules(ref)) rules.push_back({sheet, rule, ref.selector->specificity});
   }
   std::sort(rules.begin(), rules.end(), [](RuleHit const& a, RuleHit const& b) {
@@ -236,20 +244,6 @@ void DocumentStyles::State::use_set(ElementData& d, Vec<Hit> const& hits) {
   d.matches = set;
 }
 
-// Back to the matches the element had before `sheet` (the last one) was attached; without them
-// when even that fails.
-void DocumentStyles::State::unmatch_sheet(dom::Element& element, uint32_t sheet) {
-  ElementData& d = *detail::data_of(element);
-  try {
-    Vec<Hit> hits(d.matches->hits.begin(), d.matches->hits.end());
-    std::erase_if(hits, [&](Hit const& h) { return h.sheet == sheet; });
-    use_set(d, hits);
-    merge_inline(d);
-  } catch (std::bad_alloc const&) {
-    drop_data(element);
-  }
-}
-
 // ---- 4. matching -------------------------------------------------------------------------
 
 // Forgets what the caches know once the tree has changed behind them.
@@ -284,8 +278,11 @@ void DocumentStyles::State::collect_hits(Walk& w, uint32_t sheet, dom::Element c
   size_t const first = w.hits.size();
   detail::SiblingNames const& siblings = w.filtered ? w.filter.sibling_names() : w.siblings;
   detail::WalkFilter const* filter = w.filtered ? &w.filter : nullptr;
+  detail::MatchContext originating = w.context;
+  originating.originating = true;
   s.index->for_candidates(w.hashes, siblings, filter, [&](uint32_t i, detail::RuleRef const& ref) {
-    if (detail::matches_complex(w.context, *ref.selector, element)) w.hits.push_back({sheet_base + sheet, i});
+    if (detail::matches_complex(ref.originating ? originating : w.context, *ref.selector, element))
+      w.hits.push_back({s.id, i});
   });
   std::sort(w.hits.begin() + first, w.hits.end());
 }
@@ -307,18 +304,28 @@ void DocumentStyles::State::match_element(Walk& w, dom::Element& element) {
   }
 }
 
-// The element's matches of one more sheet, after those it has.
-void DocumentStyles::State::add_sheet(Walk& w, uint32_t sheet, dom::Element& element) {
+// The element's matches of the sheets kept (hits naming ids below `kept_ids`) and of the sheets
+// from `first_new` on; nothing changes when they are the ones it has. On failure the element is
+// left without cascade data.
+void DocumentStyles::State::replace_sheets(Walk& w, uint32_t kept_ids, size_t first_new, dom::Element& element) {
   ElementData* d = detail::data_of(element);
   if (!d) return match_element(w, element);  // first sight: a full match
-  prepare(w, element);
-  w.hits.clear();
-  if (d->matches) w.hits.assign(d->matches->hits.begin(), d->matches->hits.end());
-  size_t const before = w.hits.size();
-  collect_hits(w, sheet, element);
-  if (w.hits.size() == before) return;
-  use_set(*d, w.hits);
-  merge_inline(*d);
+  try {
+    prepare(w, element);
+    w.hits.clear();
+    if (d->matches)
+      for (Hit const& h : d->matches->hits)
+        if (h.sheet < kept_ids) w.hits.push_back(h);
+    for (size_t s = first_new; s < sheets.size(); ++s) collect_hits(w, uint32_t(s), element);
+    bool const same = d->matches
+                          ? std::equal(w.hits.begin(), w.hits.end(), d->matches->hits.begin(), d->matches->hits.end())
+                          : w.hits.empty();
+    if (same) return;
+    use_set(*d, w.hits);
+    merge_inline(*d);
+  } catch (std::bad_alloc const&) {
+    drop_data(element);
+  }
 }
 
 template <class Fn>
@@ -386,70 +393,102 @@ size_t DocumentStyles::stylesheet_count() const { return state_->sheets.size(); 
 
 Stylesheet const& DocumentStyles::stylesheet(size_t i) const { return *state_->sheets[i].sheet; }
 
-bool DocumentStyles::attach(std::shared_ptr<Stylesheet const> sheet) {
-  if (!sheet) return false;
+size_t DocumentStyles::State::sheet_of(uint32_t id) const {
+  auto it = std::lower_bound(sheets.begin(), sheets.end(), id, [](Sheet const& s, uint32_t v) { return s.id < v; });
+  return it != sheets.end() && it->id == id ? size_t(it - sheets.begin()) : sheets.size();
+}
+
+// The record of a sheet about to be attached with its first declaration at `first_order`; its
+// rule index comes from the sheets attached or retired when it was attached before. Throws
+// std::bad_alloc.
+Sheet DocumentStyles::State::make_sheet(std::shared_ptr<Stylesheet const> sheet, uint32_t first_order) {
+  Sheet s;
+  for (Vec<Sheet> const* list : {&sheets, &retired})
+    for (Sheet const& known : *list)
+      if (known.sheet == sheet) s.index = known.index;
+  if (!s.index) s.index = std::allocate_shared<detail::RuleIndex>(mem::StdAllocator<detail::RuleIndex>(), *sheet);
+  s.first_position.reserve(sheet->rules.size());
+  uint32_t pos = first_order;
+  s.first_order = pos;
+  for (Rule const& rule : sheet->rules) {
+    s.first_position.push_back(pos);
+    if (rule.kind != Rule::Kind::Style) continue;
+    // Saturates only after four billion declarations; order ties then fall back to whatever the
+    // sort leaves.
+    uint64_t const next = uint64_t(pos) + rule.style.declarations.size();
+    pos = next > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(next);
+  }
+  s.end_order = pos;
+  s.sheet = std::move(sheet);
+  return s;
+}
+
+// Keeps a detached sheet (once) for what may still point into it; the caller reserved the room.
+void DocumentStyles::State::retire(Sheet&& sheet) {
+  for (Sheet const& r : retired)
+    if (r.sheet == sheet.sheet) return;
+  sheet.first_position.clear();
+  sheet.first_position.shrink_to_fit();
+  retired.push_back(std::move(sheet));
+}
+
+bool DocumentStyles::set_stylesheets(std::span<std::shared_ptr<Stylesheet const> const> wanted) {
   State& st = *state_;
+  if (std::any_of(wanted.begin(), wanted.end(), [](auto const& s) { return !s; })) return false;
+  size_t keep = 0;
+  while (keep < st.sheets.size() && keep < wanted.size() && st.sheets[keep].sheet == wanted[keep]) ++keep;
+  if (keep == st.sheets.size() && keep == wanted.size()) return true;
+  // Everything that can run out of memory before the sheets change.
+  Vec<Sheet> added;
   try {
-    Sheet s;
-    s.index = std::allocate_shared<detail::RuleIndex>(mem::StdAllocator<detail::RuleIndex>(), *sheet);
-    s.first_position.reserve(sheet->rules.size());
-    uint32_t pos = st.next_order;
-    s.first_order = pos;
-    for (Rule const& rule : sheet->rules) {
-      s.first_position.push_back(pos);
-      if (rule.kind != Rule::Kind::Style) continue;
-      // Saturates only after four billion declarations; order ties then fall back to whatever
-      // the sort leaves.
-      uint64_t const next = uint64_t(pos) + rule.style.declarations.size();
-      pos = next > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(next);
+    added.reserve(wanted.size() - keep);
+    uint32_t order = keep > 0 ? st.sheets[keep - 1].end_order : 0;
+    for (size_t i = keep; i < wanted.size(); ++i) {
+      added.push_back(st.make_sheet(wanted[i], order));
+      order = added.back().end_order;
     }
-    s.end_order = pos;
-    s.sheet = std::move(sheet);
+    st.retired.reserve(st.retired.size() + (st.sheets.size() - keep));
+    st.sheets.reserve(wanted.size());
+  } catch (std::bad_alloc const&) {
+    return false;
+  }
+  for (size_t i = keep; i < st.sheets.size(); ++i) st.retire(std::move(st.sheets[i]));
+  st.sheets.resize(keep);
+  for (Sheet& s : added) {
+    s.id = st.next_id++;
     st.sheets.push_back(std::move(s));
-  } catch (std::bad_alloc const&) {
-    return false;
   }
-  auto const added = uint32_t(st.sheets.size() - 1);
+  uint32_t const kept_ids = keep > 0 ? st.sheets[keep - 1].id + 1 : 0;
   try {
-    st.walk_subtree(document_, [&](Walk& w, dom::Element& e) { st.add_sheet(w, added, e); });
+    st.walk_subtree(document_, [&](Walk& w, dom::Element& e) { st.replace_sheets(w, kept_ids, keep, e); });
   } catch (std::bad_alloc const&) {
-    // Take the sheet back out of every element that already matched it.
+    // The walk's own state ran out of memory: the elements not reached lose their cascade data,
+    // rather than keep matches of sheets no longer attached.
     for (dom::Node* n = &document_; n; n = n->next_in_tree(nullptr))
-      if (ElementData* d = detail::data_of(*n);
-          d && d->matches && d->matches->hits.back().sheet == st.sheet_base + added)
-        st.unmatch_sheet(*n->as_element(), st.sheet_base + added);
-    st.sheets.pop_back();
-    return false;
+      if (dom::Element* e = n->as_element(); e && detail::data_of(*e)) {
+        ElementData const& d = *detail::data_of(*e);
+        if (d.matches && std::any_of(d.matches->hits.begin(), d.matches->hits.end(),
+                                     [&](Hit const& h) { return st.sheet_of(h.sheet) == st.sheets.size(); }))
+          st.drop_data(*e);
+      }
   }
-  st.next_order = st.sheets.back().end_order;
   return true;
 }
 
-bool DocumentStyles::detach_all() {
-  State& st = *state_;
+bool DocumentStyles::attach(std::shared_ptr<Stylesheet const> sheet) {
+  if (!sheet) return false;
   try {
-    st.retired.reserve(st.retired.size() + st.sheets.size());
+    Vec<std::shared_ptr<Stylesheet const>> wanted;
+    wanted.reserve(state_->sheets.size() + 1);
+    for (Sheet const& s : state_->sheets) wanted.push_back(s.sheet);
+    wanted.push_back(std::move(sheet));
+    return set_stylesheets(wanted);
   } catch (std::bad_alloc const&) {
-    return false;  // elements outside the tree could not keep what they point into
+    return false;
   }
-  for (Sheet const& s : st.sheets)
-    if (std::find(st.retired.begin(), st.retired.end(), s.sheet) == st.retired.end()) st.retired.push_back(s.sheet);
-  for (dom::Node* n = &document_; n; n = n->next_in_tree(nullptr)) {
-    dom::Element* e = n->as_element();
-    ElementData* d = e ? detail::data_of(*e) : nullptr;
-    if (!d) continue;
-    try {
-      st.use_set(*d, {});
-      st.merge_inline(*d);
-    } catch (std::bad_alloc const&) {
-      st.drop_data(*e);
-    }
-  }
-  st.sheet_base += uint32_t(st.sheets.size());
-  st.sheets.clear();
-  st.next_order = 0;
-  return true;
 }
+
+bool DocumentStyles::detach_all() { return set_stylesheets({}); }
 
 void DocumentStyles::rematch(dom::Element& element) {
   state_->sync_caches();
@@ -475,6 +514,26 @@ void DocumentStyles::parse_inline_style(dom::Element& element) {
   } catch (std::bad_alloc const&) {
     st.drop_data(element);
   }
+}
+
+uint64_t match_serial(dom::Element const& element) {
+  ElementData const* d = detail::data_of(element);
+  if (!d) return 0;
+  return d->matches ? d->matches->serial : 1;
+}
+
+bool matched(dom::Element const& element, ComplexSelector const& selector) {
+  ElementData const* d = detail::data_of(element);
+  dom::Document const* owner = element.owner_document();
+  DocumentStyles const* styles = owner ? DocumentStyles::find(*owner) : nullptr;
+  if (!d || !d->matches || !styles) return false;
+  Vec<Hit> const& hits = d->matches->hits;
+  for (Sheet const& s : styles->state_->sheets) {
+    int64_t const ref = s.index->ref_of(&selector);
+    if (ref < 0) continue;
+    if (std::binary_search(hits.begin(), hits.end(), Hit{s.id, uint32_t(ref)})) return true;
+  }
+  return false;
 }
 
 // ---- 6. document callbacks ---------------------------------------------------------------

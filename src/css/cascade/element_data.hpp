@@ -31,6 +31,7 @@ struct Hit {
 struct MatchSet {
   uint32_t refs = 0;  // elements using it
   uint32_t hash = 0;
+  uint64_t serial = 0;        // never reused (match_serial())
   Vec<Hit> hits;              // by sheet, then index entry
   Vec<CascadeEntry> entries;  // the hits' declarations, in cascade_entries() order
 };

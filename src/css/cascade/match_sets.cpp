@@ -49,6 +49,7 @@ MatchSet* MatchSets::make(std::span<Hit const> hits, uint32_t hash) {
     throw;
   }
   set->hash = hash;
+  set->serial = next_serial_++;
   size_t const mask = slots_.size() - 1;
   size_t s = hash & mask;
   while (slots_[s]) s = (s + 1) & mask;

@@ -33,6 +33,7 @@ class MatchSets {
  private:
   Vec<MatchSet*> slots_;  // open addressing, a power of two in size; null is empty
   size_t count_ = 0;
+  uint64_t next_serial_ = 2;  // 0 and 1 are match_serial()'s answers without a set
 
   void grow();
   void erase(MatchSet* set);

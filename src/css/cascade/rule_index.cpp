@@ -69,11 +69,18 @@ RuleFilter filter_of(ComplexSelector const& sel, SelectorHashes const& hashes) {
 
 }  // namespace
 
+size_t pointer_slot(ComplexSelector const* selector, size_t mask) {
+  auto const bits = reinterpret_cast<uintptr_t>(selector);
+  return size_t((bits >> 4) * 0x9e3779b97f4a7c15ull >> 20) & mask;
+}
+
 RuleIndex::RuleIndex(Stylesheet const& sheet) {
   struct Keyed {
     Key key;
     RuleRef ref;
+    uint32_t entry;  // its place before sorting
   };
+  std::vector<std::pair<ComplexSelector const*, uint32_t>> selectors;  // every selector, its entry
   // Distinct selectors first, each with the rules that have it.
   std::vector<Keyed> keyed;
   std::vector<std::vector<uint32_t>> rules_of;  // per entry of `keyed`
@@ -83,16 +90,19 @@ RuleIndex::RuleIndex(Stylesheet const& sheet) {
   for (uint32_t r = 0; r < rules.size(); ++r) {
     if (rules[r].kind != Rule::Kind::Style || rules[r].style.declarations.empty()) continue;
     for (ComplexSelector const& sel : rules[r].style.selectors.selectors) {
-      if (sel.never_matches) continue;
+      bool const originating = !sel.pseudo_element.empty() && !sel.no_namespace;
+      if (sel.never_matches && !originating) continue;
       canonical.clear();
       append_canonical(sel, canonical);
       auto [at, fresh] = seen.try_emplace(canonical, keyed.size());
       if (fresh) {
         uint32_t sibling_name = 0;
-        keyed.push_back({key_of(sel, sibling_name), RuleRef{&sel, 0, 0, selector_hashes(sel)}});
+        keyed.push_back({key_of(sel, sibling_name), RuleRef{&sel, 0, 0, selector_hashes(sel), originating},
+                         uint32_t(keyed.size())});
         if (sibling_name) sibling_key_bits_ |= quick_bit(sibling_name);
         rules_of.emplace_back();
       }
+      selectors.emplace_back(&sel, uint32_t(at->second));
       std::vector<uint32_t>& ids = rules_of[at->second];
       if (ids.empty() || ids.back() != r) ids.push_back(r);  // a rule listing a selector twice
       keyed[at->second].ref.rules_count = uint32_t(ids.size());
@@ -110,6 +120,16 @@ RuleIndex::RuleIndex(Stylesheet const& sheet) {
   });
   refs_.reserve(keyed.size());
   filters_.reserve(keyed.size());
+  std::vector<uint32_t> sorted_place(keyed.size());
+  for (size_t i = 0; i < keyed.size(); ++i) sorted_place[keyed[i].entry] = uint32_t(i);
+  size_t selector_slots = 16;
+  while (selector_slots < selectors.size() * 2) selector_slots *= 2;
+  by_selector_.resize(selector_slots);
+  for (auto const& [selector, entry] : selectors) {
+    size_t slot = pointer_slot(selector, selector_slots - 1);
+    while (by_selector_[slot].selector) slot = (slot + 1) & (selector_slots - 1);
+    by_selector_[slot] = {selector, sorted_place[entry]};
+  }
   size_t distinct = 0;
   for (size_t i = 0; i < keyed.size(); ++i) distinct += i == 0 || keyed[i].key.value != keyed[i - 1].key.value;
   size_t capacity = 16;
@@ -136,6 +156,14 @@ RuleIndex::RuleIndex(Stylesheet const& sheet) {
       slots_[s] = {keyed[i].key.value, keyed[i].key.sibling, range};
     }
     i = j;
+  }
+}
+
+int64_t RuleIndex::ref_of(ComplexSelector const* selector) const {
+  size_t const mask = by_selector_.size() - 1;
+  for (size_t slot = pointer_slot(selector, mask);; slot = (slot + 1) & mask) {
+    if (by_selector_[slot].selector == selector) return by_selector_[slot].ref;
+    if (!by_selector_[slot].selector) return -1;
   }
 }
 

@@ -20,11 +20,14 @@
 
 namespace quorvex::css::detail {
 
-// One distinct selector and the rules that have it.
+// One distinct selector and the rules that have it. A selector that ends in a pseudo-element
+// stands for the element the pseudo-element belongs to: it is matched as matches_originating()
+// does, and its rules give the element itself no declarations.
 struct RuleRef {
   ComplexSelector const* selector;
   uint32_t rules_begin = 0, rules_count = 0;  // in RuleIndex::rules(): indexes in the sheet's rules
   SelectorHashes hashes;
+  bool originating = false;  // a pseudo-element's selector
 };
 
 // What rejects most candidates, kept apart so that scanning a bucket reads little memory: the
@@ -66,6 +69,9 @@ class RuleIndex {
   }
 
   RuleRef const& ref(uint32_t i) const { return refs_[i]; }
+  // The entry of a selector of the sheet (any of the selectors that share one), or -1 when the
+  // index does not hold it.
+  int64_t ref_of(ComplexSelector const* selector) const;
   // Whether any selector is found through the element's earlier siblings' names.
   bool has_sibling_keys() const { return sibling_keyed_.begin != sibling_keyed_.end; }
   // The sheet rules of a RuleRef, in sheet order.
@@ -94,6 +100,11 @@ class RuleIndex {
   Vec<RuleFilter> filters_;  // per entry of refs_
   Vec<uint32_t> rule_ids_;
   Vec<Slot> slots_;  // open addressing, a power of two in size
+  struct SelectorSlot {
+    ComplexSelector const* selector = nullptr;  // null: empty
+    uint32_t ref = 0;
+  };
+  Vec<SelectorSlot> by_selector_;  // every indexed selector to its entry; open addressing
   Range universal_;
   Range sibling_keyed_;            // every sibling-keyed rule: for siblings too many to look up one by one
   uint64_t sibling_key_bits_ = 0;  // quick bits of the names that key sibling buckets

@@ -10,6 +10,7 @@
 
 #include "base/guard.hpp"
 #include "base/text.hpp"
+#include "css/cascade.hpp"
 #include "css/selector.hpp"
 #include "dom/dom.hpp"
 #include "selectors/html_state.hpp"
@@ -102,6 +103,10 @@ bool is_root(dom::Element const& e) { return e.parent() && e.parent()->is_docume
 
 bool has_matches(MatchContext const& ctx, SelectorList const& list, dom::Element const& e);
 
+bool has_state(MatchContext const& ctx, dom::Element const& e, uint8_t state) {
+  return ctx.states && (ctx.states->element_state(e) & state) != 0;
+}
+
 bool match_pseudo(MatchContext const& ctx, SimpleSelector const& s, dom::Element const& e) {
   switch (s.pseudo) {
     case PseudoClass::Not: return !matches_any(ctx, *s.list, e);
@@ -136,10 +141,10 @@ bool match_pseudo(MatchContext const& ctx, SimpleSelector const& s, dom::Element
     case PseudoClass::Defined: return is_defined(e);
     case PseudoClass::Lang: return language_matches(language_of(e), s.value);
     case PseudoClass::Dir: return direction_of(e) == s.value;
+    case PseudoClass::Hover: return has_state(ctx, e, kElementHover);
+    case PseudoClass::Active: return has_state(ctx, e, kElementActive);
+    case PseudoClass::Focus: return has_state(ctx, e, kElementFocus);
     case PseudoClass::Visited:
-    case PseudoClass::Hover:
-    case PseudoClass::Active:
-    case PseudoClass::Focus:
     case PseudoClass::FocusWithin:
     case PseudoClass::FocusVisible:
     case PseudoClass::OtherState: return false;
@@ -158,7 +163,7 @@ bool match_simple(MatchContext const& ctx, SimpleSelector const& s, dom::Element
     case SimpleKind::Class: return has_html_token(e.class_name(), s.name, ctx.quirks);
     case SimpleKind::Attribute: return match_attribute(s, e);
     case SimpleKind::PseudoClass: return match_pseudo(ctx, s, e);
-    case SimpleKind::PseudoElement: return false;
+    case SimpleKind::PseudoElement: return ctx.originating;
   }
   return false;
 }
@@ -224,7 +229,8 @@ bool has_matches(MatchContext const& ctx, SelectorList const& list, dom::Element
 }  // namespace
 
 bool matches_complex(MatchContext const& ctx, ComplexSelector const& sel, dom::Element const& element) {
-  if (sel.never_matches || sel.compounds.empty()) return false;
+  if (sel.compounds.empty()) return false;
+  if (sel.never_matches && (!ctx.originating || sel.pseudo_element.empty() || sel.no_namespace)) return false;
   auto const& c = sel.compounds;
   size_t const last = c.size() - 1;
   if (!match_compound(ctx, c[last], element)) return false;
@@ -292,16 +298,46 @@ MatchContext context_for(dom::Element const& e) {
   return ctx;
 }
 
+MatchContext context_with_states(dom::Element const& e) {
+  MatchContext ctx = context_for(e);
+  if (dom::Document const* doc = e.owner_document()) ctx.states = DocumentStyles::find(*doc);
+  return ctx;
+}
+
 }  // namespace detail
 
 bool matches(ComplexSelector const& sel, dom::Element const& element) {
   return detail::or_on_failure<bool>(
-      false, [&]() -> bool { return detail::matches_complex(detail::context_for(element), sel, element); });
+      false, [&]() -> bool { return detail::matches_complex(detail::context_with_states(element), sel, element); });
+}
+
+bool matches_originating(ComplexSelector const& sel, dom::Element const& element) {
+  if (sel.pseudo_element.empty()) return false;
+  return detail::or_on_failure<bool>(false, [&]() -> bool {
+    detail::MatchContext ctx = detail::context_with_states(element);
+    ctx.originating = true;
+    return detail::matches_complex(ctx, sel, element);
+  });
+}
+
+bool compound_may_match(Compound const& compound, dom::Element const& element, std::string_view attribute) {
+  return detail::or_on_failure<bool>(false, [&]() -> bool {
+    detail::MatchContext ctx = detail::context_with_states(element);
+    ctx.originating = true;
+    for (SimpleSelector const& s : compound.simples) {
+      bool const untested =
+          !attribute.empty() && ((s.kind == SimpleKind::Class && detail::ascii_iequals(attribute, "class")) ||
+                                 (s.kind == SimpleKind::Id && detail::ascii_iequals(attribute, "id")) ||
+                                 (s.kind == SimpleKind::Attribute && detail::ascii_iequals(attribute, s.lower_name)));
+      if (!untested && !detail::match_simple(ctx, s, element)) return false;
+    }
+    return true;
+  });
 }
 
 int64_t match_specificity(SelectorList const& list, dom::Element const& element) {
   return detail::or_on_failure<int64_t>(int64_t(-1), [&]() -> int64_t {
-    detail::MatchContext const ctx = detail::context_for(element);
+    detail::MatchContext const ctx = detail::context_with_states(element);
     int64_t best = -1;
     for (ComplexSelector const& s : list.selectors)
       if (s.specificity > best && detail::matches_complex(ctx, s, element)) best = s.specificity;

@@ -282,7 +282,7 @@ class SelectorParser {
         if (pseudo_element) return fail();
         Compound c;
         c.combinator = pending;
-        if (!compound(i, last, depth, c, counts, out.never_matches, pseudo_element)) return fail();
+        if (!compound(i, last, depth, c, counts, out, pseudo_element)) return fail();
         compounds_.push_back(c);
         expect_compound = false;
         continue;
@@ -313,7 +313,8 @@ class SelectorParser {
   }
 
   // Reads simple selectors from i until white space, a combinator, or `last`.
-  bool compound(uint32_t& i, uint32_t last, int depth, Compound& c, Counts& counts, bool& never, bool& pseudo_element) {
+  bool compound(uint32_t& i, uint32_t last, int depth, Compound& c, Counts& counts, ComplexSelector& out,
+                bool& pseudo_element) {
     size_t const mark = simples_.size();
     auto fail = [&] {
       simples_.resize(mark);
@@ -326,7 +327,7 @@ class SelectorParser {
       SimpleSelector s;
       bool const first = simples_.size() == mark;
       if (t.type == TokenType::Ident || t.is_delim('*') || t.is_delim('|')) {
-        if (!first || !type_selector(i, last, s, counts, never)) return fail();
+        if (!first || !type_selector(i, last, s, counts, out)) return fail();
       } else if (t.type == TokenType::Hash) {
         if (!t.id_hash) return fail();
         s.kind = SimpleKind::Id;
@@ -351,7 +352,8 @@ class SelectorParser {
       }
       if (!pseudo_element_name.empty() && !may_follow_pseudo_element(pseudo_element_name, s)) return fail();
       if (s.kind == SimpleKind::PseudoElement) {
-        never = true;
+        out.never_matches = true;
+        out.pseudo_element = s.name;
         pseudo_element = true;
         pseudo_element_name = s.name;
       }
@@ -364,7 +366,7 @@ class SelectorParser {
 
   // `name`, `*`, and their namespace-prefixed forms `*|name` (any namespace) and `|name` (no
   // namespace, which no element here has). Other prefixes would need @namespace: invalid.
-  bool type_selector(uint32_t& i, uint32_t last, SimpleSelector& s, Counts& counts, bool& never) {
+  bool type_selector(uint32_t& i, uint32_t last, SimpleSelector& s, Counts& counts, ComplexSelector& out) {
     auto is_name_or_star = [&](uint32_t k) {
       return k < last && (tok(k).type == TokenType::Ident || tok(k).is_delim('*'));
     };
@@ -372,7 +374,8 @@ class SelectorParser {
     if (tok(i).is_delim('|')) {
       name = v_[i].next;
       if (!is_name_or_star(name)) return false;
-      never = true;
+      out.never_matches = true;
+      out.no_namespace = true;
     } else {
       uint32_t const n = v_[i].next;
       if (n < last && tok(n).is_delim('|')) {

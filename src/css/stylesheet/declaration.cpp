@@ -1,5 +1,8 @@
 // Declarations from the token stream: the list reader, value tokens with `!important`, and the
 // per-owner cache of parsed values. Also the public declaration-list entry points.
+#include <algorithm>
+#include <string>
+
 #include "base/text.hpp"
 #include "css/values.hpp"
 #include "stylesheet/declaration_reader.hpp"
@@ -28,6 +31,7 @@ bool is_block_opener(TokenType t) {
 
 std::span<Declaration const> DeclarationReader::read(bool in_block) {
   in_block_ = in_block;
+  closed_at_ = UINT32_MAX;
   declarations_.clear();
   for (;;) {
     TokenType const t = stream_.type();
@@ -37,6 +41,7 @@ std::span<Declaration const> DeclarationReader::read(bool in_block) {
     }
     if (t == TokenType::Eof) break;
     if (in_block && t == TokenType::RightBrace) {
+      closed_at_ = stream_.current().begin;
       stream_.advance();
       break;
     }
@@ -63,14 +68,14 @@ bool DeclarationReader::read_declaration(Declaration& d) {
   stream_.advance();
   bool important = false;
   uint32_t important_begin = 0;
-  uint32_t value_end = read_value(in_block_, important, important_begin);
+  uint32_t value_end = read_value(value_begin, in_block_, important, important_begin);
   if (important) value_end = important_begin;
   d.name = name.value;
   d.important = important;
   bool const custom = d.name.starts_with("--");
   d.id = custom ? PropertyId::Custom : property_id_by_name(d.name);
   if (d.id == PropertyId::Undefined) d.id = PropertyId::Custom;
-  std::string_view raw = stream_.source().substr(value_begin, value_end - value_begin);
+  std::string_view raw = text_without_comments(value_begin, std::max(value_begin, value_end));
   while (!raw.empty() && is_css_space(raw.back())) raw.remove_suffix(1);
   if (!custom)
     while (!raw.empty() && is_css_space(raw.front())) raw.remove_prefix(1);
@@ -81,11 +86,14 @@ bool DeclarationReader::read_declaration(Declaration& d) {
 
 // The value's tokens as the value parsers read them: white space dropped, a function as its name
 // token, its arguments and a CloseParen token, a simple block as one Other token.
-uint32_t DeclarationReader::read_value(bool in_block, bool& important, uint32_t& important_begin) {
+uint32_t DeclarationReader::read_value(uint32_t value_begin, bool in_block, bool& important,
+                                       uint32_t& important_begin) {
   tokens_.clear();
   closers_.clear();
+  comments_.clear();
   size_t in_simple_block = 0;  // > 0 inside a simple block: its contents are one token
-  uint32_t value_end = stream_.current().begin;
+  uint32_t value_end = value_begin;
+  uint32_t previous_end = value_begin;  // a token that starts later follows a comment
   // The last two component values at depth 0, to find a trailing `! important`: their kinds and,
   // for the `!`, where it starts.
   enum class Item : uint8_t { None, Bang, Important, Other };
@@ -100,10 +108,12 @@ uint32_t DeclarationReader::read_value(bool in_block, bool& important, uint32_t&
   for (;;) {
     Token const& t = stream_.current();
     if (t.type == TokenType::Eof) break;
+    if (t.begin > previous_end) comments_.push_back({previous_end, t.begin});
+    previous_end = t.end;
     if (closers_.empty()) {
       if (t.type == TokenType::Semicolon || (in_block && t.type == TokenType::RightBrace)) break;
     }
-    value_end = t.end;
+    if (t.type != TokenType::Whitespace) value_end = t.end;
     if (!closers_.empty() && t.type == closers_.back()) {
       closers_.pop_back();
       if (in_simple_block > 0)
@@ -135,6 +145,25 @@ uint32_t DeclarationReader::read_value(bool in_block, bool& important, uint32_t&
     important_begin = before_last_begin;
   }
   return value_end;
+}
+
+std::string_view DeclarationReader::text_without_comments(uint32_t begin, uint32_t end) {
+  std::string_view const source = stream_.source();
+  size_t first = 0;
+  while (first < comments_.size() && comments_[first].end <= begin) ++first;
+  if (first == comments_.size() || comments_[first].begin >= end) return source.substr(begin, end - begin);
+  std::string text;
+  uint32_t at = begin;
+  for (size_t k = first; k < comments_.size() && comments_[k].begin < end; ++k) {
+    Gap const g = comments_[k];
+    text.append(source.substr(at, g.begin - at));
+    bool const spaced =
+        g.begin == begin || g.end >= end || is_css_space(source[g.begin - 1]) || is_css_space(source[g.end]);
+    if (!spaced) text += ' ';
+    at = g.end;
+  }
+  if (at < end) text.append(source.substr(at, end - at));
+  return arena_.copy(text);
 }
 
 ParsedValue const* DeclarationReader::parsed_value(PropertyId id, std::string_view raw) {

@@ -1,34 +1,10 @@
-// Declaration lookup, inline-style scanners and rewriting, hex colours and keyword readers.
+// Inline-style rewriting, hex colours and keyword readers.
 #include <cstddef>
 
-#include "dom/dom.hpp"
 #include "framework/style/css_readers.hpp"
 
 namespace quorvex::detail {
 namespace {
-
-// ---------------------------------------------------------------------------------------------
-// Declaration lookup.
-
-bool starts_declaration_name(std::string_view text, size_t at) {
-  return at == 0 || text[at - 1] == ';' || is_css_ws(text[at - 1]);
-}
-
-size_t skip_css_ws(std::string_view text, size_t i) {
-  while (i < text.size() && is_css_ws(text[i])) ++i;
-  return i;
-}
-
-// End of a declaration value starting at `i`: the first ";" outside parentheses and quotes, or
-// the end of the text (also when a quote is never closed).
-size_t declaration_value_end(std::string_view text, size_t i) {
-  size_t end = scan_parenthesized(text, i, true, [](char c, size_t depth) { return c == ';' && depth == 0; });
-  return end == std::string_view::npos ? text.size() : end;
-}
-
-std::string_view style_attribute(dom::Element const* element) {
-  return element ? element->get_attribute("style") : std::string_view{};
-}
 
 // ---------------------------------------------------------------------------------------------
 // Hex colours.
@@ -40,39 +16,6 @@ int hex_digit(char c) {
 }
 
 }  // namespace
-
-std::string find_decl_value(std::string_view text, std::string_view name) {
-  if (name.empty()) return {};
-  for (size_t at = text.find(name); at != std::string_view::npos; at = text.find(name, at + 1)) {
-    if (!starts_declaration_name(text, at)) continue;
-    size_t colon = skip_css_ws(text, at + name.size());
-    if (colon >= text.size() || text[colon] != ':') continue;
-    size_t begin = skip_css_ws(text, colon + 1);
-    size_t end = declaration_value_end(text, begin);
-    return std::string(trim_css_ws(text.substr(begin, end - begin)));
-  }
-  return {};
-}
-
-std::string scan_inline_keyword(dom::Element const* element, std::string_view name) {
-  std::string_view style = style_attribute(element);
-  size_t at = name.empty() ? std::string_view::npos : style.find(name);
-  if (at == std::string_view::npos) return {};
-  auto skip_blank = [&](size_t i) {
-    while (i < style.size() && (style[i] == ' ' || style[i] == '\t')) ++i;
-    return i;
-  };
-  size_t colon = skip_blank(at + name.size());
-  if (colon >= style.size() || style[colon] != ':') return {};
-  size_t begin = skip_blank(colon + 1);
-  size_t end = style.find_first_of(std::string_view("\t\n ;", 4), begin);
-  return std::string(style.substr(begin, end == std::string_view::npos ? style.size() - begin : end - begin));
-}
-
-std::string scan_inline_decl_value(dom::Element const* element, std::string_view name) {
-  std::string_view style = style_attribute(element);
-  return style.empty() ? std::string() : find_decl_value(style, name);
-}
 
 std::string style_with_properties(std::string_view style,
                                   std::span<std::pair<std::string, std::string> const> properties) {
@@ -149,6 +92,11 @@ uint8_t parse_cursor_keyword(std::string_view value) {
   for (Entry const& e : kKeywords)
     if (value == e.keyword) return e.code;
   return 0;
+}
+
+std::string_view unquote_css_string(std::string_view text) {
+  bool const quoted = text.size() >= 2 && (text.front() == '"' || text.front() == '\'') && text.back() == text.front();
+  return quoted ? text.substr(1, text.size() - 2) : text;
 }
 
 }  // namespace quorvex::detail

@@ -1,12 +1,12 @@
-// Small readers over raw CSS text, shared by the style engine, the document model and the
-// controls: declaration lookup, inline-style scanners, hex colours, cursor and resize keywords,
-// column tracks, inline-style rewriting and the rule splitter of the raw stylesheet scanners.
+// Small readers over CSS value text, shared by the style engine, the document model and the
+// controls: hex colours, cursor and resize keywords, column tracks, inline-style rewriting and
+// unquoting. Declarations themselves are read by the CSS library.
 //
 // Rules: CSS white space is exactly space, tab, line feed, form feed and carriage return
 // (css_chars.hpp). None keeps state, none throws (except on allocation) and none reports:
 // malformed input yields an empty string, false, 0 or "not set". Colours are 0xRRGGBBAA.
-// Scanners that count braces or parentheses skip quoted strings (and, where they read whole
-// rules, comments), and none recurses on the nesting of its input.
+// Scanners that count parentheses skip quoted strings, and none recurses on the nesting of its
+// input.
 #pragma once
 
 #include <array>
@@ -19,25 +19,10 @@
 
 #include "framework/style/css_chars.hpp"
 
-namespace quorvex::dom {
-class Element;
-}
-
 namespace quorvex::detail {
 
 // ---------------------------------------------------------------------------------------------
-// Declarations.
-
-// The trimmed value of the first declaration of `name` (exact bytes, at the start of the text or
-// after ";" or white space) in a declaration-list text; the value ends at the first ";" outside
-// parentheses and quotes. Empty when absent.
-std::string find_decl_value(std::string_view text, std::string_view name);
-
-// The first keyword of the property in the element's "style" attribute: the first occurrence of
-// `name` anywhere, then ":" (spaces and tabs around it), then bytes up to white space or ";".
-std::string scan_inline_keyword(dom::Element const* element, std::string_view name);
-// find_decl_value over the element's "style" attribute; empty without one.
-std::string scan_inline_decl_value(dom::Element const* element, std::string_view name);
+// Inline style.
 
 // Rewrites an inline style text: drops the declarations of the given names and appends the
 // given (name, value) pairs in order as "name:value", ";"-separated, adding no white space.
@@ -76,17 +61,10 @@ uint8_t parse_grid_template_columns(std::string_view value, GridTrackHints& out)
 bool same_grid_track_hints(GridTrackHints const& a, uint8_t count_a, GridTrackHints const& b, uint8_t count_b);
 
 // ---------------------------------------------------------------------------------------------
-// Rules.
+// Text.
 
-// One style rule of a stylesheet text, as views into that text.
-struct CssRuleText {
-  std::string_view selector;  // from the rule's first byte up to its "{", not trimmed
-  std::string_view body;      // between the braces
-};
-
-// The style rules of a stylesheet text in source order. At-rules (with or without a block) are
-// skipped; a rule without its closing brace ends the scan and is dropped. Braces inside quoted
-// strings and comments do not count.
-std::vector<CssRuleText> split_css_rules(std::string_view css);
+// The text without one pair of surrounding quotes: a text of two or more bytes that starts and
+// ends with the same quote character (double or single) loses them. Escapes are not decoded.
+std::string_view unquote_css_string(std::string_view text);
 
 }  // namespace quorvex::detail

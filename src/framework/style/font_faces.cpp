@@ -1,9 +1,9 @@
 // Sections: 1 reading a rule, 2 candidates. Registration: font_registration.cpp.
 #include "framework/style/font_faces.hpp"
 
+#include "css/css.hpp"
 #include "framework/style/css_chars.hpp"
 #include "framework/style/css_readers.hpp"
-#include "framework/style/css_scan.hpp"
 #include "framework/style/custom_properties.hpp"
 
 namespace quorvex::detail {
@@ -81,22 +81,34 @@ bool read_source(std::string_view entry, std::string_view base_url, FontFaceSour
   return true;
 }
 
+// The entries of a src list: split at every comma outside quotes and parentheses.
 std::vector<FontFaceSource> read_sources(std::string_view value, std::string_view base_url) {
   std::vector<FontFaceSource> sources;
-  for (std::string_view entry : split_css_top_level(value, ',')) {
+  for (;;) {
+    int64_t comma = find_top_level_comma(value);
+    std::string_view entry = trim_css_ws(comma < 0 ? value : value.substr(0, size_t(comma)));
     FontFaceSource source;
     if (entry.size() > 2 && read_source(entry, base_url, source)) sources.push_back(std::move(source));
+    if (comma < 0) break;
+    value.remove_prefix(size_t(comma) + 1);
   }
   return sources;
 }
 
-FontFaceRule read_rule(std::string_view body, std::string_view base_url) {
+// The value of the block's first declaration of `name`; empty when it has none.
+std::string_view first_value(css::Declarations const& declarations, std::string_view name) {
+  for (css::Declaration const& d : declarations)
+    if (d.name == name) return d.raw;
+  return {};
+}
+
+FontFaceRule read_rule(css::Declarations const& block, std::string_view base_url) {
   FontFaceRule rule;
-  rule.family = read_family(find_decl_value(body, "font-family"));
-  rule.weight = read_weight(find_decl_value(body, "font-weight"));
-  std::string style = find_decl_value(body, "font-style");
+  rule.family = read_family(first_value(block, "font-family"));
+  rule.weight = read_weight(first_value(block, "font-weight"));
+  std::string_view style = first_value(block, "font-style");
   rule.italic = ifind(style, "italic") != npos || ifind(style, "oblique") != npos;
-  rule.sources = read_sources(find_decl_value(body, "src"), base_url);
+  rule.sources = read_sources(first_value(block, "src"), base_url);
   return rule;
 }
 
@@ -132,12 +144,17 @@ bool truetype_variant(FontFaceSource const& s, FontFaceSource& out) {
 
 }  // namespace
 
-void scan_font_face_rules(std::string_view css, std::string_view base_url, std::vector<FontFaceRule>& out) {
-  for (CssAtRuleText const& at : split_css_at_rules(css)) {
-    if (!at.has_block || !iequals_ascii(at.name, "font-face")) continue;
-    FontFaceRule rule = read_rule(strip_css_comments(at.block), base_url);
+void scan_font_face_rules(css::Stylesheet const& sheet, std::string_view base_url, std::vector<FontFaceRule>& out) {
+  for (css::Rule const& r : sheet.rules) {
+    css::AtRule const& at = r.at;
+    if (r.kind != css::Rule::Kind::At || !at.block_closed || !iequals_ascii(at.name, "font-face")) continue;
+    FontFaceRule rule = read_rule(at.declarations, base_url);
     if (!rule.family.empty() && !rule.sources.empty()) out.push_back(std::move(rule));
   }
+}
+
+void scan_font_face_rules(std::string_view css, std::string_view base_url, std::vector<FontFaceRule>& out) {
+  if (auto sheet = css::Stylesheet::parse(css)) scan_font_face_rules(*sheet, base_url, out);
 }
 
 std::vector<FontFaceSource> font_face_candidates(FontFaceRule const& rule) {

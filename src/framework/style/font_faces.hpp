@@ -1,8 +1,9 @@
 // Font faces: the @font-face rules of the attached stylesheets, and their registration with the
-// painter. scan_font_face_rules reads a sheet's top-level @font-face blocks into FontFaceRule
-// records; ensure_font_faces_registered (called before text is measured and before it is painted)
-// tries each new rule once: its candidate sources are fetched in order through the document's
-// resource loader and the first that the painter accepts registers the face.
+// painter. scan_font_face_rules reads the declarations of a parsed sheet's top-level @font-face
+// blocks into FontFaceRule records (each value the first declaration of its property);
+// ensure_font_faces_registered (called before text is measured and before it is painted) tries
+// each new rule once: its candidate sources are fetched in order through the document's resource
+// loader and the first that the painter accepts registers the face.
 //
 // Candidates: every source the painter reads as it is (TrueType, OpenType, collections, WOFF by
 // format or extension) first, then, for every source whose extension is not a TrueType one, the
@@ -32,6 +33,10 @@ namespace quorvex {
 class Painter;
 }
 
+namespace quorvex::css {
+class Stylesheet;
+}
+
 namespace quorvex::detail {
 
 // The document's resource loader: the bytes of the resource at a URL or path, empty when it is
@@ -53,9 +58,12 @@ struct FontFaceRule {
   bool failed = false;                  // every candidate was tried without success
 };
 
-// Appends one rule per top-level @font-face block of the text that has a family and at least
-// one url() source. Blocks nested in other at-rules are left to the scan of those blocks' own
-// text (a media block is scanned when it is attached).
+// Appends one rule per top-level @font-face block of the sheet that has a family and at least
+// one url() source; a block the input cut off before its "}" is dropped. Blocks nested in other
+// at-rules are left to the scan of those blocks' own sheets (a media block is scanned when it is
+// first attached).
+void scan_font_face_rules(css::Stylesheet const& sheet, std::string_view base_url, std::vector<FontFaceRule>& out);
+// The same over a stylesheet text, parsed for the call.
 void scan_font_face_rules(std::string_view css, std::string_view base_url, std::vector<FontFaceRule>& out);
 
 // The sources to try for a rule, in order (see the header comment).

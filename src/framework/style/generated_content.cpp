@@ -1,4 +1,4 @@
-// Sections: 1 scanning, 2 content readers, 3 length and colour readers.
+// Sections: 1 collection, 2 content readers, 3 length and colour readers.
 #include "framework/style/generated_content.hpp"
 
 #include <algorithm>
@@ -7,9 +7,9 @@
 #include "framework/style/css_chars.hpp"
 #include "framework/style/css_number.hpp"
 #include "framework/style/css_readers.hpp"
-#include "framework/style/css_scan.hpp"
 #include "framework/style/custom_properties.hpp"
 #include "framework/style/number_list.hpp"
+#include "framework/style/rule_selectors.hpp"
 
 namespace quorvex::detail {
 namespace {
@@ -17,93 +17,25 @@ namespace {
 constexpr size_t npos = std::string_view::npos;
 
 // ---------------------------------------------------------------------------------------------
-// 1. Scanning.
+// 1. Collection.
 
-// Cuts a pseudo-element suffix off `part`; false when it has none or nothing is left before it.
-bool cut_pseudo_element(std::string_view& part, bool& after) {
-  struct Suffix {
-    std::string_view text;
-    bool after;
-  };
-  static constexpr Suffix kSuffixes[] = {{"::before", false}, {":before", false}, {"::after", true}, {":after", true}};
-  for (Suffix const& s : kSuffixes) {
-    if (part.ends_with(s.text)) {
-      part = trim_css_ws(part.substr(0, part.size() - s.text.size()));
-      after = s.after;
-      return !part.empty();
-    }
-  }
-  return false;
+// The value of the rule's first declaration of `name`; empty when it has none.
+std::string first_value(css::Declarations const& declarations, std::string_view name) {
+  for (css::Declaration const& d : declarations)
+    if (d.name == name) return std::string(d.raw);
+  return {};
 }
 
-// Reads 'A + B' into the sibling compound A and the selector text B; true without a "+".
-bool split_sibling(std::string_view& base, GeneratedContentRule& record) {
-  size_t plus = find_top_level(base, '+');
-  if (plus == npos) return true;
-  std::string_view left = trim_css_ws(base.substr(0, plus));
-  std::string_view right = trim_css_ws(base.substr(plus + 1));
-  AncestorList left_ancestors;
-  uint8_t left_state = 0;
-  if (left.empty() || right.empty()) return false;
-  if (!parse_selector(left, record.sibling, left_ancestors, left_state)) return false;
-  if (!left_ancestors.empty() || left_state != 0) return false;
-  record.has_sibling = true;
-  base = right;
-  return true;
-}
-
-uint32_t generated_specificity(GeneratedContentRule const& record) {
-  SpecificityCounts counts;
-  counts.tags = 1;  // the pseudo element
-  counts.add(record.subject);
-  for (CompoundSelector const& a : record.ancestors) counts.add(a);
-  if (record.has_sibling) counts.add(record.sibling);
-  return counts.packed();
-}
-
-// The record a selector-list part gives, or false when the part is skipped.
-bool read_part(std::string_view part, GeneratedContentRule& record) {
-  uint8_t state = 0;
-  return cut_pseudo_element(part, record.after) && split_sibling(part, record) &&
-         parse_selector(part, record.subject, record.ancestors, state) && state == 0;
-}
-
-GeneratedContentRule raw_values(std::string_view body) {
+GeneratedContentRule values_of(css::Declarations const& d) {
   GeneratedContentRule r;
-  r.content = find_decl_value(body, "content");
-  r.display = find_decl_value(body, "display");
-  r.color = find_decl_value(body, "color");
-  r.background = find_decl_value(body, "background");
-  r.background_color = find_decl_value(body, "background-color");
-  r.padding_left = find_decl_value(body, "padding-left");
-  r.padding_right = find_decl_value(body, "padding-right");
+  r.content = first_value(d, "content");
+  r.display = first_value(d, "display");
+  r.color = first_value(d, "color");
+  r.background = first_value(d, "background");
+  r.background_color = first_value(d, "background-color");
+  r.padding_left = first_value(d, "padding-left");
+  r.padding_right = first_value(d, "padding-right");
   return r;
-}
-
-bool names_pseudo_element(std::string_view part) {
-  bool after = false;
-  return cut_pseudo_element(part, after);
-}
-
-// `buffer` holds the selector text without comments when it had some.
-void collect_rule(CssRuleText const& rule, std::string& buffer, std::vector<GeneratedContentRule>& list) {
-  if (rule.selector.find("before") == npos && rule.selector.find("after") == npos) return;
-  std::vector<std::string_view> parts =
-      split_css_top_level(trim_css_ws(without_css_comments(rule.selector, buffer)), ',');
-  // Most rules name no pseudo element: their bodies need not be read.
-  if (std::none_of(parts.begin(), parts.end(), names_pseudo_element)) return;
-  GeneratedContentRule values = raw_values(strip_css_comments(rule.body));
-  for (std::string_view part : parts) {
-    GeneratedContentRule record = values;
-    if (part.empty() || !read_part(part, record)) continue;
-    // The body is parsed once, on the rule's first record.
-    if (!values.declarations)
-      values.declarations = std::make_shared<css::Declarations const>(css::parse_declaration_list(rule.body));
-    record.declarations = values.declarations;
-    record.specificity = generated_specificity(record);
-    record.source_order = uint32_t(list.size());
-    list.push_back(std::move(record));
-  }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -185,14 +117,51 @@ bool functional_rgb(std::string_view text, uint32_t& out) {
 
 }  // namespace
 
-void collect_generated_content_rules(std::string_view css, std::vector<GeneratedContentRule>& list) {
-  collect_generated_content_rules(split_css_rules(css), list);
+std::vector<GeneratedContentRule> scan_generated_content_rules(std::shared_ptr<css::Stylesheet const> const& sheet) {
+  std::vector<GeneratedContentRule> list;
+  if (!sheet) return list;
+  for (css::Rule const& rule : sheet->rules) {
+    if (rule.kind != css::Rule::Kind::Style) continue;
+    GeneratedContentRule values;  // read on the rule's first record
+    for (css::ComplexSelector const& selector : rule.style.selectors.selectors) {
+      TakenSelector taken;
+      if (!take_selector(selector, RuleUse::GeneratedContent, taken)) continue;
+      if (!values.declarations) {
+        values = values_of(rule.style.declarations);
+        values.declarations = {sheet, &rule.style.declarations};
+      }
+      GeneratedContentRule& record = list.emplace_back(values);
+      record.after = taken.after;
+      record.matches_nothing = taken.matches_nothing;
+      record.selector = {sheet, &selector};
+      record.specificity = selector.specificity;
+      record.source_order = uint32_t(list.size() - 1);
+    }
+  }
+  return list;
 }
 
-void collect_generated_content_rules(std::span<CssRuleText const> rules, std::vector<GeneratedContentRule>& list) {
-  std::string buffer;
-  for (CssRuleText const& rule : rules) collect_rule(rule, buffer, list);
+void append_generated_content_rules(std::span<GeneratedContentRule const> records,
+                                    std::vector<GeneratedContentRule>& list) {
+  for (GeneratedContentRule const& r : records) {
+    auto const order = uint32_t(list.size());
+    list.emplace_back(r).source_order = order;
+  }
   sort_by_specificity(list);
+}
+
+void collect_generated_content_rules(std::shared_ptr<css::Stylesheet const> const& sheet,
+                                     std::vector<GeneratedContentRule>& list) {
+  append_generated_content_rules(scan_generated_content_rules(sheet), list);
+}
+
+void collect_generated_content_rules(std::string_view css, std::vector<GeneratedContentRule>& list) {
+  collect_generated_content_rules(css::Stylesheet::parse(css), list);
+}
+
+bool generated_rule_matches(GeneratedContentRule const& rule, dom::Element const& element, bool after) {
+  return rule.after == after && !rule.matches_nothing && rule.selector &&
+         css::matches_originating(*rule.selector, element);
 }
 
 bool generated_content_enabled(std::string_view value, ResolvedStyle const& style) {

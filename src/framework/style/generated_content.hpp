@@ -1,9 +1,10 @@
 // Generated-content rules: the ::before and ::after rules of the attached stylesheets, which the
-// cascade does not produce boxes for. Each selector of such a rule becomes one record with the
-// selector in the engine's model, the rule's declarations parsed once (shared by the records of
-// one rule) and the raw text of the seven properties the pseudo-element builder reads itself.
-// The four readers turn those raw texts into values, with custom properties taken from the
-// style passed in (the element that owns the pseudo element).
+// cascade does not produce boxes for. Each selector of such a rule that has the shape of a
+// generated-content rule (rule_selectors.hpp) becomes one record with the rule's parsed
+// declarations (shared by the records of one rule) and the values, as written, of the seven
+// properties the pseudo-element builder reads itself (each the first declaration of its
+// property). The four readers turn those values into values, with custom properties taken from
+// the style passed in (the element that owns the pseudo element).
 //
 // The list is kept sorted by specificity and then source order; the pseudo-element builder
 // applies matching records in that order, so the last matching record of each kind wins.
@@ -18,32 +19,37 @@
 #include <vector>
 
 #include "css/css.hpp"
-#include "framework/style/css_readers.hpp"
-#include "framework/style/selector_model.hpp"
 #include "framework/style/style_records.hpp"
 
 namespace quorvex::detail {
 
 struct GeneratedContentRule {
   bool after = false;  // false: ::before
-  CompoundSelector subject;
-  AncestorList ancestors;  // nearest first
-  bool has_sibling = false;
-  CompoundSelector sibling;  // with has_sibling: the previous element sibling must match ("A + B::before")
-  // Packed as selector_specificity, the pseudo element counting as one tag and the sibling
-  // compound counted too.
-  uint32_t specificity = 0;
+  // Ends in the pseudo-element; matched with css::matches_originating. Shares its sheet.
+  std::shared_ptr<css::ComplexSelector const> selector;
+  bool matches_nothing = false;  // the selector has a written "*" (rule_selectors.hpp)
+  uint32_t specificity = 0;      // the selector's, the pseudo element counting as a type
   uint32_t source_order = 0;
-  // Raw values as the rule body gives them (trimmed; var() and "!important" left in place).
+  // The values as written ("!important" left out; var() left in place); empty when absent.
   std::string content, display, color, background, background_color, padding_left, padding_right;
-  std::shared_ptr<css::Declarations const> declarations;  // the whole body, shared by the rule's records
+  std::shared_ptr<css::Declarations const> declarations;  // the whole block, shared by the rule's records
 };
 
-// Appends the records of one stylesheet text and re-sorts the whole list (stable) by
-// specificity, then source order.
+// The records of the sheet's top-level style rules in source order, numbered from 0; none for a
+// null sheet.
+std::vector<GeneratedContentRule> scan_generated_content_rules(std::shared_ptr<css::Stylesheet const> const& sheet);
+// Appends records in their order, numbered on from the list's length, and re-sorts the whole
+// list (stable) by specificity, then source order.
+void append_generated_content_rules(std::span<GeneratedContentRule const> records,
+                                    std::vector<GeneratedContentRule>& list);
+// Both: the sheet's records appended to the list.
+void collect_generated_content_rules(std::shared_ptr<css::Stylesheet const> const& sheet,
+                                     std::vector<GeneratedContentRule>& list);
+// The same over a stylesheet text, parsed for the call.
 void collect_generated_content_rules(std::string_view css, std::vector<GeneratedContentRule>& list);
-// The same over the rules of a text already split (split_css_rules).
-void collect_generated_content_rules(std::span<CssRuleText const> rules, std::vector<GeneratedContentRule>& list);
+
+// Whether the record gives the element a ::after (`after`) or ::before pseudo element.
+bool generated_rule_matches(GeneratedContentRule const& rule, dom::Element const& element, bool after);
 
 // False for a value that is empty, "normal" or "none" after var() substitution; true otherwise
 // (an empty string '""' enables the pseudo element).

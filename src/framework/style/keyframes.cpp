@@ -7,12 +7,10 @@
 
 #include "framework/style/css_chars.hpp"
 #include "framework/style/css_number.hpp"
-#include "framework/style/css_scan.hpp"
+#include "framework/style/css_readers.hpp"
 
 namespace quorvex::detail {
 namespace {
-
-constexpr size_t npos = std::string_view::npos;
 
 // ---------------------------------------------------------------------------------------------
 // 1. The keyframes scanner.
@@ -38,31 +36,18 @@ bool keyframe_offset(std::string_view item, float& offset) {
   return true;
 }
 
-// Appends the steps of one keyframe block (selector text and body).
-void append_block_steps(std::string_view selector, std::string_view body, std::vector<KeyframeStep>& steps) {
-  std::vector<float> offsets;
-  for (std::string_view item : split_css_top_level(trim_css_ws(selector), ',')) {
-    float offset = 0;
-    if (keyframe_offset(item, offset)) offsets.push_back(offset);
-  }
-  if (offsets.empty()) return;
-  auto declarations = std::make_shared<css::Declarations const>(css::parse_declaration_list(body));
-  for (float offset : offsets) steps.push_back({offset, declarations});
-}
-
-// The steps of a keyframes block text: "selector { body }" pairs. A body without its closing
-// brace runs to the end of the text.
-std::vector<KeyframeStep> read_steps(std::string_view block) {
+// The steps of a keyframes rule's blocks, sorted stably by offset. The items of a block's
+// selector that give no offset are left out; the steps of one block share its declarations.
+std::vector<KeyframeStep> read_steps(css::AtRule const& at) {
   std::vector<KeyframeStep> steps;
-  size_t i = skip_css_ws_and_comments(block, 0);
-  while (i != npos && i < block.size()) {
-    size_t open = find_css_structural(block, i, "{");
-    if (open == npos) break;
-    size_t close = find_css_block_end(block, open);
-    std::string_view body = block.substr(open + 1, close == npos ? npos : close - open - 1);
-    append_block_steps(strip_css_comments(block.substr(i, open - i)), body, steps);
-    if (close == npos) break;
-    i = skip_css_ws_and_comments(block, close + 1);
+  for (css::KeyframeRule const& block : at.keyframes) {
+    std::shared_ptr<css::Declarations const> declarations;
+    for (std::string_view item : block.items) {
+      float offset = 0;
+      if (!keyframe_offset(item, offset)) continue;
+      if (!declarations) declarations = std::make_shared<css::Declarations const>(block.declarations);
+      steps.push_back({offset, declarations});
+    }
   }
   std::stable_sort(steps.begin(), steps.end(),
                    [](KeyframeStep const& a, KeyframeStep const& b) { return a.offset < b.offset; });
@@ -91,9 +76,13 @@ void scan_keyframes(css::Stylesheet const& sheet, std::vector<KeyframeSet>& sets
     if (rule.kind != css::Rule::Kind::At || !is_keyframes_rule(rule.at)) continue;
     std::string_view name = unquote_css_string(trim_css_ws(rule.at.prelude));
     if (name.empty() || name == "none") continue;
-    std::vector<KeyframeStep> steps = read_steps(rule.at.block);
+    std::vector<KeyframeStep> steps = read_steps(rule.at);
     if (!steps.empty()) store_set(animation_name_id(name), std::move(steps), sets);
   }
+}
+
+void merge_keyframes(std::span<KeyframeSet const> from, std::vector<KeyframeSet>& sets) {
+  for (KeyframeSet const& set : from) store_set(set.name_id, std::vector<KeyframeStep>(set.steps), sets);
 }
 
 KeyframeSet const* find_keyframes(std::span<KeyframeSet const> sets, uint32_t name_id) {

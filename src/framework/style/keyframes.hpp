@@ -43,6 +43,9 @@ struct KeyframeSet {
 // are skipped) into `sets`. Keyframe selectors: "from", "to" and percentages (clamped to
 // 0..100%); others give no step.
 void scan_keyframes(css::Stylesheet const& sheet, std::vector<KeyframeSet>& sets);
+// Takes the sets of another sheet's scan into `sets`, as scanning that sheet after the ones
+// already in `sets` would: a set replaces the steps of the set of its name.
+void merge_keyframes(std::span<KeyframeSet const> from, std::vector<KeyframeSet>& sets);
 // The set with this name id, or null.
 KeyframeSet const* find_keyframes(std::span<KeyframeSet const> sets, uint32_t name_id);
 

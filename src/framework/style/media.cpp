@@ -8,7 +8,7 @@
 #include "framework/style/css_chars.hpp"
 #include "framework/style/css_length.hpp"
 #include "framework/style/css_number.hpp"
-#include "framework/style/css_scan.hpp"
+#include "framework/style/css_readers.hpp"
 
 namespace quorvex::detail {
 namespace {
@@ -458,14 +458,24 @@ int32_t number_with_unit_px(std::string_view text, size_t i) {
 
 }  // namespace
 
-bool media_query_matches(std::string_view prelude, MediaViewport viewport) {
-  MediaTokens tokens = tokenize(prelude);
-  return QueryEvaluator(tokens, viewport).list_matches();
+struct MediaQuery::Tokens : MediaTokens {};
+
+MediaQuery::MediaQuery(std::string_view prelude) {
+  auto tokens = std::make_shared<Tokens>();
+  static_cast<MediaTokens&>(*tokens) = tokenize(prelude);
+  tokens_ = std::move(tokens);
 }
 
-bool media_block_applies(MediaBlock const& block, MediaViewport viewport) {
-  return media_query_matches(block.prelude, viewport);
+bool MediaQuery::matches(MediaViewport viewport) const {
+  if (!tokens_) return true;
+  return QueryEvaluator(*tokens_, viewport).list_matches();
 }
+
+bool media_query_matches(std::string_view prelude, MediaViewport viewport) {
+  return MediaQuery(prelude).matches(viewport);
+}
+
+bool media_block_applies(MediaBlock const& block, MediaViewport viewport) { return block.query.matches(viewport); }
 
 int32_t media_feature_px(std::string_view prelude, std::string_view feature) {
   if (feature.empty()) return -1;
@@ -497,6 +507,8 @@ void record_media_blocks(css::Stylesheet const& sheet, std::vector<MediaBlock>& 
     block.max_width = media_feature_px(rule.at.prelude, "max-width");
     block.css = rule.at.block;
     block.prelude = rule.at.prelude;
+    block.query = MediaQuery(rule.at.prelude);
+    block.sheet = rule.at.sheet;
     out.push_back(std::move(block));
   }
 }

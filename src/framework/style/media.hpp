@@ -1,6 +1,7 @@
-// Media blocks: the top-level @media rules of attached stylesheets, kept as text and attached as
-// stylesheets of their own while their query matches the viewport, and the signature that tells
-// a viewport change which alters the set of matching blocks from one that does not.
+// Media blocks: the top-level @media rules of attached stylesheets, with their rules as the CSS
+// library read them (a stylesheet of their own, attached while their query matches the viewport)
+// and their query read once, and the signature that tells a viewport change which alters the set
+// of matching blocks from one that does not.
 //
 // Queries are evaluated as Media Queries Level 4 describes for a screen: media types "all" and
 // "screen" match, every other type ("print", "speech", ...) never does; "not" and "only" work;
@@ -16,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -30,11 +32,28 @@ struct MediaViewport {
   int32_t height = 0;
 };
 
+// A media query list (an @media prelude) read once, to be evaluated at any viewport. Copies share
+// what was read.
+class MediaQuery {
+ public:
+  MediaQuery() = default;  // the empty list
+  explicit MediaQuery(std::string_view prelude);
+  // Whether the list matches the viewport; an empty list matches.
+  bool matches(MediaViewport viewport) const;
+
+ private:
+  struct Tokens;
+  std::shared_ptr<Tokens const> tokens_;
+};
+
 struct MediaBlock {
-  int32_t min_width = -1;  // the query's min-width in px (media_feature_px); -1 when it has none
-  int32_t max_width = -1;  // the same for max-width
-  std::string css;         // the rule's block text
-  std::string prelude;     // the query list as written
+  int32_t min_width = -1;    // the query's min-width in px (media_feature_px); -1 when it has none
+  int32_t max_width = -1;    // the same for max-width
+  std::string_view css;      // the rule's block text (kept alive by `sheet`)
+  std::string_view prelude;  // the query list as written (the same)
+  MediaQuery query;          // the prelude, read
+  // The block's rules.
+  std::shared_ptr<css::Stylesheet const> sheet;
 };
 
 // Parenthesised conditions nested deeper than this make the query invalid.

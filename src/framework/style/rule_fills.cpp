@@ -2,63 +2,33 @@
 // 4 application.
 #include "framework/style/rule_fills.hpp"
 
-#include <algorithm>
-
-#include "framework/style/css_scan.hpp"
 #include "framework/style/custom_properties.hpp"
+#include "framework/style/rule_selectors.hpp"
 
 namespace quorvex::detail {
 namespace {
 
-constexpr size_t npos = std::string_view::npos;
-
 // ---------------------------------------------------------------------------------------------
-// 1. Custom properties declared by ":root" rules of the same text.
+// 1. Custom properties declared by ":root" rules of the same sheet.
 
-// Past the next ";" from `i`, or the end.
-size_t after_semicolon(std::string_view text, size_t i) {
-  size_t semi = text.find(';', i);
-  return semi == npos ? text.size() : semi + 1;
+bool selects_root(css::SelectorList const& list) {
+  for (css::ComplexSelector const& sel : list.selectors)
+    if (sel.compounds.size() == 1 && sel.compounds[0].simples.size() == 1 &&
+        sel.compounds[0].simples[0].kind == css::SimpleKind::PseudoClass &&
+        sel.compounds[0].simples[0].pseudo == css::PseudoClass::Root)
+      return true;
+  return false;
 }
 
-void read_custom_declarations(std::string_view body, CustomPropertyMap& map) {
-  size_t i = 0;
-  while (i < body.size()) {
-    while (i < body.size() && (is_css_ws(body[i]) || body[i] == ';')) ++i;
-    if (i >= body.size()) break;
-    if (body.substr(i, 2) != "--") {
-      i = after_semicolon(body, i);
-      continue;
-    }
-    size_t name_end = i;
-    while (name_end < body.size() && body[name_end] != ':' && !is_css_ws(body[name_end])) ++name_end;
-    size_t colon = name_end;
-    while (colon < body.size() && is_css_ws(body[colon])) ++colon;
-    if (colon >= body.size() || body[colon] != ':') {
-      i = after_semicolon(body, i);
-      continue;
-    }
-    std::string_view rest = body.substr(colon + 1);
-    size_t value_end = std::min(find_top_level(rest, ';'), rest.size());
-    std::string_view name = body.substr(i, name_end - i);
-    std::string_view value = trim_css_ws(rest.substr(0, value_end));
-    if (!value.empty()) map.insert_or_assign(std::string(name), std::string(value));
-    i = colon + 1 + value_end + 1;
-  }
-}
-
-bool selects_root(std::string_view selector_text) {
-  auto parts = split_css_top_level(selector_text, ',');
-  return std::find(parts.begin(), parts.end(), ":root") != parts.end();
-}
-
-CustomPropertyMap root_custom_properties(std::span<CssRuleText const> rules) {
+CustomPropertyMap root_custom_properties(css::Stylesheet const& sheet) {
   CustomPropertyMap map;
-  std::string selector_buffer, body_buffer;
-  for (CssRuleText const& rule : rules) {
-    if (rule.selector.find(":root") == std::string_view::npos) continue;
-    if (selects_root(without_css_comments(rule.selector, selector_buffer)))
-      read_custom_declarations(without_css_comments(rule.body, body_buffer), map);
+  for (css::Rule const& rule : sheet.rules) {
+    if (rule.kind != css::Rule::Kind::Style || !selects_root(rule.style.selectors)) continue;
+    for (css::Declaration const& d : rule.style.declarations) {
+      if (!d.name.starts_with("--")) continue;
+      std::string_view value = trim_css_ws(d.raw);
+      if (!value.empty()) map.insert_or_assign(std::string(d.name), std::string(value));
+    }
   }
   return map;
 }
@@ -66,14 +36,12 @@ CustomPropertyMap root_custom_properties(std::span<CssRuleText const> rules) {
 // ---------------------------------------------------------------------------------------------
 // 2. The five values of one rule.
 
-struct FillValues {
-  RuleFill record;  // the values; selector members unset
-
-  bool any() const {
-    return record.resize_set || record.cursor_set || record.background_clip_set || !record.font_family.empty() ||
-           record.track_count > 0;
-  }
-};
+// The value of the rule's first declaration of `name`; empty when it has none.
+std::string_view first_value(css::Declarations const& declarations, std::string_view name) {
+  for (css::Declaration const& d : declarations)
+    if (d.name == name) return d.raw;
+  return {};
+}
 
 std::string_view before_bang(std::string_view text) { return trim_css_ws(text.substr(0, text.find('!'))); }
 
@@ -101,10 +69,9 @@ std::string_view font_shorthand_family(std::string_view font) {
   return {};
 }
 
-FillValues read_fill_values(std::string_view body, CustomPropertyMap const& vars) {
-  auto value = [&](std::string_view name) { return substitute_vars(find_decl_value(body, name), vars); };
-  FillValues v;
-  RuleFill& r = v.record;
+// The values; false when the rule sets none of them.
+bool read_fill_values(css::Declarations const& declarations, CustomPropertyMap const& vars, RuleFill& r) {
+  auto value = [&](std::string_view name) { return substitute_vars(first_value(declarations, name), vars); };
   r.font_family = std::string(before_bang(trim_css_ws(value("font-family"))));
   if (r.font_family.empty()) r.font_family = std::string(font_shorthand_family(before_bang(trim_css_ws(value("font")))));
   uint16_t resize = parse_resize_keyword(value("resize"));
@@ -118,61 +85,76 @@ FillValues read_fill_values(std::string_view body, CustomPropertyMap const& vars
   r.background_clip_set = !clip_text.empty();
   r.background_clip = clip_text == "padding-box" ? 1 : clip_text == "content-box" ? 2 : 0;
   r.track_count = parse_grid_template_columns(value("grid-template-columns"), r.tracks);
-  return v;
-}
-
-// ---------------------------------------------------------------------------------------------
-// 3. One record per accepted selector of the rule.
-
-void append_records(std::string_view selector_text, RuleFill const& values, std::vector<RuleFill>& list) {
-  for (std::string_view part : split_css_top_level(trim_css_ws(selector_text), ',')) {
-    if (part.empty()) continue;
-    RuleFill record = values;
-    if (!parse_selector(part, record.subject, record.ancestors, record.state_mask)) continue;
-    record.specificity = selector_specificity(record.subject, record.ancestors);
-    record.source_order = uint32_t(list.size());
-    list.push_back(std::move(record));
-  }
+  return r.resize_set || r.cursor_set || r.background_clip_set || !r.font_family.empty() || r.track_count > 0;
 }
 
 }  // namespace
 
-void collect_rule_fills(std::string_view css, std::vector<RuleFill>& list) {
-  collect_rule_fills(split_css_rules(css), list);
+// ---------------------------------------------------------------------------------------------
+// 3. One record per taken selector of a rule.
+
+std::vector<RuleFill> scan_rule_fills(std::shared_ptr<css::Stylesheet const> const& sheet) {
+  std::vector<RuleFill> list;
+  if (!sheet) return list;
+  CustomPropertyMap vars = root_custom_properties(*sheet);
+  for (css::Rule const& rule : sheet->rules) {
+    if (rule.kind != css::Rule::Kind::Style) continue;
+    RuleFill values;
+    if (!read_fill_values(rule.style.declarations, vars, values)) continue;
+    for (css::ComplexSelector const& selector : rule.style.selectors.selectors) {
+      TakenSelector taken;
+      if (!take_selector(selector, RuleUse::RuleFill, taken)) continue;
+      RuleFill& record = list.emplace_back(values);
+      record.selector = {sheet, &selector};
+      record.state_mask = taken.state;
+      record.specificity = fill_specificity(selector, taken);
+      record.source_order = uint32_t(list.size() - 1);
+    }
+  }
+  return list;
 }
 
-void collect_rule_fills(std::span<CssRuleText const> rules, std::vector<RuleFill>& list) {
-  CustomPropertyMap vars = root_custom_properties(rules);
-  std::string selector_buffer, body_buffer;
-  for (CssRuleText const& rule : rules) {
-    FillValues values = read_fill_values(without_css_comments(rule.body, body_buffer), vars);
-    if (values.any()) append_records(without_css_comments(rule.selector, selector_buffer), values.record, list);
+void append_rule_fills(std::span<RuleFill const> records, std::vector<RuleFill>& list) {
+  for (RuleFill const& r : records) {
+    auto const order = uint32_t(list.size());
+    list.emplace_back(r).source_order = order;
   }
   sort_by_specificity(list);
+}
+
+void collect_rule_fills(std::shared_ptr<css::Stylesheet const> const& sheet, std::vector<RuleFill>& list) {
+  append_rule_fills(scan_rule_fills(sheet), list);
+}
+
+void collect_rule_fills(std::string_view css, std::vector<RuleFill>& list) {
+  collect_rule_fills(css::Stylesheet::parse(css), list);
 }
 
 // ---------------------------------------------------------------------------------------------
 // 4. Application.
 
-void apply_font_family_fills(std::span<RuleFill const> fills, ElementView const& element, int32_t parent,
-                             SelectorTree const& tree, uint8_t state, StyleStore& store, ResolvedStyle& style,
-                             GridTrackHints* tracks_out, uint8_t* count_out) {
-  ElementView subject_view = element;
-  subject_view.attrs = nullptr;  // attribute tests on the subject never match here
+bool rule_fill_matches(RuleFill const& fill, dom::Element const& element, uint8_t state) {
+  if (fill.state_mask != 0 && (fill.state_mask & state) == 0) return false;
+  return fill.selector && css::matches(*fill.selector, element);
+}
+
+void apply_rule_fill(RuleFill const& fill, StyleStore& store, ResolvedStyle& style, GridTrackHints* tracks_out,
+                     uint8_t* count_out) {
   ComputedStyle& computed = style.computed;
-  for (RuleFill const& fill : fills) {
-    if (fill.state_mask != 0 && (fill.state_mask & state) == 0) continue;
-    if (!compound_matches(fill.subject, subject_view) || !ancestor_chain_matches(fill.ancestors, parent, tree))
-      continue;
-    if (!fill.font_family.empty()) computed.font_family = store.intern_font_family(fill.font_family);
-    if (fill.resize_set) computed.resize = ComputedStyle::Resize(fill.resize & 3);
-    if (fill.cursor_set) computed.cursor = ComputedStyle::Cursor(fill.cursor & 7);
-    if (fill.background_clip_set) computed.background_clip = ComputedStyle::BackgroundClip(fill.background_clip & 3);
-    if (fill.track_count > 0 && tracks_out && count_out) {
-      *tracks_out = fill.tracks;
-      *count_out = fill.track_count;
-    }
+  if (!fill.font_family.empty()) computed.font_family = store.intern_font_family(fill.font_family);
+  if (fill.resize_set) computed.resize = ComputedStyle::Resize(fill.resize & 3);
+  if (fill.cursor_set) computed.cursor = ComputedStyle::Cursor(fill.cursor & 7);
+  if (fill.background_clip_set) computed.background_clip = ComputedStyle::BackgroundClip(fill.background_clip & 3);
+  if (fill.track_count > 0 && tracks_out && count_out) {
+    *tracks_out = fill.tracks;
+    *count_out = fill.track_count;
   }
+}
+
+void apply_font_family_fills(std::span<RuleFill const> fills, dom::Element const& element, uint8_t state,
+                             StyleStore& store, ResolvedStyle& style, GridTrackHints* tracks_out, uint8_t* count_out) {
+  for (RuleFill const& fill : fills)
+    if (rule_fill_matches(fill, element, state)) apply_rule_fill(fill, store, style, tracks_out, count_out);
 }
 
 }  // namespace quorvex::detail

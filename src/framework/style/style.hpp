@@ -11,9 +11,9 @@
 // flags; calc() evaluation in rejected declaration texts.
 // Custom properties (custom_properties.hpp): var() substitution, an element's property map.
 // Conversions (value_conversions.hpp): the CSS parser's value records to style encodings.
-// The engine's own rules (sheet_rules.hpp gathers them and runs every scanner over an attached
-// sheet): raw-text scanning (css_scan.hpp), the selector model and its matchers over a block-list
-// view (selector_model.hpp), pseudo-class overlays by state bits (pseudo_rules.hpp), rule fills
+// The engine's own rules (sheet_rules.hpp gathers them and runs every scanner over a parsed
+// sheet, once): the selectors they take and their order (rule_selectors.hpp; matching is the CSS
+// library's), pseudo-class overlays by interaction state (pseudo_rules.hpp), rule fills
 // (rule_fills.hpp), generated content (generated_content.hpp), font faces registered through the
 // resource loader (font_faces.hpp), keyframes with easing and sampling (keyframes.hpp) and media
 // blocks with query evaluation and the match signature (media.hpp). Declaration lists reach the
@@ -40,7 +40,6 @@
 #include "framework/style/css_length.hpp"
 #include "framework/style/css_number.hpp"
 #include "framework/style/css_readers.hpp"
-#include "framework/style/css_scan.hpp"
 #include "framework/style/custom_properties.hpp"
 #include "framework/style/declaration_apply.hpp"
 #include "framework/style/number_list.hpp"

@@ -99,8 +99,8 @@ std::string box_model_result(DocumentImpl const& doc, int32_t index) {
 // The document keeps blocks for elements under display: none (with empty rectangles), but
 // layout skips them: such an element, or one inside such an element, is not laid out.
 bool laid_out(DocumentImpl const& doc, int32_t index) {
-  for (int32_t at = index; at >= 0; at = doc.blocks[size_t(at)].parent)
-    if (doc.style_store.computed(doc.blocks[size_t(at)].element).display == ComputedStyle::Display::None) return false;
+  for (int32_t at = index; at >= 0; at = doc.model.blocks[size_t(at)].parent)
+    if (doc.styles.style_store.computed(doc.model.blocks[size_t(at)].element).display == ComputedStyle::Display::None) return false;
   return true;
 }
 

@@ -227,6 +227,79 @@ TEST_F(Cascade, MatchesKeptOutsideTheTreeAreNeverSharedWithLaterSheets) {
   EXPECT_EQ(winner(*p, PropertyId::Margin), "1px");
 }
 
+TEST_F(Cascade, SettingTheSheetsKeepsTheFrontAndReplacesTheRest) {
+  std::shared_ptr<Stylesheet const> a = Stylesheet::parse("div { width: a; height: a } p { margin: a }");
+  std::shared_ptr<Stylesheet const> b = Stylesheet::parse("div { width: b }");
+  std::shared_ptr<Stylesheet const> c = Stylesheet::parse("div { height: c } #box > p { margin: c }");
+  dom::Element* p = box->first_element_child();
+  auto set = [&](std::initializer_list<std::shared_ptr<Stylesheet const>> sheets) {
+    std::vector<std::shared_ptr<Stylesheet const>> list(sheets);
+    return styles->set_stylesheets(list);
+  };
+  ASSERT_TRUE(set({a, b}));
+  EXPECT_EQ(winner(*box, PropertyId::Width), "b");
+  EXPECT_EQ(winner(*box, PropertyId::Height), "a");
+  ASSERT_TRUE(set({a, c}));
+  EXPECT_EQ(styles->stylesheet_count(), 2u);
+  EXPECT_EQ(winner(*box, PropertyId::Width), "a");
+  EXPECT_EQ(winner(*box, PropertyId::Height), "c");
+  EXPECT_EQ(winner(*p, PropertyId::Margin), "c");
+  ASSERT_TRUE(set({a, b}));  // b again, after it was detached
+  EXPECT_EQ(winner(*box, PropertyId::Width), "b");
+  EXPECT_EQ(winner(*box, PropertyId::Height), "a");
+  EXPECT_EQ(winner(*p, PropertyId::Margin), "a");
+  ASSERT_TRUE(set({b, a}));  // the same sheets in another order: a is the later one
+  EXPECT_EQ(winner(*box, PropertyId::Width), "a");
+  EXPECT_FALSE(set({a, nullptr}));  // refused whole
+  EXPECT_EQ(&styles->stylesheet(0), b.get());
+  ASSERT_TRUE(set({}));
+  EXPECT_EQ(winner(*box, PropertyId::Width), "");
+  EXPECT_EQ(winner(*box, PropertyId::Color), "inline");
+}
+
+TEST(CascadeRecord, SerialsAndMatchedSelectors) {
+  dom::DocumentPtr doc(dom::Document::create());
+  ASSERT_TRUE(doc->parse("<ul><li class=a>1</li><li class=a>2</li><li class=b>3</li></ul><p>x</p>"));
+  DocumentStyles* styles = DocumentStyles::of(*doc);
+  auto sheet = Stylesheet::parse(
+      ".a { width: 1px } li + li::before { content: 'x' } li:hover { width: 2px } p::after { } ul p { x: y }");
+  ASSERT_TRUE(styles->attach(sheet));
+  auto selector = [&](size_t rule) -> ComplexSelector const& {
+    return sheet->rules[rule].style.selectors.selectors[0];
+  };
+  dom::Element* ul = doc->body()->first_element_child();
+  dom::Element* li1 = ul->first_element_child();
+  dom::Element* li2 = li1->next_element_sibling();
+  dom::Element* li3 = li2->next_element_sibling();
+  dom::Element* p = ul->next_element_sibling();
+  // The second item is also a pseudo-element's element: another set than the first's.
+  EXPECT_GE(match_serial(*li1), 2u);
+  EXPECT_NE(match_serial(*li1), match_serial(*li2));
+  EXPECT_EQ(match_serial(*p), 1u);  // matched, but nothing
+  dom::Element* loose = doc->create_element("li");
+  EXPECT_EQ(match_serial(*loose), 0u);  // never matched
+  EXPECT_TRUE(matched(*li1, selector(0)));
+  EXPECT_FALSE(matched(*li3, selector(0)));
+  EXPECT_FALSE(matched(*li1, selector(1)));
+  EXPECT_TRUE(matched(*li2, selector(1)));
+  EXPECT_TRUE(matched(*li3, selector(1)));
+  EXPECT_FALSE(matched(*li1, selector(2)));  // no states in the cascade
+  EXPECT_FALSE(matched(*p, selector(3)));    // a rule without declarations is left out
+  auto other = Stylesheet::parse(".a { width: 1px }");
+  EXPECT_FALSE(matched(*li1, other->rules[0].style.selectors.selectors[0]));  // not attached
+  // A third item like the second shares its set.
+  dom::Element* li4 = doc->create_element("li");
+  li4->set_attribute("class", "b");
+  ul->append_child(li4);
+  EXPECT_EQ(match_serial(*li4), match_serial(*li3));
+  // Serials are never reused: matching the same selectors again after a detach gives a new one.
+  uint64_t const before = match_serial(*li1);
+  ASSERT_TRUE(styles->detach_all());
+  ASSERT_TRUE(styles->attach(sheet));
+  EXPECT_NE(match_serial(*li1), before);
+  EXPECT_TRUE(matched(*li1, selector(0)));
+}
+
 TEST_F(Cascade, WalkIsInAscendingPropertyIdWithSpecificityAndOverriddenEntries) {
   attach("#box { width: 1px; --b: 1; color: red } .a { --a:  x; width: 2px !important; z-index: 3 }");
   std::vector<Seen> seen = walk(*box, true);

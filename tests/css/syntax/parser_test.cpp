@@ -5,6 +5,7 @@
 #include <clocale>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "css/declaration.hpp"
 #include "css/stylesheet.hpp"
@@ -108,6 +109,20 @@ TEST(CssDeclaration, RecordKeepsNameIdImportanceAndRawText) {
   EXPECT_EQ(serialize_declaration_value(d[4]), "calc(100% - 2px)");
 }
 
+TEST(CssDeclaration, RawTextLeavesCommentsOut) {
+  Declarations d = parse_declaration_list(
+      "cursor: pointer /* hand */; color:/*c*/red; font-family: A/**/B, \"/* kept */\" /* x */ ,C; "
+      "--v: 1px /* c */ ; width: var(--w) /* end */ !important");
+  ASSERT_EQ(d.size(), 5u);
+  EXPECT_EQ(d[0].raw, "pointer");
+  EXPECT_EQ(d[1].raw, "red");
+  EXPECT_TRUE(d[1].is_parsed());
+  EXPECT_EQ(d[2].raw, "A B, \"/* kept */\"  ,C");
+  EXPECT_EQ(d[3].raw, " 1px");
+  EXPECT_EQ(d[4].raw, "var(--w)");
+  EXPECT_TRUE(d[4].important);
+}
+
 TEST(CssStylesheet, AtRulesStayRawAndAnInvalidSelectorDropsOnlyItsRule) {
   auto sheet = Stylesheet::parse(
       "@media screen and (min-width: 600px) { .a { color: red } }\n"
@@ -132,6 +147,90 @@ TEST(CssStylesheet, AtRulesStayRawAndAnInvalidSelectorDropsOnlyItsRule) {
   EXPECT_EQ(sheet->rules[2].at.prelude, "'x.css'");
   EXPECT_EQ(sheet->rules[3].at.block, " from { opacity: 0 } to { opacity: 1 } ");
   EXPECT_TRUE(sheet->rules[4].style.declarations.empty());
+}
+
+TEST(CssStylesheet, MediaFontFaceAndKeyframesBlocksAreRead) {
+  auto sheet = Stylesheet::parse(
+      "@MEDIA (min-width: 600px) { .a { color: red } @media print { .b { color: blue } } "
+      "@font-face { font-family: Wide; src: url(w.ttf) } @keyframes k { to { opacity: 1 } } "
+      "p::bad { color: red } }\n"
+      "@font-face { font-family: \"Plex Sans\"; src: url(a.woff2) format('woff2'), url(a.ttf) }\n"
+      "@-webkit-keyframes spin { from, 50% { opacity: 0 } @junk; /* c */ to { opacity: 1 } , { } 10 % { } }\n"
+      "@supports (display: grid) { .c { color: green } }");
+  ASSERT_EQ(sheet->rules.size(), 4u);
+  AtRule const& media = sheet->rules[0].at;
+  ASSERT_TRUE(media.sheet);
+  EXPECT_EQ(media.sheet->text(), media.block);
+  ASSERT_EQ(media.sheet->rules.size(), 4u);  // the style rule, the raw @media, @font-face, @keyframes
+  EXPECT_EQ(media.sheet->dropped_rules, 1u);
+  EXPECT_EQ(media.sheet->rules[0].style.selector_text, ".a");
+  AtRule const& inner = media.sheet->rules[1].at;
+  EXPECT_EQ(inner.name, "media");
+  EXPECT_FALSE(inner.sheet);  // one level only: a nested @media block stays text
+  EXPECT_EQ(inner.block, " .b { color: blue } ");
+  ASSERT_EQ(media.sheet->rules[2].at.declarations.size(), 2u);
+  EXPECT_EQ(media.sheet->rules[2].at.declarations[0].raw, "Wide");
+  ASSERT_EQ(media.sheet->rules[3].at.keyframes.size(), 1u);
+
+  AtRule const& face = sheet->rules[1].at;
+  EXPECT_FALSE(face.sheet);
+  EXPECT_TRUE(face.block_closed);
+  ASSERT_EQ(face.declarations.size(), 2u);
+  EXPECT_EQ(face.declarations[0].name, "font-family");
+  EXPECT_EQ(face.declarations[1].name, "src");
+  EXPECT_EQ(face.declarations[1].raw, "url(a.woff2) format('woff2'), url(a.ttf)");
+  EXPECT_EQ(face.block, " font-family: \"Plex Sans\"; src: url(a.woff2) format('woff2'), url(a.ttf) ");
+
+  AtRule const& spin = sheet->rules[2].at;
+  ASSERT_EQ(spin.keyframes.size(), 4u);
+  EXPECT_EQ(spin.keyframes[0].selector_text, "from, 50%");
+  EXPECT_EQ(std::vector<std::string_view>(spin.keyframes[0].items.begin(), spin.keyframes[0].items.end()),
+            (std::vector<std::string_view>{"from", "50%"}));
+  EXPECT_EQ(spin.keyframes[0].declarations[0].raw, "0");
+  EXPECT_EQ(spin.keyframes[1].selector_text, "to");  // the at-rule and the comment are dropped
+  EXPECT_EQ(spin.keyframes[2].items.size(), 2u);     // ", " gives two empty items
+  EXPECT_EQ(spin.keyframes[2].items[0], "");
+  EXPECT_EQ(spin.keyframes[3].items[0], "10 %");
+  EXPECT_EQ(sheet->rules[3].at.block, " .c { color: green } ");
+  EXPECT_FALSE(sheet->rules[3].at.sheet);
+}
+
+TEST(CssStylesheet, UnclosedBlocksEndWithTheInput) {
+  auto media = Stylesheet::parse("@media x { a { color: red } b { color: blue");
+  ASSERT_EQ(media->rules.size(), 1u);
+  ASSERT_TRUE(media->rules[0].at.sheet);
+  ASSERT_EQ(media->rules[0].at.sheet->rules.size(), 2u);
+  EXPECT_EQ(media->rules[0].at.sheet->rules[1].style.declarations[0].raw, "blue");
+  EXPECT_EQ(media->rules[0].at.block, " a { color: red } b { color: blue");
+  EXPECT_FALSE(media->rules[0].at.block_closed);
+  auto frames = Stylesheet::parse("@keyframes k { 20% { content: '}'; opacity: .2 } 40% { opacity: .4 ");
+  ASSERT_EQ(frames->rules[0].at.keyframes.size(), 2u);
+  EXPECT_EQ(frames->rules[0].at.keyframes[1].declarations[0].raw, ".4");
+  // A rule cut short by the block's end is dropped; the block still closes there.
+  auto cut = Stylesheet::parse("@media x { a { color: red } b } c { color: blue }");
+  ASSERT_EQ(cut->rules.size(), 2u);
+  EXPECT_EQ(cut->rules[0].at.sheet->rules.size(), 1u);
+  EXPECT_EQ(cut->rules[1].style.selector_text, "c");
+  std::string deep;
+  for (int i = 0; i < 50000; ++i) deep += "@media x{@keyframes k{";
+  EXPECT_EQ(Stylesheet::parse(deep)->rules.size(), 1u);
+}
+
+TEST(CssStylesheet, CombinedSheetsShareTheirPartsRules) {
+  std::shared_ptr<Stylesheet const> a = Stylesheet::parse("a { color: red } b { color: blue");
+  std::shared_ptr<Stylesheet const> b = Stylesheet::parse("c { color: green } @media x { d { color: red } }");
+  std::shared_ptr<Stylesheet const> parts[] = {a, nullptr, b};
+  auto combined = Stylesheet::combine(parts);
+  ASSERT_TRUE(combined);
+  ASSERT_EQ(combined->rules.size(), 4u);  // b's unclosed block ends with its own text
+  EXPECT_EQ(combined->rules[2].style.selector_text, "c");
+  EXPECT_EQ(combined->rules[2].style.declarations.data(), b->rules[0].style.declarations.data());
+  EXPECT_EQ(combined->rules[3].at.sheet, b->rules[1].at.sheet);
+  EXPECT_TRUE(combined->text().empty());
+  EXPECT_GE(combined->storage_bytes(), a->storage_bytes() + b->storage_bytes());
+  a.reset();
+  b.reset();
+  EXPECT_EQ(combined->rules[1].style.declarations[0].raw, "blue");  // the parts live on
 }
 
 }  // namespace

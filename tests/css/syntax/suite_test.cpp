@@ -251,12 +251,29 @@ void run_file(std::string const& file) {
 // The stylesheet model reads rules and declarations straight from the tokens; on every input of
 // the suite it must agree with what the syntax tree says: the same rules, at-rule texts and
 // declarations (name, importance, raw value).
+// A value's text as the declaration model keeps it: without its comments, where a comment that
+// alone separates two tokens becomes one space.
+std::string without_comments(std::string_view text) {
+  Tokenizer tokens(text);
+  std::string_view const src = tokens.source();
+  auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n'; };
+  std::string out;
+  uint32_t previous = 0;
+  for (Token t = tokens.next(); t.type != TokenType::Eof; t = tokens.next()) {
+    if (t.begin > previous && previous > 0 && !space(src[previous - 1]) && !space(src[t.begin])) out += ' ';
+    out.append(src.substr(t.begin, t.end - t.begin));
+    previous = t.end;
+  }
+  return out;
+}
+
 std::string declarations_text(std::vector<SyntaxItem> const& items, std::string_view source) {
   std::string out;
   for (SyntaxItem const& item : items) {
     if (item.kind != SyntaxItem::Kind::Declaration) continue;
     SyntaxDeclaration const& d = item.declaration;
-    std::string_view raw = source.substr(d.value_begin, d.value_end - d.value_begin);
+    std::string const text = without_comments(source.substr(d.value_begin, d.value_end - d.value_begin));
+    std::string_view raw = text;
     while (!raw.empty() && (raw.back() == ' ' || raw.back() == '\t' || raw.back() == '\n')) raw.remove_suffix(1);
     if (!d.name.starts_with("--"))
       while (!raw.empty() && (raw.front() == ' ' || raw.front() == '\t' || raw.front() == '\n')) raw.remove_prefix(1);

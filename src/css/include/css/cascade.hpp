@@ -7,6 +7,11 @@
 // element's matches stale until the owner rematches it. Inline `style` is different: it is
 // re-parsed on every change of the attribute.
 //
+// Interaction states: the cascade's own matching never matches :hover, :active or :focus, so
+// that rules with them stay out of the cascade and the owner can lay them over the styles it
+// resolved, in an order of its own. matches() and the other public matching calls of
+// css/selector.hpp read them through the reader set here.
+//
 // Precedence: a declaration beats another when its packed specificity is higher (bit 28
 // !important, bit 27 inline, ids << 18, classes << 9, types); at equal specificity the later one
 // wins, where sheets count in the order they were attached and declarations in source order.
@@ -57,14 +62,20 @@ class DocumentStyles {
   DocumentStyles(DocumentStyles const&) = delete;
   DocumentStyles& operator=(DocumentStyles const&) = delete;
 
-  // Adds a sheet after those already attached and matches its style rules onto every element
-  // of the document tree. False for a null sheet or when memory runs out (the sheet is then
-  // not attached, and elements keep the matches they had, or none where even that failed).
+  // Makes `sheets` the attached sheets, in that order, in one walk over the document tree: the
+  // sheets at the front that are attached already, in the same places, keep their matches; the
+  // others are detached and the remaining ones matched onto every element. Detached sheets stay
+  // alive while elements outside the tree point into them (those keep their matches until they
+  // are inserted), and a sheet attached again reuses what attaching it the first time built.
+  // False, with nothing changed, for a null sheet or when memory runs out before matching
+  // starts; an element whose matching then runs out of memory is left with no cascade data (as
+  // if never matched).
+  bool set_stylesheets(std::span<std::shared_ptr<Stylesheet const> const> sheets);
+  // set_stylesheets() with `sheet` after those attached: its style rules matched onto every
+  // element of the document tree.
   bool attach(std::shared_ptr<Stylesheet const> sheet);
-  // Detaches every sheet: elements of the document tree keep only their inline declarations
-  // until sheets are attached again (attach order then starts afresh). Elements outside the tree
-  // keep their matches until they are inserted; the sheets those point into are kept alive.
-  // False (and nothing detached) when memory runs out.
+  // set_stylesheets() with none: elements of the document tree keep only their inline
+  // declarations until sheets are attached again (attach order then starts afresh).
   bool detach_all();
   size_t stylesheet_count() const;
   Stylesheet const& stylesheet(size_t i) const;
@@ -78,8 +89,20 @@ class DocumentStyles {
   // attribute; call it for elements created by the parser, which reports no changes.
   void parse_inline_style(dom::Element& element);
 
+  // The reader of the document's element states (ElementState bits); null for none. The reader
+  // must not throw.
+  void set_element_state_reader(ElementStateFn reader, void* user) {
+    state_reader_ = reader;
+    state_user_ = user;
+  }
+  // The element's states as the reader reports them; 0 without a reader.
+  uint8_t element_state(dom::Element const& element) const {
+    return state_reader_ ? state_reader_(element, state_user_) : 0;
+  }
+
  private:
   struct State;  // sheets, shared match sets, element records; see cascade/cascade.cpp
+  friend bool matched(dom::Element const& element, ComplexSelector const& selector);
 
   DocumentStyles(dom::Document& document, State* state);
   ~DocumentStyles();
@@ -87,6 +110,8 @@ class DocumentStyles {
   dom::Document& document_;
   dom::Hooks chained_;  // the hooks that were installed before ours
   State* state_;
+  ElementStateFn state_reader_ = nullptr;
+  void* state_user_ = nullptr;
 
   static void on_inserted(dom::Node* node, void* user);
   static void on_removed(dom::Node* node, void* user);
@@ -127,6 +152,18 @@ struct LonghandWinner {
 // stops the walk and is returned; -1 also when memory ran out for a shorthand's part.
 using LonghandWalkFn = int (*)(dom::Element const& element, LonghandWinner const& winner, void* context);
 int walk_longhands(dom::Element const& element, LonghandWalkFn fn, void* context);
+
+// What the element's last matching recorded, for owners that keep results per set of matches.
+// The serial names the selectors the element matched: elements with equal serials matched the
+// same selectors of the same attached sheets, and a serial is never used for other matches. 0
+// for an element the cascade holds no data for, 1 for one that matched no sheet rule.
+uint64_t match_serial(dom::Element const& element);
+// Whether the element's last matching matched `selector`, a selector of an attached sheet (a
+// combined sheet's rules share their parts' selectors): as the cascade matches, without the
+// element states; a selector ending in a pseudo-element counts when it matches the element the
+// pseudo-element belongs to (matches_originating()). False for a selector of no attached sheet,
+// and for one of a rule without declarations, which the cascade leaves out.
+bool matched(dom::Element const& element, ComplexSelector const& selector);
 
 // Bytes of cascade data held for one element (for accounting and benchmarks).
 size_t cascade_bytes(dom::Element const& element);

@@ -76,8 +76,8 @@ enum class PseudoClass : uint8_t {
   Defined,
   Lang,  // `value`: the language ranges, comma separated
   Dir,   // `value`: "ltr" or "rtl"
-  // Interaction states: the style engine applies them from its own state bits, so they never
-  // match here.
+  // Interaction states: :hover, :active and :focus match by the element's states as the
+  // document's owner reports them (ElementState); :focus-within and :focus-visible never match.
   Hover,
   Active,
   Focus,
@@ -120,8 +120,12 @@ struct Compound {
 struct ComplexSelector {
   std::span<Compound const> compounds;  // left to right
   uint32_t specificity = 0;             // packed: ids << 18 | classes << 9 | types
-  bool never_matches = false;           // holds a pseudo-element
+  bool never_matches = false;           // holds a pseudo-element, or a type of no namespace (`|a`)
   bool relative = false;                // an argument of :has()
+  // The pseudo-element that ends the selector (`before` of `p::before`, lower case); empty for
+  // none. matches_originating() matches the element it belongs to.
+  std::string_view pseudo_element;
+  bool no_namespace = false;  // a `|a` type: matches nothing, not even an originating element
 };
 
 struct SelectorList {
@@ -142,8 +146,23 @@ struct ParsedSelectorList {
 // Parses a selector list; nullopt-like empty pointer when the list is invalid or memory runs out.
 std::shared_ptr<ParsedSelectorList const> parse_selector_list(std::string_view text);
 
-// True when `element` matches the selector.
+// Interaction states of an element. The DOM knows no pointer or focus: the document's owner
+// keeps them and reports them through the reader it sets on the document's cascade
+// (DocumentStyles::set_element_state_reader); without a reader no element has any.
+enum ElementState : uint8_t { kElementHover = 1, kElementActive = 2, kElementFocus = 4 };
+using ElementStateFn = uint8_t (*)(dom::Element const& element, void* user);
+
+// True when `element` matches the selector; :hover, :active and :focus ask the states.
 bool matches(ComplexSelector const& selector, dom::Element const& element);
+// For a selector that ends in a pseudo-element (`li + li::before`): true when `element` is the
+// element the pseudo-element belongs to, that is when the selector without its pseudo-element
+// matches it. False for a selector without a pseudo-element.
+bool matches_originating(ComplexSelector const& selector, dom::Element const& element);
+// Whether the compound could match the element whatever the value of the attribute `attribute`
+// (ASCII case-insensitive): its simple selectors that test that attribute (class selectors for
+// "class", id selectors for "id", attribute selectors of that name) pass untested, and so does a
+// pseudo-element; every other one must hold. An empty name passes nothing untested.
+bool compound_may_match(Compound const& compound, dom::Element const& element, std::string_view attribute);
 // The highest specificity among the selectors of `list` that match, or -1 for none.
 int64_t match_specificity(SelectorList const& list, dom::Element const& element);
 

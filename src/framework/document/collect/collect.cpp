@@ -41,14 +41,13 @@ void fill_leaf(DocumentImpl& doc, Frame const& frame);
 
 class Collector {
  public:
-  explicit Collector(DocumentImpl& doc)
-      : doc_(doc), generated_(doc.styles.rules.generated_content_rules), fills_(doc.styles.rules.rule_fills) {}
+  explicit Collector(DocumentImpl& doc) : doc_(doc) {}
   void run(dom::Node* node, ResolvedStyle const& parent_style, int32_t parent_index);
 
  private:
   void open(dom::Node* node, ResolvedStyle style, int32_t index, int32_t block, bool stateful);
   void generated(dom::Element const* element, ResolvedStyle const& style, int32_t index, bool after, InlineWalk& walk) {
-    append_generated_blocks(doc_, element, style, index, after, walk, &generated_);
+    append_generated_blocks(doc_, element, style, index, after, walk);
   }
   void close(Frame& frame);
   void visit(Frame& frame, dom::Node* child);
@@ -60,8 +59,6 @@ class Collector {
   void element_block(Frame& frame, dom::Element* element, std::string_view tag);
 
   DocumentImpl& doc_;
-  SubjectIndex generated_;
-  SubjectIndex fills_;
   std::vector<Frame> stack_;
 };
 
@@ -112,17 +109,12 @@ void Collector::element_child(Frame& frame, dom::Element* child) {
   if (is_block_tag(tag)) return element_block(frame, child, tag);
   // Any other tag: a trial style decides between no box, flattening and a block.
   ResolvedStyle es = doc_.styles.resolver->resolve(child, frame.style);
-  std::vector<std::string> classes = split_classes(child->class_name());
-  apply_font_family_fills(doc_, tag, child->id(), classes, frame.index, 0, es, nullptr, nullptr, &fills_);
+  apply_font_family_fills(doc_, *child, 0, es, nullptr, nullptr);
   // A :hover or :active rule of a state-carrying ancestor may show what is hidden otherwise, so
   // the trial style has its overlay as the block's own style would.
   if (frame.stateful && !doc_.styles.rules.pseudo_rules.empty()) {
     Block probe;
     probe.element = doc_.styles.style_store.acquire(child);
-    probe.tag = std::string(tag);
-    probe.id = std::string(child->id());
-    probe.classes = classes;
-    probe.attrs = element_attrs(child);
     probe.parent = frame.index;
     apply_pseudo_overlay(doc_, probe, es);
   }
@@ -191,7 +183,7 @@ void Collector::element_block(Frame& frame, dom::Element* element, std::string_v
   if (stateful && !doc_.styles.rules.pseudo_rules.empty()) apply_pseudo_overlay(doc_, b, st);
   GridTrackHints tracks{};
   uint8_t track_count = 0;
-  apply_font_family_fills(doc_, tag, b.id, b.classes, frame.index, state, st, &tracks, &track_count, &fills_);
+  apply_font_family_fills(doc_, *element, state, st, &tracks, &track_count);
   apply_inline_grid_tracks(element, tracks, track_count);
   if (tag == "textarea") apply_user_textarea_size(doc_, element, st);
   if (st.computed.display == Display::None) close_run(frame.walk);  // the block still comes

@@ -1,6 +1,6 @@
 // Pseudo-element blocks.
 //
-// Sections: 1 matching, 2 folding, 3 emission.
+// Sections: 1 folding, 2 emission.
 #include "framework/document/collect/generated_blocks.hpp"
 
 #include <algorithm>
@@ -8,10 +8,10 @@
 #include "framework/document/collect/inline_runs.hpp"
 #include "framework/document/model/blocks.hpp"
 #include "framework/document/model/dom_access.hpp"
-#include "framework/document/styles/style_rules.hpp"
 #include "framework/style/box_rules.hpp"
 #include "framework/style/custom_properties.hpp"
 #include "framework/style/generated_content.hpp"
+#include "framework/style/sheet_rules.hpp"
 #include "framework/style/style_resolver.hpp"
 
 namespace quorvex::detail {
@@ -19,30 +19,7 @@ namespace quorvex::detail {
 namespace {
 
 // ---------------------------------------------------------------------------------------------
-// 1. Matching.
-
-// The ancestors, nearest first, match going up from the element: a child compound must match
-// the parent, a descendant compound the first matching element above; no backtracking.
-bool ancestors_match(dom::Element const* element, AncestorList const& ancestors) {
-  dom::Element const* current = element;
-  for (CompoundSelector const& compound : ancestors) {
-    dom::Element const* up = parent_element(current);
-    if (!compound.child)
-      while (up && !element_matches_compound(up, compound)) up = parent_element(up);
-    if (!up || !element_matches_compound(up, compound)) return false;
-    current = up;
-  }
-  return true;
-}
-
-bool rule_matches(GeneratedContentRule const& rule, dom::Element const* element, bool after) {
-  if (rule.after != after || !element_matches_compound(element, rule.subject)) return false;
-  if (!ancestors_match(element, rule.ancestors)) return false;
-  return !rule.has_sibling || element_matches_compound(previous_element_sibling(element), rule.sibling);
-}
-
-// ---------------------------------------------------------------------------------------------
-// 2. Folding: the matching records in order, a later one overriding an earlier one field by field.
+// 1. Folding: the matching records in order, a later one overriding an earlier one field by field.
 
 struct Generated {
   ResolvedStyle pseudo;
@@ -75,40 +52,24 @@ void fold_rule(DocumentImpl& doc, GeneratedContentRule const& rule, ResolvedStyl
 }
 
 // ---------------------------------------------------------------------------------------------
-// 3. Emission.
+// 2. Emission.
 
 void append_generated_box(DocumentImpl& doc, ResolvedStyle const& pseudo, int32_t parent_index, bool after) {
   append_synthetic_block(doc, pseudo, after ? "#after" : "#before", parent_index);
 }
 
-// The rules that match, in their stored order.
-std::vector<GeneratedContentRule const*> matching_rules(DocumentImpl const& doc, dom::Element const* element,
-                                                        bool after, SubjectIndex const* index) {
-  std::vector<GeneratedContentRule const*> out;
-  auto const& rules = doc.styles.rules.generated_content_rules;
-  if (!index) {
-    for (GeneratedContentRule const& rule : rules)
-      if (rule_matches(rule, element, after)) out.push_back(&rule);
-    return out;
-  }
-  thread_local std::vector<uint32_t> candidates;
-  index->candidates(element, candidates);
-  for (uint32_t i : candidates)
-    if (rule_matches(rules[i], element, after)) out.push_back(&rules[i]);
-  return out;
-}
-
 }  // namespace
 
 void append_generated_blocks(DocumentImpl& doc, dom::Element const* element, ResolvedStyle const& element_style,
-                             int32_t parent_index, bool after, InlineWalk& walk, SubjectIndex const* index) {
+                             int32_t parent_index, bool after, InlineWalk& walk) {
   if (!element || doc.styles.rules.generated_content_rules.empty()) return;
-  std::vector<GeneratedContentRule const*> matches = matching_rules(doc, element, after, index);
+  // The rules its last matching recorded, in their stored order.
+  std::vector<uint32_t> const& matches = matched_rules(doc.styles.rules, *element).generated[after ? 1 : 0];
   if (matches.empty()) return;
   Generated g;
   g.pseudo = doc.styles.resolver ? doc.styles.resolver->resolve(nullptr, element_style) : element_style;
   g.colour = element_style.animated.color;
-  for (GeneratedContentRule const* rule : matches) fold_rule(doc, *rule, element_style, g);
+  for (uint32_t i : matches) fold_rule(doc, doc.styles.rules.generated_content_rules[i], element_style, g);
   if (!g.content_seen) return;
   if (!g.display.empty() && trim_ascii_ws(substitute_style_vars(g.display, element_style)) == "none") return;
   if (!generated_content_enabled(g.content, element_style)) return;

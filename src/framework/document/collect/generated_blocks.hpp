@@ -13,15 +13,14 @@
 
 #include "framework/document/collect/collect.hpp"
 #include "framework/document/document_impl.hpp"
-#include "framework/document/styles/style_rules.hpp"
 
 namespace quorvex::detail {
 
 // Appends the element's ::before (after = false) or ::after content, if any, under
-// `parent_index` with the walk state of the container being collected. With an index, only its
-// candidates are tested.
+// `parent_index` with the walk state of the container being collected. The rules are those the
+// element's last matching recorded (matched_rules()).
 void append_generated_blocks(DocumentImpl& doc, dom::Element const* element, ResolvedStyle const& element_style,
-                             int32_t parent_index, bool after, InlineWalk& walk, SubjectIndex const* index = nullptr);
+                             int32_t parent_index, bool after, InlineWalk& walk);
 // One "#before" / "#after" text block in the run, styled as anonymous text of the element with
 // the rule's paddings and, when given, its colour.
 void append_generated_text_block(DocumentImpl& doc, ResolvedStyle const& element_style, int32_t run_index,

@@ -9,7 +9,6 @@
 #include "framework/document/model/blocks.hpp"
 #include "framework/document/model/dom_access.hpp"
 #include "framework/document/styles/restyle.hpp"
-#include "framework/document/styles/style_rules.hpp"
 
 namespace quorvex::detail {
 
@@ -48,8 +47,15 @@ void restyle_topmost(DocumentImpl& doc, std::vector<int32_t> const& changed) {
 
 }  // namespace
 
+std::vector<int32_t> build_hover_chain(BlockList const& blocks, int32_t index) {
+  std::vector<int32_t> chain;
+  if (!valid_block_index(blocks, index)) return chain;
+  for (int32_t i = index; i >= 0; i = blocks[size_t(i)].parent < i ? blocks[size_t(i)].parent : -1) chain.push_back(i);
+  return chain;
+}
+
 bool refresh_state_chain(DocumentImpl& doc, std::vector<int32_t>& chain, int32_t index, uint8_t bit, bool* revealed) {
-  std::vector<int32_t> fresh = build_hover_chain(BlockSelectorTree(doc), index);
+  std::vector<int32_t> fresh = build_hover_chain(doc.model.blocks, index);
   if (fresh == chain) return false;
   std::vector<int32_t> old_sorted = sorted_copy(chain), fresh_sorted = sorted_copy(fresh);
   std::vector<int32_t> changed;

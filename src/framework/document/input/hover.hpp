@@ -19,6 +19,10 @@
 
 namespace quorvex::detail {
 
+// `index`, its parent, ... up to the root (a parent that is not below its child ends the walk, so
+// a damaged list cannot loop); empty for an index outside the list.
+std::vector<int32_t> build_hover_chain(BlockList const& blocks, int32_t index);
+
 // The chain of `index` (the block, then its ancestors) replaces `chain`: the bit is cleared on
 // blocks that left it and set on blocks that joined it, and the topmost changed blocks are
 // restyled with their subtrees. False, touching nothing, when the chain is unchanged.

@@ -14,6 +14,7 @@
 #include "framework/document/mutations/document_view_sink.hpp"
 #include "framework/document/styles/rebuild.hpp"
 #include "framework/document/styles/selector_deps.hpp"
+#include "framework/document/styles/style_rules.hpp"
 #include "framework/document/styles/stylesheets.hpp"
 #include "quorvex/theme.hpp"
 
@@ -63,10 +64,12 @@ bool create_and_parse_dom(DocumentImpl& doc) {
   mem::install_parser_hooks();
   doc.model.dom = dom::Document::create();
   if (!doc.model.dom) return false;
-  if (!css::DocumentStyles::of(*doc.model.dom)) {
+  css::DocumentStyles* styles = css::DocumentStyles::of(*doc.model.dom);
+  if (!styles) {
     destroy_dom(doc);
     return false;
   }
+  styles->set_element_state_reader(&element_state_of, &doc);
   install_dom_event_hooks(doc);
   if (!doc.model.dom->parse(doc.model.html)) {
     destroy_dom(doc);
@@ -94,13 +97,14 @@ void destroy_dom(DocumentImpl& doc) {
 
 namespace {
 
+// The user-agent, author and user sheets, matched in one walk over the document.
 void attach_document_stylesheets(DocumentImpl& doc) {
-  attach_stylesheet(doc, theme::ua_default(), {});
-  std::string author;
-  collect_author_stylesheets(doc.model.dom, doc, author);
-  // The author sheets' font faces were scanned piece by piece with their own base URLs.
-  attach_stylesheet(doc, author, {}, false);
-  attach_stylesheet(doc, doc.model.user_css, doc.model.user_css_base);
+  add_stylesheet(doc, css::Stylesheet::parse(theme::ua_default()), {});
+  // The author sheets' font faces are read sheet by sheet, with their own base URLs.
+  add_stylesheet(doc, parse_author_stylesheets(doc, author_stylesheets(doc.model.dom, doc)), {}, false);
+  if (!doc.model.user_css.empty())
+    add_stylesheet(doc, css::Stylesheet::parse(doc.model.user_css), doc.model.user_css_base);
+  if (!sync_cascade(doc)) doc.styles.forget_stylesheets();  // memory ran out: a page without sheets
 }
 
 void style_and_collect(DocumentImpl& doc) {

@@ -233,7 +233,7 @@ void DocumentViewSink::remove_attribute(WidgetNode const& node, std::string_view
 // (a node whose HTML was empty, given some in a later build), and must still go before them.
 void DocumentViewSink::hold_raw_place(dom::Element* container, dom::Node* before, std::string const& id,
                                       std::vector<dom::Node*>& nodes) {
-  dom::Text* marker = doc_.dom->create_text({});
+  dom::Text* marker = doc_.model.dom->create_text({});
   if (!marker) return;
   if (!container->insert_before(marker, before)) {
     dom::destroy(marker);
@@ -246,7 +246,7 @@ void DocumentViewSink::hold_raw_place(dom::Element* container, dom::Node* before
 void DocumentViewSink::create_raw_html(WidgetNode const& node, WidgetNode const* parent, std::size_t) {
   raw_parent_by_id_[node.element_id] = parent ? parent->element_id : std::string();
   std::vector<dom::Node*>& nodes = raw_nodes_by_id_[node.element_id];
-  dom::Element* container = doc_.dom ? container_for(parent) : nullptr;
+  dom::Element* container = doc_.model.dom ? container_for(parent) : nullptr;
   if (container && nodes.empty()) hold_raw_place(container, nullptr, node.element_id, nodes);
 }
 

@@ -24,9 +24,7 @@ void refresh_root_style(DocumentImpl& doc) {
   if (dom::Node* up = body->parent(); up && up->is_element())
     parent = doc.styles.resolver->resolve(up->as_element(), parent);
   doc.styles.root_style = doc.styles.resolver->resolve(body, parent);
-  std::vector<std::string> classes = split_classes(body->get_attribute("class"));
-  apply_font_family_fills(doc, "body", body->get_attribute("id"), classes, -1, 0, doc.styles.root_style, nullptr,
-                          nullptr);
+  apply_font_family_fills(doc, *body, 0, doc.styles.root_style, nullptr, nullptr);
 }
 
 namespace {

@@ -100,14 +100,13 @@ struct NewStyle {
 };
 
 // The style collection would give the element now, from its parent block's current style.
-NewStyle style_element_block(DocumentImpl& doc, int32_t index, dom::Element const* element, SubjectIndex const* fills) {
+NewStyle style_element_block(DocumentImpl& doc, int32_t index, dom::Element const* element) {
   Block const& b = doc.model.blocks[size_t(index)];
   NewStyle out;
   out.style = doc.styles.resolver->resolve(element, build_parent_style(doc, index));
   if (chain_has_state_bits(doc, index)) apply_pseudo_overlay(doc, b, out.style);
   uint8_t state = doc.styles.style_store.state_bits(b.element);
-  apply_font_family_fills(doc, b.tag, b.id, b.classes, b.parent, state, out.style, &out.tracks, &out.track_count,
-                          fills);
+  apply_font_family_fills(doc, *element, state, out.style, &out.tracks, &out.track_count);
   apply_inline_grid_tracks(element, out.tracks, out.track_count);
   if (!is_grid(out.style.computed.display)) out.track_count = 0;
   if (out.track_count == 0) out.tracks = {};
@@ -151,8 +150,8 @@ void restart_animation_if_changed(DocumentImpl& doc, Block& b, CssAnimation cons
   b.animation_start = std::chrono::steady_clock::now();
 }
 
-bool restyle_element_block(DocumentImpl& doc, int32_t index, dom::Element const* element, SubjectIndex const* fills) {
-  NewStyle n = style_element_block(doc, index, element, fills);
+bool restyle_element_block(DocumentImpl& doc, int32_t index, dom::Element const* element) {
+  NewStyle n = style_element_block(doc, index, element);
   Block& b = doc.model.blocks[size_t(index)];
   CssAnimation const old_animation = b.animation;
   CS const old = doc.styles.style_store.computed(b.element);
@@ -216,7 +215,7 @@ bool restyle_generated_text(DocumentImpl& doc, Block& b, ResolvedStyle const& pa
 // Text of a flattened inline element is made from that element's style, as collection made it:
 // resolved under the container's current style, with its rule fills (kept in its slot). Once the
 // element is gone, the container's style stands in.
-ResolvedStyle flattened_source_style(DocumentImpl& doc, int32_t index, SubjectIndex const* fills) {
+ResolvedStyle flattened_source_style(DocumentImpl& doc, int32_t index) {
   int32_t container = nearest_element_block(doc, index);
   ResolvedStyle parent =
       container >= 0 ? stored_style_of(doc, doc.model.blocks[size_t(container)]) : doc.styles.root_style;
@@ -224,41 +223,34 @@ ResolvedStyle flattened_source_style(DocumentImpl& doc, int32_t index, SubjectIn
   dom::Element const* source = doc.styles.style_store.element_of(source_id);
   if (!source || !doc.styles.resolver) return parent;
   ResolvedStyle es = doc.styles.resolver->resolve(source, parent);
-  std::vector<std::string> classes = split_classes(source->class_name());
-  apply_font_family_fills(doc, tag_view(source), source->id(), classes, container, 0, es, nullptr, nullptr, fills);
+  apply_font_family_fills(doc, *source, 0, es, nullptr, nullptr);
   doc.styles.style_store.computed(source_id) = es.computed;
   doc.styles.style_store.animated(source_id) = es.animated;
   return es;
 }
 
-bool restyle_synthetic_block(DocumentImpl& doc, int32_t index, SubjectIndex const* fills) {
+bool restyle_synthetic_block(DocumentImpl& doc, int32_t index) {
   Block& b = doc.model.blocks[size_t(index)];
   if (!doc.styles.style_store.is_current(b.element)) return false;
   bool run = b.inline_run, text = b.tag == "#text", generated = b.tag == "#before" || b.tag == "#after";
   if (run) return restyle_inline_run(doc, b, build_parent_style(doc, index));
   if (!text && !generated) return false;
   if (generated && b.text.empty()) return false;
-  ResolvedStyle parent = flattened_source_style(doc, index, fills);
+  ResolvedStyle parent = flattened_source_style(doc, index);
   return text ? restyle_anonymous_text(doc, b, parent) : restyle_generated_text(doc, b, parent);
 }
 
-bool restyle_one(DocumentImpl& doc, int32_t index, SubjectIndex const* fills) {
+bool restyle_one(DocumentImpl& doc, int32_t index) {
   dom::Element const* element = element_for_block(doc, index);
-  if (!element) return restyle_synthetic_block(doc, index, fills);
-  return doc.styles.resolver && restyle_element_block(doc, index, element, fills);
+  if (!element) return restyle_synthetic_block(doc, index);
+  return doc.styles.resolver && restyle_element_block(doc, index, element);
 }
-
-// An index of the rule fills costs about as much as testing them all on a few blocks.
-constexpr int32_t kIndexedFillRun = 16;
 
 // Every block of [first, end), in order, so that each sees its parent's new style.
 bool restyle_range(DocumentImpl& doc, int32_t first, int32_t end) {
-  std::optional<SubjectIndex> fills;
-  if (end - first >= kIndexedFillRun && !doc.styles.rules.rule_fills.empty())
-    fills.emplace(doc.styles.rules.rule_fills);
   bool changed = false;
   for (int32_t i = first; i < end; ++i)
-    if (restyle_one(doc, i, fills ? &*fills : nullptr)) changed = true;
+    if (restyle_one(doc, i)) changed = true;
   return changed;
 }
 
@@ -268,7 +260,7 @@ bool restyle_range(DocumentImpl& doc, int32_t first, int32_t end) {
 // 5. The drivers.
 
 bool restyle_block(DocumentImpl& doc, int32_t block) {
-  return valid_block_index(doc.model.blocks, block) && restyle_one(doc, block, nullptr);
+  return valid_block_index(doc.model.blocks, block) && restyle_one(doc, block);
 }
 
 bool restyle_subtree(DocumentImpl& doc, int32_t block) {

@@ -202,45 +202,22 @@ void append_missing_tokens(std::vector<std::string> const& a, std::vector<std::s
     if (std::find(b.begin(), b.end(), token) == b.end()) out.push_back(token);
 }
 
-bool compound_depends(dom::Element const* element, CompoundSelector const& compound, std::string_view name,
+bool compound_depends(dom::Element const* element, css::Compound const& compound, std::string_view name,
                       std::span<std::string const> changed) {
-  return compound_tests_attr(compound, name, changed) && compound_matches_ignoring_attr(element, compound, name);
+  return element && compound_tests_attr(compound, name, changed) && css::compound_may_match(compound, *element, name);
 }
 
 }  // namespace
 
-bool compound_tests_attr(CompoundSelector const& compound, std::string_view name,
-                         std::span<std::string const> changed) {
-  for (SimpleSelector const& s : compound.simple) {
-    if (s.kind == SimpleSelector::kId && name == "id") return true;
-    if (s.kind == SimpleSelector::kAttribute && s.name == name) return true;
-    if (s.kind == SimpleSelector::kClass && name == "class" &&
+bool compound_tests_attr(css::Compound const& compound, std::string_view name, std::span<std::string const> changed) {
+  for (css::SimpleSelector const& s : compound.simples) {
+    if (s.kind == css::SimpleKind::Id && name == "id") return true;
+    if (s.kind == css::SimpleKind::Attribute && iequals_ascii(s.name, name)) return true;
+    if (s.kind == css::SimpleKind::Class && name == "class" &&
         std::find(changed.begin(), changed.end(), s.name) != changed.end())
       return true;
   }
   return false;
-}
-
-bool compound_matches_ignoring_attr(dom::Element const* element, CompoundSelector const& compound,
-                                    std::string_view name) {
-  if (!element) return false;
-  for (SimpleSelector const& s : compound.simple) {
-    bool holds = true;
-    switch (s.kind) {
-      case SimpleSelector::kTag: holds = tag_view(element) == s.name; break;
-      case SimpleSelector::kId: holds = name == "id" || (has_attr(element, "id") && element->id() == s.name); break;
-      case SimpleSelector::kClass:
-        holds = name == "class" || class_tokens_contain(element->class_name(), s.name);
-        break;
-      case SimpleSelector::kAttribute:
-        holds = s.name == name ||
-                (has_attr(element, s.name) && (!s.has_value || element->get_attribute(s.name) == s.value));
-        break;
-      default: break;
-    }
-    if (!holds) return false;
-  }
-  return true;
 }
 
 bool generated_content_depends_on_attr(DocumentImpl& doc, std::string_view name, dom::Element const* element,
@@ -252,12 +229,9 @@ bool generated_content_depends_on_attr(DocumentImpl& doc, std::string_view name,
     append_missing_tokens(before, after, changed);
     if (changed.empty()) return false;
   }
-  for (GeneratedContentRule const& rule : doc.styles.rules.generated_content_rules) {
-    if (compound_depends(element, rule.subject, name, changed)) return true;
-    if (rule.has_sibling && compound_depends(element, rule.sibling, name, changed)) return true;
-    for (CompoundSelector const& ancestor : rule.ancestors)
-      if (compound_depends(element, ancestor, name, changed)) return true;
-  }
+  for (GeneratedContentRule const& rule : doc.styles.rules.generated_content_rules)
+    for (css::Compound const& compound : rule.selector->compounds)
+      if (!rule.matches_nothing && compound_depends(element, compound, name, changed)) return true;
   return false;
 }
 

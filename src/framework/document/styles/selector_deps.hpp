@@ -31,7 +31,6 @@
 #include <string_view>
 
 #include "framework/document/document_impl.hpp"
-#include "framework/style/selector_model.hpp"
 
 namespace quorvex::detail {
 
@@ -41,17 +40,16 @@ bool attr_change_spares_siblings(DocumentImpl& doc, std::string_view name);
 bool attr_change_reaches_ancestors(DocumentImpl& doc, std::string_view name);
 
 // Whether changing the attribute from `old_value` to `new_value` on `element` can change which
-// ::before / ::after rules apply to it (as their subject, previous sibling or ancestor). A class
-// change is judged by the tokens it adds or removes: reordering or repeating tokens is no change.
+// ::before / ::after rules apply to it (as their subject, previous sibling or ancestor): some
+// compound of a rule tests the attribute and could match the element whatever the attribute
+// holds (css::compound_may_match). A class change is judged by the tokens it adds or removes:
+// reordering or repeating tokens is no change.
 bool generated_content_depends_on_attr(DocumentImpl& doc, std::string_view name, dom::Element const* element,
                                        std::string_view old_value, std::string_view new_value);
 
-// The compound tests the attribute: an id selector for "id", an attribute selector of that name,
-// or a class selector for one of the `changed` class tokens when the name is "class".
-bool compound_tests_attr(CompoundSelector const& compound, std::string_view name, std::span<std::string const> changed);
-// Every simple selector holds for the element, those testing the attribute `name` passing
-// without a test (as if the attribute could take any value). An empty name ignores nothing.
-bool compound_matches_ignoring_attr(dom::Element const* element, CompoundSelector const& compound,
-                                    std::string_view name);
+// The compound tests the attribute: an id selector for "id", an attribute selector of that name
+// (ASCII case-insensitive), or a class selector for one of the `changed` class tokens when the
+// name is "class".
+bool compound_tests_attr(css::Compound const& compound, std::string_view name, std::span<std::string const> changed);
 
 }  // namespace quorvex::detail

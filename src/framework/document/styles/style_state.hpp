@@ -18,16 +18,23 @@
 
 namespace quorvex::detail {
 
+// A stylesheet attached to the cascade with what the engine's scanners found in it.
+struct ScannedSheet {
+  std::shared_ptr<css::Stylesheet const> sheet;
+  SheetScan scan;
+};
+
 // A top-level stylesheet attached to the document (user-agent, author or user), kept so that
 // the sheets can be attached again in their order when the applying media blocks change.
 struct AttachedSheet {
-  std::shared_ptr<css::Stylesheet const> sheet;
-  std::string css;
+  ScannedSheet own;
   std::string base_url;
   size_t media_first = 0;  // the media blocks it recorded: [media_first, media_first + media_count)
   size_t media_count = 0;
-  // The stylesheet made of its applying media blocks, by which of them apply ('\0' / '\1' each).
-  std::unordered_map<std::string, std::shared_ptr<css::Stylesheet const>> media_variants;
+  // Its applying media blocks combined into one stylesheet, by which of them apply ('\0' / '\1'
+  // each).
+  std::unordered_map<std::string, ScannedSheet> media_variants;
+  ScannedSheet const* attached_variant = nullptr;  // null: none of its blocks applies
 };
 
 struct StyleState {

@@ -4,7 +4,6 @@
 #include "framework/document/styles/stylesheets.hpp"
 
 #include <algorithm>
-#include <cctype>
 
 #include "css/css.hpp"
 #include "framework/core/ascii.hpp"
@@ -35,20 +34,6 @@ bool fetch_resource(DocumentImpl const& doc, std::string_view url, std::string& 
 
 namespace {
 
-// Attaches a parsed sheet to the cascade and runs the engine's scanners over it.
-void attach_and_scan(DocumentImpl& doc, std::shared_ptr<css::Stylesheet const> const& sheet, std::string_view css,
-                     std::string_view base_url, bool scan_font_faces) {
-  css::DocumentStyles* styles = css::DocumentStyles::of(*doc.model.dom);
-  if (!styles || !styles->attach(sheet)) return;
-  doc.styles.forget_selector_answers();
-  size_t fonts_before = doc.styles.rules.font_face_rules.size();
-  scan_attached_stylesheet(doc.styles.rules, sheet, css, base_url);
-  if (!scan_font_faces) {
-    auto& fonts = doc.styles.rules.font_face_rules;
-    fonts.erase(fonts.begin() + std::ptrdiff_t(fonts_before), fonts.end());
-  }
-}
-
 MediaViewport viewport_of(DocumentImpl const& doc) { return {doc.styles.viewport_width, doc.styles.viewport_height}; }
 
 // Which of the sheet's media blocks apply at the document's viewport (none while it is unknown).
@@ -60,44 +45,99 @@ std::vector<uint8_t> applying_blocks(DocumentImpl const& doc, AttachedSheet cons
   return wanted;
 }
 
-// Attaches the given media blocks of a sheet as one stylesheet (the cascade walks the document
-// once per attached sheet, whatever its size), in their order. The sheet made for a set of
-// blocks is kept, so crossing the same breakpoints again parses nothing and keeps nothing more.
-void attach_media_blocks(DocumentImpl& doc, AttachedSheet& sheet, std::vector<uint8_t> const& wanted) {
-  std::string key(wanted.begin(), wanted.end());
-  std::string css;
+// Chooses the sheet's applying media blocks, combined into one stylesheet (the cascade walks the
+// document once per attached sheet, whatever its size), in their order. The sheet made for a set
+// of blocks is kept with its scan, so crossing the same breakpoints again makes and scans
+// nothing.
+void choose_media_blocks(DocumentImpl& doc, AttachedSheet& sheet, std::vector<uint8_t> const& wanted) {
+  sheet.attached_variant = nullptr;
+  std::vector<std::shared_ptr<css::Stylesheet const>> blocks;
   for (size_t k = 0; k < wanted.size(); ++k) {
     size_t i = sheet.media_first + k;
     doc.styles.media_attached[i] = wanted[k];
     if (!wanted[k]) continue;
-    // Font faces are scanned once per block: a registered face stays.
-    if (!doc.styles.media_fonts_scanned[i]) {
-      scan_font_face_rules(doc.styles.rules.media_blocks[i].css, {}, doc.styles.rules.font_face_rules);
+    MediaBlock const& block = doc.styles.rules.media_blocks[i];
+    // Font faces are read once per block: a registered face stays.
+    if (!doc.styles.media_fonts_scanned[i] && block.sheet) {
+      scan_font_face_rules(*block.sheet, {}, doc.styles.rules.font_face_rules);
       doc.styles.media_fonts_scanned[i] = 1;
     }
-    css += doc.styles.rules.media_blocks[i].css;
-    css += '\n';
+    blocks.push_back(block.sheet);
   }
-  if (css.empty()) return;
-  auto& variant = sheet.media_variants[key];
-  if (!variant) variant = css::Stylesheet::parse(css);
-  if (variant) attach_and_scan(doc, variant, css, {}, false);
+  if (blocks.empty()) return;
+  ScannedSheet& variant = sheet.media_variants[std::string(wanted.begin(), wanted.end())];
+  if (!variant.sheet) {
+    variant.sheet = css::Stylesheet::combine(blocks);
+    variant.scan = scan_stylesheet(variant.sheet);
+  }
+  if (variant.sheet) sheet.attached_variant = &variant;
 }
 
-}  // namespace
-
-void attach_stylesheet(DocumentImpl& doc, std::string_view css, std::string_view base_url, bool scan_font_faces) {
-  if (css.empty() || !doc.model.dom) return;
-  std::shared_ptr<css::Stylesheet const> sheet = css::Stylesheet::parse(css);
-  if (!sheet) return;
-  AttachedSheet record{sheet, std::string(css), std::string(base_url), doc.styles.rules.media_blocks.size(), 0, {}};
-  attach_and_scan(doc, sheet, css, base_url, scan_font_faces);
+// Records a parsed top-level sheet with its scan and media blocks, and chooses its applying
+// blocks; the cascade hears of it at the next sync_cascade().
+void record_stylesheet(DocumentImpl& doc, std::shared_ptr<css::Stylesheet const> sheet, std::string_view base_url,
+                       bool scan_font_faces) {
+  AttachedSheet record;
+  record.own = {sheet, scan_stylesheet(sheet)};
+  record.base_url = std::string(base_url);
+  if (scan_font_faces) scan_font_face_rules(*sheet, base_url, doc.styles.rules.font_face_rules);
+  record.media_first = doc.styles.rules.media_blocks.size();
   record_media_blocks(*sheet, doc.styles.rules.media_blocks);
   record.media_count = doc.styles.rules.media_blocks.size() - record.media_first;
   doc.styles.media_attached.resize(doc.styles.rules.media_blocks.size(), 0);
   doc.styles.media_fonts_scanned.resize(doc.styles.rules.media_blocks.size(), 0);
   AttachedSheet& added = doc.styles.stylesheets.emplace_back(std::move(record));
-  attach_media_blocks(doc, added, applying_blocks(doc, added));
+  choose_media_blocks(doc, added, applying_blocks(doc, added));
+}
+
+// Forgets the sheets recorded from `first` on, with their media blocks.
+void forget_from(DocumentImpl& doc, size_t first) {
+  if (first >= doc.styles.stylesheets.size()) return;
+  size_t blocks = doc.styles.stylesheets[first].media_first;
+  doc.styles.stylesheets.erase(doc.styles.stylesheets.begin() + std::ptrdiff_t(first), doc.styles.stylesheets.end());
+  doc.styles.rules.media_blocks.resize(blocks);
+  doc.styles.media_attached.resize(blocks);
+  doc.styles.media_fonts_scanned.resize(blocks);
+}
+
+}  // namespace
+
+bool sync_cascade(DocumentImpl& doc) {
+  if (!doc.model.dom) return false;
+  css::DocumentStyles* styles = css::DocumentStyles::of(*doc.model.dom);
+  if (!styles) return false;
+  std::vector<std::shared_ptr<css::Stylesheet const>> sheets;
+  for (AttachedSheet const& s : doc.styles.stylesheets) {
+    sheets.push_back(s.own.sheet);
+    if (s.attached_variant) sheets.push_back(s.attached_variant->sheet);
+  }
+  if (!styles->set_stylesheets(sheets)) return false;
+  doc.styles.forget_selector_answers();
+  doc.styles.rules.clear_scanned();
+  for (AttachedSheet const& s : doc.styles.stylesheets) {
+    add_scan(doc.styles.rules, s.own.scan);
+    if (s.attached_variant) add_scan(doc.styles.rules, s.attached_variant->scan);
+  }
+  doc.styles.rules.reindex();
+  return true;
+}
+
+void add_stylesheet(DocumentImpl& doc, std::shared_ptr<css::Stylesheet const> sheet, std::string_view base_url,
+                    bool scan_font_faces) {
+  if (sheet && doc.model.dom) record_stylesheet(doc, std::move(sheet), base_url, scan_font_faces);
+}
+
+void attach_parsed_stylesheet(DocumentImpl& doc, std::shared_ptr<css::Stylesheet const> sheet,
+                              std::string_view base_url, bool scan_font_faces) {
+  if (!sheet || !doc.model.dom) return;
+  size_t const first = doc.styles.stylesheets.size();
+  record_stylesheet(doc, std::move(sheet), base_url, scan_font_faces);
+  if (!sync_cascade(doc)) forget_from(doc, first);  // the cascade has them not
+}
+
+void attach_stylesheet(DocumentImpl& doc, std::string_view css, std::string_view base_url) {
+  if (css.empty() || !doc.model.dom) return;
+  attach_parsed_stylesheet(doc, css::Stylesheet::parse(css), base_url);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -117,19 +157,11 @@ bool sync_media_blocks(DocumentImpl& doc) {
                                      doc.styles.media_attached.begin() + std::ptrdiff_t(s.media_first));
   }
   if (!changed) return false;
-  // Everything again in canonical order; the scanned records follow the attached sheets.
-  css::DocumentStyles* styles = css::DocumentStyles::of(*doc.model.dom);
-  if (!styles || !styles->detach_all()) return false;
-  doc.styles.rules.pseudo_rules.clear();
-  doc.styles.rules.rule_fills.clear();
-  doc.styles.rules.generated_content_rules.clear();
-  doc.styles.rules.keyframe_sets.clear();
-  for (size_t k = 0; k < doc.styles.stylesheets.size(); ++k) {
-    AttachedSheet& s = doc.styles.stylesheets[k];
-    attach_and_scan(doc, s.sheet, s.css, s.base_url, false);
-    attach_media_blocks(doc, s, wanted[k]);
-  }
-  return true;
+  // The sheets again in canonical order (those in front of the first change keep their matches);
+  // the records follow the attached sheets.
+  for (size_t k = 0; k < doc.styles.stylesheets.size(); ++k)
+    choose_media_blocks(doc, doc.styles.stylesheets[k], wanted[k]);
+  return sync_cascade(doc);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -155,36 +187,47 @@ std::string_view base_of(std::string_view href) {
   return slash == std::string_view::npos ? std::string_view{} : href.substr(0, slash + 1);
 }
 
-void add_author_text(DocumentImpl& doc, std::string_view text, std::string_view base_url, std::string& out) {
-  scan_font_face_rules(text, base_url, doc.styles.rules.font_face_rules);
-  out += text;
-  out += '\n';
-}
-
-void take_linked_sheet(DocumentImpl& doc, dom::Element const* link, std::string& out) {
+void take_linked_sheet(DocumentImpl const& doc, dom::Element const* link, std::vector<AuthorSheet>& out) {
   if (!doc.model.resource_loader) return;
   std::string_view href = link->get_attribute("href");
   if (href.empty() || !rel_names_stylesheet(link->get_attribute("rel"))) return;
   std::string text;
-  if (fetch_resource(doc, href, text)) add_author_text(doc, text, base_of(href), out);
+  if (fetch_resource(doc, href, text)) out.push_back({std::move(text), std::string(base_of(href))});
 }
 
 }  // namespace
 
-void collect_author_stylesheets(dom::Node* node, DocumentImpl& doc, std::string& out) {
-  if (!node) return;
+std::vector<AuthorSheet> author_stylesheets(dom::Node* node, DocumentImpl const& doc) {
+  std::vector<AuthorSheet> out;
+  if (!node) return out;
   dom::Node* n = node->first_child() ? node->next_in_tree(node) : nullptr;
   while (n) {
     dom::Element const* e = n->as_element();
     if (e && tag_view(e) == "style") {
       std::string text = e->text_content();
-      if (!text.empty()) add_author_text(doc, text, {}, out);
+      if (!text.empty()) out.push_back({std::move(text), {}});
       n = n->next_skipping_children(node);  // not into the style element
       continue;
     }
     if (e && tag_view(e) == "link") take_linked_sheet(doc, e, out);
     n = n->next_in_tree(node);
   }
+  return out;
+}
+
+std::shared_ptr<css::Stylesheet const> parse_author_stylesheets(DocumentImpl& doc,
+                                                                std::vector<AuthorSheet> const& sheets) {
+  if (sheets.empty()) return nullptr;
+  std::vector<std::shared_ptr<css::Stylesheet const>> parsed;
+  parsed.reserve(sheets.size());
+  for (AuthorSheet const& s : sheets) {
+    std::shared_ptr<css::Stylesheet const> sheet = css::Stylesheet::parse(s.text);
+    if (!sheet) continue;
+    scan_font_face_rules(*sheet, s.base_url, doc.styles.rules.font_face_rules);
+    parsed.push_back(std::move(sheet));
+  }
+  if (parsed.size() == 1) return parsed[0];
+  return css::Stylesheet::combine(parsed);
 }
 
 }  // namespace quorvex::detail
