@@ -160,7 +160,7 @@ INSTANTIATE_TEST_SUITE_P(Pages, BrowserReference,
                                            "tables", "grid_columns", "percent_minmax", "text_wrap", "app_shell",
                                            "inline_content", "document_flow", "text_size", "flex_min_size",
                                            "margins_through", "align_content", "percent_edges", "inline_boxes",
-                                           "table_columns", "style_records"),
+                                           "table_columns", "style_records", "floats_clear"),
                          [](auto const& param_info) { return std::string(param_info.param); });
 
 }  // namespace
