@@ -5,8 +5,8 @@
 set -euo pipefail
 
 packages=(
-  # build tools
-  build-essential cmake ninja-build ccache pkg-config git
+  # build tools (python3 also checks the areas' include boundaries)
+  build-essential cmake ninja-build ccache pkg-config git python3
   # engine dependencies
   libgumbo-dev libstb-dev libsdl2-dev libx11-dev libepoxy-dev zlib1g-dev pybind11-dev
   # tests, benchmarks, fuzzing

@@ -6,8 +6,8 @@
 // the sizes ascend, so each first load raises the process's peak); the block list's own size.
 #include <benchmark/benchmark.h>
 
-#include "framework/document/load.hpp"
-#include "framework/document/rebuild.hpp"
+#include "framework/document/model/load.hpp"
+#include "framework/document/styles/rebuild.hpp"
 #include "quorvex/document.hpp"
 #include "quorvex/memory.hpp"
 #include "synthetic_ui.hpp"
@@ -23,15 +23,15 @@ std::string const& framework_sheet() {
 
 Document make_document() {
   Document doc;
-  doc.impl().viewport_width = 1280;
-  doc.impl().viewport_height = 800;
-  doc.impl().user_css = framework_sheet();
+  doc.impl().styles.viewport_width = 1280;
+  doc.impl().styles.viewport_height = 800;
+  doc.impl().model.user_css = framework_sheet();
   return doc;
 }
 
 size_t element_count(detail::DocumentImpl const& d) {
   size_t n = 0;
-  for (dom::Node* node = d.dom; node; node = node->next_in_tree(nullptr)) n += node->is_element();
+  for (dom::Node* node = d.model.dom; node; node = node->next_in_tree(nullptr)) n += node->is_element();
   return n;
 }
 
@@ -40,10 +40,10 @@ void report_memory(benchmark::State& state, Document& doc, mem::Stats const& sta
   size_t elements = element_count(doc.impl());
   double const mb = 1024.0 * 1024.0;
   state.counters["elements"] = double(elements);
-  state.counters["blocks"] = double(doc.impl().blocks.size());
+  state.counters["blocks"] = double(doc.impl().model.blocks.size());
   if (with_peak) state.counters["peak_MB"] = double(now.peak_bytes - start.live_bytes) / mb;
   state.counters["bytes_per_element"] = double(now.live_bytes - start.live_bytes) / double(elements);
-  state.counters["block_list_MB"] = double(doc.impl().blocks.capacity() * sizeof(Block)) / mb;
+  state.counters["block_list_MB"] = double(doc.impl().model.blocks.capacity() * sizeof(Block)) / mb;
 }
 
 // A load into a fresh document: every structure is new memory.

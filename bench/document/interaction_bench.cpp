@@ -7,10 +7,10 @@
 // inside), enough for hit tests to visit and test every block as they do on a laid-out page.
 #include <benchmark/benchmark.h>
 
-#include "framework/document/hit_test.hpp"
-#include "framework/document/hover.hpp"
-#include "framework/document/restyle.hpp"
-#include "framework/document/weak_handles.hpp"
+#include "framework/document/frame/hit_test.hpp"
+#include "framework/document/input/hover.hpp"
+#include "framework/document/model/weak_handles.hpp"
+#include "framework/document/styles/restyle.hpp"
 #include "quorvex/document.hpp"
 #include "synthetic_ui.hpp"
 
@@ -24,14 +24,14 @@ int elements_for_blocks(int blocks) { return blocks * 16 / 29; }
 Document make_page(int blocks) {
   Document doc;
   detail::DocumentImpl& d = doc.impl();
-  d.viewport_width = 1280;
-  d.viewport_height = 800;
-  d.user_css = detail::bench::synthetic_framework_sheet(90 * 1024);
+  d.styles.viewport_width = 1280;
+  d.styles.viewport_height = 800;
+  d.model.user_css = detail::bench::synthetic_framework_sheet(90 * 1024);
   doc.set_html(detail::bench::synthetic_ui_page(elements_for_blocks(blocks)));
   // Every block a 10x10 cell in rows of 128: a point hits one block and its ancestors' cells
   // elsewhere, so every block is tested and few are hit.
-  for (size_t i = 0; i < d.blocks.size(); ++i) {
-    Block& b = d.blocks[i];
+  for (size_t i = 0; i < d.model.blocks.size(); ++i) {
+    Block& b = d.model.blocks[i];
     b.rect = {int32_t(i % 128) * 10, int32_t(i / 128) * 10, 10, 10};
     b.rect_f = {float(b.rect.x), float(b.rect.y), 10.f, 10.f};
   }
@@ -41,26 +41,26 @@ Document make_page(int blocks) {
 void BM_HitTest(benchmark::State& state) {
   Document doc = make_page(int(state.range(0)));
   detail::DocumentImpl const& d = doc.impl();
-  int32_t rows = int32_t(d.blocks.size() / 128);
+  int32_t rows = int32_t(d.model.blocks.size() / 128);
   int32_t k = 0;
   for (auto _ : state) {
     int32_t hit = detail::hit_test_blocks(d, 5 + (k % 128) * 10, 5 + (k % rows) * 10);
     benchmark::DoNotOptimize(hit);
     ++k;
   }
-  state.counters["blocks"] = double(d.blocks.size());
+  state.counters["blocks"] = double(d.model.blocks.size());
 }
 
 void BM_RestyleAllBlocks(benchmark::State& state) {
   Document doc = make_page(int(state.range(0)));
   for (auto _ : state) benchmark::DoNotOptimize(detail::restyle_all_blocks(doc.impl()));
-  state.counters["blocks"] = double(doc.impl().blocks.size());
+  state.counters["blocks"] = double(doc.impl().model.blocks.size());
 }
 
 // The first block of the given tag at or after `from`.
 int32_t block_with_tag(detail::DocumentImpl const& d, std::string_view tag, size_t from) {
-  for (size_t i = from; i < d.blocks.size(); ++i)
-    if (d.blocks[i].tag == tag) return int32_t(i);
+  for (size_t i = from; i < d.model.blocks.size(); ++i)
+    if (d.model.blocks[i].tag == tag) return int32_t(i);
   return -1;
 }
 
@@ -70,19 +70,19 @@ int32_t block_with_tag(detail::DocumentImpl const& d, std::string_view tag, size
 void BM_HoverChange(benchmark::State& state) {
   Document doc = make_page(int(state.range(0)));
   detail::DocumentImpl& d = doc.impl();
-  int32_t a = block_with_tag(d, "button", 0), b = block_with_tag(d, "button", d.blocks.size() / 2);
-  d.hovered_block = b;
+  int32_t a = block_with_tag(d, "button", 0), b = block_with_tag(d, "button", d.model.blocks.size() / 2);
+  d.input.hovered_block = b;
   detail::refresh_hover_chain(d, nullptr);
   bool at_a = false;
   for (auto _ : state) {
     at_a = !at_a;
-    d.hovered_block = at_a ? a : b;
+    d.input.hovered_block = at_a ? a : b;
     bool revealed = false;
     benchmark::DoNotOptimize(detail::refresh_hover_chain(d, &revealed));
-    d.dirty_rects.clear();
-    d.relayout_roots.clear();
+    d.frame.dirty_rects.clear();
+    d.frame.relayout_roots.clear();
   }
-  state.counters["blocks"] = double(d.blocks.size());
+  state.counters["blocks"] = double(d.model.blocks.size());
 }
 
 // N elements given weak handles, then destroyed together. The subtree is built detached and
@@ -94,13 +94,13 @@ void BM_WeakHandlesCreateDestroy(benchmark::State& state) {
   detail::DocumentImpl& d = doc.impl();
   int n = int(state.range(0));
   for (auto _ : state) {
-    dom::Element* host = d.dom->create_element("div");
+    dom::Element* host = d.model.dom->create_element("div");
     for (int i = 0; i < n; ++i) {
-      dom::Element* e = d.dom->create_element("span");
+      dom::Element* e = d.model.dom->create_element("span");
       host->append_child(e);
       benchmark::DoNotOptimize(detail::weak_handle_for_element(d, e));
     }
-    d.dom->body()->append_child(host);
+    d.model.dom->body()->append_child(host);
     dom::destroy(host);
   }
   state.SetItemsProcessed(state.iterations() * n);

@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <vector>
 
-#include "framework/document/dock_structure.hpp"
-#include "framework/document/mutation.hpp"
-#include "framework/document/restyle.hpp"
+#include "framework/document/docking/dock_structure.hpp"
+#include "framework/document/mutations/mutation.hpp"
+#include "framework/document/styles/restyle.hpp"
 #include "quorvex/document.hpp"
 #include "quorvex/view.hpp"
 #include "synthetic_ui.hpp"
@@ -25,9 +25,9 @@ constexpr int kElements = 10000;
 Document& page() {
   static Document doc = [] {
     Document d;
-    d.impl().viewport_width = 1280;
-    d.impl().viewport_height = 800;
-    d.impl().user_css = detail::bench::synthetic_framework_sheet(90 * 1024);
+    d.impl().styles.viewport_width = 1280;
+    d.impl().styles.viewport_height = 800;
+    d.impl().model.user_css = detail::bench::synthetic_framework_sheet(90 * 1024);
     std::string html = detail::bench::synthetic_ui_page(kElements);
     html.insert(html.rfind("</body>"), "<div id=\"qvx-root\"></div>");
     d.set_html(html);
@@ -46,7 +46,7 @@ std::vector<Target> const& targets() {
   static std::vector<Target> const list = [] {
     std::vector<Target> out;
     // Below the body: a change on the body itself restyles everything.
-    dom::Node* body = page().impl().dom->body();
+    dom::Node* body = page().impl().model.dom->body();
     for (dom::Node* n = body->first_child(); n; n = n->next_in_tree(body)) {
       dom::Element* e = n->as_element();
       if (!e || e->class_name().empty()) continue;
@@ -76,7 +76,7 @@ void BM_AttributeSetsUnbatched(benchmark::State& state) {
     toggle(doc, state.range(0), open);
     open = !open;
   }
-  state.counters["blocks"] = double(doc.impl().blocks.size());
+  state.counters["blocks"] = double(doc.impl().model.blocks.size());
 }
 
 void BM_AttributeSetsBatched(benchmark::State& state) {
@@ -88,7 +88,7 @@ void BM_AttributeSetsBatched(benchmark::State& state) {
     doc.end_view_mutations();
     open = !open;
   }
-  state.counters["blocks"] = double(doc.impl().blocks.size());
+  state.counters["blocks"] = double(doc.impl().model.blocks.size());
 }
 
 // 1k elements created under the mount in one batch; removing them again is not timed.
@@ -117,7 +117,7 @@ void BM_StructuralCreates(benchmark::State& state) {
 void BM_RestyleAllBlocks(benchmark::State& state) {
   Document& doc = page();
   for (auto _ : state) {
-    doc.impl().resolver->clear_cache();
+    doc.impl().styles.resolver->clear_cache();
     benchmark::DoNotOptimize(detail::restyle_all_blocks(doc.impl()));
   }
 }

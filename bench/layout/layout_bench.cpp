@@ -18,7 +18,7 @@ namespace {
 using bench::MeasuringPainter;
 
 void set_counters(benchmark::State& state, Document const& doc) {
-  state.counters["blocks"] = double(doc.impl().blocks.size());
+  state.counters["blocks"] = double(doc.impl().model.blocks.size());
 }
 
 // A freshly loaded page laid out once (the load itself, and the document's end, are not timed).
@@ -33,7 +33,7 @@ void BM_FirstLayout(benchmark::State& state) {
     state.ResumeTiming();
     doc->layout(1024, 768, m.painter.get());
     state.PauseTiming();
-    blocks = doc->impl().blocks.size();
+    blocks = doc->impl().model.blocks.size();
     doc.reset();
     state.ResumeTiming();
   }

@@ -86,7 +86,7 @@ void BM_PeakMemoryOfParagraphs(benchmark::State& state) {
     state.counters["layout_MB"] = (status_bytes("VmHWM") - baseline) / 1e6;
     state.counters["laidout_MB"] = (status_bytes("VmRSS") - baseline) / 1e6;
     renderer.render_to(page, target);
-    blocks = page.document().impl().blocks.size();
+    blocks = page.document().impl().model.blocks.size();
     double const peak = status_bytes("VmHWM");
     state.counters["blocks"] = double(blocks);
     state.counters["peak_MB"] = (peak - baseline) / 1e6;

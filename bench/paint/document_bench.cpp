@@ -30,7 +30,7 @@ void BM_RecordDocumentDraw(benchmark::State& state) {
     builder.end_frame();
     benchmark::DoNotOptimize(builder.list());
   }
-  state.counters["blocks"] = double(doc.impl().blocks.size());
+  state.counters["blocks"] = double(doc.impl().model.blocks.size());
   state.counters["ops"] = double(builder.list().ops.size());
 }
 BENCHMARK(BM_RecordDocumentDraw)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);

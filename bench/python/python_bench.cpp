@@ -4,6 +4,7 @@
 // processes, so every sample is a first import; the value types run in one embedded interpreter.
 #include <Python.h>
 #include <benchmark/benchmark.h>
+#include <pybind11/pybind11.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "bridge.hpp"
 #include "quorvex/view.hpp"
 
 namespace {
@@ -290,3 +292,69 @@ void BM_KeyedParagraphsNoChangeNative(benchmark::State& state) {
 BENCHMARK(BM_KeyedParagraphsNoChangeNative)->Unit(benchmark::kMicrosecond);
 
 }  // namespace native
+
+// ---- the callable bridge and App rebuilds -----------------------------------------------------
+
+namespace bridge {
+
+// A Python callable that does nothing with its one argument.
+PyObject* noop() {
+  static Ref const fn(views::run_python("def noop(dt):\n    return None\n"));
+  return PyDict_GetItemString(fn.p, "noop");  // borrowed
+}
+
+// The bare call the bridge wraps: the interpreter's own call of the callable with a float.
+void BM_BarePythonCall(benchmark::State& state) {
+  PyObject* const fn = noop();
+  for (auto _ : state) {
+    Ref const dt(PyFloat_FromDouble(0.016));
+    PyObject* const result = PyObject_CallOneArg(fn, dt.p);
+    benchmark::DoNotOptimize(result);
+    Py_DECREF(result);
+  }
+}
+BENCHMARK(BM_BarePythonCall);
+
+// The same call as a frame handler makes it: through the shared holder, guarded, with the
+// interpreter lock taken (re-entrantly: this thread holds it, as the App's loop does).
+void BM_GuardedCallThroughBridge(benchmark::State& state) {
+  namespace py = pybind11;
+  PyObject* const fn = noop();
+  quorvex::detail::PyCallableRef const ref =
+      quorvex::detail::share_py_callable(py::reinterpret_borrow<py::object>(fn));
+  std::function<void(double)> const thunk = [ref](double dt) {
+    quorvex::detail::PyCallableRef const self = ref;
+    quorvex::detail::guarded_py_call("App.on_frame", [&] { py::handle(self->object)(dt); });
+  };
+  for (auto _ : state) thunk(0.016);
+}
+BENCHMARK(BM_GuardedCallThroughBridge);
+
+// An App's rebuild from Python of a view builder that makes 1,000 keyed paragraphs, unchanged
+// since the last build: the builder runs through the bridge and the App reconciles nothing.
+void BM_AppRebuild1000WidgetsThroughPython(benchmark::State& state) {
+  static Ref const ns(views::run_python(
+      "import _quorvex as q\n"
+      "texts = ['paragraph %d' % i for i in range(1000)]\n"
+      "keys = ['p%d' % i for i in range(1000)]\n"
+      "def builder(v):\n"
+      "    paragraph = v.paragraph\n"
+      "    for i in range(1000):\n"
+      "        paragraph(texts[i], key=keys[i])\n"
+      "app = q.App()\n"
+      "app.set_view(builder)\n"
+      "rebuild = app.rebuild_view\n"));
+  PyObject* const rebuild = PyDict_GetItemString(ns.p, "rebuild");
+  for (auto _ : state) {
+    PyObject* const result = PyObject_CallNoArgs(rebuild);
+    if (!result) {
+      PyErr_Print();
+      state.SkipWithError("rebuild_view raised");
+      break;
+    }
+    Py_DECREF(result);
+  }
+}
+BENCHMARK(BM_AppRebuild1000WidgetsThroughPython)->Unit(benchmark::kMicrosecond);
+
+}  // namespace bridge

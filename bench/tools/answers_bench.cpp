@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "framework/document/weak_handles.hpp"
+#include "framework/document/model/weak_handles.hpp"
 #include "framework/tools/answers.hpp"
 #include "quorvex/document.hpp"
 #include "quorvex/tools.hpp"
@@ -32,7 +32,7 @@ std::string answer(DocumentImpl& doc, ToolsCommandKind kind, ToolsNodeId node = 
 }
 
 ToolsNodeId body_id(DocumentImpl& doc) {
-  DomHandle h = weak_handle_for_node(doc, doc.dom->body());
+  DomHandle h = weak_handle_for_node(doc, doc.model.dom->body());
   return {h.document_id, h.node_slot, h.generation};
 }
 
@@ -59,11 +59,11 @@ void BM_CrawlEveryNode(benchmark::State& state) {
   size_t nodes = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    doc.impl().weak_slots.clear();
-    doc.impl().weak_free_slots.clear();
+    doc.impl().model.weak_slots.clear();
+    doc.impl().model.weak_free_slots.clear();
     doc.reload_stylesheets();
     state.ResumeTiming();
-    for (dom::Node* n = doc.impl().dom; n; n = n->next_in_tree(nullptr)) {
+    for (dom::Node* n = doc.impl().model.dom; n; n = n->next_in_tree(nullptr)) {
       if (!n->first_child()) continue;
       DomHandle h = weak_handle_for_node(doc.impl(), n);
       benchmark::DoNotOptimize(
@@ -72,7 +72,7 @@ void BM_CrawlEveryNode(benchmark::State& state) {
     }
   }
   state.counters["requests"] = double(nodes) / double(state.iterations());
-  state.counters["slots"] = double(doc.impl().weak_slots.size());
+  state.counters["slots"] = double(doc.impl().model.weak_slots.size());
 }
 
 // The root's HTML, collected up to the 512 KiB limit.

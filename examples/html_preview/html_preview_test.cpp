@@ -92,13 +92,13 @@ TEST_F(HtmlPreview, PixelsFollowThePagesOwnBoxes) {
   auto const& px = render(page, 300);
   detail::DocumentImpl const& doc = page.document().impl();
   int checked = 0;
-  for (Block const& b : doc.blocks) {
+  for (Block const& b : doc.model.blocks) {
     if (b.classes.empty() || b.id == "gone") continue;
-    detail::AnimatedStyle const& a = doc.style_store.animated(b.element);
+    detail::AnimatedStyle const& a = doc.styles.style_store.animated(b.element);
     Color const bg = detail::to_color(a.background_color);
     EXPECT_TRUE(color_near(px, b.rect.x + b.rect.w / 2, b.rect.y + b.rect.h / 2, Rgba{bg.r, bg.g, bg.b, 255}, 2))
         << b.classes[0];
-    if (doc.style_store.computed(b.element).border_left_width > 0) {
+    if (doc.styles.style_store.computed(b.element).border_left_width > 0) {
       Color const border = detail::to_color(a.border_color);
       EXPECT_TRUE(color_near(px, b.rect.x + 1, b.rect.y + b.rect.h / 2, Rgba{border.r, border.g, border.b, 255}, 2));
     }
@@ -149,7 +149,7 @@ TEST_F(HtmlPreview, ShippedPageRendersItsHeaderAndCards) {
   html << file.rdbuf();
   PreviewDocument page;
   page.load(html.str());
-  EXPECT_GT(page.document().impl().blocks.size(), 100u);
+  EXPECT_GT(page.document().impl().model.blocks.size(), 100u);
   auto const& px = render(page, 300);
   EXPECT_TRUE(color_near(px, 5, 5, Rgba{0xee, 0xf1, 0xf7, 255}, 2));  // body background, 20 px padding
   Rgba const header = px.at(40, 30);                                  // gradient from #4f46e5

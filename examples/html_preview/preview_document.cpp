@@ -31,7 +31,7 @@ void PreviewDocument::scroll_by(float dy) {
 }
 
 Color PreviewDocument::canvas_color() const {
-  uint32_t const bg = doc_.impl().root_style.animated.background_color;
+  uint32_t const bg = doc_.impl().styles.root_style.animated.background_color;
   return (bg & 0xffu) != 0 ? detail::to_color(bg) : Color{255, 255, 255, 255};
 }
 

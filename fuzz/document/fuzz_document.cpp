@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "framework/document/blocks.hpp"
-#include "framework/document/rebuild.hpp"
+#include "framework/document/model/blocks.hpp"
+#include "framework/document/styles/rebuild.hpp"
 #include "quorvex/document.hpp"
 #include "quorvex/memory.hpp"
 

@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "framework/document/blocks.hpp"
-#include "framework/document/mutation.hpp"
+#include "framework/document/model/blocks.hpp"
+#include "framework/document/mutations/mutation.hpp"
 #include "quorvex/document.hpp"
 #include "quorvex/memory.hpp"
 

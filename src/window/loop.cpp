@@ -138,7 +138,9 @@ void wait_for_work(State& st) {
       return;
     }
     SDL_Event ev;
+    if (st.desc.sleep_begin) st.desc.sleep_begin();
     int const got = deadline ? SDL_WaitEventTimeout(&ev, timeout_ms(now, *deadline)) : SDL_WaitEvent(&ev);
+    if (st.desc.sleep_end) st.desc.sleep_end();
     if (!got) continue;
     handle_sdl_event(st, ev);
     if (sleeping) wake_up();

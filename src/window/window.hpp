@@ -185,6 +185,9 @@ struct Desc {
   // The clock frame durations are measured with; empty: the steady clock. Tests put their own
   // here so that durations do not depend on how busy the machine is.
   std::function<std::chrono::steady_clock::time_point()> clock;
+  // Called right before and right after each sleep of the loop's wait for work; nothing else of
+  // the loop runs in between. A host whose callbacks need a lock of its own lets it go here.
+  std::function<void()> sleep_begin, sleep_end;
 
   std::function<void()> init;
   std::function<FrameOutcome()> frame;  // empty: every frame is skipped

@@ -77,7 +77,7 @@ TEST(DispatchOrder, ACaptureHandlerTakingTheEventKeepsItFromTheDocument) {
   EXPECT_TRUE(app.dispatch(mouse(EventType::MouseMove, 10, 10)));
   EXPECT_TRUE(app.impl().paint_requested);
   EXPECT_TRUE(click(app, 10, 10));
-  EXPECT_EQ(app.document().impl().hovered_block, -1);  // the document never saw the move
+  EXPECT_EQ(app.document().impl().input.hovered_block, -1);  // the document never saw the move
   EXPECT_EQ(clicks, 0);
   EXPECT_EQ(handled, 0);
   capturing = false;
@@ -92,7 +92,7 @@ TEST(DispatchOrder, AnEventHandlerTakingAReleaseSuppressesItsClick) {
   app.on_event([&](Event const& e, auto const&) { return e.type == EventType::MouseUp; });
   EXPECT_TRUE(click(app, 10, 10));
   EXPECT_EQ(clicks, 0);
-  EXPECT_TRUE(app.document().impl().activated_widgets.empty());  // dropped, not left for later
+  EXPECT_TRUE(app.document().impl().queues.activated_widgets.empty());  // dropped, not left for later
 }
 
 // ---- clicks ----------------------------------------------------------------------------------
@@ -116,7 +116,7 @@ TEST(Clicks, OnlyAReleaseOverThePressedWidgetWithTheLeftButtonClicks) {
   int clicks = 0;
   bind_click(app, "ok", [&] { ++clicks; });
   EXPECT_FALSE(click(app, 10, 10, MouseButton::Right));
-  EXPECT_TRUE(app.document().impl().activated_widgets.empty());  // the activation is discarded
+  EXPECT_TRUE(app.document().impl().queues.activated_widgets.empty());  // the activation is discarded
   app.dispatch(mouse(EventType::MouseDown, 10, 10));
   app.dispatch(mouse(EventType::MouseUp, 10, 60));  // released over another button
   click(app, 200, 200);                             // nothing there
@@ -167,7 +167,7 @@ struct ChangeLog {
 };
 
 void queue_change(App& app, std::string name, std::string value, bool final_change) {
-  app.document().impl().widget_changes.push_back({std::move(name), std::move(value), final_change});
+  app.document().impl().queues.widget_changes.push_back({std::move(name), std::move(value), final_change});
 }
 
 bool deliver(App& app, bool color_drag) {
@@ -237,12 +237,12 @@ TEST(ValueChanges, AFailingChangeCallbackIsReportedAndTheCommitStillRuns) {
 
 TEST(ListScrolls, AScrolledListRebuildsTheViewAndReplaysThePointer) {
   App app;
-  app.document().impl().widget_scrolls.push_back({"rows", "120", false});
+  app.document().impl().queues.widget_scrolls.push_back({"rows", "120", false});
   EXPECT_FALSE(deliver(app, false));  // no builder: nothing to rebuild
   EXPECT_FALSE(app.impl().rebuild_requested);
   app.impl().view_builder = [](View&) {};
-  app.document().impl().widget_scrolls.push_back({"rows", "240", false});
-  app.document().impl().widget_changes.push_back({"c", "1", false});
+  app.document().impl().queues.widget_scrolls.push_back({"rows", "240", false});
+  app.document().impl().queues.widget_changes.push_back({"c", "1", false});
   EXPECT_TRUE(deliver(app, true));  // held changes: the scroll waits
   EXPECT_FALSE(app.impl().rebuild_requested);
   EXPECT_TRUE(deliver(app, false));

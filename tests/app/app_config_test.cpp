@@ -59,8 +59,8 @@ TEST(AppConfig, TheFrameworkStylesheetIsTheUserStylesheetUnlessLeftOut) {
     App::Config c;
     c.no_bundle_pellax = no_bundle;
     App app(c);
-    EXPECT_EQ(app.document().impl().user_css, no_bundle ? "" : bundle) << no_bundle;
-    EXPECT_EQ(app.document().impl().user_css_base, no_bundle ? "" : "frameworks/css/") << no_bundle;
+    EXPECT_EQ(app.document().impl().model.user_css, no_bundle ? "" : bundle) << no_bundle;
+    EXPECT_EQ(app.document().impl().model.user_css_base, no_bundle ? "" : "frameworks/css/") << no_bundle;
   }
 }
 
@@ -73,7 +73,7 @@ TEST(AppConfig, TheDocumentLoadsFromTheAssetFoldersOnly) {
   App::Config c;
   c.asset_folders = {(dir / "assets").string()};
   App app(c);
-  auto const& load = app.document().impl().resource_loader;
+  auto const& load = app.document().impl().model.resource_loader;
   ASSERT_TRUE(load);
   EXPECT_EQ(load("a.css"), "p{}");
   EXPECT_EQ(load("../outside.css"), "");
@@ -84,7 +84,7 @@ TEST(AppConfig, TheDocumentLoadsFromTheAssetFoldersOnly) {
   App::Config own;
   own.resource_loader = [](std::string_view url) { return "own:" + std::string(url); };
   App custom(own);
-  EXPECT_EQ(custom.document().impl().resource_loader("/abs/x.png"), "own:/abs/x.png");
+  EXPECT_EQ(custom.document().impl().model.resource_loader("/abs/x.png"), "own:/abs/x.png");
   fs::remove_all(dir);
 }
 

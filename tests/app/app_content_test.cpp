@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "framework/app/shell/app_impl.hpp"
-#include "framework/document/blocks.hpp"
 #include "framework/document/document_impl.hpp"
+#include "framework/document/model/blocks.hpp"
 #include "quorvex/app.hpp"
 #include "stderr_capture.hpp"
 
@@ -31,7 +31,7 @@ WidgetNode& button(View& v, std::string_view name, std::string_view label, std::
 // The text of each block with this tag and its descendants (a contiguous run behind it), in order.
 std::vector<std::string> texts_of(App const& app, std::string_view tag) {
   std::vector<std::string> out;
-  BlockList const& blocks = app.document().impl().blocks;
+  BlockList const& blocks = app.document().impl().model.blocks;
   for (size_t i = 0; i < blocks.size(); ++i) {
     if (blocks[i].tag != tag) continue;
     std::string text = blocks[i].text;
@@ -112,7 +112,7 @@ TEST(ViewBuilder, AChangedDockStructureForcesAFullBuild) {
   App app;
   Builds builds;
   app.set_view([&](View& v) { builds.note(v); });
-  app.document().impl().dock_structure_dirty = true;
+  app.document().impl().dock.dock_structure_dirty = true;
   app.rebuild_view();
   app.rebuild_view();
   EXPECT_EQ(builds.kinds, (std::vector<std::string>{"full", "full", "patch"}));
@@ -146,7 +146,7 @@ TEST(ViewBuilder, AThrowingPatchingRebuildIsReportedAndLeavesTheBindings) {
   std::string const err = capture_stderr([&] { EXPECT_THROW(app.rebuild_view(), std::runtime_error); });
   EXPECT_EQ(err, "Quorvex view builder failed: boom\n");
   EXPECT_FALSE(app.impl().view->in_pass());
-  EXPECT_FALSE(app.document().impl().batch_active);  // the batch was closed
+  EXPECT_FALSE(app.document().impl().mutations.batch_active);  // the batch was closed
   ASSERT_EQ(app.impl().click_bindings.size(), 1u);
   click_element(app, "button");
   EXPECT_EQ(clicks, 1);
@@ -177,7 +177,7 @@ TEST(Content, LoadViewUsesTheViewsBackgroundPageAndCallbacks) {
   app.load_view(view);
   EXPECT_EQ(app.impl().config.clear_color, view.background_color());
   EXPECT_EQ(texts_of(app, "button"), std::vector<std::string>{"Go"});
-  EXPECT_TRUE(app.document().impl().ui_controls_script);
+  EXPECT_TRUE(app.document().impl().controls.ui_controls_script);
   click_element(app, "button");
   EXPECT_EQ(clicks, 1);
 }
@@ -190,7 +190,7 @@ TEST(Content, LoadHtmlDropsTheCallbacksOfThePreviousPage) {
   app.load_html("<button data-qvx-name=ok>OK</button>");
   EXPECT_TRUE(app.impl().click_bindings.empty());
   EXPECT_TRUE(app.impl().held_changes.empty());
-  EXPECT_FALSE(app.document().impl().ui_controls_script);
+  EXPECT_FALSE(app.document().impl().controls.ui_controls_script);
   EXPECT_TRUE(app.impl().view_mounted);  // left as it was
   click_element(app, "button");
   EXPECT_EQ(clicks, 0);

@@ -7,8 +7,8 @@
 #include <thread>
 
 #include "app_harness.hpp"
-#include "framework/document/blocks.hpp"
 #include "framework/document/document_impl.hpp"
+#include "framework/document/model/blocks.hpp"
 
 namespace quorvex {
 namespace {
@@ -27,8 +27,8 @@ TEST(AppReload, AnOpenMenuStaysOpenAcrossALoad) {
   app.load_html("<button data-plx-target='#m'>menu</button><div id=m class=plx-menu>items</div>");
   app.load_html("<button id=t data-plx-target='#m'>menu</button><div id=m class=plx-menu hidden>items</div>");
   Document& doc = app.document();
-  EXPECT_FALSE(doc.impl().dom->body()->first_element_child()->next_element_sibling()->has_attribute("hidden"));
-  EXPECT_EQ(doc.impl().dom->body()->first_element_child()->get_attribute("aria-expanded"), "true");
+  EXPECT_FALSE(doc.impl().model.dom->body()->first_element_child()->next_element_sibling()->has_attribute("hidden"));
+  EXPECT_EQ(doc.impl().model.dom->body()->first_element_child()->get_attribute("aria-expanded"), "true");
 }
 
 // ---- what is shown ---------------------------------------------------------------------------
@@ -319,10 +319,10 @@ TEST(AppInput, ClipboardHooksRoundTrip) {
   std::string read_back, window_text;
   AppRun run = run_app_script(app, {{[&](App& a) {
                                 auto& impl = a.document().impl();
-                                impl.clipboard_set("from the page \xE2\x9C\x93");
+                                impl.input.clipboard_set("from the page \xE2\x9C\x93");
                                 window_text = window::clipboard_string();
                                 window::set_clipboard_string("from the desktop");
-                                read_back = impl.clipboard_get();
+                                read_back = impl.input.clipboard_get();
                               }}});
   ASSERT_EQ(run.exit_code, 0);
   EXPECT_EQ(window_text, "from the page \xE2\x9C\x93");
@@ -335,7 +335,7 @@ TEST(AppInput, TheInputMethodFollowsTheFocusedTextControl) {
   bool after_focus = false, after_blur = true;
   auto focus = [&](char const* id) {
     auto& d = app.document().impl();
-    d.focused_block = block_index_for_exact_element(d, find_dom_element_by_id(d, id));
+    d.input.focused_block = block_index_for_exact_element(d, find_dom_element_by_id(d, id));
   };
   AppRun run = run_app_script(app, {{[&](App&) {
                                        focus("name");

@@ -117,10 +117,10 @@ TEST(Bundle, ApplyInstallsTheStylesheetWithItsBaseUrl) {
   App::Config c;
   c.no_bundle_pellax = true;
   App app(c);
-  ASSERT_EQ(app.document().impl().user_css, "");
+  ASSERT_EQ(app.document().impl().model.user_css, "");
   apply(app);
-  EXPECT_EQ(app.document().impl().user_css, css_bundle());
-  EXPECT_EQ(app.document().impl().user_css_base, "frameworks/css/");
+  EXPECT_EQ(app.document().impl().model.user_css, css_bundle());
+  EXPECT_EQ(app.document().impl().model.user_css_base, "frameworks/css/");
 }
 
 }  // namespace

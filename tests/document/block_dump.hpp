@@ -13,9 +13,9 @@ namespace quorvex::detail::test {
 
 inline std::string dump_blocks(DocumentImpl const& doc) {
   std::string out;
-  std::vector<int> depth(doc.blocks.size(), 0);
-  for (size_t i = 0; i < doc.blocks.size(); ++i) {
-    Block const& b = doc.blocks[i];
+  std::vector<int> depth(doc.model.blocks.size(), 0);
+  for (size_t i = 0; i < doc.model.blocks.size(); ++i) {
+    Block const& b = doc.model.blocks[i];
     if (b.parent >= 0 && size_t(b.parent) < i) depth[i] = depth[size_t(b.parent)] + 1;
     out += std::to_string(i) + " " + std::string(size_t(depth[i]) * 2, ' ');
     out += b.inline_run ? "[run]" : b.tag;

@@ -5,8 +5,8 @@
 
 #include "block_dump.hpp"
 #include "doc_helpers.hpp"
-#include "framework/document/rebuild.hpp"
-#include "framework/document/style_rules.hpp"
+#include "framework/document/styles/rebuild.hpp"
+#include "framework/document/styles/style_rules.hpp"
 
 namespace {
 
@@ -25,7 +25,7 @@ TEST_P(BlockGolden, MatchesTheDump) {
   Document doc;
   doc.set_html(read_file(base + ".html"));
   std::string actual = dump_blocks(doc.impl());
-  EXPECT_EQ(check_preorder(doc.impl().blocks), "");
+  EXPECT_EQ(check_preorder(doc.impl().model.blocks), "");
   if (std::getenv("QUORVEX_UPDATE_GOLDENS")) {
     std::ofstream(base + ".txt", std::ios::binary) << actual;
     return;
@@ -45,10 +45,10 @@ TEST(Collection, AnEmptyPageHasNoBlocksAndTheBodyStyleAsRoot) {
   Document doc;
   doc.set_html("");
   auto& d = doc.impl();
-  EXPECT_TRUE(d.blocks.empty());
-  ASSERT_TRUE(d.dom && d.dom->body());
-  EXPECT_EQ(d.root_style.animated.color, 0x1f2328ffu);  // the user-agent body colour
-  EXPECT_EQ(d.root_style.computed.font_size, 16);
+  EXPECT_TRUE(d.model.blocks.empty());
+  ASSERT_TRUE(d.model.dom && d.model.dom->body());
+  EXPECT_EQ(d.styles.root_style.animated.color, 0x1f2328ffu);  // the user-agent body colour
+  EXPECT_EQ(d.styles.root_style.computed.font_size, 16);
 }
 
 TEST(Collection, BlocksNameTheirElementsThroughTheStore) {
@@ -57,20 +57,21 @@ TEST(Collection, BlocksNameTheirElementsThroughTheStore) {
   auto& d = doc.impl();
   int32_t div = block_of(doc, "d");
   ASSERT_GE(div, 0);
-  EXPECT_EQ(d.blocks[size_t(div)].classes, (std::vector<std::string>{"a", "b"}));
-  EXPECT_EQ(d.blocks[size_t(div)].attrs.size(), 3u);
+  EXPECT_EQ(d.model.blocks[size_t(div)].classes, (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(d.model.blocks[size_t(div)].attrs.size(), 3u);
   EXPECT_EQ(element_for_block(d, div), find_dom_element_by_id(d, "d"));
   int32_t span = block_of(doc, "s");
   ASSERT_GE(span, 0);
   int32_t text = span - 1;  // the owed space before it
-  EXPECT_EQ(d.blocks[size_t(text)].tag, "#text");
+  EXPECT_EQ(d.model.blocks[size_t(text)].tag, "#text");
   EXPECT_EQ(element_for_block(d, text), nullptr);
   EXPECT_EQ(element_for_block_or_ancestor(d, text), find_dom_element_by_id(d, "p"));
   EXPECT_EQ(block_index_for_element_or_ancestor(d, find_dom_element_by_id(d, "s")->first_child()), span);
   EXPECT_EQ(element_for_block(d, -1), nullptr);
-  EXPECT_EQ(element_for_block(d, int32_t(d.blocks.size())), nullptr);
+  EXPECT_EQ(element_for_block(d, int32_t(d.model.blocks.size())), nullptr);
   // Every element block's slot holds its style, written.
-  for (Block const& b : d.blocks) EXPECT_EQ(d.style_store.dirty(b.element) & kDirtyUnwritten, b.inline_run ? 1 : 0);
+  for (Block const& b : d.model.blocks)
+    EXPECT_EQ(d.styles.style_store.dirty(b.element) & kDirtyUnwritten, b.inline_run ? 1 : 0);
 }
 
 TEST(Collection, IdLookupPrefersBlocksAndDoesNotSearchForAGoneElement) {
@@ -91,9 +92,9 @@ TEST(Collection, NonBlockTagsGetBlocksUnlessFlattened) {
   auto& d = doc.impl();
   int32_t mid = block_of(doc, "mid");
   ASSERT_GE(mid, 0);  // inline but not on the baseline: a block in the run
-  EXPECT_TRUE(d.blocks[size_t(d.blocks[size_t(mid)].parent)].inline_run);
-  EXPECT_EQ(d.blocks[size_t(mid) + 2].text, "m");  // its own run and text inside it
-  EXPECT_EQ(d.blocks[size_t(mid) + 1].parent, mid);
+  EXPECT_TRUE(d.model.blocks[size_t(d.model.blocks[size_t(mid)].parent)].inline_run);
+  EXPECT_EQ(d.model.blocks[size_t(mid) + 2].text, "m");  // its own run and text inside it
+  EXPECT_EQ(d.model.blocks[size_t(mid) + 1].parent, mid);
   EXPECT_GE(block_of(doc, "pre"), 0);  // not named by the user-agent sheet: block by default
   EXPECT_GE(block_of(doc, "q"), 0);
 }
@@ -103,8 +104,8 @@ TEST(Collection, TextControlsReadTheirLiveState) {
   doc.set_html("<input id=i value=abcd><textarea id=t>one\ntwo</textarea>");
   auto& d = doc.impl();
   quorvex::dom::Element* input = find_dom_element_by_id(d, "i");
-  d.text_carets[input] = 10;
-  d.text_values[find_dom_element_by_id(d, "t")] = "live";
+  d.text.text_carets[input] = 10;
+  d.text.text_values[find_dom_element_by_id(d, "t")] = "live";
   recollect_blocks_from_current_dom(d);
   Block const& i = block_by_id(doc, "i");
   EXPECT_EQ(i.value, "abcd");
@@ -148,8 +149,9 @@ TEST(Collection, RuleFillsSetTheFontFamily) {
   Document doc;
   doc.set_html("<style>.mono{font-family:'JetBrains Mono', monospace}</style><p id=p class=mono>x</p><p id=q>y</p>");
   auto& d = doc.impl();
-  EXPECT_NE(d.style_store.font_family_of(computed_of(doc, "p").font_family).find("JetBrains Mono"), std::string::npos);
-  EXPECT_EQ(computed_of(doc, "q").font_family, d.root_style.computed.font_family);
+  EXPECT_NE(d.styles.style_store.font_family_of(computed_of(doc, "p").font_family).find("JetBrains Mono"),
+            std::string::npos);
+  EXPECT_EQ(computed_of(doc, "q").font_family, d.styles.root_style.computed.font_family);
 }
 
 TEST(Collection, RunJustificationFollowsTextAlign) {
@@ -157,18 +159,19 @@ TEST(Collection, RunJustificationFollowsTextAlign) {
   doc.set_html("<p id=p style='text-align:right'>x</p>");
   auto& d = doc.impl();
   int32_t p = block_of(doc, "p");
-  ASSERT_TRUE(d.blocks[size_t(p + 1)].inline_run);
-  EXPECT_EQ(d.style_store.computed(d.blocks[size_t(p + 1)].element).justify_content, CS::JustifyContent::End);
+  ASSERT_TRUE(d.model.blocks[size_t(p + 1)].inline_run);
+  EXPECT_EQ(d.styles.style_store.computed(d.model.blocks[size_t(p + 1)].element).justify_content,
+            CS::JustifyContent::End);
 }
 
 TEST(Collection, UppercaseTextBlocksCarryTheTransformInTheirStyle) {
   Document doc;
   doc.set_html("<p style='text-transform:uppercase'>a</p>");
   auto& d = doc.impl();
-  Block const& text = d.blocks.back();
+  Block const& text = d.model.blocks.back();
   ASSERT_EQ(text.tag, "#text");
   EXPECT_EQ(text.text, "A");
-  EXPECT_EQ(d.style_store.computed(text.element).text_transform, CS::TextTransform::Uppercase);
+  EXPECT_EQ(d.styles.style_store.computed(text.element).text_transform, CS::TextTransform::Uppercase);
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "framework/document/blocks.hpp"
+#include "framework/document/model/blocks.hpp"
 #include "quorvex/document.hpp"
 
 namespace quorvex::detail::test {
@@ -28,24 +28,24 @@ inline int32_t block_of(Document& doc, std::string_view id) {
 inline Block const& block_by_id(Document& doc, std::string_view id) {
   static Block const none;
   int32_t i = block_of(doc, id);
-  return i >= 0 ? doc.impl().blocks[size_t(i)] : none;
+  return i >= 0 ? doc.impl().model.blocks[size_t(i)] : none;
 }
 
 inline ComputedStyle const& computed_of(Document& doc, std::string_view id) {
-  return doc.impl().style_store.computed(block_by_id(doc, id).element);
+  return doc.impl().styles.style_store.computed(block_by_id(doc, id).element);
 }
 
 inline uint32_t colour_of(Document& doc, std::string_view id) {
-  return doc.impl().style_store.animated(block_by_id(doc, id).element).color;
+  return doc.impl().styles.style_store.animated(block_by_id(doc, id).element).color;
 }
 
 inline void set_state(Document& doc, std::string_view id, uint8_t bits) {
-  doc.impl().style_store.state_bits(block_by_id(doc, id).element) = bits;
+  doc.impl().styles.style_store.state_bits(block_by_id(doc, id).element) = bits;
 }
 
 // Lays the block of the element with this id out at `r` by hand (rect and rect_f), as layout would.
 inline void place_block(Document& doc, std::string_view id, Rect r) {
-  Block& b = doc.impl().blocks[size_t(block_of(doc, id))];
+  Block& b = doc.impl().model.blocks[size_t(block_of(doc, id))];
   b.rect = r;
   b.rect_f = {float(r.x), float(r.y), float(r.w), float(r.h)};
 }
@@ -58,7 +58,7 @@ inline dom::Element* element_by_id(Document& doc, std::string_view id) {
 // as an attribute mutation does before it restyles.
 inline void set_inline_style(Document& doc, std::string_view id, std::string_view css) {
   element_by_id(doc, id)->set_attribute("style", css);
-  doc.impl().resolver->clear_cache();
+  doc.impl().styles.resolver->clear_cache();
 }
 
 }  // namespace quorvex::detail::test

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "dom/dom.hpp"
-#include "framework/document/blocks.hpp"
-#include "framework/document/dom_access.hpp"
+#include "framework/document/model/blocks.hpp"
+#include "framework/document/model/dom_access.hpp"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include "block_dump.hpp"
 #include "doc_helpers.hpp"
-#include "framework/document/style_rules.hpp"
+#include "framework/document/styles/style_rules.hpp"
 
 namespace {
 
@@ -15,7 +15,7 @@ using quorvex::Document;
 // The generated blocks of a page, as "tag:text" in list order.
 std::vector<std::string> generated(Document& doc) {
   std::vector<std::string> out;
-  for (Block const& b : doc.impl().blocks)
+  for (Block const& b : doc.impl().model.blocks)
     if (b.tag == "#before" || b.tag == "#after") out.push_back(b.tag + ":" + b.text);
   return out;
 }
@@ -23,7 +23,7 @@ std::vector<std::string> generated(Document& doc) {
 std::vector<std::string> generated_for(std::string_view css, std::string_view body) {
   Document doc;
   doc.set_html("<style>" + std::string(css) + "</style>" + std::string(body));
-  EXPECT_EQ(check_preorder(doc.impl().blocks), "");
+  EXPECT_EQ(check_preorder(doc.impl().model.blocks), "");
   return generated(doc);
 }
 
@@ -55,11 +55,11 @@ TEST(GeneratedContent, LaterRulesOverrideFieldByField) {
   auto& d = doc.impl();
   ASSERT_EQ(generated(doc), List{"#before:x"});
   Block const* before = nullptr;
-  for (Block const& b : d.blocks)
+  for (Block const& b : d.model.blocks)
     if (b.tag == "#before") before = &b;
   ASSERT_TRUE(before);
   EXPECT_TRUE(before->has_generated_color);
-  EXPECT_EQ(d.style_store.animated(before->element).color, 0x00ff00ffu);
+  EXPECT_EQ(d.styles.style_store.animated(before->element).color, 0x00ff00ffu);
 }
 
 TEST(GeneratedContent, TextBlocksTakeTheElementsTextStyleAndTheRulesPaddings) {
@@ -68,22 +68,22 @@ TEST(GeneratedContent, TextBlocksTakeTheElementsTextStyleAndTheRulesPaddings) {
       "<style>p::before{content:'ab';padding-left:4px;padding-right:1em;font-weight:900;margin-left:9px}</style>"
       "<p style='text-transform:uppercase;color:#102030;font-size:20px;font-weight:300'>t</p>");
   auto& d = doc.impl();
-  Block const& run = d.blocks[1];
-  Block const& before = d.blocks[2];
+  Block const& run = d.model.blocks[1];
+  Block const& before = d.model.blocks[2];
   ASSERT_TRUE(run.inline_run);
   ASSERT_EQ(before.tag, "#before");
   EXPECT_EQ(before.parent, 1);
   EXPECT_EQ(before.text, "AB");
   EXPECT_FALSE(before.has_generated_color);
-  ComputedStyle const& cs = d.style_store.computed(before.element);
+  ComputedStyle const& cs = d.styles.style_store.computed(before.element);
   EXPECT_EQ(cs.padding_left, 4);
   EXPECT_EQ(cs.padding_right, 20);
   EXPECT_EQ(cs.font_weight, 300);  // the rule's declarations shape boxes only
   EXPECT_EQ(cs.margin_left, 0);
-  EXPECT_EQ(d.style_store.animated(before.element).color, 0x102030ffu);
-  EXPECT_EQ(d.blocks[3].tag, "#text");  // the paragraph's own text follows in the same run
-  EXPECT_EQ(d.blocks[3].parent, 1);
-  EXPECT_EQ(d.blocks[0].text, "");
+  EXPECT_EQ(d.styles.style_store.animated(before.element).color, 0x102030ffu);
+  EXPECT_EQ(d.model.blocks[3].tag, "#text");  // the paragraph's own text follows in the same run
+  EXPECT_EQ(d.model.blocks[3].parent, 1);
+  EXPECT_EQ(d.model.blocks[0].text, "");
 }
 
 TEST(GeneratedContent, BoxesTakeTheirLookFromThePseudoStyle) {
@@ -92,11 +92,11 @@ TEST(GeneratedContent, BoxesTakeTheirLookFromThePseudoStyle) {
       "<style>p::after{content:'';width:12px;background:#ff0000;box-shadow:1px 1px red, 2px 2px blue;"
       "--x:1}</style><p>t</p>");
   auto& d = doc.impl();
-  Block const& after = d.blocks.back();
+  Block const& after = d.model.blocks.back();
   ASSERT_EQ(after.tag, "#after");
   EXPECT_EQ(after.parent, 0);
-  EXPECT_EQ(d.style_store.computed(after.element).width, 12);
-  EXPECT_EQ(d.style_store.animated(after.element).background_color, 0xff0000ffu);
+  EXPECT_EQ(d.styles.style_store.computed(after.element).width, 12);
+  EXPECT_EQ(d.styles.style_store.animated(after.element).background_color, 0xff0000ffu);
   EXPECT_NE(after.box_shadows, nullptr);
   EXPECT_EQ(after.custom_properties, nullptr);
   EXPECT_EQ(after.gradient_stops, nullptr);
@@ -113,7 +113,7 @@ TEST(GeneratedContent, OnlyAfterContentDoesNotMakeALeaf) {
 TEST(GeneratedContent, ABoxOfAFlattenedInlineKeepsThePreOrder) {
   Document doc;
   doc.set_html("<style>b::before{content:''} b::after{content:''}</style><p>x <b>y</b> z</p>");
-  auto const& blocks = doc.impl().blocks;
+  auto const& blocks = doc.impl().model.blocks;
   EXPECT_EQ(check_preorder(blocks), "");
   // p, run(x), #before, run(y), #after, run(z)
   std::vector<std::string> shape;

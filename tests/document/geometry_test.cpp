@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "doc_helpers.hpp"
-#include "framework/document/geometry.hpp"
-#include "framework/document/hit_test.hpp"
-#include "framework/document/scrollbars.hpp"
+#include "framework/document/frame/geometry.hpp"
+#include "framework/document/frame/hit_test.hpp"
+#include "framework/document/frame/scrollbars.hpp"
 
 namespace {
 
@@ -21,7 +21,7 @@ using quorvex::ScrollbarGeometry;
 class Geometry : public ::testing::Test {
  protected:
   void load(std::string const& html) { doc.set_html(html); }
-  Block& block(std::string_view id) { return doc.impl().blocks[size_t(index(id))]; }
+  Block& block(std::string_view id) { return doc.impl().model.blocks[size_t(index(id))]; }
   int32_t index(std::string_view id) {
     int32_t i = block_of(doc, id);
     EXPECT_GE(i, 0) << id;
@@ -31,7 +31,7 @@ class Geometry : public ::testing::Test {
   int32_t hit(int32_t x, int32_t y) { return hit_test_blocks(doc.impl(), x, y); }
   std::string hit_id(int32_t x, int32_t y) {
     int32_t i = hit(x, y);
-    return i < 0 ? "none" : doc.impl().blocks[size_t(i)].id;
+    return i < 0 ? "none" : doc.impl().model.blocks[size_t(i)].id;
   }
   Document doc;
 };
@@ -48,10 +48,10 @@ TEST_F(Geometry, ScrollOffsetsAddUpToTheFirstFixedAncestor) {
   block("inner").scroll_y = 10;
   block("fixed").scroll_y = 3;
   auto const& d = doc.impl();
-  EXPECT_EQ(scroll_offset_y_for(d.blocks, d.style_store, index("plain")), 110);
-  EXPECT_EQ(scroll_offset_y_for(d.blocks, d.style_store, index("fixed")), 0);
-  EXPECT_EQ(scroll_offset_y_for(d.blocks, d.style_store, index("leaf")), 3);
-  EXPECT_EQ(scroll_offset_y_for(d.blocks, d.style_store, -1), 0);
+  EXPECT_EQ(scroll_offset_y_for(d.model.blocks, d.styles.style_store, index("plain")), 110);
+  EXPECT_EQ(scroll_offset_y_for(d.model.blocks, d.styles.style_store, index("fixed")), 0);
+  EXPECT_EQ(scroll_offset_y_for(d.model.blocks, d.styles.style_store, index("leaf")), 3);
+  EXPECT_EQ(scroll_offset_y_for(d.model.blocks, d.styles.style_store, -1), 0);
 }
 
 TEST_F(Geometry, EffectiveZIndexIsTheLargestOnTheChainAndNeverNegative) {
@@ -72,7 +72,7 @@ TEST_F(Geometry, TransformsIncludeAncestorScrollAndLiveDragOffsets) {
   Mat2x3 m = effective_transform_for(doc.impl(), index("t"));
   EXPECT_FLOAT_EQ(m.a * 10 + m.c * 20 + m.e, 10);
   EXPECT_FLOAT_EQ(m.b * 10 + m.d * 20 + m.f, 20);
-  auto& drag = doc.impl().float_drag;
+  auto& drag = doc.impl().dock.float_drag;
   drag.panel = element_by_id(doc, "s");
   drag.block = index("s");
   drag.start_x = 5, drag.start_y = 5, drag.x = 12, drag.y = 1;
@@ -93,18 +93,18 @@ TEST_F(Geometry, ThePlacementWalkAgreesWithThePerBlockQueries) {
       "<div id=f style='position:fixed;z-index:7;transform:rotate(-20deg)'><p>two</p></div><p>three</p></div>"
       "<p id=c style='transform:scale(0.5)'>four</p></div><div id=d style='z-index:-2;position:relative'>five</div>");
   auto& d = doc.impl();
-  for (size_t i = 0; i < d.blocks.size(); ++i) {
-    Block& b = d.blocks[i];
+  for (size_t i = 0; i < d.model.blocks.size(); ++i) {
+    Block& b = d.model.blocks[i];
     b.rect = {int32_t(i) * 7, int32_t(i) * 11, 50 + int32_t(i), 30};
     b.rect_f = {float(b.rect.x), float(b.rect.y), float(b.rect.w), float(b.rect.h)};
     b.scroll_y = int32_t(i) * 3;
   }
-  d.tab_drag_ghost = {element_by_id(doc, "c"), index("c"), 1, 2, 9, 9, "p"};
+  d.dock.tab_drag_ghost = {element_by_id(doc, "c"), index("c"), 1, 2, 9, 9, "p"};
   for (int32_t first : {0, index("b") + 1}) {
     PlacementWalk walk(d);
-    for (int32_t i = first; i < int32_t(d.blocks.size()); ++i) {
+    for (int32_t i = first; i < int32_t(d.model.blocks.size()); ++i) {
       BlockPlacement const& p = walk.place(i);
-      EXPECT_EQ(p.scroll_y, scroll_offset_y_for(d.blocks, d.style_store, i)) << i;
+      EXPECT_EQ(p.scroll_y, scroll_offset_y_for(d.model.blocks, d.styles.style_store, i)) << i;
       EXPECT_EQ(p.z_index, effective_z_index(d, i)) << i;
       EXPECT_EQ(p.transform, effective_transform_for(d, i)) << i;
     }
@@ -183,7 +183,7 @@ TEST_F(Geometry, DockTargetsPassOverTheWorkspaceOverlays) {
   for (char const* id : {"pane", "__dropind", "__dockghost", "d", "tg", "rz"}) place(id, {0, 0, 50, 50});
   EXPECT_EQ(hit_id(5, 5), "rz");
   int32_t i = hit_test_blocks_for_dock_target(doc.impl(), 5, 5);
-  EXPECT_EQ(doc.impl().blocks[size_t(i)].id, "pane");
+  EXPECT_EQ(doc.impl().model.blocks[size_t(i)].id, "pane");
   Document empty;
   EXPECT_EQ(hit_test_blocks(empty.impl(), 0, 0), -1);
 }
@@ -230,22 +230,22 @@ TEST_F(Geometry, DirtyMarkingQueuesAreasRelayoutRootsOrAFullRepaint) {
   load("<div id=a>x</div>");
   auto& d = doc.impl();
   place("a", {0, 0, 10, 10});
-  d.dirty_rects.clear();
-  d.paint_dirty = false;
+  d.frame.dirty_rects.clear();
+  d.frame.paint_dirty = false;
   add_dirty_rect(d, {0, 0, 0, 5});
-  EXPECT_TRUE(d.dirty_rects.empty());
+  EXPECT_TRUE(d.frame.dirty_rects.empty());
   mark_live_mutation_dirty(d, index("a"), {1, 1, 2, 2}, false);
-  EXPECT_EQ(d.dirty_rects, (std::vector<Rect>{{1, 1, 2, 2}, {0, 0, 10, 10}}));
-  EXPECT_FALSE(d.paint_dirty);
+  EXPECT_EQ(d.frame.dirty_rects, (std::vector<Rect>{{1, 1, 2, 2}, {0, 0, 10, 10}}));
+  EXPECT_FALSE(d.frame.paint_dirty);
   block("a").rect = {};
-  d.dirty_rects.clear();
+  d.frame.dirty_rects.clear();
   mark_live_mutation_dirty(d, index("a"), {}, false);
-  EXPECT_TRUE(d.paint_dirty);  // nothing to queue: repaint everything
-  d.content_size = {50, 50};
+  EXPECT_TRUE(d.frame.paint_dirty);  // nothing to queue: repaint everything
+  d.frame.content_size = {50, 50};
   mark_live_mutation_dirty(d, index("a"), {0, 0, 4, 4}, true);
   mark_live_mutation_dirty(d, -1, {}, true);
-  EXPECT_EQ(d.relayout_roots, (std::vector<int32_t>{index("a")}));
-  EXPECT_EQ(d.content_size, (quorvex::Size{0, 0}));
+  EXPECT_EQ(d.frame.relayout_roots, (std::vector<int32_t>{index("a")}));
+  EXPECT_EQ(d.frame.content_size, (quorvex::Size{0, 0}));
 }
 
 // ---- scrollbars and scrolling ----
@@ -310,16 +310,16 @@ TEST_F(Scrolling, TheScrollbarUnderAPoint) {
 
 TEST_F(Scrolling, OffsetsAreClampedQueuedAndReportedForVirtualLists) {
   auto& d = doc.impl();
-  d.dirty_rects.clear();
+  d.frame.dirty_rects.clear();
   EXPECT_FALSE(set_block_scroll_y(d, index("s"), -5));  // already at 0
   EXPECT_TRUE(set_block_scroll_y(d, index("s"), 5000));
   EXPECT_EQ(block("s").scroll_y, 800);
-  EXPECT_EQ(d.dirty_rects.size(), 2u);
+  EXPECT_EQ(d.frame.dirty_rects.size(), 2u);
   EXPECT_TRUE(set_block_scroll_y(d, index("s"), -5));
   EXPECT_EQ(block("s").scroll_y, 0);
-  size_t queued = d.dirty_rects.size();
+  size_t queued = d.frame.dirty_rects.size();
   EXPECT_FALSE(set_block_scroll_y(d, index("s"), 0));
-  EXPECT_EQ(d.dirty_rects.size(), queued);
+  EXPECT_EQ(d.frame.dirty_rects.size(), queued);
   auto scrolls = doc.take_widget_scrolls();
   ASSERT_EQ(scrolls.size(), 2u);
   EXPECT_EQ(scrolls[0].name, "list");

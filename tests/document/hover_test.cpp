@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "doc_helpers.hpp"
-#include "framework/document/hover.hpp"
+#include "framework/document/input/hover.hpp"
 
 namespace {
 
@@ -24,12 +24,14 @@ class Chains : public ::testing::Test {
     for (char const* id : {"p", "a", "x", "b"}) place(id, {0, y += 10, 100, 5});
   }
   void place(std::string_view id, Rect r) { place_block(doc, id, r); }
-  uint8_t bits(std::string_view id) { return doc.impl().style_store.state_bits(block_by_id(doc, id).element); }
+  uint8_t bits(std::string_view id) { return doc.impl().styles.style_store.state_bits(block_by_id(doc, id).element); }
   // A colour no rule gives: a block still showing it was not restyled.
-  void poison(std::string_view id) { doc.impl().style_store.animated(block_by_id(doc, id).element).color = 0x12345678; }
+  void poison(std::string_view id) {
+    doc.impl().styles.style_store.animated(block_by_id(doc, id).element).color = 0x12345678;
+  }
   bool restyled(std::string_view id) { return colour_of(doc, id) != 0x12345678; }
   bool hover(std::string_view id, bool* revealed = nullptr) {
-    doc.impl().hovered_block = id.empty() ? -1 : block_of(doc, id);
+    doc.impl().input.hovered_block = id.empty() ? -1 : block_of(doc, id);
     return refresh_hover_chain(doc.impl(), revealed);
   }
   Rect area(std::string_view id) { return block_by_id(doc, id).rect; }
@@ -39,23 +41,23 @@ class Chains : public ::testing::Test {
 TEST_F(Chains, ARefreshWithoutChangeDoesNothing) {
   EXPECT_TRUE(hover("x"));
   std::vector<int32_t> chain;
-  for (int32_t i = block_of(doc, "x"); i >= 0; i = doc.impl().blocks[size_t(i)].parent) chain.push_back(i);
-  EXPECT_EQ(doc.impl().hover_chain, chain);  // the block, then every ancestor
+  for (int32_t i = block_of(doc, "x"); i >= 0; i = doc.impl().model.blocks[size_t(i)].parent) chain.push_back(i);
+  EXPECT_EQ(doc.impl().input.hover_chain, chain);  // the block, then every ancestor
   EXPECT_EQ(chain[2], block_of(doc, "p"));
   for (char const* id : {"p", "a", "x", "b"}) poison(id);
-  doc.impl().dirty_rects.clear();
+  doc.impl().frame.dirty_rects.clear();
   EXPECT_FALSE(hover("x"));
   for (char const* id : {"p", "a", "x", "b"}) EXPECT_FALSE(restyled(id)) << id;
-  EXPECT_TRUE(doc.impl().dirty_rects.empty());
+  EXPECT_TRUE(doc.impl().frame.dirty_rects.empty());
 }
 
 TEST_F(Chains, MovingToASiblingRestylesOnlyTheTopmostChangedBlocks) {
   hover("x");
-  doc.impl().relayout_roots.clear();
+  doc.impl().frame.relayout_roots.clear();
   EXPECT_EQ(bits("x") & kStateHover, kStateHover);
   EXPECT_EQ(colour_of(doc, "x"), 0xff0000ffu);
   for (char const* id : {"p", "a", "x", "b"}) poison(id);
-  doc.impl().dirty_rects.clear();
+  doc.impl().frame.dirty_rects.clear();
   EXPECT_TRUE(hover("b"));
   EXPECT_EQ(bits("x") & kStateHover, 0);
   EXPECT_EQ(bits("a") & kStateHover, 0);
@@ -70,25 +72,25 @@ TEST_F(Chains, MovingToASiblingRestylesOnlyTheTopmostChangedBlocks) {
   EXPECT_EQ(colour_of(doc, "b"), 0xff0000ffu);
   // Paint only: each topmost block queues its area before and after, once.
   Rect a_subtree{0, 20, 100, 15};
-  EXPECT_EQ(doc.impl().dirty_rects, (std::vector<Rect>{a_subtree, a_subtree, area("b"), area("b")}));
-  EXPECT_TRUE(doc.impl().relayout_roots.empty());
+  EXPECT_EQ(doc.impl().frame.dirty_rects, (std::vector<Rect>{a_subtree, a_subtree, area("b"), area("b")}));
+  EXPECT_TRUE(doc.impl().frame.relayout_roots.empty());
 }
 
 TEST_F(Chains, LeavingTheDocumentClearsTheWholeChainThroughItsTop) {
   hover("x");
   poison("x");
-  doc.impl().dirty_rects.clear();
+  doc.impl().frame.dirty_rects.clear();
   EXPECT_TRUE(hover(""));
-  EXPECT_TRUE(doc.impl().hover_chain.empty());
+  EXPECT_TRUE(doc.impl().input.hover_chain.empty());
   for (char const* id : {"p", "a", "x"}) EXPECT_EQ(bits(id) & kStateHover, 0) << id;
   EXPECT_TRUE(restyled("x"));
   // One topmost block (the root of the old chain): its area twice.
-  EXPECT_EQ(doc.impl().dirty_rects.size(), 2u);
+  EXPECT_EQ(doc.impl().frame.dirty_rects.size(), 2u);
 }
 
 TEST_F(Chains, TheActiveChainKeepsItsOwnBit) {
   hover("x");
-  doc.impl().active_block = block_of(doc, "b");
+  doc.impl().input.active_block = block_of(doc, "b");
   EXPECT_TRUE(refresh_active_chain(doc.impl(), nullptr));
   EXPECT_EQ(bits("b"), kStateActive);
   EXPECT_EQ(bits("x"), kStateHover);
@@ -100,7 +102,7 @@ TEST_F(Chains, TheActiveChainKeepsItsOwnBit) {
 TEST_F(Chains, ALayoutChangeMakesTheTopmostBlockARelayoutRoot) {
   doc.set_html("<style>#a:hover #x{padding:4px}</style><div id=a><div id=x>x</div></div>");
   hover("a");
-  EXPECT_EQ(doc.impl().relayout_roots, std::vector<int32_t>{block_of(doc, "a")});
+  EXPECT_EQ(doc.impl().frame.relayout_roots, std::vector<int32_t>{block_of(doc, "a")});
 }
 
 TEST(Reveal, AHoveredMenuRevealsItsHiddenItems) {
@@ -109,10 +111,10 @@ TEST(Reveal, AHoveredMenuRevealsItsHiddenItems) {
       "<style>.menu .items{display:none} .menu:hover .items{display:inline}</style>"
       "<div class=menu id=m><i class=items>i</i></div><div id=other>o</div>");
   bool revealed = false;
-  doc.impl().hovered_block = block_of(doc, "other");
+  doc.impl().input.hovered_block = block_of(doc, "other");
   EXPECT_TRUE(refresh_hover_chain(doc.impl(), &revealed));
   EXPECT_FALSE(revealed);
-  doc.impl().hovered_block = block_of(doc, "m");
+  doc.impl().input.hovered_block = block_of(doc, "m");
   EXPECT_TRUE(refresh_hover_chain(doc.impl(), &revealed));
   EXPECT_TRUE(revealed);
   // The block list is the caller's to rebuild: the hidden items still have no block.
@@ -145,16 +147,16 @@ TEST(Summary, OneLineFromTheBlockUp) {
       "<section id=top><div id=side data-qvx-name=tools class='plx-panel'>"
       "<button class='plx-btn' id=go style='display:block'>Go</button></div></section>");
   auto& d = doc.impl();
-  auto place = [&](std::string_view id, Rect r) { d.blocks[size_t(block_of(doc, id))].rect = r; };
+  auto place = [&](std::string_view id, Rect r) { d.model.blocks[size_t(block_of(doc, id))].rect = r; };
   place("go", {10, 40, 80, 24});
   place("side", {0, 0, 200, 600});
   place("top", {0, 0, 1024, 768});
-  d.blocks[size_t(block_of(doc, "go"))].id.clear();
-  d.blocks[size_t(block_of(doc, "top"))].id.clear();
+  d.model.blocks[size_t(block_of(doc, "go"))].id.clear();
+  d.model.blocks[size_t(block_of(doc, "top"))].id.clear();
   EXPECT_EQ(hit_chain_summary(d, block_of(doc, "go")),
             "button.plx-btn@(10,40,80x24) <- div#side[tools].plx-panel@(0,0,200x600) <- section@(0,0,1024x768)");
   EXPECT_EQ(hit_chain_summary(d, -1), "none");
-  EXPECT_EQ(hit_chain_summary(d, int32_t(d.blocks.size())), "none");
+  EXPECT_EQ(hit_chain_summary(d, int32_t(d.model.blocks.size())), "none");
 }
 
 TEST(Summary, DeepChainsAreCutAfterEightPiecesAndEmptyTagsPrintAQuestionMark) {
@@ -165,15 +167,15 @@ TEST(Summary, DeepChainsAreCutAfterEightPiecesAndEmptyTagsPrintAQuestionMark) {
   for (int i = 0; i < 10; ++i) html += "</div>";
   doc.set_html(html);
   auto& d = doc.impl();
-  int32_t leaf = int32_t(d.blocks.size()) - 1;
+  int32_t leaf = int32_t(d.model.blocks.size()) - 1;
   std::string line = hit_chain_summary(d, leaf);
   size_t pieces = 1;
   for (size_t at = line.find(" <- "); at != std::string::npos; at = line.find(" <- ", at + 1)) ++pieces;
   EXPECT_EQ(pieces, 8u) << line;
   EXPECT_NE(line.find("div.a.b.c@("), std::string::npos) << line;  // three classes at most
   int32_t run = -1;
-  for (size_t i = 0; i < d.blocks.size(); ++i)
-    if (d.blocks[i].inline_run) run = int32_t(i);
+  for (size_t i = 0; i < d.model.blocks.size(); ++i)
+    if (d.model.blocks[i].inline_run) run = int32_t(i);
   ASSERT_GE(run, 0);
   EXPECT_EQ(hit_chain_summary(d, run).substr(0, 5), "?@(0,");
 }

@@ -1,8 +1,8 @@
 // Inline runs and anonymous text blocks.
 #include <gtest/gtest.h>
 
-#include "framework/document/blocks.hpp"
-#include "framework/document/inline_runs.hpp"
+#include "framework/document/collect/inline_runs.hpp"
+#include "framework/document/model/blocks.hpp"
 #include "quorvex/document.hpp"
 
 namespace {
@@ -19,20 +19,20 @@ TEST(InlineRuns, OneRunPerOpenRunVariable) {
   EXPECT_EQ(first, 0);
   EXPECT_EQ(run, 0);
   EXPECT_EQ(ensure_inline_run(d, container, 4, run), 0);
-  EXPECT_EQ(d.blocks.size(), 1u);
+  EXPECT_EQ(d.model.blocks.size(), 1u);
   run = -1;  // the caller closed it
   EXPECT_EQ(ensure_inline_run(d, container, 4, run), 1);
-  ASSERT_EQ(d.blocks.size(), 2u);
-  quorvex::Block const& b = d.blocks[1];
+  ASSERT_EQ(d.model.blocks.size(), 2u);
+  quorvex::Block const& b = d.model.blocks[1];
   EXPECT_TRUE(b.inline_run);
   EXPECT_EQ(b.tag, "");
   EXPECT_EQ(b.parent, 4);
-  CS const& cs = d.style_store.computed(b.element);
+  CS const& cs = d.styles.style_store.computed(b.element);
   EXPECT_EQ(cs.display, CS::Display::Flex);
   EXPECT_EQ(cs.flex_direction, CS::FlexDirection::Row);
   EXPECT_EQ(cs.flex_wrap, CS::FlexWrap::Wrap);
   EXPECT_EQ(cs.align_items, CS::AlignItems::Baseline);
-  EXPECT_EQ(d.style_store.dirty(b.element), kDirtyAll);  // left as acquired
+  EXPECT_EQ(d.styles.style_store.dirty(b.element), kDirtyAll);  // left as acquired
 }
 
 TEST(InlineRuns, JustifyFollowsTheContainersTextAlign) {
@@ -49,7 +49,7 @@ TEST(InlineRuns, JustifyFollowsTheContainersTextAlign) {
     container.computed.text_align = c.align;
     int32_t run = -1;
     ensure_inline_run(doc.impl(), container, -1, run);
-    EXPECT_EQ(doc.impl().style_store.computed(doc.impl().blocks[0].element).justify_content, c.justify);
+    EXPECT_EQ(doc.impl().styles.style_store.computed(doc.impl().model.blocks[0].element).justify_content, c.justify);
   }
 }
 
@@ -82,19 +82,19 @@ TEST(AnonymousText, AppendsATextBlockIntoTheRunAndNothingForEmptyText) {
   parent.computed.font_size = 30;
   int32_t run = -1;
   int32_t r = ensure_inline_run(d, parent, -1, run);
-  size_t slots = d.style_store.slot_count();
+  size_t slots = d.styles.style_store.slot_count();
   append_anonymous_inline_text(d, parent, r, "");
-  EXPECT_EQ(d.blocks.size(), 1u);
-  EXPECT_EQ(d.style_store.slot_count(), slots);  // no slot for nothing
+  EXPECT_EQ(d.model.blocks.size(), 1u);
+  EXPECT_EQ(d.styles.style_store.slot_count(), slots);  // no slot for nothing
   append_anonymous_inline_text(d, parent, r, "hello");
-  ASSERT_EQ(d.blocks.size(), 2u);
-  quorvex::Block const& t = d.blocks[1];
+  ASSERT_EQ(d.model.blocks.size(), 2u);
+  quorvex::Block const& t = d.model.blocks[1];
   EXPECT_EQ(t.tag, "#text");
   EXPECT_EQ(t.text, "hello");
   EXPECT_EQ(t.parent, r);
-  EXPECT_EQ(t.animation_start, d.animation_epoch);
-  EXPECT_EQ(d.style_store.computed(t.element).font_size, 30);
-  EXPECT_EQ(d.style_store.dirty(t.element) & kDirtyUnwritten, 0);
+  EXPECT_EQ(t.animation_start, d.styles.animation_epoch);
+  EXPECT_EQ(d.styles.style_store.computed(t.element).font_size, 30);
+  EXPECT_EQ(d.styles.style_store.dirty(t.element) & kDirtyUnwritten, 0);
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 // text input, the caret blink, resources.
 #include <gtest/gtest.h>
 
-
 #include "doc_helpers.hpp"
 #include "framework/document/document_impl.hpp"
 
@@ -29,7 +28,7 @@ TEST(Interaction, AReleaseOverThePressedBlockActivatesItsWidget) {
   Document doc;
   doc.set_html("<div data-qvx-name=named id=x><span id=in>t</span></div><div id=plain></div><p></p>");
   // Laid out by hand: three rows 40 px high, the span inside the first.
-  auto& blocks = doc.impl().blocks;
+  auto& blocks = doc.impl().model.blocks;
   for (Block& b : blocks) b.rect = {};
   blocks[size_t(block_of(doc, "x"))].rect = {0, 0, 200, 40};
   blocks[size_t(block_of(doc, "in"))].rect = {0, 20, 50, 20};
@@ -57,14 +56,14 @@ TEST(Interaction, AReleaseOverThePressedBlockActivatesItsWidget) {
   EXPECT_EQ(click(5, 5, MouseButton::Right), Names{});  // another button
   EXPECT_EQ(click(500, 500), Names{});                  // nothing there
   doc.dispatch(event(EventType::MouseMove, 45));
-  EXPECT_EQ(doc.impl().hovered_block, block_of(doc, "plain"));
+  EXPECT_EQ(doc.impl().input.hovered_block, block_of(doc, "plain"));
 }
 
 // The hovered and pressed blocks take the :hover and :active rules; a change asks for a redraw.
 TEST(Interaction, HoverAndActiveRulesFollowThePointer) {
   Document doc;
   doc.set_html("<style>#a:hover{padding-left:7px}#a:active{padding-left:9px}</style><div id=a></div><div id=b></div>");
-  auto& blocks = doc.impl().blocks;
+  auto& blocks = doc.impl().model.blocks;
   for (Block& b : blocks) b.rect = {};
   blocks[size_t(block_of(doc, "a"))].rect = {0, 0, 200, 40};
   blocks[size_t(block_of(doc, "b"))].rect = {0, 40, 200, 40};
@@ -99,8 +98,8 @@ TEST(Interaction, HoverChainRunsFromTheHoveredBlockToTheRoot) {
   EXPECT_TRUE(chain.empty());  // nothing hovered
   int32_t const inner = block_of(doc, "inner");
   ASSERT_GE(inner, 0);
-  doc.impl().hovered_block = inner;
-  doc.impl().blocks[size_t(inner)].rect = {1, 2, 3, 4};
+  doc.impl().input.hovered_block = inner;
+  doc.impl().model.blocks[size_t(inner)].rect = {1, 2, 3, 4};
   doc.hovered_info_chain(chain);
   ASSERT_GE(chain.size(), 2u);
   EXPECT_TRUE(chain[0].valid);
@@ -111,7 +110,7 @@ TEST(Interaction, HoverChainRunsFromTheHoveredBlockToTheRoot) {
   EXPECT_EQ(outer.elem_id, "outer");
   EXPECT_EQ(outer.classes, (std::vector<std::string>{"a", "b"}));
   EXPECT_EQ(outer.tag, "div");
-  doc.impl().hovered_block = 9999;  // stale index: nothing, no crash
+  doc.impl().input.hovered_block = 9999;  // stale index: nothing, no crash
   doc.hovered_info_chain(chain);
   EXPECT_TRUE(chain.empty());
 }
@@ -121,7 +120,7 @@ TEST(Interaction, HoverInformationNeverCarriesAPasswordValue) {
   doc.set_html("<input id=p type=PassWord value=s3cret title=t><input id=t type=text value=shown>");
   std::vector<Document::HoverInfo> chain;
   auto value_of = [&](std::string_view id) {
-    doc.impl().hovered_block = block_of(doc, id);
+    doc.impl().input.hovered_block = block_of(doc, id);
     doc.hovered_info_chain(chain);
     std::string value = "<absent>";
     if (!chain.empty()) {
@@ -134,7 +133,7 @@ TEST(Interaction, HoverInformationNeverCarriesAPasswordValue) {
   EXPECT_EQ(value_of("p"), "");
   EXPECT_EQ(value_of("t"), "shown");
   // The other attributes stay.
-  doc.impl().hovered_block = block_of(doc, "p");
+  doc.impl().input.hovered_block = block_of(doc, "p");
   doc.hovered_info_chain(chain);
   ASSERT_FALSE(chain.empty());
   EXPECT_EQ(chain[0].attrs.size(), 4u);
@@ -144,11 +143,11 @@ TEST(Interaction, TextInputIsActiveForAFocusedEnabledTextControl) {
   Document doc;
   doc.set_html("<input id=t><input id=d disabled><p id=p>x</p>");
   EXPECT_FALSE(doc.text_input_active());
-  doc.impl().focused_block = block_of(doc, "t");
+  doc.impl().input.focused_block = block_of(doc, "t");
   EXPECT_TRUE(doc.text_input_active());
-  doc.impl().focused_block = block_of(doc, "d");
+  doc.impl().input.focused_block = block_of(doc, "d");
   EXPECT_FALSE(doc.text_input_active());
-  doc.impl().focused_block = block_of(doc, "p");
+  doc.impl().input.focused_block = block_of(doc, "p");
   EXPECT_FALSE(doc.text_input_active());
 }
 
@@ -157,22 +156,22 @@ TEST(Interaction, TheCaretBlinksOnlyInAFocusedTextControl) {
   doc.set_html("<input id=t value=abc>");
   DocumentImpl& d = doc.impl();
   EXPECT_FALSE(doc.tick_caret_blink());  // no focus: nothing to repaint
-  d.focused_block = block_of(doc, "t");
-  d.blocks[size_t(d.focused_block)].rect = {0, 0, 50, 20};
+  d.input.focused_block = block_of(doc, "t");
+  d.model.blocks[size_t(d.input.focused_block)].rect = {0, 0, 50, 20};
   // Intervals of an hour: the phase the epoch is placed in holds however slow the machine is.
-  d.caret_blink_interval_ms = 3600e3;
-  d.caret_blink_epoch = std::chrono::steady_clock::now();
-  d.caret_visible = true;
+  d.text.caret_blink_interval_ms = 3600e3;
+  d.text.caret_blink_epoch = std::chrono::steady_clock::now();
+  d.text.caret_visible = true;
   EXPECT_FALSE(doc.tick_caret_blink());  // first interval: still shown
-  d.caret_blink_epoch -= std::chrono::milliseconds(3600 * 1000 + 500);
+  d.text.caret_blink_epoch -= std::chrono::milliseconds(3600 * 1000 + 500);
   EXPECT_TRUE(doc.tick_caret_blink());  // second interval: hidden
-  EXPECT_FALSE(d.caret_visible);
+  EXPECT_FALSE(d.text.caret_visible);
   EXPECT_FALSE(doc.tick_caret_blink());
   EXPECT_EQ(doc.take_dirty_rects(), (std::vector<Rect>{{0, 0, 50, 20}}));
   // A selection keeps the caret shown: it reappears at once.
-  d.blocks[size_t(d.focused_block)].selection_end = 2;
+  d.model.blocks[size_t(d.input.focused_block)].selection_end = 2;
   EXPECT_TRUE(doc.tick_caret_blink());
-  EXPECT_TRUE(d.caret_visible);
+  EXPECT_TRUE(d.text.caret_visible);
   EXPECT_FALSE(doc.tick_caret_blink());
 }
 
@@ -201,14 +200,14 @@ namespace {
 TEST(DockServices, ElementRectsBySelectorAndTheStructureFlag) {
   Document doc;
   doc.set_html("<div class=a id=one></div><div class=a id=two></div>");
-  doc.impl().blocks[size_t(test::block_of(doc, "one"))].rect = {1, 2, 3, 4};
-  doc.impl().blocks[size_t(test::block_of(doc, "two"))].rect = {5, 6, 7, 8};
+  doc.impl().model.blocks[size_t(test::block_of(doc, "one"))].rect = {1, 2, 3, 4};
+  doc.impl().model.blocks[size_t(test::block_of(doc, "two"))].rect = {5, 6, 7, 8};
   EXPECT_EQ(doc.find_element_rect(".a"), (Rect{1, 2, 3, 4}));  // the first in document order
   EXPECT_EQ(doc.find_element_rect("p, #two"), (Rect{5, 6, 7, 8}));
   EXPECT_EQ(doc.find_element_rect("section"), Rect{});
   EXPECT_EQ(doc.find_element_rect("[[nonsense"), Rect{});
   EXPECT_FALSE(doc.take_dock_structure_changed());
-  doc.impl().dock_structure_dirty = true;
+  doc.impl().dock.dock_structure_dirty = true;
   EXPECT_TRUE(doc.take_dock_structure_changed());
   EXPECT_FALSE(doc.take_dock_structure_changed());
 }

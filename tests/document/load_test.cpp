@@ -7,9 +7,9 @@
 
 #include "block_dump.hpp"
 #include "doc_helpers.hpp"
-#include "framework/document/load.hpp"
-#include "framework/document/rebuild.hpp"
-#include "framework/document/stylesheets.hpp"
+#include "framework/document/model/load.hpp"
+#include "framework/document/styles/rebuild.hpp"
+#include "framework/document/styles/stylesheets.hpp"
 #include "quorvex/memory.hpp"
 
 namespace {
@@ -23,8 +23,8 @@ TEST(Load, StylesheetsApplyInOrderUserAgentAuthorUser) {
   doc.set_user_stylesheet("p{color:#0000ff} .u{color:#00ff00}");
   doc.set_html("<style>p{color:#ff0000} a{color:#111111}</style><p id=p>x</p><p id=u class=u>y</p><a id=a>z</a>");
   auto& d = doc.impl();
-  EXPECT_EQ(d.stylesheets.size(), 3u);
-  auto colour = [&](char const* id) { return d.style_store.animated(block_by_id(doc, id).element).color; };
+  EXPECT_EQ(d.styles.stylesheets.size(), 3u);
+  auto colour = [&](char const* id) { return d.styles.style_store.animated(block_by_id(doc, id).element).color; };
   EXPECT_EQ(colour("p"), 0x0000ffffu);  // user beats author at equal specificity
   EXPECT_EQ(colour("u"), 0x00ff00ffu);
   EXPECT_EQ(colour("a"), 0x111111ffu);  // author beats the user-agent sheet
@@ -45,7 +45,7 @@ TEST(Load, AuthorSheetsAreCollectedInDocumentOrder) {
       "<body><div><style>/*two*/</style></div><link rel=stylesheet href=missing.css></body>");
   EXPECT_EQ(asked, (std::vector<std::string>{"css/site.css", "alt.css", "missing.css"}));
   std::string author;
-  collect_author_stylesheets(doc.impl().dom, doc.impl(), author);
+  collect_author_stylesheets(doc.impl().model.dom, doc.impl(), author);
   EXPECT_EQ(author, "/*one*/\n/*site*/\n/*alt*/\n/*two*/\n");
 }
 
@@ -53,7 +53,7 @@ TEST(Load, LinksAreIgnoredWithoutALoader) {
   Document doc;
   doc.set_html("<link rel=stylesheet href=a.css><style>/*x*/</style>");
   std::string author;
-  collect_author_stylesheets(doc.impl().dom, doc.impl(), author);
+  collect_author_stylesheets(doc.impl().model.dom, doc.impl(), author);
   EXPECT_EQ(author, "/*x*/\n");
 }
 
@@ -64,7 +64,7 @@ TEST(Load, FontFacesOfLinkedSheetsUseTheLinksBaseOnce) {
     return {};
   });
   doc.set_html("<link rel=stylesheet href=css/fonts.css><style>@font-face{font-family:Y;src:url(y.ttf)}</style>");
-  auto const& fonts = doc.impl().rules.font_face_rules;
+  auto const& fonts = doc.impl().styles.rules.font_face_rules;
   ASSERT_EQ(fonts.size(), 2u);  // once each, not again from the combined author text
   EXPECT_EQ(fonts[0].family, "X");
   ASSERT_FALSE(fonts[0].sources.empty());
@@ -85,7 +85,7 @@ TEST(Load, ALoaderThatThrowsOrReturnsNothingIsAMissingResource) {
       "<link rel=stylesheet href=throws.css><link rel=stylesheet href=empty.css>"
       "<link rel=stylesheet href=good.css><p id=p>x</p>");
   EXPECT_EQ(calls, 3);
-  EXPECT_EQ(doc.impl().style_store.animated(block_by_id(doc, "p").element).color, 0x123456ffu);
+  EXPECT_EQ(doc.impl().styles.style_store.animated(block_by_id(doc, "p").element).color, 0x123456ffu);
 }
 
 TEST(Load, ALoadStartedFromTheLoaderDuringALoadIsRefused) {
@@ -102,17 +102,17 @@ TEST(Load, ALoadStartedFromTheLoaderDuringALoadIsRefused) {
   EXPECT_FALSE(nested_result);
   EXPECT_GE(block_of(doc, "outer"), 0);
   EXPECT_EQ(block_of(doc, "nested"), -1);
-  EXPECT_EQ(doc.impl().html, "<link rel=stylesheet href=x.css><p id=outer>o</p>");
-  EXPECT_EQ(doc.impl().style_store.animated(block_by_id(doc, "outer").element).color, 0xabcdefffu);
-  EXPECT_FALSE(doc.impl().resource_loader);
+  EXPECT_EQ(doc.impl().model.html, "<link rel=stylesheet href=x.css><p id=outer>o</p>");
+  EXPECT_EQ(doc.impl().styles.style_store.animated(block_by_id(doc, "outer").element).color, 0xabcdefffu);
+  EXPECT_FALSE(doc.impl().model.resource_loader);
 }
 
 TEST(Load, RootStyleComesFromTheBodyAndItsRuleFills) {
   Document doc;
   doc.set_html("<style>html{font-size:20px} body{font-size:1.5em} body.m{font-family:Mono}</style><body class=m>x");
   auto& d = doc.impl();
-  EXPECT_EQ(d.root_style.computed.font_size, 30);
-  EXPECT_EQ(d.style_store.font_family_of(d.root_style.computed.font_family), "Mono");
+  EXPECT_EQ(d.styles.root_style.computed.font_size, 30);
+  EXPECT_EQ(d.styles.style_store.font_family_of(d.styles.root_style.computed.font_family), "Mono");
 }
 
 // An allocator that refuses after a number of allocations, for the parser's memory. (The HTML
@@ -136,7 +136,7 @@ void exercise_after_load(Document& doc) {
   (void)doc.weak_handle_for_id("a");
   doc.set_resource_loader({});
   doc.reload_stylesheets();
-  EXPECT_NE(d.dom, nullptr);
+  EXPECT_NE(d.model.dom, nullptr);
   EXPECT_GE(block_of(doc, "a"), 0);
 }
 
@@ -146,8 +146,8 @@ TEST(Load, ADocumentThatCannotBeCreatedLeavesAnEmptyRecord) {
   quorvex::Allocator const* previous = quorvex::mem::set_allocator(&FailingAllocator::record);
   doc.set_html("<p id=a>x</p>");
   quorvex::mem::set_allocator(previous);
-  EXPECT_EQ(doc.impl().dom, nullptr);
-  EXPECT_TRUE(doc.impl().blocks.empty());
+  EXPECT_EQ(doc.impl().model.dom, nullptr);
+  EXPECT_TRUE(doc.impl().model.blocks.empty());
   exercise_after_load(doc);
 }
 
@@ -158,7 +158,7 @@ TEST(Load, AFailurePartWayThroughStylingLeavesNoHalfBuiltState) {
   bool completed = false;
   for (int64_t budget = 0; budget < 20000 && !completed; budget += 3) {
     Document doc;
-    doc.impl().viewport_width = 800;
+    doc.impl().styles.viewport_width = 800;
     quorvex::Allocator const* previous = nullptr;
     // The loader runs right after parsing: from there on the parser's memory runs out.
     doc.set_resource_loader([&](std::string_view) -> std::string {
@@ -169,11 +169,11 @@ TEST(Load, AFailurePartWayThroughStylingLeavesNoHalfBuiltState) {
     doc.set_html(page);
     quorvex::mem::set_allocator(previous);
     auto& d = doc.impl();
-    completed = d.dom != nullptr;
+    completed = d.model.dom != nullptr;
     if (!completed) {
-      EXPECT_EQ(d.resolver, nullptr);
-      EXPECT_TRUE(d.blocks.empty());
-      EXPECT_TRUE(d.stylesheets.empty());
+      EXPECT_EQ(d.styles.resolver, nullptr);
+      EXPECT_TRUE(d.model.blocks.empty());
+      EXPECT_TRUE(d.styles.stylesheets.empty());
     }
     exercise_after_load(doc);
   }
@@ -212,12 +212,13 @@ TEST(Load, TwoHundredThousandNestedElementsLoadRebuildAndUnload) {
   Document doc;
   doc.set_html(nested_divs(200000));
   auto& d = doc.impl();
-  ASSERT_FALSE(d.blocks.empty());
-  EXPECT_TRUE(std::any_of(d.blocks.begin(), d.blocks.end(), [](quorvex::Block const& b) { return b.text == "deep"; }));
+  ASSERT_FALSE(d.model.blocks.empty());
+  EXPECT_TRUE(std::any_of(d.model.blocks.begin(), d.model.blocks.end(),
+                          [](quorvex::Block const& b) { return b.text == "deep"; }));
   recollect_blocks_from_current_dom(d);
-  EXPECT_EQ(check_preorder(d.blocks), "");
+  EXPECT_EQ(check_preorder(d.model.blocks), "");
   doc.set_html("<p>after</p>");
-  EXPECT_EQ(d.blocks.size(), 3u);
+  EXPECT_EQ(d.model.blocks.size(), 3u);
 }
 
 TEST(Load, ATwoHundredThousandDeepTreeBuiltByMutationRebuildsAndUnloads) {
@@ -226,21 +227,21 @@ TEST(Load, ATwoHundredThousandDeepTreeBuiltByMutationRebuildsAndUnloads) {
   Document doc;
   doc.set_html("");
   auto& d = doc.impl();
-  quorvex::dom::Element* top = d.dom->create_element("div");
+  quorvex::dom::Element* top = d.model.dom->create_element("div");
   ASSERT_TRUE(top);
   top->set_text_content("bottom");
   for (int i = 1; i < 200000; ++i) {
-    quorvex::dom::Element* e = d.dom->create_element("div");
+    quorvex::dom::Element* e = d.model.dom->create_element("div");
     ASSERT_TRUE(e);
     e->append_child(top);
     top = e;
   }
-  d.dom->body()->append_child(top);
+  d.model.dom->body()->append_child(top);
   recollect_blocks_from_current_dom(d);
-  ASSERT_EQ(d.blocks.size(), 200002u);  // the divs, then a run holding the text
-  EXPECT_EQ(d.blocks.back().text, "bottom");
-  EXPECT_EQ(d.blocks.back().parent, 200000);
-  EXPECT_EQ(check_preorder(d.blocks), "");
+  ASSERT_EQ(d.model.blocks.size(), 200002u);  // the divs, then a run holding the text
+  EXPECT_EQ(d.model.blocks.back().text, "bottom");
+  EXPECT_EQ(d.model.blocks.back().parent, 200000);
+  EXPECT_EQ(check_preorder(d.model.blocks), "");
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <regex>
 
 #include "doc_helpers.hpp"
-#include "framework/document/lookups.hpp"
+#include "framework/document/model/lookups.hpp"
 
 namespace {
 
@@ -36,12 +36,12 @@ TEST(Lookups, KeyframeSetsByNameIdButNeverForZero) {
   Document doc;
   doc.set_html("<style>@keyframes spin{to{opacity:0}} @keyframes fade{from{opacity:1}}</style><div>x</div>");
   auto& d = doc.impl();
-  ASSERT_EQ(d.rules.keyframe_sets.size(), 2u);
+  ASSERT_EQ(d.styles.rules.keyframe_sets.size(), 2u);
   uint32_t fade = animation_name_id("fade");
   ASSERT_NE(find_keyframes(d, fade), nullptr);
   EXPECT_EQ(find_keyframes(d, fade)->name_id, fade);
   EXPECT_EQ(find_keyframes(d, animation_name_id("nope")), nullptr);
-  d.rules.keyframe_sets[0].name_id = 0;
+  d.styles.rules.keyframe_sets[0].name_id = 0;
   EXPECT_EQ(find_keyframes(d, 0), nullptr);
 }
 
@@ -49,14 +49,14 @@ TEST(Lookups, TheFocusedTextControl) {
   Document doc;
   doc.set_html("<input id=t><button id=b>go</button>");
   auto& d = doc.impl();
-  Block* block = &d.blocks[0];
-  d.focused_block = block_of(doc, "b");
+  Block* block = &d.model.blocks[0];
+  d.input.focused_block = block_of(doc, "b");
   EXPECT_FALSE(focused_text_control(d, block));
   EXPECT_EQ(block, nullptr);
-  d.focused_block = block_of(doc, "t");
+  d.input.focused_block = block_of(doc, "t");
   ASSERT_TRUE(focused_text_control(d, block));
-  EXPECT_EQ(block, &d.blocks[size_t(block_of(doc, "t"))]);
-  d.focused_block = 9999;
+  EXPECT_EQ(block, &d.model.blocks[size_t(block_of(doc, "t"))]);
+  d.input.focused_block = 9999;
   EXPECT_FALSE(focused_text_control(d, block));
   EXPECT_EQ(block, nullptr);
 }
@@ -85,7 +85,7 @@ TEST(AttrCheck, AHealthyDocumentGivesOnlyTheSummary) {
   std::string html;
   for (int i = 0; i < 12; ++i) html += "<div class=c></div>";
   doc.set_html(html);
-  ASSERT_EQ(doc.impl().blocks.size(), 12u);
+  ASSERT_EQ(doc.impl().model.blocks.size(), 12u);
   EXPECT_EQ(report(doc, "end-view-mutations"), "[attrcheck:end-view-mutations] swept 12 blocks, 0 corrupt\n");
 }
 

@@ -5,9 +5,9 @@
 
 #include "block_dump.hpp"
 #include "doc_helpers.hpp"
-#include "framework/document/geometry.hpp"
-#include "framework/document/mutation.hpp"
-#include "framework/document/restyle.hpp"
+#include "framework/document/frame/geometry.hpp"
+#include "framework/document/mutations/mutation.hpp"
+#include "framework/document/styles/restyle.hpp"
 
 namespace {
 
@@ -58,20 +58,20 @@ TEST(MutationNames, LocalInlineStyles) {
 // apart without a layout pass.
 void place_blocks(Document& doc) {
   int32_t y = 0;
-  for (Block& b : doc.impl().blocks) {
+  for (Block& b : doc.impl().model.blocks) {
     b.rect = {0, y, 100, 10};
     y += 10;
   }
-  doc.impl().dirty_rects.clear();
-  doc.impl().relayout_roots.clear();
-  doc.impl().paint_dirty = false;
+  doc.impl().frame.dirty_rects.clear();
+  doc.impl().frame.relayout_roots.clear();
+  doc.impl().frame.paint_dirty = false;
 }
 
 // A colour no stylesheet gives: a block that keeps it was not restyled.
 constexpr uint32_t kSentinel = 0x01020304;
 
 void poison_colour(Document& doc, std::string_view id) {
-  doc.impl().style_store.animated(block_by_id(doc, id).element).color = kSentinel;
+  doc.impl().styles.style_store.animated(block_by_id(doc, id).element).color = kSentinel;
 }
 
 bool restyled(Document& doc, std::string_view id) { return colour_of(doc, id) != kSentinel; }
@@ -87,8 +87,8 @@ TEST(AttributeMutation, AnUnchangedValueOrAMissingAttributeChangesNothing) {
   EXPECT_FALSE(doc.remove_attribute_by_id("a", "title"));
   EXPECT_FALSE(doc.set_attribute_by_id("missing", "class", "y"));
   EXPECT_FALSE(doc.set_attribute_by_id("a", "", "y"));
-  EXPECT_TRUE(doc.impl().dirty_rects.empty());
-  EXPECT_FALSE(doc.impl().paint_dirty);
+  EXPECT_TRUE(doc.impl().frame.dirty_rects.empty());
+  EXPECT_FALSE(doc.impl().frame.paint_dirty);
 
   Document empty;
   EXPECT_FALSE(empty.set_attribute_by_id("a", "class", "y"));
@@ -103,11 +103,11 @@ TEST(AttributeMutation, AnUnreferencedDataAttributeOnlyRepaintsTheElement) {
   poison_colour(doc, "a");
   ASSERT_TRUE(doc.set_attribute_by_id("a", "data-state", "open"));
   EXPECT_FALSE(restyled(doc, "a"));
-  auto const& rects = doc.impl().dirty_rects;
+  auto const& rects = doc.impl().frame.dirty_rects;
   ASSERT_FALSE(rects.empty());
   Rect a = subtree_visual_rect(doc.impl(), block_of(doc, "a"));
   for (Rect const& r : rects) EXPECT_EQ(r, a);  // the element's area, not its parent's
-  EXPECT_TRUE(doc.impl().relayout_roots.empty());
+  EXPECT_TRUE(doc.impl().frame.relayout_roots.empty());
   // The block's cached attributes follow the DOM.
   auto const& attrs = block_by_id(doc, "a").attrs;
   EXPECT_NE(std::find(attrs.begin(), attrs.end(), std::pair<std::string, std::string>("data-state", "open")),
@@ -167,8 +167,8 @@ TEST(AttributeMutation, ASiblingCombinatorTestSettlesFromTheParent) {
   EXPECT_EQ(colour_of(doc, "b"), 0xff0000ffu);
   EXPECT_NE(colour_of(doc, "o"), 0xff0000ffu);
   // The dirty area is the parent's subtree, taken before the change.
-  ASSERT_FALSE(doc.impl().dirty_rects.empty());
-  EXPECT_EQ(doc.impl().dirty_rects[0], subtree_visual_rect(doc.impl(), block_of(doc, "p")));
+  ASSERT_FALSE(doc.impl().frame.dirty_rects.empty());
+  EXPECT_EQ(doc.impl().frame.dirty_rects[0], subtree_visual_rect(doc.impl(), block_of(doc, "p")));
 }
 
 TEST(AttributeMutation, LocalInlineStylesRestyleTheBlockAloneOthersTheSubtree) {
@@ -178,7 +178,7 @@ TEST(AttributeMutation, LocalInlineStylesRestyleTheBlockAloneOthersTheSubtree) {
   poison_colour(doc, "s");
   ASSERT_TRUE(doc.set_attribute_by_id("a", "style", "width: 20px; opacity: 0.5"));
   EXPECT_FALSE(restyled(doc, "s"));
-  EXPECT_EQ(doc.impl().style_store.animated(block_by_id(doc, "a").element).opacity, 0.5f);
+  EXPECT_EQ(doc.impl().styles.style_store.animated(block_by_id(doc, "a").element).opacity, 0.5f);
   ASSERT_TRUE(doc.set_attribute_by_id("a", "style", "color: #0000ff"));
   EXPECT_EQ(colour_of(doc, "s"), 0x0000ffffu);
 }
@@ -190,8 +190,8 @@ TEST(AttributeMutation, AValueChangeOnlyRefreshesAndRepaints) {
   poison_colour(doc, "a");
   ASSERT_TRUE(doc.set_attribute_by_id("a", "value", "x"));
   EXPECT_FALSE(restyled(doc, "a"));
-  EXPECT_FALSE(doc.impl().dirty_rects.empty());
-  EXPECT_TRUE(doc.impl().relayout_roots.empty());
+  EXPECT_FALSE(doc.impl().frame.dirty_rects.empty());
+  EXPECT_TRUE(doc.impl().frame.relayout_roots.empty());
 }
 
 TEST(AttributeMutation, AnImageSourceAlwaysAsksForLayout) {
@@ -200,8 +200,8 @@ TEST(AttributeMutation, AnImageSourceAlwaysAsksForLayout) {
   place_blocks(doc);
   ASSERT_TRUE(doc.set_attribute_by_id("i", "src", "b.png"));
   EXPECT_EQ(block_by_id(doc, "i").src, "b.png");
-  ASSERT_EQ(doc.impl().relayout_roots.size(), 1u);
-  EXPECT_EQ(doc.impl().relayout_roots[0], block_of(doc, "i"));
+  ASSERT_EQ(doc.impl().frame.relayout_roots.size(), 1u);
+  EXPECT_EQ(doc.impl().frame.relayout_roots[0], block_of(doc, "i"));
 }
 
 TEST(AttributeMutation, AnElementWithoutABlockOnlyRepaintsItsAncestor) {
@@ -211,8 +211,8 @@ TEST(AttributeMutation, AnElementWithoutABlockOnlyRepaintsItsAncestor) {
   ASSERT_EQ(block_of(doc, "h"), -1);
   ASSERT_TRUE(doc.set_attribute_by_id("h", "style", "display:block"));
   EXPECT_EQ(block_of(doc, "h"), -1);  // until the next rebuild
-  ASSERT_FALSE(doc.impl().dirty_rects.empty());
-  EXPECT_EQ(doc.impl().dirty_rects[0], subtree_visual_rect(doc.impl(), block_of(doc, "p")));
+  ASSERT_FALSE(doc.impl().frame.dirty_rects.empty());
+  EXPECT_EQ(doc.impl().frame.dirty_rects[0], subtree_visual_rect(doc.impl(), block_of(doc, "p")));
 }
 
 TEST(AttributeMutation, AClassThatRevealsAHiddenChildRebuildsTheBlocks) {
@@ -221,7 +221,7 @@ TEST(AttributeMutation, AClassThatRevealsAHiddenChildRebuildsTheBlocks) {
   ASSERT_EQ(block_of(doc, "k"), -1);
   ASSERT_TRUE(doc.set_attribute_by_id("a", "class", "open"));
   EXPECT_GE(block_of(doc, "k"), 0);
-  EXPECT_EQ(check_preorder(doc.impl().blocks), "");
+  EXPECT_EQ(check_preorder(doc.impl().model.blocks), "");
   ASSERT_TRUE(doc.remove_attribute_by_id("a", "class"));
 }
 
@@ -238,18 +238,18 @@ TEST(AttributeMutation, ElementsWithoutBlocksByDesignRevealNothing) {
   element_by_id(doc, "a")->first_element_child()->next_element_sibling()->next_element_sibling()->set_attribute("class",
                                                                                                                 "");
   ASSERT_TRUE(rematch_stylesheet_matches_for_subtree(doc.impl(), a));
-  doc.impl().resolver->clear_cache();
+  doc.impl().styles.resolver->clear_cache();
   EXPECT_TRUE(selector_mutation_reveals_hidden_subtree(doc.impl(), a));
 }
 
 TEST(AttributeMutation, AGeneratedContentChangeRebuildsTheBlocks) {
   Document doc;
   doc.set_html("<style>.on::after{content:'!'}</style><div id=a>t</div>");
-  size_t before = doc.impl().blocks.size();
+  size_t before = doc.impl().model.blocks.size();
   ASSERT_TRUE(doc.set_attribute_by_id("a", "class", "on"));
-  EXPECT_GT(doc.impl().blocks.size(), before);
+  EXPECT_GT(doc.impl().model.blocks.size(), before);
   EXPECT_NE(dump_blocks(doc.impl()).find("\"!\""), std::string::npos);
-  EXPECT_TRUE(doc.impl().content_size.w == 0 && doc.impl().content_size.h == 0);
+  EXPECT_TRUE(doc.impl().frame.content_size.w == 0 && doc.impl().frame.content_size.h == 0);
 }
 
 TEST(AttributeMutation, TheBodyAttributeGoesThroughTheSamePath) {
@@ -268,20 +268,20 @@ TEST(TextMutation, ReplacingElementChildrenRemovesTheirBlocksAndMaps) {
   Document doc;
   doc.set_html("<div id=a>one<b id=b>two</b><i id=c>three</i></div><p id=after>z</p>");
   quorvex::dom::Element* b = element_by_id(doc, "b");
-  doc.impl().text_values[b] = "stale";  // a per-node map entry the destroy hook must purge
+  doc.impl().text.text_values[b] = "stale";  // a per-node map entry the destroy hook must purge
   ASSERT_TRUE(set_text_on_element(doc.impl(), element_by_id(doc, "a"), "plain"));
   EXPECT_EQ(element_by_id(doc, "b"), nullptr);
   EXPECT_EQ(block_of(doc, "b"), -1);
   EXPECT_EQ(block_of(doc, "c"), -1);
-  EXPECT_TRUE(doc.impl().text_values.empty());
-  EXPECT_EQ(check_preorder(doc.impl().blocks), "");
+  EXPECT_TRUE(doc.impl().text.text_values.empty());
+  EXPECT_EQ(check_preorder(doc.impl().model.blocks), "");
   std::string dump = dump_blocks(doc.impl());
   EXPECT_NE(dump.find("\"plain\""), std::string::npos) << dump;
   EXPECT_EQ(dump.find("two"), std::string::npos) << dump;
   EXPECT_GE(block_of(doc, "after"), 0);
   // Every block's element is alive.
-  for (size_t i = 0; i < doc.impl().blocks.size(); ++i)
-    if (doc.impl().blocks[i].tag != "#text" && !doc.impl().blocks[i].inline_run)
+  for (size_t i = 0; i < doc.impl().model.blocks.size(); ++i)
+    if (doc.impl().model.blocks[i].tag != "#text" && !doc.impl().model.blocks[i].inline_run)
       EXPECT_NE(element_for_block(doc.impl(), int32_t(i)), nullptr) << i;
 }
 
@@ -303,10 +303,10 @@ TEST(TextMutation, OneTextBlockTakesTheTextAnAbsoluteBlockNeedsNoLayout) {
   place_blocks(doc);
   ASSERT_TRUE(set_text_on_element(doc.impl(), element_by_id(doc, "a"), "new"));
   EXPECT_NE(dump_blocks(doc.impl()).find("\"new\""), std::string::npos);
-  EXPECT_EQ(doc.impl().relayout_roots.size(), 1u);
-  doc.impl().relayout_roots.clear();
+  EXPECT_EQ(doc.impl().frame.relayout_roots.size(), 1u);
+  doc.impl().frame.relayout_roots.clear();
   ASSERT_TRUE(set_text_on_element(doc.impl(), element_by_id(doc, "abs"), "y"));
-  EXPECT_TRUE(doc.impl().relayout_roots.empty());
+  EXPECT_TRUE(doc.impl().frame.relayout_roots.empty());
   EXPECT_FALSE(set_text_on_element(doc.impl(), nullptr, "y"));
 }
 

@@ -32,17 +32,17 @@ TEST(MutationTrace, ANoOpSetReturnsFalseAndPrintsNothing) {
 TEST(MutationTrace, AnUnreferencedDataAttributeOnlyDirtiesARectangle) {
   Document doc;
   doc.set_html("<style>.x{color:red}</style><div id=a>t</div>");
-  doc.impl().blocks[size_t(block_of(doc, "a"))].rect = {0, 0, 30, 10};
-  doc.impl().dirty_rects.clear();
+  doc.impl().model.blocks[size_t(block_of(doc, "a"))].rect = {0, 0, 30, 10};
+  doc.impl().frame.dirty_rects.clear();
   testing::internal::CaptureStderr();
   ASSERT_TRUE(doc.set_attribute_by_id("a", "data-x", "1"));
   std::string err = testing::internal::GetCapturedStderr();
   EXPECT_FALSE(has(err, "rematch=")) << err;
   EXPECT_FALSE(has(err, "TAIL")) << err;
   EXPECT_FALSE(has(err, "[reveal]")) << err;
-  ASSERT_FALSE(doc.impl().dirty_rects.empty());
-  EXPECT_EQ(doc.impl().dirty_rects[0], (quorvex::Rect{0, 0, 30, 10}));
-  EXPECT_TRUE(doc.impl().relayout_roots.empty());
+  ASSERT_FALSE(doc.impl().frame.dirty_rects.empty());
+  EXPECT_EQ(doc.impl().frame.dirty_rects[0], (quorvex::Rect{0, 0, 30, 10}));
+  EXPECT_TRUE(doc.impl().frame.relayout_roots.empty());
 }
 
 TEST(MutationTrace, AClassChangeInABatchIsRematchedAtSettle) {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "doc_helpers.hpp"
-#include "framework/document/imm_runtime.hpp"
+#include "framework/document/model/imm_runtime.hpp"
 
 namespace {
 
@@ -21,20 +21,20 @@ constexpr char const* kAnimated =
 TEST(Animations, NoneRunWithoutAnimatedBlocksEvenWithKeyframes) {
   Document doc;
   doc.set_html(std::string(kAnimated) + "<div id=other>x</div>");
-  EXPECT_EQ(doc.impl().animated_block_count, 0);
+  EXPECT_EQ(doc.impl().styles.animated_block_count, 0);
   EXPECT_FALSE(doc.has_active_animations());
 }
 
 TEST(Animations, AFiniteAnimationEndsWhenTheClockPassesIt) {
   Document doc;
   doc.set_html(std::string(kAnimated) + "<div id=once>x</div>");
-  ASSERT_EQ(doc.impl().animated_block_count, 1);
+  ASSERT_EQ(doc.impl().styles.animated_block_count, 1);
   EXPECT_TRUE(doc.has_active_animations());
   doc.set_animation_time_for_testing(1.5);
   EXPECT_TRUE(doc.has_active_animations());
   doc.set_animation_time_for_testing(2.5);
   EXPECT_FALSE(doc.has_active_animations());
-  EXPECT_EQ(block_by_id(doc, "once").animation_start, doc.impl().animation_epoch);
+  EXPECT_EQ(block_by_id(doc, "once").animation_start, doc.impl().styles.animation_epoch);
   // Negative times count as 0: the animation starts again.
   doc.set_animation_time_for_testing(-3);
   EXPECT_TRUE(doc.has_active_animations());
@@ -59,10 +59,10 @@ TEST(TextEditing, ActiveOnlyWhileATextControlHasTheFocus) {
     bool active;
   } const cases[] = {{"t", true}, {"b", false}, {"a", true}};
   for (Case const& c : cases) {
-    doc.impl().focused_block = block_of(doc, c.id);
+    doc.impl().input.focused_block = block_of(doc, c.id);
     EXPECT_EQ(doc.text_editing_active(), c.active) << c.id;
   }
-  doc.impl().focused_block = int32_t(doc.impl().blocks.size());  // stale index
+  doc.impl().input.focused_block = int32_t(doc.impl().model.blocks.size());  // stale index
   EXPECT_FALSE(doc.text_editing_active());
 }
 
@@ -75,7 +75,7 @@ TEST(ImmView, NothingRunsWithoutAView) {
   EXPECT_FALSE(doc.invoke_imm_click("qvx-imm-0000000000000001"));
   doc.invalidate_imm();  // no runtime: nothing to mark
   EXPECT_FALSE(doc.imm_dirty());
-  EXPECT_EQ(doc.impl().dom, nullptr);
+  EXPECT_EQ(doc.impl().model.dom, nullptr);
 }
 
 TEST(ImmView, RunsWhenDirtyAndDispatchesClicksByElementId) {
@@ -86,7 +86,7 @@ TEST(ImmView, RunsWhenDirtyAndDispatchesClicksByElementId) {
     ASSERT_NE(imm_active_runtime(), nullptr);
     imm_active_runtime()->register_click(0xabcdef0123456789ull, [&] { ++clicks; });
   });
-  ASSERT_NE(doc.impl().dom, nullptr);  // an empty page was loaded for it
+  ASSERT_NE(doc.impl().model.dom, nullptr);  // an empty page was loaded for it
   EXPECT_TRUE(doc.imm_dirty());
   doc.tick_imm();
   EXPECT_EQ(runs, 1);
@@ -114,14 +114,14 @@ TEST(ImmView, RunsAgainstTheDomOfTheCurrentPage) {
   doc.set_imm_view([&] { seen = imm_active_runtime()->dom(); });
   doc.set_html("<p>reloaded</p>");  // the DOM the view was bound to is gone
   doc.tick_imm();
-  EXPECT_EQ(seen, doc.impl().dom);
+  EXPECT_EQ(seen, doc.impl().model.dom);
 }
 
 // ---- custom paint and scroll geometry ----
 
 TEST(CustomPaint, RegistersReplacesAndRemovesByName) {
   Document doc;
-  auto& paints = doc.impl().custom_paints;
+  auto& paints = doc.impl().model.custom_paints;
   int which = 0;
   doc.set_custom_paint("chart", [&](quorvex::Painter&, quorvex::Rect const&) { which = 1; });
   doc.set_custom_paint("chart", [&](quorvex::Painter&, quorvex::Rect const&) { which = 2; });
@@ -136,7 +136,7 @@ TEST(ScrollGeometry, FirstBlockByWidgetName) {
   Document doc;
   doc.set_html("<div id=plain>a</div><div id=list data-qvx-name=rows>b</div><div data-qvx-name=rows>c</div>");
   auto& d = doc.impl();
-  Block& list = d.blocks[size_t(block_of(doc, "list"))];
+  Block& list = d.model.blocks[size_t(block_of(doc, "list"))];
   list.rect = {0, 10, 300, 120};
   list.scroll_y = 45;
   auto v = doc.virtual_scroll_geometry("rows", false);
@@ -152,7 +152,7 @@ TEST(ScrollGeometry, FirstBlockByWidgetName) {
   EXPECT_EQ(none.offset, 0);
   EXPECT_EQ(none.viewport, 0.0);
   // An empty name matches the first block without a name (the page's first block).
-  d.blocks[0].rect = {0, 0, 0, 33};
+  d.model.blocks[0].rect = {0, 0, 0, 33};
   auto unnamed = doc.virtual_scroll_geometry("", false);
   EXPECT_TRUE(unnamed.found);
   EXPECT_EQ(unnamed.viewport, 33.0);

@@ -4,8 +4,8 @@
 
 #include "block_dump.hpp"
 #include "doc_helpers.hpp"
-#include "framework/document/rebuild.hpp"
-#include "framework/document/stylesheets.hpp"
+#include "framework/document/styles/rebuild.hpp"
+#include "framework/document/styles/stylesheets.hpp"
 
 namespace {
 
@@ -22,19 +22,19 @@ TEST(Rebuild, KeepsHoverBitsAndChainsButNotTheHoveredIndex) {
   auto& d = doc.impl();
   EXPECT_NE(colour_of(doc, "a"), 0xff0000ffu);
   for (char const* id : {"d", "p", "a"}) set_state(doc, id, kStateHover);
-  d.hovered_block = block_of(doc, "a");
-  d.relayout_roots.push_back(1);
-  d.content_size = {10, 10};
+  d.input.hovered_block = block_of(doc, "a");
+  d.frame.relayout_roots.push_back(1);
+  d.frame.content_size = {10, 10};
   (void)doc.take_paint_dirty();
   // Structure changes: a new element before everything moves every index.
-  quorvex::dom::Element* first = d.dom->create_element("section");
-  d.dom->body()->insert_before(first, d.dom->body()->first_child());
+  quorvex::dom::Element* first = d.model.dom->create_element("section");
+  d.model.dom->body()->insert_before(first, d.model.dom->body()->first_child());
   recollect_blocks_from_current_dom(d);
-  EXPECT_EQ(d.hovered_block, -1);
-  EXPECT_EQ(d.hover_chain, (std::vector<int32_t>{block_of(doc, "d"), block_of(doc, "p"), block_of(doc, "a")}));
+  EXPECT_EQ(d.input.hovered_block, -1);
+  EXPECT_EQ(d.input.hover_chain, (std::vector<int32_t>{block_of(doc, "d"), block_of(doc, "p"), block_of(doc, "a")}));
   EXPECT_EQ(colour_of(doc, "a"), 0xff0000ffu);  // hover styling carried
-  EXPECT_TRUE(d.relayout_roots.empty());
-  EXPECT_EQ(d.content_size, (quorvex::Size{0, 0}));
+  EXPECT_TRUE(d.frame.relayout_roots.empty());
+  EXPECT_EQ(d.frame.content_size, (quorvex::Size{0, 0}));
   EXPECT_TRUE(doc.take_paint_dirty());
 }
 
@@ -43,20 +43,20 @@ TEST(Rebuild, FocusFollowsItsElementAndNeverSticksWithoutABlock) {
   doc.set_html("<style>input:focus{color:#00ff00}</style><input id=a><input id=b><p id=p>x</p>");
   auto& d = doc.impl();
   set_state(doc, "b", kStateFocus);
-  d.focused_block = block_of(doc, "b");
+  d.input.focused_block = block_of(doc, "b");
   quorvex::dom::Element* a = find_dom_element_by_id(d, "a");
   a->remove();  // the focused element moves to index 0 of the body
   recollect_blocks_from_current_dom(d);
-  EXPECT_EQ(d.focused_block, block_of(doc, "b"));
+  EXPECT_EQ(d.input.focused_block, block_of(doc, "b"));
   EXPECT_EQ(colour_of(doc, "b"), 0x00ff00ffu);
   // Removing the focused element: focus and its bit go with its block.
   quorvex::dom::Element* b = find_dom_element_by_id(d, "b");
   b->remove();
   recollect_blocks_from_current_dom(d);
-  EXPECT_EQ(d.focused_block, -1);
-  d.dom->body()->append_child(b);
+  EXPECT_EQ(d.input.focused_block, -1);
+  d.model.dom->body()->append_child(b);
   recollect_blocks_from_current_dom(d);
-  EXPECT_EQ(d.focused_block, -1);
+  EXPECT_EQ(d.input.focused_block, -1);
   EXPECT_NE(colour_of(doc, "b"), 0x00ff00ffu);  // :focus does not come back with it
   (void)a;
 }
@@ -65,28 +65,28 @@ TEST(Rebuild, ScrolledBlocksKeepTheirOffsetByElement) {
   Document doc;
   doc.set_html("<div id=x>a</div><div id=pane>b</div>");
   auto& d = doc.impl();
-  d.blocks[size_t(block_of(doc, "pane"))].scroll_y = 77;
+  d.model.blocks[size_t(block_of(doc, "pane"))].scroll_y = 77;
   quorvex::dom::Element* pane = find_dom_element_by_id(d, "pane");
   pane->remove_attribute("id");  // no id to match by: only the element pointer
-  d.dom->body()->insert_before(d.dom->create_element("div"), d.dom->body()->first_child());
+  d.model.dom->body()->insert_before(d.model.dom->create_element("div"), d.model.dom->body()->first_child());
   recollect_blocks_from_current_dom(d);
   int32_t moved = block_index_for_exact_element(d, pane);
   ASSERT_GE(moved, 0);
-  EXPECT_EQ(d.blocks[size_t(moved)].scroll_y, 77);
+  EXPECT_EQ(d.model.blocks[size_t(moved)].scroll_y, 77);
 }
 
 TEST(Rebuild, WithoutABodyCollectsFromTheDocumentNode) {
   Document doc;
   doc.set_html("<p>x</p>");
   auto& d = doc.impl();
-  quorvex::dom::destroy(d.dom->document_element());
-  quorvex::dom::Element* p = d.dom->create_element("p");
-  d.dom->append_child(p);
+  quorvex::dom::destroy(d.model.dom->document_element());
+  quorvex::dom::Element* p = d.model.dom->create_element("p");
+  d.model.dom->append_child(p);
   p->set_text_content("alone");
   recollect_blocks_from_current_dom(d);
-  ASSERT_EQ(d.blocks.size(), 3u);
-  EXPECT_EQ(d.blocks[0].tag, "p");
-  EXPECT_EQ(d.blocks[2].text, "alone");
+  ASSERT_EQ(d.model.blocks.size(), 3u);
+  EXPECT_EQ(d.model.blocks[0].tag, "p");
+  EXPECT_EQ(d.model.blocks[2].text, "alone");
 }
 
 TEST(Rebuild, ElementsInsertedAfterALoadAreMatchedByTheCascade) {
@@ -94,10 +94,10 @@ TEST(Rebuild, ElementsInsertedAfterALoadAreMatchedByTheCascade) {
   Document doc;
   doc.set_html("<style>.late{color:#0a0b0c}</style><p>x</p>");
   auto& d = doc.impl();
-  quorvex::dom::Element* e = d.dom->create_element("div");
+  quorvex::dom::Element* e = d.model.dom->create_element("div");
   e->set_attribute("class", "late");
   e->set_attribute("id", "late");
-  d.dom->body()->append_child(e);
+  d.model.dom->body()->append_child(e);
   recollect_blocks_from_current_dom(d);
   EXPECT_EQ(colour_of(doc, "late"), 0x0a0b0cffu);
 }
@@ -134,14 +134,14 @@ TEST(PseudoOverlay, RulesApplyByStateBitsOfTheElementOrItsAncestors) {
 class Media : public ::testing::Test {
  protected:
   void load(int width) {
-    doc.impl().viewport_width = width;
-    doc.impl().viewport_height = 600;
+    doc.impl().styles.viewport_width = width;
+    doc.impl().styles.viewport_height = 600;
     doc.set_html(
         "<style>p{color:#000001} @media (min-width:600px){p{color:#000002}} "
         "@media (max-width:400px){p{color:#000003}} @media print{p{color:#000004}}</style><p id=p>x</p>");
   }
   void resize(int width) {
-    doc.impl().viewport_width = width;
+    doc.impl().styles.viewport_width = width;
     attach_matching_media_blocks_for_viewport(doc.impl());
   }
   uint32_t colour() { return colour_of(doc, "p"); }
@@ -162,11 +162,11 @@ TEST_F(Media, BlocksApplyByInclusiveBoundsAtLoad) {
 TEST_F(Media, BeforeTheFirstLayoutNothingIsAttachedAndWidthZeroChangesNothing) {
   load(0);
   EXPECT_EQ(colour(), 0x000001ffu);
-  EXPECT_EQ(doc.impl().rules.media_blocks.size(), 3u);
-  uint64_t signature = doc.impl().media_signature;
+  EXPECT_EQ(doc.impl().styles.rules.media_blocks.size(), 3u);
+  uint64_t signature = doc.impl().styles.media_signature;
   resize(0);
   EXPECT_EQ(colour(), 0x000001ffu);
-  EXPECT_EQ(doc.impl().media_signature, signature);
+  EXPECT_EQ(doc.impl().styles.media_signature, signature);
   resize(800);
   EXPECT_EQ(colour(), 0x000002ffu);
 }
@@ -182,17 +182,17 @@ TEST_F(Media, StylesFollowTheViewportAcrossBreakpointsBothWays) {
   EXPECT_EQ(colour(), 0x000002ffu);
   // The same as a fresh load at that width, scanned records included.
   Document fresh;
-  fresh.impl().viewport_width = 700;
-  fresh.impl().viewport_height = 600;
-  fresh.set_html(doc.impl().html);
+  fresh.impl().styles.viewport_width = 700;
+  fresh.impl().styles.viewport_height = 600;
+  fresh.set_html(doc.impl().model.html);
   EXPECT_EQ(dump_blocks(fresh.impl()), dump_blocks(doc.impl()));
-  EXPECT_EQ(fresh.impl().media_signature, doc.impl().media_signature);
+  EXPECT_EQ(fresh.impl().styles.media_signature, doc.impl().styles.media_signature);
 }
 
 TEST_F(Media, NestedMediaRulesNeverApply) {
-  doc.impl().viewport_width = 800;
+  doc.impl().styles.viewport_width = 800;
   doc.set_html("<style>@media (min-width:100px){@media (min-width:200px){p{color:#000005}}}</style><p id=p>x</p>");
-  EXPECT_EQ(doc.impl().rules.media_blocks.size(), 1u);
+  EXPECT_EQ(doc.impl().styles.rules.media_blocks.size(), 1u);
   EXPECT_NE(colour(), 0x000005ffu);
 }
 
@@ -205,14 +205,14 @@ TEST_F(Media, SignatureOfADocumentWithoutMediaBlocks) {
 }
 
 TEST_F(Media, PseudoRulesAndGeneratedContentInMediaBlocksFollowToo) {
-  doc.impl().viewport_width = 800;
+  doc.impl().styles.viewport_width = 800;
   doc.set_html("<style>@media (min-width:600px){p::after{content:'wide'} p:hover{color:#00ff00}}</style><p id=p>x</p>");
-  EXPECT_EQ(doc.impl().blocks.back().text, "wide");
-  EXPECT_EQ(doc.impl().rules.pseudo_rules.size(), 1u);
+  EXPECT_EQ(doc.impl().model.blocks.back().text, "wide");
+  EXPECT_EQ(doc.impl().styles.rules.pseudo_rules.size(), 1u);
   resize(500);
-  EXPECT_EQ(doc.impl().blocks.back().text, "x");
-  EXPECT_TRUE(doc.impl().rules.pseudo_rules.empty());
-  EXPECT_TRUE(doc.impl().rules.generated_content_rules.empty());
+  EXPECT_EQ(doc.impl().model.blocks.back().text, "x");
+  EXPECT_TRUE(doc.impl().styles.rules.pseudo_rules.empty());
+  EXPECT_TRUE(doc.impl().styles.rules.generated_content_rules.empty());
 }
 
 TEST(ViewportSize, BreakpointsKeepTheDomAndWhatTheUserTyped) {
@@ -220,14 +220,14 @@ TEST(ViewportSize, BreakpointsKeepTheDomAndWhatTheUserTyped) {
   doc.set_html("<style>@media (max-width:500px){input{color:#000009}}</style><input id=i>");
   auto& d = doc.impl();
   apply_viewport_size(d, 800, 600);  // first known size
-  EXPECT_EQ(d.viewport_width, 800);
+  EXPECT_EQ(d.styles.viewport_width, 800);
   quorvex::dom::Element* input = find_dom_element_by_id(d, "i");
-  d.text_values[input] = "typed";
+  d.text.text_values[input] = "typed";
   set_state(doc, "i", kStateFocus);
   apply_viewport_size(d, 400, 600);  // crosses the breakpoint
   EXPECT_EQ(find_dom_element_by_id(d, "i"), input);
   EXPECT_EQ(block_by_id(doc, "i").value, "typed");
-  EXPECT_EQ(d.focused_block, block_of(doc, "i"));
+  EXPECT_EQ(d.input.focused_block, block_of(doc, "i"));
   EXPECT_EQ(colour_of(doc, "i"), 0x000009ffu);
   apply_viewport_size(d, 900, 600);
   EXPECT_NE(colour_of(doc, "i"), 0x000009ffu);
@@ -253,23 +253,23 @@ TEST(ViewportSize, ViewportUnitsResolveAgainOnlyWhenUsed) {
   (void)plain.take_paint_dirty();
   apply_viewport_size(plain.impl(), 640, 480);  // no viewport units, no media: no rebuild
   EXPECT_FALSE(plain.take_paint_dirty());
-  EXPECT_EQ(plain.impl().viewport_width, 640);
+  EXPECT_EQ(plain.impl().styles.viewport_width, 640);
 
   Document empty;
   apply_viewport_size(empty.impl(), 640, 480);  // no page: nothing stored
-  EXPECT_EQ(empty.impl().viewport_width, 0);
+  EXPECT_EQ(empty.impl().styles.viewport_width, 0);
 }
 
 TEST(StylesheetAttachment, EmptyTextLeavesTheCachesAndAnAttachEmptiesThem) {
   Document doc;
   doc.set_html("<p>x</p>");
   auto& d = doc.impl();
-  d.attr_referenced["class"] = true;
+  d.styles.attr_referenced["class"] = true;
   attach_stylesheet(d, "", {});
-  EXPECT_EQ(d.attr_referenced.size(), 1u);
+  EXPECT_EQ(d.styles.attr_referenced.size(), 1u);
   attach_stylesheet(d, "/* no rules */", {});
-  EXPECT_TRUE(d.attr_referenced.empty());
-  EXPECT_EQ(d.stylesheets.size(), 2u);  // the user-agent sheet, then this one
+  EXPECT_TRUE(d.styles.attr_referenced.empty());
+  EXPECT_EQ(d.styles.stylesheets.size(), 2u);  // the user-agent sheet, then this one
 }
 
 }  // namespace

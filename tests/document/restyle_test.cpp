@@ -5,8 +5,8 @@
 #include <functional>
 
 #include "doc_helpers.hpp"
-#include "framework/document/rebuild.hpp"
-#include "framework/document/restyle.hpp"
+#include "framework/document/styles/rebuild.hpp"
+#include "framework/document/styles/restyle.hpp"
 
 namespace {
 
@@ -138,13 +138,13 @@ TEST(Restyle, ANewColumnListNeedsLayoutAndANonGridKeepsNoTracks) {
   Document doc;
   doc.set_html("<div id=g style='display:grid;grid-template-columns:1fr 1fr'><p>a</p></div>");
   int32_t g = block_of(doc, "g");
-  EXPECT_EQ(doc.impl().blocks[size_t(g)].grid_track_count, 2);
+  EXPECT_EQ(doc.impl().model.blocks[size_t(g)].grid_track_count, 2);
   set_inline_style(doc, "g", "display:grid;grid-template-columns:1fr 2fr");
   EXPECT_TRUE(restyle_block(doc.impl(), g));
-  EXPECT_EQ(doc.impl().blocks[size_t(g)].grid_tracks[1].fr, 200);
+  EXPECT_EQ(doc.impl().model.blocks[size_t(g)].grid_tracks[1].fr, 200);
   set_inline_style(doc, "g", "display:block;grid-template-columns:1fr 2fr");
   EXPECT_TRUE(restyle_block(doc.impl(), g));
-  EXPECT_EQ(doc.impl().blocks[size_t(g)].grid_track_count, 0);
+  EXPECT_EQ(doc.impl().model.blocks[size_t(g)].grid_track_count, 0);
 }
 
 TEST(Restyle, PseudoClassRulesFollowTheStateBits) {
@@ -173,16 +173,16 @@ TEST(Restyle, AgreesWithCollection) {
         "<textarea class=mono>t</textarea><div class=hov><span>s</span></div></div>";
   doc.set_html(page);
   auto& d = doc.impl();
-  for (Block const& b : d.blocks)
+  for (Block const& b : d.model.blocks)
     if (block_has_class(b, "hov")) {
-      d.style_store.state_bits(b.element) = kStateHover;
+      d.styles.style_store.state_bits(b.element) = kStateHover;
       break;
     }
   recollect_blocks_from_current_dom(d);
   auto snapshot = [&] {
     std::vector<std::pair<CS, uint8_t>> out;
-    for (Block const& b : d.blocks)
-      if (!b.inline_run) out.push_back({d.style_store.computed(b.element), b.grid_track_count});
+    for (Block const& b : d.model.blocks)
+      if (!b.inline_run) out.push_back({d.styles.style_store.computed(b.element), b.grid_track_count});
     return out;
   };
   auto equal = [](auto const& a, auto const& b) {
@@ -196,10 +196,10 @@ TEST(Restyle, AgreesWithCollection) {
   auto collected = snapshot();
   restyle_all_blocks(d);
   EXPECT_TRUE(equal(snapshot(), collected));
-  d.resolver->clear_cache();
+  d.styles.resolver->clear_cache();
   restyle_all_blocks(d);
   EXPECT_TRUE(equal(snapshot(), collected));
-  for (int32_t i = 0; i < int32_t(d.blocks.size()); ++i) restyle_block(d, i);
+  for (int32_t i = 0; i < int32_t(d.model.blocks.size()); ++i) restyle_block(d, i);
   EXPECT_TRUE(equal(snapshot(), collected));
 }
 
@@ -247,8 +247,8 @@ TEST_F(PositionedMove, BothInsetsOfAnAutoSizeStretchIt) {
 }
 
 TEST_F(PositionedMove, AFixedBlockStretchesOverTheViewport) {
-  doc.impl().viewport_width = 800;
-  doc.impl().viewport_height = 600;
+  doc.impl().styles.viewport_width = 800;
+  doc.impl().styles.viewport_height = 600;
   load("", "position:fixed;top:0;left:0;width:50px;height:20px");
   EXPECT_FALSE(change("position:fixed;top:0;bottom:0;left:5px;width:50px"));
   EXPECT_EQ(rect("a"), (Rect{5, 0, 50, 600}));
@@ -295,7 +295,7 @@ class AnimationRestart : public ::testing::Test {
     doc.set_html("<style>@keyframes spin{to{opacity:0}}</style><div id=a style='animation:spin 2s linear'>x</div>");
     a = block_of(doc, "a");
   }
-  Block const& block() { return doc.impl().blocks[size_t(a)]; }
+  Block const& block() { return doc.impl().model.blocks[size_t(a)]; }
   Document doc;
   int32_t a = -1;
 };
@@ -305,7 +305,7 @@ TEST_F(AnimationRestart, UnchangedSettingsKeepTheirStart) {
   set_inline_style(doc, "a", "animation:spin 2s linear;color:red");
   restyle_block(doc.impl(), a);
   EXPECT_EQ(block().animation_start, start);
-  EXPECT_EQ(doc.impl().animated_block_count, 1);
+  EXPECT_EQ(doc.impl().styles.animated_block_count, 1);
 }
 
 TEST_F(AnimationRestart, ANewDurationRestartsWithoutCounting) {
@@ -314,20 +314,20 @@ TEST_F(AnimationRestart, ANewDurationRestartsWithoutCounting) {
   restyle_block(doc.impl(), a);
   EXPECT_GT(block().animation_start, start);
   EXPECT_EQ(block().animation.duration, 3.0f);
-  EXPECT_EQ(doc.impl().animated_block_count, 1);
+  EXPECT_EQ(doc.impl().styles.animated_block_count, 1);
 }
 
 TEST_F(AnimationRestart, StoppingAndStartingCountsNeverBelowZero) {
   set_inline_style(doc, "a", "color:red");
   restyle_block(doc.impl(), a);
-  EXPECT_EQ(doc.impl().animated_block_count, 0);
+  EXPECT_EQ(doc.impl().styles.animated_block_count, 0);
   set_inline_style(doc, "a", "animation:spin 1s");
   restyle_block(doc.impl(), a);
-  EXPECT_EQ(doc.impl().animated_block_count, 1);
-  doc.impl().animated_block_count = 0;
+  EXPECT_EQ(doc.impl().styles.animated_block_count, 1);
+  doc.impl().styles.animated_block_count = 0;
   set_inline_style(doc, "a", "");
   restyle_block(doc.impl(), a);
-  EXPECT_EQ(doc.impl().animated_block_count, 0);
+  EXPECT_EQ(doc.impl().styles.animated_block_count, 0);
 }
 
 // ---- blocks without element ----
@@ -338,17 +338,17 @@ TEST(RestyleSynthetic, TextAndRunsFollowTheirContainer) {
   auto& d = doc.impl();
   int32_t p = block_of(doc, "p");
   int32_t run = p + 1, text = p + 2;
-  ASSERT_TRUE(d.blocks[size_t(run)].inline_run);
-  ASSERT_EQ(d.blocks[size_t(text)].tag, "#text");
+  ASSERT_TRUE(d.model.blocks[size_t(run)].inline_run);
+  ASSERT_EQ(d.model.blocks[size_t(text)].tag, "#text");
   set_inline_style(doc, "p", "color:#0a0b0c;font-size:20px;text-align:right");
   EXPECT_TRUE(restyle_subtree(d, p));
-  CS const& rc = d.style_store.computed(d.blocks[size_t(run)].element);
+  CS const& rc = d.styles.style_store.computed(d.model.blocks[size_t(run)].element);
   EXPECT_EQ(rc.font_size, 20);
   EXPECT_EQ(rc.display, CS::Display::Flex);  // a run stays a run
   EXPECT_EQ(rc.justify_content, CS::JustifyContent::End);
-  EXPECT_EQ(d.blocks[size_t(run)].base_animated.color, 0x0a0b0cffu);
-  EXPECT_EQ(d.style_store.computed(d.blocks[size_t(text)].element).font_size, 20);
-  EXPECT_EQ(d.style_store.animated(d.blocks[size_t(text)].element).color, 0x0a0b0cffu);
+  EXPECT_EQ(d.model.blocks[size_t(run)].base_animated.color, 0x0a0b0cffu);
+  EXPECT_EQ(d.styles.style_store.computed(d.model.blocks[size_t(text)].element).font_size, 20);
+  EXPECT_EQ(d.styles.style_store.animated(d.model.blocks[size_t(text)].element).color, 0x0a0b0cffu);
   EXPECT_FALSE(restyle_subtree(d, p));
 }
 
@@ -359,22 +359,22 @@ TEST(RestyleSynthetic, GeneratedTextKeepsItsPaddingAndColourAndEmptyOnesAreLeftA
       "<div id=x class=x style='color:#010101'>a</div><div id=y class=y>b</div>");
   auto& d = doc.impl();
   int32_t before = -1, after = -1;
-  for (size_t i = 0; i < d.blocks.size(); ++i) {
-    if (d.blocks[i].tag == "#before") before = int32_t(i);
-    if (d.blocks[i].tag == "#after") after = int32_t(i);
+  for (size_t i = 0; i < d.model.blocks.size(); ++i) {
+    if (d.model.blocks[i].tag == "#before") before = int32_t(i);
+    if (d.model.blocks[i].tag == "#after") after = int32_t(i);
   }
   ASSERT_GE(before, 0);
-  CS const kept = d.style_store.computed(d.blocks[size_t(before)].element);
+  CS const kept = d.styles.style_store.computed(d.model.blocks[size_t(before)].element);
   set_inline_style(doc, "x", "color:#020202;font-size:30px");
   restyle_subtree(d, block_of(doc, "x"));
-  Block const& g = d.blocks[size_t(before)];
-  EXPECT_EQ(d.style_store.computed(g.element).font_size, 30);
-  EXPECT_EQ(d.style_store.computed(g.element).padding_left, kept.padding_left);
-  EXPECT_EQ(d.style_store.animated(g.element).color, 0x00ff00ffu);
+  Block const& g = d.model.blocks[size_t(before)];
+  EXPECT_EQ(d.styles.style_store.computed(g.element).font_size, 30);
+  EXPECT_EQ(d.styles.style_store.computed(g.element).padding_left, kept.padding_left);
+  EXPECT_EQ(d.styles.style_store.animated(g.element).color, 0x00ff00ffu);
   if (after >= 0) {
-    CS const old = d.style_store.computed(d.blocks[size_t(after)].element);
+    CS const old = d.styles.style_store.computed(d.model.blocks[size_t(after)].element);
     EXPECT_FALSE(restyle_block(d, after));
-    EXPECT_FALSE(layout_affecting_change(old, d.style_store.computed(d.blocks[size_t(after)].element)));
+    EXPECT_FALSE(layout_affecting_change(old, d.styles.style_store.computed(d.model.blocks[size_t(after)].element)));
   }
 }
 
@@ -384,25 +384,25 @@ TEST(RestyleSynthetic, FlattenedTextIsMadeFromItsElementAgain) {
   doc.set_html("<style>.s::before{content:'*'}</style><p id=p style='color:#010203'>a <em class=s>it</em></p>");
   auto& d = doc.impl();
   auto find = [&](std::string_view tag, std::string_view text) {
-    for (Block const& b : d.blocks)
+    for (Block const& b : d.model.blocks)
       if (b.tag == tag && b.text == text) return &b;
     return static_cast<Block const*>(nullptr);
   };
   Block const* it = find("#text", "it");
   Block const* star = find("#before", "*");
   ASSERT_TRUE(it && star);
-  ASSERT_EQ(d.style_store.computed(it->element).font_style, CS::FontStyle::Italic);
+  ASSERT_EQ(d.styles.style_store.computed(it->element).font_style, CS::FontStyle::Italic);
   set_inline_style(doc, "p", "color:#0a0b0c");
   restyle_subtree(d, block_of(doc, "p"));
   for (Block const* b : {it, star}) {
-    EXPECT_EQ(d.style_store.computed(b->element).font_style, CS::FontStyle::Italic) << b->text;
-    EXPECT_EQ(d.style_store.animated(b->element).color, 0x0a0b0cffu) << b->text;
+    EXPECT_EQ(d.styles.style_store.computed(b->element).font_style, CS::FontStyle::Italic) << b->text;
+    EXPECT_EQ(d.styles.style_store.animated(b->element).color, 0x0a0b0cffu) << b->text;
   }
-  EXPECT_EQ(d.style_store.computed(find("#text", "a")->element).font_style, CS::FontStyle::Normal);
+  EXPECT_EQ(d.styles.style_store.computed(find("#text", "a")->element).font_style, CS::FontStyle::Normal);
   // Once the element is gone, its text takes the container's style.
   quorvex::dom::destroy(element_by_id(doc, "p")->last_child());
   restyle_subtree(d, block_of(doc, "p"));
-  EXPECT_EQ(d.style_store.computed(it->element).font_style, CS::FontStyle::Normal);
+  EXPECT_EQ(d.styles.style_store.computed(it->element).font_style, CS::FontStyle::Normal);
 }
 
 TEST(RestyleSynthetic, AnElementBlockWhoseElementIsGoneIsLeftAlone) {
@@ -420,14 +420,14 @@ TEST(Restyle, BadIndicesAndEmptyLists) {
   EXPECT_FALSE(restyle_all_blocks(doc.impl()));
   doc.set_html("<div id=a>x</div>");
   EXPECT_FALSE(restyle_subtree(doc.impl(), -1));
-  EXPECT_FALSE(restyle_subtree(doc.impl(), int32_t(doc.impl().blocks.size())));
+  EXPECT_FALSE(restyle_subtree(doc.impl(), int32_t(doc.impl().model.blocks.size())));
   EXPECT_FALSE(restyle_block(doc.impl(), -1));
 }
 
 TEST(Restyle, ASubtreeIsItsContiguousRunOfDescendants) {
   Document doc;
   doc.set_html("<div id=a><p id=b>x</p><p id=c>y</p></div><div id=d>z</div>");
-  auto const& blocks = doc.impl().blocks;
+  auto const& blocks = doc.impl().model.blocks;
   int32_t a = block_of(doc, "a"), d = block_of(doc, "d");
   EXPECT_EQ(subtree_end(blocks, a), d);
   EXPECT_EQ(subtree_end(blocks, d), int32_t(blocks.size()));
@@ -449,9 +449,9 @@ TEST(Restyle, ParentStylesComeFromTheNearestElementBlockOrTheRoot) {
   auto& d = doc.impl();
   int32_t a = block_of(doc, "a");
   EXPECT_EQ(build_parent_style(d, a + 2).animated.color, 0x0000ffffu);  // "#text" under the run under a
-  EXPECT_EQ(build_parent_style(d, a + 2).custom_properties, d.blocks[size_t(a)].custom_properties);
-  EXPECT_EQ(build_parent_style(d, a).animated.color, d.root_style.animated.color);
-  EXPECT_EQ(build_parent_style(d, -1).computed.font_size, d.root_style.computed.font_size);
+  EXPECT_EQ(build_parent_style(d, a + 2).custom_properties, d.model.blocks[size_t(a)].custom_properties);
+  EXPECT_EQ(build_parent_style(d, a).animated.color, d.styles.root_style.animated.color);
+  EXPECT_EQ(build_parent_style(d, -1).computed.font_size, d.styles.root_style.computed.font_size);
 }
 
 // ---- re-matching ----
@@ -463,12 +463,12 @@ TEST(Rematch, ASubtreeOrTheWholeBody) {
   element_by_id(doc, "c")->set_attribute("class", "on");
   auto& d = doc.impl();
   ASSERT_TRUE(rematch_stylesheet_matches_for_subtree(d, block_of(doc, "a")));
-  d.resolver->clear_cache();
+  d.styles.resolver->clear_cache();
   restyle_all_blocks(d);
   EXPECT_EQ(computed_of(doc, "b").padding_top, 7);
   EXPECT_EQ(computed_of(doc, "c").padding_top, 0);  // still matched as before
   ASSERT_TRUE(rematch_stylesheet_matches_for_subtree(d, 9999));
-  d.resolver->clear_cache();
+  d.styles.resolver->clear_cache();
   restyle_all_blocks(d);
   EXPECT_EQ(computed_of(doc, "c").padding_top, 7);
 }

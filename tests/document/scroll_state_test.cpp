@@ -1,8 +1,8 @@
 // Scroll positions carried across rebuilds: snapshot and restore scoring.
 #include <gtest/gtest.h>
 
-#include "framework/document/blocks.hpp"
-#include "framework/document/scroll_state.hpp"
+#include "framework/document/frame/scroll_state.hpp"
+#include "framework/document/model/blocks.hpp"
 #include "quorvex/document.hpp"
 
 namespace {
@@ -22,10 +22,10 @@ Block make_block(std::string tag, std::string id = {}, std::string name = {}, in
 TEST(ScrollSnapshot, RecordsOnlyScrolledBlocksInOrder) {
   quorvex::Document doc;
   auto& d = doc.impl();
-  d.blocks.push_back(make_block("div", "a", "", 0));
-  d.blocks.push_back(make_block("div", "b", "list", 30));
-  d.blocks.push_back(make_block("ul", "", "", -4));
-  d.blocks.push_back(make_block("ul", "c", "", 7));
+  d.model.blocks.push_back(make_block("div", "a", "", 0));
+  d.model.blocks.push_back(make_block("div", "b", "list", 30));
+  d.model.blocks.push_back(make_block("ul", "", "", -4));
+  d.model.blocks.push_back(make_block("ul", "c", "", 7));
   auto snap = snapshot_scroll_state(d, true);
   ASSERT_EQ(snap.size(), 2u);
   EXPECT_EQ(snap[0].id, "b");
@@ -40,25 +40,25 @@ TEST(ScrollRestore, ANamedBlockGetsItsOffsetBackWhereverItMoved) {
   quorvex::Document doc;
   auto& d = doc.impl();
   std::vector<ScrollStateEntry> snap = {{nullptr, "", "feed", "div", 120}};
-  d.blocks.push_back(make_block("div", "new1"));
-  d.blocks.push_back(make_block("p"));
-  d.blocks.push_back(make_block("div", "", "feed"));
+  d.model.blocks.push_back(make_block("div", "new1"));
+  d.model.blocks.push_back(make_block("p"));
+  d.model.blocks.push_back(make_block("div", "", "feed"));
   restore_scroll_state(d, snap);
-  EXPECT_EQ(d.blocks[0].scroll_y, 0);
-  EXPECT_EQ(d.blocks[2].scroll_y, 120);
+  EXPECT_EQ(d.model.blocks[0].scroll_y, 0);
+  EXPECT_EQ(d.model.blocks[2].scroll_y, 120);
 }
 
 TEST(ScrollRestore, EqualScoresGoToTheEarliestEntryAndEachEntryOnce) {
   quorvex::Document doc;
   auto& d = doc.impl();
   std::vector<ScrollStateEntry> snap = {{nullptr, "x", "", "div", 10}, {nullptr, "x", "", "div", 20}};
-  d.blocks.push_back(make_block("div", "x"));
-  d.blocks.push_back(make_block("div", "x"));
-  d.blocks.push_back(make_block("div", "x"));
+  d.model.blocks.push_back(make_block("div", "x"));
+  d.model.blocks.push_back(make_block("div", "x"));
+  d.model.blocks.push_back(make_block("div", "x"));
   restore_scroll_state(d, snap);
-  EXPECT_EQ(d.blocks[0].scroll_y, 10);
-  EXPECT_EQ(d.blocks[1].scroll_y, 20);
-  EXPECT_EQ(d.blocks[2].scroll_y, 0);
+  EXPECT_EQ(d.model.blocks[0].scroll_y, 10);
+  EXPECT_EQ(d.model.blocks[1].scroll_y, 20);
+  EXPECT_EQ(d.model.blocks[2].scroll_y, 0);
 }
 
 TEST(ScrollRestore, ScoresRankElementOverNameOverIdAndTagBreaksTies) {
@@ -70,34 +70,34 @@ TEST(ScrollRestore, ScoresRankElementOverNameOverIdAndTagBreaksTies) {
   // Element (105) beats an earlier name match (85).
   std::vector<ScrollStateEntry> snap = {{nullptr, "", "side", "div", 5}, {pane, "", "", "div", 9}};
   Block b = make_block("div", "pane", "side");
-  b.element = d.style_store.acquire(pane);
-  d.blocks.push_back(std::move(b));
+  b.element = d.styles.style_store.acquire(pane);
+  d.model.blocks.push_back(std::move(b));
   restore_scroll_state(d, snap);
-  EXPECT_EQ(d.blocks[0].scroll_y, 9);
+  EXPECT_EQ(d.model.blocks[0].scroll_y, 9);
 
   // Same id, other tag (70) loses against same id and tag (75) even when it comes first.
-  d.blocks.clear();
+  d.model.blocks.clear();
   snap = {{nullptr, "x", "", "span", 1}, {nullptr, "x", "", "div", 2}};
-  d.blocks.push_back(make_block("div", "x"));
+  d.model.blocks.push_back(make_block("div", "x"));
   restore_scroll_state(d, snap);
-  EXPECT_EQ(d.blocks[0].scroll_y, 2);
+  EXPECT_EQ(d.model.blocks[0].scroll_y, 2);
 
   // A different tag still matches, with 5 points less.
-  d.blocks.clear();
+  d.model.blocks.clear();
   snap = {{nullptr, "x", "", "", 3}};
-  d.blocks.push_back(make_block("div", "x"));
+  d.model.blocks.push_back(make_block("div", "x"));
   restore_scroll_state(d, snap);
-  EXPECT_EQ(d.blocks[0].scroll_y, 3);
+  EXPECT_EQ(d.model.blocks[0].scroll_y, 3);
 }
 
 TEST(ScrollRestore, NothingMatchesNothingChanges) {
   quorvex::Document doc;
   auto& d = doc.impl();
-  d.blocks.push_back(make_block("div", "a", "", 4));
+  d.model.blocks.push_back(make_block("div", "a", "", 4));
   restore_scroll_state(d, {{nullptr, "b", "", "div", 50}});
-  EXPECT_EQ(d.blocks[0].scroll_y, 4);
+  EXPECT_EQ(d.model.blocks[0].scroll_y, 4);
   restore_scroll_state(d, {});
-  EXPECT_EQ(d.blocks[0].scroll_y, 4);
+  EXPECT_EQ(d.model.blocks[0].scroll_y, 4);
 }
 
 }  // namespace

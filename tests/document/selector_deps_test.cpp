@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "doc_helpers.hpp"
-#include "framework/document/selector_deps.hpp"
-#include "framework/document/stylesheets.hpp"
+#include "framework/document/styles/selector_deps.hpp"
+#include "framework/document/styles/stylesheets.hpp"
 
 namespace {
 
@@ -76,19 +76,19 @@ TEST(SelectorDependencies, AnswersStayCachedUntilTheSheetsChange) {
   doc.set_html("<div id=a>x</div>");
   auto& d = doc.impl();
   EXPECT_FALSE(attr_referenced_by_selectors(d, "data-late"));
-  EXPECT_EQ(d.attr_referenced.count("data-late"), 1u);
+  EXPECT_EQ(d.styles.attr_referenced.count("data-late"), 1u);
   // The cache answers, even though a rule now tests the name...
-  d.attr_referenced["data-late"] = true;
+  d.styles.attr_referenced["data-late"] = true;
   EXPECT_TRUE(attr_referenced_by_selectors(d, "data-late"));
   // ...until a sheet is attached, which empties every cache.
   attach_stylesheet(d, "[data-late] + p{color:red}", {});
-  EXPECT_TRUE(d.attr_referenced.empty() && d.attr_sibling_safe.empty() && d.attr_subject_only.empty() &&
-              d.attr_reaches_ancestors.empty());
+  EXPECT_TRUE(d.styles.attr_referenced.empty() && d.styles.attr_sibling_safe.empty() &&
+              d.styles.attr_subject_only.empty() && d.styles.attr_reaches_ancestors.empty());
   EXPECT_TRUE(attr_referenced_by_selectors(d, "data-late"));
   EXPECT_FALSE(attr_change_spares_siblings(d, "data-late"));
   // A load forgets them as well.
   doc.set_html("<p>y</p>");
-  EXPECT_TRUE(d.attr_referenced.empty());
+  EXPECT_TRUE(d.styles.attr_referenced.empty());
   EXPECT_FALSE(attr_referenced_by_selectors(d, "data-late"));
 }
 

@@ -24,8 +24,8 @@ TEST(SettleGlobal, EveryStructuralChangeSettlesTheWholeDocument) {
   a.attrs = {{"id", "qvx-1"}};
   quorvex::ViewSink* sink = doc.begin_view_mutations();
   sink->create_element(a, nullptr, 0);
-  EXPECT_TRUE(doc.impl().batch_global);
-  EXPECT_TRUE(doc.impl().scoped_roots.empty());
+  EXPECT_TRUE(doc.impl().mutations.batch_global);
+  EXPECT_TRUE(doc.impl().mutations.scoped_roots.empty());
   doc.end_view_mutations();
   EXPECT_GE(block_of(doc, "qvx-1"), 0);
 }

@@ -10,10 +10,10 @@ using quorvex::Document;
 
 TEST(DocumentQueues, TakeMovesTheQueueOut) {
   Document doc;
-  doc.impl().widget_changes.push_back({"volume", "3", true});
-  doc.impl().activated_widgets.push_back("ok");
-  doc.impl().widget_scrolls.push_back({"list", "120", false});
-  doc.impl().dirty_rects.push_back({1, 2, 3, 4});
+  doc.impl().queues.widget_changes.push_back({"volume", "3", true});
+  doc.impl().queues.activated_widgets.push_back("ok");
+  doc.impl().queues.widget_scrolls.push_back({"list", "120", false});
+  doc.impl().frame.dirty_rects.push_back({1, 2, 3, 4});
 
   auto changes = doc.take_widget_changes();
   ASSERT_EQ(changes.size(), 1u);
@@ -39,26 +39,26 @@ TEST(DocumentScripts, DetachingTheControlsScriptCancelsControlDrags) {
   Document doc;
   auto& impl = doc.impl();
   doc.attach_script(quorvex::DocumentScript::UiControls);
-  EXPECT_TRUE(impl.ui_controls_script);
-  impl.live_control_drag.block = 7;
-  impl.live_control_drag.scale = 3.0;
-  impl.tree_drag.elements[2] = reinterpret_cast<quorvex::dom::Element*>(&impl);
-  impl.widget_changes.push_back({"a", "b", false});
-  impl.hovered_block = 4;
+  EXPECT_TRUE(impl.controls.ui_controls_script);
+  impl.controls.live_control_drag.block = 7;
+  impl.controls.live_control_drag.scale = 3.0;
+  impl.controls.tree_drag.elements[2] = reinterpret_cast<quorvex::dom::Element*>(&impl);
+  impl.queues.widget_changes.push_back({"a", "b", false});
+  impl.input.hovered_block = 4;
 
   doc.detach_script(quorvex::DocumentScript::UiControls);
-  EXPECT_FALSE(impl.ui_controls_script);
-  EXPECT_EQ(impl.live_control_drag.block, -1);
-  EXPECT_EQ(impl.live_control_drag.track_block, -1);
-  EXPECT_EQ(impl.live_control_drag.scale, 1.0);
-  EXPECT_EQ(impl.live_control_drag.step, 0.01);
-  EXPECT_EQ(impl.tree_drag.elements[2], nullptr);
+  EXPECT_FALSE(impl.controls.ui_controls_script);
+  EXPECT_EQ(impl.controls.live_control_drag.block, -1);
+  EXPECT_EQ(impl.controls.live_control_drag.track_block, -1);
+  EXPECT_EQ(impl.controls.live_control_drag.scale, 1.0);
+  EXPECT_EQ(impl.controls.live_control_drag.step, 0.01);
+  EXPECT_EQ(impl.controls.tree_drag.elements[2], nullptr);
   // Queues and hover stay.
-  EXPECT_EQ(impl.widget_changes.size(), 1u);
-  EXPECT_EQ(impl.hovered_block, 4);
+  EXPECT_EQ(impl.queues.widget_changes.size(), 1u);
+  EXPECT_EQ(impl.input.hovered_block, 4);
 
   doc.attach_script(quorvex::DocumentScript(5));  // unknown: nothing
-  EXPECT_FALSE(impl.ui_controls_script);
+  EXPECT_FALSE(impl.controls.ui_controls_script);
 }
 
 TEST(DocumentHandle, MoveAssignmentTakesTheRecordAndDropsItsOwn) {
@@ -75,29 +75,29 @@ TEST(DocumentHandle, MoveAssignmentTakesTheRecordAndDropsItsOwn) {
 TEST(DocumentHandle, DefaultsOfANewRecord) {
   Document doc;
   auto const& d = doc.impl();
-  EXPECT_NE(d.document_id, 0u);
-  EXPECT_EQ(d.hovered_block, -1);
-  EXPECT_EQ(d.active_block, -1);
-  EXPECT_EQ(d.focused_block, -1);
-  EXPECT_EQ(d.splitter_drag.block, -1);
-  EXPECT_EQ(d.splitter_drag.grip, 24);
-  EXPECT_EQ(d.float_drag.block, -1);
-  EXPECT_EQ(d.tab_drag.kind, "panels");
-  EXPECT_EQ(d.tab_drag_ghost.block, -1);
-  EXPECT_EQ(d.dispatch_press.block, -1);
-  EXPECT_EQ(d.pointer_gesture.block, -1);
-  EXPECT_EQ(d.caret_blink_interval_ms, 500.0);
-  EXPECT_TRUE(d.caret_visible);
-  EXPECT_EQ(d.imm_runtime, nullptr);
-  EXPECT_EQ(d.dom, nullptr);
+  EXPECT_NE(d.model.document_id, 0u);
+  EXPECT_EQ(d.input.hovered_block, -1);
+  EXPECT_EQ(d.input.active_block, -1);
+  EXPECT_EQ(d.input.focused_block, -1);
+  EXPECT_EQ(d.dock.splitter_drag.block, -1);
+  EXPECT_EQ(d.dock.splitter_drag.grip, 24);
+  EXPECT_EQ(d.dock.float_drag.block, -1);
+  EXPECT_EQ(d.dock.tab_drag.kind, "panels");
+  EXPECT_EQ(d.dock.tab_drag_ghost.block, -1);
+  EXPECT_EQ(d.input.dispatch_press.block, -1);
+  EXPECT_EQ(d.input.pointer_gesture.block, -1);
+  EXPECT_EQ(d.text.caret_blink_interval_ms, 500.0);
+  EXPECT_TRUE(d.text.caret_visible);
+  EXPECT_EQ(d.model.imm_runtime, nullptr);
+  EXPECT_EQ(d.model.dom, nullptr);
   EXPECT_EQ(doc.content_size(), (quorvex::Size{0, 0}));
 }
 
 TEST(DocumentLoad, WidgetScrollsSurviveALoadButChangesAndActivationsDoNot) {
   Document doc;
-  doc.impl().widget_scrolls.push_back({"list", "40", false});
-  doc.impl().widget_changes.push_back({"a", "1", true});
-  doc.impl().activated_widgets.push_back("b");
+  doc.impl().queues.widget_scrolls.push_back({"list", "40", false});
+  doc.impl().queues.widget_changes.push_back({"a", "1", true});
+  doc.impl().queues.activated_widgets.push_back("b");
   doc.set_html("<p>x</p>");
   EXPECT_EQ(doc.take_widget_scrolls().size(), 1u);
   EXPECT_TRUE(doc.take_widget_changes().empty());
@@ -108,27 +108,27 @@ TEST(DocumentLoad, UserStylesheetBeforeAnyHtmlIsOnlyStored) {
   Document doc;
   (void)doc.take_paint_dirty();
   doc.set_user_stylesheet("p{color:red}", "frameworks/css/");
-  EXPECT_EQ(doc.impl().user_css, "p{color:red}");
-  EXPECT_EQ(doc.impl().user_css_base, "frameworks/css/");
-  EXPECT_EQ(doc.impl().dom, nullptr);
+  EXPECT_EQ(doc.impl().model.user_css, "p{color:red}");
+  EXPECT_EQ(doc.impl().model.user_css_base, "frameworks/css/");
+  EXPECT_EQ(doc.impl().model.dom, nullptr);
   EXPECT_TRUE(doc.take_paint_dirty());
   doc.set_user_stylesheet("p{}");
-  EXPECT_EQ(doc.impl().user_css_base, "");
+  EXPECT_EQ(doc.impl().model.user_css_base, "");
 }
 
 TEST(DocumentLoad, AnOpenBatchKeepsNoRecordsOfTheOldBlocks) {
   Document doc;
   doc.set_html("<div>a</div>");
   auto& d = doc.impl();
-  d.batch_active = true;
-  d.attr_settle_ops.push_back({3, {0, 0, 10, 10}, 1, 1});
-  d.scoped_roots.push_back(2);
-  d.root_refresh_pending = true;
+  d.mutations.batch_active = true;
+  d.mutations.attr_settle_ops.push_back({3, {0, 0, 10, 10}, 1, 1});
+  d.mutations.scoped_roots.push_back(2);
+  d.mutations.root_refresh_pending = true;
   doc.set_html("<div>b</div>");
-  EXPECT_TRUE(d.batch_active);  // the batch stays open
-  EXPECT_TRUE(d.attr_settle_ops.empty());
-  EXPECT_TRUE(d.scoped_roots.empty());
-  EXPECT_FALSE(d.root_refresh_pending);
+  EXPECT_TRUE(d.mutations.batch_active);  // the batch stays open
+  EXPECT_TRUE(d.mutations.attr_settle_ops.empty());
+  EXPECT_TRUE(d.mutations.scoped_roots.empty());
+  EXPECT_FALSE(d.mutations.root_refresh_pending);
 }
 
 TEST(DocumentLoad, ReloadingFromTheRecordsOwnTextKeepsTheText) {
@@ -136,7 +136,7 @@ TEST(DocumentLoad, ReloadingFromTheRecordsOwnTextKeepsTheText) {
   std::string page = "<p id=a>" + std::string(200, 'x') + "</p>";
   doc.set_html(page);
   doc.reload_stylesheets();
-  EXPECT_EQ(doc.impl().html, page);
+  EXPECT_EQ(doc.impl().model.html, page);
   EXPECT_TRUE(doc.weak_handle_valid(doc.weak_handle_for_id("a")));
 }
 

@@ -1,9 +1,9 @@
 // Text of DOM subtrees, text controls and the attribute fields of a block.
 #include <gtest/gtest.h>
 
-#include "framework/document/blocks.hpp"
-#include "framework/document/element_text.hpp"
-#include "framework/document/text_controls.hpp"
+#include "framework/document/collect/element_text.hpp"
+#include "framework/document/collect/text_controls.hpp"
+#include "framework/document/model/blocks.hpp"
 #include "quorvex/document.hpp"
 
 namespace {
@@ -64,14 +64,14 @@ TEST(TextControls, RecordedCaretAndSelectionAreClampedToTheValue) {
   fill_text_control_state(d, input, b, "abcd");
   EXPECT_EQ(b.value, "abcd");
   EXPECT_EQ(b.caret, 4u);  // none recorded: the end
-  d.text_carets[input] = 10;
+  d.text.text_carets[input] = 10;
   fill_text_control_state(d, input, b, "abcd");
   EXPECT_EQ(b.caret, 4u);
   EXPECT_EQ(b.selection_start, 4u);
   EXPECT_EQ(b.selection_end, 4u);
-  d.text_values[input] = "live!";
-  d.text_selections[input] = {1, 99};
-  d.text_carets[input] = 2;
+  d.text.text_values[input] = "live!";
+  d.text.text_selections[input] = {1, 99};
+  d.text.text_carets[input] = 2;
   fill_text_control_state(d, input, b, "abcd");
   EXPECT_EQ(b.value, "live!");
   EXPECT_EQ(b.caret, 2u);
@@ -90,13 +90,13 @@ TEST(TextControls, CompositionIsSplicedAtTheCaret) {
   b.showing_placeholder = true;
   splice_composition_display(d, p.by_id("i"), b);  // no composition: nothing
   EXPECT_EQ(b.text, "abcd");
-  d.composition.element = p.by_id("i");
-  d.composition.preedit = "XY";
+  d.text.composition.element = p.by_id("i");
+  d.text.composition.preedit = "XY";
   splice_composition_display(d, p.by_id("j"), b);  // another element: nothing
   EXPECT_EQ(b.text, "abcd");
   splice_composition_display(d, p.by_id("i"), b);
   EXPECT_EQ(b.text, "abXYcd");
-  EXPECT_EQ(d.composition.composed, "abXYcd");
+  EXPECT_EQ(d.text.composition.composed, "abXYcd");
   EXPECT_FALSE(b.showing_placeholder);
 }
 
@@ -110,12 +110,12 @@ TEST(TextControls, UserTextAreaSizeOverridesPositiveAxesOnly) {
   style.computed.height = 20;
   apply_user_textarea_size(d, t, style);  // nothing recorded
   EXPECT_EQ(style.computed.width, 10);
-  d.user_textarea_sizes[t] = {300, 0};
+  d.text.user_textarea_sizes[t] = {300, 0};
   apply_user_textarea_size(d, t, style);
   EXPECT_EQ(style.computed.width, 300);
   EXPECT_EQ(style.computed.width_percent, -1);
   EXPECT_EQ(style.computed.height, 20);
-  d.user_textarea_sizes[t] = {0, 120};
+  d.text.user_textarea_sizes[t] = {0, 120};
   style.computed.height_percent = 50;
   apply_user_textarea_size(d, t, style);
   EXPECT_EQ(style.computed.height, 120);

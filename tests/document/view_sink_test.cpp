@@ -5,9 +5,9 @@
 
 #include "block_dump.hpp"
 #include "doc_helpers.hpp"
-#include "framework/document/batch.hpp"
-#include "framework/document/document_view_sink.hpp"
-#include "framework/document/mutation.hpp"
+#include "framework/document/mutations/batch.hpp"
+#include "framework/document/mutations/document_view_sink.hpp"
+#include "framework/document/mutations/mutation.hpp"
 #include "quorvex/view.hpp"
 
 namespace {
@@ -35,7 +35,7 @@ WidgetNode node(WidgetKind kind, std::string key, std::string tag = "div", std::
 
 std::string root_html(Document& doc) { return quorvex::dom::inner_html(element_by_id(doc, "qvx-root")); }
 
-DocumentViewSink& sink_of(Document& doc) { return *doc.impl().view_sink; }
+DocumentViewSink& sink_of(Document& doc) { return *doc.impl().mutations.view_sink; }
 
 class ViewSinkTest : public ::testing::Test {
  protected:
@@ -56,7 +56,7 @@ TEST_F(ViewSinkTest, CreatesAppendNodesUnderTheRootMountAndTheirParents) {
   sink->create_element(button, &panel, 0);
   doc.end_view_mutations();
   EXPECT_EQ(root_html(doc), "<section id=\"qvx-1\" class=\"red\">hello<button id=\"qvx-3\">Go</button></section>");
-  EXPECT_EQ(check_preorder(doc.impl().blocks), "");
+  EXPECT_EQ(check_preorder(doc.impl().model.blocks), "");
   EXPECT_EQ(colour_of(doc, "qvx-1"), 0xff0000ffu);  // styled by the settle
   EXPECT_GE(block_of(doc, "qvx-3"), 0);
   std::string dump = dump_blocks(doc.impl());
@@ -100,9 +100,9 @@ TEST_F(ViewSinkTest, RemovingANestedSubtreeForgetsEveryId) {
 
 TEST_F(ViewSinkTest, RemovingANodeNeverCreatedAsksForAGlobalSettle) {
   doc.begin_view_mutations()->remove(node(WidgetKind::Panel, "404"));
-  EXPECT_TRUE(doc.impl().batch_global);
+  EXPECT_TRUE(doc.impl().mutations.batch_global);
   doc.end_view_mutations();
-  EXPECT_FALSE(doc.impl().batch_global);
+  EXPECT_FALSE(doc.impl().mutations.batch_global);
 }
 
 TEST_F(ViewSinkTest, TextChangesGoThroughTheTextPathAndKeepTheMapCurrent) {
@@ -115,8 +115,8 @@ TEST_F(ViewSinkTest, TextChangesGoThroughTheTextPathAndKeepTheMapCurrent) {
 
   sink = doc.begin_view_mutations();
   sink->set_text(text, "a b");  // unchanged: nothing recorded
-  EXPECT_TRUE(doc.impl().scoped_roots.empty());
-  EXPECT_FALSE(doc.impl().batch_global);
+  EXPECT_TRUE(doc.impl().mutations.scoped_roots.empty());
+  EXPECT_FALSE(doc.impl().mutations.batch_global);
   sink->set_text(text, "a  b");  // white space counts
   EXPECT_EQ(element_by_id(doc, "qvx-1")->text_content(), "a  b");
   // The text node was replaced: the id now names the new one.
@@ -138,16 +138,16 @@ TEST_F(ViewSinkTest, ReplacingTextOverElementChildrenPurgesTheirEntries) {
   sink->create_element(inner, &box, 0);
   doc.end_view_mutations();
   ASSERT_GE(block_of(doc, "qvx-2"), 0);
-  doc.impl().text_values[element_by_id(doc, "qvx-2")] = "typed";
+  doc.impl().text.text_values[element_by_id(doc, "qvx-2")] = "typed";
 
   sink = doc.begin_view_mutations();
   sink->set_text(box, "plain");
   EXPECT_EQ(sink_of(doc).elements().count("qvx-2"), 0u);
-  EXPECT_TRUE(doc.impl().text_values.empty());
+  EXPECT_TRUE(doc.impl().text.text_values.empty());
   sink->set_attribute(inner, "class", "red");  // its node is gone: a silent no-op
   doc.end_view_mutations();
   EXPECT_EQ(root_html(doc), "<div id=\"qvx-1\">plain</div>");
-  EXPECT_EQ(check_preorder(doc.impl().blocks), "");
+  EXPECT_EQ(check_preorder(doc.impl().model.blocks), "");
   EXPECT_EQ(dump_blocks(doc.impl()).find("button"), std::string::npos);
 
   // The same outside a batch.
@@ -167,8 +167,8 @@ TEST_F(ViewSinkTest, AttributesGoThroughTheMutationPath) {
   sink = doc.begin_view_mutations();
   sink->set_attribute(box, "class", "red");
   sink->set_attribute(box, "style", "width: 5px");
-  ASSERT_EQ(doc.impl().attr_settle_ops.size(), 2u);
-  EXPECT_EQ(doc.impl().attr_settle_ops[1].rematch, 0);  // no selector tests "style"
+  ASSERT_EQ(doc.impl().mutations.attr_settle_ops.size(), 2u);
+  EXPECT_EQ(doc.impl().mutations.attr_settle_ops[1].rematch, 0);  // no selector tests "style"
   doc.end_view_mutations();
   EXPECT_EQ(colour_of(doc, "qvx-1"), 0xff0000ffu);
   sink = doc.begin_view_mutations();
@@ -197,7 +197,7 @@ TEST_F(ViewSinkTest, RawHtmlReplacesItsNodesInPlace) {
 
   sink = doc.begin_view_mutations();
   sink->set_raw_html(raw, "");
-  EXPECT_FALSE(doc.impl().scoped_roots.empty());
+  EXPECT_FALSE(doc.impl().mutations.scoped_roots.empty());
   sink->remove(raw);
   doc.end_view_mutations();
   EXPECT_EQ(root_html(doc), "<div id=\"qvx-1\">|end</div>");
@@ -211,14 +211,14 @@ TEST_F(ViewSinkTest, RawHtmlInsideSvgOnlyRepaints) {
   sink->create_element(svg, nullptr, 0);
   sink->create_raw_html(raw, &svg, 0);
   doc.end_view_mutations();
-  doc.impl().blocks[size_t(block_of(doc, "qvx-root"))].rect = {0, 0, 50, 50};
-  doc.impl().dirty_rects.clear();
+  doc.impl().model.blocks[size_t(block_of(doc, "qvx-root"))].rect = {0, 0, 50, 50};
+  doc.impl().frame.dirty_rects.clear();
   sink = doc.begin_view_mutations();
   sink->set_raw_html(raw, "<circle r=4></circle>");
-  EXPECT_TRUE(doc.impl().scoped_roots.empty());
-  EXPECT_FALSE(doc.impl().batch_global);
-  ASSERT_FALSE(doc.impl().dirty_rects.empty());  // the drawing's nearest block repaints
-  EXPECT_EQ(doc.impl().dirty_rects[0], (quorvex::Rect{0, 0, 50, 50}));
+  EXPECT_TRUE(doc.impl().mutations.scoped_roots.empty());
+  EXPECT_FALSE(doc.impl().mutations.batch_global);
+  ASSERT_FALSE(doc.impl().frame.dirty_rects.empty());  // the drawing's nearest block repaints
+  EXPECT_EQ(doc.impl().frame.dirty_rects[0], (quorvex::Rect{0, 0, 50, 50}));
   doc.end_view_mutations();
   EXPECT_NE(root_html(doc).find("<circle"), std::string::npos) << root_html(doc);
 }
@@ -228,19 +228,19 @@ TEST_F(ViewSinkTest, RawHtmlInsideSvgOnlyRepaints) {
 TEST(MutationBatch, NoDomNoBatchNestedBeginsShareOneBatch) {
   Document empty;
   EXPECT_EQ(empty.begin_view_mutations(), nullptr);
-  EXPECT_FALSE(empty.impl().batch_active);
+  EXPECT_FALSE(empty.impl().mutations.batch_active);
   empty.end_view_mutations();  // harmless
 
   Document doc;
   doc.set_html("<div id=a>x</div>");
   quorvex::ViewSink* first = doc.begin_view_mutations();
   EXPECT_EQ(doc.begin_view_mutations(), first);
-  EXPECT_TRUE(doc.impl().view_mutations_seen);
-  EXPECT_EQ(doc.impl().dom->hooks().inserted, nullptr);  // parked while open
+  EXPECT_TRUE(doc.impl().mutations.view_mutations_seen);
+  EXPECT_EQ(doc.impl().model.dom->hooks().inserted, nullptr);  // parked while open
   doc.end_view_mutations();
-  EXPECT_FALSE(doc.impl().batch_active);
-  EXPECT_NE(doc.impl().dom->hooks().inserted, nullptr);
-  EXPECT_EQ(doc.impl().saved_insert_hook, nullptr);
+  EXPECT_FALSE(doc.impl().mutations.batch_active);
+  EXPECT_NE(doc.impl().model.dom->hooks().inserted, nullptr);
+  EXPECT_EQ(doc.impl().mutations.saved_insert_hook, nullptr);
   doc.end_view_mutations();  // the second end changes nothing
 }
 
@@ -285,12 +285,12 @@ TEST(MutationBatch, AClassChangeIsRecordedAndRematchedAtSettle) {
   doc.set_html("<style>.on p{color:#ff0000}</style><div id=a><p id=p>x</p></div>");
   ASSERT_TRUE(doc.begin_view_mutations());
   ASSERT_TRUE(doc.set_attribute_by_id("a", "class", "on"));
-  ASSERT_EQ(doc.impl().attr_settle_ops.size(), 1u);
-  EXPECT_EQ(doc.impl().attr_settle_ops[0].rematch, 1);
+  ASSERT_EQ(doc.impl().mutations.attr_settle_ops.size(), 1u);
+  EXPECT_EQ(doc.impl().mutations.attr_settle_ops[0].rematch, 1);
   EXPECT_NE(colour_of(doc, "p"), 0xff0000ffu);  // not yet
   doc.end_view_mutations();
   EXPECT_EQ(colour_of(doc, "p"), 0xff0000ffu);
-  EXPECT_TRUE(doc.impl().attr_settle_ops.empty());
+  EXPECT_TRUE(doc.impl().mutations.attr_settle_ops.empty());
 }
 
 TEST(MutationBatch, ElementOnlyTestsRematchAtOnceAndBodyChangesRefreshTheRoot) {
@@ -298,13 +298,13 @@ TEST(MutationBatch, ElementOnlyTestsRematchAtOnceAndBodyChangesRefreshTheRoot) {
   doc.set_html("<style>.x{color:#ff0000} body.dark{background:#000}</style><div id=a>x</div>");
   doc.begin_view_mutations();
   ASSERT_TRUE(doc.set_attribute_by_id("a", "class", "x"));
-  ASSERT_EQ(doc.impl().attr_settle_ops.size(), 1u);
-  EXPECT_EQ(doc.impl().attr_settle_ops[0].rematch, 0);
+  ASSERT_EQ(doc.impl().mutations.attr_settle_ops.size(), 1u);
+  EXPECT_EQ(doc.impl().mutations.attr_settle_ops[0].rematch, 0);
   ASSERT_TRUE(doc.set_body_attribute("class", "dark"));
-  EXPECT_TRUE(doc.impl().root_refresh_pending);
-  EXPECT_EQ(doc.impl().attr_settle_ops.back().rematch, 1);
+  EXPECT_TRUE(doc.impl().mutations.root_refresh_pending);
+  EXPECT_EQ(doc.impl().mutations.attr_settle_ops.back().rematch, 1);
   doc.end_view_mutations();
-  EXPECT_FALSE(doc.impl().root_refresh_pending);
+  EXPECT_FALSE(doc.impl().mutations.root_refresh_pending);
   EXPECT_EQ(colour_of(doc, "a"), 0xff0000ffu);
 }
 
@@ -313,8 +313,8 @@ TEST(MutationBatch, AGeneratedContentChangeRefreshesTheWholeDocument) {
   doc.set_html("<style>.on::after{content:'!'}</style><div id=a>t</div>");
   doc.begin_view_mutations();
   ASSERT_TRUE(doc.set_attribute_by_id("a", "class", "on"));
-  EXPECT_TRUE(doc.impl().batch_global);
-  EXPECT_TRUE(doc.impl().attr_settle_ops.empty());
+  EXPECT_TRUE(doc.impl().mutations.batch_global);
+  EXPECT_TRUE(doc.impl().mutations.attr_settle_ops.empty());
   doc.end_view_mutations();
   EXPECT_NE(dump_blocks(doc.impl()).find("\"!\""), std::string::npos);
 }
@@ -322,16 +322,16 @@ TEST(MutationBatch, AGeneratedContentChangeRefreshesTheWholeDocument) {
 TEST(MutationBatch, AStructuralSettleDropsHoverAndKeepsARootRefreshPending) {
   Document doc;
   doc.set_html("<div id=qvx-root></div><div id=a>x</div>");
-  doc.impl().hovered_block = doc.impl().active_block = 0;
-  doc.impl().hover_chain = {0};
+  doc.impl().input.hovered_block = doc.impl().input.active_block = 0;
+  doc.impl().input.hover_chain = {0};
   quorvex::ViewSink* sink = doc.begin_view_mutations();
   sink->create_element(node(WidgetKind::Panel, "1"), nullptr, 0);
   doc.set_body_attribute("class", "dark");
   doc.end_view_mutations();
-  EXPECT_EQ(doc.impl().hovered_block, -1);
-  EXPECT_EQ(doc.impl().active_block, -1);
-  EXPECT_TRUE(doc.impl().hover_chain.empty());
-  EXPECT_TRUE(doc.impl().root_refresh_pending);
+  EXPECT_EQ(doc.impl().input.hovered_block, -1);
+  EXPECT_EQ(doc.impl().input.active_block, -1);
+  EXPECT_TRUE(doc.impl().input.hover_chain.empty());
+  EXPECT_TRUE(doc.impl().mutations.root_refresh_pending);
   EXPECT_GE(block_of(doc, "qvx-1"), 0);
 }
 
@@ -341,11 +341,11 @@ TEST(MutationBatch, TheLayoutPassSettlesAnOpenBatchAndLeavesItOpen) {
   doc.begin_view_mutations();
   ASSERT_TRUE(doc.set_attribute_by_id("a", "class", "on"));
   doc.layout(800, 600);
-  EXPECT_TRUE(doc.impl().batch_active);
-  EXPECT_TRUE(doc.impl().attr_settle_ops.empty());
+  EXPECT_TRUE(doc.impl().mutations.batch_active);
+  EXPECT_TRUE(doc.impl().mutations.attr_settle_ops.empty());
   EXPECT_EQ(colour_of(doc, "p"), 0xff0000ffu);
   doc.end_view_mutations();
-  EXPECT_FALSE(doc.impl().batch_active);
+  EXPECT_FALSE(doc.impl().mutations.batch_active);
 }
 
 TEST(MutationBatch, ALoadDuringAnOpenBatchLeavesNoStaleRecords) {
@@ -355,20 +355,20 @@ TEST(MutationBatch, ALoadDuringAnOpenBatchLeavesNoStaleRecords) {
   sink->create_element(node(WidgetKind::Panel, "1"), nullptr, 0);
   doc.set_attribute_by_id("a", "class", "y");
   sink->remove(node(WidgetKind::Panel, "404"));
-  ASSERT_TRUE(doc.impl().batch_global);
+  ASSERT_TRUE(doc.impl().mutations.batch_global);
   doc.set_html("<div id=qvx-root></div><p id=b>new</p>");
-  EXPECT_TRUE(doc.impl().batch_active);
-  EXPECT_TRUE(doc.impl().attr_settle_ops.empty());
-  EXPECT_TRUE(doc.impl().scoped_roots.empty());
-  EXPECT_FALSE(doc.impl().batch_global);
+  EXPECT_TRUE(doc.impl().mutations.batch_active);
+  EXPECT_TRUE(doc.impl().mutations.attr_settle_ops.empty());
+  EXPECT_TRUE(doc.impl().mutations.scoped_roots.empty());
+  EXPECT_FALSE(doc.impl().mutations.batch_global);
   EXPECT_TRUE(sink_of(doc).elements().empty());
-  EXPECT_EQ(doc.impl().dom->hooks().inserted, nullptr);  // the new DOM's hook parked too
+  EXPECT_EQ(doc.impl().model.dom->hooks().inserted, nullptr);  // the new DOM's hook parked too
   sink->create_element(node(WidgetKind::Panel, "2"), nullptr, 0);
   doc.end_view_mutations();
-  EXPECT_NE(doc.impl().dom->hooks().inserted, nullptr);
+  EXPECT_NE(doc.impl().model.dom->hooks().inserted, nullptr);
   EXPECT_GE(block_of(doc, "qvx-2"), 0);
   EXPECT_GE(block_of(doc, "b"), 0);
-  EXPECT_EQ(check_preorder(doc.impl().blocks), "");
+  EXPECT_EQ(check_preorder(doc.impl().model.blocks), "");
 }
 
 }  // namespace

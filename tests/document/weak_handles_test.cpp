@@ -1,8 +1,8 @@
 // Weak DOM handles and the DOM lifetime hooks.
 #include <gtest/gtest.h>
 
-#include "framework/document/blocks.hpp"
-#include "framework/document/weak_handles.hpp"
+#include "framework/document/model/blocks.hpp"
+#include "framework/document/model/weak_handles.hpp"
 #include "quorvex/document.hpp"
 
 namespace {
@@ -43,7 +43,7 @@ TEST(WeakHandles, RemovalInvalidatesAndAFreedSlotIsReusedWithANewGeneration) {
   EXPECT_TRUE(doc.weak_handle_valid(b));
   EXPECT_FALSE(doc.weak_handle_valid(a));
   // The removed element, put back, gets a new slot: its old handle stays dead.
-  doc.impl().dom->body()->append_child(pa);
+  doc.impl().model.dom->body()->append_child(pa);
   DomHandle again = doc.weak_handle_for_id("a");
   EXPECT_TRUE(doc.weak_handle_valid(again));
   EXPECT_NE(again, a);
@@ -60,7 +60,7 @@ TEST(WeakHandles, ALoadInvalidatesEveryOldHandle) {
   EXPECT_TRUE(doc.weak_handle_valid(after));
   EXPECT_EQ(after.node_slot, before.node_slot);
   EXPECT_EQ(after.generation, before.generation + 1);
-  EXPECT_EQ(doc.impl().weak_slots.size(), 1u);  // the table keeps its size
+  EXPECT_EQ(doc.impl().model.weak_slots.size(), 1u);  // the table keeps its size
 }
 
 TEST(WeakHandles, InvalidHandles) {
@@ -86,12 +86,12 @@ TEST(WeakHandles, TextAndDocumentNodesHaveHandlesToo) {
   qd::Node* text = element(doc, "a")->first_child();
   ASSERT_TRUE(text && text->is_text());
   DomHandle ht = weak_handle_for_node(d, text);
-  DomHandle hd = weak_handle_for_node(d, d.dom);
+  DomHandle hd = weak_handle_for_node(d, d.model.dom);
   EXPECT_EQ(ht, (DomHandle{doc.id(), 1, 1}));
   EXPECT_EQ(hd, (DomHandle{doc.id(), 2, 1}));
   EXPECT_EQ(weak_handle_for_node(d, text), ht);
   EXPECT_EQ(node_for_weak_handle(d, ht), text);
-  EXPECT_EQ(node_for_weak_handle(d, hd), d.dom);
+  EXPECT_EQ(node_for_weak_handle(d, hd), d.model.dom);
   EXPECT_EQ(weak_handle_for_node(d, nullptr), DomHandle{});
   qd::destroy(text);
   EXPECT_EQ(node_for_weak_handle(d, ht), nullptr);
@@ -107,11 +107,11 @@ TEST(WeakHandles, TheFirstFreeSlotIsTakenFirst) {
   element(doc, "c")->remove();
   element(doc, "a")->remove();
   EXPECT_EQ(doc.weak_handle_for_id("e"), (DomHandle{doc.id(), 1, 2}));
-  qd::Element* p = doc.impl().dom->create_element("p");
+  qd::Element* p = doc.impl().model.dom->create_element("p");
   EXPECT_EQ(weak_handle_for_element(doc.impl(), p), (DomHandle{doc.id(), 3, 2}));
-  qd::Node* t = doc.impl().dom->create_text("t");
+  qd::Node* t = doc.impl().model.dom->create_text("t");
   EXPECT_EQ(weak_handle_for_node(doc.impl(), t), (DomHandle{doc.id(), 5, 1}));
-  EXPECT_EQ(doc.impl().weak_slots.size(), 5u);
+  EXPECT_EQ(doc.impl().model.weak_slots.size(), 5u);
 }
 
 TEST(WeakHandles, GenerationsWrapPastZero) {
@@ -128,21 +128,21 @@ TEST(LifetimeHooks, DestroyingAnElementCancelsOnlyTheDragsThatReferToIt) {
   auto& d = doc.impl();
   qd::Element* slider = element(doc, "slider");
   qd::Element* tab = element(doc, "tab");
-  d.live_control_drag.control = slider;
-  d.live_control_drag.block = 3;
-  d.tab_drag.tab = tab;
-  d.pressed_menu_item.related = tab;
+  d.controls.live_control_drag.control = slider;
+  d.controls.live_control_drag.block = 3;
+  d.dock.tab_drag.tab = tab;
+  d.controls.pressed_menu_item.related = tab;
   qd::destroy(element(doc, "other"));
-  EXPECT_EQ(d.live_control_drag.control, slider);
-  EXPECT_EQ(d.tab_drag.tab, tab);
+  EXPECT_EQ(d.controls.live_control_drag.control, slider);
+  EXPECT_EQ(d.dock.tab_drag.tab, tab);
   qd::destroy(slider);
-  EXPECT_EQ(d.live_control_drag.control, nullptr);
-  EXPECT_EQ(d.live_control_drag.block, -1);
-  EXPECT_EQ(d.tab_drag.tab, tab);
+  EXPECT_EQ(d.controls.live_control_drag.control, nullptr);
+  EXPECT_EQ(d.controls.live_control_drag.block, -1);
+  EXPECT_EQ(d.dock.tab_drag.tab, tab);
   qd::destroy(tab);
-  EXPECT_EQ(d.tab_drag.tab, nullptr);
-  EXPECT_EQ(d.tab_drag.kind, "panels");
-  EXPECT_EQ(d.pressed_menu_item.related, nullptr);
+  EXPECT_EQ(d.dock.tab_drag.tab, nullptr);
+  EXPECT_EQ(d.dock.tab_drag.kind, "panels");
+  EXPECT_EQ(d.controls.pressed_menu_item.related, nullptr);
 }
 
 TEST(LifetimeHooks, RemovalDropsTextControlStateAndSelectLinks) {
@@ -152,19 +152,19 @@ TEST(LifetimeHooks, RemovalDropsTextControlStateAndSelectLinks) {
   qd::Element* input = element(doc, "i");
   qd::Element* menu = element(doc, "menu");
   qd::Element* select = element(doc, "s");
-  d.text_values[input] = "typed";
-  d.text_carets[input] = 3;
-  d.text_selections[input] = {1, 2};
-  d.user_textarea_sizes[input] = {10, 20};
-  d.select_links[select] = menu;
-  d.select_links[menu] = select;
+  d.text.text_values[input] = "typed";
+  d.text.text_carets[input] = 3;
+  d.text.text_selections[input] = {1, 2};
+  d.text.user_textarea_sizes[input] = {10, 20};
+  d.controls.select_links[select] = menu;
+  d.controls.select_links[menu] = select;
   input->remove();
-  EXPECT_TRUE(d.text_values.empty());
-  EXPECT_TRUE(d.text_carets.empty());
-  EXPECT_TRUE(d.text_selections.empty());
-  EXPECT_TRUE(d.user_textarea_sizes.empty());
+  EXPECT_TRUE(d.text.text_values.empty());
+  EXPECT_TRUE(d.text.text_carets.empty());
+  EXPECT_TRUE(d.text.text_selections.empty());
+  EXPECT_TRUE(d.text.user_textarea_sizes.empty());
   menu->remove();
-  EXPECT_TRUE(d.select_links.empty());  // the entry keyed by it and the one pointing at it
+  EXPECT_TRUE(d.controls.select_links.empty());  // the entry keyed by it and the one pointing at it
 }
 
 TEST(LifetimeHooks, DestroyReleasesTheStyleSlotAndSubtreeInvalidationReachesDescendants) {
@@ -173,10 +173,10 @@ TEST(LifetimeHooks, DestroyReleasesTheStyleSlotAndSubtreeInvalidationReachesDesc
   auto& d = doc.impl();
   qd::Element* a = element(doc, "a");
   qd::Element* b = element(doc, "b");
-  ElementId slot = d.style_store.acquire(b);
+  ElementId slot = d.styles.style_store.acquire(b);
   DomHandle hb = doc.weak_handle_for_id("b");
   invalidate_dom_subtree_on_destroy(d, a);
-  EXPECT_FALSE(d.style_store.is_current(slot));
+  EXPECT_FALSE(d.styles.style_store.is_current(slot));
   EXPECT_FALSE(doc.weak_handle_valid(hb));
   invalidate_dom_subtree_on_destroy(d, nullptr);  // nothing
 }
@@ -187,16 +187,16 @@ TEST(LifetimeHooks, HooksInstalledBeforeAreChained) {
   auto& d = doc.impl();
   static int removed = 0, destroyed = 0;
   removed = destroyed = 0;
-  qd::Hooks const original = d.saved_hooks;
-  d.saved_hooks.removed = [](qd::Node*, void* user) { ++*static_cast<int*>(user); };
-  d.saved_hooks.destroyed = [](qd::Node*, void*) { ++destroyed; };
-  d.saved_hooks.user = &removed;
+  qd::Hooks const original = d.model.saved_hooks;
+  d.model.saved_hooks.removed = [](qd::Node*, void* user) { ++*static_cast<int*>(user); };
+  d.model.saved_hooks.destroyed = [](qd::Node*, void*) { ++destroyed; };
+  d.model.saved_hooks.user = &removed;
   qd::Element* a = element(doc, "a");
   a->remove();
   EXPECT_EQ(removed, 1);
   qd::destroy(a);
   EXPECT_EQ(destroyed, 1);
-  d.saved_hooks = original;
+  d.model.saved_hooks = original;
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ TEST(WidgetValues, RangesClampAndTheFirstNamedWidgetWins) {
   EXPECT_EQ(element_by_id(doc, "kv")->text_content(), "0.25");
   EXPECT_FALSE(doc.set_widget_value("missing", "1"));
   EXPECT_FALSE(doc.set_widget_value("", "1"));
-  EXPECT_TRUE(doc.impl().widget_changes.empty());  // values from the program are not reported back
+  EXPECT_TRUE(doc.impl().queues.widget_changes.empty());  // values from the program are not reported back
 }
 
 TEST(WidgetValues, ACombosValueGoesToItsValueElement) {
@@ -92,14 +92,14 @@ TEST(WidgetValues, AnyOtherWidgetTakesItsValueAndTheLiveText) {
 TEST(WidgetValues, CustomRepaintQueuesTheBlocksThatCarryTheName) {
   Document doc;
   doc.set_html("<div id=a data-qvx-paint=wave></div><div id=b data-qvx-paint=other></div>");
-  doc.impl().blocks[size_t(block_of(doc, "a"))].rect = {0, 0, 40, 20};
-  doc.impl().dirty_rects.clear();
-  doc.impl().paint_dirty = false;
+  doc.impl().model.blocks[size_t(block_of(doc, "a"))].rect = {0, 0, 40, 20};
+  doc.impl().frame.dirty_rects.clear();
+  doc.impl().frame.paint_dirty = false;
   doc.set_custom_paint("wave", {});  // no registration needed to ask for a repaint
   EXPECT_TRUE(doc.request_custom_repaint("wave"));
-  ASSERT_EQ(doc.impl().dirty_rects.size(), 1u);
-  EXPECT_EQ(doc.impl().dirty_rects[0], (quorvex::Rect{0, 0, 40, 20}));
-  EXPECT_TRUE(doc.impl().paint_dirty);
+  ASSERT_EQ(doc.impl().frame.dirty_rects.size(), 1u);
+  EXPECT_EQ(doc.impl().frame.dirty_rects[0], (quorvex::Rect{0, 0, 40, 20}));
+  EXPECT_TRUE(doc.impl().frame.paint_dirty);
   EXPECT_FALSE(doc.request_custom_repaint("none"));
   EXPECT_FALSE(doc.request_custom_repaint(""));
 }
@@ -144,15 +144,15 @@ TEST(TransientState, AnOpenMenuSurvivesAReload) {
   doc.set_html(layers_page(false));  // the new page has the menu closed
   ASSERT_EQ(attr(doc, "m1", "hidden"), "");
   ASSERT_TRUE(element_by_id(doc, "m1")->has_attribute("hidden"));
-  doc.impl().content_size = {100, 100};
+  doc.impl().frame.content_size = {100, 100};
   doc.restore_transient_state(state);
   EXPECT_FALSE(element_by_id(doc, "m1")->has_attribute("hidden"));
   EXPECT_EQ(attr(doc, "t1", "aria-expanded"), "true");
-  EXPECT_EQ(doc.impl().content_size.w, 0);
+  EXPECT_EQ(doc.impl().frame.content_size.w, 0);
   // A second restore changes nothing.
-  doc.impl().content_size = {100, 100};
+  doc.impl().frame.content_size = {100, 100};
   doc.restore_transient_state(state);
-  EXPECT_EQ(doc.impl().content_size.w, 100);
+  EXPECT_EQ(doc.impl().frame.content_size.w, 100);
 }
 
 TEST(TransientState, ALayerThatChangedKindIsLeftAlone) {

@@ -22,16 +22,16 @@ class BlockBuilder {
 
   int add(int parent, CS const& style = CS(), std::string tag = "div") {
     Block b;
-    b.element = doc.style_store.acquire_synthetic();
-    doc.style_store.computed(b.element) = style;
+    b.element = doc.styles.style_store.acquire_synthetic();
+    doc.styles.style_store.computed(b.element) = style;
     b.tag = std::move(tag);
     b.parent = parent;
-    doc.blocks.push_back(std::move(b));
-    return int(doc.blocks.size()) - 1;
+    doc.model.blocks.push_back(std::move(b));
+    return int(doc.model.blocks.size()) - 1;
   }
   int text(int parent, std::string text, CS const& style = CS()) {
     int const i = add(parent, style, "#text");
-    doc.blocks[size_t(i)].text = std::move(text);
+    doc.model.blocks[size_t(i)].text = std::move(text);
     return i;
   }
   int run(int parent) {
@@ -40,12 +40,12 @@ class BlockBuilder {
     s.flex_wrap = CS::FlexWrap::Wrap;
     s.align_items = CS::AlignItems::Baseline;
     int const i = add(parent, s, "");
-    doc.blocks[size_t(i)].inline_run = true;
+    doc.model.blocks[size_t(i)].inline_run = true;
     return i;
   }
-  Block& operator[](int i) { return doc.blocks[size_t(i)]; }
-  CS& style(int i) { return doc.style_store.computed(doc.blocks[size_t(i)].element); }
-  Rect rect(int i) const { return doc.blocks[size_t(i)].rect; }
+  Block& operator[](int i) { return doc.model.blocks[size_t(i)]; }
+  CS& style(int i) { return doc.styles.style_store.computed(doc.model.blocks[size_t(i)].element); }
+  Rect rect(int i) const { return doc.model.blocks[size_t(i)].rect; }
 };
 
 // Fonts are numbered by size; a character is half the font size wide; every font has the same

@@ -24,7 +24,7 @@ BlockChildren children_of(BlockList const& blocks) {
 
 std::vector<ComputedStyle> copies(BlockBuilder& b) {
   std::vector<ComputedStyle> s;
-  for (Block const& block : b.doc.blocks) s.push_back(b.doc.style_store.computed(block.element));
+  for (Block const& block : b.doc.model.blocks) s.push_back(b.doc.styles.style_store.computed(block.element));
   return s;
 }
 
@@ -36,12 +36,12 @@ struct Measured {
 Measured measure(BlockBuilder& b, Painter* painter) {
   Measured m;
   m.styles = copies(b);
-  BlockChildren const children = children_of(b.doc.blocks);
-  PassMeasurer measurer(painter, b.doc.style_store);
+  BlockChildren const children = children_of(b.doc.model.blocks);
+  PassMeasurer measurer(painter, b.doc.styles.style_store);
   std::vector<float> baselines;
-  if (painter) measure_baselines(b.doc.blocks, b.doc.style_store, children, measurer, baselines);
-  build_layout_inputs(b.doc.blocks, m.styles, baselines, measurer, nullptr, m.inputs);
-  assign_automatic_min_widths(b.doc.blocks, children, m.styles, m.inputs, measurer);
+  if (painter) measure_baselines(b.doc.model.blocks, b.doc.styles.style_store, children, measurer, baselines);
+  build_layout_inputs(b.doc.model.blocks, m.styles, baselines, measurer, nullptr, m.inputs);
+  assign_automatic_min_widths(b.doc.model.blocks, children, m.styles, m.inputs, measurer);
   return m;
 }
 
@@ -55,9 +55,9 @@ TEST(Baselines, TextSitsAtItsAscentInItsLine) {
   double_line.line_height = 200;  // 2 x 16 px = 32 px lines
   double_line.padding_top = 3;
   int const tall = b.text(-1, "abc", double_line);
-  PassMeasurer measurer(&painter, b.doc.style_store);
+  PassMeasurer measurer(&painter, b.doc.styles.style_store);
   std::vector<float> out;
-  measure_baselines(b.doc.blocks, b.doc.style_store, children_of(b.doc.blocks), measurer, out);
+  measure_baselines(b.doc.model.blocks, b.doc.styles.style_store, children_of(b.doc.model.blocks), measurer, out);
   // A normal line height is the font's own (16): the baseline is at the ascent.
   EXPECT_FLOAT_EQ(out[size_t(normal)], 12.0f);
   EXPECT_FLOAT_EQ(out[size_t(tall)], (32.0f - 16.0f) * 0.5f + 3.0f + 12.0f);
@@ -74,9 +74,9 @@ TEST(Baselines, InlineBlocksTakeTheirLastChildWithABaseline) {
   lh.line_height = -10;  // 10 px lines: baseline (10 - 16) / 2 + 12 = 9
   b.text(box, "a", lh);
   b.add(box);  // last child: no baseline
-  PassMeasurer measurer(&painter, b.doc.style_store);
+  PassMeasurer measurer(&painter, b.doc.styles.style_store);
   std::vector<float> out;
-  measure_baselines(b.doc.blocks, b.doc.style_store, children_of(b.doc.blocks), measurer, out);
+  measure_baselines(b.doc.model.blocks, b.doc.styles.style_store, children_of(b.doc.model.blocks), measurer, out);
   EXPECT_FLOAT_EQ(out[size_t(box)], 5.0f + 9.0f);
 }
 
@@ -89,9 +89,9 @@ TEST(Baselines, RunsTakeTheirDeepestChildAndPlainBlocksNone) {
   CS big;
   big.line_height = 300;  // 48 px lines: baseline 28
   b.text(run, "b", big);
-  PassMeasurer measurer(&painter, b.doc.style_store);
+  PassMeasurer measurer(&painter, b.doc.styles.style_store);
   std::vector<float> out;
-  measure_baselines(b.doc.blocks, b.doc.style_store, children_of(b.doc.blocks), measurer, out);
+  measure_baselines(b.doc.model.blocks, b.doc.styles.style_store, children_of(b.doc.model.blocks), measurer, out);
   EXPECT_FLOAT_EQ(out[size_t(run)], 28.0f);
   EXPECT_FLOAT_EQ(out[size_t(div)], 0.0f);
 }
@@ -285,12 +285,12 @@ TEST(AutomaticMinHeight, ShrunkColumnItemsGetTheirContentHeight) {
   std::vector<Rect> rects(m.inputs.size());
   layout_blocks_with_flex(300, 600, m.inputs, rects, &painter, {}, nullptr);
   ASSERT_LT(rects[size_t(a)].h, 90);  // the engine shrank it
-  EXPECT_TRUE(assign_automatic_min_heights(children_of(b.doc.blocks), m.inputs, rects, &painter));
+  EXPECT_TRUE(assign_automatic_min_heights(children_of(b.doc.model.blocks), m.inputs, rects, &painter));
   EXPECT_EQ(m.inputs[size_t(a)].auto_min_height, 4 + 80 + 6);
   EXPECT_EQ(m.inputs[size_t(other)].auto_min_height, 0);  // its own height holds it
   layout_blocks_with_flex(300, 600, m.inputs, rects, &painter, {}, nullptr);
   EXPECT_EQ(rects[size_t(a)].h, 90);
-  EXPECT_FALSE(assign_automatic_min_heights(children_of(b.doc.blocks), m.inputs, rects, &painter));
+  EXPECT_FALSE(assign_automatic_min_heights(children_of(b.doc.model.blocks), m.inputs, rects, &painter));
 }
 
 }  // namespace

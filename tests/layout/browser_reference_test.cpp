@@ -74,8 +74,8 @@ std::string element_path(dom::Element const* e) {
 std::map<std::string, Rect> boxes_by_path(Document const& doc) {
   std::map<std::string, Rect> out;
   detail::DocumentImpl const& impl = doc.impl();
-  for (Block const& b : impl.blocks)
-    if (dom::Element const* e = impl.style_store.element_of(b.element)) out.emplace(element_path(e), b.rect);
+  for (Block const& b : impl.model.blocks)
+    if (dom::Element const* e = impl.styles.style_store.element_of(b.element)) out.emplace(element_path(e), b.rect);
   return out;
 }
 

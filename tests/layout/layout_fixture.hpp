@@ -61,7 +61,7 @@ inline Document load_document(std::string_view html) {
 
 // The first block whose element has this id; -1 when none.
 inline int block_with_id(Document const& doc, std::string_view id) {
-  BlockList const& blocks = doc.impl().blocks;
+  BlockList const& blocks = doc.impl().model.blocks;
   for (size_t i = 0; i < blocks.size(); ++i)
     if (blocks[i].id == id) return int(i);
   return -1;
@@ -69,7 +69,7 @@ inline int block_with_id(Document const& doc, std::string_view id) {
 
 inline Rect rect_of(Document const& doc, std::string_view id) {
   int const b = block_with_id(doc, id);
-  return b >= 0 ? doc.impl().blocks[size_t(b)].rect : Rect{-1, -1, -1, -1};
+  return b >= 0 ? doc.impl().model.blocks[size_t(b)].rect : Rect{-1, -1, -1, -1};
 }
 
 }  // namespace quorvex::test

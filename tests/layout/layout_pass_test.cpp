@@ -81,10 +81,10 @@ TEST(LayoutPass, FixedBoxesDoNotGrowTheContent) {
   int const f = b.add(-1, fixed);
   b.add(f, sized(10, 10));
   layout_document(b.doc, 800, 600, nullptr);
-  EXPECT_EQ(b.doc.content_size, (Size{800, 600}));
+  EXPECT_EQ(b.doc.frame.content_size, (Size{800, 600}));
   b.add(-1, sized(-1, 700));
   layout_document(b.doc, 800, 600, nullptr);
-  EXPECT_EQ(b.doc.content_size, (Size{800, 1000}));
+  EXPECT_EQ(b.doc.frame.content_size, (Size{800, 1000}));
 }
 
 TEST(LayoutPass, ContentHeightsReachTheLowestDescendant) {
@@ -135,11 +135,11 @@ TEST(LayoutPass, RelayoutRootsBecomeDirtyRectangles) {
   int const a = b.add(-1, sized(100, 20));
   b.add(a, sized(300, 10));
   b.add(-1, sized(50, 50));
-  b.doc.relayout_roots = {a, 17, -1};
+  b.doc.frame.relayout_roots = {a, 17, -1};
   layout_document(b.doc, 800, 600, nullptr);
-  ASSERT_EQ(b.doc.dirty_rects.size(), 1u);
-  EXPECT_EQ(b.doc.dirty_rects[0], (Rect{0, 0, 300, 20}));
-  EXPECT_TRUE(b.doc.relayout_roots.empty());
+  ASSERT_EQ(b.doc.frame.dirty_rects.size(), 1u);
+  EXPECT_EQ(b.doc.frame.dirty_rects[0], (Rect{0, 0, 300, 20}));
+  EXPECT_TRUE(b.doc.frame.relayout_roots.empty());
 }
 
 TEST(LayoutPass, TablesLineTheirColumnsUp) {
@@ -183,10 +183,10 @@ TEST(LayoutDump, OneLinePerBlockWithClassesAndStyleCodes) {
   b.add(a, flex, "span");
   layout_document(b.doc, 800, 600, nullptr);
   std::vector<ComputedStyle> styles;
-  for (Block const& block : b.doc.blocks) styles.push_back(b.doc.style_store.computed(block.element));
+  for (Block const& block : b.doc.model.blocks) styles.push_back(b.doc.styles.style_store.computed(block.element));
   std::FILE* out = std::tmpfile();
   ASSERT_TRUE(out);
-  write_layout_dump(out, b.doc.blocks, styles);
+  write_layout_dump(out, b.doc.model.blocks, styles);
   std::rewind(out);
   char text[512] = {};
   size_t const n = std::fread(text, 1, sizeof text - 1, out);
@@ -219,7 +219,7 @@ TEST(LayoutPass, EmptyDocumentsAreLaidOutWithoutRecordingTheViewport) {
   Document doc;
   doc.layout(300, 200, nullptr);
   EXPECT_EQ(doc.content_size(), (Size{300, 200}));
-  EXPECT_EQ(doc.impl().viewport_width, 0);
+  EXPECT_EQ(doc.impl().styles.viewport_width, 0);
 }
 
 constexpr char kResponsivePage[] =
@@ -240,28 +240,28 @@ TEST(LayoutPass, ResizeAcrossABreakpointKeepsTypedValues) {
   DocumentImpl& impl = doc.impl();
   int const input = test::block_with_id(doc, "name");
   ASSERT_GE(input, 0);
-  impl.text_values[impl.style_store.element_of(impl.blocks[size_t(input)].element)] = "typed";
-  dom::Document const* dom_before = impl.dom;
+  impl.text.text_values[impl.styles.style_store.element_of(impl.model.blocks[size_t(input)].element)] = "typed";
+  dom::Document const* dom_before = impl.model.dom;
   doc.layout(400, 600, nullptr);
   EXPECT_EQ(test::rect_of(doc, "box").w, 100);
-  EXPECT_EQ(impl.dom, dom_before);  // re-resolved in place, not reloaded
+  EXPECT_EQ(impl.model.dom, dom_before);  // re-resolved in place, not reloaded
   int const after = test::block_with_id(doc, "name");
   ASSERT_GE(after, 0);
-  EXPECT_EQ(impl.blocks[size_t(after)].value, "typed");
+  EXPECT_EQ(impl.model.blocks[size_t(after)].value, "typed");
   doc.layout(800, 600, nullptr);
   EXPECT_EQ(test::rect_of(doc, "box").w, 300);
-  EXPECT_EQ(impl.blocks[size_t(test::block_with_id(doc, "name"))].value, "typed");
+  EXPECT_EQ(impl.model.blocks[size_t(test::block_with_id(doc, "name"))].value, "typed");
 }
 
 TEST(LayoutPass, HeightOnlyChangesKeepTheResolver) {
   Document doc = test::load_document(kResponsivePage);
   doc.layout(800, 600, nullptr);
-  StyleResolver const* resolver = doc.impl().resolver.get();
+  StyleResolver const* resolver = doc.impl().styles.resolver.get();
   doc.layout(800, 500, nullptr);
-  EXPECT_EQ(doc.impl().resolver.get(), resolver);
-  EXPECT_EQ(doc.impl().viewport_height, 500);
+  EXPECT_EQ(doc.impl().styles.resolver.get(), resolver);
+  EXPECT_EQ(doc.impl().styles.viewport_height, 500);
   doc.layout(800, 500, nullptr);
-  EXPECT_EQ(doc.impl().resolver.get(), resolver);
+  EXPECT_EQ(doc.impl().styles.resolver.get(), resolver);
 }
 
 TEST(LayoutPass, ViewportUnitsResolveAgainstTheNewSize) {
@@ -284,11 +284,11 @@ TEST(LayoutPass, WidthChangesWithoutViewportUnitsKeepTheBlocks) {
       ".cards{display:flex;flex-wrap:wrap;gap:8px} .card{flex:1 1 160px}</style>"
       "<section><h3>Title</h3><div class=cards><div class=card>a</div><div class=card>b</div></div></section>");
   doc.layout(1024, 768, nullptr);
-  StyleResolver const* resolver = doc.impl().resolver.get();
-  Block const* first = doc.impl().blocks.data();
+  StyleResolver const* resolver = doc.impl().styles.resolver.get();
+  Block const* first = doc.impl().model.blocks.data();
   doc.layout(900, 768, nullptr);
-  EXPECT_EQ(doc.impl().resolver.get(), resolver) << doc.impl().resolver->viewport_dependency();
-  EXPECT_EQ(doc.impl().blocks.data(), first);
+  EXPECT_EQ(doc.impl().styles.resolver.get(), resolver) << doc.impl().styles.resolver->viewport_dependency();
+  EXPECT_EQ(doc.impl().model.blocks.data(), first);
 }
 
 }  // namespace

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "framework/document/blocks.hpp"
-#include "framework/document/vector_fields.hpp"
+#include "framework/document/controls/vector_fields.hpp"
+#include "framework/document/model/blocks.hpp"
 #include "layout_fixture.hpp"
 
 namespace quorvex::detail {
@@ -91,7 +91,7 @@ TEST(VectorFields, TheNewClassesTakeEffectInTheSameLayout) {
   doc.layout(800, 600, nullptr);
   ASSERT_TRUE(has_class(doc, "v", "plx-vec--stacked"));
   // Stacked: three rows of 10 px.
-  BlockList const& blocks = doc.impl().blocks;
+  BlockList const& blocks = doc.impl().model.blocks;
   int const v = test::block_with_id(doc, "v");
   ASSERT_GE(v, 0);
   EXPECT_EQ(blocks[size_t(v) + 2].rect.y - blocks[size_t(v) + 1].rect.y, 10);
@@ -100,7 +100,7 @@ TEST(VectorFields, TheNewClassesTakeEffectInTheSameLayout) {
   std::vector<ComputedStyle> styles;
   for (size_t i = 0; i < blocks.size(); ++i) {
     if (blocks[i].parent >= 0) children[size_t(blocks[i].parent)].push_back(int(i));
-    styles.push_back(doc.impl().style_store.computed(blocks[i].element));
+    styles.push_back(doc.impl().styles.style_store.computed(blocks[i].element));
   }
   EXPECT_FALSE(update_plx_vec_compression(doc.impl(), children, styles));
 }

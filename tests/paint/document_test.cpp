@@ -8,8 +8,9 @@
 #include <string>
 
 #include "dom/dom.hpp"
-#include "framework/document/blocks.hpp"
 #include "framework/document/document_impl.hpp"
+#include "framework/document/model/blocks.hpp"
+#include "framework/layout/pass_caches.hpp"
 #include "quorvex/document.hpp"
 #include "recording_painter.hpp"
 
@@ -40,12 +41,12 @@ struct Page {
   }
   detail::DocumentImpl& impl() { return doc.impl(); }
   int32_t block(std::string_view id) {
-    for (size_t i = 0; i < impl().blocks.size(); ++i)
-      if (impl().blocks[i].id == id) return int32_t(i);
+    for (size_t i = 0; i < impl().model.blocks.size(); ++i)
+      if (impl().model.blocks[i].id == id) return int32_t(i);
     ADD_FAILURE() << "no block #" << id;
     return 0;
   }
-  Rect rect(std::string_view id) { return impl().blocks[size_t(block(id))].rect; }
+  Rect rect(std::string_view id) { return impl().model.blocks[size_t(block(id))].rect; }
 };
 
 // The index of the first op that starts with `prefix` and contains `part`; -1 when none.
@@ -142,7 +143,7 @@ TEST(DocumentDraw, AScrolledContainerClipsItsContentAndPaintsItsThumbOutsideItsT
       R"~(<div id=s style="overflow:auto;height:100px;width:200px;border:2px solid #000000;transform:translateX(10px)">
                  <div id=c style="height:400px;background:#ff0000"></div></div>)~");
   int32_t const s = page.block("s");
-  page.impl().blocks[size_t(s)].scroll_y = 50;
+  page.impl().model.blocks[size_t(s)].scroll_y = 50;
   auto const& ops = page.draw();
   Rect content = page.rect("c");
   content.y -= 50;
@@ -174,7 +175,8 @@ TEST(DocumentDraw, DeepNestingComposesTransformsAndClipsFromEveryLevel) {
   ASSERT_GE(leaf, 2);
   Rect const r = page.rect("leaf");
   EXPECT_EQ(r.y, kDepth);
-  EXPECT_EQ(ops[size_t(leaf - 1)], "push_clip " + test::fmt(Rect{0, kDepth - 1, 400, 11}));  // the innermost padding box
+  EXPECT_EQ(ops[size_t(leaf - 1)],
+            "push_clip " + test::fmt(Rect{0, kDepth - 1, 400, 11}));  // the innermost padding box
   EXPECT_THAT(ops[size_t(leaf - 2)], MatchesRegex("push_transform 1 0 -?0 1 400 0"));
 }
 
@@ -211,22 +213,22 @@ TEST(DocumentDraw, TheSvgPathCacheStaysWarmAcrossFramesAndFollowsChanges) {
   Page page(
       R"~(<div style="width:40px;height:40px"><svg viewBox="0 0 4 4"><rect id=r width="2" height="2"/></svg></div>)~");
   page.draw();
-  ASSERT_EQ(page.impl().svg_path_cache.size(), 1u);
+  ASSERT_EQ(detail::layout_caches(page.impl()).svg_path_cache.size(), 1u);
   dom::Element* rect = detail::find_dom_element_by_id(page.impl(), "r");
   ASSERT_NE(rect, nullptr);
-  detail::SvgPathCacheEntry const* entry = page.impl().svg_path_cache.find(rect);
+  detail::SvgPathCacheEntry const* entry = detail::layout_caches(page.impl()).svg_path_cache.find(rect);
   ASSERT_NE(entry, nullptr);
   std::vector<float> const first = entry->path;
   uint64_t const hash = entry->key_hash;
   page.draw();
-  EXPECT_EQ(page.impl().svg_path_cache.find(rect)->key_hash, hash);
+  EXPECT_EQ(detail::layout_caches(page.impl()).svg_path_cache.find(rect)->key_hash, hash);
   rect->set_attribute("width", "4");
   page.draw();
-  entry = page.impl().svg_path_cache.find(rect);
+  entry = detail::layout_caches(page.impl()).svg_path_cache.find(rect);
   EXPECT_NE(entry->key_hash, hash);
   EXPECT_NE(entry->path, first);
   page.doc.set_html("<p>other</p>");
-  EXPECT_EQ(page.impl().svg_path_cache.size(), 0u);
+  EXPECT_EQ(detail::layout_caches(page.impl()).svg_path_cache.size(), 0u);
 }
 
 // ---- custom paint ----
@@ -234,7 +236,7 @@ TEST(DocumentDraw, TheSvgPathCacheStaysWarmAcrossFramesAndFollowsChanges) {
 TEST(DocumentDraw, AThrowingCustomPaintIsContainedAndItsPushesClosed) {
   Page page(R"~(<div data-qvx-paint="meter" style="height:30px;border:1px solid #000000"></div>)~");
   int calls = 0;
-  page.impl().custom_paints["meter"] = [&](Painter& p, Rect const& r) {
+  page.impl().model.custom_paints["meter"] = [&](Painter& p, Rect const& r) {
     ++calls;
     p.push_clip(r);
     p.fill_rect(r, Color{1, 2, 3, 255});

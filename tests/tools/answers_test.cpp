@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "framework/document/blocks.hpp"
+#include "framework/document/model/blocks.hpp"
 #include "framework/tools/answers.hpp"
 #include "quorvex/document.hpp"
 #include "tools_fixture.hpp"
@@ -48,7 +48,7 @@ class ToolsAnswers : public ToolsServerTest {
   void place(std::string_view id, Rect r) {
     int32_t b = detail::block_index_for_exact_element(doc_.impl(), element(id));
     ASSERT_GE(b, 0) << id;
-    doc_.impl().blocks[size_t(b)].rect = r;
+    doc_.impl().model.blocks[size_t(b)].rect = r;
   }
 
   Document doc_;
@@ -178,8 +178,8 @@ TEST_F(ToolsAnswers, BoxModelFromTheComputedStyleAndTheBlock) {
   place("m", {10, 100, 200, 30});
   place("f", {5, 6, 7, 8});
   int32_t const s = detail::block_index_for_exact_element(doc_.impl(), element("s"));
-  doc_.impl().blocks[size_t(s)].scroll_y = 30;
-  doc_.impl().blocks[size_t(s)].content_h = 400;
+  doc_.impl().model.blocks[size_t(s)].scroll_y = 30;
+  doc_.impl().model.blocks[size_t(s)].content_h = 400;
   // Ids: html 1, head 2, body 3; s 4, "t" 5; m 6, f 7; the style element in the head 8.
   ask_all({request("dom.document", 1), with_nid("dom.children", 2, nid(1)), with_nid("dom.children", 3, nid(3))});
   std::vector<std::string> replies =
@@ -300,7 +300,7 @@ TEST_F(ToolsAnswers, HtmlAndStylesheetTextsAreCutAtTheirLimits) {
   });
   expect_cut(replies[0], "text", style, false);
   EXPECT_EQ(expect_cut(replies[1], "text", big_css, true), 786431u);
-  std::string const html = dom::outer_html(doc_.impl().dom->document_element());
+  std::string const html = dom::outer_html(doc_.impl().model.dom->document_element());
   EXPECT_EQ(expect_cut(replies[2], "html", html, true), 524288u);
 }
 

@@ -92,15 +92,47 @@ TEST(WindowLoop, SkippedFramesSleepInsteadOfSpinning) {
   EXPECT_GE(std::count(wakes.begin(), wakes.end(), detail::Wake::IdleWait), 4);
 }
 
+TEST(WindowLoop, SleepHooksPairAroundEverySleepAndNothingRunsBetween) {
+  Desc d = test_desc();
+  d.idle_wait = 0.02;
+  int begins = 0, ends = 0;
+  bool asleep = false, ran_asleep = false;
+  d.sleep_begin = [&] {
+    ++begins;
+    ran_asleep |= asleep;  // two begins without an end between
+    asleep = true;
+  };
+  d.sleep_end = [&] {
+    ++ends;
+    asleep = false;
+  };
+  d.event = [&](Event const&) { ran_asleep |= asleep; };
+  d.frame = [&] {
+    ran_asleep |= asleep;
+    if (frame_count() == 5) quit();
+    return FrameOutcome::Skipped;
+  };
+  ASSERT_EQ(run(d), RunStatus::Finished) << last_error();
+  EXPECT_GE(begins, 5);  // every skipped frame slept at least once
+  EXPECT_EQ(begins, ends);
+  EXPECT_FALSE(ran_asleep);
+}
+
 TEST(WindowLoop, AFrameRequestFromAnotherThreadWakesASleepingLoop) {
   Desc d = test_desc();
   d.idle_wait = 30;  // a lost wake-up would end the sleep by the idle wait instead
   std::thread helper;
   detail::Wake woke = detail::Wake::NotSlept;
+  std::atomic<bool> sleeping{false};  // the request is sent once the loop is about to sleep
+  d.sleep_begin = [&] {
+    sleeping = true;
+    sleeping.notify_all();
+  };
   d.frame = [&] {
     if (frame_count() == 0) {
-      helper = std::thread([] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      sleeping = false;
+      helper = std::thread([&] {
+        sleeping.wait(false);
         request_frame();
       });
     } else {
@@ -120,12 +152,24 @@ TEST(WindowLoop, AQuitRequestFromAnotherThreadEndsASleepingLoop) {
   std::thread helper;
   std::atomic<int> quit_events{0};
   detail::Wake woke = detail::Wake::NotSlept;
+  // The request is sent once the loop is about to sleep; sent earlier it would be seen before
+  // any sleep, which is not what this test is about.
+  std::atomic<bool> sleeping{false};
+  d.sleep_begin = [&] {
+    sleeping = true;
+    sleeping.notify_all();
+  };
   d.event = [&](Event const& ev) { quit_events += ev.type == EventType::QuitRequested; };
   d.frame = [&] {
-    if (frame_count() == 0)
-      helper = std::thread([] { request_quit(); });
-    else
+    if (frame_count() == 0) {
+      sleeping = false;
+      helper = std::thread([&] {
+        sleeping.wait(false);
+        request_quit();
+      });
+    } else {
       woke = last_wake();
+    }
     return FrameOutcome::Skipped;
   };
   ASSERT_EQ(run(d), RunStatus::Finished) << last_error();

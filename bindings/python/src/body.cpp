@@ -10,12 +10,13 @@ void pybind11_init__quorvex(pybind11::module_& m) {
   m.doc() = "Quorvex Python bindings";
   m.attr("__version__") = version_string();
   bind_version_functions(m);
-  // Painter
+  bind_painter(m);
   bind_module_functions(m);
   bind_value_types(m);
   // DomHandle
-  // MouseButton, Key, EventType, Event
-  // DispatchResult, HoverInfo
+  bind_input_types(m);
+  // DispatchResult
+  bind_hover_info(m);
   // Document
   // Dock, DockCorner, DockPlacement, DockLayout, DockHandle, DockLocation
   bind_view_enums(m);
@@ -27,7 +28,7 @@ void pybind11_init__quorvex(pybind11::module_& m) {
   bind_widget_ref(m);
   bind_view(m);
   // ComponentValidity, Button, Checkbox, TextField, Dropdown, Slider, ColorField, DockPanel, Foldout
-  // App
+  bind_app(m);
 }
 
 }  // namespace quorvex::python

@@ -18,11 +18,17 @@ void pybind11_init__quorvex(pybind11::module_& m);
 
 // `version`, `native_backend` (functions.cpp).
 void bind_version_functions(pybind11::module_& m);
+// `Painter` (painter.cpp).
+void bind_painter(pybind11::module_& m);
 // `embedded_font_data`, `_pellax_available`, `_pellax_apply`, `tools_listen`, `tools_active`,
 // `tools_port`, `tools_shutdown` (functions.cpp).
 void bind_module_functions(pybind11::module_& m);
 // `Color`, `Size`, `Rect`, `Point` (values.cpp).
 void bind_value_types(pybind11::module_& m);
+// `MouseButton`, `Key`, `EventType`, `Event` (input.cpp).
+void bind_input_types(pybind11::module_& m);
+// `HoverInfo` (input.cpp).
+void bind_hover_info(pybind11::module_& m);
 // `ViewTheme`, `WidgetKind` (view_enums.cpp).
 void bind_view_enums(pybind11::module_& m);
 // `RemotePatchOp`, `RemotePatch`, `RemotePatchQueue` (remote_patch.cpp).
@@ -31,5 +37,7 @@ void bind_remote_patches(pybind11::module_& m);
 void bind_widget_ref(pybind11::module_& m);
 // `View` (view.cpp, with its member groups of view_binding.hpp).
 void bind_view(pybind11::module_& m);
+// `App` (app.cpp).
+void bind_app(pybind11::module_& m);
 
 }  // namespace quorvex::python

@@ -18,6 +18,7 @@ std::source_location quorvex::python::builder_location(BuilderSite site) {
     case BuilderSite::Heading: return std::source_location::current();
     case BuilderSite::Paragraph: return std::source_location::current();
     case BuilderSite::Text: return std::source_location::current();
+    case BuilderSite::Html: return std::source_location::current();
   }
   return std::source_location::current();
 }

@@ -9,12 +9,18 @@
 #include <vector>
 
 #include "body.hpp"
+#include "bridge.hpp"
 #include "conduit.hpp"
 #include "view_binding.hpp"
 
 namespace py = pybind11;
 
 namespace quorvex::python {
+
+View& retired_view() {
+  static View* const retired = new View();  // never destroyed: wrappers may point at it until exit
+  return *retired;
+}
 
 void bind_view_passes(ViewClass& view) {
   view.def(py::init<ViewTheme>(), py::arg("theme") = ViewTheme::Pellax)
@@ -55,7 +61,8 @@ void bind_view(py::module_& m) {
   bind_view_passes(view);
   bind_view_text_builders(view);
   bind_view_framework_version(view);
-  // html, button, checkbox, toggle, combo, colorfield, input, password, textarea, dropdown, button_group
+  bind_view_raw_html(view);
+  // button, checkbox, toggle, combo, colorfield, input, password, textarea, dropdown, button_group
   // virtual_list, virtual_tree, virtual_string_list
   // slider, knob
   // container, canvas, panel, element, card, foldout
@@ -64,6 +71,7 @@ void bind_view(py::module_& m) {
   bind_view_export(view);
   // button_at ... foldout_at
   add_conduit(view);
+  detail::guard_retired_wrappers(view, &retired_view(), "View used after the callback that lent it returned");
 }
 
 }  // namespace quorvex::python

@@ -21,8 +21,14 @@ void bind_view_passes(ViewClass& view);
 void bind_view_text_builders(ViewClass& view);
 // `set_framework_version`, `framework_version` (view.cpp).
 void bind_view_framework_version(ViewClass& view);
+// `html` (view_content.cpp).
+void bind_view_raw_html(ViewClass& view);
 // `to_html_fragment`, `to_html_document` (view.cpp).
 void bind_view_export(ViewClass& view);
+
+// The stand-in a lent View's wrapper moves onto when its callback returns (bridge.hpp): a View
+// that nothing else sees, kept for the life of the process.
+View& retired_view();
 
 // The builder bindings, one site each. A builder passes its site's location to the native
 // builder: the location names this module's bindings source, and its line and column differ from
@@ -32,6 +38,7 @@ enum class BuilderSite {
   Heading,
   Paragraph,
   Text,
+  Html,
 };
 
 // The fixed location of a builder site (quorvex_py.cpp).

@@ -1,16 +1,22 @@
 // `_quorvex_entry_probe`: a test-only module that drives the module entry machinery of `_quorvex`
 // (the same compiled routines) with bodies that succeed or fail on purpose, and exposes the pure
-// version check. It lets the tests inject registration failures without touching `_quorvex`.
+// version check. It lets the tests inject registration failures without touching `_quorvex`. It
+// also drives the callable bridge directly: holders, guarded calls, and a recording painter lent
+// to Python the way a custom paint lends the live one.
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
+#include "bridge.hpp"
 #include "conduit.hpp"
 #include "entry.hpp"
+#include "painter_lease.hpp"
 #include "quorvex/types.hpp"
+#include "recording_painter.hpp"
 
 namespace py = pybind11;
 
@@ -79,5 +85,29 @@ PYBIND11_MODULE(_quorvex_entry_probe, m) {
   m.def("read_color", [](py::capsule const& pointer) {
     auto const* color = static_cast<quorvex::Color const*>(pointer.get_pointer());
     return py::make_tuple(color->r, color->g, color->b, color->a);
+  });
+  // The bridge. `share_copies` holds `object` in one holder copied `copies` times and answers
+  // how far the object's reference count rose while all of them lived, and after every other
+  // copy was dropped; the rest go when the call returns.
+  m.def("share_copies", [](py::object object, int copies) {
+    Py_ssize_t const before = Py_REFCNT(object.ptr());
+    std::vector<quorvex::detail::PyCallableRef> refs;
+    refs.push_back(quorvex::detail::share_py_callable(py::reinterpret_borrow<py::object>(object)));
+    for (int i = 0; i < copies; ++i) refs.push_back(refs[static_cast<size_t>(i) / 2]);
+    Py_ssize_t const all = Py_REFCNT(object.ptr()) - before;
+    for (size_t i = 1; i < refs.size(); i += 2) refs[i].reset();
+    return py::make_tuple(all, Py_REFCNT(object.ptr()) - before);
+  });
+  // Calls `fn(text)` through the guarded one-shot call; the text may be invalid UTF-8.
+  m.def("call_guarded", [](std::string const& context, py::object fn, py::bytes const& text) {
+    auto const ref = quorvex::detail::share_py_callable(std::move(fn));
+    quorvex::detail::call_py_guarded(context.c_str(), ref, std::string(text));
+  });
+  // Lends a recording painter to `fn(painter)` and answers the drawing calls it recorded; the
+  // painter is cut off when `fn` returns.
+  m.def("record_paint", [](py::object const& fn) {
+    quorvex::test::RecordingPainter painter;
+    quorvex::python::lend_painter(painter, [&](py::handle wrapper) { fn(wrapper); });
+    return painter.ops;
   });
 }

@@ -29,6 +29,16 @@ MEMBER_ORDER = {
     "Size": ["__init__", "width", "height", "__repr__"],
     "Rect": ["__init__", "x", "y", "w", "h", "__repr__"],
     "Point": ["__init__", "x", "y", "__repr__"],
+    "Painter": ["draw_image", "fill_rect", "stroke_rect", "stroke_line"],
+    "Event": ["__init__", "type", "pos", "button", "wheel_dx", "wheel_dy", "key", "key_code", "text",
+              "composition_cursor", "composition_clause_begin", "composition_clause_end", "shift", "ctrl", "alt",
+              "super"],
+    "HoverInfo": ["valid", "tag", "elem_id", "classes", "attrs", "bounds"],
+    "App": ["__init__", "load_html", "load_view", "set_view", "rebuild_view", "load_html_file", "set_stylesheet",
+            "invalidate", "set_perf_overlay_enabled", "perf_overlay_enabled", "dispatch", "quit", "window_size",
+            "framebuffer_size", "dpi_scale", "frame_telemetry", "on_event_capture", "on_event", "on_frame",
+            "capture_pointer", "release_pointer", "pointer_captured", "request_custom_repaint", "set_custom_paint",
+            "create_image_rgba", "update_image", "destroy_image", "document", "run", "launch"],
     "RemotePatch": ["op", "id", "parent_id", "tag", "name", "value", "index"],
     "RemotePatchQueue": ["__init__", "clear", "empty", "size", "patches", "to_json"],
     "WidgetRef": ["__bool__", "valid", "id", "name", "attr_value", "text_value", "has_attr", "named", "clear",
@@ -53,7 +63,8 @@ BOUND = {
     "__version__", "version", "native_backend", "embedded_font_data", "_pellax_available",
     "_pellax_apply", "tools_listen", "tools_active", "tools_port", "tools_shutdown",
     "Color", "Size", "Rect", "Point", "ViewTheme", "WidgetKind", "RemotePatchOp", "RemotePatch",
-    "RemotePatchQueue", "WidgetRef", "View",
+    "RemotePatchQueue", "WidgetRef", "View", "Painter", "MouseButton", "Key", "EventType", "Event", "HoverInfo",
+    "App",
 }
 
 # What every module has before its body runs.
@@ -166,7 +177,7 @@ class ReimportTest(QuorvexTestCase):
 
     def test_another_spec_name_runs_the_body_and_meets_registered_types(self):
         spec = importlib.util.spec_from_file_location("elsewhere._quorvex", _quorvex.__file__)
-        with self.assertRaisesRegex(ImportError, 'type "Color" is already registered'):
+        with self.assertRaisesRegex(ImportError, 'type "Painter" is already registered'):
             spec.loader.exec_module(importlib.util.module_from_spec(spec))
 
     def test_sub_interpreters_are_refused(self):

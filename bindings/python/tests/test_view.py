@@ -11,7 +11,7 @@ from quorvex_testing import QuorvexTestCase
 
 ROOT_ID = 0xCBF29CE484222325
 MASK = (1 << 64) - 1
-KIND_CONTAINER, KIND_TEXT, KIND_HEADING = 1, 2, 4
+KIND_CONTAINER, KIND_TEXT, KIND_RAW_HTML, KIND_HEADING = 1, 2, 3, 4
 BINDINGS_SOURCE = b"bindings/python/src/quorvex_py.cpp"
 
 
@@ -187,14 +187,26 @@ class IdentityTest(QuorvexTestCase):
 
     def test_keyless_identities_come_from_the_bindings_source(self):
         # Whatever the build path, the location a builder passes names the bindings source; its
-        # line and column are the builder's own.
-        queue = RemotePatchQueue()
-        build(View(), queue, lambda v: v.paragraph("a"))
-        target = creations(queue)[0].id
-        prefix = fnv1a(u64(ROOT_ID) + u64(KIND_CONTAINER) + BINDINGS_SOURCE)
-        found = [(line, column) for line in range(1, 400) for column in range(1, 120)
-                 if "qvx-%016x" % fnv1a(u64(line) + u64(column), prefix) == target]
-        self.assertEqual(len(found), 1)
+        # line and column are the builder's own, shared with no other builder.
+        def element_id(builder):
+            queue, view = RemotePatchQueue(), View()
+            build(view, queue, builder)
+            made = creations(queue)
+            return made[0].id if made else view.diagnostics()[0].rsplit(" ", 1)[1]  # raw HTML: noted only
+
+        sites = {}
+        for name, kind, builder in (("paragraph", KIND_CONTAINER, lambda v: v.paragraph("a")),
+                                    ("heading", KIND_HEADING, lambda v: v.heading(1, "a")),
+                                    ("text", KIND_TEXT, lambda v: v.text("a")),
+                                    ("html", KIND_RAW_HTML, lambda v: v.html("<b>a</b>"))):
+            target = element_id(builder)
+            prefix = fnv1a(u64(ROOT_ID) + u64(kind) + BINDINGS_SOURCE)
+            found = [(line, column) for line in range(1, 400) for column in range(1, 120)
+                     if "qvx-%016x" % fnv1a(u64(line) + u64(column), prefix) == target]
+            with self.subTest(builder=name):
+                self.assertEqual(len(found), 1)
+            sites[name] = found[0] if found else None
+        self.assertEqual(len(set(sites.values())), 4, sites)
 
     def test_keyless_identities_are_stable_and_distinct(self):
         def page(v):
@@ -260,6 +272,44 @@ class PassTest(QuorvexTestCase):
         queue.clear()
         build(view, queue, page)
         self.assertTrue(queue.empty())
+
+
+
+class RawHtmlTest(QuorvexTestCase):
+    def test_markup_goes_into_the_export_unescaped(self):
+        view = View(ViewTheme.Plain)
+        ref = None
+
+        def page(v):
+            nonlocal ref
+            ref = v.html(markup="<b>bold & raw</b>", key="raw")
+        build(view, None, page)
+        self.assertIs(type(ref), WidgetRef)
+        self.assertIn("<b>bold & raw</b>", view.to_html_fragment())
+        self.assertEqual(view.diagnostics(), [])  # no queue: nothing to note
+        self.assertIn("Append trusted raw HTML", View.html.__doc__)
+
+    def test_a_queue_pass_records_nothing_for_it_and_notes_the_index_gap(self):
+        view, queue = View(), RemotePatchQueue()
+        build(view, queue, lambda v: (v.paragraph("a", key="a"), v.html("<hr>", key="raw"),
+                                      v.paragraph("b", key="b")))
+        self.assertNotIn("<hr>", queue.to_json())
+        made = creations(queue)
+        self.assertEqual([(p.tag, p.index) for p in made], [("p", 0), ("p", 2)])  # the raw node holds index 1
+        self.assertEqual(len(view.diagnostics()), 1)
+        self.assertTrue(view.diagnostics()[0].startswith(
+            "Raw HTML is not sent as remote patches; later sibling indices count it: qvx-"), view.diagnostics())
+        # Unchanged markup in a later pass is not noted again.
+        queue.clear()
+        build(view, queue, lambda v: (v.paragraph("a", key="a"), v.html("<hr>", key="raw"),
+                                      v.paragraph("b", key="b")))
+        self.assertTrue(queue.empty())
+        self.assertEqual(len(view.diagnostics()), 1)
+
+    def test_keyless_raw_html_gets_an_element_id(self):
+        view = View()
+        build(view, RemotePatchQueue(), lambda v: v.html("<i>x</i>"))
+        self.assertRegex(view.diagnostics()[0].rsplit(" ", 1)[1], r"^qvx-[0-9a-f]{16}$")
 
 
 if __name__ == "__main__":

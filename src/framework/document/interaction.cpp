@@ -8,21 +8,21 @@
 #include <chrono>
 #include <utility>
 
-#include "framework/document/blocks.hpp"
 #include "framework/document/document_impl.hpp"
-#include "framework/document/dom_access.hpp"
-#include "framework/document/hit_test.hpp"
-#include "framework/document/hover.hpp"
-#include "framework/document/rebuild.hpp"
+#include "framework/document/frame/hit_test.hpp"
+#include "framework/document/input/hover.hpp"
+#include "framework/document/model/blocks.hpp"
+#include "framework/document/model/dom_access.hpp"
+#include "framework/document/styles/rebuild.hpp"
 
 namespace quorvex {
 
 namespace {
 
 Block const* focused_text_control(detail::DocumentImpl const& doc) {
-  int32_t const i = doc.focused_block;
-  if (i < 0 || size_t(i) >= doc.blocks.size()) return nullptr;
-  Block const& block = doc.blocks[size_t(i)];
+  int32_t const i = doc.input.focused_block;
+  if (i < 0 || size_t(i) >= doc.model.blocks.size()) return nullptr;
+  Block const& block = doc.model.blocks[size_t(i)];
   return block.accepts_text && !block.disabled ? &block : nullptr;
 }
 
@@ -48,23 +48,23 @@ Document::HoverInfo hover_info_of(Block const& block) {
 }
 
 void dirty_block(detail::DocumentImpl& doc, Block const& block) {
-  if (block.rect.w >= 1 && block.rect.h >= 1) doc.dirty_rects.push_back(block.rect);
+  if (block.rect.w >= 1 && block.rect.h >= 1) doc.frame.dirty_rects.push_back(block.rect);
 }
 
 bool block_within(detail::DocumentImpl const& doc, int32_t block, int32_t ancestor) {
   // Parents come before their children in the list, so the walk ends.
-  for (int32_t i = block; i >= 0 && size_t(i) < doc.blocks.size(); i = doc.blocks[size_t(i)].parent) {
+  for (int32_t i = block; i >= 0 && size_t(i) < doc.model.blocks.size(); i = doc.model.blocks[size_t(i)].parent) {
     if (i == ancestor) return true;
   }
   return false;
 }
 
 void activate_on_release(detail::DocumentImpl& doc, Event const& event) {
-  detail::DispatchPress const press = std::exchange(doc.dispatch_press, {});
+  detail::DispatchPress const press = std::exchange(doc.input.dispatch_press, {});
   if (press.block < 0 || press.button != int32_t(event.button)) return;
   if (!block_within(doc, detail::hit_test_blocks(doc, event.pos.x, event.pos.y), press.block)) return;
   std::string name = detail::widget_name_for_element(detail::element_for_block_or_ancestor(doc, press.block));
-  if (!name.empty()) doc.activated_widgets.push_back(std::move(name));
+  if (!name.empty()) doc.queues.activated_widgets.push_back(std::move(name));
 }
 
 // Brings the hover or active chain in step with its block; true when any style changed. A newly
@@ -83,21 +83,21 @@ DispatchResult Document::dispatch(Event const& event) {
   DispatchResult result;
   switch (event.type) {
     case EventType::MouseMove:
-      doc.hovered_block = detail::hit_test_blocks(doc, event.pos.x, event.pos.y);
+      doc.input.hovered_block = detail::hit_test_blocks(doc, event.pos.x, event.pos.y);
       result.redraw_requested = refresh_chain(doc, detail::refresh_hover_chain);
       break;
     case EventType::MouseDown:
-      doc.dispatch_press = {detail::hit_test_blocks(doc, event.pos.x, event.pos.y), event.pos.x, event.pos.y,
-                            int32_t(event.button)};
+      doc.input.dispatch_press = {detail::hit_test_blocks(doc, event.pos.x, event.pos.y), event.pos.x, event.pos.y,
+                                  int32_t(event.button)};
       // Only the primary button makes elements :active.
       if (event.button != MouseButton::Left) break;
-      doc.active_block = doc.dispatch_press.block;
+      doc.input.active_block = doc.input.dispatch_press.block;
       result.redraw_requested = refresh_chain(doc, detail::refresh_active_chain);
       break;
     case EventType::MouseUp:
       activate_on_release(doc, event);
       if (event.button != MouseButton::Left) break;
-      doc.active_block = -1;
+      doc.input.active_block = -1;
       result.redraw_requested = refresh_chain(doc, detail::refresh_active_chain);
       break;
     default: break;
@@ -116,8 +116,9 @@ void Document::hovered_info_chain(std::vector<HoverInfo>& chain) const {
   chain.clear();
   detail::DocumentImpl const& doc = *impl_;
   // Parents come before their children in the list, so the walk ends.
-  for (int32_t i = doc.hovered_block; i >= 0 && size_t(i) < doc.blocks.size(); i = doc.blocks[size_t(i)].parent)
-    chain.push_back(hover_info_of(doc.blocks[size_t(i)]));
+  for (int32_t i = doc.input.hovered_block; i >= 0 && size_t(i) < doc.model.blocks.size();
+       i = doc.model.blocks[size_t(i)].parent)
+    chain.push_back(hover_info_of(doc.model.blocks[size_t(i)]));
 }
 
 bool Document::text_input_active() const { return focused_text_control(*impl_) != nullptr; }
@@ -127,20 +128,20 @@ bool Document::text_input_active() const { return focused_text_control(*impl_) !
 bool Document::tick_caret_blink() {
   detail::DocumentImpl& doc = *impl_;
   Block const* block = focused_text_control(doc);
-  bool const blinking = block && block->selection_start == block->selection_end && !doc.composition.element &&
-                        doc.caret_blink_interval_ms > 0;
+  bool const blinking = block && block->selection_start == block->selection_end && !doc.text.composition.element &&
+                        doc.text.caret_blink_interval_ms > 0;
   auto const now = std::chrono::steady_clock::now();
   if (blinking) {
-    double const ms = std::chrono::duration<double, std::milli>(now - doc.caret_blink_epoch).count();
-    bool const visible = uint64_t(ms > 0 ? ms / doc.caret_blink_interval_ms : 0) % 2 == 0;
-    if (visible == doc.caret_visible) return false;
-    doc.caret_visible = visible;
+    double const ms = std::chrono::duration<double, std::milli>(now - doc.text.caret_blink_epoch).count();
+    bool const visible = uint64_t(ms > 0 ? ms / doc.text.caret_blink_interval_ms : 0) % 2 == 0;
+    if (visible == doc.text.caret_visible) return false;
+    doc.text.caret_visible = visible;
     dirty_block(doc, *block);
     return true;
   }
-  if (doc.caret_visible || !block) return false;
-  doc.caret_visible = true;
-  doc.caret_blink_epoch = now;
+  if (doc.text.caret_visible || !block) return false;
+  doc.text.caret_visible = true;
+  doc.text.caret_blink_epoch = now;
   dirty_block(doc, *block);
   return true;
 }

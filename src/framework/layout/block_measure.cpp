@@ -7,9 +7,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "framework/document/blocks.hpp"
+#include "framework/document/model/blocks.hpp"
 #include "framework/layout/box_metrics.hpp"
-#include "framework/layout/layout_services.hpp"
+#include "framework/style/box_rules.hpp"
 
 namespace quorvex::detail {
 

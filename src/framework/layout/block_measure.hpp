@@ -24,7 +24,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "framework/document/block.hpp"
+#include "framework/document/model/block.hpp"
 #include "framework/layout/flex_bridge.hpp"
 #include "framework/style/style_store.hpp"
 

@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "framework/layout/box_metrics.hpp"
-#include "framework/layout/layout_services.hpp"
+#include "framework/style/box_rules.hpp"
 
 namespace quorvex::detail {
 

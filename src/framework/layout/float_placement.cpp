@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "framework/layout/box_metrics.hpp"
-#include "framework/layout/layout_services.hpp"
+#include "framework/style/box_rules.hpp"
 
 namespace quorvex::detail {
 

@@ -15,7 +15,7 @@
 
 #include <vector>
 
-#include "framework/document/block.hpp"
+#include "framework/document/model/block.hpp"
 #include "framework/style/style_records.hpp"
 #include "quorvex/types.hpp"
 

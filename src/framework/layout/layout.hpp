@@ -8,8 +8,11 @@
 //   grid_columns.hpp     grid fraction columns between two flex runs
 //   float_placement.hpp  floats beside the flow
 //   layout_dump.hpp      the QUORVEX_LAYOUT_DUMP lines
+//   pass_caches.hpp      what layout and painting keep in the document between runs
+// Document painting (document_paint.cpp, Document::draw) is this area's too: it hands the laid-out
+// blocks to the painters under paint/ and svg/ as a paint tree.
 // Framework vector fields, which restack by their laid-out width and ask for another pass, are
-// the controls' (framework/document/vector_fields.hpp).
+// the controls' (framework/document/controls/vector_fields.hpp).
 //
 // The pass (Document::layout, layout_document) is a pipeline over the pre-order block list:
 // react to a viewport change (media blocks and the resolver; the document is re-resolved in
@@ -19,10 +22,11 @@
 // content size, content heights, scroll clamps and dirty rectangles.
 //
 // Rules of the area:
+// - The area sits above the document model: it includes the model's headers, never the reverse.
 // - Layout never writes the style store: it works on per-pass copies of the computed styles.
 // - What persists lives in the document: viewport, media signature, resolver, block rectangles,
-//   content heights, scroll offsets, content size, and the kept layout (the flex tree and the
-//   storage of the working arrays). The kept tree only saves work: every pass gives the same
+//   content heights, scroll offsets, content size, and this area's pass caches (the flex tree and
+//   the storage of the working arrays), which the document owns but only this area reads. The kept tree only saves work: every pass gives the same
 //   boxes as a fresh tree would (a node is restyled on every pass and stays clean only when its
 //   style, text and constraints did not change).
 // - The painter is optional and never owned: with one, text and images are measured through it;

@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "framework/document/block.hpp"
+#include "framework/document/model/block.hpp"
 #include "framework/style/style_records.hpp"
 
 namespace quorvex::detail {

@@ -8,19 +8,20 @@
 #include <cstdio>
 
 #include "framework/core/trace.hpp"
-#include "framework/document/batch.hpp"
-#include "framework/document/geometry.hpp"
-#include "framework/document/lookups.hpp"
-#include "framework/document/rebuild.hpp"
-#include "framework/document/vector_fields.hpp"
+#include "framework/document/controls/vector_fields.hpp"
+#include "framework/document/frame/geometry.hpp"
+#include "framework/document/model/lookups.hpp"
+#include "framework/document/mutations/batch.hpp"
+#include "framework/document/styles/rebuild.hpp"
 #include "framework/layout/block_measure.hpp"
 #include "framework/layout/box_metrics.hpp"
 #include "framework/layout/float_placement.hpp"
 #include "framework/layout/grid_columns.hpp"
 #include "framework/layout/layout.hpp"
 #include "framework/layout/layout_dump.hpp"
-#include "framework/layout/layout_services.hpp"
+#include "framework/style/box_rules.hpp"
 #include "framework/layout/margin_collapse.hpp"
+#include "framework/layout/pass_caches.hpp"
 #include "framework/layout/table_columns.hpp"
 #include "framework/style/font_faces.hpp"
 #include "quorvex/document.hpp"
@@ -32,28 +33,12 @@ namespace {
 using CS = ComputedStyle;
 
 // ---------------------------------------------------------------------------------------------
-// 1. Per-pass data, freed at the end of the pass.
+// 1. Per-pass data: the working arrays kept in the document's pass caches (pass_caches.hpp).
 
-struct BlockPass {
-  BlockChildren children;
-  std::vector<float> baselines;
-  std::vector<CS> styles;
-  std::vector<BlockLayoutInput> inputs;
-  std::vector<Rect> rects;
-  std::vector<RectF> rectfs;
-};
-
-// What a document keeps between passes: the flex tree, and the working arrays of the last pass,
-// whose contents every pass rewrites but whose memory it reuses (large arrays would otherwise
-// come back from the system page by page on every pass).
-struct KeptLayout {
-  FlexLayoutTree tree;
-  BlockPass pass;
-};
-
-KeptLayout& kept(DocumentImpl& doc) {
-  if (!doc.layout_tree) doc.layout_tree = std::make_shared<KeptLayout>();
-  return *static_cast<KeptLayout*>(doc.layout_tree.get());
+FlexLayoutTree& kept_tree(DocumentImpl& doc) {
+  LayoutCaches& caches = layout_caches(doc);
+  if (!caches.flex_tree) caches.flex_tree = std::make_unique<FlexLayoutTree>();
+  return *caches.flex_tree;
 }
 
 void fill_child_lists(BlockList const& blocks, BlockChildren& children) {
@@ -86,12 +71,12 @@ void collapse_margins(BlockList const& blocks, BlockPass& p) {
 void register_font_faces(DocumentImpl& doc, Painter& painter) {
   auto registered = [&doc] {
     size_t n = 0;
-    for (FontFaceRule const& r : doc.rules.font_face_rules) n += r.registered ? 1 : 0;
+    for (FontFaceRule const& r : doc.styles.rules.font_face_rules) n += r.registered ? 1 : 0;
     return n;
   };
   size_t const before = registered();
-  ensure_font_faces_registered(doc.rules.font_face_rules, doc.resource_loader, painter);
-  if (registered() != before) doc.layout_tree.reset();
+  ensure_font_faces_registered(doc.styles.rules.font_face_rules, doc.model.resource_loader, painter);
+  if (registered() != before) layout_caches(doc).flex_tree.reset();
 }
 
 // Percentage margins and paddings are resolved against the width of the containing block's
@@ -158,9 +143,9 @@ struct BodyPadding {
 };
 
 BodyPadding body_padding(DocumentImpl& doc) {
-  dom::Element* body = doc.dom ? doc.dom->body() : nullptr;
-  if (!body || !doc.resolver) return {};
-  CS const s = doc.resolver->resolve(body, doc.root_style).computed;
+  dom::Element* body = doc.model.dom ? doc.model.dom->body() : nullptr;
+  if (!body || !doc.styles.resolver) return {};
+  CS const s = doc.styles.resolver->resolve(body, doc.styles.root_style).computed;
   return {s.padding_top, s.padding_right, s.padding_bottom, s.padding_left};
 }
 
@@ -169,7 +154,7 @@ BodyPadding body_padding(DocumentImpl& doc) {
 
 void run_flex(DocumentImpl& doc, BlockPass& p, int width, int height, BodyPadding const& pad, Painter* painter,
               CS const* root) {
-  kept(doc).tree.layout(width - pad.left - pad.right, height, p.inputs, p.rects, painter, p.rectfs, root);
+  kept_tree(doc).layout(width - pad.left - pad.right, height, p.inputs, p.rects, painter, p.rectfs, root);
 }
 
 void write_back(BlockList& blocks, BlockPass const& p, BodyPadding const& pad) {
@@ -186,13 +171,13 @@ void write_back(BlockList& blocks, BlockPass const& p, BodyPadding const& pad) {
 }
 
 BlockPass const& lay_out_blocks(DocumentImpl& doc, int width, int height, Painter* painter, BodyPadding const& pad) {
-  BlockList& blocks = doc.blocks;
-  BlockPass& p = kept(doc).pass;
+  BlockList& blocks = doc.model.blocks;
+  BlockPass& p = layout_caches(doc).pass;
   fill_child_lists(blocks, p.children);
-  PassMeasurer measurer(painter, doc.style_store);
+  PassMeasurer measurer(painter, doc.styles.style_store);
   p.baselines.clear();
-  if (painter) measure_baselines(blocks, doc.style_store, p.children, measurer, p.baselines);
-  CS const* const root = &doc.root_style.computed;
+  if (painter) measure_baselines(blocks, doc.styles.style_store, p.children, measurer, p.baselines);
+  CS const* const root = &doc.styles.root_style.computed;
   int const root_width = width - pad.left - pad.right;
   // Percentage margins and paddings need the boxes they depend on: a page that has them is laid
   // out once more when the widths the first round assumed turn out otherwise.
@@ -201,7 +186,7 @@ BlockPass const& lay_out_blocks(DocumentImpl& doc, int width, int height, Painte
   std::vector<int> clearance;
   for (int clearing = 0;; ++clearing) {
     for (int round = 0;; ++round) {
-      fill_style_copies(blocks, doc.style_store, p.styles);
+      fill_style_copies(blocks, doc.styles.style_store, p.styles);
       bool const percents = has_percentage_edges(p.styles);
       if (percents) {
         if (round == 0) widths = estimated_containing_widths(blocks, p.styles, root_width);
@@ -251,9 +236,9 @@ std::vector<uint8_t> fixed_subtrees(BlockList const& blocks, std::vector<CS> con
 void update_content_size(DocumentImpl& doc, std::vector<uint8_t> const& fixed, int width, int height,
                          BodyPadding const& pad) {
   int max_bottom = 0;
-  for (size_t i = 0; i < doc.blocks.size(); ++i)
-    if (!fixed[i]) max_bottom = std::max(max_bottom, doc.blocks[i].rect.y + doc.blocks[i].rect.h);
-  doc.content_size = Size{width, std::max(height, max_bottom + pad.bottom)};
+  for (size_t i = 0; i < doc.model.blocks.size(); ++i)
+    if (!fixed[i]) max_bottom = std::max(max_bottom, doc.model.blocks[i].rect.y + doc.model.blocks[i].rect.h);
+  doc.frame.content_size = Size{width, std::max(height, max_bottom + pad.bottom)};
 }
 
 void update_content_heights(BlockList& blocks, std::vector<CS> const& styles) {
@@ -268,8 +253,8 @@ void update_content_heights(BlockList& blocks, std::vector<CS> const& styles) {
 
 // A text area's own text can be taller than its box: its content height grows to hold it.
 void update_textarea_heights(DocumentImpl& doc, std::vector<CS> const& styles, Painter* painter) {
-  for (size_t i = 0; i < doc.blocks.size(); ++i) {
-    Block& b = doc.blocks[i];
+  for (size_t i = 0; i < doc.model.blocks.size(); ++i) {
+    Block& b = doc.model.blocks[i];
     if (b.tag != "textarea" || !b.accepts_text || b.text.empty()) continue;
     CS const& s = styles[i];
     float const inner = std::max(1.0f, float(b.rect.w - horizontal_padding_border(s)));
@@ -277,7 +262,7 @@ void update_textarea_heights(DocumentImpl& doc, std::vector<CS> const& styles, P
     float const spacing = float(s.letter_spacing) / 100.0f;
     float h;
     if (painter) {
-      h = float(painter->measure_text_box(block_font(s, doc.style_store, painter), b.text, inner, f, spacing).h);
+      h = float(painter->measure_text_box(block_font(s, doc.styles.style_store, painter), b.text, inner, f, spacing).h);
     } else {
       float const lines =
           std::ceil(float(b.text.size()) * (float(s.font_size) * 0.52f + std::max(spacing, 0.0f)) / inner);
@@ -310,12 +295,12 @@ Rect subtree_box(BlockList const& blocks, size_t root) {
 }
 
 void dirty_relayout_roots(DocumentImpl& doc) {
-  for (int32_t root : doc.relayout_roots) {
-    if (root < 0 || size_t(root) >= doc.blocks.size()) continue;
-    Rect const r = subtree_box(doc.blocks, size_t(root));
-    if (r.w >= 1 && r.h >= 1) doc.dirty_rects.push_back(r);
+  for (int32_t root : doc.frame.relayout_roots) {
+    if (root < 0 || size_t(root) >= doc.model.blocks.size()) continue;
+    Rect const r = subtree_box(doc.model.blocks, size_t(root));
+    if (r.w >= 1 && r.h >= 1) doc.frame.dirty_rects.push_back(r);
   }
-  doc.relayout_roots.clear();
+  doc.frame.relayout_roots.clear();
 }
 
 }  // namespace
@@ -338,13 +323,13 @@ void layout_document(DocumentImpl& doc, int width, int height, Painter* painter)
     if (pass == kMaxLayoutPasses || !update_plx_vec_compression(doc, p.children, p.styles)) break;
     recollect_blocks_from_current_dom(doc);
   }
-  BlockPass const& p = kept(doc).pass;
-  if (layout_dump_enabled()) write_layout_dump(stderr, doc.blocks, p.styles);
-  std::vector<uint8_t> const fixed = fixed_subtrees(doc.blocks, p.styles);
+  BlockPass const& p = layout_caches(doc).pass;
+  if (layout_dump_enabled()) write_layout_dump(stderr, doc.model.blocks, p.styles);
+  std::vector<uint8_t> const fixed = fixed_subtrees(doc.model.blocks, p.styles);
   update_content_size(doc, fixed, width, height, pad);
-  update_content_heights(doc.blocks, p.styles);
+  update_content_heights(doc.model.blocks, p.styles);
   update_textarea_heights(doc, p.styles, painter);
-  clamp_scroll_offsets(doc.blocks, p.styles);
+  clamp_scroll_offsets(doc.model.blocks, p.styles);
   dirty_relayout_roots(doc);
 }
 
@@ -354,7 +339,7 @@ namespace quorvex {
 
 void Document::layout(int width, int height, Painter* painter) {
   // Changes of an open view batch are settled first; the batch stays open.
-  if (impl_->batch_active) {
+  if (impl_->mutations.batch_active) {
     detail::settle_view_batch(*impl_);
     detail::debug_validate_attr_lists(*impl_, "layout-entry");
   }

@@ -4,12 +4,12 @@
 // Sections: bounded strings; node ids; geometry; attribute values; node objects.
 #include <algorithm>
 
-#include "framework/document/blocks.hpp"
-#include "framework/document/dom_access.hpp"
-#include "framework/document/element_text.hpp"
-#include "framework/document/weak_handles.hpp"
 #include "framework/core/ascii.hpp"
-#include "framework/document/geometry.hpp"
+#include "framework/document/collect/element_text.hpp"
+#include "framework/document/frame/geometry.hpp"
+#include "framework/document/model/blocks.hpp"
+#include "framework/document/model/dom_access.hpp"
+#include "framework/document/model/weak_handles.hpp"
 #include "framework/tools/answers.hpp"
 
 namespace quorvex::detail {

@@ -3,8 +3,8 @@
 // gone are dropped by the listener.
 //
 // Sections: the DOM methods; the box model; one command; the entry.
-#include "framework/document/blocks.hpp"
-#include "framework/document/geometry.hpp"
+#include "framework/document/frame/geometry.hpp"
+#include "framework/document/model/blocks.hpp"
 #include "framework/layout/box_metrics.hpp"
 #include "framework/tools/answers.hpp"
 #include "quorvex/document.hpp"
@@ -21,9 +21,9 @@ std::string no_document(ToolsCommand const& c) { return tools_error_message(c.id
 
 // The document element, else the document node itself; null without a DOM.
 dom::Node* root_node(DocumentImpl const& doc) {
-  if (!doc.dom) return nullptr;
-  if (dom::Element* html = doc.dom->document_element()) return html;
-  return doc.dom;
+  if (!doc.model.dom) return nullptr;
+  if (dom::Element* html = doc.model.dom->document_element()) return html;
+  return doc.model.dom;
 }
 
 std::string dom_document(DocumentImpl& doc, ToolsCommand const& c) {
@@ -73,8 +73,8 @@ std::string dom_html(DocumentImpl& doc, ToolsCommand const& c) {
 // ---- The box model --------------------------------------------------------------------------------
 
 std::string box_model_result(DocumentImpl const& doc, int32_t index) {
-  Block const& b = doc.blocks[size_t(index)];
-  ComputedStyle const& s = doc.style_store.computed(b.element);
+  Block const& b = doc.model.blocks[size_t(index)];
+  ComputedStyle const& s = doc.styles.style_store.computed(b.element);
   std::string out = "{\"laid_out\":true,\"rect\":";
   tools_ints_json(out, {b.rect.x, b.rect.y, b.rect.w, b.rect.h});
   Rect const visual = block_border_visual_rect(doc, index);

@@ -1,8 +1,8 @@
 // The stylesheets a document uses, as the developer tools list them: linked sheets and style
 // elements found in the DOM in document order, then the user stylesheet. The list is built afresh
 // for every request and linked sheets are fetched only when their text is asked for.
-#include "framework/document/element_text.hpp"
-#include "framework/document/stylesheets.hpp"
+#include "framework/document/collect/element_text.hpp"
+#include "framework/document/styles/stylesheets.hpp"
 #include "framework/tools/answers.hpp"
 
 namespace quorvex::detail {
@@ -40,7 +40,7 @@ bool append_sheet_entry(std::string& out, ToolsStylesheet const& sheet, size_t i
 std::vector<ToolsStylesheet> tools_collect_stylesheets(DocumentImpl const& doc) {
   std::vector<ToolsStylesheet> sheets;
   size_t styles = 0;
-  for (dom::Node const* n = doc.dom; n; n = n->next_in_tree(doc.dom)) {
+  for (dom::Node const* n = doc.model.dom; n; n = n->next_in_tree(doc.model.dom)) {
     dom::Element const* e = n->as_element();
     if (!e) continue;
     if (is_stylesheet_link(*e))
@@ -48,8 +48,9 @@ std::vector<ToolsStylesheet> tools_collect_stylesheets(DocumentImpl const& doc) 
     else if (e->qualified_name() == "style")
       sheets.push_back(style_entry(*e, ++styles));
   }
-  if (!doc.user_css.empty())
-    sheets.push_back({"user", doc.user_css_base.empty() ? "user stylesheet" : doc.user_css_base, doc.user_css, true});
+  if (!doc.model.user_css.empty())
+    sheets.push_back({"user", doc.model.user_css_base.empty() ? "user stylesheet" : doc.model.user_css_base,
+                      doc.model.user_css, true});
   return sheets;
 }
 

@@ -90,6 +90,9 @@ struct AppImpl {
   // The frame loop's clock; empty: the steady clock. Tests put their own here so that frame
   // timing does not depend on how busy the machine is.
   std::function<SteadyClock::time_point()> clock;
+  // Around each sleep of the window loop (window::Desc): a scripting host releases its
+  // interpreter lock while the loop waits.
+  std::function<void()> sleep_begin, sleep_end;
   std::vector<EventHandler> capture_handlers;
   std::vector<EventHandler> event_handlers;
   std::vector<std::function<void(double)>> frame_handlers;

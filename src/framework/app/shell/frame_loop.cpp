@@ -49,6 +49,8 @@ window::Desc window_desc(AppImpl& app) {
   desc.hidden = app.hidden_window;
   desc.clipboard_limit = kClipboardLimit;
   desc.idle_wait = app.idle_wait_seconds;
+  desc.sleep_begin = app.sleep_begin;
+  desc.sleep_end = app.sleep_end;
   desc.init = [&app] { app_init(app); };
   desc.frame = [&app] { return app_frame(app); };
   desc.event = [&app](window::Event const& ev) { app_event(app, ev); };

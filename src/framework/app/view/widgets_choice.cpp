@@ -5,6 +5,7 @@
 #include <string>
 
 #include "framework/app/view/widgets.hpp"
+#include "framework/core/framework_names.hpp"
 
 namespace quorvex {
 
@@ -47,15 +48,15 @@ WidgetRef View::checkbox(std::string_view label, bool checked, std::string_view 
   size_t const depth = open_nodes().size();
   WidgetNode& outer = branch(*this, WidgetKind::Checkbox, field.tag, field.classes, key, loc);
   StableId const id = outer.id;
-  set_attr(outer, "data-qvx-widget", "checkbox");
+  set_attr(outer, names::kQvxAttrWidget, "checkbox");
   set_attr_when(*this, outer, "aria-checked", "true", checked);
   switch (theme()) {
     case ViewTheme::Pellax: {
       text_leaf(*this, WidgetKind::Container, label_spec.tag, label_spec.classes, "__label", label, loc);
-      WidgetNode& check = branch(*this, WidgetKind::Checkbox, "div", "plx-check", "__check", loc);
+      WidgetNode& check = branch(*this, WidgetKind::Checkbox, "div", names::kCheck, "__check", loc);
       set_attr(check, "role", "checkbox");
       set_attr_when(*this, check, "aria-checked", "true", checked);
-      branch(*this, WidgetKind::Container, "div", "plx-check__box", "__box", loc);
+      branch(*this, WidgetKind::Container, "div", names::kCheckBox, "__box", loc);
       leaf(*this, WidgetKind::Container, "i", "qxi qxi-check", "__icon", loc);
       close_node();
       check_input(*this, checked, true, loc);
@@ -81,7 +82,7 @@ WidgetRef View::toggle(std::string_view label, bool on, std::string_view key, Lo
   size_t const depth = open_nodes().size();
   WidgetNode& outer = branch(*this, WidgetKind::Checkbox, field.tag, field.classes, key, loc);
   StableId const id = outer.id;
-  set_attr(outer, "data-qvx-widget", "toggle");
+  set_attr(outer, names::kQvxAttrWidget, "toggle");
   set_attr_when(*this, outer, "aria-checked", "true", on);
   text_leaf(*this, WidgetKind::Container, label_spec.tag, label_spec.classes, "__label", label, loc);
   WidgetNode& sw = branch(*this, WidgetKind::Checkbox, "div", "plx-switch", "__switch", loc);
@@ -102,7 +103,7 @@ WidgetRef View::textarea(std::string_view label, std::string_view value, int row
   size_t const depth = open_nodes().size();
   WidgetNode& outer = branch(*this, WidgetKind::TextArea, field.tag, field.classes, key, loc);
   StableId const id = outer.id;
-  set_attr(outer, "data-qvx-widget", "textarea");
+  set_attr(outer, names::kQvxAttrWidget, "textarea");
   text_leaf(*this, WidgetKind::Container, label_spec.tag, label_spec.classes, "__label", label, loc);
   WidgetNode& input = leaf(*this, WidgetKind::TextArea, area.tag, area.classes, "__input", loc);
   set_attr(input, "rows", std::to_string(rows < 1 ? 1 : rows));
@@ -121,21 +122,21 @@ WidgetRef View::input(std::string_view label, std::string_view value, std::strin
   size_t const depth = open_nodes().size();
   WidgetNode& outer = branch(*this, WidgetKind::TextInput, field.tag, field.classes, key, loc);
   StableId const id = outer.id;
-  set_attr(outer, "data-qvx-widget", "input");
+  set_attr(outer, names::kQvxAttrWidget, "input");
   set_attr(outer, "data-qvx-type", type);
   text_leaf(*this, WidgetKind::Container, label_spec.tag, label_spec.classes, "__label", label, loc);
   if (pellax && type == "number") {
     double const v = number_value(value);
     std::string const shown = format_number(v);
-    WidgetNode& combo = branch(*this, WidgetKind::Container, "div", "plx-combo", "__combo", loc);
+    WidgetNode& combo = branch(*this, WidgetKind::Container, "div", names::kCombo, "__combo", loc);
     set_attr(combo, "role", "spinbutton");
     set_attr(combo, "aria-valuenow", shown);
-    set_attr(combo, "data-plx-combo", "");
+    set_attr(combo, names::kAttrCombo, "");
     set_attr(combo, "data-value", shown);
     set_attr(combo, "data-step", "0.01");
     set_attr(combo, "style", "--fill:" + format_percent(0.5));
     leaf(*this, WidgetKind::Container, "div", "plx-combo__fill", "__fill", loc);
-    WidgetNode& inner = leaf(*this, WidgetKind::TextInput, "input", "plx-combo__value", "__input", loc);
+    WidgetNode& inner = leaf(*this, WidgetKind::TextInput, "input", names::kComboValue, "__input", loc);
     set_attr(inner, "type", "number");
     set_attr(inner, "value", value);
     set_attr(inner, "data-fill-min", format_number(v - 1));
@@ -163,7 +164,7 @@ WidgetRef View::dropdown(std::string_view label, std::vector<std::string> const&
   ElementSpec const field = role_spec(*this, MarkupRole::Field);
   ElementSpec const label_spec = role_spec(*this, MarkupRole::FieldLabel);
   ElementSpec const select = role_spec(*this, MarkupRole::Select);
-  std::string_view menu_classes = "qvx-select__menu";
+  std::string_view menu_classes = names::kQvxSelectMenu;
   std::string_view item_classes = "qvx-select__item";
   std::string_view active_class;
   if (theme() == ViewTheme::Pellax) {
@@ -178,7 +179,7 @@ WidgetRef View::dropdown(std::string_view label, std::vector<std::string> const&
   size_t const depth = open_nodes().size();
   WidgetNode& outer = branch(*this, WidgetKind::Dropdown, field.tag, field.classes, key, loc);
   StableId const id = outer.id;
-  set_attr(outer, "data-qvx-widget", "dropdown");
+  set_attr(outer, names::kQvxAttrWidget, "dropdown");
   set_attr(outer, "data-value", selected);
   text_leaf(*this, WidgetKind::Container, label_spec.tag, label_spec.classes, "__label", label, loc);
   branch(*this, WidgetKind::Container, "div", "qvx-select", "__select-shell", loc);
@@ -215,7 +216,7 @@ WidgetRef View::dropdown(std::string_view label, std::vector<std::string> const&
 
 WidgetRef View::button_group(std::string_view label, std::vector<std::string> const& options,
                              std::string_view selected, std::string_view key, Location loc) {
-  std::string_view outer_classes = theme() == ViewTheme::Pellax ? "plx-field"
+  std::string_view outer_classes = theme() == ViewTheme::Pellax ? names::kField
                                    : theme() == ViewTheme::Plain ? ""
                                                                  : "qvx-bs-field";
   ElementSpec const label_spec = role_spec(*this, MarkupRole::FieldLabel);
@@ -223,7 +224,7 @@ WidgetRef View::button_group(std::string_view label, std::vector<std::string> co
   size_t const depth = open_nodes().size();
   WidgetNode& outer = branch(*this, WidgetKind::ButtonGroup, "div", outer_classes, key, loc);
   StableId const id = outer.id;
-  set_attr(outer, "data-qvx-widget", "button-group");
+  set_attr(outer, names::kQvxAttrWidget, "button-group");
   set_attr(outer, "data-value", selected);
   text_leaf(*this, WidgetKind::Container, label_spec.tag, label_spec.classes, "__label", label, loc);
   branch(*this, WidgetKind::ButtonGroup, group.tag, group.classes, "__group", loc);

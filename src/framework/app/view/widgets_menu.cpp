@@ -3,6 +3,7 @@
 #include <string>
 
 #include "framework/app/view/widgets.hpp"
+#include "framework/core/framework_names.hpp"
 
 namespace quorvex {
 
@@ -28,8 +29,8 @@ WidgetNode& menu_trigger(View& view, std::string_view key, std::source_location 
 
 void link_trigger(View& view, WidgetNode& button, std::string_view label, std::string_view menu_id) {
   view.set_attr(button, "type", "button");
-  view.set_attr(button, "data-plx-toggle", "menu");
-  view.set_attr(button, "data-plx-target", "#" + std::string(menu_id));
+  view.set_attr(button, names::kAttrToggle, "menu");
+  view.set_attr(button, names::kAttrTarget, "#" + std::string(menu_id));
   view.set_text(button, label);
 }
 
@@ -60,7 +61,7 @@ WidgetRef View::menu_button(std::string_view label, Builder const& build, std::s
 
 WidgetRef View::menu(std::string_view menu_id, Builder const& build, Location loc) {
   size_t const depth = open_nodes().size();
-  WidgetNode& menu = branch(*this, WidgetKind::Container, "div", "plx-menu", menu_id, loc);
+  WidgetNode& menu = branch(*this, WidgetKind::Container, "div", names::kMenu, menu_id, loc);
   StableId const id = menu.id;
   set_attr(menu, "id", menu_id);
   set_attr(menu, "hidden", "");

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "framework/app/view/widgets.hpp"
+#include "framework/core/framework_names.hpp"
 
 namespace quorvex {
 
@@ -42,12 +43,12 @@ void div_leaf(View& view, std::string_view classes, std::string_view key, std::s
 // The knob attributes under Plain and Bootstrap, in their order.
 void plain_knob_attrs(View& view, WidgetNode& knob, std::string const& min, std::string const& max,
                       std::string const& value, bool bipolar) {
-  view.set_attr(knob, "data-qvx-widget", "knob");
+  view.set_attr(knob, names::kQvxAttrWidget, "knob");
   view.set_attr(knob, "role", "slider");
   view.set_attr(knob, "aria-valuemin", min);
   view.set_attr(knob, "aria-valuemax", max);
   view.set_attr(knob, "aria-valuenow", value);
-  view.set_attr(knob, "data-qvx-knob", "");
+  view.set_attr(knob, names::kQvxAttrKnob, "");
   view.set_attr(knob, "data-min", min);
   view.set_attr(knob, "data-max", max);
   view.set_attr(knob, "data-value", value);
@@ -57,7 +58,7 @@ void plain_knob_attrs(View& view, WidgetNode& knob, std::string const& min, std:
 
 void plain_knob_children(View& view, std::string_view label, std::string const& value,
                          std::source_location const& loc) {
-  div_leaf(view, "qvx-knob__cap", "__cap", loc);
+  div_leaf(view, names::kQvxKnobCap, "__cap", loc);
   text_leaf(view, WidgetKind::Container, "div", "qvx-knob__value", "__value", value, loc);
   text_leaf(view, WidgetKind::Container, "div", "qvx-knob__label", "__label", label, loc);
 }
@@ -76,7 +77,7 @@ WidgetRef View::slider(std::string_view label, double value, double min, double 
   size_t const depth = open_nodes().size();
   WidgetNode& outer = branch(*this, WidgetKind::Slider, field.tag, field.classes, key, loc);
   StableId const id = outer.id;
-  set_attr(outer, "data-qvx-widget", "slider");
+  set_attr(outer, names::kQvxAttrWidget, "slider");
   set_attr(outer, "role", "slider");
   set_attr(outer, "aria-valuemin", min_text);
   set_attr(outer, "aria-valuemax", max_text);
@@ -88,13 +89,13 @@ WidgetRef View::slider(std::string_view label, double value, double min, double 
   set_attr(input, "value", value_text);
   if (pellax) {
     std::string const fill = format_percent(fill_fraction(value, min, max));
-    set_attr(input, "data-plx-slider", "");
+    set_attr(input, names::kAttrSlider, "");
     set_attr(input, "data-min", min_text);
     set_attr(input, "data-max", max_text);
     set_attr(input, "data-value", value_text);
     branch(*this, WidgetKind::Container, "div", "plx-slider__track", "__track", loc);
-    set_attr(leaf(*this, WidgetKind::Container, "div", "plx-slider__fill", "__fill", loc), "style", "width:" + fill);
-    set_attr(leaf(*this, WidgetKind::Container, "div", "plx-slider__thumb", "__thumb", loc), "style", "left:" + fill);
+    set_attr(leaf(*this, WidgetKind::Container, "div", names::kSliderFill, "__fill", loc), "style", "width:" + fill);
+    set_attr(leaf(*this, WidgetKind::Container, "div", names::kSliderThumb, "__thumb", loc), "style", "left:" + fill);
   } else {
     set_attr(input, "type", "range");
   }
@@ -114,13 +115,13 @@ WidgetRef View::knob(std::string_view label, double value, double min, double ma
   size_t const depth = open_nodes().size();
   WidgetNode& outer = branch(*this, WidgetKind::Knob, field.tag, field.classes, key, loc);
   StableId const id = outer.id;
-  set_attr(outer, "data-qvx-widget", "knob");
+  set_attr(outer, names::kQvxAttrWidget, "knob");
   switch (theme()) {
     case ViewTheme::Pellax: {
       ElementSpec const knob_spec = role_spec(*this, MarkupRole::Knob);
       text_leaf(*this, WidgetKind::Container, label_spec.tag, label_spec.classes, "__label", label, loc);
       WidgetNode& knob = branch(*this, WidgetKind::Knob, knob_spec.tag, knob_spec.classes, "__knob", loc);
-      set_attr(knob, "data-plx-knob", "");
+      set_attr(knob, names::kAttrKnob, "");
       set_attr(knob, "role", "slider");
       set_attr(knob, "aria-valuemin", min_text);
       set_attr(knob, "aria-valuemax", max_text);
@@ -131,8 +132,8 @@ WidgetRef View::knob(std::string_view label, double value, double min, double ma
       set_attr(knob, "value", value_text);
       set_attr_when(*this, knob, "data-qvx-name", key, !key.empty());
       set_attr_when(*this, knob, "data-bipolar", "", bipolar);
-      div_leaf(*this, "plx-knob__cap", "__cap", loc);
-      text_leaf(*this, WidgetKind::Container, "div", "plx-knob__value", "__value", value_text, loc);
+      div_leaf(*this, names::kKnobCap, "__cap", loc);
+      text_leaf(*this, WidgetKind::Container, "div", names::kKnobValue, "__value", value_text, loc);
       break;
     }
     case ViewTheme::Plain:
@@ -166,11 +167,11 @@ WidgetRef View::combo(std::string_view label, double value, double step, std::st
     return builder_ref(*this, input);
   }
   size_t const depth = open_nodes().size();
-  WidgetNode& outer = branch(*this, WidgetKind::Container, "div", "plx-combo", key, loc);
+  WidgetNode& outer = branch(*this, WidgetKind::Container, "div", names::kCombo, key, loc);
   StableId const id = outer.id;
   set_attr(outer, "role", "spinbutton");
   set_attr(outer, "aria-valuenow", value_text);
-  set_attr(outer, "data-plx-combo", "");
+  set_attr(outer, names::kAttrCombo, "");
   set_attr(outer, "data-value", value_text);
   set_attr(outer, "data-step", format_number(step));
   set_attr_when(*this, outer, "data-linear", "", linear);
@@ -178,7 +179,7 @@ WidgetRef View::combo(std::string_view label, double value, double step, std::st
   set_attr(outer, "style", "--fill:" + format_percent(0.5));
   div_leaf(*this, "plx-combo__fill", "__fill", loc);
   if (!label.empty()) text_leaf(*this, WidgetKind::Container, "div", "plx-combo__label", "__label", label, loc);
-  WidgetNode& input = leaf(*this, WidgetKind::TextInput, "input", "plx-combo__value", "__input", loc);
+  WidgetNode& input = leaf(*this, WidgetKind::TextInput, "input", names::kComboValue, "__input", loc);
   set_attr(input, "type", "number");
   set_attr(input, "value", value_text);
   return close_and_ref(*this, depth, &outer, id);
@@ -195,12 +196,12 @@ WidgetRef View::vec(std::string_view label, std::vector<std::string> const& chan
   ElementSpec const label_spec = role_spec(*this, MarkupRole::FieldLabel);
   size_t const depth = open_nodes().size();
   WidgetNode& outer = branch(*this, WidgetKind::Container, field.tag,
-                             pellax ? detail::join_classes(field.classes, "plx-field--vec") : std::string(field.classes),
+                             pellax ? detail::join_classes(field.classes, names::kFieldVec) : std::string(field.classes),
                              key, loc);
   StableId const id = outer.id;
-  set_attr(outer, "data-qvx-widget", "vec");
+  set_attr(outer, names::kQvxAttrWidget, "vec");
   text_leaf(*this, WidgetKind::Container, label_spec.tag, label_spec.classes, "__label", label, loc);
-  branch(*this, WidgetKind::Container, "div", pellax ? "plx-vec" : "qvx-vec", "__vec", loc);
+  branch(*this, WidgetKind::Container, "div", pellax ? names::kVec : "qvx-vec", "__vec", loc);
   std::string const base = key.empty() ? std::string("vec") : std::string(key);
   for (size_t i = 0; i < channels.size(); ++i) {
     combo(channels[i], i < values.size() ? values[i] : 0.0, step, base + "-" + std::to_string(i), linear, loc);
@@ -219,15 +220,15 @@ WidgetRef View::color_field(std::string_view label, std::string_view value, std:
   // The menu names the field by its id, so that choosing a swatch sets the field's colour, syncs
   // its chip (the trigger) and reports the change under the field's name.
   std::string const field_id = "qvx-color-" + detail::slugify(key.empty() ? std::string_view(outer.element_id) : key);
-  set_attr(outer, "data-qvx-widget", "color");
+  set_attr(outer, names::kQvxAttrWidget, "color");
   set_attr(outer, "data-value", value);
   set_attr(outer, "id", field_id);
   text_leaf(*this, WidgetKind::Container, label_spec.tag, label_spec.classes, "__label", label, loc);
   WidgetNode& trigger = leaf(*this, WidgetKind::Button, "button", "plx-swatch plx-colorfield__chip", "__trigger", loc);
   set_attr(trigger, "type", "button");
-  set_attr(trigger, "data-plx-toggle", "menu");
-  set_attr(trigger, "data-plx-target", "#" + picker_id);
-  set_attr(trigger, "data-plx-placement", "bottom");
+  set_attr(trigger, names::kAttrToggle, "menu");
+  set_attr(trigger, names::kAttrTarget, "#" + picker_id);
+  set_attr(trigger, names::kAttrPlacement, "bottom");
   set_attr(trigger, "style", "background:" + std::string(value));
   WidgetNode& menu = branch(*this, WidgetKind::Container, "div", "plx-menu plx-menu--swatches", "__menu", loc);
   set_attr(menu, "id", picker_id);
@@ -238,7 +239,7 @@ WidgetRef View::color_field(std::string_view label, std::string_view value, std:
     part = "__swatch-" + std::to_string(i);
     WidgetNode& swatch = leaf(*this, WidgetKind::Button, "button", "plx-swatch plx-menu__item", part, loc);
     set_attr(swatch, "type", "button");
-    set_attr(swatch, "data-plx-value", swatches[i]);
+    set_attr(swatch, names::kAttrValue, swatches[i]);
     set_attr(swatch, "style", "background:" + swatches[i]);
   }
   return close_and_ref(*this, depth, &outer, id);
@@ -250,7 +251,7 @@ WidgetRef View::colorfield(std::string_view label, std::string_view value, std::
   size_t const depth = open_nodes().size();
   WidgetNode& outer = branch(*this, WidgetKind::Container, field.tag, field.classes, key, loc);
   StableId const id = outer.id;
-  set_attr(outer, "data-qvx-widget", "colorfield");
+  set_attr(outer, names::kQvxAttrWidget, "colorfield");
   set_attr(outer, "data-value", value);
   std::string const base = detail::slugify(key.empty() ? std::string_view(outer.element_id) : key);
   text_leaf(*this, WidgetKind::Container, label_spec.tag, label_spec.classes, "__label", label, loc);
@@ -264,24 +265,24 @@ WidgetRef View::colorfield(std::string_view label, std::string_view value, std::
   std::string const picker_id = field_id + "-picker";
   std::string const v(value);
 
-  WidgetNode& box = branch(*this, WidgetKind::Container, "div", "plx-colorfield", "__field", loc);
+  WidgetNode& box = branch(*this, WidgetKind::Container, "div", names::kColorfield, "__field", loc);
   set_attr(box, "id", field_id);
   set_attr(box, "style", "position:relative");
-  WidgetNode& chip = leaf(*this, WidgetKind::Container, "span", "plx-colorfield__chip", "__chip", loc);
-  set_attr(chip, "data-plx-color", v);
+  WidgetNode& chip = leaf(*this, WidgetKind::Container, "span", names::kColorfieldChip, "__chip", loc);
+  set_attr(chip, names::kAttrColor, v);
   set_attr(chip, "title", "drag: \u2190\u2192 hue \u00b7 \u2195 value \u00b7 Ctrl saturation");
   set_attr(chip, "style", "background:" + v);
-  WidgetNode& hex = leaf(*this, WidgetKind::TextInput, "input", "plx-colorfield__hex", "__hex", loc);
+  WidgetNode& hex = leaf(*this, WidgetKind::TextInput, "input", names::kColorfieldHex, "__hex", loc);
   set_attr(hex, "type", "text");
   set_attr(hex, "value", v);
   set_attr(hex, "spellcheck", "false");
   WidgetNode& caret = branch(*this, WidgetKind::Container, "span", "plx-colorfield__caret", "__caret", loc);
-  set_attr(caret, "data-plx-toggle", "popover");
-  set_attr(caret, "data-plx-target", "#" + picker_id);
+  set_attr(caret, names::kAttrToggle, "popover");
+  set_attr(caret, names::kAttrTarget, "#" + picker_id);
   leaf(*this, WidgetKind::Container, "i", "qxi qxi-chevron-down", "__caret-icon", loc);
   close_node();  // __caret
 
-  WidgetNode& picker = branch(*this, WidgetKind::Container, "div", "plx-popover", "__picker", loc);
+  WidgetNode& picker = branch(*this, WidgetKind::Container, "div", names::kPopover, "__picker", loc);
   set_attr(picker, "id", picker_id);
   set_attr(picker, "style", "width:204px");
   set_attr(picker, "hidden", "");
@@ -293,22 +294,22 @@ WidgetRef View::colorfield(std::string_view label, std::string_view value, std::
   set_attr(picker_body, "style",
            "width:100%;min-width:188px;box-sizing:border-box;align-self:stretch;display:flex;flex-direction:column;"
            "gap:8px;flex-grow:0;flex-shrink:0");
-  WidgetNode& sv = branch(*this, WidgetKind::Container, "div", "plx-color-square", "__sv", loc);
+  WidgetNode& sv = branch(*this, WidgetKind::Container, "div", names::kColorSquare, "__sv", loc);
   set_attr(sv, "id", field_id + "-sv");
   set_attr(sv, "style",
            "width:100%;height:134px;aspect-ratio:1.4/1;box-sizing:border-box;align-self:stretch;flex-grow:0;"
            "flex-shrink:0");
-  div_leaf(*this, "plx-color-square__cursor", "__sv-cursor", loc);
+  div_leaf(*this, names::kColorSquareCursor, "__sv-cursor", loc);
   close_node();  // __sv
-  WidgetNode& hue = branch(*this, WidgetKind::Container, "div", "plx-hue-bar", "__hue", loc);
+  WidgetNode& hue = branch(*this, WidgetKind::Container, "div", names::kHueBar, "__hue", loc);
   set_attr(hue, "id", field_id + "-hue");
   set_attr(hue, "style", "width:100%;height:12px;box-sizing:border-box;align-self:stretch;flex-grow:0;flex-shrink:0");
-  div_leaf(*this, "plx-hue-bar__cursor", "__hue-cursor", loc);
+  div_leaf(*this, names::kHueBarCursor, "__hue-cursor", loc);
   close_node();  // __hue
   WidgetNode& preview = branch(*this, WidgetKind::Container, "div", "plx-colorfield__picker-row", "__preview", loc);
   set_attr(preview, "style", "display:flex;align-items:center;gap:6px;flex-grow:0;flex-shrink:0");
   WidgetNode& preview_chip =
-      leaf(*this, WidgetKind::Container, "div", "plx-colorfield__picker-chip", "__preview-chip", loc);
+      leaf(*this, WidgetKind::Container, "div", names::kColorfieldPickerChip, "__preview-chip", loc);
   set_attr(preview_chip, "style", "--c:" + v + ";background:" + v);
   WidgetNode& preview_hex = leaf(*this, WidgetKind::TextInput, "input",
                                  "plx-input plx-mono plx-colorfield__picker-input", "__preview-hex", loc);

@@ -2,6 +2,7 @@
 //
 // Sections: 1 box-pass glyphs, 2 grip texture, 3 marks, 4 knobs, 5 swatch, grip and slider,
 // 6 which glyphs a block gets.
+#include "framework/core/framework_names.hpp"
 #include "framework/layout/paint/control_paint.hpp"
 
 #include <algorithm>
@@ -299,7 +300,7 @@ double attr_number(std::span<std::pair<std::string, std::string> const> attrs, s
 }
 
 bool is_knob(std::span<std::pair<std::string, std::string> const> attrs) {
-  return attr_of(attrs, "data-plx-knob") || attr_of(attrs, "data-qvx-knob");
+  return attr_of(attrs, names::kAttrKnob) || attr_of(attrs, names::kQvxAttrKnob);
 }
 
 KnobValue knob_value(std::span<std::pair<std::string, std::string> const> attrs) {
@@ -329,22 +330,22 @@ void paint_native_marks(Painter& p, ControlBlock const& b) {
 
 void paint_knob_parts(Painter& p, ControlBlock const& b) {
   if (is_knob(b.attrs)) {
-    bool const framework = attr_of(b.attrs, "data-plx-knob") != nullptr;
+    bool const framework = attr_of(b.attrs, names::kAttrKnob) != nullptr;
     paint_knob(p, b.rect, knob_value(b.attrs), framework,
                knob_accent(*b.computed, *b.animated, b.custom_properties, framework));
   }
-  bool const cap = has_class(b.classes, "plx-knob__cap") || has_class(b.classes, "qvx-knob__cap");
+  bool const cap = has_class(b.classes, names::kKnobCap) || has_class(b.classes, names::kQvxKnobCap);
   if (cap && is_knob(b.parent_attrs) && b.parent_computed && b.parent_animated) {
-    bool const framework = attr_of(b.parent_attrs, "data-plx-knob") != nullptr;
+    bool const framework = attr_of(b.parent_attrs, names::kAttrKnob) != nullptr;
     paint_knob_pointer(p, b.rect, knob_value(b.parent_attrs),
                        knob_accent(*b.parent_computed, *b.parent_animated, b.parent_custom_properties, framework));
   }
 }
 
 void paint_framework_marks(Painter& p, ControlBlock const& b) {
-  if (!has_class(b.classes, "plx-check__box")) return;
-  bool const radio = has_class(b.parent_classes, "plx-radio");
-  if (!radio && !has_class(b.parent_classes, "plx-check")) return;
+  if (!has_class(b.classes, names::kCheckBox)) return;
+  bool const radio = has_class(b.parent_classes, names::kRadio);
+  if (!radio && !has_class(b.parent_classes, names::kCheck)) return;
   std::string const* checked = attr_of(b.parent_attrs, "aria-checked");
   if (!checked || *checked != "true") return;
   Color color = to_color(b.animated->color);
@@ -358,11 +359,11 @@ void paint_framework_marks(Painter& p, ControlBlock const& b) {
 }  // namespace
 
 DropIndicator drop_indicator_of(std::span<std::string const> classes) {
-  if (has_class(classes, "plx-tree__row--drop-into") || has_class(classes, "plx-list__item--drop-into"))
+  if (has_class(classes, names::kTreeRowDropInto) || has_class(classes, names::kListItemDropInto))
     return DropIndicator::Into;
-  if (has_class(classes, "plx-tree__row--drop-before") || has_class(classes, "plx-list__item--drop-before"))
+  if (has_class(classes, names::kTreeRowDropBefore) || has_class(classes, names::kListItemDropBefore))
     return DropIndicator::Before;
-  if (has_class(classes, "plx-tree__row--drop-after") || has_class(classes, "plx-list__item--drop-after"))
+  if (has_class(classes, names::kTreeRowDropAfter) || has_class(classes, names::kListItemDropAfter))
     return DropIndicator::After;
   return DropIndicator::None;
 }
@@ -377,7 +378,7 @@ void paint_box_pass_controls(Painter& p, ControlBlock const& b) {
 }
 
 void paint_controls_before_text(Painter& p, ControlBlock const& b) {
-  if (has_class(b.classes, "plx-grip")) paint_grip_texture(p, b.rect);
+  if (has_class(b.classes, names::kGrip)) paint_grip_texture(p, b.rect);
 }
 
 void paint_controls_after_text(Painter& p, ControlBlock const& b) {

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "framework/layout/layout_services.hpp"
+#include "framework/style/box_rules.hpp"
 #include "framework/layout/paint/control_paint.hpp"
 #include "framework/layout/paint/paint_geometry.hpp"
 

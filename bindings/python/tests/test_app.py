@@ -1,0 +1,271 @@
+"""The App without a window: construction from keywords, views and builders, event and frame
+handlers, custom paint registration, and how the library holds Python callables."""
+
+import gc
+import subprocess
+import sys
+import unittest
+
+from _quorvex import App, Color, Event, EventType, HoverInfo, Point, Size, View
+from quorvex_testing import QuorvexTestCase
+
+
+def mouse_move(x=5, y=5):
+    event = Event()
+    event.type = EventType.MouseMove
+    event.pos = Point(x, y)
+    return event
+
+
+def key_down():
+    event = Event()
+    event.type = EventType.KeyDown
+    return event
+
+
+class ConstructionTest(QuorvexTestCase):
+    def test_no_window_before_run(self):
+        app = App()
+        for size in (app.framebuffer_size(), app.window_size()):
+            self.assertIs(type(size), Size)
+            self.assertEqual((size.width, size.height), (0, 0))  # the native App's answer without a window
+        self.assertEqual(app.dpi_scale(), 0.0)
+        self.assertFalse(app.perf_overlay_enabled())
+        self.assertTrue(App(perf_overlay=True).perf_overlay_enabled())
+
+    def test_keywords_and_positions_that_convert(self):
+        accepted = [
+            {}, {"asset_folders": ("a", "b")}, {"asset_folders": []}, {"title": "", "width": 0, "height": -1},
+            {"clear_color": Color(1, 2, 3, 4), "high_dpi": False, "vsync": False, "default_font_family": "serif",
+             "default_font_size": 0, "perf_overlay": False, "no_bundle_pellax": True},
+        ]
+        for kwargs in accepted:
+            with self.subTest(kwargs=kwargs):
+                self.assertIs(type(App(**kwargs)), App)
+        App("t", 10, 20)  # title, width, height by position
+
+    def test_arguments_that_are_refused(self):
+        refused = [
+            {"asset_folders": "."}, {"asset_folders": b"."}, {"asset_folders": [b"x"]}, {"asset_folders": ["a", 1]},
+            {"asset_folders": None}, {"width": 1.0}, {"height": "1"}, {"width": 2**31}, {"clear_color": None},
+            {"clear_color": (1, 2, 3, 4)}, {"title": None}, {"unknown": 1},
+        ]
+        for kwargs in refused:
+            with self.subTest(kwargs=kwargs):
+                with self.assertRaises(TypeError):
+                    App(**kwargs)
+
+    def test_defaults_are_fresh_per_call(self):
+        # The default folder list is converted afresh on every call: a change of the list the
+        # signature shows would appear here.
+        signature = App.__init__.__doc__
+        App(asset_folders=["x"])
+        App()
+        self.assertEqual(App.__init__.__doc__, signature)
+        self.assertIn("asset_folders: Sequence[str] = ['.']", signature)
+
+
+class ViewBuilderTest(QuorvexTestCase):
+    def test_rebuild_without_a_builder_does_nothing(self):
+        self.assertIsNone(App().rebuild_view())
+
+    def test_set_view_builds_once_and_a_second_replaces_the_first(self):
+        app, calls = App(), []
+        app.set_view(lambda v: calls.append(("first", type(v))))
+        self.assertEqual(calls, [("first", View)])
+        app.set_view(lambda v: calls.append(("second", type(v))))
+        app.rebuild_view()
+        self.assertEqual(calls, [("first", View), ("second", View), ("second", View)])
+
+    def test_a_builder_that_raises(self):
+        app, fail = App(), [False]
+
+        def builder(v):
+            v.paragraph("x", key="p")
+            if fail[0]:
+                raise ValueError("bad state")
+        app.set_view(builder)
+        fail[0] = True
+        with self.capture_fd2() as err:
+            with self.assertRaises(RuntimeError) as caught:
+                app.rebuild_view()
+        self.assertIn("ValueError: bad state", str(caught.exception))
+        self.assertIn("Quorvex view builder failed: ValueError: bad state", err.text)
+        fail[0] = False
+        app.rebuild_view()  # the builder stays installed and works again
+        with self.assertRaises(RuntimeError):
+            App().set_view(lambda v: 1 / 0)  # the first build raises too
+
+    def test_the_lent_view_is_cut_off_after_the_call(self):
+        app, kept = App(), []
+        app.set_view(lambda v: kept.append(v) or v.paragraph("x", key="p"))
+        app.rebuild_view()
+        self.assertEqual(len(kept), 2)
+        for view in kept:
+            with self.assertRaises(RuntimeError):
+                view.paragraph("late")
+            with self.assertRaises(RuntimeError):
+                view.to_html_fragment()
+
+    def test_a_builder_that_replaces_itself_keeps_running(self):
+        app, calls = App(), []
+
+        def second(v):
+            calls.append("second")
+
+        def first(v):
+            app.set_view(second)  # runs `second` once, and drops `first` while it runs
+            gc.collect()
+            calls.append("first continues")
+            v.paragraph("still here", key="p")
+        app.set_view(first)
+        self.assertEqual(calls, ["second", "first continues"])
+        app.rebuild_view()
+        self.assertEqual(calls[-1], "second")
+
+    def test_load_view_and_arguments(self):
+        app, view = App(), View()
+        view.begin()
+        view.paragraph("p", key="p")
+        view.end()
+        self.assertIsNone(app.load_view(view=view))
+        for call in (lambda: app.load_view(None), lambda: app.set_view(None), lambda: app.set_view(1),
+                     lambda: app.on_event("x"), lambda: app.on_frame(None), lambda: app.quit(1.0),
+                     lambda: app.dispatch(None)):
+            with self.assertRaises(TypeError):
+                call()
+
+
+class ContentTest(QuorvexTestCase):
+    def test_pages_stylesheets_and_files(self):
+        app = App()
+        self.assertIsNone(app.load_html("<p>x</p>"))
+        self.assertIs(app.load_html_file(__file__), False)
+        app.set_stylesheet("p { color: red }")
+        app.set_stylesheet(css="p { color: red }", base_url="file:///tmp/")
+        app.set_stylesheet("p {}", None)
+        with self.assertRaises(RuntimeError):
+            app.set_stylesheet("p {}", 42)  # the cast error of the base URL
+        app.invalidate()
+        app.set_perf_overlay_enabled(True)
+        self.assertTrue(app.perf_overlay_enabled())
+
+    def test_pointer_capture(self):
+        app = App()
+        self.assertFalse(app.pointer_captured())
+        app.capture_pointer()
+        self.assertTrue(app.pointer_captured())
+        app.release_pointer()
+        self.assertFalse(app.pointer_captured())
+
+    def test_custom_paint_registration(self):
+        app = App()
+        with self.assertRaises(TypeError):
+            app.set_custom_paint("p", 42)  # refused now, not at the first paint
+        app.set_custom_paint("none", None)
+        app.set_custom_paint("", lambda p, r: None)
+        self.assertIsNone(app.request_custom_repaint("nothing-carries-this"))
+
+    def test_launch_refuses_remote(self):
+        app = App()
+        with self.assertRaises(ValueError) as caught:
+            app.launch(native=False)
+        self.assertEqual(str(caught.exception),
+                         "Only native=True is available in this POC; remote browser transport is not implemented yet.")
+
+
+class EventHandlerTest(QuorvexTestCase):
+    PAGE = "<body style='margin:0'><div id=box style='width:50px;height:50px'></div></body>"
+
+    def test_results_of_a_handler(self):
+        cases = [(None, False, ""), (1, True, ""), (0, False, ""), (True, True, ""),
+                 ([1], False, "Quorvex Python callback failed (App.on_event): ")]
+        for result, handled, printed in cases:
+            with self.subTest(result=result):
+                app = App()
+                app.on_event(lambda event, chain: result)
+                with self.capture_fd2() as err:
+                    self.assertIs(app.dispatch(key_down()), handled)
+                if printed:
+                    self.assertTrue(err.text.startswith(printed), err.text)
+                else:
+                    self.assertEqual(err.text, "")
+
+    def test_handlers_receive_copies(self):
+        app, seen = App(), []
+        app.load_html(self.PAGE)
+        app.on_event_capture(lambda event, chain: seen.append(("capture", event, chain)))
+        app.on_event(lambda event, chain: seen.append(("event", event, chain)))
+        sent = mouse_move(10, 10)
+        app.dispatch(sent)
+        self.assertEqual([s[0] for s in seen], ["capture", "event"])
+        for _, event, chain in seen:
+            self.assertIsNot(event, sent)
+            self.assertEqual(event.type, EventType.MouseMove)
+            self.assertEqual((event.pos.x, event.pos.y), (10, 10))
+            self.assertIs(type(chain), list)
+            self.assertTrue(all(type(info) is HoverInfo for info in chain))
+
+    def test_errors_go_to_the_unraisable_hook_under_the_context_name(self):
+        self.expect_unraisable = True
+        app = App()
+
+        def raises(event, chain):
+            raise KeyError("handler")
+        app.on_event_capture(raises)
+        app.on_event(raises)
+        self.assertFalse(app.dispatch(key_down()))
+        self.assertEqual([(u.exc_type, u.object) for u in self.unraisable],
+                         [(KeyError, "App.on_event_capture"), (KeyError, "App.on_event")])
+
+    def test_handlers_run_in_registration_order_and_stay(self):
+        app, order = App(), []
+        for name in "abc":
+            app.on_event(lambda event, chain, name=name: order.append(name))
+        app.dispatch(key_down())
+        app.dispatch(key_down())
+        self.assertEqual(order, list("abcabc"))
+
+
+class ReferenceTest(QuorvexTestCase):
+    def test_each_registration_holds_one_reference_until_the_app_goes(self):
+        def handler(*args):
+            return None
+        before = sys.getrefcount(handler)
+        app = App()
+        app.on_event(handler)
+        app.on_event_capture(handler)
+        app.on_frame(handler)
+        app.set_custom_paint("p", handler)
+        self.assertEqual(sys.getrefcount(handler), before + 4)
+        app.set_custom_paint("p", None)
+        self.assertEqual(sys.getrefcount(handler), before + 3)
+        del app
+        gc.collect()
+        self.assertEqual(sys.getrefcount(handler), before)
+
+    def test_a_builder_is_released_when_replaced(self):
+        def builder(v):
+            pass
+        before = sys.getrefcount(builder)
+        app = App()
+        app.set_view(builder)
+        self.assertEqual(sys.getrefcount(builder), before + 1)
+        app.set_view(lambda v: None)
+        self.assertEqual(sys.getrefcount(builder), before)
+
+    def test_interpreter_exit_with_a_live_app_is_clean(self):
+        script = ("import _quorvex as q\n"
+                  "app = q.App()\n"
+                  "app.on_event(lambda e, c: None)\n"
+                  "app.on_frame(lambda dt: None)\n"
+                  "app.set_custom_paint('p', lambda p, r: None)\n"
+                  "app.set_view(lambda v: v.paragraph('x'))\n"
+                  "cycle = [app]\n"
+                  "cycle.append(cycle)\n")
+        done = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, timeout=120)
+        self.assertEqual((done.returncode, done.stderr), (0, ""))
+
+
+if __name__ == "__main__":
+    unittest.main()

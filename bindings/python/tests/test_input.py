@@ -1,0 +1,80 @@
+"""The input enums, the Event value object and the HoverInfo snapshot class."""
+
+import unittest
+
+from _quorvex import Event, EventType, HoverInfo, Key, MouseButton, Point
+from quorvex_testing import QuorvexTestCase
+
+LETTERS = [(chr(ord("A") + i), 12 + i) for i in range(26)]
+DIGITS = [("Digit%d" % i, 38 + i) for i in range(10)]
+KEYS = ([("Unknown", 0), ("Escape", 1), ("Tab", 2), ("Enter", 3), ("Backspace", 4), ("Delete", 5),
+         ("ArrowLeft", 6), ("ArrowRight", 7), ("ArrowUp", 8), ("ArrowDown", 9), ("Home", 10), ("End", 11)]
+        + LETTERS + DIGITS + [("Space", 48), ("Minus", 49), ("Equal", 50), ("BracketLeft", 51), ("BracketRight", 52)])
+EVENT_TYPES = ["None", "MouseMove", "MouseDown", "MouseUp", "MouseWheel", "KeyDown", "KeyUp", "TextInput", "Resize",
+               "FocusLost", "FocusGained", "Composition"]
+
+
+class EnumTest(QuorvexTestCase):
+    def test_members(self):
+        tables = ((Key, KEYS), (EventType, list(zip(EVENT_TYPES, range(12)))),
+                  (MouseButton, [("Left", 0), ("Right", 1), ("Middle", 2)]))
+        for enum, members in tables:
+            with self.subTest(enum=enum.__name__):
+                self.assertEqual([(n, m.value) for n, m in enum.__members__.items()], members)
+        self.assertEqual(Key.Z.value, 37)
+        self.assertEqual(getattr(EventType, "None").value, 0)
+        self.assertTrue(Key.__doc__.startswith("Portable non-text key code."))
+
+    def test_values_within_the_width_only(self):
+        self.assertEqual(Key(53).value, 53)
+        self.assertEqual(EventType(200).value, 200)
+        for make in (lambda: Key(65536), lambda: MouseButton(256), lambda: EventType(-1), lambda: Key(1.0)):
+            with self.assertRaises(TypeError):
+                make()
+        self.assertNotEqual(Key.Tab, 2)
+        with self.assertRaises(TypeError):
+            sorted([Key.B, Key.A])
+
+
+class EventTest(QuorvexTestCase):
+    def test_defaults(self):
+        e = Event()
+        self.assertEqual((e.type, e.button, e.key), (EventType(0), MouseButton.Left, Key.Unknown))
+        self.assertEqual((e.pos.x, e.pos.y, e.wheel_dx, e.wheel_dy, e.key_code, e.text), (0, 0, 0.0, 0.0, 0, ""))
+        self.assertEqual((e.composition_cursor, e.composition_clause_begin, e.composition_clause_end), (0, 0, 0))
+        self.assertEqual((e.shift, e.ctrl, e.alt, e.super), (False, False, False, False))
+        with self.assertRaises(TypeError):
+            Event(1)
+
+    def test_assignment(self):
+        e = Event()
+        cases = [("type", EventType.KeyDown, EventType.KeyDown), ("button", MouseButton.Middle, MouseButton.Middle),
+                 ("key", Key.Enter, Key.Enter), ("wheel_dy", 0.1, 0.10000000149011612), ("wheel_dx", 2, 2.0),
+                 ("key_code", -7, -7), ("text", "\u00e9", "\u00e9"), ("composition_cursor", 3, 3),
+                 ("shift", True, True), ("ctrl", None, False), ("super", 1, True)]
+        for name, value, read in cases:
+            with self.subTest(name=name):
+                setattr(e, name, value)
+                self.assertEqual(getattr(e, name), read)
+        for name, value in (("key_code", 2**31), ("key_code", 1.0), ("type", 1), ("key", EventType.KeyDown)):
+            with self.subTest(name=name, value=value):
+                with self.assertRaises(TypeError):
+                    setattr(e, name, value)
+
+    def test_text_bytes_and_position_alias(self):
+        e = Event()
+        e.text = b"\xff"
+        with self.assertRaises(UnicodeDecodeError):
+            e.text
+        e.pos = Point(3, 4)
+        pos = e.pos
+        pos.x = 9
+        self.assertEqual(e.pos.x, 9)
+
+    def test_hover_info_cannot_be_made(self):
+        with self.assertRaises(TypeError):
+            HoverInfo()
+
+
+if __name__ == "__main__":
+    unittest.main()

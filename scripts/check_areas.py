@@ -1,0 +1,125 @@
+#!/usr/bin/env python3
+"""Refuses includes that cross the source tree's area boundaries.
+
+Every folder under src/ belongs to one area, and an area may include the headers of the areas
+listed for it below (always below it, never above): the engines see no framework header, the
+document model sees no pass, layout no input dispatch, and so on. The build runs this over the
+whole tree and fails on the first crossing; `--as AREA FILE...` checks files as if they belonged
+to AREA (the build probe in tests/areas uses it).
+
+Public headers (include/quorvex/...) and the engines' headers are open to every framework area
+(the CSS library refuses its internal headers itself); the engines include no framework header.
+"""
+import argparse
+import os
+import re
+import sys
+
+# The areas from the bottom up, and what each may include besides itself. Keep README.md's table
+# of areas in step.
+ALLOWED = {
+    "engine": [],  # src/dom, src/css, src/flex, src/vg, src/gfx, src/window
+    "core": [],
+    "render": ["core"],
+    "style": ["core", "render"],
+    "paint": ["core", "render", "style"],
+    "svg": ["core", "render", "style"],
+    "document": ["core", "style"],
+    "layout": ["core", "render", "style", "paint", "svg", "document"],
+    "input": ["core", "render", "style", "paint", "svg", "document", "layout"],
+    "tools": ["core", "render", "style", "paint", "svg", "document", "layout", "input"],
+    "view": ["core", "render", "style", "paint", "svg", "document", "layout", "input", "tools"],
+    "shell": ["core", "render", "style", "paint", "svg", "document", "layout", "input", "tools", "view"],
+}
+
+# Longest prefix first: the painters and inline SVG are libraries of their own inside layout/.
+PREFIXES = [
+    ("framework/layout/paint/", "paint"),
+    ("framework/layout/svg/", "svg"),
+    ("framework/app/view/", "view"),
+    ("framework/app/shell/", "shell"),
+    ("framework/core/", "core"),
+    ("framework/render/", "render"),
+    ("framework/style/", "style"),
+    ("framework/document/", "document"),
+    ("framework/layout/", "layout"),
+    ("framework/input/", "input"),
+    ("framework/tools/", "tools"),
+]
+ENGINES = ("dom/", "css/", "flex/", "vg/", "gfx/", "window/")
+INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+
+
+def area_of(path):
+    """The area of a path relative to src/ (a file or an include), or None outside the areas."""
+    for prefix, area in PREFIXES:
+        if path.startswith(prefix):
+            return area
+    if path.startswith("framework/"):
+        # Files at the top of framework/ make the shared library out of all areas.
+        return "unknown" if "/" in path[len("framework/"):] else None
+    if path.startswith(ENGINES):
+        return "engine"
+    return None
+
+
+def crossings(path, area, text):
+    for match in INCLUDE.finditer(text):
+        target = match.group(1)
+        if "/" not in target:
+            continue  # beside the including file
+        other = area_of(target)
+        if other is None or other == area or other == "engine":
+            continue  # the engines sit below every framework area
+        line = text.count("\n", 0, match.start()) + 1
+        if other == "unknown":
+            yield f"{path}:{line}: {target} is in no known area (add its folder to scripts/check_areas.py)"
+        elif area == "engine" or other not in ALLOWED[area]:
+            yield f"{path}:{line}: the {area} area may not include {target} (the {other} area is above it)"
+
+
+def check_tree(src):
+    problems = []
+    for root, _, files in os.walk(src):
+        for name in sorted(files):
+            if not name.endswith((".cpp", ".hpp", ".h", ".cc")):
+                continue
+            full = os.path.join(root, name)
+            rel = os.path.relpath(full, src).replace(os.sep, "/")
+            area = area_of(rel)
+            if area is None:
+                continue
+            if area == "unknown":
+                problems.append(f"{full}: in no known area (add its folder to scripts/check_areas.py)")
+                continue
+            with open(full, encoding="utf-8", errors="replace") as f:
+                problems.extend(crossings(full, area, f.read()))
+    return problems
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--src", help="the source tree to check (src/)")
+    parser.add_argument("--as", dest="as_area", choices=sorted(ALLOWED), help="check FILES as this area")
+    parser.add_argument("--stamp", help="touched when the check passes")
+    parser.add_argument("files", nargs="*")
+    args = parser.parse_args()
+    problems = []
+    if args.as_area:
+        for name in args.files:
+            with open(name, encoding="utf-8", errors="replace") as f:
+                problems.extend(crossings(name, args.as_area, f.read()))
+    if args.src:
+        problems.extend(check_tree(args.src))
+    for p in problems:
+        print(p, file=sys.stderr)
+    if problems:
+        return 1
+    if args.stamp:
+        with open(args.stamp, "w") as f:
+            f.write("ok\n")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

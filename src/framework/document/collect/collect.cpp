@@ -1,0 +1,314 @@
+// Block collection.
+//
+// Sections: 1 the walk stack, 2 text children, 3 element children (skipped, flattened, with a
+// block), 4 leaf content, 5 the driver.
+#include "framework/document/collect/collect.hpp"
+
+#include <array>
+
+#include "framework/document/collect/element_text.hpp"
+#include "framework/document/collect/generated_blocks.hpp"
+#include "framework/document/collect/inline_runs.hpp"
+#include "framework/document/collect/text_controls.hpp"
+#include "framework/document/model/blocks.hpp"
+#include "framework/document/model/dom_access.hpp"
+#include "framework/document/styles/style_rules.hpp"
+#include "framework/style/box_rules.hpp"
+#include "framework/style/style_resolver.hpp"
+
+namespace quorvex::detail {
+
+namespace {
+
+using CS = ComputedStyle;
+using Display = CS::Display;
+
+// ---------------------------------------------------------------------------------------------
+// 1. The walk stack: one frame per open container, instead of recursion.
+
+struct Frame {
+  dom::Node* node = nullptr;    // the container whose children are walked
+  dom::Node* next = nullptr;    // the next child to visit
+  ResolvedStyle style;          // the style its children inherit
+  int32_t index = -1;           // the block its children hang under
+  InlineWalk walk;              // its open inline run
+  int32_t block = -1;           // the container's own block (-1 for the start node)
+  bool stateful = false;        // the container's block or an ancestor block has state bits
+  size_t blocks_after_own = 0;  // list size right after the container's block was appended
+};
+
+void fill_leaf(DocumentImpl& doc, Frame const& frame);
+
+class Collector {
+ public:
+  explicit Collector(DocumentImpl& doc)
+      : doc_(doc), generated_(doc.styles.rules.generated_content_rules), fills_(doc.styles.rules.rule_fills) {}
+  void run(dom::Node* node, ResolvedStyle const& parent_style, int32_t parent_index);
+
+ private:
+  void open(dom::Node* node, ResolvedStyle style, int32_t index, int32_t block, bool stateful);
+  void generated(dom::Element const* element, ResolvedStyle const& style, int32_t index, bool after, InlineWalk& walk) {
+    append_generated_blocks(doc_, element, style, index, after, walk, &generated_);
+  }
+  void close(Frame& frame);
+  void visit(Frame& frame, dom::Node* child);
+  void text_child(Frame& frame, dom::Node* child);
+  void element_child(Frame& frame, dom::Element* child);
+  void flatten(Frame& frame, dom::Element* child, ResolvedStyle const& es);
+  ElementId store_flattened_style(dom::Element* element, ResolvedStyle const& es);
+  void mark_generated_text(size_t first, ElementId source);
+  void element_block(Frame& frame, dom::Element* element, std::string_view tag);
+
+  DocumentImpl& doc_;
+  SubjectIndex generated_;
+  SubjectIndex fills_;
+  std::vector<Frame> stack_;
+};
+
+bool is_grid(Display d) { return d == Display::Grid || d == Display::InlineGrid; }
+bool lays_out_items(Display d) { return is_flex_container_display(d) || is_grid(d); }
+
+void close_run(InlineWalk& walk) { walk = {}; }
+
+// The run of the container, with an owed space appended first.
+int32_t run_for_item(DocumentImpl& doc, Frame& frame) {
+  int32_t run = ensure_inline_run(doc, frame.style, frame.index, frame.walk.run);
+  if (frame.walk.pending_space) {
+    append_anonymous_inline_text(doc, frame.style, run, " ");
+    frame.walk.pending_space = false;
+  }
+  return run;
+}
+
+std::string display_text(dom::Node const* node, ResolvedStyle const& style) {
+  return apply_text_transform(node_text(node, style.computed.white_space), style.computed.text_transform);
+}
+
+// ---------------------------------------------------------------------------------------------
+// 2. Text children.
+
+void Collector::text_child(Frame& frame, dom::Node* child) {
+  if (node_is_collapsible_whitespace(child)) {
+    if (frame.walk.run >= 0) frame.walk.pending_space = true;
+    return;
+  }
+  std::string_view raw = child->as_text()->data();
+  bool leading_ws = !raw.empty() && is_c_space(raw.front());
+  bool trailing_ws = !raw.empty() && is_c_space(raw.back());
+  std::string text = display_text(child, frame.style);
+  if (text.empty()) return;
+  if (leading_ws && frame.walk.run >= 0) frame.walk.pending_space = true;
+  int32_t run = run_for_item(doc_, frame);
+  append_anonymous_inline_text(doc_, frame.style, run, std::move(text));
+  if (trailing_ws) frame.walk.pending_space = true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// 3. Element children.
+
+void Collector::element_child(Frame& frame, dom::Element* child) {
+  std::string_view tag = tag_view(child);
+  if (is_skipped_tag(tag)) return;
+  if (is_block_tag(tag)) return element_block(frame, child, tag);
+  // Any other tag: a trial style decides between no box, flattening and a block.
+  ResolvedStyle es = doc_.styles.resolver->resolve(child, frame.style);
+  std::vector<std::string> classes = split_classes(child->class_name());
+  apply_font_family_fills(doc_, tag, child->id(), classes, frame.index, 0, es, nullptr, nullptr, &fills_);
+  if (es.computed.display == Display::None) return close_run(frame.walk);
+  if (lays_out_items(frame.style.computed.display)) return element_block(frame, child, tag);
+  if (es.computed.display == Display::Inline && es.computed.vertical_align == CS::VerticalAlign::Baseline)
+    return flatten(frame, child, es);
+  element_block(frame, child, tag);
+}
+
+// An inline element becomes text of the container's run; its descendants get no blocks. Its
+// text and generated text remember the element (whose style the store keeps), so that a restyle
+// makes them with the element's style again rather than the container's.
+void Collector::flatten(Frame& frame, dom::Element* child, ResolvedStyle const& es) {
+  ElementId source = store_flattened_style(child, es);
+  size_t first = doc_.model.blocks.size();
+  generated(child, es, frame.index, false, frame.walk);
+  mark_generated_text(first, source);
+  std::string text = display_text(child, es);
+  if (!text.empty()) {
+    int32_t run = run_for_item(doc_, frame);
+    append_anonymous_inline_text(doc_, es, run, std::move(text));
+    doc_.model.blocks.back().flattened_from = source;
+  }
+  first = doc_.model.blocks.size();
+  generated(child, es, frame.index, true, frame.walk);
+  mark_generated_text(first, source);
+}
+
+ElementId Collector::store_flattened_style(dom::Element* element, ResolvedStyle const& es) {
+  StyleStore& store = doc_.styles.style_store;
+  ElementId id = store.acquire(element);
+  store.computed(id) = es.computed;
+  store.animated(id) = es.animated;
+  store.dirty(id) &= uint8_t(~kDirtyUnwritten);
+  return id;
+}
+
+void Collector::mark_generated_text(size_t first, ElementId source) {
+  for (size_t i = first; i < doc_.model.blocks.size(); ++i)
+    if (doc_.model.blocks[i].tag == "#before" || doc_.model.blocks[i].tag == "#after")
+      doc_.model.blocks[i].flattened_from = source;
+}
+
+// Inline-level boxes join the container's run unless the container lays out its items itself
+// or the box floats.
+bool joins_inline_run(Display container, ResolvedStyle const& st) {
+  if (lays_out_items(container) || st.computed.float_side != CS::FloatSide::None) return false;
+  Display d = st.computed.display;
+  return d == Display::Inline || d == Display::InlineBlock || d == Display::InlineFlex || d == Display::InlineGrid;
+}
+
+void Collector::element_block(Frame& frame, dom::Element* element, std::string_view tag) {
+  StyleStore& store = doc_.styles.style_store;
+  ElementId id = store.acquire(element);
+  ResolvedStyle st = doc_.styles.resolver->resolve(element, frame.style);
+  uint8_t state = store.state_bits(id);
+
+  Block b;
+  b.element = id;
+  b.tag = std::string(tag);
+  b.parent = frame.index;
+  refresh_block_metadata_from_element(b, element);
+  // A pseudo-class rule needs a state bit on the element or an ancestor block.
+  bool stateful = state != 0 || frame.stateful;
+  if (stateful && !doc_.styles.rules.pseudo_rules.empty()) apply_pseudo_overlay(doc_, b, st);
+  GridTrackHints tracks{};
+  uint8_t track_count = 0;
+  apply_font_family_fills(doc_, tag, b.id, b.classes, frame.index, state, st, &tracks, &track_count, &fills_);
+  apply_inline_grid_tracks(element, tracks, track_count);
+  if (tag == "textarea") apply_user_textarea_size(doc_, element, st);
+  if (st.computed.display == Display::None) close_run(frame.walk);  // the block still comes
+
+  store.computed(id) = st.computed;
+  store.animated(id) = st.animated;
+  apply_inline_cursor_and_resize(element, store.computed(id));  // the stored style only
+  store.dirty(id) &= uint8_t(~kDirtyUnwritten);
+
+  if (joins_inline_run(frame.style.computed.display, st)) {
+    b.parent = run_for_item(doc_, frame);
+  } else {
+    close_run(frame.walk);
+  }
+  b.custom_properties = st.custom_properties;
+  b.box_shadows = st.box_shadows;
+  b.gradient_stops = st.gradient_stops;
+  b.background_layers = st.background_layers;
+  if (is_grid(st.computed.display) && track_count != 0) {
+    b.grid_tracks = tracks;
+    b.grid_track_count = track_count;
+  }
+  b.base_animated = st.animated;
+  b.animation = st.animation;
+  b.animation_start = doc_.styles.animation_epoch;
+  int32_t index = append_block(doc_, std::move(b));
+
+  if (tag == "textarea") {
+    // Its children are its value: no blocks, no generated content.
+    Frame leaf;
+    leaf.node = element;
+    leaf.style = std::move(st);
+    leaf.block = index;
+    fill_leaf(doc_, leaf);
+    return;
+  }
+  // Pushes a frame: `frame` may move and is not used after this.
+  open(element, std::move(st), index, index, stateful);
+}
+
+// ---------------------------------------------------------------------------------------------
+// 4. Leaf content: a block whose children produced no block gets its text (re-read by index:
+// appends may have moved the list).
+
+void fill_leaf(DocumentImpl& doc, Frame const& frame) {
+  dom::Element const* e = frame.node->as_element();
+  Block& b = doc.model.blocks[size_t(frame.block)];
+  ResolvedStyle const& st = frame.style;
+  if (b.tag == "img") return;
+  if (b.tag == "select") {
+    b.text = select_display_text(e);
+    return;
+  }
+  bool input = b.tag == "input";
+  if (!input && b.tag != "textarea") {
+    b.text = display_text(e, st);
+    return;
+  }
+  if (input && !b.accepts_text) return;
+  if (input) {
+    fill_text_control_state(doc, e, b, e->get_attribute("value"));
+    b.text = text_control_display_value(b, b.value);
+  } else {
+    fill_text_control_state(doc, e, b, node_text(e, st.computed.white_space));
+    b.text = b.value;
+  }
+  apply_placeholder(b);
+  splice_composition_display(doc, e, b);
+}
+
+// ---------------------------------------------------------------------------------------------
+// 5. The driver.
+
+void Collector::open(dom::Node* node, ResolvedStyle style, int32_t index, int32_t block, bool stateful) {
+  Frame& f = stack_.emplace_back();
+  f.node = node;
+  f.next = node->first_child();
+  f.style = std::move(style);
+  f.index = index;
+  f.block = block;
+  f.stateful = stateful;
+  if (dom::Element* element = node->as_element()) generated(element, f.style, f.index, false, f.walk);
+  f.blocks_after_own = block >= 0 ? size_t(block) + 1 : 0;
+}
+
+void Collector::close(Frame& frame) {
+  if (dom::Element* element = frame.node->as_element()) generated(element, frame.style, frame.index, true, frame.walk);
+  if (frame.block >= 0 && doc_.model.blocks.size() == frame.blocks_after_own) fill_leaf(doc_, frame);
+}
+
+void Collector::visit(Frame& frame, dom::Node* child) {
+  if (child->is_text()) return text_child(frame, child);
+  if (dom::Element* e = child->as_element()) element_child(frame, e);
+}
+
+void Collector::run(dom::Node* node, ResolvedStyle const& parent_style, int32_t parent_index) {
+  open(node, parent_style, parent_index, -1, false);
+  while (!stack_.empty()) {
+    size_t top = stack_.size() - 1;
+    dom::Node* child = stack_[top].next;
+    if (!child) {
+      Frame done = std::move(stack_[top]);
+      stack_.pop_back();
+      close(done);
+      continue;
+    }
+    stack_[top].next = child->next_sibling();
+    visit(stack_[top], child);  // may push a frame: `stack_[top]` is re-read on the next turn
+  }
+}
+
+}  // namespace
+
+void collect_blocks(DocumentImpl& doc, dom::Node* node, ResolvedStyle const& parent_style, int32_t parent_index) {
+  if (!node || !doc.styles.resolver) return;
+  // Blocks are large: growing the list by moving them would cost more than the collection.
+  if (doc.model.dom) {
+    doc.model.blocks.reserve(doc.model.blocks.size() + doc.model.dom->node_count());
+    doc.styles.style_store.reserve(doc.styles.style_store.slot_count() + doc.model.dom->node_count());
+  }
+  Collector(doc).run(node, parent_style, parent_index);
+}
+
+bool is_skipped_tag(std::string_view tag) {
+  static constexpr std::array<std::string_view, 9> kSkipped = {"head",  "script", "style",  "meta",    "link",
+                                                               "title", "svg",    "option", "optgroup"};
+  for (std::string_view s : kSkipped)
+    if (s == tag) return true;
+  return false;
+}
+
+}  // namespace quorvex::detail

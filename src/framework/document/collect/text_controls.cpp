@@ -1,0 +1,85 @@
+// Text controls as block collection sees them.
+#include "framework/document/collect/text_controls.hpp"
+
+#include <algorithm>
+#include <array>
+
+#include "framework/document/model/blocks.hpp"
+
+namespace quorvex::detail {
+
+bool input_type_accepts_text(std::string_view type) {
+  static constexpr std::array<std::string_view, 8> kTypes = {"",    "text", "search",   "email",
+                                                             "url", "tel",  "password", "number"};
+  return std::find(kTypes.begin(), kTypes.end(), type) != kTypes.end();
+}
+
+std::string text_control_display_value(Block const& block, std::string_view value) {
+  if (block.tag != "input" || block.type != "password" || value.empty()) return std::string(value);
+  std::string out;
+  for (char c : value)
+    if ((uint8_t(c) & 0xC0) != 0x80) out += "\xE2\x80\xA2";  // continuation bytes add nothing
+  return out;
+}
+
+void splice_composition_display(DocumentImpl& doc, dom::Element const* element, Block& block) {
+  CompositionState& comp = doc.text.composition;
+  if (!element || comp.element != element || comp.preedit.empty()) return;
+  size_t at = std::min<uint64_t>(block.caret, block.value.size());
+  comp.composed = block.value;
+  comp.composed.insert(at, comp.preedit);
+  block.text = text_control_display_value(block, comp.composed);
+  block.showing_placeholder = false;
+}
+
+void fill_text_control_state(DocumentImpl const& doc, dom::Element const* element, Block& block,
+                             std::string_view fallback_value) {
+  auto live = doc.text.text_values.find(element);
+  block.value = live != doc.text.text_values.end() ? live->second : std::string(fallback_value);
+  uint64_t n = block.value.size();
+  auto caret = doc.text.text_carets.find(element);
+  block.caret = caret != doc.text.text_carets.end() ? std::min(caret->second, n) : n;
+  auto selection = doc.text.text_selections.find(element);
+  if (selection != doc.text.text_selections.end()) {
+    block.selection_start = std::min(selection->second.first, n);
+    block.selection_end = std::min(selection->second.second, n);
+  } else {
+    block.selection_start = block.selection_end = block.caret;
+  }
+}
+
+void apply_placeholder(Block& block) {
+  if (!block.text.empty() || block.placeholder.empty()) return;
+  block.text = block.placeholder;
+  block.showing_placeholder = true;
+}
+
+void set_live_text_value(DocumentImpl& doc, int32_t block, Block& b, std::string value) {
+  dom::Element const* element = element_for_block(doc, block);
+  if (element && doc.text.composition.element == element) doc.text.composition = {};
+  b.value = std::move(value);
+  b.showing_placeholder = false;
+  b.caret = b.selection_start = b.selection_end = b.value.size();
+  b.text = text_control_display_value(b, b.value);
+  apply_placeholder(b);
+  if (!element) return;
+  doc.text.text_values[element] = b.value;
+  doc.text.text_carets[element] = b.caret;
+  doc.text.text_selections[element] = {b.caret, b.caret};
+}
+
+void apply_user_textarea_size(DocumentImpl const& doc, dom::Element const* element, ResolvedStyle& style) {
+  if (!element) return;
+  auto found = doc.text.user_textarea_sizes.find(element);
+  if (found == doc.text.user_textarea_sizes.end()) return;
+  if (found->second.width > 0) {
+    style.computed.width = found->second.width;
+    style.computed.width_percent = -1;
+  }
+  if (found->second.height > 0) {
+    style.computed.height = found->second.height;
+    style.computed.height_percent = ComputedStyle::kNoHeightPercent;
+  }
+}
+
+}  // namespace quorvex::detail

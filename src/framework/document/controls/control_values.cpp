@@ -1,0 +1,83 @@
+// Operations the framework controls share.
+#include "framework/core/framework_names.hpp"
+#include "framework/document/controls/control_values.hpp"
+
+#include <algorithm>
+#include <charconv>
+
+#include "framework/document/model/blocks.hpp"
+#include "framework/document/model/dom_access.hpp"
+
+namespace quorvex::detail {
+
+// ---- values ----
+
+void emit_widget_change(DocumentImpl& doc, dom::Element const* element, std::string_view value, bool live) {
+  std::string name = widget_name_for_element(element);
+  if (!name.empty()) doc.queues.widget_changes.push_back({std::move(name), std::string(value), !live});
+}
+
+double element_attr_double(dom::Element const* element, std::string_view name, double fallback) {
+  if (!element) return fallback;
+  std::string_view v = element->get_attribute(name);
+  if (v.empty()) return fallback;
+  NumberRead n = read_leading_number(v);
+  return n.length > 0 ? n.value : fallback;
+}
+
+bool is_body_element(DocumentImpl const& doc, dom::Element const* element) {
+  return element && doc.model.dom && doc.model.dom->body() == element;
+}
+
+// ---- formatting ----
+
+std::string compact_number(double x, int decimals) {
+  char buffer[400];  // fixed notation of the largest double with nine decimals fits
+  auto [end, ec] =
+      std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::fixed, std::clamp(decimals, 0, 9));
+  if (ec != std::errc{}) return "0";
+  std::string text(buffer, end);
+  if (text.find('.') == std::string::npos) return text;
+  while (text.size() > 1 && text.back() == '0') text.pop_back();
+  if (text.back() == '.') text.pop_back();
+  return text;
+}
+
+std::string percent_string(double fraction) {
+  double percent = fraction < 0 ? 0 : fraction > 1 ? 100 : 100 * fraction;
+  return compact_number(percent, 2) + "%";
+}
+
+double normalized_control_value(double value, double min, double max) {
+  if (!(min < max)) return 0;
+  return std::clamp((value - min) / (max - min), 0.0, 1.0);
+}
+
+// ---- class tokens ----
+
+bool class_list_contains(dom::Element const* element, std::string_view token) {
+  return element && class_tokens_contain(element->class_name(), token);
+}
+
+dom::Element* first_descendant_with_class(dom::Element* element, std::string_view token) {
+  for (dom::Node* n = element; n; n = n->next_in_tree(element))
+    if (dom::Element* e = n->as_element(); e && class_list_contains(e, token)) return e;
+  return nullptr;
+}
+
+dom::Element* first_element_with_attribute(DocumentImpl const& doc, std::string_view name, std::string_view value) {
+  dom::Node* root = document_dom_root(doc);
+  for (dom::Node* n = root; n; n = n->next_in_tree(root)) {
+    dom::Element* e = n->as_element();
+    if (!e) continue;
+    dom::Attribute const* a = e->find_attribute(name);
+    if (a && a->value() == value) return e;
+  }
+  return nullptr;
+}
+
+dom::Element* find_trigger_for_target(DocumentImpl const& doc, std::string_view target) {
+  return target.empty() ? nullptr : first_element_with_attribute(doc, names::kAttrTarget, target);
+}
+
+}  // namespace quorvex::detail

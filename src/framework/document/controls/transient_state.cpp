@@ -1,0 +1,78 @@
+// Transient UI state across reloads: the framework's open menus, popovers and select menus are
+// captured from the old page by id and opened again in the new one. All changes go through the
+// attribute mutation path, which restyles and marks dirty.
+#include "framework/core/framework_names.hpp"
+#include "framework/document/controls/colorfield.hpp"
+#include "framework/document/controls/control_values.hpp"
+#include "framework/document/document_impl.hpp"
+#include "framework/document/model/blocks.hpp"
+#include "framework/document/model/dom_access.hpp"
+#include "framework/document/mutations/mutation.hpp"
+
+namespace quorvex {
+
+namespace {
+
+using Layer = Document::TransientState::Layer;
+
+bool is_popover(dom::Element const* e) { return detail::class_list_contains(e, names::kPopover); }
+
+// A top-level menu or a select's menu (sub-menus open with their parents).
+bool is_menu(dom::Element const* e) {
+  return (detail::class_list_contains(e, names::kMenu) && !detail::class_list_contains(e, names::kMenuSub)) ||
+         detail::class_list_contains(e, names::kQvxSelectMenu);
+}
+
+// The element's field when it lies inside a colour field.
+dom::Element* enclosing_colorfield(dom::Element* e) { return detail::nearest_ancestor_with_class(e, names::kColorfield); }
+
+// Writes the field's own colour back into its parts (the picker's square and bar included).
+bool resync_colorfield(detail::DocumentImpl& doc, dom::Element* field) {
+  return detail::sync_plx_colorfield(doc, field, detail::current_plx_colorfield_hsv(field), false, false);
+}
+
+// Reopens one layer; whether anything changed that needs a new layout.
+bool reopen_layer(detail::DocumentImpl& doc, Layer const& layer) {
+  dom::Element* e = detail::find_dom_element_by_id(doc, layer.id);
+  if (!e) return false;
+  if (layer.popover && !is_popover(e)) return false;
+  if (layer.menu && !detail::class_list_contains(e, names::kMenu) && !detail::class_list_contains(e, names::kQvxSelectMenu))
+    return false;
+  bool changed = detail::remove_attribute_on_element(doc, e, "hidden");
+  if (!layer.style.empty()) changed |= detail::set_attribute_on_element(doc, e, "style", layer.style);
+  if (!layer.base_style.empty())
+    changed |= detail::set_attribute_on_element(doc, e, names::kAttrBaseStyle, layer.base_style);
+  dom::Element* trigger = detail::find_trigger_for_target(doc, layer.trigger_target);
+  dom::Element* field = layer.popover ? enclosing_colorfield(e) : nullptr;
+  if (trigger && detail::set_attribute_on_element(doc, trigger, "aria-expanded", "true")) {
+    if (field) resync_colorfield(doc, field);
+    return true;
+  }
+  if (field && resync_colorfield(doc, field)) return true;
+  return changed;
+}
+
+}  // namespace
+
+Document::TransientState Document::capture_transient_state() const {
+  TransientState state;
+  dom::Node* root = detail::document_dom_root(*impl_);
+  for (dom::Node* n = root; n; n = n->next_in_tree(root)) {
+    dom::Element* e = n->as_element();
+    if (!e || e->has_attribute("hidden")) continue;
+    bool popover = is_popover(e), menu = is_menu(e);
+    if (!popover && !menu) continue;
+    std::string id(e->id());
+    if (id.empty()) continue;  // nothing to find it by after the reload
+    state.layers.push_back({id, std::string(e->get_attribute("style")),
+                            std::string(e->get_attribute(names::kAttrBaseStyle)), "#" + id, popover, menu});
+  }
+  return state;
+}
+
+void Document::restore_transient_state(TransientState const& state) {
+  for (Layer const& layer : state.layers)
+    if (reopen_layer(*impl_, layer)) impl_->frame.content_size = {};
+}
+
+}  // namespace quorvex

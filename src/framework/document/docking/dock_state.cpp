@@ -1,0 +1,29 @@
+// The docking workspace's part of the record: what a load and a removed node take from it.
+#include "framework/document/docking/dock_state.hpp"
+
+namespace quorvex::detail {
+
+void DockState::reset_for_load() {
+  splitter_drag = {};
+  float_drag = {};
+  float_resize = {};
+  tab_drag = {};
+  tab_drag_ghost.ghost = nullptr;
+}
+
+void DockState::forget_node(dom::Node const* node) {
+  dom::Element const* e = node->as_element();
+  if (!e) return;
+  // Each drag is checked on its own.
+  auto is = [e](dom::Element const* ref) { return ref && ref == e; };
+  if (is(splitter_drag.splitter) || is(splitter_drag.target)) splitter_drag = {};
+  if (is(float_drag.panel)) float_drag = {};
+  if (is(float_resize.panel)) float_resize = {};
+  if (is(tab_drag.tab) || is(tab_drag.source_pane)) tab_drag = {};
+  if (is(tab_drag_ghost.ghost)) {
+    tab_drag_ghost.ghost = nullptr;
+    tab_drag_ghost.block = -1;
+  }
+}
+
+}  // namespace quorvex::detail

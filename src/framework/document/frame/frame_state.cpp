@@ -1,0 +1,18 @@
+// The frame part and the widget queues: what a load resets.
+#include "framework/document/frame/frame_state.hpp"
+
+namespace quorvex::detail {
+
+void FrameState::reset_for_load() {
+  paint_dirty = true;
+  content_size = {};
+  dirty_rects.clear();
+  relayout_roots.clear();
+}
+
+void WidgetQueues::reset_for_load() {
+  activated_widgets.clear();
+  widget_changes.clear();
+}
+
+}  // namespace quorvex::detail

@@ -1,0 +1,33 @@
+// What the next frame takes out of the document: the content size layout found, the repaint and
+// relayout requests (FrameState), and the widget events the application drains (WidgetQueues).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "quorvex/document.hpp"
+#include "quorvex/types.hpp"
+
+namespace quorvex::detail {
+
+struct FrameState {
+  Size content_size;
+  bool paint_dirty = true;
+  std::vector<Rect> dirty_rects;
+  std::vector<int32_t> relayout_roots;
+
+  // A load: everything is to be painted, nothing laid out yet.
+  void reset_for_load();
+};
+
+struct WidgetQueues {
+  std::vector<std::string> activated_widgets;
+  std::vector<Document::WidgetChange> widget_changes;
+  std::vector<Document::WidgetChange> widget_scrolls;
+
+  // A load drops the activations and value changes of the old page; list scrolls stay queued.
+  void reset_for_load();
+};
+
+}  // namespace quorvex::detail

@@ -1,0 +1,385 @@
+// Block geometry.
+//
+// Sections: 1 placement (scroll, z-index, transform), 2 the placement walk, 3 visual rectangles,
+// 4 dirty marking, 5 clipping.
+#include "framework/document/frame/geometry.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "framework/document/model/blocks.hpp"
+#include "framework/document/styles/restyle.hpp"
+#include "framework/style/keyframes.hpp"
+
+namespace quorvex::detail {
+
+namespace {
+
+using CS = ComputedStyle;
+
+CS const& style_of(DocumentImpl const& doc, int32_t block) {
+  return doc.styles.style_store.computed(doc.model.blocks[size_t(block)].element);
+}
+
+bool is_fixed(CS const& s) { return s.position == CS::Position::Fixed; }
+bool scrolls(CS const& s) { return s.overflow == CS::Overflow::Scroll || s.overflow == CS::Overflow::Auto; }
+
+// m · n: n applies first.
+Mat2x3 multiply(Mat2x3 const& m, Mat2x3 const& n) {
+  return {m.a * n.a + m.c * n.b, m.b * n.a + m.d * n.b,       m.a * n.c + m.c * n.d,
+          m.b * n.c + m.d * n.d, m.a * n.e + m.c * n.f + m.e, m.b * n.e + m.d * n.f + m.f};
+}
+
+Mat2x3 translation(float dx, float dy) { return {1, 0, 0, 1, dx, dy}; }
+
+// A live drag offset of the docking workspace applies to its block while the pointer has moved
+// and the block still shows the dragged element.
+bool drag_applies(DocumentImpl const& doc, dom::Element const* element, int32_t block, int32_t x0, int32_t y0,
+                  int32_t x, int32_t y) {
+  return element && valid_block_index(doc.model.blocks, block) && (x != x0 || y != y0) &&
+         element_for_block(doc, block) == element;
+}
+
+struct DragOffsets {
+  int32_t drag_block = -1, ghost_block = -1;
+  float drag_dx = 0, drag_dy = 0, ghost_dx = 0, ghost_dy = 0;
+};
+
+DragOffsets drag_offsets(DocumentImpl const& doc) {
+  DragOffsets o;
+  FloatDrag const& f = doc.dock.float_drag;
+  if (drag_applies(doc, f.panel, f.block, f.start_x, f.start_y, f.x, f.y)) {
+    o.drag_block = f.block;
+    o.drag_dx = float(f.x - f.start_x);
+    o.drag_dy = float(f.y - f.start_y);
+  }
+  TabDragGhost const& g = doc.dock.tab_drag_ghost;
+  if (drag_applies(doc, g.ghost, g.block, g.start_x, g.start_y, g.x, g.y)) {
+    o.ghost_block = g.block;
+    o.ghost_dx = float(g.x - g.start_x);
+    o.ghost_dy = float(g.y - g.start_y);
+  }
+  return o;
+}
+
+// The block's own step of its transform: drag offsets, then its style transform over its box.
+Mat2x3 apply_own_transform(DocumentImpl const& doc, DragOffsets const& drags, int32_t block, int32_t scroll_y,
+                           Mat2x3 m) {
+  if (block == drags.drag_block) m = multiply(m, translation(drags.drag_dx, drags.drag_dy));
+  if (block == drags.ghost_block) m = multiply(m, translation(drags.ghost_dx, drags.ghost_dy));
+  Block const& b = doc.model.blocks[size_t(block)];
+  RectF box = b.rect_f;
+  box.y -= float(scroll_y);
+  Mat2x3 local = local_transform_for(doc.styles.style_store.animated(b.element), box);
+  return local.is_identity() ? m : multiply(m, local);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// 1. Placement.
+
+int32_t scroll_offset_y_for(BlockList const& blocks, StyleStore const& store, int32_t block) {
+  if (!valid_block_index(blocks, block) || is_fixed(store.computed(blocks[size_t(block)].element))) return 0;
+  int32_t sum = 0;
+  for (int32_t i = blocks[size_t(block)].parent, from = block; valid_block_index(blocks, i) && i < from;
+       from = i, i = blocks[size_t(i)].parent) {
+    CS const& s = store.computed(blocks[size_t(i)].element);
+    if (scrolls(s)) sum += blocks[size_t(i)].scroll_y;
+    if (is_fixed(s)) break;
+  }
+  return sum;
+}
+
+int32_t effective_z_index(DocumentImpl const& doc, int32_t block) {
+  int32_t z = 0;
+  for (int32_t i = block, below = INT32_MAX; valid_block_index(doc.model.blocks, i) && i < below;
+       below = i, i = doc.model.blocks[size_t(i)].parent)
+    z = std::max<int32_t>(z, style_of(doc, i).z_index);
+  return z;
+}
+
+Mat2x3 effective_transform_for(DocumentImpl const& doc, int32_t block) {
+  if (!valid_block_index(doc.model.blocks, block)) return {};
+  // The chain from the block up: 128 levels inline, deeper chains spill to the heap.
+  std::array<int32_t, 128> inline_chain;
+  std::vector<int32_t> spill;
+  size_t depth = 0;
+  for (int32_t i = block, below = INT32_MAX; valid_block_index(doc.model.blocks, i) && i < below;
+       below = i, i = doc.model.blocks[size_t(i)].parent) {
+    if (depth == inline_chain.size()) spill.assign(inline_chain.begin(), inline_chain.end());
+    if (depth < inline_chain.size())
+      inline_chain[depth] = i;
+    else
+      spill.push_back(i);
+    ++depth;
+  }
+  int32_t const* chain = spill.empty() ? inline_chain.data() : spill.data();
+  DragOffsets drags = drag_offsets(doc);
+  Mat2x3 m;
+  for (size_t k = depth; k-- > 0;)
+    m = apply_own_transform(doc, drags, chain[k],
+                            scroll_offset_y_for(doc.model.blocks, doc.styles.style_store, chain[k]), m);
+  return m;
+}
+
+// ---------------------------------------------------------------------------------------------
+// 2. The placement walk.
+
+PlacementWalk::PlacementWalk(DocumentImpl const& doc) : doc_(doc) {
+  DragOffsets d = drag_offsets(doc);
+  drag_block_ = d.drag_block;
+  ghost_block_ = d.ghost_block;
+  drag_dx_ = d.drag_dx;
+  drag_dy_ = d.drag_dy;
+  ghost_dx_ = d.ghost_dx;
+  ghost_dy_ = d.ghost_dy;
+}
+
+PlacementWalk::Entry PlacementWalk::make_entry(int32_t block, Entry const* parent) const {
+  CS const& s = style_of(doc_, block);
+  Entry e;
+  e.block = block;
+  e.placement.scroll_y = is_fixed(s) || !parent ? 0 : parent->child_scroll;
+  e.placement.z_index = std::max<int32_t>(parent ? parent->placement.z_index : 0, s.z_index);
+  DragOffsets drags{drag_block_, ghost_block_, drag_dx_, drag_dy_, ghost_dx_, ghost_dy_};
+  e.placement.transform =
+      apply_own_transform(doc_, drags, block, e.placement.scroll_y, parent ? parent->placement.transform : Mat2x3{});
+  e.child_scroll = (scrolls(s) ? doc_.model.blocks[size_t(block)].scroll_y : 0) + e.placement.scroll_y;
+  return e;
+}
+
+// The parent's entry on the stack (the stack then ends with it), or placed from its chain.
+PlacementWalk::Entry const* PlacementWalk::parent_entry(int32_t parent) {
+  while (!stack_.empty() && stack_.back().block != parent) stack_.pop_back();
+  if (!stack_.empty()) return &stack_.back();
+  if (!valid_block_index(doc_.model.blocks, parent)) return nullptr;
+  Entry e;
+  e.block = parent;
+  e.placement = {scroll_offset_y_for(doc_.model.blocks, doc_.styles.style_store, parent),
+                 effective_z_index(doc_, parent), effective_transform_for(doc_, parent)};
+  CS const& s = style_of(doc_, parent);
+  e.child_scroll = (scrolls(s) ? doc_.model.blocks[size_t(parent)].scroll_y : 0) + e.placement.scroll_y;
+  stack_.push_back(e);
+  return &stack_.back();
+}
+
+BlockPlacement const& PlacementWalk::place(int32_t block) {
+  int32_t parent = doc_.model.blocks[size_t(block)].parent;
+  if (parent >= block) parent = -1;  // a damaged list: treat as a root, as the chain walks do
+  Entry const* p = parent_entry(parent);
+  Entry e = make_entry(block, p);
+  stack_.push_back(e);
+  return stack_.back().placement;
+}
+
+// ---------------------------------------------------------------------------------------------
+// 3. Visual rectangles.
+
+Rect union_visual_rects(Rect a, Rect b) {
+  auto non_empty = [](Rect r) { return r.w > 0 && r.h > 0; };
+  if (!non_empty(a)) return b;
+  if (!non_empty(b)) return a;
+  int32_t x = std::min(a.x, b.x), y = std::min(a.y, b.y);
+  int32_t right = std::max(a.x + a.w, b.x + b.w), bottom = std::max(a.y + a.h, b.y + b.h);
+  return {x, y, right - x, bottom - y};
+}
+
+namespace {
+
+// floor or ceil into the 32-bit range; a transform that is not finite gives 0, not undefined
+// behaviour.
+int32_t pixel(double v) {
+  if (!(v == v)) return 0;
+  return int32_t(std::clamp(v, double(INT32_MIN / 4), double(INT32_MAX / 4)));
+}
+
+// Pixel bounds of the transformed corners of `r`, grown by `margin` on every side.
+Rect transformed_bounds(Rect r, Mat2x3 const& m, int32_t margin) {
+  float xs[2] = {float(r.x), float(r.x + r.w)}, ys[2] = {float(r.y), float(r.y + r.h)};
+  float min_x = INFINITY, min_y = INFINITY, max_x = -INFINITY, max_y = -INFINITY;
+  for (float x : xs)
+    for (float y : ys) {
+      float tx = m.a * x + m.c * y + m.e, ty = m.b * x + m.d * y + m.f;
+      min_x = std::min(min_x, tx);
+      max_x = std::max(max_x, tx);
+      min_y = std::min(min_y, ty);
+      max_y = std::max(max_y, ty);
+    }
+  int32_t left = pixel(std::floor(min_x)), top = pixel(std::floor(min_y));
+  return {left - margin, top - margin, pixel(std::ceil(max_x)) - left + 2 * margin,
+          pixel(std::ceil(max_y)) - top + 2 * margin};
+}
+
+Rect scrolled_box(Block const& b, int32_t scroll_y) { return {b.rect.x, b.rect.y - scroll_y, b.rect.w, b.rect.h}; }
+
+// What one shadow layer adds to the box: its spread and blurred area when it shows outside the
+// box, else the box itself.
+Rect shadow_area(Rect box, BoxShadowLayer const& s) {
+  bool outer = !s.inset && (s.color & 0xffu) != 0 && (s.blur != 0 || s.spread != 0 || s.x != 0 || s.y != 0);
+  if (!outer) return box;
+  int32_t g = std::max<int32_t>(s.spread, 0) + std::max<int32_t>(s.blur, 0);
+  return {box.x + s.x - g, box.y + s.y - g, box.w + 2 * g, box.h + 2 * g};
+}
+
+Rect with_shadows(DocumentImpl const& doc, Block const& b, Rect box) {
+  Rect r = box;
+  if (b.box_shadows) {
+    for (BoxShadowLayer const& layer : *b.box_shadows) r = union_visual_rects(r, shadow_area(box, layer));
+    return r;
+  }
+  AnimatedStyle const& a = doc.styles.style_store.animated(b.element);
+  BoxShadowLayer first{a.shadow_color, a.shadow_x, a.shadow_y, a.shadow_blur, a.shadow_spread, a.shadow_inset};
+  return union_visual_rects(r, shadow_area(box, first));
+}
+
+Rect border_rect_placed(DocumentImpl const& doc, int32_t block, int32_t scroll_y, Mat2x3 const& m) {
+  Rect box = scrolled_box(doc.model.blocks[size_t(block)], scroll_y);
+  return box.w > 0 && box.h > 0 && !m.is_identity() ? transformed_bounds(box, m, 0) : box;
+}
+
+Rect visual_rect_placed(DocumentImpl const& doc, int32_t block, int32_t scroll_y, Mat2x3 const& m) {
+  Block const& b = doc.model.blocks[size_t(block)];
+  Rect r = with_shadows(doc, b, scrolled_box(b, scroll_y));
+  return r.w > 0 && r.h > 0 && !m.is_identity() ? transformed_bounds(r, m, 1) : r;
+}
+
+// The union of the visual rectangles of blocks [first, end).
+Rect union_over(DocumentImpl const& doc, int32_t first, int32_t end) {
+  Rect r;
+  PlacementWalk walk(doc);
+  for (int32_t i = first; i < end; ++i) {
+    BlockPlacement const& p = walk.place(i);
+    r = union_visual_rects(r, visual_rect_placed(doc, i, p.scroll_y, p.transform));
+  }
+  return r;
+}
+
+}  // namespace
+
+Rect block_border_visual_rect(DocumentImpl const& doc, int32_t block) {
+  if (!valid_block_index(doc.model.blocks, block)) return {};
+  return border_rect_placed(doc, block, scroll_offset_y_for(doc.model.blocks, doc.styles.style_store, block),
+                            effective_transform_for(doc, block));
+}
+
+Rect block_visual_rect(DocumentImpl const& doc, int32_t block) {
+  if (!valid_block_index(doc.model.blocks, block)) return {};
+  return visual_rect_placed(doc, block, scroll_offset_y_for(doc.model.blocks, doc.styles.style_store, block),
+                            effective_transform_for(doc, block));
+}
+
+Rect subtree_visual_rect(DocumentImpl const& doc, int32_t block) {
+  if (!valid_block_index(doc.model.blocks, block)) return {};
+  return union_over(doc, block, subtree_end(doc.model.blocks, block));
+}
+
+Rect document_visual_rect(DocumentImpl const& doc) { return union_over(doc, 0, int32_t(doc.model.blocks.size())); }
+
+// ---------------------------------------------------------------------------------------------
+// 4. Dirty marking.
+
+void add_dirty_rect(DocumentImpl& doc, Rect rect) {
+  if (rect.w < 1 || rect.h < 1) return;
+  doc.frame.dirty_rects.push_back(rect);
+}
+
+void mark_live_mutation_dirty(DocumentImpl& doc, int32_t block, Rect rect, bool layout) {
+  size_t queued = doc.frame.dirty_rects.size();
+  add_dirty_rect(doc, rect);
+  if (layout) {
+    if (block >= 0) doc.frame.relayout_roots.push_back(block);
+    doc.frame.content_size = {};
+    return;
+  }
+  if (block >= 0) add_dirty_rect(doc, subtree_visual_rect(doc, block));
+  if (doc.frame.dirty_rects.size() == queued) doc.frame.paint_dirty = true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// 5. Clipping.
+
+bool block_clips_overflow(DocumentImpl const& doc, int32_t block) {
+  return valid_block_index(doc.model.blocks, block) && style_of(doc, block).overflow != CS::Overflow::Visible;
+}
+
+namespace {
+
+// The last ancestor that may clip the block: a fixed-position block escapes every clipper outside
+// it, so the walk ends at the first fixed block on the chain (the block itself included, which
+// leaves nothing). -1: every ancestor may clip.
+int32_t clip_candidates_end(DocumentImpl const& doc, int32_t block, bool& none) {
+  none = false;
+  for (int32_t i = block, below = INT32_MAX; valid_block_index(doc.model.blocks, i) && i < below;
+       below = i, i = doc.model.blocks[size_t(i)].parent) {
+    if (!is_fixed(style_of(doc, i))) continue;
+    none = i == block;
+    return i;
+  }
+  return -1;
+}
+
+// Calls fn(ancestor) for every candidate ancestor that clips, nearest first, until fn is true.
+template <class Fn>
+void for_each_clipping_ancestor(DocumentImpl const& doc, int32_t block, Fn fn) {
+  bool none = false;
+  int32_t last = clip_candidates_end(doc, block, none);
+  if (none) return;
+  for (int32_t i = doc.model.blocks[size_t(block)].parent, below = block;
+       valid_block_index(doc.model.blocks, i) && i < below; below = i, i = doc.model.blocks[size_t(i)].parent) {
+    if (block_clips_overflow(doc, i) && fn(i)) return;
+    if (i == last) return;
+  }
+}
+
+// The ancestor's scrolled border box without its styled borders.
+Rect clip_box(DocumentImpl const& doc, int32_t block) {
+  CS const& s = style_of(doc, block);
+  Rect r = scrolled_box(doc.model.blocks[size_t(block)],
+                        scroll_offset_y_for(doc.model.blocks, doc.styles.style_store, block));
+  if (s.border_style != CS::BorderStyle::None) {
+    auto side = [&](uint8_t bit, int16_t width) { return (s.border_sides & bit) ? int32_t(width) : 0; };
+    int32_t left = side(kSideLeft, s.border_left_width), top = side(kSideTop, s.border_top_width);
+    r.x += left;
+    r.y += top;
+    r.w -= left + side(kSideRight, s.border_right_width);
+    r.h -= top + side(kSideBottom, s.border_bottom_width);
+  }
+  r.w = std::max(r.w, 0);
+  r.h = std::max(r.h, 0);
+  return r;
+}
+
+Rect intersect(Rect a, Rect b) {
+  int32_t x = std::max(a.x, b.x), y = std::max(a.y, b.y);
+  int32_t right = std::min(a.x + a.w, b.x + b.w), bottom = std::min(a.y + a.h, b.y + b.h);
+  return {x, y, std::max(right - x, 0), std::max(bottom - y, 0)};
+}
+
+}  // namespace
+
+int32_t nearest_clip_ancestor_for_block(DocumentImpl const& doc, int32_t block) {
+  if (!valid_block_index(doc.model.blocks, block)) return -1;
+  int32_t found = -1;
+  for_each_clipping_ancestor(doc, block, [&](int32_t a) {
+    found = a;
+    return true;
+  });
+  return found;
+}
+
+bool clip_rect_for_block(DocumentImpl const& doc, int32_t block, Rect& out) {
+  if (!valid_block_index(doc.model.blocks, block)) return false;
+  bool clipped = false;
+  Rect r;
+  for_each_clipping_ancestor(doc, block, [&](int32_t a) {
+    r = clipped ? intersect(r, clip_box(doc, a)) : clip_box(doc, a);
+    clipped = true;
+    return false;
+  });
+  if (clipped) out = r;
+  return clipped;
+}
+
+}  // namespace quorvex::detail

@@ -1,0 +1,96 @@
+// Vertical scrolling of blocks.
+#include "framework/document/frame/scrollbars.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "framework/document/frame/geometry.hpp"
+#include "framework/document/model/blocks.hpp"
+#include "framework/document/model/dom_access.hpp"
+
+namespace quorvex::detail {
+
+namespace {
+
+using CS = ComputedStyle;
+
+constexpr int32_t kTrackWidth = 6, kTrackInset = 2, kMinThumb = 24;
+
+// Nearest integer, halves away from zero.
+int32_t round_half_away(double v) { return int32_t(std::lround(v)); }
+
+}  // namespace
+
+void emit_widget_scroll(DocumentImpl& doc, dom::Element const* element, long offset) {
+  std::string name = widget_name_for_element(element);
+  if (!name.empty()) doc.queues.widget_scrolls.push_back({std::move(name), std::to_string(offset), false});
+}
+
+bool block_is_scrollable_y(DocumentImpl const& doc, int32_t block) {
+  if (!valid_block_index(doc.model.blocks, block)) return false;
+  Block const& b = doc.model.blocks[size_t(block)];
+  CS::Overflow o = doc.styles.style_store.computed(b.element).overflow;
+  return (o == CS::Overflow::Scroll || o == CS::Overflow::Auto) && b.content_h > b.rect.h;
+}
+
+int32_t find_scrollable_y_ancestor(DocumentImpl const& doc, int32_t block) {
+  for (int32_t i = block, below = INT32_MAX; valid_block_index(doc.model.blocks, i) && i < below;
+       below = i, i = doc.model.blocks[size_t(i)].parent)
+    if (block_is_scrollable_y(doc, i)) return i;
+  return -1;
+}
+
+bool vertical_scrollbar_geometry(DocumentImpl const& doc, int32_t block, ScrollbarGeometry& g) {
+  if (!block_is_scrollable_y(doc, block)) return false;
+  Rect box = block_border_visual_rect(doc, block);
+  if (box.w <= 10 || box.h <= 5) return false;
+  Block const& b = doc.model.blocks[size_t(block)];
+  int32_t viewport = b.rect.h, content = b.content_h, track = box.h - 2 * kTrackInset;
+  int32_t thumb = round_half_away(float(viewport) / float(content) * float(track));
+  thumb = std::min(std::max(thumb, kMinThumb), track);  // a short track wins over the minimum
+  int32_t range = content - viewport > 0 ? content - viewport : 1;
+  int32_t travel = track - thumb > 0 ? track - thumb : 0;
+  int32_t offset = travel > 0 ? round_half_away(float(b.scroll_y) * float(travel) / float(range)) : 0;
+  int32_t x = box.x + box.w - kTrackWidth - kTrackInset, y = box.y + kTrackInset;
+  g.track = {x, y, kTrackWidth, track};
+  g.thumb = {x, y + offset, kTrackWidth, thumb};
+  g.scroll_range = range;
+  g.thumb_travel = travel;
+  return true;
+}
+
+bool find_vertical_scrollbar_at(DocumentImpl const& doc, Point p, int32_t& block, ScrollbarGeometry& geometry) {
+  for (auto i = int32_t(doc.model.blocks.size()) - 1; i >= 0; --i) {
+    ScrollbarGeometry g;
+    if (!vertical_scrollbar_geometry(doc, i, g)) continue;
+    Rect const& t = g.track;
+    if (p.x < t.x || p.x >= t.x + t.w || p.y < t.y || p.y >= t.y + t.h) continue;
+    block = i;
+    geometry = g;
+    return true;
+  }
+  return false;
+}
+
+bool set_block_scroll_y(DocumentImpl& doc, int32_t block, int32_t y) {
+  if (!block_is_scrollable_y(doc, block)) return false;
+  Block& b = doc.model.blocks[size_t(block)];
+  y = std::clamp(y, 0, std::max(b.content_h - b.rect.h, 0));
+  if (y == b.scroll_y) return false;
+  add_dirty_rect(doc, block_visual_rect(doc, block));
+  b.scroll_y = y;
+  add_dirty_rect(doc, block_visual_rect(doc, block));
+  dom::Element const* element = element_for_block(doc, block);
+  if (element && element->has_attribute("data-qvx-virtual")) emit_widget_scroll(doc, element, y);
+  return true;
+}
+
+bool scrollbar_scroll_from_thumb_y(DocumentImpl& doc, int32_t block, int32_t y) {
+  ScrollbarGeometry g;
+  if (!vertical_scrollbar_geometry(doc, block, g) || g.thumb_travel <= 0) return false;
+  int32_t t = std::clamp(y - g.track.y, 0, g.thumb_travel);
+  return set_block_scroll_y(doc, block, round_half_away(double(g.scroll_range) * t / g.thumb_travel));
+}
+
+}  // namespace quorvex::detail

@@ -1,0 +1,165 @@
+// Block accessors and the lookups between elements and blocks.
+#include "framework/document/model/blocks.hpp"
+
+#include <charconv>
+
+#include "framework/core/ascii.hpp"
+#include "framework/document/collect/text_controls.hpp"
+#include "framework/document/model/dom_access.hpp"
+
+namespace quorvex::detail {
+
+// ---- one block ----
+
+bool block_has_class(Block const& block, std::string_view name) {
+  for (std::string const& c : block.classes)
+    if (c == name) return true;
+  return false;
+}
+
+std::string const* block_attr_value(Block const& block, std::string_view name) {
+  for (auto const& [n, v] : block.attrs)
+    if (n == name) return &v;
+  return nullptr;
+}
+
+bool block_has_attr(Block const& block, std::string_view name) { return block_attr_value(block, name) != nullptr; }
+
+int32_t block_attr_int(Block const& block, std::string_view name, int32_t fallback, int32_t min, int32_t max) {
+  std::string const* v = block_attr_value(block, name);
+  if (!v || v->empty()) return fallback;
+  std::string_view s = *v;
+  size_t i = 0;
+  while (i < s.size() && is_c_space(s[i])) ++i;
+  if (i < s.size() && s[i] == '+') ++i;
+  int64_t n = 0;
+  auto [end, ec] = std::from_chars(s.data() + i, s.data() + s.size(), n);
+  if (end == s.data() + i) return fallback;
+  // Out of range: saturate like the C library's strtol.
+  if (ec == std::errc::result_out_of_range) n = (i < s.size() && s[i] == '-') ? INT64_MIN : INT64_MAX;
+  if (n < min) n = min;
+  if (n > max) n = max;
+  return int32_t(n);
+}
+
+double block_attr_double(Block const& block, std::string_view name, double fallback) {
+  std::string const* v = block_attr_value(block, name);
+  if (!v || v->empty()) return fallback;
+  NumberRead n = read_leading_number(*v);
+  return n.length > 0 ? n.value : fallback;
+}
+
+void refresh_block_metadata_from_element(Block& block, dom::Element const* element) {
+  if (!element) return;
+  block.id = std::string(element->id());
+  block.classes = split_classes(element->class_name());
+  block.attrs = element_attrs(element);
+  if (block.tag == "img") block.src = attr_string(element, "src");
+  bool input = block.tag == "input";
+  if (!input && block.tag != "textarea") return;
+  block.placeholder = attr_string(element, "placeholder");
+  block.disabled = has_attr(element, "disabled");
+  if (!input) {
+    block.accepts_text = true;
+    return;
+  }
+  block.type = attr_string(element, "type");
+  block.role = attr_string(element, "role");
+  block.checked = has_attr(element, "checked");
+  block.accepts_text = input_type_accepts_text(block.type);
+}
+
+// ---- the list ----
+
+int32_t nearest_block_with_tag(BlockList const& blocks, int32_t index, std::string_view tag) {
+  for (int32_t i = index; valid_block_index(blocks, i); i = blocks[size_t(i)].parent) {
+    if (blocks[size_t(i)].tag == tag) return i;
+    if (blocks[size_t(i)].parent >= i) break;  // a damaged list cannot loop
+  }
+  return -1;
+}
+
+namespace {
+
+// Points the slot at the block about to be appended at `index`.
+void index_slot(DocumentImpl& doc, ElementId element, int32_t index) {
+  if (element.is_none()) return;
+  if (doc.model.block_of_slot.size() <= element.index) doc.model.block_of_slot.resize(size_t(element.index) + 1, -1);
+  doc.model.block_of_slot[element.index] = index;
+}
+
+}  // namespace
+
+int32_t append_block(DocumentImpl& doc, Block&& block) {
+  auto index = int32_t(doc.model.blocks.size());
+  index_slot(doc, block.element, index);
+  doc.model.blocks.push_back(std::move(block));
+  return index;
+}
+
+int32_t append_empty_block(DocumentImpl& doc, ElementId element) {
+  auto index = int32_t(doc.model.blocks.size());
+  index_slot(doc, element, index);
+  doc.model.blocks.emplace_back().element = element;
+  return index;
+}
+
+int32_t count_animated_blocks(BlockList const& blocks) {
+  int32_t n = 0;
+  for (Block const& b : blocks)
+    if (b.animation.enabled && b.animation.name_id != 0) ++n;
+  return n;
+}
+
+void clear_blocks(DocumentImpl& doc) {
+  doc.model.blocks.clear();
+  doc.model.block_of_slot.clear();
+}
+
+// ---- elements and blocks ----
+
+int32_t block_index_for_exact_element(DocumentImpl const& doc, dom::Element const* element) {
+  if (!element) return -1;
+  ElementId id = doc.styles.style_store.lookup(element);
+  if (id.is_none() || id.index >= doc.model.block_of_slot.size()) return -1;
+  int32_t index = doc.model.block_of_slot[id.index];
+  return valid_block_index(doc.model.blocks, index) && doc.model.blocks[size_t(index)].element == id ? index : -1;
+}
+
+dom::Element* element_for_block(DocumentImpl const& doc, int32_t index) {
+  if (!valid_block_index(doc.model.blocks, index)) return nullptr;
+  return doc.styles.style_store.element_of(doc.model.blocks[size_t(index)].element);
+}
+
+dom::Element* element_for_block_or_ancestor(DocumentImpl const& doc, int32_t index) {
+  for (int32_t i = index; valid_block_index(doc.model.blocks, i); i = doc.model.blocks[size_t(i)].parent) {
+    if (dom::Element* e = element_for_block(doc, i)) return e;
+    if (doc.model.blocks[size_t(i)].parent >= i) break;
+  }
+  return nullptr;
+}
+
+int32_t block_index_for_element_or_ancestor(DocumentImpl const& doc, dom::Node const* node) {
+  for (dom::Node const* n = node; n; n = n->parent()) {
+    if (!n->is_element()) continue;
+    int32_t index = block_index_for_exact_element(doc, n->as_element());
+    if (index >= 0) return index;
+  }
+  return -1;
+}
+
+dom::Element* find_dom_element_by_id(DocumentImpl const& doc, std::string_view id) {
+  if (!id.empty()) {
+    for (Block const& b : doc.model.blocks)
+      if (b.id == id) return doc.styles.style_store.element_of(b.element);
+  }
+  return find_dom_element_by_id(document_dom_root(doc), id);
+}
+
+dom::Node* document_dom_root(DocumentImpl const& doc) {
+  if (!doc.model.dom) return nullptr;
+  if (dom::Element* body = doc.model.dom->body()) return body;
+  return doc.model.dom;
+}
+
+}  // namespace quorvex::detail

@@ -1,0 +1,172 @@
+// Document load.
+//
+// Sections: 1 reset, 2 the new DOM, 3 styles and blocks, 4 the driver and the public operations.
+#include "framework/document/model/load.hpp"
+
+#include <new>
+
+#include "css/css.hpp"
+#include "framework/document/collect/collect.hpp"
+#include "framework/document/frame/scroll_state.hpp"
+#include "framework/document/model/blocks.hpp"
+#include "framework/document/model/weak_handles.hpp"
+#include "framework/document/mutations/batch.hpp"
+#include "framework/document/mutations/document_view_sink.hpp"
+#include "framework/document/styles/rebuild.hpp"
+#include "framework/document/styles/selector_deps.hpp"
+#include "framework/document/styles/stylesheets.hpp"
+#include "quorvex/theme.hpp"
+
+namespace quorvex::detail {
+
+// ---------------------------------------------------------------------------------------------
+// 1. Reset.
+
+namespace {
+
+// Marks a load in progress for its whole duration, also when it ends by an exception.
+class LoadGuard {
+ public:
+  explicit LoadGuard(DocumentImpl& doc) : doc_(doc) { doc_.model.loading = true; }
+  ~LoadGuard() { doc_.model.loading = false; }
+  LoadGuard(LoadGuard const&) = delete;
+  LoadGuard& operator=(LoadGuard const&) = delete;
+
+ private:
+  DocumentImpl& doc_;
+};
+
+// Every part of the record resets what does not survive a load.
+void reset_parts_for_load(DocumentImpl& doc) {
+  doc.model.reset_for_load();
+  doc.styles.reset_for_load();
+  doc.frame.reset_for_load();
+  doc.queues.reset_for_load();
+  doc.mutations.reset_for_load();
+  doc.input.reset_for_load();
+  doc.text.reset_for_load();
+  doc.controls.reset_for_load();
+  doc.dock.reset_for_load();
+  if (doc.passes) doc.passes->reset_for_load();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// 2. The new DOM.
+
+namespace {
+
+// Creates the DOM with its cascade and hooks and parses `html` into it; false (with no DOM left)
+// when any step fails.
+bool create_and_parse_dom(DocumentImpl& doc) {
+  mem::install_parser_hooks();
+  doc.model.dom = dom::Document::create();
+  if (!doc.model.dom) return false;
+  if (!css::DocumentStyles::of(*doc.model.dom)) {
+    destroy_dom(doc);
+    return false;
+  }
+  install_dom_event_hooks(doc);
+  if (!doc.model.dom->parse(doc.model.html)) {
+    destroy_dom(doc);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void destroy_dom(DocumentImpl& doc) {
+  // The resolver and the scanned records refer to the DOM's sheets and elements.
+  doc.styles.resolver.reset();
+  doc.styles.forget_stylesheets();
+  if (!doc.model.dom) return;
+  dom::Document* old = doc.model.dom;
+  doc.model.dom = nullptr;
+  // The hooks find the record through the DOM's user pointer, not through `dom`.
+  dom::Document::destroy(old);
+  doc.model.saved_hooks = {};
+}
+
+// ---------------------------------------------------------------------------------------------
+// 3. Styles and blocks.
+
+namespace {
+
+void attach_document_stylesheets(DocumentImpl& doc) {
+  attach_stylesheet(doc, theme::ua_default(), {});
+  std::string author;
+  collect_author_stylesheets(doc.model.dom, doc, author);
+  // The author sheets' font faces were scanned piece by piece with their own base URLs.
+  attach_stylesheet(doc, author, {}, false);
+  attach_stylesheet(doc, doc.model.user_css, doc.model.user_css_base);
+}
+
+void style_and_collect(DocumentImpl& doc) {
+  attach_document_stylesheets(doc);
+  doc.styles.resolver = make_style_resolver(doc.model.dom, doc.styles.viewport_width, doc.styles.viewport_height);
+  doc.styles.media_signature = media_match_signature(doc, doc.styles.viewport_width);
+  refresh_root_style(doc);
+  collect_blocks(doc, document_dom_root(doc), doc.styles.root_style, -1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// 4. The driver.
+
+bool load_steps(DocumentImpl& doc, std::string_view html) {
+  std::vector<ScrollStateEntry> scroll = snapshot_scroll_state(doc, false);
+  doc.model.html = std::string(html);  // a copy first: `html` may view the old text
+  reset_parts_for_load(doc);
+  destroy_dom(doc);
+  if (!create_and_parse_dom(doc)) return false;
+  style_and_collect(doc);
+  restore_scroll_state(doc, scroll);
+  doc.styles.animated_block_count = count_animated_blocks(doc.model.blocks);
+  // A batch left open across the load parks the new DOM's insert hook as it did the old one's.
+  if (doc.mutations.batch_active) park_insert_hook(doc);
+  return true;
+}
+
+// After a failure part-way: the state a load leaves before its DOM exists, so that no later
+// call finds a DOM without a resolver or blocks without their styles.
+void abandon_load(DocumentImpl& doc) {
+  clear_blocks(doc);
+  doc.styles.style_store.reset();
+  destroy_dom(doc);
+}
+
+}  // namespace
+
+bool set_html(DocumentImpl& doc, std::string_view html) {
+  if (doc.model.loading) return false;
+  LoadGuard guard(doc);
+  try {
+    if (load_steps(doc, html)) return true;
+  } catch (std::bad_alloc const&) {}
+  abandon_load(doc);
+  return false;
+}
+
+}  // namespace quorvex::detail
+
+namespace quorvex {
+
+void Document::set_html(std::string_view html) { detail::set_html(*impl_, html); }
+
+void Document::reload_stylesheets() {
+  if (!impl_->model.html.empty()) detail::set_html(*impl_, impl_->model.html);
+}
+
+void Document::set_user_stylesheet(std::string_view css, std::string_view base_url) {
+  impl_->model.user_css = std::string(css);
+  impl_->model.user_css_base = std::string(base_url);
+  if (!impl_->model.html.empty())
+    detail::set_html(*impl_, impl_->model.html);
+  else
+    impl_->frame.paint_dirty = true;
+}
+
+void Document::set_user_stylesheet(std::string_view css) { set_user_stylesheet(css, {}); }
+
+}  // namespace quorvex

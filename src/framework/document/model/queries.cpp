@@ -1,0 +1,84 @@
+// Document queries that reach into other areas: the body's attributes, text editing, running
+// animations and the animation clock, and the immediate-mode view the document hosts.
+#include <chrono>
+
+#include "framework/document/document_impl.hpp"
+#include "framework/document/model/imm_runtime.hpp"
+#include "framework/document/model/lookups.hpp"
+#include "framework/document/mutations/mutation.hpp"
+#include "framework/document/styles/rebuild.hpp"
+#include "framework/style/keyframes.hpp"
+
+namespace quorvex {
+
+// ---- body and text editing ----
+
+bool Document::set_body_attribute(std::string_view name, std::string_view value) {
+  dom::Element* body = impl_->model.dom ? impl_->model.dom->body() : nullptr;
+  return body && detail::set_attribute_on_element(*impl_, body, name, value);
+}
+
+bool Document::text_editing_active() const {
+  Block* block = nullptr;
+  return detail::focused_text_control(*impl_, block);
+}
+
+// ---- animations ----
+
+bool Document::has_active_animations() const {
+  detail::DocumentImpl const& doc = *impl_;
+  if (doc.styles.animated_block_count == 0) return false;
+  auto now = std::chrono::steady_clock::now();
+  for (Block const& b : doc.model.blocks) {
+    if (!b.animation.enabled || b.animation.name_id == 0) continue;
+    if (!detail::find_keyframes(doc.styles.rules.keyframe_sets, b.animation.name_id)) continue;
+    double seconds = double(std::chrono::nanoseconds(now - b.animation_start).count()) / 1e9;
+    float progress = 0;
+    bool applies = false;
+    if (detail::animation_progress_at(b.animation, seconds, progress, applies)) return true;
+  }
+  return false;
+}
+
+void Document::set_animation_time_for_testing(double seconds) {
+  detail::DocumentImpl& doc = *impl_;
+  // Truncated to whole nanoseconds; negative times (and NaN) count as 0.
+  auto back = std::chrono::nanoseconds(seconds > 0 ? int64_t(seconds * 1e9) : 0);
+  doc.styles.animation_epoch = std::chrono::steady_clock::now() - back;
+  for (Block& b : doc.model.blocks) b.animation_start = doc.styles.animation_epoch;
+}
+
+// ---- immediate-mode view ----
+
+void Document::set_imm_view(std::function<void()> view) {
+  detail::DocumentImpl& doc = *impl_;
+  if (!doc.model.imm_runtime) doc.model.imm_runtime.reset(new detail::ImmRuntime());
+  if (!doc.model.dom) set_html({});
+  doc.model.imm_runtime->bind(&doc, doc.model.dom);
+  doc.model.imm_runtime->set_view_fn(std::move(view));
+}
+
+bool Document::imm_dirty() const {
+  detail::ImmRuntime const* runtime = impl_->model.imm_runtime.get();
+  return runtime && runtime->has_view_fn() && runtime->dirty();
+}
+
+void Document::invalidate_imm() {
+  if (impl_->model.imm_runtime) impl_->model.imm_runtime->set_dirty(true);
+}
+
+void Document::tick_imm() {
+  detail::DocumentImpl& doc = *impl_;
+  if (!imm_dirty()) return;
+  // A load since the view was set replaced the DOM: the runtime must never build into the old
+  // one, which is gone.
+  doc.model.imm_runtime->bind(&doc, doc.model.dom);
+  doc.model.imm_runtime->run_view_fn();
+  detail::recollect_blocks_from_current_dom(doc);
+}
+
+bool Document::invoke_imm_click(std::string_view id) {
+  return impl_->model.imm_runtime ? impl_->model.imm_runtime->invoke_click(id) : false;
+}
+
+}  // namespace quorvex

@@ -1,0 +1,246 @@
+// View mutation batches and their settling.
+//
+// Sections: 1 the insert hook, 2 the global path, 3 the structural path, 4 the attribute-only
+// path, 5 the driver and the public operations.
+#include "framework/document/mutations/batch.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+#include <vector>
+
+#include "framework/core/trace.hpp"
+#include "framework/document/docking/dock_structure.hpp"
+#include "framework/document/frame/geometry.hpp"
+#include "framework/document/model/blocks.hpp"
+#include "framework/document/model/lookups.hpp"
+#include "framework/document/mutations/document_view_sink.hpp"
+#include "framework/document/mutations/mutation.hpp"
+#include "framework/document/styles/rebuild.hpp"
+#include "framework/document/styles/restyle.hpp"
+
+namespace quorvex::detail {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double ms_between(Clock::time_point a, Clock::time_point b) {
+  return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+template <class... Args>
+void batch_trace(char const* format, Args... args) {
+  if (!MutationTraceTimer::enabled()) return;
+  std::fprintf(stderr, format, args...);
+  std::fflush(stderr);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// 1. The insert hook.
+
+void park_insert_hook(DocumentImpl& doc) {
+  if (!doc.model.dom) return;
+  dom::Hooks hooks = doc.model.dom->hooks();
+  doc.mutations.saved_insert_hook = std::exchange(hooks.inserted, nullptr);
+  doc.model.dom->set_hooks(hooks);
+}
+
+void restore_insert_hook(DocumentImpl& doc) {
+  if (doc.model.dom) {
+    dom::Hooks hooks = doc.model.dom->hooks();
+    hooks.inserted = doc.mutations.saved_insert_hook;
+    doc.model.dom->set_hooks(hooks);
+  }
+  doc.mutations.saved_insert_hook = nullptr;
+}
+
+// ---- folding the records ----
+
+// Sorted, with every root that lies inside an earlier one dropped. The list is in pre-order, so
+// an ancestor sorts before its descendants and only the last kept root can contain the next.
+std::vector<int32_t> fold_structure_roots(BlockList const& blocks, std::vector<int32_t> roots) {
+  std::sort(roots.begin(), roots.end());
+  std::vector<int32_t> kept;
+  for (int32_t r : roots)
+    if (kept.empty() || !is_descendant_of_or_self(blocks, r, kept.back())) kept.push_back(r);
+  return kept;
+}
+
+// Sorted by block, each op folded into the root that equals or contains its block (-1 only into
+// -1); a folded op's rectangle is not kept: the root's area covers it.
+std::vector<AttrSettleOp> merge_attr_settle_ops(BlockList const& blocks, std::vector<AttrSettleOp> ops) {
+  std::stable_sort(ops.begin(), ops.end(),
+                   [](AttrSettleOp const& a, AttrSettleOp const& b) { return a.block < b.block; });
+  std::vector<AttrSettleOp> roots;
+  for (AttrSettleOp const& op : ops) {
+    // Kept roots are disjoint subtrees in ascending order, so only the last can contain the op.
+    AttrSettleOp* into = nullptr;
+    if (!roots.empty()) {
+      AttrSettleOp& last = roots.back();
+      bool same = last.block == op.block;
+      bool contains = last.block >= 0 && op.block >= 0 && is_descendant_of_or_self(blocks, op.block, last.block);
+      if (same || contains) into = &last;
+    }
+    if (!into) {
+      roots.push_back(op);
+      continue;
+    }
+    into->rematch |= op.rematch;
+    into->layout |= op.layout;
+  }
+  return roots;
+}
+
+namespace {
+
+// After a structural or global settle no block index of before is valid.
+void forget_hover_and_active(DocumentImpl& doc) {
+  doc.input.hovered_block = doc.input.active_block = -1;
+  doc.input.hover_chain.clear();
+  doc.input.active_chain.clear();
+}
+
+// ---------------------------------------------------------------------------------------------
+// 2. The global path: the whole document.
+
+void settle_global(DocumentImpl& doc) {
+  TraceSpan span("settle.global");
+  doc.mutations.batch_global = false;
+  doc.mutations.attr_settle_ops.clear();
+  doc.mutations.scoped_roots.clear();
+  auto start = Clock::now();
+  dock_structure_changed(doc);
+  batch_trace("[batch] structure-changed took %.2f ms\n", ms_between(start, Clock::now()));
+}
+
+// ---------------------------------------------------------------------------------------------
+// 3. The structural path: the topmost changed subtrees, then one rebuild.
+
+bool inside_any(BlockList const& blocks, std::vector<int32_t> const& roots, int32_t block) {
+  // `roots` is sorted: only the last root at or before `block` can contain it.
+  auto after = std::upper_bound(roots.begin(), roots.end(), block);
+  return after != roots.begin() && is_descendant_of_or_self(blocks, block, *(after - 1));
+}
+
+void rematch_root(DocumentImpl& doc, int32_t block, bool rematch) {
+  if (dom::Element* e = element_for_block(doc, block)) invalidate_style_cache_subtree(doc, e);
+  if (rematch) rematch_stylesheet_matches_for_subtree(doc, block);
+}
+
+// Attribute changes of the batch outside the re-matched roots, one per block, rematch ORed.
+std::vector<std::pair<int32_t, bool>> ops_outside(BlockList const& blocks, std::vector<AttrSettleOp> const& ops,
+                                                  std::vector<int32_t> const& roots) {
+  std::vector<std::pair<int32_t, bool>> pairs;
+  std::unordered_map<int32_t, size_t> index_of;
+  for (AttrSettleOp const& op : ops) {
+    if (op.block < 0 || inside_any(blocks, roots, op.block)) continue;
+    auto [it, added] = index_of.try_emplace(op.block, pairs.size());
+    if (added)
+      pairs.emplace_back(op.block, op.rematch != 0);
+    else
+      pairs[it->second].second |= op.rematch != 0;
+  }
+  return pairs;
+}
+
+void settle_scoped(DocumentImpl& doc) {
+  TraceSpan span("settle.scoped");
+  auto t0 = Clock::now();
+  std::vector<int32_t> roots = fold_structure_roots(doc.model.blocks, std::exchange(doc.mutations.scoped_roots, {}));
+  std::vector<AttrSettleOp> ops = std::exchange(doc.mutations.attr_settle_ops, {});
+  Rect old_area = document_visual_rect(doc);
+  auto t1 = Clock::now();
+  for (int32_t r : roots) rematch_root(doc, r, true);
+  for (auto [block, rematch] : ops_outside(doc.model.blocks, ops, roots)) rematch_root(doc, block, rematch);
+  auto t2 = Clock::now();
+  recollect_blocks_from_current_dom(doc);
+  auto t3 = Clock::now();
+  forget_hover_and_active(doc);
+  mark_live_mutation_dirty(doc, -1, old_area, true);
+  doc.frame.paint_dirty = true;
+  batch_trace("[batch] SCOPED structure roots=%zu rematch=%.1f recollect=%.1f total=%.1f ms\n", roots.size(),
+              ms_between(t1, t2), ms_between(t2, t3), ms_between(t0, t3));
+}
+
+// ---------------------------------------------------------------------------------------------
+// 4. The attribute-only path.
+
+void settle_attributes(DocumentImpl& doc) {
+  TraceSpan span("settle.attr");
+  auto start = Clock::now();
+  std::vector<AttrSettleOp> ops = std::exchange(doc.mutations.attr_settle_ops, {});
+  std::vector<AttrSettleOp> roots = merge_attr_settle_ops(doc.model.blocks, ops);
+  for (AttrSettleOp const& r : roots)
+    if (r.rematch) rematch_stylesheet_matches_for_subtree(doc, r.block);
+  if (doc.styles.resolver) doc.styles.resolver->clear_cache();
+  if (std::exchange(doc.mutations.root_refresh_pending, false)) refresh_root_style(doc);
+  for (AttrSettleOp& r : roots) {
+    bool layout = r.block < 0 ? restyle_all_blocks(doc) : restyle_subtree(doc, r.block);
+    if (!r.layout) r.layout = layout;
+  }
+  bool rebuilt = false;
+  for (AttrSettleOp const& r : roots) {
+    if (!selector_mutation_reveals_hidden_subtree(doc, r.block)) continue;
+    recollect_blocks_from_current_dom(doc);
+    rebuilt = true;
+    break;
+  }
+  for (AttrSettleOp const& r : roots) mark_live_mutation_dirty(doc, r.block, r.rect, rebuilt || r.layout);
+  batch_trace("[batch] attr settle ops=%zu roots=%zu took %.2f ms\n", ops.size(), roots.size(),
+              ms_between(start, Clock::now()));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// 5. The driver.
+
+void settle_view_batch(DocumentImpl& doc) {
+  if (doc.mutations.batch_global)
+    settle_global(doc);
+  else if (!doc.mutations.scoped_roots.empty())
+    settle_scoped(doc);
+  else if (!doc.mutations.attr_settle_ops.empty())
+    settle_attributes(doc);
+}
+
+}  // namespace quorvex::detail
+
+namespace quorvex {
+
+ViewSink* Document::begin_view_mutations() {
+  detail::DocumentImpl& doc = *impl_;
+  if (!doc.model.dom) return nullptr;
+  doc.mutations.view_mutations_seen = true;
+  detail::debug_validate_attr_lists(doc, "begin-view-mutations");
+  if (!doc.mutations.view_sink) doc.mutations.view_sink.reset(new detail::DocumentViewSink(doc));
+  if (doc.mutations.batch_active) return doc.mutations.view_sink.get();  // not nested: the first end settles all
+  doc.mutations.batch_active = true;
+  doc.mutations.batch_global = false;
+  doc.mutations.attr_settle_ops.clear();
+  doc.mutations.scoped_roots.clear();
+  detail::park_insert_hook(doc);
+  return doc.mutations.view_sink.get();
+}
+
+void Document::end_view_mutations() {
+  detail::DocumentImpl& doc = *impl_;
+  if (!doc.mutations.batch_active) {
+    if (std::getenv("QUORVEX_ATTR_CHECK")) {
+      std::fputs("[attrcheck] end_view_mutations: batch NOT active (early return)\n", stderr);
+      std::fflush(stderr);
+    }
+    return;
+  }
+  doc.mutations.batch_active = false;
+  detail::restore_insert_hook(doc);
+  detail::settle_view_batch(doc);
+  detail::debug_validate_attr_lists(doc, "end-view-mutations");
+}
+
+}  // namespace quorvex

@@ -1,0 +1,275 @@
+// The document's view sink.
+//
+// Sections: 1 shared helpers, 2 the maps, 3 creating, 4 removing, 5 text and attributes, 6 raw
+// HTML.
+#include "framework/document/mutations/document_view_sink.hpp"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "framework/document/frame/geometry.hpp"
+#include "framework/document/model/blocks.hpp"
+#include "framework/document/mutations/mutation.hpp"
+
+namespace quorvex::detail {
+
+// ---------------------------------------------------------------------------------------------
+// 1. Shared helpers.
+
+void record_structure_root(DocumentImpl& doc, dom::Node const* node) {
+  static bool const settle_global = std::getenv("QUORVEX_SETTLE_GLOBAL") != nullptr;
+  if (!settle_global) {
+    for (dom::Node const* n = node; n && n->is_element(); n = n->parent()) {
+      int32_t i = block_index_for_exact_element(doc, n->as_element());
+      if (i >= 0) {
+        doc.mutations.scoped_roots.push_back(i);
+        return;
+      }
+    }
+  }
+  doc.mutations.batch_global = true;
+}
+
+void invalidate_style_cache_subtree(DocumentImpl& doc, dom::Node const* node) {
+  if (!doc.styles.resolver || !node) return;
+  for (dom::Node const* n = node; n; n = n->next_in_tree(node))
+    if (dom::Element const* e = n->as_element()) doc.styles.resolver->invalidate(e);
+}
+
+namespace {
+
+// Detaches and destroys a node with its subtree, its cached styles dropped first.
+void destroy_with_styles(DocumentImpl& doc, dom::Node* node) {
+  invalidate_style_cache_subtree(doc, node);
+  dom::destroy(node);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// 2. The maps.
+
+void DocumentViewSink::reset_mappings() {
+  element_by_id_.clear();
+  text_by_id_.clear();
+  raw_nodes_by_id_.clear();
+  raw_parent_by_id_.clear();
+  id_by_node_.clear();
+}
+
+void DocumentViewSink::remember(dom::Node* node, std::string const& id) { id_by_node_[node] = id; }
+
+void DocumentViewSink::forget_node(dom::Node const* node) {
+  if (id_by_node_.empty()) return;
+  auto found = id_by_node_.find(node);
+  if (found == id_by_node_.end()) return;
+  std::string const& id = found->second;
+  if (auto e = element_by_id_.find(id); e != element_by_id_.end() && e->second == node) element_by_id_.erase(e);
+  if (auto t = text_by_id_.find(id); t != text_by_id_.end() && t->second == node) text_by_id_.erase(t);
+  if (auto r = raw_nodes_by_id_.find(id); r != raw_nodes_by_id_.end()) std::erase(r->second, node);
+  id_by_node_.erase(found);
+}
+
+void DocumentViewSink::forget_id(std::string const& id) {
+  if (auto e = element_by_id_.find(id); e != element_by_id_.end()) {
+    id_by_node_.erase(e->second);
+    element_by_id_.erase(e);
+  }
+  if (auto t = text_by_id_.find(id); t != text_by_id_.end()) {
+    id_by_node_.erase(t->second);
+    text_by_id_.erase(t);
+  }
+  if (auto r = raw_nodes_by_id_.find(id); r != raw_nodes_by_id_.end()) {
+    for (dom::Node* n : r->second) id_by_node_.erase(n);
+    raw_nodes_by_id_.erase(r);
+  }
+  raw_parent_by_id_.erase(id);
+}
+
+void DocumentViewSink::forget_subtree(WidgetNode const& node) {
+  std::vector<WidgetNode const*> pending{&node};
+  while (!pending.empty()) {
+    WidgetNode const* n = pending.back();
+    pending.pop_back();
+    forget_id(n->element_id);
+    for (auto child = n->children.rbegin(); child != n->children.rend(); ++child) pending.push_back(&*child);
+  }
+}
+
+dom::Element* DocumentViewSink::container_for(WidgetNode const* parent) const {
+  if (!doc_.model.dom) return nullptr;
+  if (!parent) return find_dom_element_by_id(doc_, "qvx-root");
+  return element_of(*parent);
+}
+
+dom::Element* DocumentViewSink::element_of_id(std::string const& id) const {
+  auto found = element_by_id_.find(id);
+  return found != element_by_id_.end() ? found->second : nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// 3. Creating.
+
+void DocumentViewSink::create_element(WidgetNode const& node, WidgetNode const* parent, std::size_t) {
+  dom::Element* container = container_for(parent);
+  if (!container) return;
+  dom::Element* e = doc_.model.dom->create_element(node.tag);
+  if (!e) return;
+  for (WidgetAttribute const& a : node.attrs) e->set_attribute(a.name, a.value);
+  if (!node.text.empty()) e->set_text_content(node.text);
+  parse_inline_style_attr(e);
+  if (!container->append_child(e)) {
+    dom::destroy(e);
+    return;
+  }
+  element_by_id_[node.element_id] = e;
+  remember(e, node.element_id);
+  if (doc_.styles.resolver) doc_.styles.resolver->invalidate(e);
+  record_structure_root(doc_, container);
+}
+
+void DocumentViewSink::create_text(WidgetNode const& node, WidgetNode const* parent, std::size_t) {
+  dom::Element* container = container_for(parent);
+  if (!container) return;
+  dom::Text* t = doc_.model.dom->create_text(node.text);
+  if (!t) return;
+  if (!container->append_child(t)) {
+    dom::destroy(t);
+    return;
+  }
+  text_by_id_[node.element_id] = t;
+  remember(t, node.element_id);
+  record_structure_root(doc_, container);
+}
+
+// ---------------------------------------------------------------------------------------------
+// 4. Removing.
+
+dom::Node* DocumentViewSink::destroy_raw_nodes(std::vector<dom::Node*>& nodes) {
+  dom::Node* after = nodes.empty() ? nullptr : nodes.back()->next_sibling();
+  // The destroy hook erases each node from `nodes` as it goes: work on a copy.
+  std::vector<dom::Node*> doomed = nodes;
+  for (dom::Node* n : doomed) destroy_with_styles(doc_, n);
+  nodes.clear();
+  return after;
+}
+
+void DocumentViewSink::remove(WidgetNode const& node) {
+  dom::Node* former_parent = nullptr;
+  if (node.kind == WidgetKind::RawHtml) {
+    if (auto r = raw_nodes_by_id_.find(node.element_id); r != raw_nodes_by_id_.end() && !r->second.empty()) {
+      former_parent = r->second.front()->parent();
+      destroy_raw_nodes(r->second);
+    }
+  } else if (node.kind == WidgetKind::Text) {
+    if (auto t = text_by_id_.find(node.element_id); t != text_by_id_.end()) {
+      former_parent = t->second->parent();
+      dom::destroy(t->second);
+    }
+  } else if (dom::Element* e = element_of(node)) {
+    former_parent = e->parent();
+    destroy_with_styles(doc_, e);
+  }
+  forget_subtree(node);
+  // A node the sink never made (or whose DOM node is gone) leaves no parent: a global settle.
+  record_structure_root(doc_, former_parent);
+}
+
+// ---------------------------------------------------------------------------------------------
+// 5. Text and attributes.
+
+void DocumentViewSink::set_node_text(WidgetNode const& node, std::string_view text) {
+  auto t = text_by_id_.find(node.element_id);
+  if (t == text_by_id_.end()) return;
+  dom::Node* text_node = t->second;
+  dom::Node* p = text_node->parent();
+  bool only_child = p && p->is_element() && p->first_child() == text_node && !text_node->next_sibling();
+  if (only_child) {
+    // Compared raw: a change of white space is a change.
+    if (p->text_content() == text) return;
+    std::string id = t->first;
+    if (set_text_on_element(doc_, p->as_element(), text)) {
+      // The old text node is gone (the destroy hook erased its entry); the new one takes its id.
+      if (dom::Node* first = p->first_child()) {
+        text_by_id_[id] = first;
+        remember(first, id);
+      }
+      return;
+    }
+  }
+  if (dom::CharacterData* data = text_node->as_character_data()) data->set_data(text);
+  record_structure_root(doc_, p);
+}
+
+void DocumentViewSink::set_text(WidgetNode const& node, std::string_view text) {
+  if (node.kind == WidgetKind::Text) return set_node_text(node, text);
+  dom::Element* e = element_of(node);
+  if (!e || e->text_content() == text) return;
+  if (set_text_on_element(doc_, e, text)) return;
+  // No block for the element (hidden when the blocks were collected), or a failed write.
+  e->set_text_content(text);
+  record_structure_root(doc_, e);
+}
+
+void DocumentViewSink::set_attribute(WidgetNode const& node, std::string_view name, std::string_view value) {
+  dom::Element* e = element_of(node);
+  if (!e) return;
+  bool first_style = name == "style" && !e->has_attribute("style");
+  set_attribute_on_element(doc_, e, name, value);
+  if (first_style) parse_inline_style_attr(e);
+}
+
+void DocumentViewSink::remove_attribute(WidgetNode const& node, std::string_view name) {
+  if (dom::Element* e = element_of(node)) remove_attribute_on_element(doc_, e, name);
+}
+
+// ---------------------------------------------------------------------------------------------
+// 6. Raw HTML.
+
+void DocumentViewSink::create_raw_html(WidgetNode const& node, WidgetNode const* parent, std::size_t) {
+  raw_parent_by_id_[node.element_id] = parent ? parent->element_id : std::string();
+  raw_nodes_by_id_.try_emplace(node.element_id);
+}
+
+namespace {
+
+bool inside_svg(dom::Element const* e) {
+  for (dom::Node const* n = e; n && n->is_element(); n = n->parent())
+    if (n->as_element()->qualified_name() == "svg") return true;
+  return false;
+}
+
+}  // namespace
+
+void DocumentViewSink::set_raw_html(WidgetNode const& node, std::string_view html) {
+  if (!doc_.model.dom) return;
+  auto parent_id = raw_parent_by_id_.find(node.element_id);
+  if (parent_id == raw_parent_by_id_.end()) return;  // HTML only after create_raw_html
+  dom::Element* container =
+      parent_id->second.empty() ? find_dom_element_by_id(doc_, "qvx-root") : element_of_id(parent_id->second);
+  if (!container) return;
+  std::vector<dom::Node*>& nodes = raw_nodes_by_id_[node.element_id];
+  // The new content takes the old content's place among its siblings.
+  dom::Node* anchor = destroy_raw_nodes(nodes);
+  if (dom::Fragment* fragment = doc_.model.dom->parse_fragment(container, html)) {
+    while (dom::Node* child = fragment->first_child()) {
+      if (!container->insert_before(child, anchor)) {
+        dom::destroy(child);
+        continue;
+      }
+      parse_inline_styles_deep(child);
+      nodes.push_back(child);
+      remember(child, node.element_id);
+    }
+    dom::destroy(fragment);
+  }
+  if (!inside_svg(container)) return record_structure_root(doc_, container);
+  // Inside SVG nothing gets blocks: a repaint of the drawing's block is enough.
+  int32_t b = block_index_for_element_or_ancestor(doc_, container);
+  if (b < 0)
+    doc_.mutations.batch_global = true;
+  else
+    mark_live_mutation_dirty(doc_, b, subtree_visual_rect(doc_, b), false);
+}
+
+}  // namespace quorvex::detail

@@ -1,0 +1,545 @@
+// Attribute and text mutation.
+//
+// Sections: 1 names and inline styles, 2 the trace, 3 planning an attribute change, 4 settling
+// it (in a batch, a value, a selector-relevant name, any other name), 5 the attribute drivers,
+// 6 the reveal check, 7 text, 8 the public by-id operations.
+#include "framework/document/mutations/mutation.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <string>
+
+#include "css/css.hpp"
+#include "framework/core/ascii.hpp"
+#include "framework/document/collect/collect.hpp"
+#include "framework/document/collect/element_text.hpp"
+#include "framework/document/controls/control_values.hpp"
+#include "framework/document/frame/geometry.hpp"
+#include "framework/document/model/blocks.hpp"
+#include "framework/document/model/dom_access.hpp"
+#include "framework/document/mutations/document_view_sink.hpp"
+#include "framework/document/styles/rebuild.hpp"
+#include "framework/document/styles/restyle.hpp"
+#include "framework/document/styles/selector_deps.hpp"
+
+namespace quorvex::detail {
+
+// ---------------------------------------------------------------------------------------------
+// 1. Names and inline styles.
+
+bool attr_affects_style(std::string_view name) {
+  static constexpr std::string_view kNames[] = {"class", "id", "type", "role", "hidden", "checked", "disabled"};
+  if (std::find(std::begin(kNames), std::end(kNames), name) != std::end(kNames)) return true;
+  return name.size() >= 5 && (name.substr(0, 5) == "aria-" || name.substr(0, 5) == "data-");
+}
+
+namespace {
+
+constexpr std::string_view kLocalInlineProperties[] = {
+    "flex",
+    "flex-grow",
+    "flex-shrink",
+    "flex-basis",
+    "width",
+    "height",
+    "min-width",
+    "min-height",
+    "max-width",
+    "max-height",
+    "left",
+    "top",
+    "right",
+    "bottom",
+    "inset",
+    "position",
+    "z-index",
+    "order",
+    "align-self",
+    "margin",
+    "margin-top",
+    "margin-right",
+    "margin-bottom",
+    "margin-left",
+    "padding",
+    "padding-top",
+    "padding-right",
+    "padding-bottom",
+    "padding-left",
+    "overflow",
+    "overflow-x",
+    "overflow-y",
+    "opacity",
+    "transform",
+    "pointer-events",
+    "background",
+    "background-color",
+    "border",
+    "border-top",
+    "border-right",
+    "border-bottom",
+    "border-left",
+    "border-color",
+    "border-width",
+    "border-radius",
+    "box-shadow",
+    "gap",
+};
+static_assert(std::size(kLocalInlineProperties) == 47);
+
+bool is_local_property(std::string_view name) {
+  return std::any_of(std::begin(kLocalInlineProperties), std::end(kLocalInlineProperties),
+                     [name](std::string_view p) { return iequals_ascii(p, name); });
+}
+
+}  // namespace
+
+bool inline_style_is_local(std::string_view text) {
+  size_t start = 0;
+  while (start <= text.size()) {
+    size_t end = std::min(text.find(';', start), text.size());
+    std::string_view declaration = trim_ascii_ws(text.substr(start, end - start));
+    start = end + 1;
+    if (declaration.empty()) continue;
+    size_t colon = declaration.find(':');
+    if (colon == std::string_view::npos) return false;
+    std::string_view property = trim_ascii_ws(declaration.substr(0, colon));
+    if (!property.empty() && !is_local_property(property)) return false;
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// 2. The trace.
+
+bool MutationTraceTimer::enabled() {
+  static bool const on = std::getenv("QUORVEX_MENU_TRACE") != nullptr;
+  return on;
+}
+
+MutationTraceTimer::MutationTraceTimer(char const* op_name, std::string_view attr_name)
+    : op(op_name),
+      name(attr_name),
+      start(enabled() ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{}) {}
+
+MutationTraceTimer::~MutationTraceTimer() {
+  if (!enabled()) return;
+  double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  if (ms < 0.5) return;
+  std::fprintf(stderr, "[attr] %s '%.*s' took %.2f ms\n", op, int(name.size()), name.data(), ms);
+  std::fflush(stderr);
+}
+
+namespace {
+
+// Milliseconds between the steps of one mutation; all zero while the trace is off.
+class LapClock {
+ public:
+  LapClock() : on_(MutationTraceTimer::enabled()) {
+    if (on_) last_ = std::chrono::steady_clock::now();
+  }
+  double lap() {
+    if (!on_) return 0;
+    auto now = std::chrono::steady_clock::now();
+    double ms = std::chrono::duration<double, std::milli>(now - last_).count();
+    last_ = now;
+    return ms;
+  }
+  bool on() const { return on_; }
+
+ private:
+  bool on_;
+  std::chrono::steady_clock::time_point last_{};
+};
+
+template <class... Args>
+void trace_line(char const* format, Args... args) {
+  std::fprintf(stderr, format, args...);
+  std::fflush(stderr);
+}
+
+// ---------------------------------------------------------------------------------------------
+// 3. Planning an attribute change: where it is settled and what it can reach, decided before the
+// DOM is written.
+
+struct AttrChange {
+  dom::Element* element = nullptr;
+  std::string_view name;
+  std::string old_value;
+  std::string_view new_value;  // empty for a removal
+  bool removal = false;
+  int32_t exact = -1;       // the element's own block
+  int32_t root = -1;        // that, or the nearest ancestor's block
+  int32_t dirty_root = -1;  // the block whose subtree is settled; -1 = the whole document
+  Rect rect;                // the dirty root's area before the change
+  bool relevant = false;    // a name selectors are expected to test
+  bool structural = false;  // generated content can appear or vanish
+};
+
+void plan_attr_change(DocumentImpl& doc, AttrChange& c, LapClock& clock) {
+  c.exact = block_index_for_exact_element(doc, c.element);
+  c.root = c.exact >= 0 ? c.exact : block_index_for_element_or_ancestor(doc, c.element);
+  double idx = clock.lap();
+  c.relevant = attr_affects_style(c.name);
+  c.dirty_root = c.root;
+  if (c.relevant && attr_change_reaches_ancestors(doc, c.name)) {
+    // Tested inside :has(): any ancestor, or an earlier sibling's subtree, may change.
+    c.dirty_root = -1;
+  } else if (c.relevant && !attr_change_spares_siblings(doc, c.name)) {
+    // Following siblings can restyle: settle from the parent element's block. Not the block's
+    // list parent: an anonymous inline run holds only the siblings of its own run. A parent
+    // without a block (the body) leaves the whole document.
+    dom::Element* parent = parent_element(c.element);
+    c.dirty_root = parent ? block_index_for_element_or_ancestor(doc, parent) : -1;
+  }
+  double pred = clock.lap();
+  c.rect = c.dirty_root >= 0 ? subtree_visual_rect(doc, c.dirty_root) : document_visual_rect(doc);
+  double rect = clock.lap();
+  c.structural = c.relevant && generated_content_depends_on_attr(doc, c.name, c.element, c.old_value, c.new_value);
+  double gen = clock.lap();
+  if (clock.on() && !c.removal && idx + pred + rect + gen >= 2.0)
+    trace_line("[attr]   set '%.*s' PRE idx=%.2f pred=%.2f rect=%.2f gen=%.2f ms\n", int(c.name.size()), c.name.data(),
+               idx, pred, rect, gen);
+}
+
+// ---------------------------------------------------------------------------------------------
+// 4. Settling a written change.
+
+bool rematch_matches_element_only(DocumentImpl& doc, AttrChange const& c) {
+  return !is_body_element(doc, c.element) && c.element->is_html() && attr_change_matches_element_only(doc, c.name);
+}
+
+void rematch_element(DocumentImpl& doc, dom::Element* element) {
+  if (css::DocumentStyles* styles = css::DocumentStyles::of(*doc.model.dom)) styles->rematch(*element);
+}
+
+void refresh_exact_block(DocumentImpl& doc, AttrChange const& c) {
+  if (c.exact >= 0) refresh_block_metadata_from_element(doc.model.blocks[size_t(c.exact)], c.element);
+}
+
+bool image_source_changed(DocumentImpl const& doc, AttrChange const& c) {
+  return c.exact >= 0 && doc.model.blocks[size_t(c.exact)].tag == "img" && c.name == "src";
+}
+
+// Inside an open batch: recorded for the batch's settling, with at most the element re-matched.
+bool record_in_batch(DocumentImpl& doc, AttrChange const& c, LapClock& clock) {
+  if (c.structural) {
+    doc.mutations.batch_global = true;
+    return true;
+  }
+  bool rematch = false;
+  if (c.relevant) {
+    if (is_body_element(doc, c.element)) doc.mutations.root_refresh_pending = true;
+    if (rematch_matches_element_only(doc, c)) {
+      rematch_element(doc, c.element);
+      double ms = clock.lap();
+      if (clock.on() && !c.removal && ms >= 2.0)
+        trace_line("[attr]   set '%.*s' BATCH element-rematch=%.2f ms\n", int(c.name.size()), c.name.data(), ms);
+    } else {
+      rematch = true;
+    }
+  }
+  refresh_exact_block(doc, c);
+  bool layout = !c.removal && image_source_changed(doc, c);
+  doc.mutations.attr_settle_ops.push_back({c.dirty_root, c.rect, uint8_t(rematch), uint8_t(layout)});
+  return true;
+}
+
+// A change of a selector-relevant name outside a batch: re-match, restyle, maybe rebuild.
+bool settle_relevant(DocumentImpl& doc, AttrChange const& c, LapClock& clock) {
+  if (!c.removal && !attr_referenced_by_selectors(doc, c.name)) {
+    refresh_exact_block(doc, c);
+    mark_live_mutation_dirty(doc, c.root, c.rect, false);
+    return true;
+  }
+  if (rematch_matches_element_only(doc, c))
+    rematch_element(doc, c.element);
+  else if (!rematch_stylesheet_matches_for_subtree(doc, c.dirty_root))
+    return false;
+  double rematch = clock.lap();
+  if (doc.styles.resolver) doc.styles.resolver->clear_cache();
+  if (is_body_element(doc, c.element)) refresh_root_style(doc);
+  refresh_exact_block(doc, c);
+  double clear = clock.lap();
+  if (c.structural) {
+    recollect_blocks_from_current_dom(doc);
+    mark_live_mutation_dirty(doc, c.dirty_root, c.rect, true);
+    return true;
+  }
+  bool layout = c.dirty_root >= 0 ? restyle_subtree(doc, c.dirty_root) : restyle_all_blocks(doc);
+  if (!c.removal && image_source_changed(doc, c)) layout = true;
+  double restyle = clock.lap();
+  if (selector_mutation_reveals_hidden_subtree(doc, c.dirty_root)) {
+    recollect_blocks_from_current_dom(doc);
+    layout = true;
+  }
+  double reveal = clock.lap();
+  if (clock.on() && !c.removal && rematch + clear + restyle + reveal >= 1.0)
+    trace_line("[attr]   set '%.*s' root=%d rematch=%.2f clear=%.2f restyle=%.2f reveal=%.2f\n", int(c.name.size()),
+               c.name.data(), c.dirty_root, rematch, clear, restyle, reveal);
+  if (clock.on() && c.removal && rematch + clear + restyle + reveal >= 1.0)
+    trace_line("[attr]   remove '%.*s' root=%d rematch=%.2f restyle=%.2f reveal=%.2f\n", int(c.name.size()),
+               c.name.data(), c.dirty_root, rematch + clear, restyle, reveal);
+  mark_live_mutation_dirty(doc, c.dirty_root, c.rect, layout);
+  return true;
+}
+
+// A change of any other name outside a batch: the element's own block is restyled (the block
+// alone for a local inline style), without re-matching.
+bool settle_other(DocumentImpl& doc, AttrChange const& c, LapClock& clock) {
+  if (c.exact < 0) {
+    // No block of its own (hidden when the blocks were collected): nothing to restyle.
+    mark_live_mutation_dirty(doc, c.dirty_root, c.rect, false);
+    return true;
+  }
+  if (doc.styles.resolver) doc.styles.resolver->invalidate(c.element);
+  refresh_exact_block(doc, c);
+  clock.lap();
+  bool block_only =
+      !c.removal && c.name == "style" && inline_style_is_local(c.old_value) && inline_style_is_local(c.new_value);
+  bool layout = block_only ? restyle_block(doc, c.exact) : restyle_subtree(doc, c.exact);
+  double restyle = clock.lap();
+  if (!c.removal && image_source_changed(doc, c)) layout = true;
+  if (clock.on() && !c.removal && restyle >= 1.0)
+    trace_line("[attr]   set '%.*s' TAIL restyle_%s(%d)=%.2f ms\n", int(c.name.size()), c.name.data(),
+               block_only ? "block" : "subtree", c.exact, restyle);
+  mark_live_mutation_dirty(doc, c.dirty_root, c.rect, layout);
+  return true;
+}
+
+// Everything after the DOM write.
+bool settle_attr_change(DocumentImpl& doc, AttrChange const& c, LapClock& clock) {
+  if (doc.mutations.batch_active) return record_in_batch(doc, c, clock);
+  if (!c.removal && c.name == "value") {
+    // Selectors never test a value change: the cached attributes and a repaint are enough.
+    refresh_exact_block(doc, c);
+    mark_live_mutation_dirty(doc, c.dirty_root, c.rect, false);
+    return true;
+  }
+  return c.relevant ? settle_relevant(doc, c, clock) : settle_other(doc, c, clock);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// 5. The attribute drivers.
+
+bool set_attribute_on_element(DocumentImpl& doc, dom::Element* element, std::string_view name, std::string_view value) {
+  if (!element || name.empty()) return false;
+  dom::Attribute const* existing = element->find_attribute(name);
+  if (existing && existing->value() == value) return false;
+  AttrChange c;
+  c.element = element;
+  c.name = name;
+  c.old_value = existing ? std::string(existing->value()) : std::string();
+  c.new_value = value;
+  MutationTraceTimer timer("set", name);
+  LapClock clock;
+  plan_attr_change(doc, c, clock);
+  if (!element->set_attribute(name, value)) return false;
+  double write = clock.lap();
+  if (clock.on() && write >= 2.0)
+    trace_line("[attr]   set '%.*s' LXB set_attribute=%.2f ms\n", int(name.size()), name.data(), write);
+  return settle_attr_change(doc, c, clock);
+}
+
+bool remove_attribute_on_element(DocumentImpl& doc, dom::Element* element, std::string_view name) {
+  if (!element || name.empty()) return false;
+  dom::Attribute const* existing = element->find_attribute(name);
+  if (!existing) return false;
+  AttrChange c;
+  c.element = element;
+  c.name = name;
+  c.old_value = std::string(existing->value());
+  c.removal = true;
+  MutationTraceTimer timer("remove", name);
+  LapClock clock;
+  plan_attr_change(doc, c, clock);
+  if (!element->remove_attribute(name)) return false;
+  clock.lap();
+  return settle_attr_change(doc, c, clock);
+}
+
+// ---------------------------------------------------------------------------------------------
+// 6. The reveal check.
+
+namespace {
+
+bool displayed(ResolvedStyle const& style) { return style.computed.display != ComputedStyle::Display::None; }
+
+// A child that collection left out because it was hidden. Not one that never gets a block (a
+// skipped tag such as "option"), nor an inline element flattened into its parent's text: that
+// one keeps a style slot. Either would otherwise look revealed on every check and cost a rebuild.
+bool left_out_hidden(DocumentImpl const& doc, dom::Node const* node) {
+  if (!is_hidden_html_child(doc, node)) return false;
+  dom::Element const* e = node->as_element();
+  return !is_skipped_tag(tag_view(e)) && doc.styles.style_store.lookup(e).is_none();
+}
+
+bool body_reveals_child(DocumentImpl& doc) {
+  dom::Element* body = doc.model.dom ? doc.model.dom->body() : nullptr;
+  if (!doc.styles.resolver || !body) return false;
+  for (dom::Node* child = body->first_child(); child; child = child->next_sibling())
+    if (left_out_hidden(doc, child) &&
+        displayed(doc.styles.resolver->resolve(child->as_element(), doc.styles.root_style)))
+      return true;
+  return false;
+}
+
+}  // namespace
+
+bool selector_mutation_reveals_hidden_subtree(DocumentImpl& doc, int32_t block) {
+  if (block < 0) return body_reveals_child(doc);
+  if (size_t(block) >= doc.model.blocks.size() || !doc.styles.resolver) return false;
+  int32_t end = subtree_end(doc.model.blocks, block);
+  for (int32_t j = block; j < end; ++j) {
+    dom::Element* e = element_for_block(doc, j);
+    if (!e) continue;
+    std::optional<ResolvedStyle> inherited;  // built for the first hidden child only
+    for (dom::Node* child = e->first_child(); child; child = child->next_sibling()) {
+      if (!left_out_hidden(doc, child)) continue;
+      if (!inherited) inherited = stored_style_of(doc, doc.model.blocks[size_t(j)]);
+      if (!displayed(doc.styles.resolver->resolve(child->as_element(), *inherited))) continue;
+      if (MutationTraceTimer::enabled()) {
+        std::string_view tag = child->as_element()->qualified_name(), cls = child->as_element()->class_name();
+        trace_line("[reveal] blockless child <%.*s> cls='%.*s' under blk %d\n", int(tag.size()), tag.data(),
+                   int(cls.size()), cls.data(), j);
+      }
+      return true;
+    }
+  }
+  return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// 7. Text.
+
+namespace {
+
+// What lies under an element's block: one text block, nothing, or more (element blocks, a
+// second text, generated content).
+struct TextBlocks {
+  int32_t text = -1;
+  bool more = false;
+};
+
+TextBlocks look_under(DocumentImpl const& doc, int32_t i) {
+  TextBlocks found;
+  for (int32_t j = i + 1; size_t(j) < doc.model.blocks.size() && is_descendant_of_or_self(doc.model.blocks, j, i);
+       ++j) {
+    Block const& b = doc.model.blocks[size_t(j)];
+    if (b.inline_run) continue;
+    if (b.tag == "#text" && found.text < 0) {
+      found.text = j;
+      continue;
+    }
+    found.more = true;
+    break;
+  }
+  return found;
+}
+
+bool positioned_out_of_flow(DocumentImpl const& doc, int32_t i) {
+  auto position = doc.styles.style_store.computed(doc.model.blocks[size_t(i)].element).position;
+  return position == ComputedStyle::Position::Absolute || position == ComputedStyle::Position::Fixed;
+}
+
+// The blocks under `i` no longer match the DOM (their elements may be destroyed): rebuilt now,
+// or by the open batch's settling.
+void rebuild_blocks_under(DocumentImpl& doc, dom::Element* element) {
+  if (doc.mutations.batch_active)
+    record_structure_root(doc, element);
+  else
+    recollect_blocks_from_current_dom(doc);
+}
+
+}  // namespace
+
+bool set_text_on_element(DocumentImpl& doc, dom::Element* element, std::string_view text) {
+  if (!element || element->text_content() == text) return false;
+  int32_t i = block_index_for_exact_element(doc, element);
+  if (i < 0) return false;
+  Rect rect = subtree_visual_rect(doc, i);
+  TextBlocks under = look_under(doc, i);
+  // Replacing the children destroys every element below; the destroy hook purges what referred
+  // to them, and their blocks are rebuilt below even when the write then fails.
+  bool written = element->set_text_content(text);
+  if (under.more) {
+    rebuild_blocks_under(doc, element);
+    mark_live_mutation_dirty(doc, i, rect, true);
+    return written;
+  }
+  if (!written) return false;
+  Block& block = doc.model.blocks[size_t(i)];
+  if (under.text >= 0) {
+    doc.model.blocks[size_t(under.text)].text = std::string(text);
+    block.text.clear();
+  } else {
+    block.text = std::string(text);
+  }
+  mark_live_mutation_dirty(doc, i, rect, !positioned_out_of_flow(doc, i));
+  return true;
+}
+
+}  // namespace quorvex::detail
+
+// ---------------------------------------------------------------------------------------------
+// 8. The public by-id operations.
+
+namespace quorvex {
+
+namespace {
+
+// The block text after the element's text became the DOM's, with the element's white-space and
+// text-transform (its anonymous text blocks inherit both and keep no style of their own).
+std::string displayed_text(detail::DocumentImpl const& doc, dom::Element const* element, Block const& block) {
+  detail::ComputedStyle const& style = doc.styles.style_store.computed(block.element);
+  return detail::apply_text_transform(detail::node_text(element, style.white_space), style.text_transform);
+}
+
+}  // namespace
+
+bool Document::set_attribute_by_id(std::string_view id, std::string_view name, std::string_view value) {
+  if (!impl_->model.dom || name.empty()) return false;
+  return detail::set_attribute_on_element(*impl_, detail::find_dom_element_by_id(*impl_, id), name, value);
+}
+
+bool Document::remove_attribute_by_id(std::string_view id, std::string_view name) {
+  if (!impl_->model.dom || name.empty()) return false;
+  return detail::remove_attribute_on_element(*impl_, detail::find_dom_element_by_id(*impl_, id), name);
+}
+
+bool Document::set_text_by_id(std::string_view id, std::string_view text) {
+  detail::DocumentImpl& doc = *impl_;
+  if (!doc.model.dom) return false;
+  dom::Element* element = detail::find_dom_element_by_id(doc, id);
+  if (!element || detail::element_has_element_child(element)) return false;
+  int32_t i = detail::block_index_for_exact_element(doc, element);
+  if (i < 0) return false;
+  int32_t first_text = -1;
+  for (int32_t j = i + 1;
+       size_t(j) < doc.model.blocks.size() && detail::is_descendant_of_or_self(doc.model.blocks, j, i); ++j) {
+    Block const& b = doc.model.blocks[size_t(j)];
+    if (b.inline_run) continue;
+    if (b.tag != "#text") return false;  // generated content: not a plain text holder
+    if (first_text < 0) first_text = j;
+  }
+  // Compared with the DOM's raw text: white space that only shows under `pre` still counts.
+  if (element->text_content() == text) return true;
+  Rect rect = detail::subtree_visual_rect(doc, i);
+  if (!element->set_text_content(text)) return false;
+  if (first_text >= 0) {
+    doc.model.blocks[size_t(first_text)].text = displayed_text(doc, element, doc.model.blocks[size_t(i)]);
+    for (int32_t j = first_text + 1;
+         size_t(j) < doc.model.blocks.size() && detail::is_descendant_of_or_self(doc.model.blocks, j, i); ++j)
+      if (doc.model.blocks[size_t(j)].tag == "#text") doc.model.blocks[size_t(j)].text.clear();
+  } else {
+    Block& b = doc.model.blocks[size_t(i)];
+    b.text = displayed_text(doc, element, b);
+    b.showing_placeholder = false;
+  }
+  detail::mark_live_mutation_dirty(doc, i, rect, true);
+  return true;
+}
+
+}  // namespace quorvex

@@ -1,0 +1,337 @@
+// Restyle.
+//
+// Sections: 1 the block list, 2 parent styles, 3 element blocks, 4 blocks without element,
+// 5 the drivers, 6 matching and hidden content.
+#include "framework/document/styles/restyle.hpp"
+
+#include <chrono>
+#include <optional>
+
+#include "css/css.hpp"
+#include "framework/document/collect/inline_runs.hpp"
+#include "framework/document/collect/text_controls.hpp"
+#include "framework/document/frame/positioned_move.hpp"
+#include "framework/document/model/blocks.hpp"
+#include "framework/document/model/dom_access.hpp"
+#include "framework/document/styles/style_rules.hpp"
+
+namespace quorvex::detail {
+
+namespace {
+
+using CS = ComputedStyle;
+
+bool is_grid(CS::Display d) { return d == CS::Display::Grid || d == CS::Display::InlineGrid; }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// 1. The block list.
+
+bool is_descendant_of_or_self(BlockList const& blocks, int32_t block, int32_t ancestor) {
+  for (int32_t i = block; valid_block_index(blocks, i); i = blocks[size_t(i)].parent) {
+    if (i == ancestor) return true;
+    if (blocks[size_t(i)].parent >= i) break;  // a damaged list cannot loop
+  }
+  return false;
+}
+
+// Every block between `block` and the one tested is a descendant, so a later block belongs to
+// the subtree exactly when its parent does not lie before `block`.
+int32_t subtree_end(BlockList const& blocks, int32_t block) {
+  auto end = int32_t(blocks.size());
+  int32_t i = block + 1;
+  while (i < end && blocks[size_t(i)].parent >= block) ++i;
+  return i;
+}
+
+// ---------------------------------------------------------------------------------------------
+// 2. Parent styles.
+
+ResolvedStyle stored_style_of(DocumentImpl const& doc, Block const& block) {
+  ResolvedStyle s;
+  s.computed = doc.styles.style_store.computed(block.element);
+  s.animated = doc.styles.style_store.animated(block.element);
+  s.custom_properties = block.custom_properties;
+  return s;
+}
+
+namespace {
+
+// The nearest ancestor block whose element is alive, or -1.
+int32_t nearest_element_block(DocumentImpl const& doc, int32_t block) {
+  BlockList const& blocks = doc.model.blocks;
+  if (!valid_block_index(blocks, block)) return -1;
+  for (int32_t i = blocks[size_t(block)].parent; valid_block_index(blocks, i); i = blocks[size_t(i)].parent) {
+    if (doc.styles.style_store.element_of(blocks[size_t(i)].element)) return i;
+    if (blocks[size_t(i)].parent >= i) break;
+  }
+  return -1;
+}
+
+}  // namespace
+
+ResolvedStyle build_parent_style(DocumentImpl const& doc, int32_t block) {
+  int32_t i = nearest_element_block(doc, block);
+  return i >= 0 ? stored_style_of(doc, doc.model.blocks[size_t(i)]) : doc.styles.root_style;
+}
+
+// ---------------------------------------------------------------------------------------------
+// 3. Element blocks.
+
+namespace {
+
+// A pseudo-class rule needs a state bit on the block or an ancestor: without one the overlay
+// would test every rule for nothing.
+bool chain_has_state_bits(DocumentImpl const& doc, int32_t block) {
+  StyleStore const& store = doc.styles.style_store;
+  for (int32_t i = block; valid_block_index(doc.model.blocks, i); i = doc.model.blocks[size_t(i)].parent) {
+    ElementId id = doc.model.blocks[size_t(i)].element;
+    if (store.is_current(id) && store.state_bits(id) != 0) return true;
+    if (doc.model.blocks[size_t(i)].parent >= i) break;
+  }
+  return false;
+}
+
+struct NewStyle {
+  ResolvedStyle style;
+  GridTrackHints tracks{};
+  uint8_t track_count = 0;
+};
+
+// The style collection would give the element now, from its parent block's current style.
+NewStyle style_element_block(DocumentImpl& doc, int32_t index, dom::Element const* element, SubjectIndex const* fills) {
+  Block const& b = doc.model.blocks[size_t(index)];
+  NewStyle out;
+  out.style = doc.styles.resolver->resolve(element, build_parent_style(doc, index));
+  if (chain_has_state_bits(doc, index)) apply_pseudo_overlay(doc, b, out.style);
+  uint8_t state = doc.styles.style_store.state_bits(b.element);
+  apply_font_family_fills(doc, b.tag, b.id, b.classes, b.parent, state, out.style, &out.tracks, &out.track_count,
+                          fills);
+  apply_inline_grid_tracks(element, out.tracks, out.track_count);
+  if (!is_grid(out.style.computed.display)) out.track_count = 0;
+  if (out.track_count == 0) out.tracks = {};
+  if (b.tag == "textarea") apply_user_textarea_size(doc, element, out.style);
+  apply_inline_cursor_and_resize(element, out.style.computed);
+  return out;
+}
+
+void store_element_style(DocumentImpl& doc, Block& b, NewStyle const& n) {
+  StyleStore& store = doc.styles.style_store;
+  store.computed(b.element) = n.style.computed;
+  store.animated(b.element) = n.style.animated;
+  store.dirty(b.element) &= uint8_t(~kDirtyUnwritten);
+  b.custom_properties = n.style.custom_properties;
+  b.box_shadows = n.style.box_shadows;
+  b.gradient_stops = n.style.gradient_stops;
+  b.background_layers = n.style.background_layers;
+  b.grid_tracks = n.tracks;
+  b.grid_track_count = n.track_count;
+  b.base_animated = n.style.animated;
+  b.animation = n.style.animation;
+}
+
+using CssAnimation = ResolvedStyle::CssAnimation;
+
+// Floating-point fields compare with ==, so an unordered pair (NaN) counts as different.
+bool same_animation_settings(CssAnimation const& a, CssAnimation const& b) {
+  return a.name_id == b.name_id && a.duration == b.duration && a.delay == b.delay && a.iterations == b.iterations &&
+         a.timing == b.timing && a.direction == b.direction && a.fill_mode == b.fill_mode &&
+         a.play_state == b.play_state && a.enabled == b.enabled;
+}
+
+bool animation_active(CssAnimation const& a) { return a.name_id != 0 && a.enabled != 0; }
+
+// Changed settings start the animation again, and the count of animated blocks follows.
+void restart_animation_if_changed(DocumentImpl& doc, Block& b, CssAnimation const& old) {
+  if (same_animation_settings(old, b.animation)) return;
+  bool was = animation_active(old), is = animation_active(b.animation);
+  if (is && !was) ++doc.styles.animated_block_count;
+  if (was && !is && doc.styles.animated_block_count > 0) --doc.styles.animated_block_count;
+  b.animation_start = std::chrono::steady_clock::now();
+}
+
+bool restyle_element_block(DocumentImpl& doc, int32_t index, dom::Element const* element, SubjectIndex const* fills) {
+  NewStyle n = style_element_block(doc, index, element, fills);
+  Block& b = doc.model.blocks[size_t(index)];
+  CssAnimation const old_animation = b.animation;
+  CS const old = doc.styles.style_store.computed(b.element);
+  bool tracks_changed = !same_grid_track_hints(n.tracks, n.track_count, b.grid_tracks, b.grid_track_count);
+  bool changed = tracks_changed || layout_affecting_change(old, n.style.computed);
+  store_element_style(doc, b, n);
+  // A new column list still needs layout, whatever the block's position.
+  if (changed && !tracks_changed && move_positioned_block_in_place(doc, index, old, n.style.computed)) changed = false;
+  restart_animation_if_changed(doc, b, old_animation);
+  return changed;
+}
+
+// ---------------------------------------------------------------------------------------------
+// 4. Blocks without element: inline runs, anonymous and generated text.
+
+bool restyle_inline_run(DocumentImpl& doc, Block& b, ResolvedStyle const& parent) {
+  StyleStore& store = doc.styles.style_store;
+  CS const old = store.computed(b.element);
+  CS c = old;
+  copy_text_settings(parent.computed, c);
+  c.justify_content = run_justify_for(parent.computed.text_align);
+  AnimatedStyle a = store.animated(b.element);
+  a.color = parent.animated.color;
+  a.text_decoration_color = parent.animated.text_decoration_color;
+  store.computed(b.element) = c;
+  store.animated(b.element) = a;
+  b.base_animated = a;
+  b.custom_properties = parent.custom_properties;
+  return layout_affecting_change(old, c);
+}
+
+bool restyle_anonymous_text(DocumentImpl& doc, Block& b, ResolvedStyle const& parent) {
+  StyleStore& store = doc.styles.style_store;
+  CS const old = store.computed(b.element);
+  ResolvedStyle s = anonymous_text_style(parent);
+  store.computed(b.element) = s.computed;
+  store.animated(b.element) = s.animated;
+  b.custom_properties = s.custom_properties;
+  b.box_shadows = s.box_shadows;
+  b.base_animated = s.animated;
+  b.animation = s.animation;
+  return layout_affecting_change(old, s.computed);
+}
+
+// Generated text keeps the paddings of its rule and, when its rule gave one, its colour.
+bool restyle_generated_text(DocumentImpl& doc, Block& b, ResolvedStyle const& parent) {
+  if (b.text.empty()) return false;
+  StyleStore& store = doc.styles.style_store;
+  CS const old = store.computed(b.element);
+  ResolvedStyle s = anonymous_text_style(parent);
+  s.computed.padding_left = old.padding_left;
+  s.computed.padding_right = old.padding_right;
+  if (b.has_generated_color) s.animated.color = store.animated(b.element).color;
+  store.computed(b.element) = s.computed;
+  store.animated(b.element) = s.animated;
+  b.custom_properties = s.custom_properties;
+  b.base_animated = s.animated;
+  return layout_affecting_change(old, s.computed);
+}
+
+// Text of a flattened inline element is made from that element's style, as collection made it:
+// resolved under the container's current style, with its rule fills (kept in its slot). Once the
+// element is gone, the container's style stands in.
+ResolvedStyle flattened_source_style(DocumentImpl& doc, int32_t index, SubjectIndex const* fills) {
+  int32_t container = nearest_element_block(doc, index);
+  ResolvedStyle parent =
+      container >= 0 ? stored_style_of(doc, doc.model.blocks[size_t(container)]) : doc.styles.root_style;
+  ElementId source_id = doc.model.blocks[size_t(index)].flattened_from;
+  dom::Element const* source = doc.styles.style_store.element_of(source_id);
+  if (!source || !doc.styles.resolver) return parent;
+  ResolvedStyle es = doc.styles.resolver->resolve(source, parent);
+  std::vector<std::string> classes = split_classes(source->class_name());
+  apply_font_family_fills(doc, tag_view(source), source->id(), classes, container, 0, es, nullptr, nullptr, fills);
+  doc.styles.style_store.computed(source_id) = es.computed;
+  doc.styles.style_store.animated(source_id) = es.animated;
+  return es;
+}
+
+bool restyle_synthetic_block(DocumentImpl& doc, int32_t index, SubjectIndex const* fills) {
+  Block& b = doc.model.blocks[size_t(index)];
+  if (!doc.styles.style_store.is_current(b.element)) return false;
+  bool run = b.inline_run, text = b.tag == "#text", generated = b.tag == "#before" || b.tag == "#after";
+  if (run) return restyle_inline_run(doc, b, build_parent_style(doc, index));
+  if (!text && !generated) return false;
+  if (generated && b.text.empty()) return false;
+  ResolvedStyle parent = flattened_source_style(doc, index, fills);
+  return text ? restyle_anonymous_text(doc, b, parent) : restyle_generated_text(doc, b, parent);
+}
+
+bool restyle_one(DocumentImpl& doc, int32_t index, SubjectIndex const* fills) {
+  dom::Element const* element = element_for_block(doc, index);
+  if (!element) return restyle_synthetic_block(doc, index, fills);
+  return doc.styles.resolver && restyle_element_block(doc, index, element, fills);
+}
+
+// An index of the rule fills costs about as much as testing them all on a few blocks.
+constexpr int32_t kIndexedFillRun = 16;
+
+// Every block of [first, end), in order, so that each sees its parent's new style.
+bool restyle_range(DocumentImpl& doc, int32_t first, int32_t end) {
+  std::optional<SubjectIndex> fills;
+  if (end - first >= kIndexedFillRun && !doc.styles.rules.rule_fills.empty())
+    fills.emplace(doc.styles.rules.rule_fills);
+  bool changed = false;
+  for (int32_t i = first; i < end; ++i)
+    if (restyle_one(doc, i, fills ? &*fills : nullptr)) changed = true;
+  return changed;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// 5. The drivers.
+
+bool restyle_block(DocumentImpl& doc, int32_t block) {
+  return valid_block_index(doc.model.blocks, block) && restyle_one(doc, block, nullptr);
+}
+
+bool restyle_subtree(DocumentImpl& doc, int32_t block) {
+  if (!valid_block_index(doc.model.blocks, block)) return false;
+  return restyle_range(doc, block, subtree_end(doc.model.blocks, block));
+}
+
+bool restyle_all_blocks(DocumentImpl& doc) { return restyle_range(doc, 0, int32_t(doc.model.blocks.size())); }
+
+// ---------------------------------------------------------------------------------------------
+// 6. Matching and hidden content.
+
+bool rematch_stylesheet_matches_for_subtree(DocumentImpl& doc, int32_t block) {
+  if (!doc.model.dom) return false;
+  css::DocumentStyles* styles = css::DocumentStyles::find(*doc.model.dom);
+  if (!styles) return false;
+  dom::Node* start = element_for_block(doc, block);
+  if (!start) start = document_dom_root(doc);
+  // Foreign content (SVG) is not matched itself, but HTML inside it is.
+  for (dom::Node* n = start; n; n = n->next_in_tree(start))
+    if (dom::Element* e = n->as_element(); e && e->is_html()) styles->rematch(*e);
+  return true;
+}
+
+namespace {
+
+// A child without block, styled under block `parent_index` with the pseudo-class overlay (so a
+// hovered ancestor's rules apply), is displayed.
+bool hidden_child_displays(DocumentImpl& doc, dom::Element* child, ResolvedStyle const& parent, int32_t parent_index) {
+  ResolvedStyle style = doc.styles.resolver->resolve(child, parent);
+  Block probe;
+  probe.element = doc.styles.style_store.acquire(child);
+  probe.tag = tag_name(child);
+  probe.id = std::string(child->id());
+  probe.classes = split_classes(child->class_name());
+  probe.attrs = element_attrs(child);
+  probe.parent = parent_index;
+  apply_pseudo_overlay(doc, probe, style);
+  return style.computed.display != CS::Display::None;
+}
+
+}  // namespace
+
+bool is_hidden_html_child(DocumentImpl const& doc, dom::Node const* node) {
+  dom::Element const* e = node->as_element();
+  return e && e->is_html() && e->local_name() != "svg" && block_index_for_exact_element(doc, e) < 0;
+}
+
+bool pseudo_state_reveals_hidden_subtree(DocumentImpl& doc, int32_t block) {
+  if (doc.styles.rules.pseudo_rules.empty() || !valid_block_index(doc.model.blocks, block) || !doc.styles.resolver)
+    return false;
+  int32_t end = subtree_end(doc.model.blocks, block);
+  for (int32_t j = block; j < end; ++j) {
+    dom::Element* element = element_for_block(doc, j);
+    if (!element) continue;
+    std::optional<ResolvedStyle> style;  // built for the first hidden child only
+    for (dom::Node* c = element->first_child(); c; c = c->next_sibling()) {
+      if (!is_hidden_html_child(doc, c)) continue;
+      if (!style) style = stored_style_of(doc, doc.model.blocks[size_t(j)]);
+      if (hidden_child_displays(doc, c->as_element(), *style, j)) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace quorvex::detail

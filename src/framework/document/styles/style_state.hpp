@@ -1,0 +1,64 @@
+// The style part of the record: the style store, the attached stylesheets and what was scanned
+// from them, the media blocks that follow the viewport, the resolver and the root style, the
+// per-attribute answers of the selector-dependency questions, and the animation clock.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "css/css.hpp"
+#include "framework/style/sheet_rules.hpp"
+#include "framework/style/style_resolver.hpp"
+#include "framework/style/style_store.hpp"
+
+namespace quorvex::detail {
+
+// A top-level stylesheet attached to the document (user-agent, author or user), kept so that
+// the sheets can be attached again in their order when the applying media blocks change.
+struct AttachedSheet {
+  std::shared_ptr<css::Stylesheet const> sheet;
+  std::string css;
+  std::string base_url;
+  size_t media_first = 0;  // the media blocks it recorded: [media_first, media_first + media_count)
+  size_t media_count = 0;
+  // The stylesheet made of its applying media blocks, by which of them apply ('\0' / '\1' each).
+  std::unordered_map<std::string, std::shared_ptr<css::Stylesheet const>> media_variants;
+};
+
+struct StyleState {
+  StyleStore style_store;
+  int32_t viewport_width = 0, viewport_height = 0;
+  std::vector<AttachedSheet> stylesheets;
+  std::unordered_map<std::string, bool> attr_sibling_safe, attr_subject_only, attr_referenced;
+  // Beside those: whether a change of the attribute can restyle ancestors (it is tested in :has()).
+  std::unordered_map<std::string, bool> attr_reaches_ancestors;
+  // Pseudo-class rules, rule fills, generated-content rules, font faces, keyframe sets and the
+  // recorded media blocks of the attached sheets.
+  SheetRules rules;
+  // Per recorded media block: whether it is attached now, and whether its font faces were
+  // scanned (once; a registered face stays).
+  std::vector<uint8_t> media_attached;
+  std::vector<uint8_t> media_fonts_scanned;
+  uint64_t media_signature = 0;
+  std::unique_ptr<StyleResolver> resolver;
+  ResolvedStyle root_style;
+  std::chrono::steady_clock::time_point animation_epoch = std::chrono::steady_clock::now();
+  int32_t animated_block_count = 0;
+
+  // The attached sheets and what was scanned from them; the DOM still holds its cascade.
+  void forget_stylesheets();
+  // Empties the per-attribute answers (every stylesheet attachment does).
+  void forget_selector_answers();
+  // A load: no resolver, sheets, scanned rules or answers, no animated blocks; the animation
+  // clock starts again.
+  void reset_for_load();
+  // The node is destroyed: its style slot goes.
+  void forget_destroyed(dom::Node* node);
+};
+
+}  // namespace quorvex::detail

@@ -1,0 +1,305 @@
+// Document::draw: the document paints itself. The block list is handed to document painting
+// (src/framework/layout/paint) as a PaintTree: order inputs, styles, animation refresh, opacity,
+// laid-out rectangles, scroll offsets, transforms, clips and scrollbar thumbs come from the
+// blocks and the style store; the box pass paints backgrounds, inline SVG, custom paint, borders
+// and the box-pass controls, the content pass the grip texture, the text and the control glyphs.
+//
+// The per-paint arrays and the inline-SVG path cache live in the document's pass caches
+// (pass_caches.hpp), so a frame reuses their storage and a static drawing is parsed once. Painting writes each painted block's
+// animated style (keyframe sampling) and registers @font-face faces once; it changes no layout.
+//
+// Placement (scroll offsets, transforms, clips, scrollbars) follows the block geometry's rules
+// (geometry.hpp, scrollbars.hpp).
+//
+// Sections: 1 placement, 2 the tree over the blocks,
+// 3 box pass, 4 content pass, 5 Document::draw.
+#include <algorithm>
+#include <chrono>
+#include <unordered_map>
+#include <vector>
+
+#include "framework/core/framework_names.hpp"
+#include "framework/document/document_impl.hpp"
+#include "framework/document/frame/geometry.hpp"
+#include "framework/document/frame/scrollbars.hpp"
+#include "framework/document/model/blocks.hpp"
+#include "framework/layout/paint/paint.hpp"
+#include "framework/layout/pass_caches.hpp"
+#include "framework/layout/percent_edges.hpp"
+#include "framework/layout/svg/svg.hpp"
+#include "framework/style/font_faces.hpp"
+#include "framework/style/keyframes.hpp"
+
+namespace quorvex::detail {
+
+namespace {
+
+// ---- 1. Placement -----------------------------------------------------------------------------
+
+ComputedStyle const& style_of(DocumentImpl const& doc, int32_t block) {
+  return doc.styles.style_store.computed(doc.model.blocks[size_t(block)].element);
+}
+
+bool valid_parent(BlockList const& blocks, int32_t block) {
+  int32_t const p = blocks[size_t(block)].parent;
+  return p >= 0 && p < block;
+}
+
+// Scroll offsets, transforms and clips of every block by the block geometry's rules: the walk in
+// list order places each block from its parent in one step. Taken once per paint, after the
+// animations were sampled (transforms animate).
+void place_blocks(DocumentImpl& doc, LayoutCaches& caches) {
+  caches.paint_placements.resize(doc.model.blocks.size());
+  PlacementWalk walk(doc);
+  for (int32_t b = 0; b < int32_t(doc.model.blocks.size()); ++b) {
+    BlockPlacement const& placed = walk.place(b);
+    PaintPlacement& own = caches.paint_placements[size_t(b)];
+    own.scroll_y = placed.scroll_y;
+    own.transform = placed.transform;
+    own.clipped = clip_rect_for_block(doc, b, own.clip);
+    own.clip_owner = own.clipped ? nearest_clip_ancestor_for_block(doc, b) : -1;
+  }
+}
+
+// The block's box as painted: moved up by its ancestors' scroll.
+Rect scrolled_rect(DocumentImpl const& doc, LayoutCaches const& caches, int32_t block) {
+  Rect r = doc.model.blocks[size_t(block)].rect;
+  r.y -= caches.paint_placements[size_t(block)].scroll_y;
+  return r;
+}
+
+bool scrollbar_thumb_of(DocumentImpl const& doc, int32_t block, Rect& thumb) {
+  ScrollbarGeometry g;
+  if (!vertical_scrollbar_geometry(doc, block, g)) return false;
+  thumb = g.thumb;
+  return true;
+}
+
+// ---- 2. The tree over the blocks --------------------------------------------------------------
+
+class DocumentPaintTree final : public PaintTree {
+ public:
+  DocumentPaintTree(DocumentImpl& doc, LayoutCaches& caches)
+      : doc_(doc), caches_(caches), now_(std::chrono::steady_clock::now()) {}
+
+  int32_t size() const override { return int32_t(doc_.model.blocks.size()); }
+
+  OrderInput order_input(int32_t b) const override {
+    ComputedStyle const& s = computed(b);
+    Rect thumb;
+    return {valid_parent(doc_.model.blocks, b) ? block(b).parent : -1, s.z_index,
+            s.display == ComputedStyle::Display::ListItem, scrollbar_thumb_of(doc_, b, thumb)};
+  }
+
+  // The style store keeps percentage paddings as percentages; layout resolved them against the
+  // containing block's content width, and the painted style takes the same pixels.
+  ComputedStyle const& computed(int32_t b) const override {
+    ComputedStyle const& s = style_of(doc_, b);
+    if (!s.padding_percent_sides) return s;
+    auto const [it, fresh] = padded_.try_emplace(b, s);
+    if (fresh) resolve_percentage_paddings(it->second, containing_width(b));
+    return it->second;
+  }
+  bool inline_run(int32_t b) const override { return block(b).inline_run; }
+
+  // The block's animated style from its base, sampled at the current time when its keyframe
+  // animation applies.
+  void refresh_animation(int32_t b) override {
+    Block const& blk = block(b);
+    AnimatedStyle current = blk.base_animated;
+    if (blk.animation.enabled) {
+      double const seconds = std::chrono::duration<double>(now_ - blk.animation_start).count();
+      float progress = 0;
+      bool active = false;
+      animation_progress_at(blk.animation, seconds, progress, active);
+      if (active) {
+        auto apply = [this](css::Declarations const& list, ResolvedStyle& style) {
+          if (doc_.styles.resolver) doc_.styles.resolver->apply_declarations(&list, style);
+        };
+        current = sample_keyframes(doc_.styles.rules.keyframe_sets, blk.animation.name_id, blk.base_animated,
+                                   computed(b), progress, apply);
+      }
+    }
+    doc_.styles.style_store.animated(blk.element) = current;
+  }
+
+  float opacity(int32_t b) const override { return animated(b).opacity; }
+  Rect rect(int32_t b) const override { return block(b).rect; }
+  int32_t scroll_offset_y(int32_t b) const override { return placement(b).scroll_y; }
+  Mat2x3 transform(int32_t b) const override { return placement(b).transform; }
+  bool clip_rect(int32_t b, Rect& clip) const override {
+    clip = placement(b).clip;
+    return placement(b).clipped;
+  }
+  bool scrollbar_thumb(int32_t b, Rect& thumb) const override { return scrollbar_thumb_of(doc_, b, thumb); }
+
+  bool trace_info(int32_t b, PaintTraceInfo& info) const override {
+    if (!block_has_class(block(b), names::kMenuSub)) return false;
+    AnimatedStyle const& a = animated(b);
+    info = {a.background_color, a.border_color, a.opacity, block(b).animation.enabled != 0};
+    return true;
+  }
+
+  void paint_box(Painter& painter, PaintContext const& item) override;
+  void paint_content(Painter& painter, PaintContext const& item) override;
+
+ private:
+  Block const& block(int32_t b) const { return doc_.model.blocks[size_t(b)]; }
+  AnimatedStyle const& animated(int32_t b) const { return doc_.styles.style_store.animated(block(b).element); }
+  std::string_view family(int32_t b) const { return doc_.styles.style_store.font_family_of(computed(b).font_family); }
+  // Asked for only while items are painted, after every painted block's animation was sampled.
+  PaintPlacement const& placement(int32_t b) const {
+    if (!placed_) place_blocks(doc_, caches_);
+    placed_ = true;
+    return caches_.paint_placements[size_t(b)];
+  }
+  // The content width of the parent's laid-out box, or of the body's at the top, as layout took it.
+  int containing_width(int32_t b) const {
+    if (valid_parent(doc_.model.blocks, b)) {
+      int32_t const p = block(b).parent;
+      Insets const edges = add(border_insets(computed(p)), padding_insets(computed(p)));
+      return std::max(0, block(p).rect.w - edges.left - edges.right);
+    }
+    int width = doc_.styles.viewport_width;
+    if (dom::Element* body = doc_.model.dom ? doc_.model.dom->body() : nullptr; body && doc_.styles.resolver) {
+      ComputedStyle const s = doc_.styles.resolver->resolve(body, doc_.styles.root_style).computed;
+      width -= s.padding_left + s.padding_right;
+    }
+    return std::max(0, width);
+  }
+  ControlBlock control_block(int32_t b, Rect const& rect) const;
+  TextPaint text_paint(int32_t b, PaintContext const& item, Rect& lone_label_box) const;
+
+  DocumentImpl& doc_;
+  LayoutCaches& caches_;
+  std::chrono::steady_clock::time_point now_;
+  mutable bool placed_ = false;
+  mutable std::unordered_map<int32_t, ComputedStyle> padded_;  // blocks with percentage paddings
+};
+
+// ---- 3. Box pass ------------------------------------------------------------------------------
+
+ControlBlock DocumentPaintTree::control_block(int32_t b, Rect const& rect) const {
+  Block const& blk = block(b);
+  ControlBlock c;
+  c.rect = rect;
+  c.tag = blk.tag;
+  c.input_type = blk.type;
+  c.role = blk.role;
+  c.checked = blk.checked;
+  c.classes = blk.classes;
+  c.attrs = blk.attrs;
+  c.computed = &computed(b);
+  c.animated = &animated(b);
+  c.custom_properties = blk.custom_properties;
+  c.font_family = family(b);
+  std::vector<int32_t> const& ordinals = caches_.paint_state.scratch.list_ordinal;
+  c.list_ordinal = size_t(b) < ordinals.size() ? ordinals[size_t(b)] : 0;
+  if (valid_parent(doc_.model.blocks, b)) {
+    int32_t const p = blk.parent;
+    c.parent_classes = block(p).classes;
+    c.parent_attrs = block(p).attrs;
+    c.parent_computed = &computed(p);
+    c.parent_animated = &animated(p);
+    c.parent_custom_properties = block(p).custom_properties;
+  }
+  return c;
+}
+
+void DocumentPaintTree::paint_box(Painter& painter, PaintContext const& item) {
+  int32_t const b = item.block;
+  Block const& blk = block(b);
+  BoxPaint box;
+  box.rect = item.rect;
+  box.computed = &computed(b);
+  box.animated = &animated(b);
+  box.shadows = blk.box_shadows.get();
+  box.gradient_stops = blk.gradient_stops.get();
+  box.background_layers = blk.background_layers.get();
+  ClipContainer container;
+  if (int32_t const owner = placement(b).clip_owner; item.clipped && owner >= 0) {
+    container = {item.clip, scrolled_rect(doc_, caches_, owner), &computed(owner)};
+    box.clip_container = &container;
+  }
+  if (blk.tag == "img") box.image_source = blk.src;
+  paint_box_background(painter, box);
+  if (dom::Element const* element = doc_.styles.style_store.element_of(blk.element)) {
+    SvgBlock const svg{element, item.rect, box.computed, box.animated, blk.custom_properties};
+    paint_direct_child_svgs(svg, caches_.svg_path_cache, painter);
+    if (!doc_.model.custom_paints.empty())
+      if (std::string const* name = block_attr_value(blk, "data-qvx-paint"); name && !name->empty())
+        if (auto it = doc_.model.custom_paints.find(*name); it != doc_.model.custom_paints.end() && it->second) {
+          CustomPaintFn const paint = it->second;  // a copy: the callback may change the map
+          call_custom_paint(painter, *name, paint, item.rect);
+        }
+  }
+  paint_box_borders(painter, box);
+  paint_box_pass_controls(painter, control_block(b, item.rect));
+}
+
+// ---- 4. Content pass --------------------------------------------------------------------------
+
+TextPaint DocumentPaintTree::text_paint(int32_t b, PaintContext const& item, Rect& lone_label_box) const {
+  Block const& blk = block(b);
+  TextPaint t;
+  t.rect = item.rect;
+  t.sub_x = blk.rect_f.x - float(blk.rect.x);
+  t.sub_y = blk.rect_f.y - float(blk.rect.y);
+  t.text = blk.text;
+  t.tag = blk.tag;
+  if (blk.tag == "input") t.input_type = blk.type;
+  t.font_family = family(b);
+  t.computed = &computed(b);
+  t.animated = &animated(b);
+  t.in_textarea = nearest_block_with_tag(doc_.model.blocks, b, "textarea") >= 0;
+  t.form_select = block_has_class(blk, "form-select");
+  PaintState const& st = caches_.paint_state;
+  TextRunPlace const place = text_run_place(st.inputs, caches_.paint_inline_runs, st.scratch, b);
+  t.indent = place.indent;
+  t.several_in_run = place.several_in_run;
+  if (place.lone_label_container >= 0) {
+    int32_t const c = place.lone_label_container;
+    lone_label_box = inset_rect(scrolled_rect(doc_, caches_, c), add(border_insets(computed(c)), padding_insets(computed(c))));
+    t.lone_label_box = &lone_label_box;
+  }
+  if (item.clipped) t.clip = &item.clip;
+  return t;
+}
+
+void DocumentPaintTree::paint_content(Painter& painter, PaintContext const& item) {
+  int32_t const b = item.block;
+  ControlBlock const controls = control_block(b, item.rect);
+  paint_controls_before_text(painter, controls);
+  Rect lone_label_box;
+  paint_block_text(painter, text_paint(b, item, lone_label_box));
+  paint_controls_after_text(painter, controls);
+}
+
+// The body's background under everything, over the laid-out content size.
+uint32_t canvas_background(DocumentImpl& doc) {
+  dom::Element* body = doc.model.dom ? doc.model.dom->body() : nullptr;
+  if (!body || !doc.styles.resolver) return 0;
+  return doc.styles.resolver->resolve(body, doc.styles.root_style).animated.background_color;
+}
+
+void draw_document(DocumentImpl& doc, Painter& painter) {
+  ensure_font_faces_registered(doc.styles.rules.font_face_rules, doc.model.resource_loader, painter);
+  paint_canvas(painter, doc.frame.content_size, canvas_background(doc));
+  LayoutCaches& caches = layout_caches(doc);
+  caches.paint_inline_runs.resize(doc.model.blocks.size());
+  for (size_t i = 0; i < doc.model.blocks.size(); ++i)
+    caches.paint_inline_runs[i] = doc.model.blocks[i].inline_run ? 1 : 0;
+  DocumentPaintTree tree(doc, caches);
+  paint_tree(tree, painter, caches.paint_state);
+}
+
+}  // namespace
+}  // namespace quorvex::detail
+
+// ---- 5. Document::draw ------------------------------------------------------------------------
+
+namespace quorvex {
+
+void Document::draw(Painter& painter) { detail::draw_document(*impl_, painter); }
+
+}  // namespace quorvex

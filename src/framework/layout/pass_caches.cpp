@@ -1,0 +1,17 @@
+#include "framework/layout/pass_caches.hpp"
+
+namespace quorvex::detail {
+
+void LayoutCaches::reset_for_load() { svg_path_cache.clear(); }
+
+void LayoutCaches::forget_destroyed(dom::Node* node) {
+  if (dom::Element const* element = node->as_element()) svg_path_cache.erase(element);
+}
+
+// Only this area makes the record's pass caches, so the set it holds is always ours.
+LayoutCaches& layout_caches(DocumentImpl& doc) {
+  if (!doc.passes) doc.passes = std::make_unique<LayoutCaches>();
+  return static_cast<LayoutCaches&>(*doc.passes);
+}
+
+}  // namespace quorvex::detail

@@ -1,0 +1,64 @@
+// What the passes above the model keep in a document between runs: the layout pass's flex tree and
+// the storage of its working arrays, and document painting's inline-SVG outlines (warm across
+// paints) and per-paint arrays. Nothing here changes a result: a fresh set gives the same boxes
+// and pixels, it only saves work and allocations.
+//
+// The document record owns the set through its `PassCaches` interface (so a load and a destroyed
+// node reach it) but never sees its type; this area creates it on first use (`layout_caches`).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "framework/document/document_impl.hpp"
+#include "framework/layout/block_measure.hpp"
+#include "framework/layout/flex_bridge.hpp"
+#include "framework/layout/paint/paint_driver.hpp"
+#include "framework/layout/svg/svg_render.hpp"
+#include "quorvex/painter.hpp"
+
+namespace quorvex::detail {
+
+// The working arrays of one layout pass. Every pass rewrites their contents but reuses their
+// memory: large arrays would otherwise come back from the system page by page on every pass.
+struct BlockPass {
+  BlockChildren children;
+  std::vector<float> baselines;
+  std::vector<ComputedStyle> styles;
+  std::vector<BlockLayoutInput> inputs;
+  std::vector<Rect> rects;
+  std::vector<RectF> rectfs;
+};
+
+// Document painting's placement of one block, rewritten by every paint.
+struct PaintPlacement {
+  int32_t scroll_y = 0;     // the scroll of its scrolling ancestors
+  Mat2x3 transform;         // on screen
+  bool clipped = false;     // a clipping ancestor applies
+  Rect clip;                // the intersection of their clip boxes, scrolled
+  int32_t clip_owner = -1;  // the nearest of them
+};
+
+class LayoutCaches final : public PassCaches {
+ public:
+  // The flex tree, kept across passes and loads; null before the first layout and after new font
+  // faces changed what text measures.
+  std::unique_ptr<FlexLayoutTree> flex_tree;
+  BlockPass pass;
+
+  SvgPathCache svg_path_cache;
+  PaintState paint_state;
+  std::vector<uint8_t> paint_inline_runs;
+  std::vector<PaintPlacement> paint_placements;
+
+  // A load drops the outlines of the old page's drawings; the flex tree keeps its nodes for the
+  // next page.
+  void reset_for_load() override;
+  void forget_destroyed(dom::Node* node) override;
+};
+
+// The document's caches, created on first use.
+LayoutCaches& layout_caches(DocumentImpl& doc);
+
+}  // namespace quorvex::detail
