@@ -101,13 +101,12 @@ constexpr char kInlineBox[] =
     "ours is the line it stands in (the 16 px line height)";
 
 constexpr KnownDifference kKnownDifferences[] = {
-    {"inline_content", "body/0/0", kInlineBox},
-    {"text_wrap", "body/4", kIndent},           {"text_wrap", "body/5", kBelowIndent},
-    {"text_wrap", "body/5/0", kBelowIndent},    {"text_wrap", "body/5/1", kBelowIndent},
-    {"text_wrap", "body/6", kBelowIndent},      {"text_wrap", "body/6/0", kBelowIndent},
-    {"text_wrap", "body/6/1", kBelowIndent},    {"text_wrap", "body/7", kBelowIndent},
-    {"text_wrap", "body/8", kBelowIndent},      {"text_wrap", "body/8/0", kBelowIndent},
-    {"text_wrap", "body/8/1", kBelowIndent},
+    {"inline_content", "body/0/0", kInlineBox}, {"text_wrap", "body/4", kIndent},
+    {"text_wrap", "body/5", kBelowIndent},      {"text_wrap", "body/5/0", kBelowIndent},
+    {"text_wrap", "body/5/1", kBelowIndent},    {"text_wrap", "body/6", kBelowIndent},
+    {"text_wrap", "body/6/0", kBelowIndent},    {"text_wrap", "body/6/1", kBelowIndent},
+    {"text_wrap", "body/7", kBelowIndent},      {"text_wrap", "body/8", kBelowIndent},
+    {"text_wrap", "body/8/0", kBelowIndent},    {"text_wrap", "body/8/1", kBelowIndent},
 };
 
 bool is_known(std::string const& page, std::string const& path) {
@@ -160,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(Pages, BrowserReference,
                                            "tables", "grid_columns", "percent_minmax", "text_wrap", "app_shell",
                                            "inline_content", "document_flow", "text_size", "flex_min_size",
                                            "margins_through", "align_content", "percent_edges", "inline_boxes",
-                                           "table_columns", "style_records"),
+                                           "table_columns", "style_records", "floats_clear"),
                          [](auto const& param_info) { return std::string(param_info.param); });
 
 }  // namespace

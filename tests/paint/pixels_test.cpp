@@ -378,6 +378,7 @@ TEST_P(DocumentPixels, MatchesTheBrowser) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pages, DocumentPixels,
-                         ::testing::Values("border_styles", "gradient_positions", "transforms_order", "z_order"));
+                         ::testing::Values("border_styles", "gradient_positions", "transforms_order", "z_order",
+                                           "percent_paddings"));
 
 }  // namespace

@@ -14,7 +14,6 @@ using P = PropertyId;
 
 // The record a global keyword gives a longhand, shaped like the longhand's own records.
 PropertyValue global_value(Longhand l, ValueId keyword) {
-  if (uint16_t(l) >= kPropertyCount) return KeywordValue{keyword};  // the border side styles
   PropertyValue const& initial = initial_value(property_of(l));
   LengthPercentage const k = LengthPercentage::keyword(keyword);
   ColorValue color;

@@ -151,6 +151,10 @@ constexpr std::array<std::string_view, kPropertyCount> kNames = {
     "inset",
     "background-size",
     "transform-origin",
+    "border-top-style",
+    "border-right-style",
+    "border-bottom-style",
+    "border-left-style",
 };
 
 }  // namespace
@@ -263,9 +267,6 @@ LonghandTable const& longhand_table() {
   return table;
 }
 
-constexpr std::string_view kSideStyleNames[] = {"border-top-style", "border-right-style", "border-bottom-style",
-                                                "border-left-style"};
-
 }  // namespace
 
 bool is_shorthand(PropertyId id) { return uint16_t(id) < kPropertyCount && longhand_table().shorthand[size_t(id)]; }
@@ -276,8 +277,7 @@ std::span<Longhand const> longhands_of(PropertyId id) {
 
 std::string_view longhand_name(Longhand l) {
   auto const n = uint16_t(l);
-  if (n >= kPropertyCount) return n < kLonghandCount ? kSideStyleNames[n - kPropertyCount] : std::string_view();
-  if (n < 2 || is_shorthand(PropertyId(n))) return {};
+  if (n < 2 || n >= kPropertyCount || is_shorthand(PropertyId(n))) return {};
   return property_name(n);
 }
 

@@ -194,6 +194,11 @@ Table::Table() {
   ColorValue const cc = color_of(kw::CurrentColor);
   custom(P::BorderColor, parse_border_color, serialize_border_color, BorderColor{cc, cc, cc, cc});
   custom(P::BorderStyle, parse_border_style, serialize_border_style, BorderStyle{});
+  for (P id : {P::BorderTopStyle, P::BorderRightStyle, P::BorderBottomStyle, P::BorderLeftStyle})
+    keywords(id,
+             {kw::None, kw::Hidden, kw::Dotted, kw::Dashed, kw::Solid, kw::Double, kw::Groove, kw::Ridge, kw::Inset,
+              kw::Outset},
+             kw::None);
   LP const medium = LP::keyword(kw::Medium);
   custom(P::BorderWidth, parse_border_width, serialize_border_width, BorderWidth{medium, medium, medium, medium});
   for (P id : {P::BorderTopWidth, P::BorderRightWidth, P::BorderBottomWidth, P::BorderLeftWidth})

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "framework/layout/percent_edges.hpp"
 #include "framework/style/style_records.hpp"
 
 namespace quorvex::detail {

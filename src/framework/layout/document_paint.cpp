@@ -15,6 +15,7 @@
 // 3 box pass, 4 content pass, 5 Document::draw.
 #include <algorithm>
 #include <chrono>
+#include <unordered_map>
 #include <vector>
 
 #include "framework/core/framework_names.hpp"
@@ -24,6 +25,7 @@
 #include "framework/document/model/blocks.hpp"
 #include "framework/layout/paint/paint.hpp"
 #include "framework/layout/pass_caches.hpp"
+#include "framework/layout/percent_edges.hpp"
 #include "framework/layout/svg/svg.hpp"
 #include "framework/style/font_faces.hpp"
 #include "framework/style/keyframes.hpp"
@@ -89,7 +91,15 @@ class DocumentPaintTree final : public PaintTree {
             s.display == ComputedStyle::Display::ListItem, scrollbar_thumb_of(doc_, b, thumb)};
   }
 
-  ComputedStyle const& computed(int32_t b) const override { return style_of(doc_, b); }
+  // The style store keeps percentage paddings as percentages; layout resolved them against the
+  // containing block's content width, and the painted style takes the same pixels.
+  ComputedStyle const& computed(int32_t b) const override {
+    ComputedStyle const& s = style_of(doc_, b);
+    if (!s.padding_percent_sides) return s;
+    auto const [it, fresh] = padded_.try_emplace(b, s);
+    if (fresh) resolve_percentage_paddings(it->second, containing_width(b));
+    return it->second;
+  }
   bool inline_run(int32_t b) const override { return block(b).inline_run; }
 
   // The block's animated style from its base, sampled at the current time when its keyframe
@@ -143,6 +153,20 @@ class DocumentPaintTree final : public PaintTree {
     placed_ = true;
     return caches_.paint_placements[size_t(b)];
   }
+  // The content width of the parent's laid-out box, or of the body's at the top, as layout took it.
+  int containing_width(int32_t b) const {
+    if (valid_parent(doc_.model.blocks, b)) {
+      int32_t const p = block(b).parent;
+      Insets const edges = add(border_insets(computed(p)), padding_insets(computed(p)));
+      return std::max(0, block(p).rect.w - edges.left - edges.right);
+    }
+    int width = doc_.styles.viewport_width;
+    if (dom::Element* body = doc_.model.dom ? doc_.model.dom->body() : nullptr; body && doc_.styles.resolver) {
+      ComputedStyle const s = doc_.styles.resolver->resolve(body, doc_.styles.root_style).computed;
+      width -= s.padding_left + s.padding_right;
+    }
+    return std::max(0, width);
+  }
   ControlBlock control_block(int32_t b, Rect const& rect) const;
   TextPaint text_paint(int32_t b, PaintContext const& item, Rect& lone_label_box) const;
 
@@ -150,6 +174,7 @@ class DocumentPaintTree final : public PaintTree {
   LayoutCaches& caches_;
   std::chrono::steady_clock::time_point now_;
   mutable bool placed_ = false;
+  mutable std::unordered_map<int32_t, ComputedStyle> padded_;  // blocks with percentage paddings
 };
 
 // ---- 3. Box pass ------------------------------------------------------------------------------

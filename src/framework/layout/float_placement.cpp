@@ -2,6 +2,7 @@
 #include "framework/layout/float_placement.hpp"
 
 #include <algorithm>
+#include <limits>
 
 #include "framework/layout/box_metrics.hpp"
 #include "framework/style/box_rules.hpp"
@@ -14,9 +15,10 @@ using CS = ComputedStyle;
 
 // One line of floats inside a content box.
 struct FloatLine {
-  int left_edge = 0, right_edge = 0;  // the content box
-  int top = 0, bottom = 0;            // of the line's margin boxes
-  int left = 0, right = 0;            // where the next left and right float go
+  int left_edge = 0, right_edge = 0;      // the content box
+  int top = 0, bottom = 0;                // of the line's margin boxes
+  int left = 0, right = 0;                // where the next left and right float go
+  int left_bottom = 0, right_bottom = 0;  // the lowest margin box of the left and right floats so far
 
   void start(int y) {
     top = bottom = y;
@@ -43,10 +45,20 @@ void move_subtree(BlockList& blocks, size_t first, size_t end, int dx, int dy) {
   }
 }
 
+// Where a box that clears floats may start: below the floats of the sides it clears.
+int cleared_y(CS const& s, FloatLine const& line) {
+  int y = std::numeric_limits<int>::min();
+  if (s.clear == CS::Clear::Left || s.clear == CS::Clear::Both) y = std::max(y, line.left_bottom);
+  if (s.clear == CS::Clear::Right || s.clear == CS::Clear::Both) y = std::max(y, line.right_bottom);
+  return y;
+}
+
 void place_one(BlockList& blocks, size_t f, size_t end, CS const& s, FloatLine& line, int flow_bottom) {
   Rect const r = blocks[f].rect;
   int const outer_w = r.w + s.margin_left + s.margin_right;
   if (flow_bottom > line.top) line.start(flow_bottom);
+  // A float that clears goes below the line holding the floats it clears.
+  if (s.clear != CS::Clear::None && cleared_y(s, line) > line.top) line.start(line.bottom);
   if (line.has_floats() && line.left + outer_w > line.right) line.start(line.bottom);
   int x;
   if (s.float_side == CS::FloatSide::Left) {
@@ -58,6 +70,8 @@ void place_one(BlockList& blocks, size_t f, size_t end, CS const& s, FloatLine& 
   }
   int const y = line.top + s.margin_top;
   line.bottom = std::max(line.bottom, y + r.h + s.margin_bottom);
+  int& side_bottom = s.float_side == CS::FloatSide::Left ? line.left_bottom : line.right_bottom;
+  side_bottom = std::max(side_bottom, y + r.h + s.margin_bottom);
   move_subtree(blocks, f, end, x - r.x, y - r.y);
   // The float's own box keeps whole-pixel coordinates in both forms.
   blocks[f].rect_f = RectF{float(blocks[f].rect.x), float(blocks[f].rect.y), float(r.w), float(r.h)};
@@ -70,6 +84,7 @@ void place_children(BlockList& blocks, std::vector<int> const& kids, std::vector
   line.left_edge = content.x;
   line.right_edge = content.x + content.w;
   line.start(content.y);
+  line.left_bottom = line.right_bottom = content.y;
   int flow_bottom = content.y;
   for (int c : kids) {
     CS const& s = styles[size_t(c)];
@@ -96,6 +111,41 @@ bool has_float_child(std::vector<int> const& kids, std::vector<CS> const& styles
   return false;
 }
 
+// The in-flow children of one parent that start above the floats they clear: each one's missing
+// clearance is added to `clearance`. True when any was.
+bool clear_children(BlockList const& blocks, std::vector<int> const& kids, std::vector<CS> const& styles,
+                    std::vector<int>& clearance) {
+  int const none = std::numeric_limits<int>::min();
+  int left_bottom = none, right_bottom = none;
+  bool added = false;
+  for (int c : kids) {
+    CS const& s = styles[size_t(c)];
+    Rect const& r = blocks[size_t(c)].rect;
+    if (s.display == CS::Display::None || s.position == CS::Position::Absolute || s.position == CS::Position::Fixed)
+      continue;
+    if (s.float_side != CS::FloatSide::None) {
+      int& bottom = s.float_side == CS::FloatSide::Left ? left_bottom : right_bottom;
+      bottom = std::max(bottom, r.y + r.h + s.margin_bottom);
+      continue;
+    }
+    int below = none;
+    if (s.clear == CS::Clear::Left || s.clear == CS::Clear::Both) below = std::max(below, left_bottom);
+    if (s.clear == CS::Clear::Right || s.clear == CS::Clear::Both) below = std::max(below, right_bottom);
+    if (below != none && below > r.y) {
+      clearance[size_t(c)] += below - r.y;
+      added = true;
+    }
+  }
+  return added;
+}
+
+std::vector<int> top_level_blocks(BlockList const& blocks) {
+  std::vector<int> top;
+  for (size_t i = 0; i < blocks.size(); ++i)
+    if (blocks[i].parent < 0) top.push_back(int(i));
+  return top;
+}
+
 }  // namespace
 
 void place_floats(BlockList& blocks, std::vector<std::vector<int>> const& children,
@@ -106,9 +156,7 @@ void place_floats(BlockList& blocks, std::vector<std::vector<int>> const& childr
   for (CS const& s : styles) any = any || s.float_side != CS::FloatSide::None;
   if (!any) return;
   std::vector<size_t> const ends = subtree_ends(children);
-  std::vector<int> top_level;
-  for (size_t i = 0; i < n; ++i)
-    if (blocks[i].parent < 0) top_level.push_back(int(i));
+  std::vector<int> const top_level = top_level_blocks(blocks);
   if (has_float_child(top_level, styles)) place_children(blocks, top_level, styles, ends, root_content);
   // Parents before their children, so a float's own floats follow it to its new place.
   for (size_t p = 0; p < n; ++p) {
@@ -118,6 +166,27 @@ void place_floats(BlockList& blocks, std::vector<std::vector<int>> const& childr
       continue;
     place_children(blocks, children[p], styles, ends, content_box(blocks[p].rect, ps));
   }
+}
+
+bool add_clearance(BlockList const& blocks, std::vector<std::vector<int>> const& children,
+                   std::vector<ComputedStyle> const& styles, std::vector<int>& clearance) {
+  size_t const n = blocks.size();
+  if (children.size() != n || styles.size() != n) return false;
+  bool floats = false, clears = false;
+  for (CS const& s : styles) {
+    floats = floats || s.float_side != CS::FloatSide::None;
+    clears = clears || (s.clear != CS::Clear::None && s.float_side == CS::FloatSide::None);
+  }
+  if (!floats || !clears) return false;
+  clearance.resize(n, 0);
+  std::vector<int> const top_level = top_level_blocks(blocks);
+  bool added = has_float_child(top_level, styles) && clear_children(blocks, top_level, styles, clearance);
+  for (size_t p = 0; p < n; ++p) {
+    if (is_flex_container_display(styles[p].display) || blocks[p].inline_run || !has_float_child(children[p], styles))
+      continue;
+    added = clear_children(blocks, children[p], styles, clearance) || added;
+  }
+  return added;
 }
 
 }  // namespace quorvex::detail

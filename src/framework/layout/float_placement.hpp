@@ -4,6 +4,11 @@
 // bottom of the in-flow box before it; a float that does not fit beside the floats of its line
 // starts a new line below them. Its descendants move with it.
 //
+// A float that clears (clear: left, right or both) starts a new line below the line holding the
+// floats it clears. An in-flow box that clears starts below those floats: add_clearance measures
+// what each such box lacks after a pass, and the next pass lays it out that much lower (as extra
+// top margin), so its parent grows with it as in CSS.
+//
 // Deliberately unlike CSS: in-flow content does not flow around floats (line boxes are not
 // shortened) and floats do not grow their parent.
 #pragma once
@@ -20,5 +25,10 @@ namespace quorvex::detail {
 // placed in. Rewrites the rectangles (integer and float) of floats and their descendants.
 void place_floats(BlockList& blocks, std::vector<std::vector<int>> const& children,
                   std::vector<ComputedStyle> const& styles, Rect const& root_content);
+
+// After place_floats: adds to `clearance` (per block, px, grown to the block count) what each
+// in-flow box that clears floats lacks to start below them. True when anything was added.
+bool add_clearance(BlockList const& blocks, std::vector<std::vector<int>> const& children,
+                   std::vector<ComputedStyle> const& styles, std::vector<int>& clearance);
 
 }  // namespace quorvex::detail

@@ -89,19 +89,13 @@ bool has_percentage_edges(std::vector<CS> const& styles) {
   return false;
 }
 
-int percent_of(int16_t hundredths, int width) {
-  return int(std::lround(double(hundredths) / 10000.0 * double(width)));
-}
+int percent_of(int16_t hundredths, int width) { return percent_edge_px(hundredths, width); }
 
 void resolve_edges(CS& s, int width) {
   int16_t* margins[] = {&s.margin_top, &s.margin_right, &s.margin_bottom, &s.margin_left};
-  int16_t* paddings[] = {&s.padding_top, &s.padding_right, &s.padding_bottom, &s.padding_left};
-  for (int side = 0; side < 4; ++side) {
-    uint8_t const bit = uint8_t(1u << side);
-    if (s.margin_percent_sides & bit) *margins[side] = clamp_css_px(percent_of(s.margin_percent[side], width));
-    if (s.padding_percent_sides & bit)
-      *paddings[side] = int16_t(std::clamp(percent_of(s.padding_percent[side], width), 0, 32767));
-  }
+  for (int side = 0; side < 4; ++side)
+    if (s.margin_percent_sides & (1u << side)) *margins[side] = clamp_css_px(percent_of(s.margin_percent[side], width));
+  resolve_percentage_paddings(s, width);
 }
 
 void resolve_percentage_edges(std::vector<CS>& styles, std::vector<int> const& widths) {
@@ -109,8 +103,7 @@ void resolve_percentage_edges(std::vector<CS>& styles, std::vector<int> const& w
 }
 
 // The first round's containing widths, top-down over the resolved parents.
-std::vector<int> estimated_containing_widths(BlockList const& blocks, std::vector<CS> const& styles,
-                                             int root_width) {
+std::vector<int> estimated_containing_widths(BlockList const& blocks, std::vector<CS> const& styles, int root_width) {
   std::vector<int> widths(blocks.size(), root_width), content(blocks.size(), root_width);
   for (size_t i = 0; i < blocks.size(); ++i) {
     int32_t const p = blocks[i].parent;
@@ -189,33 +182,41 @@ BlockPass const& lay_out_blocks(DocumentImpl& doc, int width, int height, Painte
   // Percentage margins and paddings need the boxes they depend on: a page that has them is laid
   // out once more when the widths the first round assumed turn out otherwise.
   std::vector<int> widths;
-  for (int round = 0;; ++round) {
-    fill_style_copies(blocks, doc.styles.style_store, p.styles);
-    bool const percents = has_percentage_edges(p.styles);
-    if (percents) {
-      if (round == 0) widths = estimated_containing_widths(blocks, p.styles, root_width);
-      resolve_percentage_edges(p.styles, widths);
+  // Boxes that clear floats: the clearance a pass found them lacking, laid out as top margin.
+  std::vector<int> clearance;
+  for (int clearing = 0;; ++clearing) {
+    for (int round = 0;; ++round) {
+      fill_style_copies(blocks, doc.styles.style_store, p.styles);
+      bool const percents = has_percentage_edges(p.styles);
+      if (percents) {
+        if (round == 0) widths = estimated_containing_widths(blocks, p.styles, root_width);
+        resolve_percentage_edges(p.styles, widths);
+      }
+      for (size_t i = 0; i < clearance.size(); ++i)
+        p.styles[i].margin_top = clamp_css_px(p.styles[i].margin_top + clearance[i]);
+      collapse_margins(blocks, p);
+      build_layout_inputs(blocks, p.styles, p.baselines, measurer, root, p.inputs);
+      assign_automatic_min_widths(blocks, p.children, p.styles, p.inputs, measurer);
+      p.rects.assign(blocks.size(), Rect{});
+      p.rectfs.assign(blocks.size(), RectF{});
+      run_flex(doc, p, width, height, pad, painter, root);
+      // The one further run: tables and grids line their columns up, column items take their
+      // content height.
+      bool again = assign_table_column_widths(p.inputs, p.rects);
+      again = assign_grid_column_caps(p.inputs, p.rects) || again;
+      again = assign_automatic_min_heights(p.children, p.inputs, p.rects, painter) || again;
+      if (again) run_flex(doc, p, width, height, pad, painter, root);
+      if (!percents || round == 1) break;
+      std::vector<int> laid_out = laid_out_containing_widths(blocks, p.styles, p.rects, root_width);
+      if (laid_out == widths) break;
+      widths = std::move(laid_out);
     }
-    collapse_margins(blocks, p);
-    build_layout_inputs(blocks, p.styles, p.baselines, measurer, root, p.inputs);
-    assign_automatic_min_widths(blocks, p.children, p.styles, p.inputs, measurer);
-    p.rects.assign(blocks.size(), Rect{});
-    p.rectfs.assign(blocks.size(), RectF{});
-    run_flex(doc, p, width, height, pad, painter, root);
-    // The one further run: tables and grids line their columns up, column items take their
-    // content height.
-    bool again = assign_table_column_widths(p.inputs, p.rects);
-    again = assign_grid_column_caps(p.inputs, p.rects) || again;
-    again = assign_automatic_min_heights(p.children, p.inputs, p.rects, painter) || again;
-    if (again) run_flex(doc, p, width, height, pad, painter, root);
-    if (!percents || round == 1) break;
-    std::vector<int> laid_out = laid_out_containing_widths(blocks, p.styles, p.rects, root_width);
-    if (laid_out == widths) break;
-    widths = std::move(laid_out);
+    write_back(blocks, p, pad);
+    Rect const root_content{pad.left, pad.top, width - pad.left - pad.right, 0};
+    place_floats(blocks, p.children, p.styles, root_content);
+    // Collapsing margins can swallow part of a clearance: a second try adds what is still missing.
+    if (clearing == 2 || !add_clearance(blocks, p.children, p.styles, clearance)) break;
   }
-  write_back(blocks, p, pad);
-  Rect const root_content{pad.left, pad.top, width - pad.left - pad.right, 0};
-  place_floats(blocks, p.children, p.styles, root_content);
   return p;
 }
 

@@ -314,6 +314,11 @@ int float_code(ValueId id) {
   return 0;
 }
 
+int clear_code(ValueId id) {
+  if (id == kw::Both) return 3;
+  return float_code(id);
+}
+
 int visibility_code(ValueId id) {
   switch (id) {
     case kw::Visible: return 0;
@@ -589,14 +594,18 @@ bool apply_box_property(PropertyId id, PropertyValue const& value, ComputedStyle
       break;
     case PropertyId::MarginLeft:
       with<LP>(value, [&](LP const& v) {
-        if (note_edge_percent(v, s, true, 3)) s.margin_left_auto = 0;
-        else if (int a = apply_horizontal_margin(v, s.margin_left, c); a >= 0) s.margin_left_auto = a;
+        if (note_edge_percent(v, s, true, 3))
+          s.margin_left_auto = 0;
+        else if (int a = apply_horizontal_margin(v, s.margin_left, c); a >= 0)
+          s.margin_left_auto = a;
       });
       break;
     case PropertyId::MarginRight:
       with<LP>(value, [&](LP const& v) {
-        if (note_edge_percent(v, s, true, 1)) s.margin_right_auto = 0;
-        else if (int a = apply_horizontal_margin(v, s.margin_right, c); a >= 0) s.margin_right_auto = a;
+        if (note_edge_percent(v, s, true, 1))
+          s.margin_right_auto = 0;
+        else if (int a = apply_horizontal_margin(v, s.margin_right, c); a >= 0)
+          s.margin_right_auto = a;
       });
       break;
     case PropertyId::Padding: with<css::FourSides>(value, [&](auto const& v) { apply_padding(v, s, c); }); break;
@@ -688,6 +697,7 @@ bool apply_layout_property(PropertyId id, PropertyValue const& value, ComputedSt
     case PropertyId::Left: with<LP>(value, [&](LP const& v) { apply_inset_side(v, 3, s, c); }); break;
     case PropertyId::Inset: with<css::FourSides>(value, [&](auto const& v) { apply_inset(v, s, c); }); break;
     case PropertyId::Float: s.float_side = C::FloatSide(float_code(keyword_of(value))); break;
+    case PropertyId::Clear: s.clear = C::Clear(clear_code(keyword_of(value))); break;
     case PropertyId::Visibility:
       keyword_member<C::Visibility>(value, visibility_code, [&](auto v) { s.visibility = v; });
       break;

@@ -107,6 +107,19 @@ void apply_border(css::BorderSide const& v, ResolvedStyle& style, ApplyContext c
   }
 }
 
+// One side's style on its own (border-top-style ...), as the side shorthands set it.
+void apply_side_style(ValueId id, BorderSide const& side, ComputedStyle& s) {
+  if (kw::is_global(id)) return;
+  int const code = drawable_style_code(id);
+  s.*side.style = ComputedStyle::BorderStyle(code);
+  if (code) {
+    s.border_style = ComputedStyle::BorderStyle(code);
+    s.border_sides = s.border_sides | side.bit;
+  } else {
+    s.border_sides = s.border_sides & ~side.bit;
+  }
+}
+
 void apply_border_side(css::BorderSide const& v, BorderSide const& side, ResolvedStyle& style, ApplyContext const& c) {
   if (v.type != 0) return;
   ComputedStyle& s = style.computed;
@@ -485,6 +498,10 @@ bool apply_border_property(PropertyId id, PropertyValue const& value, ResolvedSt
   }
   if (int i = side_of(P::BorderTopWidth, P::BorderRightWidth, P::BorderBottomWidth, P::BorderLeftWidth, id); i >= 0) {
     with<LP>(value, [&](LP const& v) { apply_side_width(v, kSides[i], s, c); });
+    return true;
+  }
+  if (int i = side_of(P::BorderTopStyle, P::BorderRightStyle, P::BorderBottomStyle, P::BorderLeftStyle, id); i >= 0) {
+    with<css::KeywordValue>(value, [&](auto const& v) { apply_side_style(v.id, kSides[i], s); });
     return true;
   }
   if (int i = side_of(P::BorderTopColor, P::BorderRightColor, P::BorderBottomColor, P::BorderLeftColor, id); i >= 0) {

@@ -110,6 +110,7 @@ struct ComputedStyle {
     TextBottom = 5,
   };
   enum class FloatSide : uint8_t { None = 0, Left = 1, Right = 2 };
+  enum class Clear : uint8_t { None = 0, Left = 1, Right = 2, Both = 3 };
 
   // Lines of text_decoration.
   static constexpr uint8_t kUnderline = 1, kOverline = 2, kLineThrough = 4;
@@ -185,6 +186,7 @@ struct ComputedStyle {
   uint8_t inset_percent : 4 = 0;  // sides whose inset is a percentage
   uint8_t margin_left_auto : 1 = 0;
   uint8_t margin_right_auto : 1 = 0;
+  Clear clear : 2 = Clear::None;  // the floats a box is placed below
   JustifyContent justify_content = JustifyContent::Start;
   AlignItems align_items = AlignItems::Stretch;
   FlexWrap flex_wrap = FlexWrap::NoWrap;
@@ -192,12 +194,12 @@ struct ComputedStyle {
   int8_t flex_basis_percent = -1;  // whole percent 0..100; -1 not a percentage
   int16_t row_gap = 0;             // px
   int16_t column_gap = 0;          // px
-  float flex_grow = 0;    // 0 or more, fractions kept
-  float flex_shrink = 1;  // 0 or more, fractions kept
-  int16_t flex_basis = -1;     // px; -1 auto or content
-  uint8_t font_family = 0;     // interned family index in the style store; 0 = "sans"
-  int32_t z_index = 0;         // 0 also for auto
-  int16_t width_percent = -1;  // hundredths of a percent 0..10000; -1 not a percentage
+  float flex_grow = 0;             // 0 or more, fractions kept
+  float flex_shrink = 1;           // 0 or more, fractions kept
+  int16_t flex_basis = -1;         // px; -1 auto or content
+  uint8_t font_family = 0;         // interned family index in the style store; 0 = "sans"
+  int32_t z_index = 0;             // 0 also for auto
+  int16_t width_percent = -1;      // hundredths of a percent 0..10000; -1 not a percentage
   // Percentage margins and paddings, which layout resolves against the containing block's
   // width: hundredths of a percent per side (top, right, bottom, left), meaningful where the
   // side's bit in margin_percent_sides / padding_percent_sides is set (the px member is 0 then).

@@ -57,10 +57,10 @@ double em_of(ComputedStyle const& s) { return s.font_size ? s.font_size : 16; }
 
 bool is_longhand(CascadeItem const& item, css::PropertyId id) { return item.longhand == css::longhand_of(id); }
 
-// The border side styles, numbered after the property table: 0 top to 3 left; -1 for others.
+// The border side styles: 0 top to 3 left; -1 for others.
 int side_style_index(css::Longhand longhand) {
-  auto const n = uint16_t(longhand);
-  return n >= css::kPropertyCount && n < css::kLonghandCount ? n - css::kPropertyCount : -1;
+  auto const n = uint16_t(longhand), top = uint16_t(css::Longhand::BorderTopStyle);
+  return n >= top && n <= uint16_t(css::Longhand::BorderLeftStyle) ? n - top : -1;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -9,24 +9,40 @@ TEST(PropertyTable, PinnedIds) {
     char const* name;
     uint16_t id;
   };
-  for (Pin p : {Pin{"align-content", 2}, {"background", 6},         {"border-bottom-left-radius", 13},
-                {"box-shadow", 26},      {"column-gap", 30},        {"gap", 50},
-                {"row-gap", 86},         {"z-index", 113},          {"overflow", 114},
-                {"font", 115},           {"border-collapse", 122},  {"list-style-type", 123},
-                {"list-style", 124},     {"background-image", 125}, {"content", 126},
-                {"transform", 127},      {"animation", 128},        {"animation-play-state", 136},
-                {"inset", 137},          {"background-size", 138},  {"transform-origin", 139}}) {
+  for (Pin p : {Pin{"align-content", 2},
+                {"background", 6},
+                {"border-bottom-left-radius", 13},
+                {"box-shadow", 26},
+                {"column-gap", 30},
+                {"gap", 50},
+                {"row-gap", 86},
+                {"z-index", 113},
+                {"overflow", 114},
+                {"font", 115},
+                {"border-collapse", 122},
+                {"list-style-type", 123},
+                {"list-style", 124},
+                {"background-image", 125},
+                {"content", 126},
+                {"transform", 127},
+                {"animation", 128},
+                {"animation-play-state", 136},
+                {"inset", 137},
+                {"background-size", 138},
+                {"transform-origin", 139},
+                {"border-top-style", 140},
+                {"border-left-style", 143}}) {
     EXPECT_EQ(uint16_t(property_id_by_name(p.name)), p.id) << p.name;
     EXPECT_EQ(property_name(p.id), p.name);
   }
-  EXPECT_EQ(kPropertyCount, 140);
+  EXPECT_EQ(kPropertyCount, 144);
 }
 
 TEST(PropertyTable, NamesRoundTripAndSortedBlock) {
   for (uint16_t id = 2; id < kPropertyCount; ++id)
     EXPECT_EQ(uint16_t(property_id_by_name(property_name(id))), id) << property_name(id);
   for (uint16_t id = 3; id <= 113; ++id) EXPECT_LT(property_name(id - 1), property_name(id));
-  EXPECT_TRUE(property_name(140).empty());
+  EXPECT_TRUE(property_name(144).empty());
   EXPECT_TRUE(property_name(65535).empty());
 }
 

@@ -1,6 +1,6 @@
 // The fixed property ids of the CSS layer. Declaration application switches on them, so the
 // numbering never changes: 0 and 1 are the undefined and custom-property entries, 2 to 113 are in
-// ASCII order of the name, 114 to 139 were appended later in the order listed.
+// ASCII order of the name, 114 to 143 were appended later in the order listed.
 #pragma once
 
 #include <cstdint>
@@ -150,9 +150,13 @@ enum class PropertyId : uint16_t {
   Inset = 137,
   BackgroundSize = 138,
   TransformOrigin = 139,
+  BorderTopStyle = 140,
+  BorderRightStyle = 141,
+  BorderBottomStyle = 142,
+  BorderLeftStyle = 143,
 };
 
-inline constexpr uint16_t kPropertyCount = 140;
+inline constexpr uint16_t kPropertyCount = 144;
 
 // Lower-case name of an id ("_undef" and "_custom" for 0 and 1); empty when out of range.
 std::string_view property_name(uint16_t id);
@@ -160,19 +164,19 @@ std::string_view property_name(uint16_t id);
 // and unknown names included: the caller decides what such a declaration becomes).
 PropertyId property_id_by_name(std::string_view name);
 
-// The longhands the cascade resolves one by one. A longhand of the table keeps its property's
-// number (see longhand_of); the four border side styles, which the table sets only through the
-// border-style and border shorthands, follow the table. Shorthand numbers are never longhands.
+// The longhands the cascade resolves one by one. A longhand keeps its property's number (see
+// longhand_of); the four border side styles are named here too, since the border-style and
+// border shorthands set them. Shorthand numbers are never longhands.
 enum class Longhand : uint16_t {
-  BorderTopStyle = kPropertyCount,
+  BorderTopStyle = uint16_t(PropertyId::BorderTopStyle),
   BorderRightStyle,
   BorderBottomStyle,
   BorderLeftStyle,
 };
-inline constexpr uint16_t kLonghandCount = kPropertyCount + 4;
+inline constexpr uint16_t kLonghandCount = kPropertyCount;
 
 constexpr Longhand longhand_of(PropertyId id) { return Longhand(uint16_t(id)); }
-// The property of a longhand; PropertyId::Undefined for the border side styles.
+// The property of a longhand.
 constexpr PropertyId property_of(Longhand l) {
   return uint16_t(l) < kPropertyCount ? PropertyId(uint16_t(l)) : PropertyId::Undefined;
 }

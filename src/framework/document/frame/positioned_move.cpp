@@ -56,7 +56,7 @@ bool same_text_layout(CS const& a, CS const& b) {
 }
 
 bool same_box_kind(CS const& a, CS const& b) {
-  return a.display == b.display && a.position == b.position && a.float_side == b.float_side &&
+  return a.display == b.display && a.position == b.position && a.float_side == b.float_side && a.clear == b.clear &&
          a.vertical_align == b.vertical_align && a.border_box == b.border_box;
 }
 
@@ -65,8 +65,7 @@ bool same_flex(CS const& a, CS const& b) {
          a.flex_shrink == b.flex_shrink && a.flex_basis == b.flex_basis &&
          a.flex_basis_percent == b.flex_basis_percent && a.justify_content == b.justify_content &&
          a.align_items == b.align_items && a.align_self == b.align_self && a.align_content == b.align_content &&
-         a.row_gap == b.row_gap &&
-         a.column_gap == b.column_gap;
+         a.row_gap == b.row_gap && a.column_gap == b.column_gap;
 }
 
 }  // namespace
