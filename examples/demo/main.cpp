@@ -1,9 +1,9 @@
-// quorvex_demo: an HTML page shown by the application shell. `App` owns the window, the document
-// and the renderer; the page's linked files are read from its own folder only. With --gallery it
-// shows the widget gallery instead: a View of every widget under the Pellax framework, dark or,
-// with --light, light.
+// quorvex_demo: the widget gallery, a View of every widget under the Pellax framework (dark or,
+// with --light, light), shown by the application shell. `App` owns the window, the document and
+// the renderer. Given a page (or --page for the bundled dashboard) it shows that HTML page
+// instead; the page's linked files are read from its own folder only.
 //
-//   quorvex_demo [page.html | --gallery [--light]] [--screenshot out.png] [--size WxH]
+//   quorvex_demo [--gallery [--light] | --page | page.html] [--screenshot out.png] [--size WxH]
 //
 // --screenshot renders the first frame, writes it as a PNG and exits.
 #include <algorithm>
@@ -38,7 +38,7 @@ struct Options {
   std::string page = QUORVEX_DEMO_DEFAULT_PAGE;
   std::string screenshot;
   int width = 1100, height = 760;
-  bool gallery = false, light = false;
+  bool gallery = true, light = false;
 };
 
 int fail(std::string const& message) {
@@ -64,12 +64,16 @@ bool parse_options(int argc, char** argv, Options& o) {
       o.screenshot = argv[++i];
     else if (a == "--gallery")
       o.gallery = true;
+    else if (a == "--page")
+      o.gallery = false;
     else if (a == "--light")
       o.light = true;
     else if (a == "--size" && has_value) {
       if (!parse_size(argv[++i], o)) return false;
-    } else if (!a.empty() && a[0] != '-')
+    } else if (!a.empty() && a[0] != '-') {
       o.page = std::string(a);
+      o.gallery = false;
+    }
     else
       return false;
   }
@@ -92,7 +96,7 @@ void paint_meter(quorvex::Painter& painter, quorvex::Rect const& r) {
 int main(int argc, char** argv) {
   Options o;
   if (!parse_options(argc, argv, o))
-    return fail("usage: quorvex_demo [page.html | --gallery [--light]] [--screenshot out.png] [--size WxH]");
+    return fail("usage: quorvex_demo [--gallery [--light] | --page | page.html] [--screenshot out.png] [--size WxH]");
   std::stringstream html;
   if (!o.gallery) {
     std::ifstream file(o.page, std::ios::binary);
