@@ -303,9 +303,20 @@ TEST_F(ToolsProtocol, TheSlotGoesToTheTokenHolderWhileOthersSquat) {
   // Past the first round: the server has turned squatters away and they have come back.
   ASSERT_TRUE(wait_until([&] { return connects.load() > int(3 * detail::kToolsMaxPending); }, 10000))
       << connects.load();
+  // A waiting connection can still be pushed out by the flood before its hello arrives (the
+  // waiting list is bounded); a viewer then connects again, and gets in within a few tries.
+  auto viewer_gets_in = [&](ToolsTestClient& viewer) {
+    for (int tries = 0; tries < 50; ++tries) {
+      viewer.close();
+      if (!viewer.connect(tools_port()) || !viewer.send_frame(hello_request(token_))) continue;
+      std::optional<std::string> reply = viewer.receive();
+      if (reply && reply->rfind(R"({"id":1,"result":{"protocol":0,)", 0) == 0) return true;
+    }
+    return false;
+  };
   for (int attempt = 0; attempt < 20; ++attempt) {
     ToolsTestClient viewer;
-    connect_ready(viewer);
+    ASSERT_TRUE(viewer_gets_in(viewer)) << attempt;
     EXPECT_EQ(ask(viewer, request("ping", 2)), result_empty(2)) << attempt;
     uint64_t const serial = detail::tools_server().serial.load();
     viewer.close();  // the slot is free again once the server has seen the viewer go
