@@ -26,6 +26,22 @@ namespace {
 using test::pellax_sheet;
 using test::read_framework_file;
 
+// Past the string or comment that starts at `i` (an unclosed one runs to the end); `i` itself when
+// none starts there.
+size_t past_string_or_comment(std::string_view text, size_t i) {
+  char const c = text[i];
+  if (c == '"' || c == '\'') {
+    for (++i; i < text.size() && text[i] != c; ++i)
+      if (text[i] == '\\') ++i;
+    return std::min(i + 1, text.size());
+  }
+  if (c == '/' && i + 1 < text.size() && text[i + 1] == '*') {
+    size_t const end = text.find("*/", i + 2);
+    return end == std::string_view::npos ? text.size() : end + 2;
+  }
+  return i;
+}
+
 // Splits at every `separator` outside strings, comments and parentheses, each part trimmed; the
 // sheet's own text is checked with it, independently of the parser under test.
 std::vector<std::string_view> split_css_top_level(std::string_view text, char separator) {
@@ -34,12 +50,8 @@ std::vector<std::string_view> split_css_top_level(std::string_view text, char se
   int depth = 0;
   for (size_t i = 0; i < text.size(); ++i) {
     char const c = text[i];
-    if (c == '"' || c == '\'') {
-      for (++i; i < text.size() && text[i] != c; ++i)
-        if (text[i] == '\\') ++i;
-    } else if (c == '/' && i + 1 < text.size() && text[i + 1] == '*') {
-      size_t const end = text.find("*/", i + 2);
-      i = end == std::string_view::npos ? text.size() : end + 1;
+    if (size_t const past = past_string_or_comment(text, i); past != i) {
+      i = past - 1;
     } else if (c == '(') {
       ++depth;
     } else if (c == ')') {
@@ -64,12 +76,8 @@ std::vector<CssRuleText> split_css_rules(std::string_view text) {
   int depth = 0;
   for (size_t i = 0; i < text.size(); ++i) {
     char const c = text[i];
-    if (c == '"' || c == '\'') {
-      for (++i; i < text.size() && text[i] != c; ++i)
-        if (text[i] == '\\') ++i;
-    } else if (c == '/' && i + 1 < text.size() && text[i + 1] == '*') {
-      size_t const end = text.find("*/", i + 2);
-      i = end == std::string_view::npos ? text.size() : end + 1;
+    if (size_t const past = past_string_or_comment(text, i); past != i) {
+      i = past - 1;
     } else if (c == '{') {
       if (depth++ == 0) open = i;
     } else if (c == '}' && depth > 0) {
