@@ -118,21 +118,30 @@ TEST(WindowLoop, SleepHooksPairAroundEverySleepAndNothingRunsBetween) {
   EXPECT_FALSE(ran_asleep);
 }
 
+// Tells another thread that the loop is about to sleep, through the loop's sleep hook.
+struct SleepSignal {
+  explicit SleepSignal(Desc& d) {
+    d.sleep_begin = [this] {
+      sleeping = true;
+      sleeping.notify_all();
+    };
+  }
+  void reset() { sleeping = false; }
+  void wait() const { sleeping.wait(false); }
+  std::atomic<bool> sleeping{false};
+};
+
 TEST(WindowLoop, AFrameRequestFromAnotherThreadWakesASleepingLoop) {
   Desc d = test_desc();
   d.idle_wait = 30;  // a lost wake-up would end the sleep by the idle wait instead
   std::thread helper;
   detail::Wake woke = detail::Wake::NotSlept;
-  std::atomic<bool> sleeping{false};  // the request is sent once the loop is about to sleep
-  d.sleep_begin = [&] {
-    sleeping = true;
-    sleeping.notify_all();
-  };
+  SleepSignal sleeping(d);  // the request is sent once the loop is about to sleep
   d.frame = [&] {
     if (frame_count() == 0) {
-      sleeping = false;
+      sleeping.reset();
       helper = std::thread([&] {
-        sleeping.wait(false);
+        sleeping.wait();
         request_frame();
       });
     } else {
@@ -154,17 +163,13 @@ TEST(WindowLoop, AQuitRequestFromAnotherThreadEndsASleepingLoop) {
   detail::Wake woke = detail::Wake::NotSlept;
   // The request is sent once the loop is about to sleep; sent earlier it would be seen before
   // any sleep, which is not what this test is about.
-  std::atomic<bool> sleeping{false};
-  d.sleep_begin = [&] {
-    sleeping = true;
-    sleeping.notify_all();
-  };
+  SleepSignal sleeping(d);
   d.event = [&](Event const& ev) { quit_events += ev.type == EventType::QuitRequested; };
   d.frame = [&] {
     if (frame_count() == 0) {
-      sleeping = false;
+      sleeping.reset();
       helper = std::thread([&] {
-        sleeping.wait(false);
+        sleeping.wait();
         request_quit();
       });
     } else {
