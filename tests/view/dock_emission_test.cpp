@@ -249,23 +249,27 @@ TEST(DockPlacement, SavedSizeWinsOverTheDeclaredOneAndTheOverrideOverBoth) {
 TEST(DockMisuse, DeclarationsOutsideAWorkspaceAreOneDiagnosticEach) {
   struct Case {
     char const* line;
-    std::function<bool(View&)> call;
+    std::function<bool(View&)> call;  // the truth of the handle the call returns
+    bool truthy;
   } const cases[] = {
       {"View::dockpanel() called outside document_view",
-       [](View& v) { return bool(v.dockpanel("A", DockLocation::tab(), {})); }},
-      {"View::document() called outside document_view", [](View& v) { return bool(v.document({})); }},
+       [](View& v) { return bool(v.dockpanel("A", DockLocation::tab(), {})); }, false},
+      {"View::document() called outside document_view", [](View& v) { return bool(v.document({})); }, false},
+      // toolbar() hands its own (live) handle back and changes nothing.
       {"DockHandle::toolbar() called outside document_view",
        [](View& v) {
          DockHandle h{"a", quorvex::detail::WeakViewRef(&v)};
-         return !bool(h.toolbar([](View&) {}));
-       }},
+         return bool(h.toolbar([](View&) {}));
+       },
+       true},
   };
   for (Case const& c : cases) {
     View v;
     RemotePatchQueue queue;
-    bool truthy = true;
+    bool truthy = !c.truthy;
     v.rebuild(&queue, [&](View& w) { truthy = c.call(w); });
-    EXPECT_FALSE(truthy) << c.line;
+    EXPECT_EQ(truthy, c.truthy) << c.line;
+    EXPECT_TRUE(v.root().children.empty()) << c.line;
     ASSERT_EQ(v.diagnostics().size(), 1u) << c.line;
     EXPECT_EQ(v.diagnostics()[0], c.line);
   }
