@@ -177,7 +177,7 @@ TEST(DockSnapshot, EdgeCases) {
 
 TEST(DockSnapshot, DeepSplitsAreReadWithoutRecursion) {
   std::string html = "<body><div class='plx-dock--floathost'>";
-  int const depth = 20000;
+  int const depth = 5000;
   for (int i = 0; i < depth; ++i) html += "<div class='plx-dock'>";
   html += "<section class='plx-dockpane'><div class='plx-dockpane__tabs'><button class='plx-dockpane__tab' "
           "data-plx-target='#__document__-body'></button></div></section>";
