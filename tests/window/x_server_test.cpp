@@ -97,6 +97,7 @@ TEST(WindowRealInput, PointerWheelKeysAndLeavingTheWindow) {
       user.click(1);  // at once after the focus change, which must not swallow it
       user.click(4);  // wheel away from the user
       user.click(6);  // wheel to the left
+      ime_set_enabled(true);  // text arrives only while a text control has focus
       user.type(XK_a);
       user.move(x + 400, y + 300);  // outside the 160 x 120 window
     }
