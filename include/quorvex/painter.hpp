@@ -30,6 +30,9 @@ struct PathPaint {
   static constexpr int kMaxStops = 8;
   uint8_t kind = 0;        // 0 solid (first stop colour), 1 linear, 2 radial
   uint8_t stop_count = 0;  // at most kMaxStops are read
+  // 1: the stops repeat beyond the ends (linear: past x0, y0 and x1, y1; radial: inside r0 and
+  // outside r1) as a repeating gradient does; 0: the end colours continue.
+  uint8_t repeat = 0;
   float stop_offsets[kMaxStops] = {};
   Color stop_colors[kMaxStops] = {};
   float x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // linear: start and end; radial: x0, y0 is the centre

@@ -70,6 +70,30 @@ TEST(AppShows, ThePagesOwnRulesWinOverTheDefaults) {
   EXPECT_TRUE(color_near(shot.at(160, 200), Color{0, 0, 255, 255}, 1));
 }
 
+// A z-index:-1 child of a z-index:0 box paints over its parent's background and under its
+// in-flow siblings, in the window as in Document::draw (tests/data/paint/documents/z_negative.html).
+TEST(AppShows, ANegativeZIndexChildInsideAStackingContext) {
+  App app(app_test_config());
+  app.load_html(
+      "<style>body{margin:0;background:#fff}"
+      "#box{position:relative;z-index:0;left:20px;top:20px;width:200px;height:100px;background:#e0e0f0}"
+      "#under{position:absolute;z-index:-1;left:60px;top:30px;width:200px;height:100px;background:#d04040}"
+      "#over{position:absolute;left:120px;top:50px;width:60px;height:30px;background:#208020}</style>"
+      "<div id=box><div id=under></div><div id=over></div></div>");
+  Capture shot;
+  AppRun run =
+      run_app_script(app, {{[&](App& a) {
+                       a.capture_next_frame([&](Size size, std::vector<uint8_t> const& rgba) { shot = {size, rgba}; });
+                     }}});
+  ASSERT_EQ(run.exit_code, 0);
+  ASSERT_EQ(shot.size, (Size{320, 240}));
+  Color const red{0xd0, 0x40, 0x40, 255}, box{0xe0, 0xe0, 0xf0, 255}, green{0x20, 0x80, 0x20, 255};
+  EXPECT_TRUE(color_near(shot.at(100, 60), red, 2));   // over the parent's background
+  EXPECT_TRUE(color_near(shot.at(250, 140), red, 2));  // outside the parent
+  EXPECT_TRUE(color_near(shot.at(40, 40), box, 2));
+  EXPECT_TRUE(color_near(shot.at(150, 85), green, 2));
+}
+
 // Asks the running window to close, as its close button does, once it has run a while; a
 // request made before the loop starts would be forgotten, so it waits for the loop.
 void close_window_soon() {

@@ -1,5 +1,6 @@
 // Box painting of backgrounds, shadows, gradients and images, through a recording painter.
 #include <gmock/gmock.h>
+#include <cmath>
 #include <gtest/gtest.h>
 
 #include "framework/layout/paint/box_paint.hpp"
@@ -21,9 +22,11 @@ struct Box {
     paint.computed = &computed;
     paint.animated = &animated;
   }
+  std::vector<PathPaint> fill_paints;  // of the last background()
   std::vector<std::string> background() {
     RecordingPainter p;
     paint_box_background(p, paint);
+    fill_paints = p.fill_paints;
     return p.ops;
   }
 };
@@ -149,8 +152,66 @@ TEST(BoxGradients, TwoStopAndMultiStopStyleGradients) {
   box.paint.gradient_stops = nullptr;
   box.animated.gradient_size = 60;
   EXPECT_THAT(box.background(), ElementsAre("radial 0,0 200x100 #ff0000ff>#0000ffff [0 0 0 0] at 25,50 size 60"));
-  box.animated.gradient_kind = GradientKind::RepeatingLinear;
-  EXPECT_THAT(box.background(), ElementsAre("stripes 0,0 200x100 90 #ff0000ff period 100"));
+}
+
+// Radial shapes and repeating lists come as the primary layer, painted in the style gradient's
+// place as a path paint: the ending shape's radii by its size keyword, the stops spanned between
+// the first and the last (lengths placed on the gradient line), repeating when the list repeats.
+TEST(BoxGradients, PrimaryLayersPaintShapedAndRepeatingGradients) {
+  Box box({0, 0, 200, 100});
+  box.animated.gradient_kind = GradientKind::Radial;
+  std::vector<BackgroundLayer> layers(1);
+  BackgroundLayer& l = layers[0];
+  l.primary = true;
+  l.center_x = 50, l.center_y = 50;
+  l.stops = {{0, 0xff0000ff}, {1, 0x0000ffff}};
+  box.paint.background_layers = &layers;
+  struct Case {
+    GradientKind kind;
+    bool circle;
+    RadialExtent extent;
+    float r1, ry;  // ry 0: a circle
+  };
+  float const root2 = std::sqrt(2.0f);
+  Case const cases[] = {
+      {GradientKind::Radial, false, RadialExtent::FarthestCorner, 100 * root2, 50 * root2},
+      {GradientKind::Radial, true, RadialExtent::FarthestCorner, std::hypot(100.0f, 50.0f), 0},
+      {GradientKind::Radial, false, RadialExtent::ClosestSide, 100, 50},
+      {GradientKind::Radial, true, RadialExtent::ClosestSide, 50, 0},
+      {GradientKind::Radial, true, RadialExtent::FarthestSide, 100, 0},
+  };
+  for (Case const& c : cases) {
+    l.kind = c.kind, l.circle = c.circle, l.extent = c.extent;
+    ASSERT_THAT(box.background(), ElementsAre(::testing::StartsWith("fill_path")));
+    PathPaint const& p = box.fill_paints.at(0);
+    EXPECT_EQ(p.kind, 2);
+    EXPECT_EQ(p.repeat, 0);
+    EXPECT_NEAR(p.r1, c.r1, 0.01f) << int(c.extent);
+    EXPECT_NEAR(p.ry, c.ry, 0.01f) << int(c.extent);
+    EXPECT_EQ(p.x0, 100);
+    EXPECT_EQ(p.y0, 50);
+  }
+  // Explicit sizes: px, or percentages of the box's width and height.
+  l.extent = RadialExtent::Explicit, l.circle = false, l.radius_x = 40, l.radius_y = 30, l.radius_y_px = true;
+  box.background();
+  EXPECT_NEAR(box.fill_paints.at(0).r1, 80, 0.01f);
+  EXPECT_NEAR(box.fill_paints.at(0).ry, 30, 0.01f);
+
+  // A repeating linear list of lengths: 10 px bands along a horizontal line of 200 px.
+  l.kind = GradientKind::RepeatingLinear, l.angle = 90;
+  l.stops = {{10, 0xff0000ff, true}, {20, 0x0000ffff, true}, {30, 0xff0000ff, true}};
+  box.background();
+  PathPaint const& lin = box.fill_paints.at(0);
+  EXPECT_EQ(lin.kind, 1);
+  EXPECT_EQ(lin.repeat, 1);
+  EXPECT_NEAR(lin.x0, 10, 0.01f);
+  EXPECT_NEAR(lin.x1, 30, 0.01f);
+  EXPECT_NEAR(lin.stop_offsets[1], 0.5f, 1e-5f);
+  // A list with no room between its ends paints its average colour.
+  l.stops = {{10, 0xff0000ff, true}, {10, 0x0000ffff, true}};
+  box.background();
+  EXPECT_EQ(box.fill_paints.at(0).kind, 0);
+  EXPECT_EQ(box.fill_paints.at(0).stop_colors[0], (Color{128, 0, 128, 255}));
 }
 
 TEST(BoxGradients, BackgroundLayersPaintLastFirstOverTheStyleGradientAndTakeEightStops) {
@@ -160,6 +221,8 @@ TEST(BoxGradients, BackgroundLayersPaintLastFirstOverTheStyleGradientAndTakeEigh
   box.animated.gradient_from = box.animated.gradient_to = 0x000000ff;
   BackgroundLayer top{GradientKind::Linear, 45, 0, 0, 0, 0, {{0, 0xff0000ff}, {1, 0x00ff00ff}}};
   BackgroundLayer under{GradientKind::Radial, 0, 30, 70, 50, 0, {}};
+  under.extent = RadialExtent::Explicit;
+  under.radius_y = 50;
   for (int i = 0; i < 9; ++i) under.stops.push_back({float(i) / 8, 0x0000ffff});
   BackgroundLayer skipped{GradientKind::None, 0, 0, 0, 0, 0, {{0, 0}, {1, 0}}};
   std::vector<BackgroundLayer> layers = {top, under, skipped};
@@ -168,8 +231,13 @@ TEST(BoxGradients, BackgroundLayersPaintLastFirstOverTheStyleGradientAndTakeEigh
   ASSERT_EQ(ops.size(), 4u);
   EXPECT_EQ(ops[0], "fill_rect 0,0 100x100 #ffffffff");
   EXPECT_EQ(ops[1].substr(0, 6), "linear");
-  EXPECT_THAT(ops[2], ::testing::StartsWith("radial_n 0,0 100x100 8:"));
-  EXPECT_THAT(ops[2], ::testing::EndsWith("at 30,70 size 100 radii 50,0"));
+  EXPECT_THAT(ops[2], ::testing::StartsWith("fill_path"));
+  PathPaint const& radial = box.fill_paints.at(0);
+  EXPECT_EQ(radial.stop_count, 8);
+  EXPECT_EQ(radial.x0, 30);
+  EXPECT_EQ(radial.y0, 70);
+  EXPECT_NEAR(radial.r1, 50, 0.01f);  // 50% of the width
+  EXPECT_NEAR(radial.ry, 0, 0.01f);   // 50% of the height, as wide: a circle
   EXPECT_EQ(ops[3], "linear_n 0,0 100x100 45 2: 0#ff0000ff 1#00ff00ff [0 0 0 0]");
 }
 

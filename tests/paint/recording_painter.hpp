@@ -28,6 +28,7 @@ class RecordingPainter : public Painter {
  public:
   std::vector<std::string> ops;
   std::vector<std::vector<float>> paths;  // the path of every fill_path and stroke_path
+  std::vector<PathPaint> fill_paints;     // the paint of every fill_path
   float advance = 10;
   TextMetrics metrics{12, 4, 16};
 
@@ -86,6 +87,7 @@ class RecordingPainter : public Painter {
   }
   void fill_path(float const* path, size_t count, PathPaint const& paint) override {
     paths.emplace_back(path, path + count);
+    fill_paints.push_back(paint);
     add("fill_path " + std::to_string(count) + " " + fmt(paint.stop_colors[0]));
   }
   void stroke_path(float const* path, size_t count, PathPaint const& paint, float w, LineCap, LineJoin) override {

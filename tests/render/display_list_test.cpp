@@ -125,6 +125,7 @@ TEST(DisplayListRecord, PathRecordAndTextBoxLayout) {
   };
   PathPaint paint;
   paint.kind = 2;
+  paint.repeat = 1;
   paint.x0 = 1, paint.y0 = 2, paint.x1 = 3, paint.y1 = 4, paint.r0 = 5, paint.r1 = 6, paint.ry = 7;
   paint.stop_count = 2;
   paint.stop_offsets[0] = 0.25f, paint.stop_offsets[1] = 0.75f;
@@ -132,7 +133,7 @@ TEST(DisplayListRecord, PathRecordAndTextBoxLayout) {
   float const path[] = {kPathMove, 1, 2, kPathClose};
   DisplayListBuilder b;
   b.stroke_path(path, 4, paint, 3, LineCap::Square, LineJoin::Round);
-  put(uint32_t(2));
+  put(uint32_t(2 | 1 << 8));  // the kind, and the repeat flag above it
   for (float v : {1.f, 2.f, 3.f, 4.f, 5.f, 6.f, 7.f}) put(v);
   put(uint32_t(2));
   put(0.25f), put(0.75f);

@@ -495,6 +495,7 @@ TEST(ApplyPaint, BackgroundsAndGridPaper) {
   EXPECT_EQ(grid.animated.grid_size, 20);
   EXPECT_EQ(grid.animated.gradient_angle, 90);  // the second is the primary gradient
   EXPECT_EQ(grid.background_layers, nullptr);
+  EXPECT_EQ(grid.animated.gradient_kind, GradientKind::None);  // both lines are the grid's
   ResolvedStyle opaque =
       applied("background: linear-gradient(#ccc 1px, red 1px), linear-gradient(90deg, #ccc 1px, transparent 1px)");
   EXPECT_EQ(opaque.animated.grid_color, 0u);

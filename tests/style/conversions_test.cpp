@@ -159,13 +159,14 @@ TEST(Conversions, GradientStopOffsets) {
     std::vector<float> offsets;
   };
   Case const cases[] = {
-      {"linear-gradient(red, blue 30%, green, yellow 20%, black)", {0, 0.3f, 0.25f, 0.2f, 1}},
+      // A position below any earlier one takes the largest earlier one.
+      {"linear-gradient(red, blue 30%, green, yellow 20%, black)", {0, 0.3f, 0.3f, 0.3f, 1}},
       {"linear-gradient(red 40%, blue 20%)", {0.4f, 0.4f}},
       {"linear-gradient(red, blue)", {0, 1}},
       {"linear-gradient(red, blue, green, white)", {0, 1.0f / 3, 2.0f / 3, 1}},
       {"linear-gradient(red 10%, blue, green 70%)", {0.1f, 0.4f, 0.7f}},
-      {"linear-gradient(red 10px, blue 90%)", {0, 0.9f}},  // a length is no percentage position
-      {"radial-gradient(red 50%, blue, green 20%)", {0.5f, 0.35f, 0.2f}},
+      {"linear-gradient(red 1em, blue 90%)", {0, 0.9f}},  // a relative length is not kept
+      {"radial-gradient(red 50%, blue, green 20%)", {0.5f, 0.5f, 0.5f}},
   };
   for (Case const& c : cases) {
     std::vector<float> got = offsets(gradient_stop_list(gradient(c.text)));
@@ -187,6 +188,25 @@ TEST(Conversions, GradientStopColoursAndLimit) {
   EXPECT_EQ(gradient_stop_list(nine).size(), kMaxGradientStops);
   EXPECT_EQ(gradient_stop_list(nine).back().color, 0x00ff00ffu);
   EXPECT_TRUE(gradient_stop_list(css::Gradient{}).empty());
+}
+
+// Lengths wait for the gradient line: the list keeps them in px, and resolving places them and
+// the stops between them on a line of a given length.
+TEST(Conversions, GradientStopLengthsResolveOnTheLine) {
+  auto stops = gradient_stop_list(gradient("linear-gradient(red 20px, lime, blue 60px, white)"));
+  ASSERT_EQ(stops.size(), 4u);
+  EXPECT_TRUE(stops[0].px);
+  EXPECT_EQ(stops[0].offset, 20);
+  EXPECT_LT(stops[1].offset, 0);  // not placed yet
+  resolve_stop_offsets(stops, 200);
+  std::vector<float> const want = {0.1f, 0.2f, 0.3f, 1};
+  for (size_t i = 0; i < want.size(); ++i) {
+    EXPECT_NEAR(stops[i].offset, want[i], 1e-6) << i;
+    EXPECT_FALSE(stops[i].px);
+  }
+  auto backwards = gradient_stop_list(gradient("linear-gradient(red 50%, blue 10px)"));
+  resolve_stop_offsets(backwards, 100);
+  EXPECT_NEAR(backwards[1].offset, 0.5f, 1e-6);  // below an earlier position: raised to it
 }
 
 TEST(Conversions, PrimaryGradient) {
@@ -212,8 +232,9 @@ TEST(Conversions, PrimaryGradient) {
 
   apply_gradient_layer(style, gradient("repeating-linear-gradient(red, lime, blue 10%)"));
   EXPECT_EQ(style.animated.gradient_kind, GradientKind::RepeatingLinear);
-  EXPECT_EQ(style.gradient_stops, nullptr);  // released for stripes
-  EXPECT_EQ(shared->size(), 3u);             // a published list is never changed
+  ASSERT_NE(style.gradient_stops, nullptr);  // a repeating list keeps its stops
+  EXPECT_NE(style.gradient_stops, shared);
+  EXPECT_EQ(shared->size(), 3u);  // a published list is never changed
 
   css::Gradient odd = gradient("linear-gradient(red, blue)");
   odd.kind = 9;

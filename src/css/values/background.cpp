@@ -49,24 +49,65 @@ bool read_linear_prelude(TokenCursor& c, Gradient& g) {
   return expect_comma(c);
 }
 
-bool is_radial_shape_word(ValueToken const& t) {
-  for (std::string_view w : {"circle", "ellipse", "closest-side", "closest-corner", "farthest-side", "farthest-corner"})
-    if (is_ident(t, w)) return true;
+// An absolute length in px; false for relative units and other tokens.
+bool absolute_px(ValueToken const& t, double& px) {
+  if (t.kind == ValueToken::Number && t.number == 0) {
+    px = 0;
+    return true;
+  }
+  if (t.kind != ValueToken::Dimension) return false;
+  double per = 0;
+  switch (length_unit_by_name(t.unit)) {
+    case Unit::Px: per = 1; break;
+    case Unit::In: per = 96; break;
+    case Unit::Cm: per = 96 / 2.54; break;
+    case Unit::Mm: per = 96 / 25.4; break;
+    case Unit::Q: per = 96 / 101.6; break;
+    case Unit::Pt: per = 96.0 / 72; break;
+    case Unit::Pc: per = 16; break;
+    default: return false;
+  }
+  px = t.number * per;
+  return true;
+}
+
+bool radial_extent_word(ValueToken const& t, uint8_t& extent) {
+  static constexpr std::pair<std::string_view, Gradient::Extent> kWords[] = {
+      {"closest-side", Gradient::ClosestSide},
+      {"closest-corner", Gradient::ClosestCorner},
+      {"farthest-side", Gradient::FarthestSide},
+      {"farthest-corner", Gradient::FarthestCorner}};
+  for (auto const& [word, value] : kWords)
+    if (is_ident(t, word)) {
+      extent = value;
+      return true;
+    }
   return false;
 }
 
+bool is_radial_shape_word(ValueToken const& t) {
+  uint8_t extent = 0;
+  return is_ident(t, "circle") || is_ident(t, "ellipse") || radial_extent_word(t, extent);
+}
+
+// Shape, size and centre up to the comma before the first stop: `circle`, `ellipse`, a size
+// keyword, one radius (a circle's length) or two (an ellipse's lengths or percentages), `at` and
+// the centre.
 bool read_radial_prelude(TokenCursor& c, Gradient& g) {
   ValueToken const& first = c.peek();
   bool starts = first.kind == ValueToken::Number || first.kind == ValueToken::Percentage ||
                 first.kind == ValueToken::Dimension || is_ident(first, "at") || is_radial_shape_word(first);
   if (!starts) return true;
+  bool ellipse = false;
+  int sizes = 0;
   for (;;) {
     ValueToken const& t = c.peek();
     if (t.kind == ValueToken::Comma) {
       c.consume();
-      return true;
+      break;
     }
     if (t.kind == ValueToken::CloseParen || t.kind == ValueToken::End) return false;
+    double px = 0;
     if (is_ident(t, "at")) {
       c.consume();
       double x = 50, y = 50;
@@ -74,80 +115,88 @@ bool read_radial_prelude(TokenCursor& c, Gradient& g) {
       if (!c.at_end() && c.peek().kind != ValueToken::Comma && !read_position_component(c, y)) return false;
       g.center_x = x;
       g.center_y = y;
-    } else if (is_radial_shape_word(t)) {
+    } else if (is_ident(t, "circle")) {
+      g.circle = true;
       c.consume();
-    } else if (t.kind == ValueToken::Percentage) {
-      if (!g.has_radius) {
-        g.radius_x = t.number;
-        g.has_radius = true;
+    } else if (is_ident(t, "ellipse")) {
+      ellipse = true;
+      c.consume();
+    } else if (radial_extent_word(t, g.extent)) {
+      c.consume();
+    } else if (t.kind == ValueToken::Percentage || absolute_px(t, px)) {
+      bool const is_px = t.kind != ValueToken::Percentage;
+      double const value = is_px ? px : t.number;
+      if (value < 0 || sizes == 2) return false;
+      if (sizes == 0) {
+        g.radius_x = value, g.radius_x_px = is_px, g.has_radius = true;
       }
-      g.radius_y = t.number;
-      g.has_radius_y = true;
+      g.radius_y = value, g.radius_y_px = is_px, g.has_radius_y = true;
+      ++sizes;
+      g.extent = Gradient::Explicit;
       c.consume();
     } else if (t.kind == ValueToken::Dimension || t.kind == ValueToken::Number) {
-      c.consume();
+      c.consume();  // a relative length: the default size stays
     } else {
       return false;
     }
   }
+  if (g.circle && ellipse) return false;
+  // One length and no shape word is a circle; a circle takes one length and no percentage.
+  if (sizes == 1 && !ellipse && g.radius_x_px) g.circle = true;
+  if (g.circle && (sizes > 1 || (sizes == 1 && !g.radius_x_px))) return false;
+  return true;
 }
 
 bool is_numeric(ValueToken const& t) {
   return t.kind == ValueToken::Dimension || t.kind == ValueToken::Number || t.kind == ValueToken::Percentage;
 }
 
-bool read_stop(TokenCursor& c, GradientStop& stop) {
+// A stop's second position (`red 10% 20%`) makes two stops of one colour.
+bool read_stops(TokenCursor& c, GradientStop& stop, GradientStop& second, bool& two) {
+  two = false;
   stop = GradientStop{};
   if (read_color(c, stop.color) != ColorRead::Color) return false;
-  ValueToken const& t = c.peek();
-  if (!is_numeric(t)) return true;
-  if (t.kind == ValueToken::Percentage) {
-    stop.position = t.number;
-    stop.has_position = true;
+  for (int i = 0; i < 2 && is_numeric(c.peek()); ++i) {
+    ValueToken const& t = c.peek();
+    GradientStop& into = i == 0 ? stop : second;
+    if (i == 1) into = GradientStop{stop.color};
+    double px = 0;
+    if (t.kind == ValueToken::Percentage) {
+      into.position = t.number;
+      into.has_position = true;
+    } else if (absolute_px(t, px)) {
+      into.position = px;
+      into.has_position = into.position_px = true;
+    }
+    c.consume();
+    two = i == 1 && into.has_position;
   }
-  c.consume();
-  if (is_numeric(c.peek())) c.consume();  // a second position is accepted and ignored
   return true;
 }
 
-// Skips to the parenthesis that closes the current function, nested functions included.
-void skip_function_rest(TokenCursor& c) {
-  size_t depth = 0;
-  while (!c.at_end()) {
-    ValueToken::Kind k = c.peek().kind;
-    c.consume();
-    if (k == ValueToken::Function)
-      ++depth;
-    else if (k == ValueToken::CloseParen && depth-- == 0)
-      return;
-  }
-}
-
-// The cursor is past the function token.
+// The cursor is past the function token. The whole stop list is read (stops with a second
+// position count twice); the first eight are kept, a later one overwrites the eighth.
 bool read_gradient(TokenCursor& c, Gradient& g, bool radial, bool repeating) {
   g = Gradient{};
-  g.kind = radial ? Gradient::Radial : Gradient::Linear;
+  g.kind = radial ? (repeating ? Gradient::RepeatingRadial : Gradient::Radial)
+                  : (repeating ? Gradient::RepeatingLinear : Gradient::Linear);
   if (!(radial ? read_radial_prelude(c, g) : read_linear_prelude(c, g))) return false;
-  GradientStop stop;
-  if (!read_stop(c, stop)) return false;
-  g.from = stop;
-  g.stops.push_back(stop);
-  if (!expect_comma(c) || !read_stop(c, stop)) return false;
-  g.to = stop;
-  g.stops.push_back(stop);
-  if (!radial && g.from.has_position && g.to.has_position && g.from.position == g.to.position) {
-    // Two stops at one position draw hard bands: the rest of the list is not read.
-    if (c.peek().kind == ValueToken::Comma) {
-      g.kind = Gradient::RepeatingLinear;
-      skip_function_rest(c);
-      return true;
-    }
-    if (c.peek().kind != ValueToken::CloseParen) return false;
-    c.consume();
-    if (repeating) g.kind = Gradient::RepeatingLinear;
-    return true;
-  }
+  auto keep = [&g](GradientStop const& stop) {
+    if (g.stops.empty()) g.from = stop;
+    g.to = stop;
+    if (g.stops.size() < kMaxGradientStops)
+      g.stops.push_back(stop);
+    else
+      g.stops.back() = stop;
+  };
+  size_t read = 0;
   for (;;) {
+    GradientStop stop, second;
+    bool two = false;
+    if (!read_stops(c, stop, second, two)) return false;
+    keep(stop);
+    if (two) keep(second);
+    ++read;
     ValueToken const& t = c.peek();
     if (t.kind == ValueToken::CloseParen) {
       c.consume();
@@ -155,15 +204,8 @@ bool read_gradient(TokenCursor& c, Gradient& g, bool radial, bool repeating) {
     }
     if (t.kind != ValueToken::Comma) return false;
     c.consume();
-    if (!read_stop(c, stop)) return false;
-    g.to = stop;
-    if (g.stops.size() < kMaxGradientStops)
-      g.stops.push_back(stop);
-    else
-      g.stops.back() = stop;
   }
-  if (repeating) g.kind = Gradient::RepeatingLinear;
-  return true;
+  return read >= 2;
 }
 
 }  // namespace
@@ -182,11 +224,12 @@ bool parse_background(TokenCursor& c, PropertyValue& out) {
     if (is_function(t, "var")) return false;
     bool linear = is_function(t, "linear-gradient");
     bool radial = is_function(t, "radial-gradient");
-    bool repeating = is_function(t, "repeating-linear-gradient");
-    if (linear || radial || repeating) {
+    bool repeating_linear = is_function(t, "repeating-linear-gradient");
+    bool repeating_radial = is_function(t, "repeating-radial-gradient");
+    if (linear || radial || repeating_linear || repeating_radial) {
       c.consume();
       Gradient g;
-      if (!read_gradient(c, g, radial, repeating)) return false;
+      if (!read_gradient(c, g, radial || repeating_radial, repeating_linear || repeating_radial)) return false;
       if (bg.gradients.size() <= kMaxGradients)
         bg.gradients.push_back(std::move(g));
       else

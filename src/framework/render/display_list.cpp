@@ -485,7 +485,7 @@ void DisplayListBuilder::record_path(PaintOpKind kind, float const* path, size_t
   out.resize((out.size() + 3) & ~size_t(3), 0);
   size_t const offset = out.size();
   uint32_t const n = std::min<uint32_t>(paint.stop_count, PathPaint::kMaxStops);
-  append_bytes(out, uint32_t(paint.kind));
+  append_bytes(out, uint32_t(paint.kind) | uint32_t(paint.repeat != 0) << 8);
   for (float v : {paint.x0, paint.y0, paint.x1, paint.y1, paint.r0, paint.r1, paint.ry}) append_bytes(out, v);
   append_bytes(out, n);
   for (uint32_t i = 0; i < n; ++i) append_bytes(out, paint.stop_offsets[i]);

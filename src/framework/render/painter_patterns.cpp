@@ -24,9 +24,10 @@ uint32_t rgba32(Color c) { return uint32_t(c.r) << 24 | uint32_t(c.g) << 16 | ui
 // Ramp colour at t: linear between the stops around t, each channel truncated.
 Color ramp_color(PathPaint const& p, int n, float t) {
   if (n <= 0) return Color{0, 0, 0, 255};
-  if (n == 1 || t <= p.stop_offsets[0]) return p.stop_colors[0];
+  if (n == 1 || t < p.stop_offsets[0]) return p.stop_colors[0];
+  // At a position shared by several stops the last of them holds.
   for (int m = 1; m < n; ++m) {
-    if (t > p.stop_offsets[m]) continue;
+    if (t >= p.stop_offsets[m]) continue;
     float const span = p.stop_offsets[m] - p.stop_offsets[m - 1];
     float const f = span <= 0 ? 1.0f : (t - p.stop_offsets[m - 1]) / span;
     Color const a = p.stop_colors[m - 1], b = p.stop_colors[m];
@@ -42,10 +43,16 @@ void put_pixel(std::vector<uint8_t>& px, size_t i, Color c) {
 
 }  // namespace
 
-int32_t VectorPainter::ramp_image(PathPaint const& p) {
+// A linear ramp is one row along the axis; a radial one a square over the ending shape (out to
+// `reach` radii when repeating, so that the rings cover the whole path). A repeating ramp wraps.
+int32_t VectorPainter::ramp_image(PathPaint const& p, float reach) {
   int const n = std::min<int>(p.stop_count, PathPaint::kMaxStops);
+  bool const repeat = p.repeat != 0;
+  float const e = repeat && p.kind == 2 ? std::clamp(reach, 1.0f, 64.0f) : 1.0f;
   uint64_t key = fnv1a64(&p.kind, 1);
   key = fnv1a64(&p.stop_count, 1, key);
+  key = fnv1a64(&p.repeat, 1, key);
+  key = fnv1a64(&e, 4, key);
   key = fnv1a64(p.stop_offsets, size_t(n) * 4, key);
   for (int i = 0; i < n; ++i) {
     uint8_t const c[4] = {p.stop_colors[i].r, p.stop_colors[i].g, p.stop_colors[i].b, p.stop_colors[i].a};
@@ -55,21 +62,26 @@ int32_t VectorPainter::ramp_image(PathPaint const& p) {
   if (p.kind == 2) key = fnv1a64(&ratio, 4, key);
   if (int32_t const hit = ramp_images_.find(key)) return hit;
 
-  int const w = 256, h = p.kind == 1 ? 1 : 256;
+  int const w = p.kind == 2 && repeat ? 512 : 256, h = p.kind == 1 ? 1 : w;
   std::vector<uint8_t> px(size_t(w) * h * 4);
   if (p.kind == 1) {
-    for (int i = 0; i < w; ++i) put_pixel(px, size_t(i), ramp_color(p, n, float(i) / 255.0f));
+    // A wrapping row has no texel at both ends: its samples sit at the texel centres.
+    for (int i = 0; i < w; ++i)
+      put_pixel(px, size_t(i), ramp_color(p, n, repeat ? (float(i) + 0.5f) / float(w) : float(i) / float(w - 1)));
   } else {
     float const a = (p.r1 > 0 && ratio >= 0) ? std::min(ratio, 1.0f) : 0.0f;
+    float const half = 0.5f * float(w - 1);  // the edge texels' centres lie on the square's edge
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x) {
-        float const dx = (float(x) - 127.5f) / 127.5f, dy = (float(y) - 127.5f) / 127.5f;
+        float const dx = (float(x) - half) / half * e, dy = (float(y) - half) / half * e;
         float const d = std::sqrt(dx * dx + dy * dy);
-        float const t = 1 - a <= 0 ? 1.0f : std::clamp((d - a) / (1 - a), 0.0f, 1.0f);
+        float t = 1 - a <= 0 ? 1.0f : (d - a) / (1 - a);
+        t = repeat ? t - std::floor(t) : std::clamp(t, 0.0f, 1.0f);
         put_pixel(px, size_t(y) * w + size_t(x), ramp_color(p, n, t));
       }
   }
-  int32_t const id = ctx_.create_image_rgba(w, h, vg::ImageFlags::None, px.data());
+  vg::ImageFlags const flags = repeat && p.kind == 1 ? vg::ImageFlags::RepeatX : vg::ImageFlags::None;
+  int32_t const id = ctx_.create_image_rgba(w, h, flags, px.data());
   if (id > 0) ramp_images_.insert(key, id, px.size());
   return id;
 }
@@ -393,7 +405,7 @@ void VectorPainter::hard_shadow(Rect const& rect, float cr, Color color, float d
 void VectorPainter::blurred_shadow(Rect const& rect, float cr, Color color, float dx, float dy, float blur,
                                    float spread, bool inset) {
   float const x = float(rect.x), y = float(rect.y), w = float(rect.w), h = float(rect.h);
-  float const m = std::max(1.0f, std::ceil(2 * blur));
+  float m = std::max(1.0f, std::ceil(2 * blur));
   // Geometry of the image: origin, size, the (inner) shape and the box inside it.
   float ox = x, oy = y;
   int iw = std::max(int(w), 1), ih = std::max(int(h), 1);
@@ -408,21 +420,37 @@ void VectorPainter::blurred_shadow(Rect const& rect, float cr, Color color, floa
   } else {
     shape = RoundRect{dx + spread, dy + spread, w - 2 * spread, h - 2 * spread, std::max(cr - spread, 0.0f)};
   }
+  // An inset shadow on a box too large for an image is drawn from a smaller image stretched over
+  // the box when its blur is wide enough to hide the stretch: the analytic box gradient has only
+  // one edge's fall-off, so there a wide blur from both sides would paint at half its colour.
+  float k = 1;
+  if (inset && (w > kMaxShadowImage || h > kMaxShadowImage)) {
+    float const fit = float(kMaxShadowImage) / std::max(w, h);
+    if (blur * fit >= 4) {
+      k = fit;
+      iw = std::max(int(std::ceil(w * k)), 1), ih = std::max(int(std::ceil(h * k)), 1);
+      shape = RoundRect{shape.x * k, shape.y * k, shape.w * k, shape.h * k, shape.r * k};
+      box = RoundRect{0, 0, w * k, h * k, cr * k};
+      m = std::max(1.0f, std::ceil(2 * blur * k));
+    }
+  }
+  float const sw = float(iw), sh = float(ih);  // the box in image pixels
   // An inset shadow is cast by everything outside its shape, also beyond the box: its mask reaches
   // past the box on each side as far as the shape does (within the blur's margin) and one sample
   // more. The blur reads past the mask's edges as their nearest sample, which out there is shadow,
   // so it sees the shadow come in from the whole plane however wide it is.
   float const over_l = std::clamp(-shape.x, 0.0f, m), over_t = std::clamp(-shape.y, 0.0f, m);
-  float const over_r = std::clamp(shape.x + shape.w - w, 0.0f, m), over_b = std::clamp(shape.y + shape.h - h, 0.0f, m);
+  float const over_r = std::clamp(shape.x + shape.w - (inset ? sw : w), 0.0f, m);
+  float const over_b = std::clamp(shape.y + shape.h - (inset ? sh : h), 0.0f, m);
   bool const fits =
-      inset ? (w <= kMaxShadowImage && h <= kMaxShadowImage &&
+      inset ? (iw <= kMaxShadowImage && ih <= kMaxShadowImage &&
                std::max({over_l, over_t, over_r, over_b}) <= kMaxInsetBlurMargin)
             : (shape.w > 0 && shape.h > 0 && iw <= kMaxShadowImage && ih <= kMaxShadowImage);
   int32_t image = 0;
   if (color.a != 0 && fits) {
     uint64_t key = inset ? 0x9E3779B97F4A7C15ull : 0xC2B2AE3D27D4EB4Full;
-    for (int64_t v : {int64_t(iw), int64_t(ih), int64_t(rgba32(color)), q64(cr), q64(dx), q64(dy), q64(blur),
-                      q64(spread), q64(shape.x), q64(shape.y), q64(shape.w), q64(shape.h)})
+    for (int64_t v : {int64_t(iw), int64_t(ih), int64_t(rgba32(color)), q64(cr * k), q64(dx * k), q64(dy * k),
+                      q64(blur * k), q64(spread * k), q64(shape.x), q64(shape.y), q64(shape.w), q64(shape.h)})
       key = mix_key(key, v);
     image = shadow_images_.find(key);
     if (!image) {
@@ -436,7 +464,7 @@ void VectorPainter::blurred_shadow(Rect const& rect, float cr, Color color, floa
           bool const on = inset ? !inside(shape, px, py) : inside(shape, px, py);
           mask[size_t(row) * size_t(mw) + size_t(col)] = on ? 1.0f : 0.0f;
         }
-      blur_mask(mask, mw, mh, 0.5f * blur);
+      blur_mask(mask, mw, mh, 0.5f * blur * k);
       std::vector<uint8_t> px(size_t(iw) * size_t(ih) * 4, 0);
       for (int row = 0; row < ih; ++row)
         for (int col = 0; col < iw; ++col) {
@@ -456,7 +484,7 @@ void VectorPainter::blurred_shadow(Rect const& rect, float cr, Color color, floa
       outline(x, y, w, h, cr, cr, cr, cr);
     else
       ctx_.rect(ox, oy, float(iw), float(ih));
-    fill_with(vg::image_pattern(ox, oy, float(iw), float(ih), 0, image, 1));
+    fill_with(vg::image_pattern(ox, oy, float(iw) / k, float(ih) / k, 0, image, 1));
     return;
   }
   // Too large for an image (or no image could be made): the analytic box gradient.

@@ -154,6 +154,7 @@ bool read_path_record(DisplayList const& list, PaintOp const& op, PathRecord& ou
   if (length < header) return false;
   out.paint = PathPaint{};
   out.paint.kind = uint8_t(u32(0));
+  out.paint.repeat = uint8_t(u32(0) >> 8 & 1);
   out.paint.stop_count = uint8_t(n);
   out.paint.x0 = f32(1), out.paint.y0 = f32(2), out.paint.x1 = f32(3), out.paint.y1 = f32(4);
   out.paint.r0 = f32(5), out.paint.r1 = f32(6), out.paint.ry = f32(7);

@@ -231,10 +231,28 @@ void add_path(vg::Context& ctx, float const* path, size_t count) {
   }
 }
 
+// How far the path's points lie from a radial paint's centre, in outer radii (whole, 1..64): the
+// extent a repeating radial ramp must cover.
+float radial_reach(float const* path, size_t count, PathPaint const& p) {
+  float const rx = p.r1, ry = p.ry > 0 ? p.ry : p.r1;
+  if (p.kind != 2 || !p.repeat || !(rx > 0) || !(ry > 0)) return 1;
+  float far = 1;
+  PathReader reader(path, count);
+  PathCommand cmd;
+  while (reader.next(cmd)) {
+    int const points = cmd.op == kPathCubic ? 3 : cmd.op == kPathClose ? 0 : 1;
+    for (int i = 0; i < points; ++i) {
+      float const dx = (cmd.args[2 * i] - p.x0) / rx, dy = (cmd.args[2 * i + 1] - p.y0) / ry;
+      far = std::max(far, std::sqrt(dx * dx + dy * dy));
+    }
+  }
+  return std::isfinite(far) ? std::min(std::ceil(far), 64.0f) : 64.0f;
+}
+
 }  // namespace
 
 // Sets the fill or stroke paint of a path paint; false when nothing should be drawn.
-bool VectorPainter::set_path_paint(PathPaint const& p, bool stroke) {
+bool VectorPainter::set_path_paint(PathPaint const& p, bool stroke, float reach) {
   auto apply = [&](vg::Paint const& paint) { stroke ? ctx_.set_stroke_paint(paint) : ctx_.set_fill_paint(paint); };
   if (p.kind == 0) {
     apply(vg::color_paint(vgconv::color(p.stop_colors[0])));
@@ -243,9 +261,11 @@ bool VectorPainter::set_path_paint(PathPaint const& p, bool stroke) {
   int const n = std::min<int>(p.stop_count, PathPaint::kMaxStops);
   vg::ColorF const first = vgconv::color(p.stop_colors[0]);
   vg::ColorF const last = vgconv::color(p.stop_colors[n > 0 ? n - 1 : 0]);
-  // Two stops at the ends are the core's own gradient; more, or two with positions inside, a ramp.
-  bool const ends_only = n < 2 || (n == 2 && p.stop_offsets[0] <= 0 && p.stop_offsets[1] >= 1);
-  int32_t const ramp = ends_only ? 0 : ramp_image(p);
+  // Two stops at the ends are the core's own gradient (a circle, when radial); more, two with
+  // positions inside, an ellipse or a repeating list: a ramp image.
+  bool const circle = p.kind != 2 || p.ry <= 0 || p.ry == p.r1;
+  bool const ends_only = n < 2 || (n == 2 && p.stop_offsets[0] <= 0 && p.stop_offsets[1] >= 1 && !p.repeat && circle);
+  int32_t const ramp = ends_only ? 0 : ramp_image(p, reach);
   if (p.kind == 1) {
     float const dx = p.x1 - p.x0, dy = p.y1 - p.y0, len = std::sqrt(dx * dx + dy * dy);
     if (ramp > 0 && len > 1e-6f) {
@@ -258,8 +278,9 @@ bool VectorPainter::set_path_paint(PathPaint const& p, bool stroke) {
     return true;
   }
   float const rx = p.r1, ry = p.ry > 0 ? p.ry : p.r1;
+  float const e = p.repeat ? reach : 1.0f;  // the repeating ramp reaches `reach` radii out
   if (ramp > 0 && rx > 0)
-    apply(vg::image_pattern(p.x0 - rx, p.y0 - ry, 2 * rx, 2 * ry, 0, ramp, 1));
+    apply(vg::image_pattern(p.x0 - e * rx, p.y0 - e * ry, 2 * e * rx, 2 * e * ry, 0, ramp, 1));
   else
     apply(vg::radial_gradient(p.x0, p.y0, p.r0, p.r1, first, last));
   return true;
@@ -269,7 +290,7 @@ void VectorPainter::fill_path(float const* path, size_t count, PathPaint const& 
   if (!path || count == 0) return;
   ctx_.begin_path();
   add_path(ctx_, path, count);
-  if (set_path_paint(paint, false)) ctx_.fill();
+  if (set_path_paint(paint, false, radial_reach(path, count, paint))) ctx_.fill();
 }
 
 void VectorPainter::stroke_path(float const* path, size_t count, PathPaint const& paint, float width, LineCap cap,
@@ -277,7 +298,7 @@ void VectorPainter::stroke_path(float const* path, size_t count, PathPaint const
   if (!path || count == 0 || !(width > 0)) return;
   ctx_.begin_path();
   add_path(ctx_, path, count);
-  if (!set_path_paint(paint, true)) return;
+  if (!set_path_paint(paint, true, radial_reach(path, count, paint))) return;
   ctx_.set_stroke_width(width);
   ctx_.set_line_cap(vgconv::line_cap(cap));
   ctx_.set_line_join(vgconv::line_join(join));

@@ -134,8 +134,9 @@ class VectorPainter final : public Painter {
   // Drawing helpers (vector_painter.cpp, painter_patterns.cpp).
   void outline(float x, float y, float w, float h, float tl, float tr, float br, float bl);
   void fill_with(vg::Paint const& paint);
-  bool set_path_paint(PathPaint const& paint, bool stroke);
-  int32_t ramp_image(PathPaint const& paint);
+  // `reach`: how far, in outer radii, a repeating radial paint must reach to cover the path.
+  bool set_path_paint(PathPaint const& paint, bool stroke, float reach = 1);
+  int32_t ramp_image(PathPaint const& paint, float reach = 1);
   int32_t pattern_tile(GpuImageCache& cache, uint64_t key, int tile, std::vector<uint8_t> const& pixels);
   void hard_shadow(Rect const& rect, float cr, Color color, float dx, float dy, float spread, bool inset);
   void blurred_shadow(Rect const& rect, float cr, Color color, float dx, float dy, float blur, float spread,

@@ -215,8 +215,12 @@ bool is_grid_paper(css::Gradient const& a, css::Gradient const& b) {
 
 // A background layer, or false for a kind the painter does not draw or fewer than two stops.
 bool background_layer(css::Gradient const& g, BackgroundLayer& out) {
-  if (g.kind < 1 || g.kind > 3) return false;
+  if (g.kind < 1 || g.kind > 4) return false;
   out.kind = GradientKind(g.kind);
+  out.circle = g.circle;
+  out.extent = RadialExtent(std::min<uint8_t>(g.extent, uint8_t(RadialExtent::Explicit)));
+  out.radius_x_px = g.has_radius && g.radius_x_px;
+  out.radius_y_px = g.has_radius_y && g.radius_y_px;
   out.angle = normalized_degrees(g.angle);
   out.center_x = round_saturate<int16_t>(g.center_x);
   out.center_y = round_saturate<int16_t>(g.center_y);
@@ -236,15 +240,27 @@ void apply_background_images(css::Background const& v, ResolvedStyle& style) {
     style.gradient_stops.reset();
     return;
   }
-  apply_gradient_layer(style, v.gradients[n - 1]);
-  if (n == 1) return;
-  if (is_grid_paper(v.gradients[0], v.gradients[1])) {
-    style.animated.grid_color = colour_or_transparent(v.gradients[0].from.color);
-    return;
-  }
+  css::Gradient const& last = v.gradients[n - 1];
+  apply_gradient_layer(style, last);
   std::vector<BackgroundLayer> layers;
-  for (size_t i = 0; i + 1 < n; ++i)
-    if (BackgroundLayer layer; background_layer(v.gradients[i], layer)) layers.push_back(std::move(layer));
+  if (n > 1 && is_grid_paper(v.gradients[0], v.gradients[1])) {
+    style.animated.grid_color = colour_or_transparent(v.gradients[0].from.color);
+    if (n == 2) {  // both lines are the grid's: no gradient of their own under it
+      style.animated.gradient_kind = GradientKind::None;
+      style.gradient_stops.reset();
+      return;
+    }
+  } else {
+    for (size_t i = 0; i + 1 < n; ++i)
+      if (BackgroundLayer layer; background_layer(v.gradients[i], layer)) layers.push_back(std::move(layer));
+  }
+  // Radial shapes and repeating lists are more than the animated style says: the primary
+  // gradient rides along as the last layer.
+  if (last.kind != css::Gradient::Linear)
+    if (BackgroundLayer layer; background_layer(last, layer)) {
+      layer.primary = true;
+      layers.push_back(std::move(layer));
+    }
   if (!layers.empty())
     style.background_layers = std::make_shared<std::vector<BackgroundLayer> const>(std::move(layers));
 }

@@ -35,7 +35,9 @@ inline constexpr uint8_t kSideTop = 1, kSideRight = 2, kSideBottom = 4, kSideLef
 inline constexpr uint8_t kAllSides = 15;
 
 // Coded in AnimatedStyle::gradient_kind and BackgroundLayer::kind.
-enum class GradientKind : uint8_t { None = 0, Linear = 1, Radial = 2, RepeatingLinear = 3 };
+enum class GradientKind : uint8_t { None = 0, Linear = 1, Radial = 2, RepeatingLinear = 3, RepeatingRadial = 4 };
+// The size of a radial gradient's ending shape (BackgroundLayer::extent).
+enum class RadialExtent : uint8_t { FarthestCorner = 0, ClosestSide = 1, ClosestCorner = 2, FarthestSide = 3, Explicit = 4 };
 
 // ---------------------------------------------------------------------------------------------
 // 2. The compact computed style. Members in the order layout and painting expect; the bit
@@ -273,8 +275,11 @@ struct BoxShadowLayer {
 };
 
 struct GradientStop {
-  float offset = 0;  // 0..1 along the gradient
+  float offset = 0;  // 0..1 along the gradient; px when `px` is set; below 0: not given yet
   uint32_t color = 0;
+  // A position written as a length: known only once the gradient line's length is (painting
+  // resolves it with resolve_stop_offsets).
+  bool px = false;
   friend bool operator==(GradientStop const&, GradientStop const&) = default;
 };
 
@@ -285,8 +290,15 @@ struct BackgroundLayer {
   GradientKind kind = GradientKind::None;
   int16_t angle = 0;                    // degrees 0..359
   int16_t center_x = 0, center_y = 0;   // percent of the box as written, not limited to 0..100
-  uint16_t radius_x = 0, radius_y = 0;  // radial size in percent; 0 = not given
+  uint16_t radius_x = 0, radius_y = 0;  // explicit radial size in percent, or px when radius_*_px
   std::vector<GradientStop> stops;      // at least two
+  bool radius_x_px = false, radius_y_px = false;
+  bool circle = false;                                 // radial: a circle, else an ellipse
+  RadialExtent extent = RadialExtent::FarthestCorner;  // radial size; Explicit: radius_x, radius_y
+  // The primary (last) gradient kept as a layer too, because the animated style cannot say it
+  // (a radial shape or a repeating stop list): painted in its place, under the grid and the
+  // other layers. Always the list's last entry.
+  bool primary = false;
   friend bool operator==(BackgroundLayer const&, BackgroundLayer const&) = default;
 };
 
@@ -332,8 +344,7 @@ struct ResolvedStyle {
   // Every layer of a box-shadow with more than one layer; null for zero or one layer (one layer
   // lives only in AnimatedStyle's shadow_* members).
   std::shared_ptr<std::vector<BoxShadowLayer> const> box_shadows;
-  // The primary gradient's stops when it has more than two (or a stop with a position of its own)
-  // and is not repeating linear.
+  // The primary gradient's stops when it has more than two (or a stop with a position of its own).
   std::shared_ptr<std::vector<GradientStop> const> gradient_stops;
   // The background's gradient layers other than the last one, first = topmost.
   std::shared_ptr<std::vector<BackgroundLayer> const> background_layers;

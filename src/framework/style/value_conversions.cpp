@@ -97,21 +97,37 @@ void spread_missing_offsets(std::vector<GradientStop>& stops) {
 
 }  // namespace
 
+void resolve_stop_offsets(std::vector<GradientStop>& stops, float line_length) {
+  if (stops.empty()) return;
+  for (GradientStop& stop : stops)
+    if (stop.px) {
+      stop.offset = line_length > 0 ? stop.offset / line_length : 0.0f;
+      stop.px = false;
+    }
+  if (stops.front().offset < 0) stops.front().offset = 0;
+  if (stops.back().offset < 0) stops.back().offset = 1;
+  // Not given: below 0. A given offset below an earlier one takes the earlier one.
+  float highest = stops.front().offset;
+  for (size_t i = 1; i < stops.size(); ++i)
+    if (stops[i].offset >= 0) highest = stops[i].offset = std::max(stops[i].offset, highest);
+  spread_missing_offsets(stops);
+}
+
 std::vector<GradientStop> gradient_stop_list(css::Gradient const& gradient) {
   size_t n = std::min(gradient.stops.size(), kMaxGradientStops);
   std::vector<GradientStop> stops;
   stops.reserve(n);
+  bool lengths = false;
   for (size_t i = 0; i < n; ++i) {
     css::GradientStop const& stop = gradient.stops[i];
-    float offset = stop.has_position ? to_float_saturate(stop.position / 100) : kNotGiven;
-    stops.push_back({offset, color_or_transparent(stop.color)});
+    bool const px = stop.has_position && stop.position_px;
+    float offset = !stop.has_position ? kNotGiven : px ? to_float_saturate(stop.position)
+                                                       : to_float_saturate(stop.position / 100);
+    stops.push_back({offset, color_or_transparent(stop.color), px});
+    lengths = lengths || px;
   }
-  if (stops.empty()) return stops;
-  if (stops.front().offset < 0) stops.front().offset = 0;
-  if (stops.back().offset < 0) stops.back().offset = 1;
-  for (size_t i = 1; i < stops.size(); ++i)
-    if (stops[i].offset >= 0 && stops[i].offset < stops[i - 1].offset) stops[i].offset = stops[i - 1].offset;
-  spread_missing_offsets(stops);
+  // Lengths wait for the gradient line; an unplaced stop between them for them.
+  if (!lengths) resolve_stop_offsets(stops, 0);
   return stops;
 }
 
@@ -125,7 +141,7 @@ int16_t normalized_degrees(double angle) {
 
 void apply_gradient_layer(ResolvedStyle& style, css::Gradient const& gradient) {
   AnimatedStyle& a = style.animated;
-  bool known_kind = gradient.kind >= 1 && gradient.kind <= 3;
+  bool known_kind = gradient.kind >= 1 && gradient.kind <= 4;
   a.gradient_kind = known_kind ? GradientKind(gradient.kind) : GradientKind::None;
   a.gradient_angle = normalized_degrees(gradient.angle);
   a.gradient_center_x = uint8_t(std::clamp(round_saturate<int32_t>(gradient.center_x), 0, 100));
@@ -137,7 +153,7 @@ void apply_gradient_layer(ResolvedStyle& style, css::Gradient const& gradient) {
   // Two stops keep their list too when one of them has a position of its own (red 20%, blue 80%).
   bool const positioned = std::any_of(gradient.stops.begin(), gradient.stops.end(),
                                       [](css::GradientStop const& s) { return s.has_position; });
-  if (gradient.kind == css::Gradient::RepeatingLinear || (gradient.stops.size() <= 2 && !positioned))
+  if (gradient.stops.size() <= 2 && !positioned)
     style.gradient_stops.reset();
   else
     style.gradient_stops = std::make_shared<std::vector<GradientStop> const>(gradient_stop_list(gradient));

@@ -48,12 +48,17 @@ bool corner_radius_value(css::LengthPercentage const* value, int16_t& out, Viewp
 // stops without offsets spread evenly. A colour that does not convert is transparent black.
 std::vector<GradientStop> gradient_stop_list(css::Gradient const& gradient);
 
+// Places every stop on a gradient line of `line_length` px: lengths become fractions of it, a
+// first or last stop without a position goes to the start or the end, a position below an
+// earlier one takes the earlier one, and stops without one are spread between their neighbours.
+void resolve_stop_offsets(std::vector<GradientStop>& stops, float line_length);
+
 // An angle in degrees reduced to a whole degree in 0..359 (0 for one that is not finite).
 int16_t normalized_degrees(double angle);
 
 // Makes the gradient the style's primary background gradient: kind, angle, radial centre, size,
-// first and last colours, and the gradient_stops payload when it has more than two stops and is
-// not repeating linear (released otherwise).
+// first and last colours, and the gradient_stops payload when it has more than two stops or one
+// with a position (released otherwise).
 void apply_gradient_layer(ResolvedStyle& style, css::Gradient const& gradient);
 
 // initial, unset, baseline 0; middle, central 1; text-top 4; text-bottom 5; other keywords leave

@@ -333,24 +333,36 @@ TEST(Background, LinearGradients) {
         "linear-gradient()"})
     EXPECT_FALSE(parse(P::Background, bad)) << bad;
 
-  auto pos = record<Background>(P::Background, "linear-gradient(red 10px, blue 90%)").gradients.at(0);
-  EXPECT_FALSE(pos.from.has_position);
+  auto pos = record<Background>(P::Background, "linear-gradient(red 1em, blue 90%)").gradients.at(0);
+  EXPECT_FALSE(pos.from.has_position);  // a relative length is accepted but not kept
   EXPECT_TRUE(pos.to.has_position);
   EXPECT_EQ(pos.to.position, 90);
 
   auto hard = record<Background>(P::Background, "linear-gradient(red 50%, blue 50%)").gradients.at(0);
   EXPECT_EQ(hard.kind, Gradient::Linear);
   EXPECT_EQ(hard.stops.size(), 2u);
+  // Two stops at one position do not end the list.
   auto banded = record<Background>(P::Background, "linear-gradient(red 50%, blue 50%, green)").gradients.at(0);
-  EXPECT_EQ(banded.kind, Gradient::RepeatingLinear);
-  EXPECT_EQ(banded.stops.size(), 2u);
-  // The skipped rest ends at the gradient's own parenthesis, nested functions included.
+  EXPECT_EQ(banded.kind, Gradient::Linear);
+  EXPECT_EQ(banded.stops.size(), 3u);
+  EXPECT_EQ(rgba_of(banded.to.color), 0x008000FFu);
+  // A stop with two positions is two stops; lengths are kept in px.
+  auto twice = record<Background>(P::Background, "linear-gradient(red 10px 20px, blue 1in)").gradients.at(0);
+  ASSERT_EQ(twice.stops.size(), 3u);
+  EXPECT_TRUE(twice.stops[1].has_position && twice.stops[1].position_px);
+  EXPECT_EQ(twice.stops[1].position, 20);
+  EXPECT_EQ(rgba_of(twice.stops[1].color), 0xFF0000FFu);
+  EXPECT_EQ(twice.stops[2].position, 96);
+  // The list ends at the gradient's own parenthesis, nested functions included.
   auto nested = record<Background>(P::Background, "linear-gradient(red 5%, blue 5%, rgb(0 0 0)) white");
   EXPECT_EQ(rgba_of(nested.color), 0xFFFFFFFFu);
   EXPECT_EQ(nested.gradients.size(), 1u);
 
   EXPECT_EQ(record<Background>(P::Background, "repeating-linear-gradient(red, blue 10%)").gradients.at(0).kind,
             Gradient::RepeatingLinear);
+  auto rings = record<Background>(P::Background, "repeating-radial-gradient(circle, red, blue 10px)").gradients.at(0);
+  EXPECT_EQ(rings.kind, Gradient::RepeatingRadial);
+  EXPECT_TRUE(rings.circle);
 }
 
 TEST(Background, GridPaperPattern) {
@@ -362,7 +374,8 @@ TEST(Background, GridPaperPattern) {
     EXPECT_EQ(g.kind, Gradient::Linear);
     EXPECT_EQ(rgba_of(g.from.color), 0xCCCCCCFFu);
     EXPECT_EQ(rgba_of(g.to.color), 0u);
-    EXPECT_FALSE(g.from.has_position);  // a length position is accepted but not kept
+    EXPECT_TRUE(g.from.has_position && g.from.position_px);  // a length position in px
+    EXPECT_EQ(g.from.position, 1);
   }
   EXPECT_EQ(bg.gradients[0].angle, 180);
   EXPECT_EQ(bg.gradients[1].angle, 90);
@@ -384,12 +397,38 @@ TEST(Background, RadialGradients) {
   auto two = record<Background>(P::Background, "radial-gradient(50% 20%, red, blue)").gradients.at(0);
   EXPECT_EQ(two.radius_x, 50);
   EXPECT_EQ(two.radius_y, 20);
+  EXPECT_FALSE(two.circle);
+  EXPECT_EQ(two.extent, Gradient::Explicit);
   auto lengths = record<Background>(P::Background, "radial-gradient(circle 10px, red, blue)").gradients.at(0);
-  EXPECT_FALSE(lengths.has_radius);
+  EXPECT_TRUE(lengths.has_radius && lengths.radius_x_px && lengths.circle);
+  EXPECT_EQ(lengths.radius_x, 10);
   EXPECT_EQ(lengths.center_x, 50);
+  auto lone = record<Background>(P::Background, "radial-gradient(2in, red, blue)").gradients.at(0);
+  EXPECT_TRUE(lone.circle);  // one length and no shape: a circle
+  EXPECT_EQ(lone.radius_x, 192);
+  auto mixed = record<Background>(P::Background, "radial-gradient(ellipse 30px 40%, red, blue)").gradients.at(0);
+  EXPECT_TRUE(mixed.radius_x_px);
+  EXPECT_FALSE(mixed.radius_y_px);
+  EXPECT_EQ(mixed.radius_y, 40);
+  struct ExtentCase {
+    char const* text;
+    bool circle;
+    uint8_t extent;
+  };
+  for (ExtentCase c : {ExtentCase{"radial-gradient(red, blue)", false, Gradient::FarthestCorner},
+                       {"radial-gradient(circle, red, blue)", true, Gradient::FarthestCorner},
+                       {"radial-gradient(closest-side, red, blue)", false, Gradient::ClosestSide},
+                       {"radial-gradient(circle closest-corner at 10% 10%, red, blue)", true, Gradient::ClosestCorner},
+                       {"radial-gradient(farthest-side ellipse, red, blue)", false, Gradient::FarthestSide}}) {
+    Gradient const g = record<Background>(P::Background, c.text).gradients.at(0);
+    EXPECT_EQ(g.circle, c.circle) << c.text;
+    EXPECT_EQ(g.extent, c.extent) << c.text;
+  }
   for (char const* bad : {"radial-gradient(square, red, blue)", "radial-gradient(at, red, blue)",
                           "radial-gradient(circle at 10px, red, blue)", "radial-gradient(circle)",
-                          "radial-gradient(circle foo, red, blue)", "radial-gradient(at left)"})
+                          "radial-gradient(circle foo, red, blue)", "radial-gradient(at left)",
+                          "radial-gradient(circle 20%, red, blue)", "radial-gradient(circle ellipse, red, blue)",
+                          "radial-gradient(circle 10px 20px, red, blue)", "radial-gradient(-5px, red, blue)"})
     EXPECT_FALSE(parse(P::Background, bad)) << bad;
 }
 

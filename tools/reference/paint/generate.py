@@ -3,7 +3,8 @@
 
 Reads tests/data/paint/pages.txt, writes one HTML page per "page" line and its PNG as
 tests/data/paint/<name>.png; and screenshots every HTML document in tests/data/paint/documents/
-as <name>.png beside it, in the window its "<!-- reference window W,H min S -->" line names. Not
+as <name>.png beside it, in the window its "<!-- reference window W,H min S -->" line names (only
+the documents named as arguments, when some are). Not
 run by the build or the tests (CI has no browser); commit the PNGs when the pages change.
 """
 import os
@@ -106,8 +107,10 @@ def shoot(page, folder):
     screenshot(html, DATA / f"{page['name']}.png", page["w"], page["h"])
 
 
-def shoot_documents():
+def shoot_documents(names=()):
     for html in sorted((DATA / "documents").glob("*.html")):
+        if names and html.stem not in names:
+            continue
         window = re.search(r"reference window (\d+),(\d+)", html.read_text())
         if not window:
             sys.exit(f"{html.name} names no reference window")
@@ -115,6 +118,10 @@ def shoot_documents():
 
 
 def main():
+    # With document names as arguments, only those documents are shot again.
+    if len(sys.argv) > 1:
+        shoot_documents(sys.argv[1:])
+        return
     with tempfile.TemporaryDirectory() as tmp:
         for page in pages():
             shoot(page, pathlib.Path(tmp))

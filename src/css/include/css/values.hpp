@@ -442,18 +442,25 @@ inline constexpr size_t kMaxGradients = 4;
 
 struct GradientStop {
   ColorValue color;
-  double position = 0;  // percentage, 0 when none
+  double position = 0;  // percentage (or px when position_px), 0 when none
   bool has_position = false;
+  bool position_px = false;  // an absolute length, in px
   friend bool operator==(GradientStop const&, GradientStop const&) = default;
 };
 
 struct Gradient {
-  enum Kind : uint32_t { Linear = 1, Radial = 2, RepeatingLinear = 3 };
+  enum Kind : uint32_t { Linear = 1, Radial = 2, RepeatingLinear = 3, RepeatingRadial = 4 };
+  // The size of a radial gradient's ending shape.
+  enum Extent : uint8_t { FarthestCorner = 0, ClosestSide = 1, ClosestCorner = 2, FarthestSide = 3, Explicit = 4 };
   uint32_t kind = Linear;
   double angle = 180;  // degrees
   double center_x = 50, center_y = 50;
+  // Explicit radii: percentages of the box (ellipses), or px when radius_*_px.
   double radius_x = 0, radius_y = 0;
   bool has_radius = false, has_radius_y = false;
+  bool radius_x_px = false, radius_y_px = false;
+  bool circle = false;  // radial: a circle, else an ellipse
+  uint8_t extent = FarthestCorner;
   // First and last stop read; the last one may lie past the stored eight.
   GradientStop from, to;
   Vector<GradientStop> stops;  // at most eight; a later stop overwrites the eighth

@@ -4,8 +4,10 @@
 // 4 image, 5 the driver.
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "framework/layout/paint/box_paint.hpp"
+#include "framework/style/value_conversions.hpp"
 
 namespace quorvex::detail {
 
@@ -116,12 +118,141 @@ void paint_background_color(Painter& p, uint32_t color, Rect const& area, Corner
     p.fill_rounded_rect_varying(area, r.tl, r.tr, r.br, r.bl, to_color(color));
 }
 
+// The gradient line of a linear gradient: its length and the unit vector it runs along.
+struct GradientLine {
+  float length = 0, dx = 0, dy = 0;
+};
+
+GradientLine gradient_line(Rect const& area, float angle) {
+  float const rad = angle * 0.017453292f, s = std::sin(rad), c = std::cos(rad);
+  return {std::fabs(s) * float(area.w) + std::fabs(c) * float(area.h), s, -c};
+}
+
+// The ending shape's radii of a radial layer in `area` around (cx, cy).
+void radial_radii(BackgroundLayer const& layer, Rect const& area, float cx, float cy, float& rx, float& ry) {
+  float const x = float(area.x), y = float(area.y), w = float(area.w), h = float(area.h);
+  float const near_x = std::min(std::fabs(cx - x), std::fabs(x + w - cx));
+  float const far_x = std::max(std::fabs(cx - x), std::fabs(x + w - cx));
+  float const near_y = std::min(std::fabs(cy - y), std::fabs(y + h - cy));
+  float const far_y = std::max(std::fabs(cy - y), std::fabs(y + h - cy));
+  constexpr float kSqrt2 = 1.41421356f;
+  switch (layer.extent) {
+    case RadialExtent::ClosestSide:
+      rx = layer.circle ? std::min(near_x, near_y) : near_x;
+      ry = layer.circle ? rx : near_y;
+      break;
+    case RadialExtent::FarthestSide:
+      rx = layer.circle ? std::max(far_x, far_y) : far_x;
+      ry = layer.circle ? rx : far_y;
+      break;
+    case RadialExtent::ClosestCorner:
+      rx = layer.circle ? std::hypot(near_x, near_y) : near_x * kSqrt2;
+      ry = layer.circle ? rx : near_y * kSqrt2;
+      break;
+    case RadialExtent::Explicit:
+      rx = layer.radius_x_px ? float(layer.radius_x) : float(layer.radius_x) / 100.0f * w;
+      ry = layer.circle ? rx : layer.radius_y_px ? float(layer.radius_y) : float(layer.radius_y) / 100.0f * h;
+      break;
+    default:  // farthest-corner
+      rx = layer.circle ? std::hypot(far_x, far_y) : far_x * kSqrt2;
+      ry = layer.circle ? rx : far_y * kSqrt2;
+      break;
+  }
+}
+
+// Paints a gradient as a path paint over the rounded area: the stops placed on the gradient line
+// (lengths included) and spanned between the first and the last, repeating beyond them when the
+// gradient repeats, its end colours continuing when not.
+void paint_gradient_path(Painter& p, GradientKind kind, std::vector<GradientStop> const& list, float angle,
+                         BackgroundLayer const* radial, Rect const& area, CornerRadii const& r) {
+  if (list.size() < 2 || is_empty(area) || kind == GradientKind::None || uint8_t(kind) > 4) return;
+  bool const is_radial = kind == GradientKind::Radial || kind == GradientKind::RepeatingRadial;
+  bool const repeat = kind == GradientKind::RepeatingLinear || kind == GradientKind::RepeatingRadial;
+  if (is_radial && !radial) return;
+  float const x = float(area.x), y = float(area.y), w = float(area.w), h = float(area.h);
+  GradientLine line;
+  float cx = 0, cy = 0, rx = 0, ry = 0;
+  if (is_radial) {
+    cx = x + w * float(radial->center_x) / 100.0f;
+    cy = y + h * float(radial->center_y) / 100.0f;
+    radial_radii(*radial, area, cx, cy, rx, ry);
+    line.length = rx;
+  } else {
+    line = gradient_line(area, angle);
+  }
+  std::vector<GradientStop> stops = list;
+  resolve_stop_offsets(stops, line.length);
+  // A repeating list spans its first to its last stop; any other at least the whole line.
+  float const first = repeat ? stops.front().offset : std::min(stops.front().offset, 0.0f);
+  float const last = repeat ? stops.back().offset : std::max(stops.back().offset, 1.0f), span = last - first;
+  PathPaint paint;
+  paint.stop_count = uint8_t(std::min<size_t>(stops.size(), PathPaint::kMaxStops));
+  bool const flat = !(rx > 0 && ry > 0) && is_radial;
+  if (flat || !(span * std::max(line.length, 1.0f) > 1e-3f)) {
+    // No room for the stops: a repeating list paints its average, a flat ellipse its last colour.
+    Color c = to_color(stops.back().color);
+    if (repeat && !flat) {
+      float sum[4] = {};
+      for (GradientStop const& s : stops) {
+        Color const k = to_color(s.color);
+        sum[0] += k.r, sum[1] += k.g, sum[2] += k.b, sum[3] += k.a;
+      }
+      float const n = float(stops.size());
+      c = Color{uint8_t(sum[0] / n + 0.5f), uint8_t(sum[1] / n + 0.5f), uint8_t(sum[2] / n + 0.5f),
+                uint8_t(sum[3] / n + 0.5f)};
+    }
+    paint.kind = 0;
+    paint.stop_colors[0] = c;
+  } else {
+    for (int i = 0; i < paint.stop_count; ++i) {
+      paint.stop_offsets[i] = std::clamp((stops[size_t(i)].offset - first) / span, 0.0f, 1.0f);
+      paint.stop_colors[i] = to_color(stops[size_t(i)].color);
+    }
+    paint.repeat = repeat ? 1 : 0;
+    if (is_radial) {
+      paint.kind = 2;
+      paint.x0 = cx, paint.y0 = cy;
+      paint.r0 = std::max(first, 0.0f) * rx;
+      paint.r1 = last * rx;
+      paint.ry = last * ry;
+      if (first < 0) {
+        // The ring list starts inside the centre: shifted by whole periods when it repeats.
+        float const shift = repeat ? std::ceil(-first / span) * span : 0.0f;
+        paint.r0 = (first + shift) * rx, paint.r1 = (last + shift) * rx, paint.ry = (last + shift) * ry;
+        if (!repeat) paint.r0 = 0;
+      }
+      if (paint.ry == paint.r1) paint.ry = 0;
+    } else {
+      float const sx = x + w / 2 - line.dx * line.length / 2, sy = y + h / 2 - line.dy * line.length / 2;
+      paint.kind = 1;
+      paint.x0 = sx + line.dx * first * line.length, paint.y0 = sy + line.dy * first * line.length;
+      paint.x1 = sx + line.dx * last * line.length, paint.y1 = sy + line.dy * last * line.length;
+    }
+  }
+  std::vector<float> path;
+  append_rounded_rect_path(path, x, y, w, h, r.tl, r.tr, r.br, r.bl);
+  p.fill_path(path.data(), path.size(), paint);
+}
+
+bool has_lengths(std::vector<GradientStop> const& stops) {
+  return std::any_of(stops.begin(), stops.end(), [](GradientStop const& s) { return s.px; });
+}
+
+BackgroundLayer const* primary_layer(BoxPaint const& box) {
+  if (!box.background_layers || box.background_layers->empty() || !box.background_layers->back().primary) return nullptr;
+  return &box.background_layers->back();
+}
+
 void paint_style_gradient(Painter& p, BoxPaint const& box, Rect const& area, CornerRadii const& r) {
   AnimatedStyle const& a = *box.animated;
   if (a.gradient_kind == GradientKind::None || is_empty(area)) return;
   float const angle = float(a.gradient_angle);
-  if (a.gradient_kind == GradientKind::RepeatingLinear) {
-    p.fill_linear_stripes_rect(area, angle, to_color(a.gradient_from), float(area.h), r.tl, r.tr, r.br, r.bl);
+  if (BackgroundLayer const* primary = primary_layer(box)) {
+    paint_gradient_path(p, primary->kind, primary->stops, float(primary->angle), primary, area, r);
+    return;
+  }
+  if (box.gradient_stops && box.gradient_stops->size() >= 2 && has_lengths(*box.gradient_stops)) {
+    paint_gradient_path(p, a.gradient_kind, *box.gradient_stops, angle, nullptr, area, r);
     return;
   }
   if (box.gradient_stops && box.gradient_stops->size() >= 2) {
@@ -153,14 +284,14 @@ void paint_background_layers(Painter& p, BoxPaint const& box, Rect const& area, 
   if (!box.background_layers || is_empty(area)) return;
   for (auto it = box.background_layers->rbegin(); it != box.background_layers->rend(); ++it) {
     BackgroundLayer const& layer = *it;
-    if (layer.stops.empty()) continue;
-    Stops stops;
-    size_t const n = painter_stops(layer.stops, stops);
-    if (layer.kind == GradientKind::Linear)
+    if (layer.stops.empty() || layer.primary) continue;  // the primary one was painted in its place
+    if (layer.kind == GradientKind::Linear && !has_lengths(layer.stops)) {
+      Stops stops;
+      size_t const n = painter_stops(layer.stops, stops);
       p.fill_linear_gradient_rect_n(area, float(layer.angle), stops.data(), n, r.tl, r.tr, r.br, r.bl);
-    else if (layer.kind == GradientKind::Radial)
-      p.fill_radial_gradient_rect_n(area, stops.data(), n, r.tl, r.tr, r.br, r.bl, float(layer.center_x),
-                                    float(layer.center_y), 100, float(layer.radius_x), float(layer.radius_y));
+    } else {
+      paint_gradient_path(p, layer.kind, layer.stops, float(layer.angle), &layer, area, r);
+    }
   }
 }
 
