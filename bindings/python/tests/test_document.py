@@ -189,6 +189,15 @@ class DispatchTest(QuorvexTestCase):
         with self.assertRaises(TypeError):
             d.dispatch(None)
 
+    def test_the_app_path_takes_unknown_values_too(self):
+        from _quorvex import App
+        app = App()
+        app.load_html(PAGE)
+        for e in (mouse(EventType(200), 10, 10), mouse(EventType.MouseDown, 10, 10, MouseButton(9)),
+                  mouse(EventType.MouseUp, 10, 10, MouseButton(255))):
+            with self.subTest(type=e.type.value, button=e.button.value):
+                self.assertIsInstance(app.dispatch(e), bool)
+
     def test_hover_info_is_a_snapshot(self):
         d = loaded()
         d.dispatch(mouse(EventType.MouseMove, 10, 10))
