@@ -136,8 +136,9 @@ class ImagesInWindowTest(QuorvexTestCase):
 
     def test_an_image_draws_through_a_paint_handler(self):
         # Each frame repaints the element; the frames alternate between drawing the image and not,
-        # and the display list of a frame that draws it holds one more operation.
-        state = {"id": 0, "draw": False, "ops": []}
+        # and the display list of a frame that draws it holds one more operation. The plan is kept
+        # by rendered-frame number, so a frame the loop skipped cannot shift it.
+        state = {"id": 0, "draw": False, "plan": {}, "ops": {}}
 
         def paint(painter, rect):
             painter.fill_rect((rect.x, rect.y, rect.w, rect.h), (0, 0, 255, 255))
@@ -145,21 +146,24 @@ class ImagesInWindowTest(QuorvexTestCase):
                 painter.draw_image(state["id"], (rect.x, rect.y, rect.w, rect.h), (0, 0, 2, 2))
 
         def frame(a, n):
+            t = a.frame_telemetry()
             if n == 1:
                 state["id"] = a.create_image_rgba(2, 2, RED_2x2)
-            elif n > 2:
-                state["ops"].append((state["draw"], a.frame_telemetry()["ops"]["cached"]))
+            elif t["frame"] in state["plan"]:
+                state["ops"][t["frame"]] = t["ops"]["cached"]
             state["draw"] = n % 2 == 0
+            state["plan"][t["frame"] + 1] = state["draw"]
             a.request_custom_repaint("img")
         app = small_app()
         app.load_html(PAINT_PAGE)
         app.set_custom_paint("img", paint)
-        self.assertEqual(run_frames(app, frame, 8), 0)
+        self.assertEqual(run_frames(app, frame, 10), 0)
         self.assertGreater(state["id"], 0)
-        with_image = {ops for drawn, ops in state["ops"] if drawn}
-        without = {ops for drawn, ops in state["ops"] if not drawn}
-        self.assertEqual(len(with_image), 1, state["ops"])
-        self.assertEqual(len(without), 1, state["ops"])
+        measured = [(state["plan"][f], ops) for f, ops in state["ops"].items() if f > 2]
+        with_image = {ops for drawn, ops in measured if drawn}
+        without = {ops for drawn, ops in measured if not drawn}
+        self.assertEqual(len(with_image), 1, measured)
+        self.assertEqual(len(without), 1, measured)
         self.assertEqual(with_image.pop(), without.pop() + 1)
 
 
