@@ -189,6 +189,13 @@ void BM_SelectionContainsScattered(benchmark::State& state) {
 }
 BENCHMARK(BM_SelectionContainsScattered);
 
+// For scale: contains on a selection of one index.
+void BM_SelectionContainsOne(benchmark::State& state) {
+  Ref const setup(eval("[globals().__setitem__('one', q.IndexSelection()), one.apply(765432, q.SelectMod.Replace)]"));
+  python_expression(state, "one.contains(765432)");
+}
+BENCHMARK(BM_SelectionContainsOne);
+
 // One apply that calls a Python change callback.
 void BM_SelectionApplyWithCallback(benchmark::State& state) {
   Ref const setup(eval("[globals().__setitem__('cb', q.IndexSelection()), cb.on_change(noop)]"));
