@@ -22,6 +22,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "quorvex/trackable.hpp"
@@ -33,6 +34,9 @@ class View;
 // How a row activation changes a selection.
 enum class SelectMod : int32_t { Replace = 0, Toggle = 1, Range = 2 };
 
+// A drop position relative to a row.
+enum class DropPos : int32_t { Before = 0, Into = 1, After = 2 };
+
 // A selection of row indices with an anchor for range selection. Starts empty with anchor 0.
 class IndexSelection : public Trackable {
  public:
@@ -41,10 +45,12 @@ class IndexSelection : public Trackable {
   // the anchor becomes `index`. Range: every index from the smaller to the larger of the anchor
   // and `index`, ascending, the upper end limited to count - 1 when count is not 0 (none when
   // that puts it below the lower end); the anchor stays. Then on_change runs, changed or not.
+  // A Range of more than kMaxRange indices throws std::length_error before anything changes
+  // (and nobody is notified).
   void apply(std::size_t index, SelectMod mod, std::size_t count = 0);
   // Empties the selection (the anchor stays) and runs on_change.
   void clear();
-  // A linear search.
+  // Constant time for what Replace and Range make; other selections are indexed on first use.
   bool contains(std::size_t index) const;
   std::size_t size() const { return indices_.size(); }
   std::size_t anchor() const { return anchor_; }
@@ -54,11 +60,20 @@ class IndexSelection : public Trackable {
   // Runs after every apply and clear; may be empty.
   std::function<void()> on_change;
 
+  // The most indices one Range may select: 2^25 (256 MiB of indices).
+  static constexpr std::size_t kMaxRange = std::size_t(1) << 25;
+
  private:
   void notify();
+  void reset_lookup(bool run);
 
   std::vector<std::size_t> indices_;
   std::size_t anchor_ = 0;
+  // The indices are front()..back() ascending without gaps: contains compares with the ends.
+  bool run_ = true;
+  // Otherwise a hash set of them, built by the first contains of a large selection.
+  mutable std::unordered_set<std::size_t> lookup_;
+  mutable bool lookup_valid_ = false;
 };
 
 // The window of a fixed-window virtual list: the application states which rows are visible.

@@ -49,7 +49,7 @@ TEST(AppConfig, ConstructionTakesTheSettings) {
   EXPECT_EQ(app.impl().owner, &app);
   EXPECT_TRUE(app.impl().paint_requested);
   EXPECT_EQ(app.frame_telemetry().frame, 0u);
-  EXPECT_EQ(app.frame_telemetry().v, 1u);
+  EXPECT_EQ(app.frame_telemetry().v, 0u);  // all zero until a frame renders
 }
 
 TEST(AppConfig, TheFrameworkStylesheetIsTheUserStylesheetUnlessLeftOut) {

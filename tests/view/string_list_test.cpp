@@ -3,6 +3,7 @@
 // owns and may destroy, and the row actions that reach them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
@@ -107,6 +108,36 @@ TEST(IndexSelection, ARangeTooLargeToStoreFailsAndChangesNothing) {
   EXPECT_EQ(s.indices(), Indices{3});
   EXPECT_EQ(s.anchor(), 3u);
   EXPECT_EQ(changes, 0);
+}
+
+// contains() answers from the ends of a run, from an index built on demand, or by a scan; every
+// way must agree with the stored indices, also across toggles that split and rejoin a run.
+TEST(IndexSelection, ContainsAgreesWithTheIndicesThroughEveryChange) {
+  IndexSelection s;
+  std::vector<Step> const steps{
+      {10, SelectMod::Replace, 0}, {50, SelectMod::Range, 0},  {30, SelectMod::Toggle, 0},
+      {60, SelectMod::Toggle, 0},  {51, SelectMod::Toggle, 0}, {10, SelectMod::Toggle, 0},
+      {30, SelectMod::Toggle, 0},  {5, SelectMod::Range, 0},   {5, SelectMod::Toggle, 0},
+      {29, SelectMod::Toggle, 0},  {29, SelectMod::Toggle, 0}, {2, SelectMod::Replace, 0},
+      {2, SelectMod::Toggle, 0},   {3, SelectMod::Toggle, 0},  {4, SelectMod::Toggle, 0}};
+  for (Step const& step : steps) {
+    s.apply(step.index, step.mod, step.count);
+    for (std::size_t i = 0; i < 70; ++i) {
+      bool const stored = std::find(s.indices().begin(), s.indices().end(), i) != s.indices().end();
+      ASSERT_EQ(s.contains(i), stored) << "index " << i << " after " << step.index;
+    }
+  }
+  s.clear();
+  EXPECT_FALSE(s.contains(3));
+}
+
+TEST(IndexSelection, ARangeOneBeyondTheCapIsRefused) {
+  IndexSelection s;
+  s.apply(0, SelectMod::Replace);
+  EXPECT_THROW(s.apply(IndexSelection::kMaxRange, SelectMod::Range), std::length_error);
+  EXPECT_EQ(s.indices(), Indices{0});
+  s.apply(1000, SelectMod::Range, 0);
+  EXPECT_EQ(s.size(), 1001u);
 }
 
 TEST(IndexSelection, AChangeFunctionMayReplaceItselfOrDestroyTheSelection) {

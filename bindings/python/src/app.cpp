@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "app_extras.hpp"
 #include "body.hpp"
 #include "bridge.hpp"
 #include "conduit.hpp"
@@ -211,7 +212,7 @@ void bind_app_content(py::class_<App>& app) {
       .def("framebuffer_size", &App::framebuffer_size,
            "Return the current drawable framebuffer size in physical pixels.")
       .def("dpi_scale", &App::dpi_scale, "Return the render DPI scale: framebuffer pixels per CSS point.");
-  // frame_telemetry
+  bind_app_telemetry(app);
 }
 
 void bind_app_handlers(py::class_<App>& app) {
@@ -263,8 +264,9 @@ void bind_app_handlers(py::class_<App>& app) {
           py::arg("name"), py::arg("fn"),
           "Register a handler for every data-qvx-paint=name element: fn(painter, rect) draws its content each "
           "frame. Pass None to unregister.");
-  // create_image_rgba, update_image, destroy_image
-  // document
+  bind_app_images(app);
+  // The App's own document, tied to the App: it keeps the App alive.
+  app.def("document", py::overload_cast<>(&App::document), py::return_value_policy::reference_internal);
 }
 
 // Runs the loop with the interpreter lock let go while the loop sleeps.

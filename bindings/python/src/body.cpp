@@ -13,18 +13,18 @@ void pybind11_init__quorvex(pybind11::module_& m) {
   bind_painter(m);
   bind_module_functions(m);
   bind_value_types(m);
-  // DomHandle
+  bind_dom_handle(m);
   bind_input_types(m);
-  // DispatchResult
+  bind_dispatch_result(m);
   bind_hover_info(m);
-  // Document
+  bind_document(m);
   // Dock, DockCorner, DockPlacement, DockLayout, DockHandle, DockLocation
   bind_view_enums(m);
-  // DocumentScript
+  bind_document_script(m);
   bind_remote_patches(m);
-  // Axis, SelectMod, DropPos, IndexSelection
+  bind_selection(m);
   // VirtualListProvider, VirtualTreeProvider
-  // VirtualListOptions
+  bind_virtual_list_options(m);
   bind_widget_ref(m);
   bind_view(m);
   // ComponentValidity, Button, Checkbox, TextField, Dropdown, Slider, ColorField, DockPanel, Foldout

@@ -25,14 +25,26 @@ void bind_painter(pybind11::module_& m);
 void bind_module_functions(pybind11::module_& m);
 // `Color`, `Size`, `Rect`, `Point` (values.cpp).
 void bind_value_types(pybind11::module_& m);
+// `DomHandle` (document.cpp).
+void bind_dom_handle(pybind11::module_& m);
 // `MouseButton`, `Key`, `EventType`, `Event` (input.cpp).
 void bind_input_types(pybind11::module_& m);
+// `DispatchResult` (document.cpp).
+void bind_dispatch_result(pybind11::module_& m);
 // `HoverInfo` (input.cpp).
 void bind_hover_info(pybind11::module_& m);
+// `Document` (document.cpp).
+void bind_document(pybind11::module_& m);
 // `ViewTheme`, `WidgetKind` (view_enums.cpp).
 void bind_view_enums(pybind11::module_& m);
+// `DocumentScript` (document.cpp).
+void bind_document_script(pybind11::module_& m);
 // `RemotePatchOp`, `RemotePatch`, `RemotePatchQueue` (remote_patch.cpp).
 void bind_remote_patches(pybind11::module_& m);
+// `Axis`, `SelectMod`, `DropPos`, `IndexSelection` (selection.cpp).
+void bind_selection(pybind11::module_& m);
+// `VirtualListOptions` (selection.cpp).
+void bind_virtual_list_options(pybind11::module_& m);
 // `WidgetRef` (widget_ref.cpp).
 void bind_widget_ref(pybind11::module_& m);
 // `View` (view.cpp, with its member groups of view_binding.hpp).

@@ -17,6 +17,7 @@
 #include "painter_lease.hpp"
 #include "quorvex/types.hpp"
 #include "recording_painter.hpp"
+#include "telemetry_dict.hpp"
 
 namespace py = pybind11;
 
@@ -102,6 +103,18 @@ PYBIND11_MODULE(_quorvex_entry_probe, m) {
   m.def("call_guarded", [](std::string const& context, py::object fn, py::bytes const& text) {
     auto const ref = quorvex::detail::share_py_callable(std::move(fn));
     quorvex::detail::call_py_guarded(context.c_str(), ref, std::string(text));
+  });
+  // The telemetry dict of a record with the given fields set (the rest as a fresh record has them).
+  m.def("telemetry_dict", [](uint32_t dirty_pct_x100, float dpi, int32_t fb_w, int32_t fb_h, uint64_t mem_live,
+                             uint8_t anim) {
+    quorvex::FrameTelemetry t;
+    t.dirty_pct_x100 = dirty_pct_x100;
+    t.dpi = dpi;
+    t.fb_w = fb_w;
+    t.fb_h = fb_h;
+    t.mem_live = mem_live;
+    t.anim = anim;
+    return quorvex::detail::frame_telemetry_to_dict(t);
   });
   // Lends a recording painter to `fn(painter)` and answers the drawing calls it recorded; the
   // painter is cut off when `fn` returns.

@@ -1,5 +1,6 @@
 """The input enums, the Event value object and the HoverInfo snapshot class."""
 
+import pickle
 import unittest
 
 from _quorvex import Event, EventType, HoverInfo, Key, MouseButton, Point
@@ -35,6 +36,20 @@ class EnumTest(QuorvexTestCase):
         with self.assertRaises(TypeError):
             sorted([Key.B, Key.A])
 
+    def test_equality_conversion_and_pickling(self):
+        self.assertNotEqual(EventType.MouseDown, 2)
+        self.assertEqual(int(EventType.MouseDown), 2)
+        self.assertEqual(EventType(2), EventType.MouseDown)
+        self.assertEqual((Key.Escape.value, MouseButton.Right.value), (1, 1))
+        self.assertNotEqual(Key.Escape, MouseButton.Right)
+        self.assertEqual((Key.BracketRight.value, Key(53).name), (52, "???"))
+        for member in (Key.Z, Key(53), MouseButton.Middle, EventType.Composition, EventType(200)):
+            with self.subTest(member=member):
+                again = pickle.loads(pickle.dumps(member))
+                self.assertEqual(again, member)
+                self.assertIs(type(again), type(member))
+        self.assertEqual(hash(Key.A), hash(Key(12)))
+
 
 class EventTest(QuorvexTestCase):
     def test_defaults(self):
@@ -49,6 +64,8 @@ class EventTest(QuorvexTestCase):
     def test_assignment(self):
         e = Event()
         cases = [("type", EventType.KeyDown, EventType.KeyDown), ("button", MouseButton.Middle, MouseButton.Middle),
+                 ("alt", 2, True), ("composition_clause_begin", 1, 1), ("composition_clause_end", -1, -1),
+                 ("key_code", 2**31 - 1, 2**31 - 1), ("text", b"ab", "ab"), ("text", bytearray(b"c"), "c"),
                  ("key", Key.Enter, Key.Enter), ("wheel_dy", 0.1, 0.10000000149011612), ("wheel_dx", 2, 2.0),
                  ("key_code", -7, -7), ("text", "\u00e9", "\u00e9"), ("composition_cursor", 3, 3),
                  ("shift", True, True), ("ctrl", None, False), ("super", 1, True)]
@@ -56,7 +73,9 @@ class EventTest(QuorvexTestCase):
             with self.subTest(name=name):
                 setattr(e, name, value)
                 self.assertEqual(getattr(e, name), read)
-        for name, value in (("key_code", 2**31), ("key_code", 1.0), ("type", 1), ("key", EventType.KeyDown)):
+        for name, value in (("key_code", 2**31), ("key_code", 1.0), ("type", 1), ("key", EventType.KeyDown),
+                            ("button", Key.A), ("pos", (1, 2)), ("text", "\ud800"), ("wheel_dx", "1"),
+                            ("composition_cursor", -2**31 - 1)):
             with self.subTest(name=name, value=value):
                 with self.assertRaises(TypeError):
                     setattr(e, name, value)
@@ -66,10 +85,18 @@ class EventTest(QuorvexTestCase):
         e.text = b"\xff"
         with self.assertRaises(UnicodeDecodeError):
             e.text
-        e.pos = Point(3, 4)
+        e.text = "\u00e9"
+        e.composition_cursor = len(e.text.encode())  # byte offsets: after the character is 2
+        self.assertEqual(e.composition_cursor, 2)
+        source = Point(3, 4)
+        e.pos = source
+        source.x = 100  # assigning copies the point
+        self.assertEqual(e.pos.x, 3)
         pos = e.pos
         pos.x = 9
         self.assertEqual(e.pos.x, 9)
+        del e
+        self.assertEqual(pos.x, 9)  # the alias keeps its event alive
 
     def test_hover_info_cannot_be_made(self):
         with self.assertRaises(TypeError):

@@ -34,6 +34,18 @@ MEMBER_ORDER = {
               "composition_cursor", "composition_clause_begin", "composition_clause_end", "shift", "ctrl", "alt",
               "super"],
     "HoverInfo": ["valid", "tag", "elem_id", "classes", "attrs", "bounds"],
+    "DomHandle": ["__init__", "document_id", "node_slot", "generation", "__bool__"],
+    "DispatchResult": ["redraw_requested", "invalidate_view", "event_consumed"],
+    "Document": ["__init__", "set_html", "set_user_stylesheet", "reload_stylesheets", "layout", "content_size",
+                 "set_attribute_by_id", "remove_attribute_by_id", "set_text_by_id", "take_dirty_rects",
+                 "take_paint_dirty", "has_active_animations", "attach_script", "detach_script", "clear_scripts",
+                 "dispatch", "hovered_info", "hovered_info_chain", "weak_handle_for_id", "weak_handle_valid",
+                 "hovered_cursor", "text_input_active", "caret_rect", "set_caret_blink_interval",
+                 "caret_blink_interval", "tick_caret_blink", "text_editing_active", "dock_layout", "dock_overrides",
+                 "take_dock_structure_changed", "reset_dock_state"],
+    "IndexSelection": ["__init__", "apply", "clear", "contains", "size", "anchor", "on_change"],
+    "VirtualListOptions": ["__init__", "item_count", "first_item", "visible_items", "overscan", "item_size",
+                           "item_sizes"],
     "App": ["__init__", "load_html", "load_view", "set_view", "rebuild_view", "load_html_file", "set_stylesheet",
             "invalidate", "set_perf_overlay_enabled", "perf_overlay_enabled", "dispatch", "quit", "window_size",
             "framebuffer_size", "dpi_scale", "frame_telemetry", "on_event_capture", "on_event", "on_frame",
@@ -64,7 +76,8 @@ BOUND = {
     "_pellax_apply", "tools_listen", "tools_active", "tools_port", "tools_shutdown",
     "Color", "Size", "Rect", "Point", "ViewTheme", "WidgetKind", "RemotePatchOp", "RemotePatch",
     "RemotePatchQueue", "WidgetRef", "View", "Painter", "MouseButton", "Key", "EventType", "Event", "HoverInfo",
-    "App",
+    "App", "DomHandle", "DispatchResult", "Document", "DocumentScript", "Axis", "SelectMod", "DropPos",
+    "IndexSelection", "VirtualListOptions",
 }
 
 # What every module has before its body runs.
@@ -130,7 +143,8 @@ class RegistrationOrderTest(QuorvexTestCase):
 
     def test_instances_take_no_new_attributes(self):
         for cls in (_quorvex.Color, _quorvex.Size, _quorvex.Rect, _quorvex.Point, _quorvex.View,
-                    _quorvex.RemotePatchQueue):
+                    _quorvex.RemotePatchQueue, _quorvex.Document, _quorvex.DomHandle, _quorvex.IndexSelection,
+                    _quorvex.VirtualListOptions, _quorvex.Event):
             with self.subTest(cls=cls.__name__):
                 with self.assertRaises(AttributeError):
                     cls().extra = 1

@@ -33,6 +33,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -84,6 +85,9 @@ struct AppImpl {
   Document document;
   DocumentFrames frames{document};  // the record never moves: it lives behind a shared pointer
   Renderer renderer;
+  // Images a scripting host created for the application, by painter image id: they live as
+  // long as the App unless the host releases them, and go before the renderer does.
+  std::map<uint32_t, ImageHandle> script_images;
   std::shared_ptr<AssetLoads> asset_loads;  // the budget of each load, shared with the loader
   std::function<void()> mounted_fn;
   App::FrameCapture frame_capture;  // waits for the next rendered frame
@@ -150,7 +154,7 @@ struct AppImpl {
   float max_gap_ms = 0;  // largest frame gap since the overlay's last refresh
 
   // Telemetry and timing.
-  FrameTelemetry telemetry;
+  FrameTelemetry telemetry{.v = 0, .dpi = 0};  // all zero until the first rendered frame
   SteadyClock::time_point loop_start{}, prev_frame_time{};
   bool timing_started = false;
   uint64_t frame_count = 0;
