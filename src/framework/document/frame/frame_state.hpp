@@ -20,8 +20,9 @@ struct FrameState {
   std::vector<Rect> dirty_rects;
   std::vector<int32_t> relayout_roots;
   // Advanced by everything that may move, restyle or replace blocks: queued repaints and
-  // relayouts, a layout, a load, and a frame taking the queued repaint. What is derived from the
-  // laid-out blocks between frames (the hit-test index) is kept only while it stands still.
+  // relayouts, a layout, a load, a draw (it samples animations), and a frame taking the queued
+  // repaint. What is derived from the laid-out blocks between frames (the hit-test index) is
+  // kept only while it stands still.
   uint64_t scene_version = 0;
   mutable std::shared_ptr<HitIndex> hit_index;
 
