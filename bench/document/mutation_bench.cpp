@@ -1,8 +1,9 @@
 // Attribute mutation and view batches on a generated 10k-element page with the framework-size
 // stylesheet: N class changes (a class that descendant selectors test, so each needs a re-match)
 // made one by one against the same N made in one batch and settled once; 1k structural creates
-// through the document's sink, settled once; and, as the yardsticks a settle is measured
-// against, one restyle of every block and one whole-document refresh.
+// through the document's sink, settled once; a class toggled on the body; and, as the
+// yardsticks a settle is measured against, one restyle of every block and one whole-document
+// refresh.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -114,6 +115,23 @@ void BM_StructuralCreates(benchmark::State& state) {
   }
 }
 
+// A class toggled on the body, back and forth: one no selector names (argument 0: a repaint,
+// nothing re-matched or restyled) and one descendant selectors test (argument 1: everything
+// below re-matched and restyled).
+void BM_BodyClassToggle(benchmark::State& state) {
+  Document& doc = page();
+  dom::Element* body = doc.impl().model.dom->body();
+  std::string const plain(body->class_name());
+  std::string const toggled = plain + (state.range(0) ? " is-open" : " qvx-no-rule-names-this");
+  bool on = true;
+  for (auto _ : state) {
+    detail::set_attribute_on_element(doc.impl(), body, "class", on ? toggled : plain);
+    on = !on;
+  }
+  if (!on) detail::set_attribute_on_element(doc.impl(), body, "class", plain);
+  state.counters["blocks"] = double(doc.impl().model.blocks.size());
+}
+
 void BM_RestyleAllBlocks(benchmark::State& state) {
   Document& doc = page();
   for (auto _ : state) {
@@ -131,6 +149,7 @@ void BM_WholeDocumentRefresh(benchmark::State& state) {
 
 BENCHMARK(BM_AttributeSetsUnbatched)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AttributeSetsBatched)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BodyClassToggle)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StructuralCreates)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RestyleAllBlocks)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WholeDocumentRefresh)->Unit(benchmark::kMillisecond);

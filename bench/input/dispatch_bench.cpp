@@ -1,8 +1,9 @@
 // Pointer moves through Document::dispatch on a laid-out page of about 10k blocks with the
-// framework-size stylesheet: a move that stays inside one block (a hit test, the scrollbar
-// check, the unchanged hover chain: nothing restyles), and moves that alternate between a
-// button of the first panel and one in the middle of the page (the hover moves: both chains
-// restyle, and repaints are queued; the queues are emptied outside the timing).
+// framework-size stylesheet: a move that stays inside one block after a frame took the queued
+// repaints (a hit test, the scrollbar check, the unchanged hover chain: nothing restyles), and
+// moves that alternate between a button of the first panel and one in the middle of the page
+// (the hover moves: both chains restyle, and repaints are queued; the queues are emptied outside
+// the timing, as a frame would).
 #include <benchmark/benchmark.h>
 
 #include "quorvex/document.hpp"
@@ -49,7 +50,8 @@ void BM_MouseMoveWithinOneBlock(benchmark::State& state) {
   Point const p = centre_of_tag(d, "button", d.model.blocks.size() / 2);
   doc.dispatch(move_to(p));
   doc.dispatch(move_to(p));  // lays out again should the hover have changed layout
-  doc.take_dirty_rects();
+  doc.take_dirty_rects();    // a frame takes what the load and the first moves queued
+  doc.take_paint_dirty();
   int k = 0;
   for (auto _ : state) {
     DispatchResult const r = doc.dispatch(move_to({p.x + (k & 1), p.y}));
@@ -57,6 +59,10 @@ void BM_MouseMoveWithinOneBlock(benchmark::State& state) {
     ++k;
   }
   if (!d.frame.dirty_rects.empty() || d.frame.content_size.w == 0) state.SkipWithError("a move inside one block restyled");
+  // The hovered block is the button or a block inside it (its text).
+  int32_t h = d.input.hovered_block;
+  while (h >= 0 && d.model.blocks[size_t(h)].tag != "button") h = d.model.blocks[size_t(h)].parent;
+  if (h < 0) state.SkipWithError("the move did not hover the button");
   state.counters["blocks"] = double(d.model.blocks.size());
 }
 
@@ -70,6 +76,7 @@ void BM_MouseMoveBetweenButtons(benchmark::State& state) {
     benchmark::DoNotOptimize(doc.dispatch(move_to(at_a ? a : b)));
     state.PauseTiming();
     doc.take_dirty_rects();
+    doc.take_paint_dirty();
     d.frame.relayout_roots.clear();
     state.ResumeTiming();
   }

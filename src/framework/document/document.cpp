@@ -68,9 +68,18 @@ std::vector<Document::WidgetChange> Document::take_widget_scrolls() {
   return std::exchange(impl_->queues.widget_scrolls, {});
 }
 
-std::vector<Rect> Document::take_dirty_rects() { return std::exchange(impl_->frame.dirty_rects, {}); }
+// A frame taking a repaint request means the scene changed since the last one was taken.
+std::vector<Rect> Document::take_dirty_rects() {
+  std::vector<Rect> taken = std::exchange(impl_->frame.dirty_rects, {});
+  if (!taken.empty()) ++impl_->frame.scene_version;
+  return taken;
+}
 
-bool Document::take_paint_dirty() { return std::exchange(impl_->frame.paint_dirty, false); }
+bool Document::take_paint_dirty() {
+  bool const taken = std::exchange(impl_->frame.paint_dirty, false);
+  if (taken) ++impl_->frame.scene_version;
+  return taken;
+}
 
 // ---- host callbacks ----
 

@@ -291,6 +291,7 @@ void draw_document(DocumentImpl& doc, Painter& painter) {
     caches.paint_inline_runs[i] = doc.model.blocks[i].inline_run ? 1 : 0;
   DocumentPaintTree tree(doc, caches);
   paint_tree(tree, painter, caches.paint_state);
+  ++doc.frame.scene_version;  // sampled animations may have moved or turned blocks
 }
 
 }  // namespace

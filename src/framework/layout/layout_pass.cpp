@@ -331,6 +331,7 @@ void layout_document(DocumentImpl& doc, int width, int height, Painter* painter)
   update_textarea_heights(doc, p.styles, painter);
   clamp_scroll_offsets(doc.model.blocks, p.styles);
   dirty_relayout_roots(doc);
+  ++doc.frame.scene_version;  // boxes and scroll offsets moved
 }
 
 }  // namespace quorvex::detail

@@ -8,6 +8,8 @@ void FrameState::reset_for_load() {
   content_size = {};
   dirty_rects.clear();
   relayout_roots.clear();
+  ++scene_version;
+  hit_index.reset();
 }
 
 void WidgetQueues::reset_for_load() {

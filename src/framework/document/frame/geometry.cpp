@@ -41,10 +41,19 @@ bool drag_applies(DocumentImpl const& doc, dom::Element const* element, int32_t 
          element_for_block(doc, block) == element;
 }
 
-struct DragOffsets {
-  int32_t drag_block = -1, ghost_block = -1;
-  float drag_dx = 0, drag_dy = 0, ghost_dx = 0, ghost_dy = 0;
-};
+// The block's own step of its transform: drag offsets, then its style transform over its box.
+Mat2x3 apply_own_transform(DocumentImpl const& doc, DragOffsets const& drags, int32_t block, int32_t scroll_y,
+                           Mat2x3 m) {
+  if (block == drags.drag_block) m = multiply(m, translation(drags.drag_dx, drags.drag_dy));
+  if (block == drags.ghost_block) m = multiply(m, translation(drags.ghost_dx, drags.ghost_dy));
+  Block const& b = doc.model.blocks[size_t(block)];
+  RectF box = b.rect_f;
+  box.y -= float(scroll_y);
+  Mat2x3 local = local_transform_for(doc.styles.style_store.animated(b.element), box);
+  return local.is_identity() ? m : multiply(m, local);
+}
+
+}  // namespace
 
 DragOffsets drag_offsets(DocumentImpl const& doc) {
   DragOffsets o;
@@ -62,20 +71,6 @@ DragOffsets drag_offsets(DocumentImpl const& doc) {
   }
   return o;
 }
-
-// The block's own step of its transform: drag offsets, then its style transform over its box.
-Mat2x3 apply_own_transform(DocumentImpl const& doc, DragOffsets const& drags, int32_t block, int32_t scroll_y,
-                           Mat2x3 m) {
-  if (block == drags.drag_block) m = multiply(m, translation(drags.drag_dx, drags.drag_dy));
-  if (block == drags.ghost_block) m = multiply(m, translation(drags.ghost_dx, drags.ghost_dy));
-  Block const& b = doc.model.blocks[size_t(block)];
-  RectF box = b.rect_f;
-  box.y -= float(scroll_y);
-  Mat2x3 local = local_transform_for(doc.styles.style_store.animated(b.element), box);
-  return local.is_identity() ? m : multiply(m, local);
-}
-
-}  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // 1. Placement.
@@ -281,11 +276,13 @@ Rect document_visual_rect(DocumentImpl const& doc) { return union_over(doc, 0, i
 // 4. Dirty marking.
 
 void add_dirty_rect(DocumentImpl& doc, Rect rect) {
+  ++doc.frame.scene_version;
   if (rect.w < 1 || rect.h < 1) return;
   doc.frame.dirty_rects.push_back(rect);
 }
 
 void mark_live_mutation_dirty(DocumentImpl& doc, int32_t block, Rect rect, bool layout) {
+  ++doc.frame.scene_version;
   size_t queued = doc.frame.dirty_rects.size();
   add_dirty_rect(doc, rect);
   if (layout) {

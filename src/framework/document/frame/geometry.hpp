@@ -34,6 +34,15 @@ int32_t effective_z_index(DocumentImpl const& doc, int32_t block);
 // box. The identity for a negative index.
 Mat2x3 effective_transform_for(DocumentImpl const& doc, int32_t block);
 
+// The docking workspace's live drag offsets as placement applies them: the floating panel being
+// moved and the dragged tab's ghost (block -1 when no such drag applies).
+struct DragOffsets {
+  int32_t drag_block = -1, ghost_block = -1;
+  float drag_dx = 0, drag_dy = 0, ghost_dx = 0, ghost_dy = 0;
+  friend bool operator==(DragOffsets const&, DragOffsets const&) = default;
+};
+DragOffsets drag_offsets(DocumentImpl const& doc);
+
 // Where one block is on screen, as the walks over many blocks compute it.
 struct BlockPlacement {
   int32_t scroll_y = 0;  // scroll_offset_y_for the block

@@ -2,13 +2,45 @@
 #include "framework/core/framework_names.hpp"
 #include "framework/document/frame/hit_test.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "framework/document/frame/geometry.hpp"
+#include "framework/document/frame/scrollbars.hpp"
 #include "framework/document/model/blocks.hpp"
 
 namespace quorvex::detail {
+
+// The placements of the hittable blocks and, per horizontal band of the document, the ones whose
+// on-screen bounds reach into it; with the blocks that scroll. Built from the scene the stamp
+// names and used only while the document still shows it.
+struct HitIndex {
+  struct Stamp {
+    uint64_t version = 0;
+    Block const* blocks = nullptr;
+    size_t count = 0, dirty = 0, relayout = 0;
+    int32_t content_w = 0, content_h = 0;
+    DragOffsets drags;
+    friend bool operator==(Stamp const&, Stamp const&) = default;
+  };
+  struct Entry {
+    int32_t block;
+    BlockPlacement placement;
+    int32_t x0, y0, x1, y1;  // bounds on screen, half-open, holding every point the block contains
+    bool dock_overlay;
+  };
+
+  Stamp stamp;
+  bool built = false;
+  std::vector<Entry> entries;       // in list order
+  std::vector<uint32_t> always;     // entries tested for every point (huge or odd bounds)
+  std::vector<uint32_t> band_start;  // per band, its first item; one more at the end
+  std::vector<uint32_t> band_items;  // entry indices, ascending within a band
+  int32_t band_origin = 0, band_height = 32;
+  std::vector<int32_t> scrollable;  // block_is_scrollable_y, in list order
+};
 
 namespace {
 
@@ -44,7 +76,7 @@ bool block_contains(Block const& b, BlockPlacement const& p, int32_t x, int32_t 
   return box_contains(box, (m.d * dx - m.c * dy) / det, (-m.b * dx + m.a * dy) / det);
 }
 
-int32_t hit_test(DocumentImpl const& doc, int32_t x, int32_t y, bool skip_dock_overlays) {
+int32_t hit_test_scan(DocumentImpl const& doc, int32_t x, int32_t y, bool skip_dock_overlays) {
   int32_t best_z = INT32_MIN, hit = -1;
   PlacementWalk walk(doc);
   for (int32_t i = 0; i < int32_t(doc.model.blocks.size()); ++i) {
@@ -62,12 +94,171 @@ int32_t hit_test(DocumentImpl const& doc, int32_t x, int32_t y, bool skip_dock_o
   return hit;
 }
 
+HitIndex::Stamp stamp_of(DocumentImpl const& doc) {
+  HitIndex::Stamp s;
+  s.version = doc.frame.scene_version;
+  s.blocks = doc.model.blocks.data();
+  s.count = doc.model.blocks.size();
+  s.dirty = doc.frame.dirty_rects.size();
+  s.relayout = doc.frame.relayout_roots.size();
+  s.content_w = doc.frame.content_size.w;
+  s.content_h = doc.frame.content_size.h;
+  s.drags = drag_offsets(doc);
+  return s;
+}
+
+constexpr double kBoundsLimit = 1e8;
+constexpr int32_t kMaxBands = 1 << 16, kMaxSpan = 1024;
+
+// Bounds that hold every point block_contains accepts; false when the block can never be hit.
+// Transformed boxes take the bounds of their corners, widened for the rounding of the inverse
+// mapping; where that cannot be bounded (`always`) the block is tested for every point.
+bool entry_bounds(Block const& b, BlockPlacement const& p, HitIndex::Entry& e, bool& always) {
+  always = false;
+  if (b.rect.w <= 0 || b.rect.h <= 0) return false;
+  Rect const box{b.rect.x, b.rect.y - p.scroll_y, b.rect.w, b.rect.h};
+  Mat2x3 const& m = p.transform;
+  if (m.is_identity()) {
+    e.x0 = box.x, e.y0 = box.y, e.x1 = box.x + box.w, e.y1 = box.y + box.h;
+    return true;
+  }
+  float const det = m.a * m.d - m.b * m.c;
+  if (std::fabs(det) < 1e-6f) return false;
+  // The inverse mapping runs in floats: its error grows with the coordinates and with how far the
+  // transform is from a rotation and scale; the bounds grow by as much, and transforms too far
+  // from one are tested always.
+  double const cond = (double(m.a) * m.a + double(m.b) * m.b + double(m.c) * m.c + double(m.d) * m.d) /
+                      std::fabs(double(det));
+  double lo_x = HUGE_VAL, lo_y = HUGE_VAL, hi_x = -HUGE_VAL, hi_y = -HUGE_VAL, magnitude = 0;
+  for (int k = 0; k < 4; ++k) {
+    double const lx = double(float(k & 1 ? box.x + box.w : box.x));
+    double const ly = double(float(k & 2 ? box.y + box.h : box.y));
+    double const X = double(m.a) * lx + double(m.c) * ly + double(m.e);
+    double const Y = double(m.b) * lx + double(m.d) * ly + double(m.f);
+    lo_x = std::min(lo_x, X), hi_x = std::max(hi_x, X), lo_y = std::min(lo_y, Y), hi_y = std::max(hi_y, Y);
+    magnitude = std::max({magnitude, std::fabs(X), std::fabs(Y), std::fabs(lx), std::fabs(ly)});
+  }
+  magnitude = std::max({magnitude, std::fabs(double(m.e)), std::fabs(double(m.f))});
+  if (!(cond < 1e4) || !(magnitude < kBoundsLimit)) {
+    always = true;
+    e.x0 = e.y0 = INT32_MIN, e.x1 = e.y1 = INT32_MAX;
+    return true;
+  }
+  double const pad = 2 + 1e-3 * magnitude;
+  e.x0 = int32_t(std::floor(lo_x - pad)), e.y0 = int32_t(std::floor(lo_y - pad));
+  e.x1 = int32_t(std::ceil(hi_x + pad)) + 1, e.y1 = int32_t(std::ceil(hi_y + pad)) + 1;
+  return true;
+}
+
+void build_index(HitIndex& ix, DocumentImpl const& doc) {
+  ix.entries.clear(), ix.always.clear(), ix.band_start.clear(), ix.band_items.clear(), ix.scrollable.clear();
+  BlockList const& blocks = doc.model.blocks;
+  PlacementWalk walk(doc);
+  std::vector<uint8_t> always_flag;
+  for (int32_t i = 0; i < int32_t(blocks.size()); ++i) {
+    Block const& b = blocks[size_t(i)];
+    BlockPlacement const& p = walk.place(i);
+    if (block_is_scrollable_y(doc, i)) ix.scrollable.push_back(i);
+    HitIndex::Entry e{i, p, 0, 0, 0, 0, false};
+    bool always = false;
+    if (!entry_bounds(b, p, e, always) || never_hit(b)) continue;
+    e.dock_overlay = is_dock_overlay(b);
+    ix.entries.push_back(e);
+    always_flag.push_back(always);
+  }
+  // Bands over the bounds of what is not tested always.
+  int64_t lo = INT64_MAX, hi = INT64_MIN;
+  for (size_t k = 0; k < ix.entries.size(); ++k)
+    if (!always_flag[k]) lo = std::min<int64_t>(lo, ix.entries[k].y0), hi = std::max<int64_t>(hi, ix.entries[k].y1);
+  int32_t bands = 0;
+  ix.band_height = 32;
+  if (lo < hi) {
+    while ((hi - lo + ix.band_height - 1) / ix.band_height > kMaxBands) ix.band_height *= 2;
+    bands = int32_t((hi - lo + ix.band_height - 1) / ix.band_height);
+    ix.band_origin = int32_t(lo);
+  }
+  auto band_of = [&](int64_t y) { return int32_t((y - lo) / ix.band_height); };
+  for (size_t k = 0; k < ix.entries.size(); ++k) {
+    HitIndex::Entry const& e = ix.entries[k];
+    if (!always_flag[k] && band_of(e.y1 - 1) - band_of(e.y0) >= kMaxSpan) always_flag[k] = 1;
+    if (always_flag[k]) ix.always.push_back(uint32_t(k));
+  }
+  ix.band_start.assign(size_t(bands) + 1, 0);
+  for (size_t k = 0; k < ix.entries.size(); ++k) {
+    if (always_flag[k]) continue;
+    for (int32_t band = band_of(ix.entries[k].y0), last = band_of(ix.entries[k].y1 - 1); band <= last; ++band)
+      ++ix.band_start[size_t(band) + 1];
+  }
+  for (size_t band = 0; band < size_t(bands); ++band) ix.band_start[band + 1] += ix.band_start[band];
+  ix.band_items.resize(ix.band_start.back());
+  std::vector<uint32_t> fill(ix.band_start.begin(), ix.band_start.end() - 1);
+  for (size_t k = 0; k < ix.entries.size(); ++k) {
+    if (always_flag[k]) continue;
+    for (int32_t band = band_of(ix.entries[k].y0), last = band_of(ix.entries[k].y1 - 1); band <= last; ++band)
+      ix.band_items[fill[size_t(band)]++] = uint32_t(k);
+  }
+  ix.built = true;
+}
+
+// The index of the scene the document shows, or null while it is settling: a query on a scene
+// first seen scans (a scene that changes with every event never pays for an index), the next
+// one builds it. Nothing is trusted while a full repaint is queued.
+HitIndex const* current_index(DocumentImpl const& doc, bool may_build) {
+  if (doc.frame.paint_dirty) return nullptr;
+  HitIndex::Stamp const stamp = stamp_of(doc);
+  std::shared_ptr<HitIndex>& slot = doc.frame.hit_index;
+  if (!slot) slot = std::make_shared<HitIndex>();
+  HitIndex& ix = *slot;
+  if (!(ix.stamp == stamp)) {
+    ix.stamp = stamp;
+    ix.built = false;
+    return nullptr;
+  }
+  if (!ix.built && may_build) build_index(ix, doc);
+  return ix.built ? &ix : nullptr;
+}
+
+int32_t hit_test_indexed(HitIndex const& ix, DocumentImpl const& doc, int32_t x, int32_t y, bool skip_dock_overlays) {
+  int32_t best_z = INT32_MIN, hit = -1;
+  // The highest z-index wins; among equals the later block, which paints over the earlier one.
+  auto consider = [&](uint32_t k) {
+    HitIndex::Entry const& e = ix.entries[k];
+    if (x < e.x0 || x >= e.x1 || y < e.y0 || y >= e.y1 || (skip_dock_overlays && e.dock_overlay)) return;
+    if (!block_contains(doc.model.blocks[size_t(e.block)], e.placement, x, y)) return;
+    if (e.placement.z_index > best_z || (e.placement.z_index == best_z && e.block > hit)) {
+      best_z = e.placement.z_index;
+      hit = e.block;
+    }
+  };
+  int64_t const rel = int64_t(y) - ix.band_origin;
+  if (rel >= 0 && ix.band_start.size() > 1 && rel / ix.band_height < int64_t(ix.band_start.size() - 1)) {
+    size_t const band = size_t(rel / ix.band_height);
+    for (uint32_t i = ix.band_start[band]; i < ix.band_start[band + 1]; ++i) consider(ix.band_items[i]);
+  }
+  for (uint32_t k : ix.always) consider(k);
+  return hit;
+}
+
+int32_t hit_test(DocumentImpl const& doc, int32_t x, int32_t y, bool skip_dock_overlays) {
+  if (HitIndex const* ix = current_index(doc, true)) return hit_test_indexed(*ix, doc, x, y, skip_dock_overlays);
+  return hit_test_scan(doc, x, y, skip_dock_overlays);
+}
+
 }  // namespace
 
 int32_t hit_test_blocks(DocumentImpl const& doc, int32_t x, int32_t y) { return hit_test(doc, x, y, false); }
 
 int32_t hit_test_blocks_for_dock_target(DocumentImpl const& doc, int32_t x, int32_t y) {
   return hit_test(doc, x, y, true);
+}
+
+int32_t hit_test_blocks_by_scan(DocumentImpl const& doc, int32_t x, int32_t y, bool skip_dock_overlays) {
+  return hit_test_scan(doc, x, y, skip_dock_overlays);
+}
+
+std::vector<int32_t> const* indexed_scrollable_blocks(DocumentImpl const& doc) {
+  HitIndex const* ix = current_index(doc, false);
+  return ix ? &ix->scrollable : nullptr;
 }
 
 }  // namespace quorvex::detail

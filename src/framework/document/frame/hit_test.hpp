@@ -6,10 +6,15 @@
 // "plx-panel__resize") are never hit; a transform that collapses a block (|determinant| < 1e-6)
 // makes it unhittable. Clipping is not consulted.
 //
+// The answers come from an index of the blocks' on-screen bounds, kept while the scene stands
+// still (FrameState::scene_version and the queued repaints say when it moves); they equal a walk
+// over every block.
+//
 // UI thread only; -1 when nothing is hit.
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "framework/document/document_impl.hpp"
 
@@ -20,5 +25,10 @@ int32_t hit_test_blocks(DocumentImpl const& doc, int32_t x, int32_t y);
 // ("__dropind"), the drag ghost ("__dockghost") and blocks of the classes "plx-drop",
 // "plx-dockpane__tab-ghost" and "plx-panel__resize-zone".
 int32_t hit_test_blocks_for_dock_target(DocumentImpl const& doc, int32_t x, int32_t y);
+// The same answers by a walk over every block, never through the index (for comparisons).
+int32_t hit_test_blocks_by_scan(DocumentImpl const& doc, int32_t x, int32_t y, bool skip_dock_overlays);
+// The blocks that scroll vertically (block_is_scrollable_y), in list order, while the index of
+// the current scene is built; null otherwise.
+std::vector<int32_t> const* indexed_scrollable_blocks(DocumentImpl const& doc);
 
 }  // namespace quorvex::detail

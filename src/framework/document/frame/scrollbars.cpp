@@ -6,6 +6,7 @@
 #include <string>
 
 #include "framework/document/frame/geometry.hpp"
+#include "framework/document/frame/hit_test.hpp"
 #include "framework/document/model/blocks.hpp"
 #include "framework/document/model/dom_access.hpp"
 
@@ -61,7 +62,11 @@ bool vertical_scrollbar_geometry(DocumentImpl const& doc, int32_t block, Scrollb
 }
 
 bool find_vertical_scrollbar_at(DocumentImpl const& doc, Point p, int32_t& block, ScrollbarGeometry& geometry) {
-  for (auto i = int32_t(doc.model.blocks.size()) - 1; i >= 0; --i) {
+  // Only blocks that scroll have a scrollbar: the hit-test index keeps them while the scene stands.
+  std::vector<int32_t> const* scrollable = indexed_scrollable_blocks(doc);
+  auto const count = int32_t(scrollable ? scrollable->size() : doc.model.blocks.size());
+  for (int32_t k = count - 1; k >= 0; --k) {
+    int32_t const i = scrollable ? (*scrollable)[size_t(k)] : k;
     ScrollbarGeometry g;
     if (!vertical_scrollbar_geometry(doc, i, g)) continue;
     Rect const& t = g.track;

@@ -174,7 +174,18 @@ struct AttrChange {
   Rect rect;                // the dirty root's area before the change
   bool relevant = false;    // a name selectors are expected to test
   bool structural = false;  // generated content can appear or vanish
+  AttrReach reach;          // what the selectors testing the changed name or tokens can reach
+  bool unseen = false;      // no selector tests what changed: a repaint, its area found later
 };
+
+AttrReach reach_by_name(DocumentImpl& doc, std::string_view name) {
+  AttrReach r;
+  r.referenced = attr_referenced_by_selectors(doc, name);
+  r.element_only = attr_change_matches_element_only(doc, name);
+  r.spares_siblings = attr_change_spares_siblings(doc, name);
+  r.reaches_ancestors = attr_change_reaches_ancestors(doc, name);
+  return r;
+}
 
 void plan_attr_change(DocumentImpl& doc, AttrChange& c, LapClock& clock) {
   c.exact = block_index_for_exact_element(doc, c.element);
@@ -182,10 +193,13 @@ void plan_attr_change(DocumentImpl& doc, AttrChange& c, LapClock& clock) {
   double idx = clock.lap();
   c.relevant = attr_affects_style(c.name);
   c.dirty_root = c.root;
-  if (c.relevant && attr_change_reaches_ancestors(doc, c.name)) {
+  // A removal is judged by the name, whatever its value held; a set by the tokens it changes.
+  if (c.relevant && c.removal) c.reach = reach_by_name(doc, c.name);
+  if (c.relevant && !c.removal) c.reach = attr_change_reach(doc, c.name, changed_tokens(c.name, c.old_value, c.new_value));
+  if (c.relevant && c.reach.reaches_ancestors) {
     // Tested inside :has(): any ancestor, or an earlier sibling's subtree, may change.
     c.dirty_root = -1;
-  } else if (c.relevant && !attr_change_spares_siblings(doc, c.name)) {
+  } else if (c.relevant && !c.reach.spares_siblings) {
     // Following siblings can restyle: settle from the parent element's block. Not the block's
     // list parent: an anonymous inline run holds only the siblings of its own run. A parent
     // without a block (the body) leaves the whole document.
@@ -193,10 +207,13 @@ void plan_attr_change(DocumentImpl& doc, AttrChange& c, LapClock& clock) {
     c.dirty_root = parent ? block_index_for_element_or_ancestor(doc, parent) : -1;
   }
   double pred = clock.lap();
-  c.rect = c.dirty_root >= 0 ? subtree_visual_rect(doc, c.dirty_root) : document_visual_rect(doc);
-  double rect = clock.lap();
   c.structural = c.relevant && generated_content_depends_on_attr(doc, c.name, c.element, c.old_value, c.new_value);
   double gen = clock.lap();
+  // Nothing visible changes when no selector tests what changed: the area is taken after the write,
+  // as it was before it (a body class no rule names costs no walk over the whole document here).
+  c.unseen = c.relevant && !c.removal && !c.reach.referenced && !c.structural && !doc.mutations.batch_active;
+  if (!c.unseen) c.rect = c.dirty_root >= 0 ? subtree_visual_rect(doc, c.dirty_root) : document_visual_rect(doc);
+  double rect = clock.lap();
   if (clock.on() && !c.removal && idx + pred + rect + gen >= 2.0)
     trace_line("[attr]   set '%.*s' PRE idx=%.2f pred=%.2f rect=%.2f gen=%.2f ms\n", int(c.name.size()), c.name.data(),
                idx, pred, rect, gen);
@@ -205,8 +222,20 @@ void plan_attr_change(DocumentImpl& doc, AttrChange& c, LapClock& clock) {
 // ---------------------------------------------------------------------------------------------
 // 4. Settling a written change.
 
+// The repaint of a change no selector sees: the subtree's area, or for a large subtree (the body's)
+// a full repaint, which covers as much without a walk over every block below it.
+void repaint_unseen_change(DocumentImpl& doc, int32_t root) {
+  constexpr int32_t kLargeSubtree = 256;
+  if (root >= 0 && subtree_end(doc.model.blocks, root) - root <= kLargeSubtree) {
+    mark_live_mutation_dirty(doc, root, subtree_visual_rect(doc, root), false);
+    return;
+  }
+  ++doc.frame.scene_version;
+  doc.frame.paint_dirty = true;
+}
+
 bool rematch_matches_element_only(DocumentImpl& doc, AttrChange const& c) {
-  return !is_body_element(doc, c.element) && c.element->is_html() && attr_change_matches_element_only(doc, c.name);
+  return !is_body_element(doc, c.element) && c.element->is_html() && c.reach.element_only;
 }
 
 void rematch_element(DocumentImpl& doc, dom::Element* element) {
@@ -247,9 +276,9 @@ bool record_in_batch(DocumentImpl& doc, AttrChange const& c, LapClock& clock) {
 
 // A change of a selector-relevant name outside a batch: re-match, restyle, maybe rebuild.
 bool settle_relevant(DocumentImpl& doc, AttrChange const& c, LapClock& clock) {
-  if (!c.removal && !attr_referenced_by_selectors(doc, c.name)) {
+  if (c.unseen) {
     refresh_exact_block(doc, c);
-    mark_live_mutation_dirty(doc, c.root, c.rect, false);
+    repaint_unseen_change(doc, c.root);
     return true;
   }
   if (rematch_matches_element_only(doc, c))

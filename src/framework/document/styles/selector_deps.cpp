@@ -51,11 +51,15 @@ std::span<std::string_view const> attributes_read_by(css::PseudoClass pseudo) {
 enum class Test : uint8_t { None, Direct, State };
 
 // How the simple selector tests the attribute: directly (class, id, attribute selectors), through
-// an element state that other elements share (pseudo-classes), or not at all.
-Test simple_tests(css::SimpleSelector const& s, std::string_view name) {
+// an element state that other elements share (pseudo-classes), or not at all. With a `token`, a
+// class or id selector tests only that class token or id (compared without case, as quirks mode
+// matches them: a wider answer is only more work); attribute selectors test every value.
+Test simple_tests(css::SimpleSelector const& s, std::string_view name, std::string_view token = {}) {
   switch (s.kind) {
-    case css::SimpleKind::Class: return name == "class" ? Test::Direct : Test::None;
-    case css::SimpleKind::Id: return name == "id" ? Test::Direct : Test::None;
+    case css::SimpleKind::Class:
+      return name == "class" && (token.empty() || iequals_ascii(s.name, token)) ? Test::Direct : Test::None;
+    case css::SimpleKind::Id:
+      return name == "id" && (token.empty() || iequals_ascii(s.name, token)) ? Test::Direct : Test::None;
     case css::SimpleKind::Attribute: return iequals_ascii(s.name, name) ? Test::Direct : Test::None;
     case css::SimpleKind::PseudoClass: {
       auto names = attributes_read_by(s.pseudo);
@@ -114,7 +118,8 @@ ListContext argument_context(css::SimpleSelector const& s, bool subject, bool si
 
 // Adds what one selector list (and the lists nested in it) says about `name`; `pending` is the
 // walk's stack, reused between lists.
-void walk_list(ListContext top, std::string_view name, AttrUse& use, std::vector<ListContext>& pending) {
+void walk_list(ListContext top, std::string_view name, std::string_view token, AttrUse& use,
+               std::vector<ListContext>& pending) {
   pending.assign(1, top);
   while (!pending.empty()) {
     ListContext ctx = pending.back();
@@ -125,7 +130,7 @@ void walk_list(ListContext top, std::string_view name, AttrUse& use, std::vector
       for (size_t k = 0; k < last; ++k) {
         bool subject = ctx.subject && k + 1 == last;
         for (css::SimpleSelector const& s : complex.compounds[k].simples) {
-          use.add(simple_tests(s, name), subject, sibling, ctx.in_has);
+          use.add(simple_tests(s, name, token), subject, sibling, ctx.in_has);
           if (s.kind == css::SimpleKind::PseudoClass && s.list)
             pending.push_back(argument_context(s, subject, sibling, ctx.in_has));
         }
@@ -136,7 +141,7 @@ void walk_list(ListContext top, std::string_view name, AttrUse& use, std::vector
 
 // Walks every selector of every style rule of every sheet attached to the document's cascade
 // (applying media blocks are sheets of their own there).
-AttrUse attr_use_in_sheets(DocumentImpl const& doc, std::string_view name) {
+AttrUse attr_use_in_sheets(DocumentImpl const& doc, std::string_view name, std::string_view token = {}) {
   AttrUse use;
   css::DocumentStyles const* styles = doc.model.dom ? css::DocumentStyles::find(*doc.model.dom) : nullptr;
   if (!styles) return use;
@@ -144,7 +149,7 @@ AttrUse attr_use_in_sheets(DocumentImpl const& doc, std::string_view name) {
   for (size_t i = 0; i < styles->stylesheet_count(); ++i) {
     for (css::Rule const& rule : styles->stylesheet(i).rules) {
       if (rule.kind != css::Rule::Kind::Style) continue;
-      walk_list({&rule.style.selectors}, name, use, pending);
+      walk_list({&rule.style.selectors}, name, token, use, pending);
     }
   }
   return use;
@@ -153,10 +158,19 @@ AttrUse attr_use_in_sheets(DocumentImpl const& doc, std::string_view name) {
 // ---------------------------------------------------------------------------------------------
 // 3. The cached questions.
 
-// One walk answers all four questions; each cache gets its answer.
-void fill_caches(DocumentImpl& doc, std::string_view name) {
-  AttrUse use = attr_use_in_sheets(doc, name);
+// The cache key of a token's answers: the name, a space (in neither names nor tokens) and the
+// token.
+std::string token_key(std::string_view name, std::string_view token) {
   std::string key(name);
+  key += ' ';
+  key += token;
+  return key;
+}
+
+// One walk answers all four questions; each cache gets its answer.
+void fill_caches(DocumentImpl& doc, std::string_view name, std::string_view token = {}, bool by_token = false) {
+  AttrUse use = attr_use_in_sheets(doc, name, token);
+  std::string key = by_token ? token_key(name, token) : std::string(name);
   doc.styles.attr_referenced[key] = use.referenced;
   doc.styles.attr_subject_only[key] = !use.outside_subject;
   doc.styles.attr_sibling_safe[key] = !use.with_sibling;
@@ -188,6 +202,45 @@ bool attr_change_spares_siblings(DocumentImpl& doc, std::string_view name) {
 
 bool attr_change_reaches_ancestors(DocumentImpl& doc, std::string_view name) {
   return cached_answer(doc, doc.styles.attr_reaches_ancestors, name);
+}
+
+AttrReach attr_change_reach(DocumentImpl& doc, std::string_view name, std::span<std::string const> tokens) {
+  AttrReach reach;
+  if (name != "class" && name != "id") {
+    reach.referenced = attr_referenced_by_selectors(doc, name);
+    reach.element_only = attr_change_matches_element_only(doc, name);
+    reach.spares_siblings = attr_change_spares_siblings(doc, name);
+    reach.reaches_ancestors = attr_change_reaches_ancestors(doc, name);
+    return reach;
+  }
+  // No token changed (class tokens reordered or repeated): only attribute selectors see it,
+  // through a token no class or id selector can name.
+  static std::string const kNoToken = " ";
+  std::span<std::string const> const asked = tokens.empty() ? std::span<std::string const>(&kNoToken, 1) : tokens;
+  for (std::string const& token : asked) {
+    std::string key = token_key(name, token);
+    if (!doc.styles.attr_referenced.contains(key)) fill_caches(doc, name, token, true);
+    reach.referenced |= doc.styles.attr_referenced[key];
+    reach.element_only &= doc.styles.attr_subject_only[key];
+    reach.spares_siblings &= doc.styles.attr_sibling_safe[key];
+    reach.reaches_ancestors |= doc.styles.attr_reaches_ancestors[key];
+  }
+  return reach;
+}
+
+std::vector<std::string> changed_tokens(std::string_view name, std::string_view old_value, std::string_view new_value) {
+  std::vector<std::string> changed;
+  if (name == "class") {
+    std::vector<std::string> before = split_classes(old_value), after = split_classes(new_value);
+    for (std::string const& token : after)
+      if (std::find(before.begin(), before.end(), token) == before.end()) changed.push_back(token);
+    for (std::string const& token : before)
+      if (std::find(after.begin(), after.end(), token) == after.end()) changed.push_back(token);
+  } else if (name == "id") {
+    for (std::string_view v : {old_value, new_value})
+      if (!v.empty()) changed.emplace_back(v);
+  }
+  return changed;
 }
 
 // ---------------------------------------------------------------------------------------------

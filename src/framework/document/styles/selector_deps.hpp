@@ -19,7 +19,7 @@
 //
 // The first four answers depend on the name and the attached sheets only: one walk over every
 // selector answers all four for a name, cached until the set of attached sheets changes
-// (StyleState::forget_selector_answers). The generated-content answer is computed per change from
+// (StyleState::forget_selector_answers); so are the per-token answers. The generated-content answer is computed per change from
 // the engine's own generated-content rules.
 //
 // Threading: UI thread. Nothing throws except the allocator; nothing recurses on selector
@@ -29,6 +29,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "framework/document/document_impl.hpp"
 
@@ -38,6 +39,21 @@ bool attr_referenced_by_selectors(DocumentImpl& doc, std::string_view name);
 bool attr_change_matches_element_only(DocumentImpl& doc, std::string_view name);
 bool attr_change_spares_siblings(DocumentImpl& doc, std::string_view name);
 bool attr_change_reaches_ancestors(DocumentImpl& doc, std::string_view name);
+
+// The four answers for one change. For "class" and "id" they are asked per changed token (the
+// class tokens added or removed, the old and the new id): a class no selector names reaches
+// nothing, whatever other classes the sheets test. Attribute selectors of the name test every
+// token, and a change of no token (reordered class tokens). Other names answer as above.
+struct AttrReach {
+  bool referenced = false;
+  bool element_only = true;
+  bool spares_siblings = true;
+  bool reaches_ancestors = false;
+};
+AttrReach attr_change_reach(DocumentImpl& doc, std::string_view name, std::span<std::string const> tokens);
+// The tokens a change of "class" (added or removed, not reordered) or "id" (old and new, when not
+// empty) touches; empty for other names.
+std::vector<std::string> changed_tokens(std::string_view name, std::string_view old_value, std::string_view new_value);
 
 // Whether changing the attribute from `old_value` to `new_value` on `element` can change which
 // ::before / ::after rules apply to it (as their subject, previous sibling or ancestor): some

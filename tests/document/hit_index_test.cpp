@@ -1,0 +1,115 @@
+// The hit-test index against a walk over every block: random pages of positioned, stacked,
+// transformed, scrolled and pointer-transparent boxes, changed between queries the ways a running
+// document changes (scrolling, attribute mutations, relayout at another width, hover, frames
+// taking the queued repaints), answer the same blocks at every probed point, and the scrollbar
+// lookup the same scrollbar.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "doc_helpers.hpp"
+#include "framework/document/frame/hit_test.hpp"
+#include "framework/document/frame/scrollbars.hpp"
+#include "framework/document/input/hover.hpp"
+
+namespace {
+
+using namespace quorvex::detail;
+using namespace quorvex::detail::test;
+using quorvex::Document;
+using quorvex::Point;
+using quorvex::ScrollbarGeometry;
+
+std::string random_page(std::mt19937& rng, int boxes) {
+  auto pick = [&](int n) { return int(rng() % uint32_t(n)); };
+  std::string html =
+      "<style>.hot{transform:translate(7px,3px)} .top{z-index:4;position:relative}"
+      "div:nth-child(3n):hover{transform:translate(4px,2px)} div:nth-child(4n):hover{overflow:auto}</style>";
+  int open = 0;
+  for (int i = 0; i < boxes; ++i) {
+    std::string style = "width:" + std::to_string(20 + pick(300)) + "px;height:" + std::to_string(8 + pick(90)) + "px;";
+    switch (pick(9)) {
+      case 0: style += "position:absolute;left:" + std::to_string(pick(900)) + "px;top:" + std::to_string(pick(1500)) + "px;"; break;
+      case 1: style += "position:relative;z-index:" + std::to_string(pick(5) - 1) + ";"; break;
+      case 2: style += "transform:rotate(" + std::to_string(pick(90)) + "deg) scale(1." + std::to_string(pick(9)) + ");"; break;
+      case 3: style += "overflow:auto;height:40px;"; break;
+      case 4: style += "pointer-events:none;"; break;
+      case 5: style += "position:fixed;left:" + std::to_string(pick(600)) + "px;top:" + std::to_string(pick(600)) + "px;"; break;
+      default: break;
+    }
+    html += "<div id=b" + std::to_string(i) + " style='" + style + "'>t" + std::to_string(i);
+    if (open < 6 && pick(3) == 0) {
+      ++open;  // the next boxes nest inside this one
+    } else {
+      html += "</div>";
+      while (open > 0 && pick(3) == 0) html += "</div>", --open;
+    }
+  }
+  while (open-- > 0) html += "</div>";
+  return html;
+}
+
+// The last block whose scrollbar track holds the point, by a walk over every block.
+int32_t scrollbar_by_scan(DocumentImpl const& d, Point p) {
+  for (auto i = int32_t(d.model.blocks.size()) - 1; i >= 0; --i) {
+    ScrollbarGeometry g;
+    if (vertical_scrollbar_geometry(d, i, g) && p.x >= g.track.x && p.x < g.track.x + g.track.w &&
+        p.y >= g.track.y && p.y < g.track.y + g.track.h)
+      return i;
+  }
+  return -1;
+}
+
+void expect_same_answers(Document& doc, std::mt19937& rng, std::string const& where) {
+  DocumentImpl const& d = doc.impl();
+  for (int k = 0; k < 120; ++k) {
+    int32_t const x = int32_t(rng() % 1300) - 10, y = int32_t(rng() % 2200) - 10;
+    ASSERT_EQ(hit_test_blocks(d, x, y), hit_test_blocks_by_scan(d, x, y, false)) << where << " at " << x << "," << y;
+    ASSERT_EQ(hit_test_blocks_for_dock_target(d, x, y), hit_test_blocks_by_scan(d, x, y, true)) << where;
+    int32_t block = -1;
+    ScrollbarGeometry g;
+    find_vertical_scrollbar_at(d, {x, y}, block, g);
+    ASSERT_EQ(block, scrollbar_by_scan(d, {x, y})) << where << " at " << x << "," << y;
+  }
+}
+
+TEST(HitIndex, AnswersEqualAWalkOverEveryBlockWhileTheDocumentChanges) {
+  for (uint32_t seed = 1; seed <= 12; ++seed) {
+    std::mt19937 rng(seed);
+    Document doc;
+    doc.set_html(random_page(rng, 60 + int(rng() % 60)));
+    int width = 1280;
+    doc.layout(width, 800);
+    for (int step = 0; step < 30; ++step) {
+      std::string const where = "seed " + std::to_string(seed) + " step " + std::to_string(step);
+      if (rng() % 2) {  // a frame takes what was queued
+        doc.take_dirty_rects();
+        doc.take_paint_dirty();
+      }
+      expect_same_answers(doc, rng, where);
+      if (HasFatalFailure()) return;
+      DocumentImpl& d = doc.impl();
+      std::string const id = "b" + std::to_string(rng() % 60);
+      switch (rng() % 5) {
+        case 0:
+          for (int32_t i = 0; i < int32_t(d.model.blocks.size()); ++i)
+            if (block_is_scrollable_y(d, i)) set_block_scroll_y(d, i, int32_t(rng() % 200));
+          break;
+        case 1: doc.set_attribute_by_id(id, "class", rng() % 2 ? "hot" : "top"); break;
+        case 2: doc.set_attribute_by_id(id, "style", "pointer-events: none; width:50px;height:30px"); break;
+        case 3:
+          width = 600 + int(rng() % 700);
+          doc.layout(width, 800);
+          break;
+        default:  // the pointer moves: the hover chain restyles as a dispatched move does
+          d.input.hovered_block = hit_test_blocks(d, int32_t(rng() % 1280), int32_t(rng() % 1500));
+          refresh_hover_chain(d, nullptr);
+          break;
+      }
+      if (d.frame.content_size.w == 0) doc.layout(width, 800);
+    }
+  }
+}
+
+}  // namespace
