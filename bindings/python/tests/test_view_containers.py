@@ -2,6 +2,7 @@
 and what Python code inside a build may and may not do to the View."""
 
 import html.parser
+import sys
 import unittest
 
 from _quorvex import RemotePatchOp, RemotePatchQueue, View, ViewTheme
@@ -274,6 +275,22 @@ class BuildMisuseTest(QuorvexTestCase):
         view.end()
         self.assertTrue(exists(view, "after"))
         self.assertGreater(depth[0], 10)
+
+    def test_unbounded_nesting_under_a_raised_recursion_limit_raises(self):
+        saved = sys.getrecursionlimit()
+        sys.setrecursionlimit(1000000)
+        self.addCleanup(sys.setrecursionlimit, saved)
+        view = View()
+        view.begin()
+
+        def nest(v):
+            v.container(build=nest)
+        with self.assertRaises(RecursionError):
+            view.container(key="top", build=nest)
+        view.paragraph("after", key="after")
+        view.end()
+        self.assertFalse(inside(view, "top", "after"))
+        self.assertTrue(exists(view, "after"))
 
 
 class LeafTest(QuorvexTestCase):
