@@ -68,6 +68,19 @@ class TwoFormTest(QuorvexTestCase):
         self.assertFalse(inside(view, "box", "next"))
         self.assertTrue(exists(view, "next"))
 
+    def test_builds_leave_no_reference_to_the_view_behind(self):
+        view = View()
+        view.begin()
+        before = sys.getrefcount(view)
+        for _ in range(5):
+            view.container(build=lambda v: None)
+            view.menu("m", lambda v: None)
+        view.end()
+        r = view.container(key="box")
+        view.end()
+        r.append(lambda v: None)
+        self.assertEqual(sys.getrefcount(view), before)
+
     def test_return_values_are_ignored_and_a_ref_is_returned(self):
         view = View()
         for method, args in (("container", ()), ("panel", ()), ("element", ("section",)), ("card", ("T",)),
