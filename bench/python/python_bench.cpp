@@ -358,3 +358,114 @@ void BM_AppRebuild1000WidgetsThroughPython(benchmark::State& state) {
 BENCHMARK(BM_AppRebuild1000WidgetsThroughPython)->Unit(benchmark::kMicrosecond);
 
 }  // namespace bridge
+
+// --- Widget builders and lookups through Python ---------------------------------------------
+
+namespace widgets {
+
+char const* const kSetup =
+    "import _quorvex as q\n"
+    "labels = ['Button %d' % i for i in range(10000)]\n"
+    "keys = ['b%d' % i for i in range(10000)]\n"
+    "def buttons(view, n):\n"
+    "    view.begin()\n"
+    "    button = view.button\n"
+    "    for i in range(n):\n"
+    "        button(labels[i], False, keys[i])\n"
+    "    view.end()\n"
+    "def paragraphs(view, n):\n"
+    "    view.begin()\n"
+    "    paragraph = view.paragraph\n"
+    "    for i in range(n):\n"
+    "        paragraph(labels[i], '', keys[i])\n"
+    "    view.end()\n"
+    "# A menu bar of 25 menus, each with 16 rows, 2 separators and a submenu of 4 rows: 500 rows.\n"
+    "def menu_bar(view):\n"
+    "    def bar(v):\n"
+    "        for m in range(25):\n"
+    "            def menu(v, m=m):\n"
+    "                for r in range(16):\n"
+    "                    v.menu_item(labels[r], 'file', 'Ctrl+%d' % (r % 10), 'm%d-r%d' % (m, r))\n"
+    "                    if r % 8 == 7:\n"
+    "                        v.menu_separator('m%d-s%d' % (m, r))\n"
+    "                def sub(v, m=m):\n"
+    "                    for r in range(4):\n"
+    "                        v.menu_item(labels[r], '', '', 'm%d-sub%d' % (m, r))\n"
+    "                v.submenu('More', sub, 'gizmo', 'm%d-more' % m)\n"
+    "            v.menu_button('Menu %d' % m, menu, 'menu%d' % m)\n"
+    "    view.begin()\n"
+    "    view.menu_bar('bar', bar)\n"
+    "    view.end()\n";
+
+PyObject* namespace_() {
+  static Ref const globals(views::run_python(kSetup));
+  return globals.p;
+}
+
+PyObject* get(char const* name) { return PyDict_GetItemString(namespace_(), name); }  // borrowed
+
+// A counter that Google Benchmark shows as time per widget.
+benchmark::Counter per_widget(double widgets) {
+  return benchmark::Counter(widgets, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// `View.button` on the reuse path: a pass of 1,000 keyed buttons over a View that already has
+// them, so every call finds its node and changes nothing.
+void BM_ButtonReuseThroughPython(benchmark::State& state) {
+  namespace_();
+  Ref const view(PyObject_CallNoArgs(PyDict_GetItemString(PyModule_GetDict(PyImport_AddModule("_quorvex")), "View")));
+  Ref const count(PyLong_FromLong(1000));
+  Ref const args(PyTuple_Pack(2, view.p, count.p));
+  Ref const first(PyObject_Call(get("buttons"), args.p, nullptr));
+  for (auto _ : state) {
+    PyObject* const done = PyObject_Call(get("buttons"), args.p, nullptr);
+    Py_DECREF(done);
+  }
+  state.counters["per_widget"] = per_widget(1000);
+}
+BENCHMARK(BM_ButtonReuseThroughPython)->Unit(benchmark::kMicrosecond);
+
+// `View.find_widget` of the last of 10,000 named paragraphs, and the truth test that resolves it.
+void BM_FindWidgetAmong10000ThroughPython(benchmark::State& state) {
+  namespace_();
+  Ref const view(PyObject_CallNoArgs(PyDict_GetItemString(PyModule_GetDict(PyImport_AddModule("_quorvex")), "View")));
+  Ref const count(PyLong_FromLong(10000));
+  Ref const args(PyTuple_Pack(2, view.p, count.p));
+  Ref const built(PyObject_Call(get("paragraphs"), args.p, nullptr));
+  Ref const find(PyObject_GetAttrString(view.p, "find_widget"));
+  Ref const name(PyUnicode_FromString("b9999"));
+  for (auto _ : state) {
+    PyObject* const ref = PyObject_CallOneArg(find.p, name.p);
+    int const truth = PyObject_IsTrue(ref);
+    Py_DECREF(ref);
+    if (truth != 1) {
+      state.SkipWithError("the widget was not found");
+      break;
+    }
+  }
+}
+BENCHMARK(BM_FindWidgetAmong10000ThroughPython)->Unit(benchmark::kMicrosecond);
+
+// The 500-row menu bar with submenus, built into a new View each time.
+void BM_MenuBar500FirstBuildThroughPython(benchmark::State& state) {
+  namespace_();
+  PyObject* const view_type = PyDict_GetItemString(PyModule_GetDict(PyImport_AddModule("_quorvex")), "View");
+  for (auto _ : state) {
+    Ref const view(PyObject_CallNoArgs(view_type));
+    Ref const done(PyObject_CallOneArg(get("menu_bar"), view.p));
+  }
+}
+BENCHMARK(BM_MenuBar500FirstBuildThroughPython)->Unit(benchmark::kMillisecond);
+
+// The same menu bar rebuilt over an unchanged View.
+void BM_MenuBar500NoChangeThroughPython(benchmark::State& state) {
+  namespace_();
+  Ref const view(PyObject_CallNoArgs(PyDict_GetItemString(PyModule_GetDict(PyImport_AddModule("_quorvex")), "View")));
+  Ref const first(PyObject_CallOneArg(get("menu_bar"), view.p));
+  for (auto _ : state) {
+    Ref const done(PyObject_CallOneArg(get("menu_bar"), view.p));
+  }
+}
+BENCHMARK(BM_MenuBar500NoChangeThroughPython)->Unit(benchmark::kMillisecond);
+
+}  // namespace widgets

@@ -79,7 +79,10 @@ template <class T, class Use>
 decltype(auto) lend_to_python(T& object, T* retired, Use&& use) {
   namespace py = pybind11;
   auto const* const type = py::detail::get_type_info(typeid(T));
-  bool const existed = type && py::detail::find_registered_python_instance(&object, type);
+  // The lookup answers a new reference to the instance it finds.
+  py::object const found = py::reinterpret_steal<py::object>(
+      type ? py::detail::find_registered_python_instance(&object, type) : nullptr);
+  bool const existed = static_cast<bool>(found);
   py::object wrapper = py::cast(&object, py::return_value_policy::reference);
   struct Retire {
     py::handle wrapper;

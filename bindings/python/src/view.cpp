@@ -24,7 +24,12 @@ View& retired_view() {
 
 void bind_view_passes(ViewClass& view) {
   view.def(py::init<ViewTheme>(), py::arg("theme") = ViewTheme::Pellax)
-      .def("clear", &View::clear)
+      .def("clear",
+           [](View& v) {
+             // Inside a pass the open elements and their scopes would lose the nodes they stand in.
+             if (v.in_pass() || scope_open(v)) return note_diagnostic(v, "Illegal View::clear during view generation");
+             v.clear();
+           })
       .def(
           "selector",
           [](View& v, std::string_view name, std::string_view value) -> View& { return v.selector(name, value); },
@@ -32,6 +37,8 @@ void bind_view_passes(ViewClass& view) {
       .def(
           "begin",
           [](View& v, RemotePatchQueue* patches) {
+            // A nested begin restarts the open stack at the root under a running builder's scope.
+            if (scope_open(v)) return note_diagnostic(v, "Illegal View::begin during view generation");
             if (patches) {
               v.begin(patches);
             } else {
@@ -39,7 +46,11 @@ void bind_view_passes(ViewClass& view) {
             }
           },
           py::arg("patches") = py::none())
-      .def("end", &View::end)
+      .def("end",
+           [](View& v) {
+             if (scope_open(v)) return note_diagnostic(v, "Illegal View::end during view generation");
+             v.end();
+           })
       .def("set_theme", &View::set_theme)
       .def("diagnostics", [](View const& v) { return std::vector<std::string>(v.diagnostics()); })
       .def("clear_diagnostics", &View::clear_diagnostics);
@@ -62,12 +73,14 @@ void bind_view(py::module_& m) {
   bind_view_text_builders(view);
   bind_view_framework_version(view);
   bind_view_raw_html(view);
-  // button, checkbox, toggle, combo, colorfield, input, password, textarea, dropdown, button_group
+  bind_view_form_builders(view);
   // virtual_list, virtual_tree, virtual_string_list
-  // slider, knob
-  // container, canvas, panel, element, card, foldout
-  // find_widget
-  // toolbar ... color_field
+  bind_view_range_builders(view);
+  bind_view_nesting_builders(view);
+  bind_view_menu_builders(view);
+  // dock_panel, document_view, document, dockpanel, set_dock_layout_provider,
+  // set_dock_placement_provider, set_dock_size_provider, set_dock_active_tab_provider
+  bind_view_small_controls(view);
   bind_view_export(view);
   // button_at ... foldout_at
   add_conduit(view);

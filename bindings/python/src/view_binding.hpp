@@ -7,6 +7,8 @@
 #include <pybind11/pybind11.h>
 
 #include <source_location>
+#include <string>
+#include <string_view>
 
 #include "quorvex/view.hpp"
 
@@ -23,8 +25,35 @@ void bind_view_text_builders(ViewClass& view);
 void bind_view_framework_version(ViewClass& view);
 // `html` (view_content.cpp).
 void bind_view_raw_html(ViewClass& view);
+// `button`, `checkbox`, `toggle`, `combo`, `colorfield`, `input`, `password`, `textarea`,
+// `dropdown`, `button_group` (view_widgets.cpp).
+void bind_view_form_builders(ViewClass& view);
+// `slider`, `knob` (view_widgets.cpp).
+void bind_view_range_builders(ViewClass& view);
+// `container`, `canvas`, `panel`, `element`, `card`, `foldout`, `find_widget`
+// (view_containers.cpp).
+void bind_view_nesting_builders(ViewClass& view);
+// `toolbar`, `toolbar_separator`, `icon_button`, `menu_bar`, `menu_button` (both forms), `menu`,
+// `menu_item`, `menu_item_custom`, `menu_separator`, `submenu`, `menu_brand`, `menu_spacer`,
+// `menu_meta` (view_containers.cpp).
+void bind_view_menu_builders(ViewClass& view);
+// `splitter`, `tree`, `tree_row`, `status_bar`, `color_field` (view_containers.cpp).
+void bind_view_small_controls(ViewClass& view);
 // `to_html_fragment`, `to_html_document` (view.cpp).
 void bind_view_export(ViewClass& view);
+
+// Misuse the bindings refuse on top of the native View's own checks (view_checks.cpp); each
+// refusal is recorded in the View's diagnostics, like the View's own.
+void note_diagnostic(View& view, std::string message);
+// A name the HTML tokenizer reads back as one attribute name: not empty, no white space, control
+// characters, quotes, "<", ">", "/", "=" or "`".
+bool valid_attribute_name(std::string_view name);
+// An HTML tag name: an ASCII letter, then ASCII letters, digits and "-".
+bool valid_tag_name(std::string_view name);
+// True when `node` is on the View's open-element stack (an open scope stands in it or below it).
+bool node_is_open(View const& view, WidgetNode const& node);
+// True when an element besides the root is open: a builder scope is running.
+bool scope_open(View const& view);
 
 // The stand-in a lent View's wrapper moves onto when its callback returns (bridge.hpp): a View
 // that nothing else sees, kept for the life of the process.
@@ -39,6 +68,46 @@ enum class BuilderSite {
   Paragraph,
   Text,
   Html,
+  Button,
+  Checkbox,
+  Toggle,
+  Combo,
+  Colorfield,
+  Input,
+  Password,
+  Textarea,
+  Dropdown,
+  ButtonGroup,
+  Slider,
+  Knob,
+  Container,
+  ContainerBuild,
+  Canvas,
+  Panel,
+  PanelBuild,
+  Element,
+  ElementBuild,
+  Card,
+  Foldout,
+  Toolbar,
+  ToolbarSeparator,
+  IconButton,
+  MenuBar,
+  MenuButton,
+  MenuButtonBuild,
+  Menu,
+  MenuItem,
+  MenuItemCustom,
+  MenuSeparator,
+  Submenu,
+  MenuBrand,
+  MenuSpacer,
+  MenuMeta,
+  Splitter,
+  Tree,
+  TreeRow,
+  StatusBar,
+  ColorField,
 };
 
 // The fixed location of a builder site (quorvex_py.cpp).

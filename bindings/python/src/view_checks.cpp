@@ -1,0 +1,43 @@
+// The misuse checks the bindings add to the native View: names that would change the markup of
+// an export, and operations that would pull open elements out from under a running builder.
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "framework/app/view/view_state.hpp"
+#include "view_binding.hpp"
+
+namespace quorvex::python {
+
+void note_diagnostic(View& view, std::string message) {
+  detail::ViewAccess::state(view).diagnostics.push_back(std::move(message));
+}
+
+bool valid_attribute_name(std::string_view name) {
+  if (name.empty()) return false;
+  for (char const c : name) {
+    auto const b = static_cast<unsigned char>(c);
+    if (b <= 0x20 || b == 0x7f) return false;
+    switch (c) {
+      case '"': case '\'': case '<': case '>': case '/': case '=': case '`': return false;
+      default: break;
+    }
+  }
+  return true;
+}
+
+bool valid_tag_name(std::string_view name) {
+  auto const letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  if (name.empty() || !letter(name[0])) return false;
+  return std::all_of(name.begin(), name.end(), [&](char c) { return letter(c) || (c >= '0' && c <= '9') || c == '-'; });
+}
+
+bool node_is_open(View const& view, WidgetNode const& node) {
+  auto const& open = view.open_nodes();
+  return std::find(open.begin(), open.end(), &node) != open.end();
+}
+
+bool scope_open(View const& view) { return view.open_nodes().size() > 1; }
+
+}  // namespace quorvex::python
