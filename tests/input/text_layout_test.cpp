@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "framework/document/text_edit/text_layout.hpp"
+#include "framework/layout/paint/text_paint.hpp"
 #include "text_helpers.hpp"
 
 namespace quorvex::detail {
@@ -197,6 +198,43 @@ TEST(CaretBlink, ShownForEvenIntervalsAndSteadyWithASelection) {
   EXPECT_TRUE(p.impl().text.caret_visible);
   p.doc.set_caret_blink_interval(250);
   EXPECT_EQ(p.doc.caret_blink_interval(), 250.0);
+}
+
+}  // namespace
+}  // namespace quorvex::detail
+
+namespace quorvex::detail {
+namespace {
+
+// Records the caret strokes and selection fills that painting makes.
+class CaretRecorder : public FixedAdvancePainter {
+ public:
+  std::vector<float> vertical_x;  // x of each vertical line
+  std::vector<Rect> fills;
+  void stroke_line(float x1, float, float x2, float, Color, float) override {
+    if (x1 == x2) vertical_x.push_back(x1);
+  }
+  void fill_rect(Rect const& r, Color c) override {
+    if (c == kSelectionColor) fills.push_back(r);
+  }
+};
+
+TEST(TextPainting, TheFocusedControlPaintsItsCaretAndSelection) {
+  TextPage p("<input id=i value=abcd><input id=j value=xyz>");
+  p.focus("i");
+  set_text_selection(p.impl(), p.index("i"), p.block("i"), 1, 1);
+  CaretRecorder rec;
+  p.doc.draw(rec);
+  ASSERT_EQ(rec.vertical_x.size(), 1u);  // the unfocused control shows none
+  EXPECT_EQ(rec.vertical_x[0], 8.0f);
+  EXPECT_EQ(p.doc.caret_rect().x, 8);  // painting built the layout the input method is placed by
+  set_text_selection(p.impl(), p.index("i"), p.block("i"), 1, 3);
+  CaretRecorder sel;
+  p.doc.draw(sel);
+  EXPECT_TRUE(sel.vertical_x.empty());  // no caret over a selection
+  ASSERT_EQ(sel.fills.size(), 1u);
+  EXPECT_EQ(sel.fills[0].x, 8);
+  EXPECT_EQ(sel.fills[0].w, 16);
 }
 
 }  // namespace

@@ -11,7 +11,7 @@ namespace quorvex {
 
 namespace {
 
-Block const* focused_text_control(detail::DocumentImpl const& doc) {
+Block const* enabled_text_control(detail::DocumentImpl const& doc) {
   int32_t const i = doc.input.focused_block;
   if (i < 0 || size_t(i) >= doc.model.blocks.size()) return nullptr;
   Block const& block = doc.model.blocks[size_t(i)];
@@ -22,7 +22,7 @@ Block const* focused_text_control(detail::DocumentImpl const& doc) {
 
 int32_t Document::hovered_cursor() const { return 0; }
 
-bool Document::text_input_active() const { return focused_text_control(*impl_) != nullptr; }
+bool Document::text_input_active() const { return enabled_text_control(*impl_) != nullptr; }
 
 bool Document::tick_caret_blink() { return detail::tick_caret_blink(*impl_); }
 
