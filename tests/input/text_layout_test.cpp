@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "framework/document/text_edit/text_layout.hpp"
+#include "framework/input/control_probes.hpp"
 #include "framework/layout/paint/text_paint.hpp"
 #include "text_helpers.hpp"
 
@@ -235,6 +236,29 @@ TEST(TextPainting, TheFocusedControlPaintsItsCaretAndSelection) {
   ASSERT_EQ(sel.fills.size(), 1u);
   EXPECT_EQ(sel.fills[0].x, 8);
   EXPECT_EQ(sel.fills[0].w, 16);
+}
+
+}  // namespace
+}  // namespace quorvex::detail
+
+namespace quorvex::detail {
+namespace {
+
+TEST(DeferredFocus, TheFirstClickSelectsTheWholeFieldAndLaterOnesPlaceTheCaret) {
+  TextPage p("<input id=i value=12.5>");
+  LiveControlDrag drag;
+  EXPECT_FALSE(apply_deferred_text_focus(p.impl(), drag, {4, 10}));  // nothing pending
+  drag.deferred_focus = true;
+  drag.deferred_focus_target = p.index("i");
+  EXPECT_TRUE(apply_deferred_text_focus(p.impl(), drag, {4, 10}));
+  EXPECT_EQ(p.impl().input.focused_block, p.index("i"));
+  EXPECT_EQ(normalized_selection(p.block("i")), std::make_pair(size_t(0), size_t(4)));
+  p.doc.caret_rect(p.painter);
+  EXPECT_TRUE(apply_deferred_text_focus(p.impl(), drag, {17, 10}));
+  EXPECT_FALSE(has_text_selection(p.block("i")));
+  EXPECT_EQ(p.block("i").caret, 2u);
+  drag.deferred_focus_target = 999;
+  EXPECT_FALSE(apply_deferred_text_focus(p.impl(), drag, {4, 10}));
 }
 
 }  // namespace
