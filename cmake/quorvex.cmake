@@ -58,10 +58,11 @@ function(quorvex_component name)
   endif()
 endfunction()
 
-# quorvex_test(<name> SOURCES ... LIBS ... [GL] [SERIAL])  GL tests need a display (the test script
-# starts Xvfb); SERIAL tests run alone, for those that drive the shared display's real input.
+# quorvex_test(<name> SOURCES ... LIBS ... [GL] [SERIAL] [WRAPPER script])  GL tests need a display
+# (the test script starts Xvfb); SERIAL tests run alone, for those that drive the shared display's
+# real input. With WRAPPER the whole program is one test run through the script (exit 77: skipped).
 function(quorvex_test name)
-  cmake_parse_arguments(ARG "GL;SERIAL" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "GL;SERIAL" "WRAPPER" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   _quorvex_sanitize_coroutines(${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE quorvex_options ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
@@ -73,7 +74,12 @@ function(quorvex_test name)
   if(ARG_SERIAL)
     list(APPEND _props RUN_SERIAL TRUE)
   endif()
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES ${_props})
+  if(ARG_WRAPPER)
+    add_test(NAME ${name} COMMAND bash ${ARG_WRAPPER} $<TARGET_FILE:${name}>)
+    set_tests_properties(${name} PROPERTIES ${_props} SKIP_RETURN_CODE 77)
+  else()
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES ${_props})
+  endif()
 endfunction()
 
 # quorvex_bench(<name> SOURCES ... LIBS ...)

@@ -13,6 +13,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev libxtst-dev
   # headless GL: Xvfb with Mesa's software renderer
   xvfb xauth libgl1-mesa-dri libgl1 libglx-mesa0 mesa-utils
+  # an input-method daemon with a Korean engine, for the end-to-end composition test
+  ibus ibus-hangul
   # fonts: UI fonts that are compiled in, and the system fallbacks
   fonts-dejavu-core fonts-liberation2 fonts-noto-core fonts-roboto-unhinted fonts-jetbrains-mono
   # a decimal-comma locale, so tests can prove number reading and writing ignore the C locale

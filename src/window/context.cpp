@@ -110,8 +110,9 @@ bool open_window(State& st) {
   read_sizes(st);
   // Drivers that scale windows themselves (not X11) show it as a larger framebuffer.
   if (st.desc.high_dpi && st.pixel_ratio > st.dpi_scale) st.dpi_scale = st.pixel_ratio;
-  // Plain typing always arrives as text; compositions are gated by ime_set_enabled.
-  SDL_StartTextInput();
+  // Text input (typing and compositions) starts when a text control takes focus
+  // (ime_set_enabled); until then keys arrive as key events only.
+  SDL_StopTextInput();
   return true;
 }
 

@@ -30,6 +30,10 @@ struct ImeState {
   bool composing = false;
   bool end_pending = false;  // a composition was cut off and its closing event is still owed
   std::u32string preedit;    // the composition in progress, committed by a mouse press
+  // Text committed on a press, which an input method that commits on reset may send again; the
+  // one echo is dropped until the user types or composes anew.
+  std::string reset_echo;
+  uint32_t resets = 0;  // input-context resets after a press committed a pre-edit
   bool has_rect = false;
   std::array<int32_t, 4> rect{};
   uint32_t enable_changes = 0;  // work actually done, observable by tests
@@ -133,6 +137,8 @@ void on_text_editing(State& st, std::string_view text, int32_t start, int32_t le
 void commit_composition(State& st);
 // Delivers the closing event of a composition that was cut off, if one is owed.
 void settle_composition(State& st);
+// Forgets the text a reset input context may echo (the user typed or composed anew).
+void forget_reset_echo(State& st);
 // Fills the composition fields of `ev` from code points, caret and clause (in code points).
 void fill_composition(Event& ev, std::u32string_view text, int32_t start, int32_t length);
 // Code points of a UTF-8 text, malformed parts as U+FFFD.

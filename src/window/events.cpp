@@ -42,6 +42,7 @@ void move_pointer(State& st, int32_t x, int32_t y) {
 }
 
 void on_key(State& st, SDL_KeyboardEvent const& key, EventType type) {
+  if (type == EventType::KeyDown) forget_reset_echo(st);  // typed text from here on is new
   Event ev = base_event(st, type);
   ev.key_code = key_code(key.keysym.sym, key.keysym.scancode);
   ev.key_repeat = key.repeat != 0;

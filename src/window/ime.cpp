@@ -3,6 +3,7 @@
 // mouse press can commit it (SDL has no call that commits a composition), and it keeps every
 // started composition closed by exactly one empty Composition event.
 #include <algorithm>
+#include <array>
 #include <limits>
 
 #include "window/detail.hpp"
@@ -59,6 +60,12 @@ std::u32string decode_utf8(std::string_view text) {
 }
 
 void on_text_input(State& st, std::string_view text) {
+  // Without a focused text control there is no text input: keys arrive as key events only.
+  if (!st.ime.enabled) return;
+  if (!st.ime.reset_echo.empty() && text == st.ime.reset_echo) {
+    st.ime.reset_echo.clear();
+    return;
+  }
   for (size_t pos = 0; pos < text.size();) deliver_char(st, utf8::decode(text, pos));
 }
 
@@ -72,6 +79,7 @@ void on_text_editing(State& st, std::string_view text, int32_t start, int32_t le
     return;
   }
   if (!ime.enabled) return;
+  ime.reset_echo.clear();
   ime.composing = true;
   ime.preedit = decode_utf8(text);
   Event ev = base_event(st, EventType::Composition);
@@ -88,9 +96,27 @@ void commit_composition(State& st) {
   ime.end_pending = false;
   for (char32_t const cp : text) deliver_char(st, cp);
   deliver_composition_end(st);
-  // The input method drops its own pre-edit; its closing event then finds nothing to end.
+  // The input method still holds the pre-edit (clearing it does nothing on X11), so the next
+  // keystroke would continue it and a later commit repeat it: reset the input context by
+  // stopping and starting text input. Engines that commit on reset send the text once more.
   SDL_ClearComposition();
+  if (ime.enabled) {
+    ime.reset_echo.clear();
+    for (char32_t const cp : text) {
+      char buf[4];
+      ime.reset_echo.append(buf, utf8::encode(cp, buf));
+    }
+    // Stopping drops queued text events; typing queued behind the press is kept.
+    std::array<SDL_Event, 64> queued;
+    int const kept = SDL_PeepEvents(queued.data(), int(queued.size()), SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT);
+    SDL_StopTextInput();
+    SDL_StartTextInput();
+    if (kept > 0) SDL_PeepEvents(queued.data(), kept, SDL_ADDEVENT, 0, 0);
+    ++ime.resets;
+  }
 }
+
+void forget_reset_echo(State& st) { st.ime.reset_echo.clear(); }
 
 void settle_composition(State& st) {
   if (!st.ime.end_pending) return;
@@ -106,11 +132,15 @@ void ime_set_enabled(bool enabled) {
   detail::ImeState& ime = st->ime;
   ime.enabled = enabled;
   ++ime.enable_changes;
+  ime.reset_echo.clear();
+  // Text input runs only while a text control has focus, so that an active input method cannot
+  // swallow or compose keys meant as shortcuts.
   if (enabled) {
     SDL_StartTextInput();
     return;
   }
   SDL_ClearComposition();
+  SDL_StopTextInput();
   // The closing event is owed, not sent: this is usually called from inside the event callback.
   if (ime.composing) {
     ime.composing = false;

@@ -209,6 +209,7 @@ TEST(AppFrames, AResizeDispatchesResizeOnTheNextFrameAndRenders) {
 TEST(AppInput, InjectedWindowEventsBecomeEvents) {
   App app = hidden_app();
   AppRun run = run_app_script(app, {{[](App&) {
+                                       window::ime_set_enabled(true);  // as a focused text control does
                                        push_key(true, SDLK_a, SDL_SCANCODE_A, KMOD_LSHIFT);
                                        push_key(false, SDLK_a, SDL_SCANCODE_A);
                                        push_key(true, SDLK_LEFT, SDL_SCANCODE_LEFT, KMOD_LCTRL);

@@ -65,15 +65,32 @@ TEST(WindowComposition, OutOfRangeCaretsAndClausesAreClamped) {
   EXPECT_EQ(ev.ime_clause_end, 2);
 }
 
-TEST(WindowComposition, DisabledInputMethodsDeliverNoComposition) {
-  auto rec = run_script({[] {
-    push_editing(kKana, 0, 0);  // never enabled
-    push_editing("", 0, 0);     // and nothing to end
-    push_text("x");             // typing still arrives
-  }});
+TEST(WindowComposition, TextInputRunsOnlyWhileEnabled) {
+  bool active_at_start = true, active_enabled = false, active_after = true;
+  auto rec = run_script({[&] {
+                           // No text control has focus yet: an input method must not see the keys.
+                           active_at_start = SDL_IsTextInputActive();
+                           push_editing(kKana, 0, 0);
+                           push_editing("", 0, 0);  // nothing to end
+                           push_text("x");          // keys come as key events only
+                         },
+                         [&] {
+                           ime_set_enabled(true);
+                           active_enabled = SDL_IsTextInputActive();
+                           push_text("y");
+                         },
+                         [&] {
+                           ime_set_enabled(false);
+                           active_after = SDL_IsTextInputActive();
+                         }});
   ASSERT_EQ(rec.status, RunStatus::Finished) << rec.error;
+  EXPECT_FALSE(active_at_start);
+  EXPECT_TRUE(active_enabled);
+  EXPECT_FALSE(active_after);
   EXPECT_TRUE(of_type(rec.events, {EventType::Composition}).empty());
-  EXPECT_EQ(of_type(rec.events, {EventType::Char}).size(), 1u);
+  auto chars = of_type(rec.events, {EventType::Char});
+  ASSERT_EQ(chars.size(), 1u);
+  EXPECT_EQ(chars[0].char_code, uint32_t('y'));
 }
 
 TEST(WindowComposition, DisablingWhileComposingEndsTheCompositionAfterTheCurrentCallback) {
@@ -123,6 +140,55 @@ TEST(WindowComposition, APressWhileComposingCommitsFirst) {
   EXPECT_STREQ(ev[4].ime_text, "");
   EXPECT_EQ(ev[5].type, EventType::MouseDown);
   EXPECT_EQ(ev[6].type, EventType::MouseUp);
+}
+
+// After a press commits the pre-edit, the input context is reset so the text appears once: an
+// engine that commits on reset sends it again, and that one echo is dropped; the same text typed
+// after a new key press is the user's and arrives.
+TEST(WindowComposition, APressResetsTheInputContextAndDropsItsEcho) {
+  uint32_t resets = 0;
+  bool still_active = false;
+  auto rec = run_script({[] {
+                           ime_set_enabled(true);
+                           push_editing(kKana, 3, 0);
+                           push_button(true, SDL_BUTTON_LEFT, 10, 10);
+                           push_text("z");  // typed behind the press: kept through the reset
+                         },
+                         [&] {
+                           resets = detail::current()->ime.resets;
+                           still_active = SDL_IsTextInputActive();
+                           push_text(kKana);  // the engine's commit on reset
+                           push_text(kKana);  // no longer an echo: delivered
+                           push_key(true, SDLK_a, SDL_SCANCODE_A);
+                         }});
+  ASSERT_EQ(rec.status, RunStatus::Finished) << rec.error;
+  EXPECT_EQ(resets, 1u);
+  EXPECT_TRUE(still_active);
+  std::u32string typed;
+  for (Event const& ev : of_type(rec.events, {EventType::Char})) typed.push_back(char32_t(ev.char_code));
+  EXPECT_EQ(typed, U"\u304B\u306A\u30ABz\u304B\u306A\u30AB");
+}
+
+TEST(WindowComposition, TheEchoWindowEndsWithAKeyPressOrANewComposition) {
+  auto rec = run_script({[] {
+                           ime_set_enabled(true);
+                           push_editing(kKana, 3, 0);
+                           push_button(true, SDL_BUTTON_LEFT, 10, 10);
+                         },
+                         [] {
+                           push_key(true, SDLK_a, SDL_SCANCODE_A);
+                           push_text(kKana);  // typed after a key press: the user's
+                         },
+                         [] {
+                           push_editing(kKana, 3, 0);
+                           push_button(true, SDL_BUTTON_LEFT, 10, 10);
+                         },
+                         [] {
+                           push_editing("\xE3\x81\x82", 1, 0);  // a new composition starts
+                           push_text(kKana);                         // and commits: the user's
+                         }});
+  ASSERT_EQ(rec.status, RunStatus::Finished) << rec.error;
+  EXPECT_EQ(of_type(rec.events, {EventType::Char}).size(), 12u);  // two commits and two typed runs
 }
 
 TEST(WindowComposition, RepeatedEnableAndRectCallsDoTheWorkOnce) {

@@ -30,6 +30,7 @@ TEST(WindowInput, KeysCarryCodeRepeatAndModifiers) {
 
 TEST(WindowInput, TextBecomesOneCharEventPerCodePoint) {
   auto rec = run_script({[] {
+    ime_set_enabled(true);  // text arrives only for a focused text control
     push_text("A\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80");  // A é € 😀
     push_text(
         "\t\x7F"

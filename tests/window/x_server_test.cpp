@@ -7,59 +7,13 @@
 
 #include "window_harness.hpp"
 
-#include <SDL_syswm.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
-#include <X11/keysym.h>
+#include "fake_user.hpp"
 
 namespace quorvex::window {
 namespace {
 
 using namespace test;
 
-// A second connection to the display that plays the user.
-class FakeUser {
- public:
-  FakeUser() : display_(XOpenDisplay(nullptr)) {}
-  ~FakeUser() {
-    if (display_) XCloseDisplay(display_);
-  }
-  bool ok() const {
-    int event_base, error_base, major, minor;
-    return display_ && XTestQueryExtension(display_, &event_base, &error_base, &major, &minor);
-  }
-  void focus(SDL_Window* window) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(window, &info))
-      XSetInputFocus(display_, info.info.x11.window, RevertToPointerRoot, CurrentTime);
-    XSync(display_, False);
-  }
-  void move(int x, int y) { XTestFakeMotionEvent(display_, -1, x, y, CurrentTime), XSync(display_, False); }
-  void click(unsigned button) {
-    XTestFakeButtonEvent(display_, button, True, CurrentTime);
-    XTestFakeButtonEvent(display_, button, False, CurrentTime);
-    XSync(display_, False);
-  }
-  // The screen's colour at a root position, as 0xRRGGBB.
-  unsigned long pixel(int x, int y) {
-    XImage* image = XGetImage(display_, DefaultRootWindow(display_), x, y, 1, 1, AllPlanes, ZPixmap);
-    if (!image) return ~0ul;
-    unsigned long const p = XGetPixel(image, 0, 0) & 0xFFFFFF;
-    XDestroyImage(image);
-    return p;
-  }
-  void type(KeySym sym) {
-    unsigned const code = XKeysymToKeycode(display_, sym);
-    XTestFakeKeyEvent(display_, code, True, CurrentTime);
-    XTestFakeKeyEvent(display_, code, False, CurrentTime);
-    XSync(display_, False);
-  }
-
- private:
-  Display* display_;
-};
 
 // The two tests here map windows and may run at the same time: each keeps to its own part of
 // the screen.
@@ -97,6 +51,7 @@ TEST(WindowRealInput, PointerWheelKeysAndLeavingTheWindow) {
       user.click(1);  // at once after the focus change, which must not swallow it
       user.click(4);  // wheel away from the user
       user.click(6);  // wheel to the left
+      ime_set_enabled(true);  // text arrives only while a text control has focus
       user.type(XK_a);
       user.move(x + 400, y + 300);  // outside the 160 x 120 window
     }

@@ -1,0 +1,66 @@
+// A second connection to the display that plays the user through the XTest extension: focus,
+// pointer, buttons and keys as the server itself makes them.
+#pragma once
+
+#include <SDL.h>
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+namespace quorvex::window::test {
+
+class FakeUser {
+ public:
+  FakeUser() : display_(XOpenDisplay(nullptr)) {}
+  ~FakeUser() {
+    if (display_) XCloseDisplay(display_);
+  }
+  bool ok() const {
+    int event_base, error_base, major, minor;
+    return display_ && XTestQueryExtension(display_, &event_base, &error_base, &major, &minor);
+  }
+  void focus(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info))
+      XSetInputFocus(display_, info.info.x11.window, RevertToPointerRoot, CurrentTime);
+    XSync(display_, False);
+  }
+  void move(int x, int y) { XTestFakeMotionEvent(display_, -1, x, y, CurrentTime), XSync(display_, False); }
+  void click(unsigned button) {
+    XTestFakeButtonEvent(display_, button, True, CurrentTime);
+    XTestFakeButtonEvent(display_, button, False, CurrentTime);
+    XSync(display_, False);
+  }
+  // The screen's colour at a root position, as 0xRRGGBB.
+  unsigned long pixel(int x, int y) {
+    XImage* image = XGetImage(display_, DefaultRootWindow(display_), x, y, 1, 1, AllPlanes, ZPixmap);
+    if (!image) return ~0ul;
+    unsigned long const p = XGetPixel(image, 0, 0) & 0xFFFFFF;
+    XDestroyImage(image);
+    return p;
+  }
+  void type(KeySym sym) {
+    unsigned const code = XKeysymToKeycode(display_, sym);
+    XTestFakeKeyEvent(display_, code, True, CurrentTime);
+    XTestFakeKeyEvent(display_, code, False, CurrentTime);
+    XSync(display_, False);
+  }
+
+  // A key pressed while a modifier is held.
+  void chord(KeySym modifier, KeySym sym) {
+    unsigned const mod = XKeysymToKeycode(display_, modifier), code = XKeysymToKeycode(display_, sym);
+    XTestFakeKeyEvent(display_, mod, True, CurrentTime);
+    XTestFakeKeyEvent(display_, code, True, CurrentTime);
+    XTestFakeKeyEvent(display_, code, False, CurrentTime);
+    XTestFakeKeyEvent(display_, mod, False, CurrentTime);
+    XSync(display_, False);
+  }
+
+ private:
+  Display* display_;
+};
+
+}  // namespace quorvex::window::test
