@@ -1,5 +1,5 @@
-// Focus and the text-control operations that pointer presses need: moving focus, the word a
-// double click selects, setting a control's selection, and placing the caret from a point.
+// Focus and the deferred focus of a text field pressed as a live value control; with them this
+// header hands dispatch the text-control operations (text editing and its line layout).
 //
 // Focus lives in the document's focused index and the focus state bit of the element in the
 // style store (which :focus rules read); it is never stored in the DOM. Text offsets are byte
@@ -22,5 +22,11 @@ namespace quorvex::detail {
 // restarts the caret blink, and moves the focus bit from the old block to the new one, each
 // restyled with its subtree and repainted; true.
 bool set_focus(DocumentImpl& doc, int32_t block);
+
+// On release after a live value control's press on a text field that did not drag: focuses it;
+// the first focus selects the whole value, a field already focused gets the caret at `point`.
+// False when no focus was pending or nothing changed.
+struct LiveControlDrag;
+bool apply_deferred_text_focus(DocumentImpl& doc, LiveControlDrag const& drag, Point point);
 
 }  // namespace quorvex::detail
