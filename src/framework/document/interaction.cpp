@@ -33,14 +33,11 @@ void Document::set_caret_blink_interval(double ms) {
 
 double Document::caret_blink_interval() const { return impl_->text.caret_blink_interval_ms; }
 
-Rect Document::caret_rect() const {
-  detail::DocumentImpl& doc = *impl_;
-  return detail::focused_text_control(doc) ? detail::text_caret_rect(doc, doc.input.focused_block, nullptr) : Rect{};
-}
+// text_caret_rect answers an empty rectangle unless the focused block is a text control.
+Rect Document::caret_rect() const { return detail::text_caret_rect(*impl_, impl_->input.focused_block, nullptr); }
 
 Rect Document::caret_rect(Painter& painter) const {
-  detail::DocumentImpl& doc = *impl_;
-  return detail::focused_text_control(doc) ? detail::text_caret_rect(doc, doc.input.focused_block, &painter) : Rect{};
+  return detail::text_caret_rect(*impl_, impl_->input.focused_block, &painter);
 }
 
 }  // namespace quorvex

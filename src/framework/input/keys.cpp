@@ -10,6 +10,7 @@
 #include "framework/document/frame/geometry.hpp"
 #include "framework/document/frame/scrollbars.hpp"
 #include "framework/document/model/blocks.hpp"
+#include "framework/document/model/lookups.hpp"
 #include "framework/document/text_edit/text_editing.hpp"
 #include "framework/document/text_edit/text_layout.hpp"
 #include "framework/input/control_probes.hpp"
@@ -175,7 +176,8 @@ void wheel(DispatchContext& c, Event const& event) {
 void key_down(DispatchContext& c, Event const& event) {
   DocumentImpl& doc = c.doc;
   int32_t const focused = doc.input.focused_block;
-  Block* block = focused_text_control(doc);
+  Block* block = nullptr;
+  focused_text_control(doc, block);
   if (block && text_composition_active(doc, focused, *block)) {
     c.result.event_consumed = true;  // keys go to the input method
     return;
@@ -196,7 +198,8 @@ void key_down(DispatchContext& c, Event const& event) {
 void text_input(DispatchContext& c, Event const& event) {
   DocumentImpl& doc = c.doc;
   int32_t const focused = doc.input.focused_block;
-  Block* block = focused_text_control(doc);
+  Block* block = nullptr;
+  focused_text_control(doc, block);
   if (!block) return;
   c.result.event_consumed = true;
   std::string kept;
@@ -214,7 +217,8 @@ void text_input(DispatchContext& c, Event const& event) {
 void composition(DispatchContext& c, Event const& event) {
   DocumentImpl& doc = c.doc;
   int32_t const focused = doc.input.focused_block;
-  Block* block = focused_text_control(doc);
+  Block* block = nullptr;
+  focused_text_control(doc, block);
   if (!block) return;
   c.result.event_consumed = true;
   if (!editable(doc, focused, *block)) return;

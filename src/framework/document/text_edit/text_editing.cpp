@@ -11,6 +11,7 @@
 #include "framework/document/frame/geometry.hpp"
 #include "framework/document/model/blocks.hpp"
 #include "framework/document/model/dom_access.hpp"
+#include "framework/document/model/lookups.hpp"
 
 namespace quorvex::detail {
 
@@ -203,13 +204,6 @@ std::string repair_utf8(std::string_view text) {
 // ---- the control ----
 
 bool command_modifier(bool ctrl, bool super) { return ctrl || super; }
-
-Block* focused_text_control(DocumentImpl& doc) {
-  int32_t const i = doc.input.focused_block;
-  if (!valid_block_index(doc.model.blocks, i)) return nullptr;
-  Block& block = doc.model.blocks[size_t(i)];
-  return block.accepts_text ? &block : nullptr;
-}
 
 std::string emitted_text_control_value(Block const& block) {
   return block.showing_placeholder ? std::string() : block.value;
@@ -518,8 +512,8 @@ bool clear_text_composition(DocumentImpl& doc) {
   CompositionState& c = doc.text.composition;
   if (!c.element) return false;
   int32_t const focused = doc.input.focused_block;
-  Block* block = focused_text_control(doc);
-  if (block && element_for_block(doc, focused) == c.element) {
+  Block* block = nullptr;
+  if (focused_text_control(doc, block) && element_for_block(doc, focused) == c.element) {
     dom::Element const* element = c.element;
     c = {};
     set_displayed_text(*block, block->value);
@@ -576,7 +570,8 @@ void reset_caret_blink(DocumentImpl& doc, int32_t index) {
 
 bool tick_caret_blink(DocumentImpl& doc) {
   int32_t const focused = doc.input.focused_block;
-  Block* block = focused_text_control(doc);
+  Block* block = nullptr;
+  focused_text_control(doc, block);
   auto const now = text_clock_now(doc);
   if (block && !has_text_selection(*block) && !text_composition_active(doc, focused, *block) &&
       doc.text.caret_blink_interval_ms > 0) {

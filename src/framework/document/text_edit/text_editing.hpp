@@ -41,8 +41,6 @@ std::string repair_utf8(std::string_view text);
 
 // ---- the control ----
 bool command_modifier(bool ctrl, bool super);
-// The focused block when it is a text control (disabled ones included); null otherwise.
-Block* focused_text_control(DocumentImpl& doc);
 // Empty while the placeholder is shown, else the value: what changes, undo, copy and cut see.
 std::string emitted_text_control_value(Block const& block);
 std::pair<size_t, size_t> normalized_selection(Block const& block);
