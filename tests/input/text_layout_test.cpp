@@ -18,6 +18,19 @@ using test::TextPage;
 int64_t g_now = 0;
 int64_t test_clock() { return g_now; }
 
+// Records the caret strokes and selection fills that painting makes.
+class CaretRecorder : public FixedAdvancePainter {
+ public:
+  std::vector<float> vertical_x;  // x of each vertical line
+  std::vector<Rect> fills;
+  void stroke_line(float x1, float, float x2, float, Color, float) override {
+    if (x1 == x2) vertical_x.push_back(x1);
+  }
+  void fill_rect(Rect const& r, Color c) override {
+    if (c == kSelectionColor) fills.push_back(r);
+  }
+};
+
 std::vector<TextLineRange> lines_of(std::string_view text, float width = 100) {
   FixedAdvancePainter p;
   return break_text_lines(text, true, width, [&](size_t a, size_t b) {
@@ -117,6 +130,20 @@ TEST(CaretRect, EachElementHasItsOwnEntryAndAnEditMakesANewOne) {
   EXPECT_EQ(p.impl().text.text_layouts.size(), 3u);
 }
 
+TEST(CaretRect, TypingKeepsAtMostTwoLayoutsOfAControl) {
+  TextPage p("<textarea id=t></textarea>");
+  p.focus("t");
+  for (int i = 0; i < 20; ++i) {
+    p.send(test::typed("w"));
+    p.doc.caret_rect(p.painter);
+    CaretRecorder painted;  // painting measures the control too
+    p.doc.draw(painted);
+    EXPECT_LE(p.impl().text.text_layouts.size(), 2u);
+  }
+  EXPECT_EQ(p.doc.caret_rect().x, 8 * 8);  // 20 characters: 12 on the first line, 8 on the second
+  EXPECT_EQ(p.doc.caret_rect().y, 20);  // the second line of the text area at the top
+}
+
 TEST(CaretFromPoint, TheNearestStopOnTheLineUnderThePointer) {
   struct Case {
     Point point;
@@ -206,19 +233,6 @@ TEST(CaretBlink, ShownForEvenIntervalsAndSteadyWithASelection) {
 
 namespace quorvex::detail {
 namespace {
-
-// Records the caret strokes and selection fills that painting makes.
-class CaretRecorder : public FixedAdvancePainter {
- public:
-  std::vector<float> vertical_x;  // x of each vertical line
-  std::vector<Rect> fills;
-  void stroke_line(float x1, float, float x2, float, Color, float) override {
-    if (x1 == x2) vertical_x.push_back(x1);
-  }
-  void fill_rect(Rect const& r, Color c) override {
-    if (c == kSelectionColor) fills.push_back(r);
-  }
-};
 
 TEST(TextPainting, TheFocusedControlPaintsItsCaretAndSelection) {
   TextPage p("<input id=i value=abcd><input id=j value=xyz>");

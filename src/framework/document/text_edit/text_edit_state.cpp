@@ -16,6 +16,7 @@ void TextEditState::reset_for_load() {
   text_carets.clear();
   text_layouts.clear();
   text_layout_keys.clear();
+  text_layout_previous_keys.clear();
   text_history = {};
   composition = {};
   text_scroll_offsets.clear();
@@ -28,6 +29,7 @@ void TextEditState::forget_node(dom::Node const* node) {
   erase_node(text_scroll_offsets, node);
   erase_node(user_textarea_sizes, node);
   erase_node(text_layout_keys, node);
+  erase_node(text_layout_previous_keys, node);
   dom::Element const* e = node->as_element();
   if (e && composition.element == e) composition = {};
   // The history holds whole values of its owner: they go with it, and a new element at the

@@ -88,6 +88,10 @@ struct TextEditState {
   CompositionState composition;
   std::unordered_map<uint64_t, TextLayoutEntry> text_layouts;
   std::unordered_map<dom::Node const*, uint64_t> text_layout_keys;  // element -> its last layout
+  // Element -> the layout it had before its last one. An element keeps at most these two
+  // entries (painting and the caret may measure two boxes); older ones are dropped, so typing
+  // into a long value does not pile up one layout per keystroke.
+  std::unordered_map<dom::Node const*, uint64_t> text_layout_previous_keys;
   NodeMapOffset text_scroll_offsets;  // the further node-keyed text-control map
   std::unordered_map<dom::Node const*, UserTextAreaSize> user_textarea_sizes;
 

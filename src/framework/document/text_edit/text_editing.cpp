@@ -12,6 +12,7 @@
 #include "framework/document/model/blocks.hpp"
 #include "framework/document/model/dom_access.hpp"
 #include "framework/document/model/lookups.hpp"
+#include "framework/document/text_edit/text_layout.hpp"
 
 namespace quorvex::detail {
 
@@ -33,10 +34,6 @@ bool is_click_word_byte(char c) { return uint8_t(c) < 0x80 && is_move_word_byte(
 
 void dirty_control(DocumentImpl& doc, int32_t index) {
   if (valid_block_index(doc.model.blocks, index)) add_dirty_rect(doc, block_visual_rect(doc, index));
-}
-
-void forget_layout_link(DocumentImpl& doc, dom::Element const* element) {
-  if (element) doc.text.text_layout_keys.erase(element);
 }
 
 void set_displayed_text(Block& block, std::string_view value) {
@@ -258,7 +255,7 @@ void set_live_text_state(DocumentImpl& doc, int32_t index, Block& block, std::st
   block.caret = block.selection_start = block.selection_end = std::min(caret, block.value.size());
   set_displayed_text(block, block.value);
   if (!element) return;
-  forget_layout_link(doc, element);
+  forget_text_layout_link(doc, element);
   doc.text.text_values[element] = block.value;
   doc.text.text_carets[element] = block.caret;
   doc.text.text_selections[element] = {block.caret, block.caret};
@@ -502,7 +499,7 @@ bool update_text_composition(DocumentImpl& doc, int32_t index, Block& block, std
   c.composed.insert(at, c.preedit);
   block.text = text_control_display_value(block, c.composed);
   block.showing_placeholder = false;
-  forget_layout_link(doc, element);
+  forget_text_layout_link(doc, element);
   reset_caret_blink(doc, index);
   dirty_control(doc, index);
   return true;
@@ -517,7 +514,7 @@ bool clear_text_composition(DocumentImpl& doc) {
     dom::Element const* element = c.element;
     c = {};
     set_displayed_text(*block, block->value);
-    forget_layout_link(doc, element);
+    forget_text_layout_link(doc, element);
     reset_caret_blink(doc, focused);
     dirty_control(doc, focused);
     return true;

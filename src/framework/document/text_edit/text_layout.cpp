@@ -18,6 +18,24 @@ using CS = ComputedStyle;
 
 constexpr size_t kLayoutCacheLimit = 256;
 
+// The element's current layout becomes its previous one; the one before that is dropped
+// unless it is `keep`.
+void retire_layout(TextEditState& t, dom::Element const* element, uint64_t current, uint64_t keep) {
+  auto previous = t.text_layout_previous_keys.find(element);
+  if (previous != t.text_layout_previous_keys.end() && previous->second != keep && previous->second != current)
+    t.text_layouts.erase(previous->second);
+  t.text_layout_previous_keys[element] = current;
+}
+
+// Links the element to its layout `key`.
+void link_layout(DocumentImpl& doc, dom::Element const* element, uint64_t key) {
+  if (!element) return;
+  TextEditState& t = doc.text;
+  auto current = t.text_layout_keys.find(element);
+  if (current != t.text_layout_keys.end() && current->second != key) retire_layout(t, element, current->second, key);
+  t.text_layout_keys[element] = key;
+}
+
 bool side_present(CS const& s, uint8_t side) { return s.border_style != CS::BorderStyle::None && (s.border_sides & side); }
 
 bool in_textarea(DocumentImpl const& doc, int32_t block) {
@@ -260,12 +278,13 @@ TextLayoutEntry const& ensure_text_layout_entry(DocumentImpl& doc, int32_t block
   auto& cache = doc.text.text_layouts;
   auto found = cache.find(key);
   if (found != cache.end() && !found->second.stop_offsets.empty()) {
-    if (element) doc.text.text_layout_keys[element] = key;
+    link_layout(doc, element, key);
     return found->second;
   }
   if (found == cache.end() && cache.size() > kLayoutCacheLimit) {
     cache.clear();
     doc.text.text_layout_keys.clear();
+    doc.text.text_layout_previous_keys.clear();
   }
   TextLayoutEntry& e = cache[key];
   e = TextLayoutEntry{};
@@ -275,7 +294,7 @@ TextLayoutEntry const& ensure_text_layout_entry(DocumentImpl& doc, int32_t block
   e.width = g.width;
   e.alignment = g.alignment;
   e.no_wrap = g.no_wrap;
-  if (element) doc.text.text_layout_keys[element] = key;
+  link_layout(doc, element, key);
 
   CS const& s = doc.styles.style_store.computed(b.element);
   float natural = painter.text_metrics(g.font).line_height;
@@ -311,6 +330,15 @@ TextLayoutEntry const& ensure_text_layout_entry(DocumentImpl& doc, int32_t block
   e.line_origins.reserve(e.line_widths.size());
   for (size_t i = 0; i < e.line_widths.size(); ++i) e.line_origins.push_back(aligned_line_origin_x(e, uint16_t(i)));
   return e;
+}
+
+void forget_text_layout_link(DocumentImpl& doc, dom::Element const* element) {
+  if (!element) return;
+  TextEditState& t = doc.text;
+  auto current = t.text_layout_keys.find(element);
+  if (current == t.text_layout_keys.end()) return;
+  retire_layout(t, element, current->second, current->second);
+  t.text_layout_keys.erase(current);
 }
 
 TextLayoutEntry const* cached_text_layout_entry(DocumentImpl const& doc, int32_t block) {

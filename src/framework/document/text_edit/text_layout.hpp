@@ -34,6 +34,9 @@ TextLayoutEntry const& ensure_text_layout_entry(DocumentImpl& doc, int32_t block
                                                 Block const& b, Painter& painter);
 // The entry last linked to the block's element, if still cached and not empty; never builds.
 TextLayoutEntry const* cached_text_layout_entry(DocumentImpl const& doc, int32_t block);
+// The element's text changed: its layout is no longer found through it (and stays cached only
+// as the element's previous one).
+void forget_text_layout_link(DocumentImpl& doc, dom::Element const* element);
 float aligned_line_origin_x(TextLayoutEntry const& entry, uint16_t line);
 
 // The lines of a text: [start, end) byte ranges, greedy, breaking at blanks, between CJK
