@@ -71,6 +71,42 @@ class Document {
     int32_t x = 0, y = 0, w = 0, h = 0;
   };
 
+  // A snapshot of the live dock arrangement, read from the workspace markup. Holds texts and
+  // numbers only, so it outlives the DOM it was taken from; a rebuild replays it.
+  struct DockLayout {
+    // A split ("plx-dock") or a pane ("plx-dockpane"). Copying, moving and destroying never
+    // recurse on the nesting depth.
+    struct Node {
+      bool split = false;
+      bool vertical = false;
+      std::string flex;              // the inline "flex" declaration's value; empty: none
+      std::vector<Node> children;    // splits and panes in document order, splitter bars left out
+      std::string kind;              // a pane's dock kind: "documents" or "panels"
+      std::vector<std::string> tabs; // a pane's panel ids in tab order
+      std::string active;            // the selected tab's panel id; empty: none
+      std::string parent;            // "data-qvx-dock-parent"
+      int32_t side = -1;             // "data-qvx-dock-side"; -1: absent
+
+      Node() = default;
+      ~Node();
+      Node(Node const& other);
+      Node(Node&& other) noexcept = default;
+      Node& operator=(Node const& other);
+      Node& operator=(Node&& other) noexcept;
+    };
+    // A floating panel: position and size relative to the workspace host.
+    struct Float {
+      int32_t x = 0, y = 0, w = 0, h = 0;
+      bool right = false;   // x counts from the host's right edge
+      bool bottom = false;  // y counts from the host's bottom edge
+      bool title_only = false;
+      Node node;  // the panel's inner pane
+    };
+    bool present = false;  // a workspace was found
+    Node root;
+    std::vector<Float> floats;  // document order
+  };
+
   // The framework's open menus, popovers and select menus, carried across a reload of the page.
   // Holds only texts, so it outlives the DOM it was taken from.
   struct TransientState {
@@ -178,6 +214,9 @@ class Document {
   // ---- docking workspace ----
   // Whether the dock arrangement's structure changed since the last call; clears the flag.
   bool take_dock_structure_changed();
+  // The live dock arrangement of the first workspace in document order (not present without
+  // one). Reads only: no layout, restyle or change.
+  DockLayout dock_layout() const;
   // The border box, as last laid out, of the first element in document order that matches the
   // CSS selector list; all zero when none matches or the selector does not parse.
   Rect find_element_rect(std::string_view selector) const;

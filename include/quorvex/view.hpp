@@ -26,10 +26,13 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "quorvex/dock.hpp"
+#include "quorvex/document.hpp"
 #include "quorvex/scroll_geometry.hpp"
 #include "quorvex/source_location.hpp"
 #include "quorvex/trackable.hpp"
@@ -154,6 +157,17 @@ class WidgetRef {
   StableId scope_ = 0;
   mutable StableId id_ = 0;
   std::string name_;
+};
+
+// A declared dock panel (View::dockpanel, View::document): usable as another panel's parent
+// (DockLocation::in) and for its tab toolbar. True while its View lives and the id is not empty.
+struct DockHandle {
+  std::string id;
+  detail::WeakViewRef view;
+
+  explicit operator bool() const;
+  // Gives the panel a tab toolbar builder while the View's document_view builder runs.
+  DockHandle& toolbar(std::function<void(View&)> const& builder);
 };
 
 struct WidgetClickBinding {
@@ -403,6 +417,50 @@ class View {
   // until the View is destroyed.
   StringListState* string_list_state(std::string_view key);
 
+  // --- Docking workspace -------------------------------------------------------------------
+  // A workspace is declared inside document_view's builder (document, dockpanel, toolbar) and
+  // emitted after it from the declarations, or from the live arrangement the layout provider
+  // answers when that holds the document and every declared panel. Misuse is a diagnostic.
+  struct DockRecorder;
+  struct DockNode;
+  using DockLayoutProvider = std::function<Document::DockLayout()>;
+  using DockSizeProvider = std::function<int(std::string_view)>;
+  using DockPlacementProvider = std::function<Document::DockPlacement(std::string_view)>;
+  using DockActiveTabProvider = std::function<std::string(std::string_view)>;
+  // Each replaces the stored provider; an empty function unwires it.
+  void set_dock_layout_provider(DockLayoutProvider provider);
+  void set_dock_size_provider(DockSizeProvider provider);
+  void set_dock_placement_provider(DockPlacementProvider provider);
+  void set_dock_active_tab_provider(DockActiveTabProvider provider);
+  DockLayoutProvider const& dock_layout_provider() const;
+  DockSizeProvider const& dock_size_provider() const;
+  DockPlacementProvider const& dock_placement_provider() const;
+  DockActiveTabProvider const& dock_active_tab_provider() const;
+  // The recorder of the running document_view builder; null outside one.
+  DockRecorder* dock_recorder() const;
+
+  // Returns a reference to the workspace host. If a builder throws, the open recorder and the
+  // open-node stack are back where they were and the exception passes on.
+  WidgetRef document_view(std::string_view key, Builder const& build, Location loc = Location::current());
+  DockHandle document(Builder const& build, std::string_view title = "Document", std::string_view icon = {},
+                      Location loc = Location::current());
+  DockHandle dockpanel(std::string_view title, DockLocation const& where, Builder const& build,
+                       std::string_view icon = {}, std::string_view key = {}, Location loc = Location::current());
+  void attach_dock_toolbar(std::string_view panel_id, Builder const& builder);
+  // A static pane in dock styling outside a workspace; the scope is over its body.
+  Scope dock_panel(std::string_view title, std::string_view tabpanel_id, std::string_view classes = {},
+                   std::string_view key = {}, Location loc = Location::current());
+
+  // The emission's steps, for document_view and its tests.
+  DockNode resolve_dock(DockRecorder const& recorder, std::string_view id, bool is_document) const;
+  void emit_dock_node(DockNode const& node, bool unused, DockRecorder const* recorder, Location loc);
+  DockNode dock_node_from_layout(Document::DockLayout::Node const& node, DockRecorder const& recorder) const;
+  void emit_one_floating_panel(DockRecorder const& recorder, std::string const& id,
+                               std::vector<std::string> const& tab_ids, int x, int y, int w, int h,
+                               std::string const& active, std::optional<DockCorner> corner, Location loc);
+  void emit_floating_dock_panels(DockRecorder const& recorder, Location loc);
+  void emit_layout_floats(Document::DockLayout const& layout, DockRecorder const& recorder, Location loc);
+
   // --- Diagnostics -------------------------------------------------------------------------
   std::vector<std::string> const& diagnostics() const;
   void clear_diagnostics();
@@ -487,6 +545,86 @@ struct View::StringListState : VirtualListProvider {
   detail::WeakTrackable<IndexSelection> checked;     // rows whose check box is on
   bool configured = false;                           // the functions are installed
 };
+
+// The declarations of one document_view builder.
+struct View::DockRecorder {
+  // One declared dock panel.
+  struct Spec {
+    std::string id;      // the key, else the slug of the title
+    std::string title;
+    std::string icon;
+    std::string parent;  // "__document__" when none was given
+    int32_t side = 0;    // Dock
+    int32_t mode = 0;    // 0 docked, 1 floating, 2 torn off
+    std::optional<int32_t> px;
+    std::optional<DockCorner> corner;
+    std::optional<std::pair<int32_t, int32_t>> pos;
+    std::optional<std::pair<int32_t, int32_t>> size;
+    Builder build;
+    Builder toolbar;
+  };
+  Builder document_build;
+  Builder document_toolbar;
+  std::string document_title = "Document";
+  std::string document_icon;
+  std::vector<Spec> specs;  // declaration order
+
+  // The first spec with this id (an empty id finds the first with an empty id); null if none.
+  Spec const* find(std::string_view id) const;
+  Spec* find(std::string_view id);
+};
+
+// One split or pane of the tree the emission builds. Spec pointers are valid only during the
+// document_view call that built the node.
+struct View::DockNode {
+  bool split = false;
+  bool vertical = false;
+  std::vector<DockNode> children;
+  std::string flex;       // recorded flex text (replay only)
+  std::string id;         // a pane's primary panel id; a split's id
+  std::string signature;  // split: direction letter, then "+" and each child's; pane: its id
+  std::string title;
+  std::string icon;
+  bool center = false;    // the document pane
+  std::string active;     // selected further tab; empty: the primary
+  std::optional<int32_t> size;
+  std::optional<std::pair<int32_t, int32_t>> tearout;
+  Builder build;
+  Builder toolbar;
+  std::vector<DockRecorder::Spec const*> tabs;
+  std::string parent;     // "data-qvx-dock-parent"
+  int32_t side = 0;       // "data-qvx-dock-side"
+
+  DockNode() = default;
+  ~DockNode();  // never recurses on the depth
+  DockNode(DockNode&& other) noexcept = default;
+  DockNode& operator=(DockNode&& other) noexcept;
+  DockNode(DockNode const&) = delete;
+  DockNode& operator=(DockNode const&) = delete;
+};
+
+namespace detail {
+
+// The effective placement of one declared panel.
+struct ResolvedDockPlacement {
+  std::string parent;
+  int32_t side = 0;  // Dock
+  bool floating = false;
+  bool size_from_override = false;
+  std::optional<int32_t> px;
+  std::optional<DockCorner> corner;
+  int32_t x = 0, y = 0, w = 0, h = 0;
+};
+
+// The declared placement, replaced by the provider's override when it answers one present.
+ResolvedDockPlacement resolve_dock_placement(std::string_view id, std::string_view parent, int32_t side,
+                                             int32_t mode, std::optional<int32_t> px,
+                                             std::optional<DockCorner> corner,
+                                             std::optional<std::pair<int32_t, int32_t>> pos,
+                                             std::optional<std::pair<int32_t, int32_t>> size,
+                                             View::DockPlacementProvider const& provider);
+
+}  // namespace detail
 
 // An open element of a View; ending the scope closes it and whatever was left open inside it.
 class View::Scope {

@@ -83,6 +83,7 @@ void reset_pass_state(detail::ViewState& s) {
   s.pass_sink = nullptr;
   s.depth = 0;
   s.patch_sink.detach();
+  s.dock_recorder = nullptr;
 }
 
 }  // namespace

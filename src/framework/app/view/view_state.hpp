@@ -187,6 +187,12 @@ struct ViewState {
   View::MutationDispatch mutation_dispatch;
   std::function<void()> binding_dispatch;
   View::ScrollProvider scroll_provider;
+  View::DockLayoutProvider dock_layout_provider;
+  View::DockSizeProvider dock_size_provider;
+  View::DockPlacementProvider dock_placement_provider;
+  View::DockActiveTabProvider dock_active_tab_provider;
+  // The recorder of the running document_view builder; null outside one.
+  View::DockRecorder* dock_recorder = nullptr;
   bool in_pass = false;
   bool sink_lent = false;
   int32_t depth = 0;
