@@ -187,6 +187,15 @@ class Document {
   bool text_input_active() const;
   // Advances the caret blink; true when the caret must be repainted.
   bool tick_caret_blink();
+  // The caret blink's half period in ms (default 500); a negative or non-finite value stores 0,
+  // which keeps the caret shown. Restarts the blink.
+  void set_caret_blink_interval(double ms);
+  double caret_blink_interval() const;
+  // The caret of the focused text control in CSS px (1 px wide, one line high): from its cached
+  // line layout only, or built with the painter when there is none; empty without a focused
+  // text control or a layout.
+  Rect caret_rect() const;
+  Rect caret_rect(Painter& painter) const;
 
   // ---- frames ----
   // What the renderer draws each frame (the application shell hands these to it). `draw` paints

@@ -100,6 +100,11 @@ class Painter {
   // Advance width of one line, rounded up to whole pixels.
   virtual int measure_text(uint32_t font, std::string_view text) = 0;
   virtual TextMetrics text_metrics(uint32_t font) = 0;
+  // Cumulative advances of a line, one entry per UTF-8 character (a lead byte with the
+  // continuation bytes after it): entry i is the width of the first i + 1 characters, whose
+  // ceiling is measure_text of that prefix. Text controls place their caret stops from one such
+  // pass; the default measures every prefix.
+  virtual void measure_text_advances(uint32_t font, std::string_view text, std::vector<float>& out);
   // `pos` is the top-left corner of the line.
   virtual void draw_text(uint32_t font, Point const& pos, std::string_view text, Color color) = 0;
   // max_width >= 60000 means no wrapping; line_height <= 0 means the font's own, else a multiple

@@ -502,3 +502,45 @@ TEST(AppIdle, NothingDirtyUsesAlmostNoProcessorTime) {
 
 }  // namespace
 }  // namespace quorvex
+
+namespace quorvex {
+namespace {
+
+using namespace test;
+using namespace window::test;
+
+// A click into a text input switches the input method on and places it at the input's caret;
+// typing moves it along.
+TEST(AppInput, TheInputMethodFollowsTheCaretOfTheFocusedTextControl) {
+  App app = hidden_app();
+  app.load_html("<style>body{margin:0} input{display:block;margin:40px 0 0 30px;width:200px;height:30px}</style>"
+                "<input id=t value=abc>");
+  Rect first, after_typing, document_caret;
+  AppRun run = run_app_script(app, {{[](App&) {
+                                       push_button(true, SDL_BUTTON_LEFT, 200, 55);
+                                       push_button(false, SDL_BUTTON_LEFT, 200, 55);
+                                     },
+                                     [&](App& a) {
+                                       first = a.impl().last_ime_rect;
+                                       push_text("xyz");
+                                     },
+                                     [&](App& a) {
+                                       after_typing = a.impl().last_ime_rect;
+                                       document_caret = a.document().caret_rect();
+                                     }},
+                                    3,
+                                    3});
+  ASSERT_EQ(run.exit_code, 0);
+  EXPECT_TRUE(app.impl().ime_enabled);
+  EXPECT_GT(first.w, 0);
+  EXPECT_GT(first.h, 0);
+  EXPECT_GE(first.x, 30);
+  EXPECT_GE(first.y, 40);
+  EXPECT_LT(first.y, 70);
+  EXPECT_EQ(app.document().caret_rect().w, 1);
+  EXPECT_GT(after_typing.x, first.x);  // three characters further on
+  EXPECT_EQ(after_typing, document_caret);
+}
+
+}  // namespace
+}  // namespace quorvex

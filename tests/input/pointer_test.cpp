@@ -139,7 +139,8 @@ TEST(TextPress, DoubleClicksSelectTheWordAtTheCaret) {
     EXPECT_EQ(f.doc.impl().input.focused_block, f.field);
     g_now += c.gap_ns;
     EXPECT_EQ(f.doc.dispatch(down(20 + c.dx, 10)).redraw_requested, true);
-    bool const selected = f.block().selection_start == 6 && f.block().selection_end == 11;
+    // The caret goes where the pointer is (near the start): the word there is selected.
+    bool const selected = f.block().selection_start == 0 && f.block().selection_end == 5;
     EXPECT_EQ(selected, c.selects) << c.gap_ns << " ns, " << c.dx << " px";
     EXPECT_EQ(f.doc.impl().input.last_click.valid, !c.selects);
   }

@@ -52,3 +52,61 @@ TEST(Focus, MovesTheFocusBitAndFocusRulesFollow) {
 
 }  // namespace
 }  // namespace quorvex::detail
+
+namespace quorvex::detail {
+namespace {
+
+TEST(Utf8Boundaries, Table) {
+  std::string_view const an = "a\xC3\xB1";  // a, n with tilde at 1
+  EXPECT_EQ(snap_utf8_boundary(an, 2), 1u);
+  EXPECT_EQ(snap_utf8_boundary(an, 9), 3u);
+  EXPECT_EQ(snap_utf8_boundary(an, 0), 0u);
+  EXPECT_EQ(previous_utf8_boundary(an, 3), 1u);
+  EXPECT_EQ(previous_utf8_boundary(an, 1), 0u);
+  EXPECT_EQ(previous_utf8_boundary(an, 99), 1u);
+  EXPECT_EQ(next_utf8_boundary(an, 1), 3u);
+  EXPECT_EQ(next_utf8_boundary(an, 3), 3u);
+  EXPECT_EQ(decode_utf8_at("\xE2\x82\xAC", 0), 0x20ACu);
+  EXPECT_EQ(decode_utf8_at("\xE2\x82", 0), 0x82u | (0x2u << 6));  // cut short: the bytes present
+  EXPECT_EQ(decode_utf8_at("\x80", 0), 0u);
+  EXPECT_EQ(decode_utf8_at("a", 1), 0u);
+}
+
+TEST(WordBoundaries, Table) {
+  struct Case {
+    std::string_view text;
+    size_t pos, previous, next;
+  };
+  Case const cases[] = {
+      {"foo  bar", 0, 0, 5},
+      {"foo  bar", 8, 5, 8},
+      {"foo  bar", 5, 0, 8},
+      {" foo", 4, 1, 4},
+      {"na\xC3\xAFve x", 0, 0, 7},  // non-ASCII bytes belong to words here
+      {"", 0, 0, 0},
+      {"a.b", 99, 2, 3},
+  };
+  for (Case const& c : cases) {
+    EXPECT_EQ(previous_word_boundary(c.text, c.pos), c.previous) << c.text << " @" << c.pos;
+    EXPECT_EQ(next_word_boundary(c.text, c.pos), c.next) << c.text << " @" << c.pos;
+  }
+}
+
+TEST(TextControlModel, SelectionsClampAndTheEmittedValueSkipsThePlaceholder) {
+  Document doc;
+  test::load_page(doc, "<input id=a value=hello><input id=b placeholder=hint>");
+  Block& a = doc.impl().model.blocks[size_t(block_of(doc, "a"))];
+  a.selection_start = 40;  // the value was shortened from outside
+  a.selection_end = 2;
+  EXPECT_EQ(normalized_selection(a), std::make_pair(size_t(2), size_t(5)));
+  EXPECT_EQ(selected_text(a), "llo");
+  Block& b = doc.impl().model.blocks[size_t(block_of(doc, "b"))];
+  EXPECT_TRUE(b.showing_placeholder);
+  EXPECT_EQ(emitted_text_control_value(b), "");
+  b.selection_start = 0;
+  b.selection_end = 4;
+  EXPECT_EQ(selected_text(b), "");
+}
+
+}  // namespace
+}  // namespace quorvex::detail

@@ -196,6 +196,21 @@ TEST_F(PainterTest, WoffRawAndCompressedLoadAndMeasureLikeTheFont) {
   }
 }
 
+TEST_F(PainterTest, CumulativeAdvancesRoundUpToTheWidthOfEachPrefix) {
+  uint32_t const font = painter_->resolve_font("sans", 15, 400, false);
+  std::string_view const texts[] = {"Wave, AV To\xC3\xB1" "a\xE2\x82\xAC!", "", "x", "ab\xFF\x80" "c"};
+  for (std::string_view text : texts) {
+    std::vector<float> advances;
+    painter_->measure_text_advances(font, text, advances);
+    std::vector<size_t> ends;  // the end of each character: a lead byte with its continuation bytes
+    for (size_t i = 1; i <= text.size(); ++i)
+      if (i == text.size() || (uint8_t(text[i]) & 0xC0) != 0x80) ends.push_back(i);
+    ASSERT_EQ(advances.size(), ends.size()) << text;
+    for (size_t k = 0; k < ends.size(); ++k)
+      EXPECT_EQ(int(std::ceil(advances[k])), painter_->measure_text(font, text.substr(0, ends[k]))) << text << " " << k;
+  }
+}
+
 TEST_F(PainterTest, MalformedWoffIsRefused) {
   std::string const good = make_woff(ahem(), true);
   std::vector<uint8_t> sfnt;

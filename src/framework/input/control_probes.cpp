@@ -19,7 +19,6 @@ bool finish_plx_colorfield_drag(DocumentImpl&, Event const&) { return false; }
 
 bool find_live_control_at(DocumentImpl&, int32_t, Point, LiveControlDrag&) { return false; }
 bool update_active_live_control(DocumentImpl&, Event const&) { return false; }
-bool apply_deferred_text_focus(DocumentImpl&, LiveControlDrag const&, Point) { return false; }
 
 bool find_checkbox_control_at(DocumentImpl&, int32_t, int32_t&, dom::Element*&) { return false; }
 bool toggle_checkbox_control(DocumentImpl&, int32_t, dom::Element*) { return false; }

@@ -62,9 +62,11 @@ DispatchResult Document::dispatch_impl(Event const& event, Painter* painter) {
     case EventType::MouseMove: detail::pointer_move(c, event); break;
     case EventType::MouseDown: detail::pointer_press(c, event); break;
     case EventType::MouseUp: detail::pointer_release(c, event); break;
-    // Wheel, keys, text input and composition belong to the keyboard and text handling, which
-    // is not built yet: like KeyUp, Resize, FocusLost, FocusGained and unknown types they change
-    // nothing.
+    case EventType::MouseWheel: detail::wheel(c, event); break;
+    case EventType::KeyDown: detail::key_down(c, event); break;
+    case EventType::TextInput: detail::text_input(c, event); break;
+    case EventType::Composition: detail::composition(c, event); break;
+    // KeyUp, Resize, FocusLost, FocusGained and unknown types change nothing.
     default: break;
   }
   return c.result;

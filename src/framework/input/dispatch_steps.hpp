@@ -37,5 +37,11 @@ int64_t dispatch_now(DocumentImpl const& doc);
 void pointer_move(DispatchContext& c, Event const& event);
 void pointer_press(DispatchContext& c, Event const& event);
 void pointer_release(DispatchContext& c, Event const& event);
+// keys.cpp: the wheel scrolls; keys scroll or edit the focused text control, which typed text
+// and input-method composition reach.
+void wheel(DispatchContext& c, Event const& event);
+void key_down(DispatchContext& c, Event const& event);
+void text_input(DispatchContext& c, Event const& event);
+void composition(DispatchContext& c, Event const& event);
 
 }  // namespace quorvex::detail

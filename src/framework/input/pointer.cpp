@@ -69,6 +69,7 @@ bool press_focus_and_caret(DispatchContext& c, Event const& event, int32_t targe
   DocumentImpl& doc = c.doc;
   InputState& s = doc.input;
   bool changed = set_focus(doc, target);
+  if (c.painter) text_caret_rect(doc, target, c.painter);  // lays the control's text out when due
   changed = set_text_caret_from_point(doc, target, event.pos, false, 0) || changed;
   if (!valid_block_index(doc.model.blocks, target) || !doc.model.blocks[size_t(target)].accepts_text) {
     s.text_drag_block = -1;
@@ -183,6 +184,7 @@ void pointer_move(DispatchContext& c, Event const& event) {
   ensure_layout(c);
   if (doc.controls.ui_controls_script && move_control_drags(c, event)) return;
   if (s.text_drag_block >= 0) {
+    if (c.painter) text_caret_rect(doc, s.text_drag_block, c.painter);
     c.redraw_if(set_text_caret_from_point(doc, s.text_drag_block, event.pos, true, s.text_drag_anchor));
     return;
   }

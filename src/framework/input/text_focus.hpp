@@ -1,5 +1,5 @@
-// Focus and the text-control operations that pointer presses need: moving focus, the word a
-// double click selects, setting a control's selection, and placing the caret from a point.
+// Focus and the deferred focus of a text field pressed as a live value control; with them this
+// header hands dispatch the text-control operations (text editing and its line layout).
 //
 // Focus lives in the document's focused index and the focus state bit of the element in the
 // style store (which :focus rules read); it is never stored in the DOM. Text offsets are byte
@@ -12,6 +12,8 @@
 #include <utility>
 
 #include "framework/document/document_impl.hpp"
+#include "framework/document/text_edit/text_editing.hpp"
+#include "framework/document/text_edit/text_layout.hpp"
 
 namespace quorvex::detail {
 
@@ -21,18 +23,10 @@ namespace quorvex::detail {
 // restyled with its subtree and repainted; true.
 bool set_focus(DocumentImpl& doc, int32_t block);
 
-// The double-click selection at `pos`: the run of word bytes (ASCII letters, digits, '_')
-// around it; at or past the end the last character is included; a separator with no word
-// before it gives that one character.
-std::pair<size_t, size_t> word_bounds_at(std::string_view text, size_t pos);
-
-// Sets the control's selection (clamped to its value): anchor, focus, caret at the focus; the
-// element's live caret and selection follow. Repaints nothing itself.
-void set_text_selection(DocumentImpl& doc, int32_t index, Block& block, size_t anchor, size_t focus);
-
-// Places the caret (extend: the selection from `anchor`) where the point falls in the control's
-// laid-out text; true when the text state changed. Needs the text controls' line geometry:
-// until that is built it places nothing and answers false.
-bool set_text_caret_from_point(DocumentImpl& doc, int32_t block, Point point, bool extend, size_t anchor);
+// On release after a live value control's press on a text field that did not drag: focuses it;
+// the first focus selects the whole value, a field already focused gets the caret at `point`.
+// False when no focus was pending or nothing changed.
+struct LiveControlDrag;
+bool apply_deferred_text_focus(DocumentImpl& doc, LiveControlDrag const& drag, Point point);
 
 }  // namespace quorvex::detail

@@ -27,6 +27,7 @@
 #include "framework/layout/pass_caches.hpp"
 #include "framework/layout/percent_edges.hpp"
 #include "framework/layout/svg/svg.hpp"
+#include "framework/layout/text_control_source.hpp"
 #include "framework/style/font_faces.hpp"
 #include "framework/style/keyframes.hpp"
 
@@ -271,7 +272,12 @@ void DocumentPaintTree::paint_content(Painter& painter, PaintContext const& item
   ControlBlock const controls = control_block(b, item.rect);
   paint_controls_before_text(painter, controls);
   Rect lone_label_box;
-  paint_block_text(painter, text_paint(b, item, lone_label_box));
+  TextPaint text = text_paint(b, item, lone_label_box);
+  // The focused text control paints from its own line layout, with caret, selection and
+  // pre-edit; the others paint as plain text.
+  DocumentTextControl control(doc_, b);
+  if (block(b).accepts_text && doc_.input.focused_block == b) text.control = &control;
+  paint_block_text(painter, text);
   paint_controls_after_text(painter, controls);
 }
 

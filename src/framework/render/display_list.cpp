@@ -523,6 +523,11 @@ TextMetrics DisplayListBuilder::text_metrics(uint32_t font) {
   return backing_ ? backing_->text_metrics(font) : TextMetrics{};
 }
 
+void DisplayListBuilder::measure_text_advances(uint32_t font, std::string_view text, std::vector<float>& out) {
+  if (backing_) return backing_->measure_text_advances(font, text, out);
+  Painter::measure_text_advances(font, text, out);
+}
+
 Size DisplayListBuilder::measure_text_box(uint32_t font, std::string_view text, float max_width, float line_height,
                                           float letter_spacing) {
   return backing_ ? backing_->measure_text_box(font, text, max_width, line_height, letter_spacing) : Size{};

@@ -157,6 +157,7 @@ class DisplayListBuilder : public Painter {
   uint32_t resolve_font(std::string_view families, int size, int weight, bool italic) override;
   bool register_font_face(std::string_view family, int weight, bool italic, std::string_view data) override;
   int measure_text(uint32_t font, std::string_view text) override;
+  void measure_text_advances(uint32_t font, std::string_view text, std::vector<float>& out) override;
   TextMetrics text_metrics(uint32_t font) override;
   void draw_text(uint32_t font, Point const& pos, std::string_view text, Color color) override;
   Size measure_text_box(uint32_t font, std::string_view text, float max_width, float line_height,

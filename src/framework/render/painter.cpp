@@ -26,6 +26,15 @@ bool gradient_guard(Rect const& r, Painter::GradientStop const* stops, size_t co
 
 }  // namespace
 
+void Painter::measure_text_advances(uint32_t font, std::string_view text, std::vector<float>& out) {
+  out.clear();
+  for (size_t pos = 0; pos < text.size();) {
+    ++pos;
+    while (pos < text.size() && (uint8_t(text[pos]) & 0xC0) == 0x80) ++pos;
+    out.push_back(float(measure_text(font, text.substr(0, pos))));
+  }
+}
+
 void Painter::fill_rounded_rect_ring(Rect const& rect, float radius, float thickness, Color color) {
   if (thickness <= 0) return;
   stroke_rounded_rect(rect, radius, color, thickness);

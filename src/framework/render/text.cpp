@@ -93,6 +93,22 @@ int VectorPainter::measure_text(uint32_t font, std::string_view text) {
   return int(std::ceil(fonts_.text_bounds(text_style(font), 0, 0, text)));
 }
 
+void VectorPainter::measure_text_advances(uint32_t font, std::string_view text, std::vector<float>& out) {
+  out.clear();
+  if (font == 0) {
+    for (char c : text)
+      if ((uint8_t(c) & 0xC0) != 0x80 || out.empty()) out.push_back(0.0f);
+    return;
+  }
+  load_cjk_fallbacks(text);
+  fonts_.cumulative_advances(text_style(font), text, out);
+  size_t characters = 0;
+  for (size_t i = 0; i < text.size(); ++i)
+    if (i == 0 || (uint8_t(text[i]) & 0xC0) != 0x80) ++characters;
+  // Malformed text decodes into more code points than it has characters: measure the prefixes.
+  if (out.size() != characters) Painter::measure_text_advances(font, text, out);
+}
+
 TextMetrics VectorPainter::text_metrics(uint32_t font) {
   if (font == 0) return {};
   vg::TextStyle const style = text_style(font);

@@ -74,6 +74,9 @@ class DocumentFrames final : public RenderDocument {
   DispatchResult dispatch(Event const& event, Painter* painter) override {
     return painter ? document_.dispatch(event, *painter) : document_.dispatch(event);
   }
+  Rect caret_rect(Painter* painter) const override {
+    return painter ? document_.caret_rect(*painter) : document_.caret_rect();
+  }
 
  private:
   Document& document_;

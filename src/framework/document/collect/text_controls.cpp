@@ -5,6 +5,7 @@
 #include <array>
 
 #include "framework/document/model/blocks.hpp"
+#include "framework/document/text_edit/text_editing.hpp"
 
 namespace quorvex::detail {
 
@@ -55,17 +56,8 @@ void apply_placeholder(Block& block) {
 }
 
 void set_live_text_value(DocumentImpl& doc, int32_t block, Block& b, std::string value) {
-  dom::Element const* element = element_for_block(doc, block);
-  if (element && doc.text.composition.element == element) doc.text.composition = {};
-  b.value = std::move(value);
-  b.showing_placeholder = false;
-  b.caret = b.selection_start = b.selection_end = b.value.size();
-  b.text = text_control_display_value(b, b.value);
-  apply_placeholder(b);
-  if (!element) return;
-  doc.text.text_values[element] = b.value;
-  doc.text.text_carets[element] = b.caret;
-  doc.text.text_selections[element] = {b.caret, b.caret};
+  size_t const end = value.size();
+  set_live_text_state(doc, block, b, std::move(value), end);
 }
 
 void apply_user_textarea_size(DocumentImpl const& doc, dom::Element const* element, ResolvedStyle& style) {

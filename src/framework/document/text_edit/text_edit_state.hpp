@@ -15,31 +15,56 @@
 
 namespace quorvex::detail {
 
-// One undo step, and the history.
-struct TextEditSnapshot {
-  dom::Element* element = nullptr;
-  std::string value;
-  uint64_t caret = 0, selection_start = 0, selection_end = 0;
+// Why a text edit was made; undo groups runs of the same kind into one step.
+enum class TextEditKind : uint8_t {
+  None = 0,
+  Typing = 1,  // typed text and newlines
+  Backspace = 2,
+  ForwardDelete = 3,
+  DeleteSelection = 4,
+  Cut = 5,
+  Paste = 6,
+  Composition = 7,  // input-method start and commit
 };
+
+// One control's state at one moment: its emitted value, caret and selection.
+struct TextEditSnapshot {
+  std::string value;
+  uint64_t caret = 0, anchor = 0, focus = 0;
+};
+// The document's one undo history, bound to the element whose edits it holds.
 struct TextEditHistory {
-  std::vector<TextEditSnapshot> undo;
+  std::vector<TextEditSnapshot> undo;  // most recent last
   std::vector<TextEditSnapshot> redo;
-  bool coalescing = false;
-  std::string coalesce_key;
+  size_t undo_cost = 0, redo_cost = 0;  // value bytes + 56 per snapshot
+  dom::Element const* owner = nullptr;
+  std::string owner_value;  // the owner's emitted value after the last recorded or restored edit
+  TextEditKind last_kind = TextEditKind::None;
 };
 
 // Input-method composition in progress on `element`.
 struct CompositionState {
-  dom::Element* element = nullptr;
-  std::string preedit;   // the pre-edit text
+  dom::Element const* element = nullptr;
+  std::string preedit;  // the pre-edit text
+  uint64_t cursor = 0, clause_begin = 0, clause_end = 0;  // byte offsets into the pre-edit
   std::string composed;  // the control's value with the pre-edit text spliced in
-  uint64_t range_start = 0, range_end = 0;
 };
 
-// The layout cache entry of a text control.
+// The line layout of a text control: caret stops (byte offsets into the composed value, x from
+// the unaligned line start, line index) and per line its measured width.
 struct TextLayoutEntry {
-  std::string text;
-  float width = 0;
+  uint64_t key = 0;
+  std::vector<uint64_t> stop_offsets;
+  std::vector<float> stop_x;
+  std::vector<uint16_t> stop_lines;
+  std::vector<float> line_widths;
+  std::vector<float> line_origins;  // x where each line starts after alignment
+  float line_height = 1.0f;
+  float natural_line_height = 1.0f;
+  int32_t x = 0, y = 0;
+  float width = 1.0f;
+  uint8_t alignment = 0;  // 0 left, 1 centre, 2 right, 3 justify (laid out as left)
+  uint8_t no_wrap = 0;
 };
 
 // Sizes set by dragging a text area's resize handle; 0 or less: that axis was not set.
@@ -62,6 +87,11 @@ struct TextEditState {
   bool caret_visible = true;
   CompositionState composition;
   std::unordered_map<uint64_t, TextLayoutEntry> text_layouts;
+  std::unordered_map<dom::Node const*, uint64_t> text_layout_keys;  // element -> its last layout
+  // Element -> the layout it had before its last one. An element keeps at most these two
+  // entries (painting and the caret may measure two boxes); older ones are dropped, so typing
+  // into a long value does not pile up one layout per keystroke.
+  std::unordered_map<dom::Node const*, uint64_t> text_layout_previous_keys;
   NodeMapOffset text_scroll_offsets;  // the further node-keyed text-control map
   std::unordered_map<dom::Node const*, UserTextAreaSize> user_textarea_sizes;
 

@@ -92,6 +92,9 @@ class PushGuardPainter final : public Painter {
     return target_.register_font_face(family, weight, italic, data);
   }
   int measure_text(uint32_t font, std::string_view text) override { return target_.measure_text(font, text); }
+  void measure_text_advances(uint32_t font, std::string_view text, std::vector<float>& out) override {
+    target_.measure_text_advances(font, text, out);
+  }
   TextMetrics text_metrics(uint32_t font) override { return target_.text_metrics(font); }
   void draw_text(uint32_t font, Point const& pos, std::string_view text, Color c) override {
     target_.draw_text(font, pos, text, c);
