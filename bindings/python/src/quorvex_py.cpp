@@ -59,6 +59,7 @@ std::source_location quorvex::python::builder_location(BuilderSite site) {
     case BuilderSite::TreeRow: return std::source_location::current();
     case BuilderSite::StatusBar: return std::source_location::current();
     case BuilderSite::ColorField: return std::source_location::current();
+    case BuilderSite::DockPanel: return std::source_location::current();
   }
   return std::source_location::current();
 }

@@ -37,6 +37,8 @@ void bind_view_nesting_builders(ViewClass& view);
 // `menu_item`, `menu_item_custom`, `menu_separator`, `submenu`, `menu_brand`, `menu_spacer`,
 // `menu_meta` (view_containers.cpp).
 void bind_view_menu_builders(ViewClass& view);
+// `dock_panel`: a pane in dock styling outside a workspace (view_containers.cpp).
+void bind_view_dock_panel(ViewClass& view);
 // `splitter`, `tree`, `tree_row`, `status_bar`, `color_field` (view_containers.cpp).
 void bind_view_small_controls(ViewClass& view);
 // `to_html_fragment`, `to_html_document` (view.cpp).
@@ -108,6 +110,7 @@ enum class BuilderSite {
   TreeRow,
   StatusBar,
   ColorField,
+  DockPanel,
 };
 
 // The fixed location of a builder site (quorvex_py.cpp).

@@ -248,6 +248,19 @@ void bind_view_menu_builders(ViewClass& view) {
           py::arg("text"), py::arg("key") = "", "Add right-aligned status/meta text in a menubar.");
 }
 
+void bind_view_dock_panel(ViewClass& view) {
+  view.def(
+      "dock_panel",
+      [](View& v, std::string_view title, std::string_view tabpanel_id, std::string_view classes,
+         std::string_view key, py::object const& build) {
+        // The scope, and so the reference, is the panel's body, which build fills.
+        return fill_scope(v, v.dock_panel(title, tabpanel_id, classes, key, builder_location(BuilderSite::DockPanel)),
+                          build);
+      },
+      py::arg("title"), py::arg("tabpanel_id"), py::arg("classes") = "", py::arg("key") = "",
+      py::arg("build") = py::none(), "Add a dockable panel (titled tab + body); fill the body via build.");
+}
+
 void bind_view_small_controls(ViewClass& view) {
   view.def(
           "splitter",

@@ -81,11 +81,29 @@ class TwoFormTest(QuorvexTestCase):
         r.append(lambda v: None)
         self.assertEqual(sys.getrefcount(view), before)
 
+    def test_a_dock_panel_is_a_tab_bar_and_a_body_that_build_fills(self):
+        refs = []
+
+        def page(v):
+            refs.append(v.dock_panel("Layers", "layers-body", classes="wide", key="dp",
+                                     build=lambda v: v.paragraph("in", key="in")))
+            v.paragraph("next", key="next")
+        html, view = fragment_of(page)
+        self.assertIn("plx-dockpane__tabbar", html)
+        self.assertIn('data-plx-target="#layers-body"', html)
+        self.assertIn('id="layers-body"', html)
+        self.assertIn(" wide", html)
+        self.assertTrue(inside(view, "dp", "in"))
+        self.assertFalse(inside(view, "dp", "next"))
+        # The reference is the body, not the pane around the tab bar.
+        self.assertLess(html.index("Layers"), html.index('id="layers-body"'))
+        self.assertTrue(refs[0])
+
     def test_return_values_are_ignored_and_a_ref_is_returned(self):
         view = View()
         for method, args in (("container", ()), ("panel", ()), ("element", ("section",)), ("card", ("T",)),
                              ("foldout", ("T",)), ("toolbar", ()), ("menu_bar", ()), ("menu_item_custom", ()),
-                             ("tree", ()), ("status_bar", ())):
+                             ("tree", ()), ("status_bar", ()), ("dock_panel", ("T", "tp"))):
             with self.subTest(method=method):
                 r = getattr(view, method)(*args, key=method, build=lambda v: 42)
                 self.assertTrue(r)
@@ -108,6 +126,7 @@ class TwoFormTest(QuorvexTestCase):
             "container": lambda v, b: v.container(key="outer", build=b),
             "card": lambda v, b: v.card("T", key="outer", build=b),
             "foldout": lambda v, b: v.foldout("T", key="outer", build=b),
+            "dock_panel": lambda v, b: v.dock_panel("T", "tp", key="outer", build=b),
             "menu": lambda v, b: v.container(key="outer", build=lambda v: v.menu("m1", b)),
             "submenu": lambda v, b: v.container(key="outer", build=lambda v: v.submenu("S", b)),
             "menu_button": lambda v, b: v.container(key="outer", build=lambda v: v.menu_button("M", b, key="mb")),
