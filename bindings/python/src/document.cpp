@@ -95,7 +95,13 @@ void bind_document(py::module_& m) {
       .def("text_input_active", &Document::text_input_active,
            "True while an editable text control is focused; the host should enable platform text input / IME while "
            "this holds (see docs/IME_ARCHITECTURE.md).")
-      // caret_rect, set_caret_blink_interval, caret_blink_interval
+      .def(
+          "caret_rect", [](Document const& d) { return d.caret_rect(); },
+          "Caret rectangle of the focused text control in document CSS points, for IME candidate-window placement "
+          "(w<=0 when no text control is focused).")
+      .def("set_caret_blink_interval", &Document::set_caret_blink_interval, py::arg("milliseconds"),
+           "Set the caret visibility half-cycle in milliseconds; zero keeps the caret continuously visible.")
+      .def("caret_blink_interval", &Document::caret_blink_interval)
       .def("tick_caret_blink", &Document::tick_caret_blink,
            "Advance caret timing for a custom/headless Document driver. App hosts do this automatically.")
       .def("text_editing_active", &Document::text_editing_active,

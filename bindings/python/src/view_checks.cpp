@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "framework/app/view/html_names.hpp"
 #include "framework/app/view/view_state.hpp"
 #include "view_binding.hpp"
 
@@ -14,18 +15,7 @@ void note_diagnostic(View& view, std::string message) {
   detail::ViewAccess::state(view).diagnostics.push_back(std::move(message));
 }
 
-bool valid_attribute_name(std::string_view name) {
-  if (name.empty()) return false;
-  for (char const c : name) {
-    auto const b = static_cast<unsigned char>(c);
-    if (b <= 0x20 || b == 0x7f) return false;
-    switch (c) {
-      case '"': case '\'': case '<': case '>': case '/': case '=': case '`': return false;
-      default: break;
-    }
-  }
-  return true;
-}
+bool valid_attribute_name(std::string_view name) { return detail::valid_html_name(name, false); }
 
 bool valid_tag_name(std::string_view name) {
   auto const letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };

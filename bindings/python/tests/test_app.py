@@ -136,6 +136,25 @@ class ViewBuilderTest(QuorvexTestCase):
                 call()
 
 
+    def test_a_loaded_view_keeps_its_handlers_alive_until_the_app_goes(self):
+        def clicked():
+            pass
+        view = View()
+        view.begin()
+        view.button("Go", key="go").on_click(clicked)
+        view.end()
+        held = sys.getrefcount(clicked)  # the View's holder counts once
+        app = App()
+        app.load_view(view)
+        self.assertEqual(sys.getrefcount(clicked), held)  # the App's copy shares that holder
+        del view
+        gc.collect()
+        self.assertEqual(sys.getrefcount(clicked), held)  # the App's copy still holds it
+        del app
+        gc.collect()
+        self.assertEqual(sys.getrefcount(clicked), held - 1)
+
+
 class ContentTest(QuorvexTestCase):
     def test_pages_stylesheets_and_files(self):
         app = App()

@@ -128,6 +128,8 @@ class DocumentLoadTest(QuorvexTestCase):
             "weak_handle_valid": "Return whether a DomHandle still resolves inside this document.",
             "hovered_cursor": "(0=default 1=pointer 2=text 3=crosshair 4=move 5=not-allowed 6=ew-resize",
             "text_input_active": "the host should enable platform text input / IME while this holds",
+            "caret_rect": "for IME candidate-window placement (w<=0 when no text control is focused).",
+            "set_caret_blink_interval": "zero keeps the caret continuously visible.",
             "tick_caret_blink": "Advance caret timing for a custom/headless Document driver.",
             "text_editing_active": "app-level keyboard shortcuts should stand down.",
         }
@@ -159,6 +161,30 @@ class DispatchTest(QuorvexTestCase):
         self.assertTrue(over.redraw_requested)  # a kept result is a snapshot
         d.dispatch(mouse(EventType.MouseDown, 10, 110))
         d.dispatch(mouse(EventType.MouseUp, 10, 110))
+
+    def test_caret_rect_without_a_focused_text_control(self):
+        d = loaded("<body style='margin:0'><input id='i' value='abc' style='width:200px;height:24px'></body>")
+        caret = d.caret_rect()
+        self.assertIsInstance(caret, Rect)
+        self.assertEqual((caret.x, caret.y, caret.w, caret.h), (0, 0, 0, 0))
+        d.dispatch(mouse(EventType.MouseDown, 20, 10))
+        d.dispatch(mouse(EventType.MouseUp, 20, 10))
+        self.assertTrue(d.text_input_active())
+        d.dispatch(mouse(EventType.MouseDown, 400, 300))  # a press outside blurs it
+        self.assertFalse(d.text_input_active())
+        self.assertEqual(d.caret_rect().w, 0)
+
+    def test_caret_blink_interval(self):
+        d = Document()
+        self.assertEqual(d.caret_blink_interval(), 500.0)
+        d.set_caret_blink_interval(250)
+        self.assertEqual(d.caret_blink_interval(), 250.0)
+        for odd in (-5, float("nan"), float("inf"), float("-inf")):
+            with self.subTest(value=odd):
+                d.set_caret_blink_interval(odd)
+                self.assertEqual(d.caret_blink_interval(), 0.0)
+        with self.assertRaises(TypeError):
+            d.set_caret_blink_interval("fast")
 
     def test_nothing_hovered(self):
         d = loaded()

@@ -6,7 +6,7 @@
 // string.
 //
 // What export refuses, so that the text it writes parses back into the tree it came from:
-//  - a tag or attribute name that is not a plain name (see valid_name): the element with its
+//  - a tag or attribute name that is not a plain name (see valid_html_name): the element with its
 //    subtree, or the attribute, is left out;
 //  - style and script text that would end the element early ("</style", "</script", and for
 //    scripts "<!--"): the element is written empty. Their text is otherwise written as it is
@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "framework/app/view/framework.hpp"
+#include "framework/app/view/html_names.hpp"
 #include "framework/app/view/tree_walk.hpp"
 #include "framework/app/view/view_sheets.hpp"
 #include "framework/app/view/view_state.hpp"
@@ -64,23 +65,6 @@ bool icontains(std::string_view text, std::string_view needle) {
   return false;
 }
 
-// A name the HTML tokenizer reads back as the same single name: not empty, no white space or
-// control characters, none of the characters that end or delimit names and values. A tag also
-// begins with an ASCII letter.
-bool valid_name(std::string_view name, bool tag) {
-  if (name.empty()) return false;
-  if (tag && !((name[0] >= 'a' && name[0] <= 'z') || (name[0] >= 'A' && name[0] <= 'Z'))) return false;
-  for (char const c : name) {
-    auto const b = static_cast<unsigned char>(c);
-    if (b <= 0x20 || b == 0x7f) return false;
-    switch (c) {
-      case '"': case '\'': case '<': case '>': case '/': case '=': case '`': return false;
-      default: break;
-    }
-  }
-  return true;
-}
-
 bool is_void_tag(std::string_view tag) {
   return tag == "input" || tag == "img" || tag == "br" || tag == "hr" || tag == "meta" || tag == "link";
 }
@@ -98,7 +82,7 @@ class Writer {
   // An empty value is written as the bare attribute name.
   void attributes(std::vector<WidgetAttribute> const& attrs, bool password) {
     for (WidgetAttribute const& a : attrs) {
-      if (!valid_name(a.name, false)) {
+      if (!detail::valid_html_name(a.name, false)) {
         ++refused_;
         continue;
       }
@@ -134,7 +118,7 @@ class Writer {
       case WidgetKind::RawHtml: out_ += node.text; return WalkStep::Skip;
       default: break;
     }
-    if (!valid_name(node.tag, true)) {
+    if (!detail::valid_html_name(node.tag, true)) {
       ++refused_;
       return WalkStep::Skip;
     }
