@@ -40,6 +40,8 @@ export LSAN_OPTIONS=${LSAN_OPTIONS:-$lsan_opts}
 # The GL driver's shader-cache thread, still writing when the leak check stops the process's
 # threads at exit, can crash the checker itself: no shader cache for the sanitizer pass.
 export MESA_SHADER_CACHE_DISABLE=${MESA_SHADER_CACHE_DISABLE:-true}
+# The same for the software rasterizer's worker threads: it draws on the calling thread instead.
+export LP_NUM_THREADS=${LP_NUM_THREADS:-0}
 # Benchmarks and examples are not tests; the sanitizer pass skips them to save build time.
 ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1} UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1} \
   run_config build-asan -DCMAKE_BUILD_TYPE=Debug -DQUORVEX_SANITIZE=ON -DQUORVEX_BUILD_BENCH=OFF -DQUORVEX_BUILD_EXAMPLES=OFF
