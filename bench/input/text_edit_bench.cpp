@@ -14,26 +14,15 @@
 #include "quorvex/event.hpp"
 #include "quorvex/painter.hpp"
 
+#include "../../tests/support/null_painter.hpp"
+
 namespace {
 
 using namespace quorvex;
 
-class FixedPainter final : public Painter {
+// Fixed 8 px advances, measured a line at a time.
+class FixedPainter final : public test::NullPainter {
  public:
-  void begin_frame(int, int, float) override {}
-  void end_frame() override {}
-  void fill_rect(Rect const&, Color) override {}
-  void stroke_rect(Rect const&, Color, float) override {}
-  void stroke_line(float, float, float, float, Color, float) override {}
-  void fill_circle(float, float, float, Color) override {}
-  void stroke_arc(float, float, float, float, float, Color, float) override {}
-  void fill_rounded_rect(Rect const&, float, Color) override {}
-  void stroke_rounded_rect(Rect const&, float, Color, float) override {}
-  void fill_rounded_rect_varying(Rect const&, float, float, float, float, Color) override {}
-  void stroke_rounded_rect_varying(Rect const&, float, float, float, float, Color, float) override {}
-  void fill_linear_gradient_rect(Rect const&, float, Color, Color, float, float, float, float) override {}
-  void fill_radial_gradient_rect(Rect const&, Color, Color, float, float, float, float, float, float, float) override {}
-  void fill_box_shadow(Rect const&, float, Color, float, float, float, float, bool) override {}
   uint32_t resolve_font(std::string_view, int, int, bool) override { return 1; }
   int measure_text(uint32_t, std::string_view text) override {
     int n = 0;
@@ -46,17 +35,6 @@ class FixedPainter final : public Painter {
       if (i == 0 || (uint8_t(text[i]) & 0xC0) != 0x80) out.push_back(float(out.size() + 1) * 8);
   }
   TextMetrics text_metrics(uint32_t) override { return {14, 6, 20}; }
-  void draw_text(uint32_t, Point const&, std::string_view, Color) override {}
-  Size measure_text_box(uint32_t, std::string_view, float, float, float) override { return {}; }
-  void draw_text_box(uint32_t, float, float, std::string_view, Color, float, float, float, TextAlign) override {}
-  uint32_t load_image(std::string_view) override { return 0; }
-  Size image_size(uint32_t) override { return {}; }
-  void draw_image(uint32_t, Rect const&, Rect const&) override {}
-  using Painter::draw_image;
-  void push_clip(Rect const&) override {}
-  void pop_clip() override {}
-  void push_alpha(float) override {}
-  void pop_alpha() override {}
 };
 
 Event key(Key k, bool ctrl = false) {

@@ -7,21 +7,13 @@
 
 #include "quorvex/view.hpp"
 
+#include "counting_sink.hpp"
+
 namespace {
 
 using namespace quorvex;
 
-struct CountingSink : ViewSink {
-  int64_t calls = 0;
-  void create_element(WidgetNode const&, WidgetNode const*, std::size_t) override { ++calls; }
-  void create_text(WidgetNode const&, WidgetNode const*, std::size_t) override { ++calls; }
-  void create_raw_html(WidgetNode const&, WidgetNode const*, std::size_t) override { ++calls; }
-  void remove(WidgetNode const&) override { ++calls; }
-  void set_text(WidgetNode const&, std::string_view) override { ++calls; }
-  void set_raw_html(WidgetNode const&, std::string_view) override { ++calls; }
-  void set_attribute(WidgetNode const&, std::string_view, std::string_view) override { ++calls; }
-  void remove_attribute(WidgetNode const&, std::string_view) override { ++calls; }
-};
+using bench::CountingSink;
 
 struct FormKeys {
   std::vector<std::string> keys;

@@ -10,6 +10,8 @@
 #include "quorvex/event.hpp"
 #include "quorvex/painter.hpp"
 
+#include "../support/null_painter.hpp"
+
 namespace quorvex::detail::test {
 
 // A document with a 400 x 300 viewport: the first press, release or move lays it out.
@@ -43,36 +45,6 @@ inline DispatchResult redraw(bool on) {
   return r;
 }
 
-class NullPainter : public Painter {
- public:
-  void begin_frame(int, int, float) override {}
-  void end_frame() override {}
-  void fill_rect(Rect const&, Color) override {}
-  void stroke_rect(Rect const&, Color, float) override {}
-  void stroke_line(float, float, float, float, Color, float) override {}
-  void fill_circle(float, float, float, Color) override {}
-  void stroke_arc(float, float, float, float, float, Color, float) override {}
-  void fill_rounded_rect(Rect const&, float, Color) override {}
-  void stroke_rounded_rect(Rect const&, float, Color, float) override {}
-  void fill_rounded_rect_varying(Rect const&, float, float, float, float, Color) override {}
-  void stroke_rounded_rect_varying(Rect const&, float, float, float, float, Color, float) override {}
-  void fill_linear_gradient_rect(Rect const&, float, Color, Color, float, float, float, float) override {}
-  void fill_radial_gradient_rect(Rect const&, Color, Color, float, float, float, float, float, float, float) override {}
-  void fill_box_shadow(Rect const&, float, Color, float, float, float, float, bool) override {}
-  uint32_t resolve_font(std::string_view, int, int, bool) override { return 0; }
-  int measure_text(uint32_t, std::string_view) override { return 0; }
-  TextMetrics text_metrics(uint32_t) override { return {}; }
-  void draw_text(uint32_t, Point const&, std::string_view, Color) override {}
-  Size measure_text_box(uint32_t, std::string_view, float, float, float) override { return {}; }
-  void draw_text_box(uint32_t, float, float, std::string_view, Color, float, float, float, TextAlign) override {}
-  uint32_t load_image(std::string_view) override { return 0; }
-  Size image_size(uint32_t) override { return {}; }
-  void draw_image(uint32_t, Rect const&, Rect const&) override {}
-  using Painter::draw_image;
-  void push_clip(Rect const&) override {}
-  void pop_clip() override {}
-  void push_alpha(float) override {}
-  void pop_alpha() override {}
-};
+using quorvex::test::NullPainter;
 
 }  // namespace quorvex::detail::test

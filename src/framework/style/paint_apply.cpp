@@ -107,10 +107,8 @@ void apply_border(css::BorderSide const& v, ResolvedStyle& style, ApplyContext c
   }
 }
 
-// One side's style on its own (border-top-style ...), as the side shorthands set it.
-void apply_side_style(ValueId id, BorderSide const& side, ComputedStyle& s) {
-  if (kw::is_global(id)) return;
-  int const code = drawable_style_code(id);
+// A side's style code, with the side's bit in the drawn sides following it.
+void set_side_style(int code, BorderSide const& side, ComputedStyle& s) {
   s.*side.style = ComputedStyle::BorderStyle(code);
   if (code) {
     s.border_style = ComputedStyle::BorderStyle(code);
@@ -120,18 +118,17 @@ void apply_side_style(ValueId id, BorderSide const& side, ComputedStyle& s) {
   }
 }
 
+// One side's style on its own (border-top-style ...), as the side shorthands set it.
+void apply_side_style(ValueId id, BorderSide const& side, ComputedStyle& s) {
+  if (kw::is_global(id)) return;
+  set_side_style(drawable_style_code(id), side, s);
+}
+
 void apply_border_side(css::BorderSide const& v, BorderSide const& side, ResolvedStyle& style, ApplyContext const& c) {
   if (v.type != 0) return;
   ComputedStyle& s = style.computed;
   if (int32_t px = 0; shorthand_width_px(v.width, c, px)) s.*side.width = saturate<int16_t>(px);
-  int const code = drawable_style_code(v.style);
-  s.*side.style = ComputedStyle::BorderStyle(code);
-  if (code) {
-    s.border_style = ComputedStyle::BorderStyle(code);
-    s.border_sides = s.border_sides | side.bit;
-  } else {
-    s.border_sides = s.border_sides & ~side.bit;
-  }
+  set_side_style(drawable_style_code(v.style), side, s);
   if (uint32_t rgba = 0; shorthand_colour(v.color, style, rgba)) {
     style.animated.*side.color = rgba;
     style.animated.border_color_sides |= side.bit;
