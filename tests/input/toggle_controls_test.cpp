@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "control_test_helpers.hpp"
-#include "framework/input/control_probes.hpp"
+#include "framework/document/controls/toggle_controls.hpp"
 
 namespace quorvex::detail {
 namespace {

@@ -1,5 +1,4 @@
-// The probes of controls not built yet answer "nothing here"; see the header. Checkboxes,
-// buttons, button groups and collapse headers are in toggle_controls.cpp.
+// The probes of controls not built yet answer "nothing here"; see the header.
 #include "framework/input/control_probes.hpp"
 
 #include "framework/document/model/blocks.hpp"

@@ -11,9 +11,9 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 #include "framework/document/controls/live_controls.hpp"
+#include "framework/document/controls/toggle_controls.hpp"
 #include "framework/document/document_impl.hpp"
 #include "quorvex/event.hpp"
 
@@ -32,17 +32,9 @@ bool finish_plx_colorfield_drag(DocumentImpl& doc, Event const& event);
 // ---- live value controls (the probe and the drag step are in live_controls.hpp) ----
 bool apply_deferred_text_focus(DocumentImpl& doc, LiveControlDrag const& drag, Point point);
 
-// ---- checkboxes, collapse headers, chevrons, trees and selectable rows ----
-bool find_checkbox_control_at(DocumentImpl& doc, int32_t hovered, int32_t& index, dom::Element*& element);
-bool toggle_checkbox_control(DocumentImpl& doc, int32_t index, dom::Element* element);
-// The nearest element, the element first, whose "data-qvx-widget" is "checkbox" (a widget further
-// up wins over a nearer styled wrapper), else the nearest check, radio or switch, else the
-// element itself.
-dom::Element* nearest_checkbox_wrapper(dom::Element* element);
-// The input's "name", else the control's "data-plx-name", else its "name" (may be empty).
-std::string radio_group_name(dom::Element const* control, dom::Element const* input);
+// ---- chevrons, trees and selectable rows (checkboxes, buttons, button groups and collapse
+// headers are in toggle_controls.hpp) ----
 void emit_virtual_row_check(DocumentImpl& doc, int32_t index, bool checked);
-bool toggle_pellax_collapse_control(DocumentImpl& doc, int32_t hovered);
 bool toggle_plx_tree_chevron_control(DocumentImpl& doc, int32_t hovered);
 bool toggle_virtual_tree_chevron(DocumentImpl& doc, int32_t hovered);
 bool find_plx_tree_row_at(DocumentImpl& doc, int32_t hovered, dom::Element*& tree, dom::Element*& row);
@@ -58,10 +50,6 @@ bool find_dropdown_control_at(DocumentImpl& doc, int32_t hovered, dom::Element*&
                               dom::Element*& option);
 bool update_dropdown_control(DocumentImpl& doc, dom::Element* dropdown, dom::Element* option);
 bool toggle_dropdown_menu(DocumentImpl& doc, dom::Element* dropdown);
-bool find_button_group_option_at(DocumentImpl& doc, int32_t hovered, dom::Element*& group, dom::Element*& option);
-bool update_button_group_control(DocumentImpl& doc, dom::Element* group, dom::Element* option);
-// An option's "value", else its "data-plx-value", else its trimmed text.
-std::string option_value_text(dom::Element const* element);
 
 // ---- menus, popovers and transient layers ----
 bool find_plx_menu_item_at(DocumentImpl& doc, int32_t hovered, dom::Element*& menu, dom::Element*& item);
@@ -77,13 +65,5 @@ bool click_preserves_transient_layers(DocumentImpl& doc, int32_t hovered, Point 
 // Closes every open menu, popover and dropdown menu except `keep` (may be null); true when any
 // closed.
 bool close_transient_layers(DocumentImpl& doc, dom::Element* keep);
-
-// ---- buttons ----
-// The nearest enabled button, element with role "button", "button" widget or element with
-// "data-qvx-clickable".
-bool find_button_control_at(DocumentImpl& doc, int32_t hovered, dom::Element*& element);
-// Queues the button's own widget name ("data-qvx-name", else "id") for the application's click
-// handlers; false without one.
-bool activate_button_control(DocumentImpl& doc, dom::Element* element);
 
 }  // namespace quorvex::detail

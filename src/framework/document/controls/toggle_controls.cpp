@@ -10,11 +10,11 @@
 #include "framework/core/ascii.hpp"
 #include "framework/core/framework_names.hpp"
 #include "framework/document/controls/control_values.hpp"
+#include "framework/document/controls/toggle_controls.hpp"
 #include "framework/document/model/blocks.hpp"
 #include "framework/document/model/dom_access.hpp"
 #include "framework/document/model/lookups.hpp"
 #include "framework/document/mutations/mutation.hpp"
-#include "framework/input/control_probes.hpp"
 
 namespace quorvex::detail {
 
