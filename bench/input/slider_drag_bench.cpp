@@ -1,9 +1,11 @@
 // A slider dragged at frame rate on a laid-out page of about 10k blocks with the framework-size
 // stylesheet: each timed step is one pointer move through Document::dispatch that moves the
 // slider to a new value (the value, the fill and thumb styles written, one live change queued).
-// Between moves, outside the timing, the frame's work runs as the shell would: the queues are
-// drained and the page laid out when the move left a layout due. The counters say how many blocks
-// a move restyled on average and how often a move made a layout due.
+// Between moves the frame's work runs as the shell would: the queues are drained and the page laid
+// out when the move left a layout due; BM_SliderDragMove keeps that work outside the timing (the
+// cost of the move itself), BM_SliderDragFrame times it with the move. The counter says how often
+// a move made a layout due. Each run is a fixed number of moves: a frame's layout of the whole
+// page is slow enough that a time-based run would take minutes.
 #include <benchmark/benchmark.h>
 
 #include "framework/document/document_impl.hpp"
@@ -28,7 +30,7 @@ Event pointer(EventType type, Point p) {
   return e;
 }
 
-void BM_SliderDragMove(benchmark::State& state) {
+void run_drag(benchmark::State& state, bool time_the_frame) {
   Document doc;
   detail::DocumentImpl& d = doc.impl();
   d.styles.viewport_width = 1280;
@@ -50,13 +52,14 @@ void BM_SliderDragMove(benchmark::State& state) {
     int32_t const step = int32_t(moves % 800);
     int32_t const x = slider.x + 100 + (step < 400 ? step : 800 - step);
     benchmark::DoNotOptimize(doc.dispatch(pointer(EventType::MouseMove, {x, start.y})));
-    state.PauseTiming();
+    if (!time_the_frame) state.PauseTiming();
     ++moves;
-    changes += int64_t(doc.take_widget_changes().size());
     if (d.frame.content_size.w == 0) {
       ++layouts_due;
       doc.layout(1280, 800);
     }
+    if (time_the_frame) state.PauseTiming();
+    changes += int64_t(doc.take_widget_changes().size());
     doc.take_dirty_rects();
     doc.take_paint_dirty();
     d.frame.relayout_roots.clear();
@@ -68,6 +71,10 @@ void BM_SliderDragMove(benchmark::State& state) {
   state.counters["layouts_due_per_move"] = moves ? double(layouts_due) / double(moves) : 0.0;
 }
 
+void BM_SliderDragMove(benchmark::State& state) { run_drag(state, false); }
+void BM_SliderDragFrame(benchmark::State& state) { run_drag(state, true); }
+
 }  // namespace
 
-BENCHMARK(BM_SliderDragMove)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SliderDragMove)->Arg(10000)->Iterations(300)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SliderDragFrame)->Arg(10000)->Iterations(100)->Unit(benchmark::kMicrosecond);
