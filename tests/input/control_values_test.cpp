@@ -18,9 +18,12 @@ TEST(ControlValues, CompactNumbers) {
     double x;
     int decimals;
     char const* text;
-  } const cases[] = {{100, 2, "100"},    {5, 0, "5"},         {12.5, 2, "12.5"},  {3.0, 2, "3"},
-                     {0.5, 3, "0.5"},    {-0.001, 2, "-0"},   {1.005, 9, "1.005"}, {0.125, 2, "0.12"} /* ties as printf rounds them */,
-                     {1e-10, 9, "0"},    {-12.3456, 3, "-12.346"}, {1000.10, 1, "1000.1"}};
+  } const cases[] = {{100, 2, "100"},       {5, 0, "5"},
+                     {12.5, 2, "12.5"},     {3.0, 2, "3"},
+                     {0.5, 3, "0.5"},       {-0.001, 2, "-0"},
+                     {1.005, 9, "1.005"},   {0.125, 2, "0.12"} /* ties as printf rounds them */,
+                     {1e-10, 9, "0"},       {-12.3456, 3, "-12.346"},
+                     {1000.10, 1, "1000.1"}};
   for (Case const& c : cases) EXPECT_EQ(compact_number(c.x, c.decimals), c.text) << c.x << " " << c.decimals;
 }
 
@@ -50,8 +53,9 @@ TEST(ControlValues, NumericAndTruthyAttributes) {
 }
 
 TEST(WidgetChanges, NamesComeFromTheElementOrItsNearestNamedAncestor) {
-  ControlPage p("<div data-qvx-name=panel id=outer><div id=x data-qvx-name=''></div><p><b></b></p></div>"
-                "<div><i></i></div>");
+  ControlPage p(
+      "<div data-qvx-name=panel id=outer><div id=x data-qvx-name=''></div><p><b></b></p></div>"
+      "<div><i></i></div>");
   dom::Element* body = p.impl().model.dom->body();
   dom::Element* b = first_descendant_tag(body, "b");
   dom::Element* i = first_descendant_tag(body, "i");
@@ -73,17 +77,18 @@ TEST(WidgetChanges, ScrollOffsetsInDecimal) {
 }
 
 TEST(ClassLists, ComputingSettingAndFinding) {
-  ControlPage p("<div id=none></div><div id=xyx class='x y x'></div><div id=sp class='a  b'></div>"
-                "<div id=cr class='a&#13;b&#12;c'></div>"
-                "<div id=root class=k><div id=child class=k></div></div>");
+  ControlPage p(
+      "<div id=none></div><div id=xyx class='x y x'></div><div id=sp class='a  b'></div>"
+      "<div id=cr class='a&#13;b&#12;c'></div>"
+      "<div id=root class=k><div id=child class=k></div></div>");
   struct Case {
     char const* id;
     char const* token;
     bool present;
     char const* text;
   } const cases[] = {
-      {"none", "x", true, "x"},  {"xyx", "x", false, "y x"}, {"xyx", "y", true, "x y x"},
-      {"sp", "b", true, "a b"},  {"sp", "c", true, "a b c"}, {"none", "x", false, ""},
+      {"none", "x", true, "x"}, {"xyx", "x", false, "y x"}, {"xyx", "y", true, "x y x"},
+      {"sp", "b", true, "a b"}, {"sp", "c", true, "a b c"}, {"none", "x", false, ""},
   };
   for (Case const& c : cases) EXPECT_EQ(class_list_set(p.el(c.id), c.token, c.present), c.text) << c.id << c.token;
   // Carriage returns and form feeds do not separate tokens.
@@ -101,13 +106,14 @@ TEST(ClassLists, ComputingSettingAndFinding) {
 }
 
 TEST(ElementOperations, HidingLayersCountingItemsAndDisabledItems) {
-  ControlPage p("<div id=m1 style='left:5px' data-plx-base-style=''></div>"
-                "<div id=m2 style='left:5px' data-plx-base-style='top:1px'></div>"
-                "<div id=m3 style='left:5px'></div>"
-                "<div id=menu><div class=plx-menu__item></div><div class=plx-menu__item>"
-                "<span role=menuitem></span></div><div class=plx-menu__item></div><hr></div>"
-                "<div id=d1 aria-disabled=false></div><div id=d2 aria-disabled=true></div><div id=d3 disabled></div>"
-                "<div id=d4 class=plx-tree__row--disabled></div><div id=d5 class=plx-list__item--disabled></div>");
+  ControlPage p(
+      "<div id=m1 style='left:5px' data-plx-base-style=''></div>"
+      "<div id=m2 style='left:5px' data-plx-base-style='top:1px'></div>"
+      "<div id=m3 style='left:5px'></div>"
+      "<div id=menu><div class=plx-menu__item></div><div class=plx-menu__item>"
+      "<span role=menuitem></span></div><div class=plx-menu__item></div><hr></div>"
+      "<div id=d1 aria-disabled=false></div><div id=d2 aria-disabled=true></div><div id=d3 disabled></div>"
+      "<div id=d4 class=plx-tree__row--disabled></div><div id=d5 class=plx-list__item--disabled></div>");
   EXPECT_TRUE(hide_layer_element(p.impl(), p.el("m1")));
   EXPECT_TRUE(p.has("m1", "hidden"));
   EXPECT_FALSE(p.has("m1", "style"));

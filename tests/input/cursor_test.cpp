@@ -13,19 +13,19 @@ using test::ControlPage;
 constexpr std::string_view kPage =
     "<style>body{margin:0} div,a,span,textarea,input{display:block;height:20px;margin:0;padding:0;border:0}"
     " textarea{width:100px;height:40px} .plx-combo{display:flex} .fill{width:10px}</style>"
-    "<a id=link style='cursor:pointer'><span id=inlink>link</span></a>"                        // y 0
-    "<div id=col style='cursor:col-resize'><span id=incol>c</span></div>"                     // y 20
-    "<div id=row style='cursor:row-resize'></div>"                                            // y 40
-    "<textarea id=both style='resize:both;cursor:text'></textarea>"                           // y 60
-    "<textarea id=hor style='resize:horizontal'></textarea>"                                  // y 100
-    "<textarea id=ver style='resize:vertical'></textarea>"                                    // y 140
-    "<div id=c1 class=plx-combo data-plx-combo style='height:20px;cursor:move'>"              // y 180
+    "<a id=link style='cursor:pointer'><span id=inlink>link</span></a>"           // y 0
+    "<div id=col style='cursor:col-resize'><span id=incol>c</span></div>"         // y 20
+    "<div id=row style='cursor:row-resize'></div>"                                // y 40
+    "<textarea id=both style='resize:both;cursor:text'></textarea>"               // y 60
+    "<textarea id=hor style='resize:horizontal'></textarea>"                      // y 100
+    "<textarea id=ver style='resize:vertical'></textarea>"                        // y 140
+    "<div id=c1 class=plx-combo data-plx-combo style='height:20px;cursor:move'>"  // y 180
     "<input id=n1 type=number value=1 style='width:50px'></div>"
     "<div id=c2 class=plx-combo data-plx-combo style='height:20px'><div class='plx-combo__fill fill'></div>"  // y 200
     "<input id=n2 type=number value=2 style='width:50px'></div>"
-    "<div id=c3 class=plx-combo data-plx-combo style='height:20px'>"                          // y 220
+    "<div id=c3 class=plx-combo data-plx-combo style='height:20px'>"  // y 220
     "<div class='plx-combo__fill fill' style='display:none'></div><input id=n3 type=number value=3></div>"
-    "<div id=plain style='height:20px'></div>";                                               // y 240
+    "<div id=plain style='height:20px'></div>";  // y 240
 
 int32_t cursor_at(ControlPage& p, int32_t x, int32_t y) {
   p.doc.dispatch(test::move(x, y));
@@ -66,8 +66,9 @@ TEST(HoveredCursor, AFocusedComboShowsTheTextCursor) {
 }
 
 TEST(HoveredCursor, AScrollbarAndTheStripLeftOfItShowTheDefault) {
-  ControlPage p("<style>body{margin:0} #box{height:100px;overflow:auto;cursor:text} #box div{height:100px}</style>"
-                "<div id=box><div id=in1></div><div></div><div></div></div>");
+  ControlPage p(
+      "<style>body{margin:0} #box{height:100px;overflow:auto;cursor:text} #box div{height:100px}</style>"
+      "<div id=box><div id=in1></div><div></div><div></div></div>");
   int32_t const box = test::block_of(p.doc, "box");
   ScrollbarGeometry bar;
   ASSERT_TRUE(vertical_scrollbar_geometry(p.impl(), box, bar));

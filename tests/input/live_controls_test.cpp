@@ -16,26 +16,28 @@ constexpr std::string_view kStyle = "<style>body{margin:0} div,input,textarea{di
 std::string page(std::string_view body) { return std::string(kStyle) + std::string(body); }
 
 TEST(LiveControlKinds, ByTagTypeAndAttribute) {
-  ControlPage p(page("<input id=a type=range><input id=b type=number><input id=c type=text>"
-                     "<div id=d data-plx-combo></div><div id=e data-qvx-knob></div><div id=f data-plx-slider></div>"
-                     "<div id=g data-plx-fader></div><div id=h data-plx-knob></div><div id=i></div>"
-                     "<div id=j data-plx-combo data-qvx-knob></div>"));
+  ControlPage p(
+      page("<input id=a type=range><input id=b type=number><input id=c type=text>"
+           "<div id=d data-plx-combo></div><div id=e data-qvx-knob></div><div id=f data-plx-slider></div>"
+           "<div id=g data-plx-fader></div><div id=h data-plx-knob></div><div id=i></div>"
+           "<div id=j data-plx-combo data-qvx-knob></div>"));
   struct Case {
     char const* id;
     LiveControlKind kind;
-  } const cases[] = {{"a", LiveControlKind::Range},  {"b", LiveControlKind::Number}, {"c", LiveControlKind::None},
-                     {"d", LiveControlKind::Number}, {"e", LiveControlKind::Knob},   {"f", LiveControlKind::Slider},
+  } const cases[] = {{"a", LiveControlKind::Range},  {"b", LiveControlKind::Number},     {"c", LiveControlKind::None},
+                     {"d", LiveControlKind::Number}, {"e", LiveControlKind::Knob},       {"f", LiveControlKind::Slider},
                      {"g", LiveControlKind::Fader},  {"h", LiveControlKind::PellaxKnob}, {"i", LiveControlKind::None},
                      {"j", LiveControlKind::Number}};
   for (Case const& c : cases) EXPECT_EQ(live_control_kind_for_block(test::block_by_id(p.doc, c.id)), c.kind) << c.id;
 }
 
 TEST(LiveControlProbe, RangeStartValueAndFlagsFromTheAttributes) {
-  ControlPage p(page("<input id=r type=range min=5 max=5 value=5.5 style='width:200px;height:20px'>"
-                     "<div id=s data-plx-slider data-min=-1 data-max=1 data-bipolar style='height:20px'></div>"
-                     "<div id=host style='height:30px'><input id=off type=range disabled style='height:20px'></div>"
-                     "<div id=outer data-plx-slider style='height:30px'>"
-                     "<div id=inner data-plx-slider disabled style='height:20px'></div></div>"));
+  ControlPage p(
+      page("<input id=r type=range min=5 max=5 value=5.5 style='width:200px;height:20px'>"
+           "<div id=s data-plx-slider data-min=-1 data-max=1 data-bipolar style='height:20px'></div>"
+           "<div id=host style='height:30px'><input id=off type=range disabled style='height:20px'></div>"
+           "<div id=outer data-plx-slider style='height:30px'>"
+           "<div id=inner data-plx-slider disabled style='height:20px'></div></div>"));
   struct Case {
     char const* at;
     bool found;
@@ -65,10 +67,11 @@ TEST(LiveControlProbe, RangeStartValueAndFlagsFromTheAttributes) {
 }
 
 TEST(LiveControlProbe, NumberFieldsRangeStepAndCombos) {
-  ControlPage p(page("<input id=n type=number value=250 style='width:100px'>"
-                     "<input id=m type=number value=3 min=0 step=-2 data-linear style='width:100px'>"
-                     "<div id=combo class=plx-combo data-plx-combo data-min=10 data-max=20 data-step=0.5"
-                     " style='width:300px;height:20px'><input id=cv type=number value=12 style='width:50px'></div>"));
+  ControlPage p(
+      page("<input id=n type=number value=250 style='width:100px'>"
+           "<input id=m type=number value=3 min=0 step=-2 data-linear style='width:100px'>"
+           "<div id=combo class=plx-combo data-plx-combo data-min=10 data-max=20 data-step=0.5"
+           " style='width:300px;height:20px'><input id=cv type=number value=12 style='width:50px'></div>"));
   LiveControlDrag n, m, c;
   ASSERT_TRUE(find_live_control_at(p.impl(), test::block_of(p.doc, "n"), {7, 1}, n));
   EXPECT_EQ(n.min, 250 - 100000);
@@ -110,9 +113,14 @@ TEST(LiveControlValue, RoundingToTheStepAndItsDecimals) {
     double value;
     char const* text;
   } const cases[] = {
-      {"5", 43, "45"},          {"0.25", 1.3, "1.25"},  {"0.1", 0.333, "0.3"},
-      {"1e-10", 0.123456789012, "0.123456789"},         {"", 0.123456, "0.12"},
-      {"0", 0.126, "0.13"},     {"0.001", 0.1234, "0.123"}, {"5", 7.4, "5"},
+      {"5", 43, "45"},
+      {"0.25", 1.3, "1.25"},
+      {"0.1", 0.333, "0.3"},
+      {"1e-10", 0.123456789012, "0.123456789"},
+      {"", 0.123456, "0.12"},
+      {"0", 0.126, "0.13"},
+      {"0.001", 0.1234, "0.123"},
+      {"5", 7.4, "5"},
   };
   for (Case const& c : cases) {
     ControlPage p(page("<input id=r type=range min=0 max=100>"));
@@ -124,8 +132,9 @@ TEST(LiveControlValue, RoundingToTheStepAndItsDecimals) {
 }
 
 TEST(LiveControlValue, SliderFillAndThumbStyles) {
-  constexpr char const* kSlider = "<div id=s data-plx-slider data-qvx-name=vol>"
-                                  "<div id=f class=plx-slider__fill></div><div id=t class=plx-slider__thumb></div></div>";
+  constexpr char const* kSlider =
+      "<div id=s data-plx-slider data-qvx-name=vol>"
+      "<div id=f class=plx-slider__fill></div><div id=t class=plx-slider__thumb></div></div>";
   struct Case {
     double value;
     bool bipolar;
@@ -138,7 +147,8 @@ TEST(LiveControlValue, SliderFillAndThumbStyles) {
   };
   for (Case const& c : cases) {
     ControlPage p(page(kSlider));
-    EXPECT_TRUE(update_live_control_value(p.impl(), p.el("s"), LiveControlKind::Slider, 0, 1, c.value, c.bipolar, true));
+    EXPECT_TRUE(
+        update_live_control_value(p.impl(), p.el("s"), LiveControlKind::Slider, 0, 1, c.value, c.bipolar, true));
     EXPECT_EQ(p.attr("s", "value"), c.text);
     EXPECT_EQ(p.attr("s", "data-value"), c.text);
     EXPECT_EQ(p.attr("f", "style"), c.fill) << c.value;
@@ -154,9 +164,10 @@ TEST(LiveControlValue, SliderFillAndThumbStyles) {
 }
 
 TEST(LiveControlValue, FaderPositionKnobTextAndComboFill) {
-  ControlPage p(page("<div id=fa data-plx-fader></div><div id=fb data-plx-fader style='color:red; --pos:10%'></div>"
-                     "<div id=k data-plx-knob><span id=kv class=plx-knob__value>0</span></div>"
-                     "<div id=combo class=plx-combo data-step=0.5><input id=cv type=number value=1></div>"));
+  ControlPage p(
+      page("<div id=fa data-plx-fader></div><div id=fb data-plx-fader style='color:red; --pos:10%'></div>"
+           "<div id=k data-plx-knob><span id=kv class=plx-knob__value>0</span></div>"
+           "<div id=combo class=plx-combo data-step=0.5><input id=cv type=number value=1></div>"));
   update_live_control_value(p.impl(), p.el("fa"), LiveControlKind::Fader, 0, 1, 1, false, false);
   EXPECT_EQ(p.attr("fa", "style"), "--pos:0%");
   update_live_control_value(p.impl(), p.el("fb"), LiveControlKind::Fader, 0, 1, 0.25, false, false);
@@ -241,8 +252,9 @@ TEST(LiveControlDrags, APressAndReleaseOnANumberFieldFocusesAndSelectsAll) {
 }
 
 TEST(LiveControlDrags, KnobsFollowVerticalTravelAndStopAtTheirMaximum) {
-  ControlPage p(page("<div style='height:200px'></div><div id=k data-qvx-knob data-qvx-name=gain data-min=0 data-max=10"
-                     " value=2 style='width:40px;height:40px'><div id=kv class=qvx-knob__value>2</div></div>"));
+  ControlPage p(
+      page("<div style='height:200px'></div><div id=k data-qvx-knob data-qvx-name=gain data-min=0 data-max=10"
+           " value=2 style='width:40px;height:40px'><div id=kv class=qvx-knob__value>2</div></div>"));
   p.press(20, 220);
   EXPECT_TRUE(p.changes().empty()) << "a knob waits for the pointer to move";
   p.drag(20, 145);  // 75 px up: half the range
@@ -256,8 +268,9 @@ TEST(LiveControlDrags, KnobsFollowVerticalTravelAndStopAtTheirMaximum) {
 }
 
 TEST(LiveControlDrags, AFaderFollowsTheHeightFromTheTop) {
-  ControlPage p(page("<div id=f data-plx-fader data-qvx-name=lvl data-min=0 data-max=100 style='width:20px;height:100px'>"
-                     "</div>"));
+  ControlPage p(
+      page("<div id=f data-plx-fader data-qvx-name=lvl data-min=0 data-max=100 style='width:20px;height:100px'>"
+           "</div>"));
   p.press(10, 25);
   EXPECT_EQ(p.attr("f", "value"), "75");
   EXPECT_EQ(p.attr("f", "style"), "width:20px;height:100px;--pos:25%");  // its own declarations stay
@@ -267,9 +280,10 @@ TEST(LiveControlDrags, AFaderFollowsTheHeightFromTheTop) {
 }
 
 TEST(TextAreaGrip, SizeOfTheGripAndTheAxesItResizes) {
-  ControlPage p(page("<textarea id=a style='width:10px;height:40px;resize:both;padding:0;border:0'></textarea>"
-                     "<textarea id=b style='width:300px;height:200px;resize:vertical;padding:0;border:0'></textarea>"
-                     "<textarea id=c style='width:300px;height:20px;resize:none;padding:0;border:0'></textarea>"));
+  ControlPage p(
+      page("<textarea id=a style='width:10px;height:40px;resize:both;padding:0;border:0'></textarea>"
+           "<textarea id=b style='width:300px;height:200px;resize:vertical;padding:0;border:0'></textarea>"
+           "<textarea id=c style='width:300px;height:20px;resize:none;padding:0;border:0'></textarea>"));
   Rect const a = test::block_by_id(p.doc, "a").rect, b = test::block_by_id(p.doc, "b").rect;
   ASSERT_EQ(a.w, 10);
   ASSERT_EQ(b.h, 200);
@@ -278,11 +292,11 @@ TEST(TextAreaGrip, SizeOfTheGripAndTheAxesItResizes) {
     Point point;
     bool hit, horizontal, vertical;
   } const cases[] = {
-      {"a", {a.x, a.y + a.h - 10}, true, true, true},           // the whole width: a 10 px grip
-      {"a", {a.x, a.y + a.h - 11}, false, true, true},          // above it; the flags stay
+      {"a", {a.x, a.y + a.h - 10}, true, true, true},              // the whole width: a 10 px grip
+      {"a", {a.x, a.y + a.h - 11}, false, true, true},             // above it; the flags stay
       {"b", {b.x + b.w - 16, b.y + b.h - 16}, true, false, true},  // at most 16 px
       {"b", {b.x + b.w - 17, b.y + b.h - 1}, false, false, true},
-      {"b", {b.x + b.w, b.y + b.h - 1}, false, false, true},    // the right edge is outside
+      {"b", {b.x + b.w, b.y + b.h - 1}, false, false, true},  // the right edge is outside
       {"c", {299, 19}, false, false, false},
   };
   for (Case const& c : cases) {
@@ -295,8 +309,9 @@ TEST(TextAreaGrip, SizeOfTheGripAndTheAxesItResizes) {
 }
 
 TEST(TextAreaGrip, ADragResizesOnlyTheAllowedAxisAndQueuesNothing) {
-  ControlPage p(page("<textarea id=t data-qvx-name=notes style='width:300px;height:100px;resize:vertical;padding:0;"
-                     "border:0'></textarea>"));
+  ControlPage p(
+      page("<textarea id=t data-qvx-name=notes style='width:300px;height:100px;resize:vertical;padding:0;"
+           "border:0'></textarea>"));
   Rect const r = test::block_by_id(p.doc, "t").rect;
   p.press(r.x + r.w - 3, r.y + r.h - 3);
   EXPECT_EQ(p.impl().controls.live_control_drag.kind, uint8_t(LiveControlKind::TextAreaResize));

@@ -18,8 +18,9 @@ constexpr std::string_view kRows =
 std::string page(std::string_view body) { return std::string(kRows) + std::string(body); }
 
 TEST(Checkboxes, AFrameworkLabelAroundACheckedInputUnchecksBoth) {
-  ControlPage p(page("<label id=l class='plx-check tall' data-qvx-name=opt><input id=i type=checkbox checked>"
-                     "<span>Option</span></label>"));
+  ControlPage p(
+      page("<label id=l class='plx-check tall' data-qvx-name=opt><input id=i type=checkbox checked>"
+           "<span>Option</span></label>"));
   EXPECT_TRUE(p.press(5, 25).redraw_requested);  // on the label's text
   EXPECT_FALSE(p.has("i", "checked"));
   EXPECT_EQ(p.attr("l", "aria-checked"), "false");
@@ -45,9 +46,10 @@ TEST(Checkboxes, ABareInputTogglesCheckedOnlyUnderItsOwnOrAnAncestorsName) {
 }
 
 TEST(Checkboxes, AWidgetWrapperWinsAndLosesItsAriaCheckedWhenUnchecked) {
-  ControlPage p(page("<div id=w data-qvx-widget=checkbox data-qvx-name=snap aria-checked=true class=tall>"
-                     "<div id=c class=plx-check role=checkbox aria-checked=true><div id=b class=plx-check__box></div>"
-                     "</div></div>"));
+  ControlPage p(
+      page("<div id=w data-qvx-widget=checkbox data-qvx-name=snap aria-checked=true class=tall>"
+           "<div id=c class=plx-check role=checkbox aria-checked=true><div id=b class=plx-check__box></div>"
+           "</div></div>"));
   p.click(5, 5);  // on the box, inside the check
   EXPECT_EQ(p.attr("c", "aria-checked"), "false");
   EXPECT_EQ(p.attr("b", "aria-checked"), "false");
@@ -60,8 +62,9 @@ TEST(Checkboxes, AWidgetWrapperWinsAndLosesItsAriaCheckedWhenUnchecked) {
 }
 
 TEST(Checkboxes, ADisabledInputInsideAClickableLabelIsPassedOver) {
-  ControlPage p(page("<label id=l class=plx-check data-qvx-name=opt><input id=i type=checkbox disabled></label>"
-                     "<input id=alone type=checkbox disabled data-qvx-name=alone>"));
+  ControlPage p(
+      page("<label id=l class=plx-check data-qvx-name=opt><input id=i type=checkbox disabled></label>"
+           "<input id=alone type=checkbox disabled data-qvx-name=alone>"));
   int32_t index = -1;
   dom::Element* found = nullptr;
   ASSERT_TRUE(find_checkbox_control_at(p.impl(), test::block_of(p.doc, "i"), index, found));
@@ -73,10 +76,11 @@ TEST(Checkboxes, ADisabledInputInsideAClickableLabelIsPassedOver) {
 }
 
 TEST(Radios, CheckingOneUnchecksItsGroupOnlyInsideItsParent) {
-  ControlPage p(page("<div id=g1 class=tall><input id=a type=radio name=x checked><input id=b type=radio name=x>"
-                     "<div class=tall><input id=c type=radio name=x checked></div>"
-                     "<input id=other type=radio name=y checked></div>"
-                     "<div class=tall><input id=far type=radio name=x checked></div>"));
+  ControlPage p(
+      page("<div id=g1 class=tall><input id=a type=radio name=x checked><input id=b type=radio name=x>"
+           "<div class=tall><input id=c type=radio name=x checked></div>"
+           "<input id=other type=radio name=y checked></div>"
+           "<div class=tall><input id=far type=radio name=x checked></div>"));
   p.click(5, 25);  // b
   EXPECT_EQ(p.attr("b", "checked"), "checked");
   EXPECT_FALSE(p.has("a", "checked"));
@@ -89,9 +93,10 @@ TEST(Radios, CheckingOneUnchecksItsGroupOnlyInsideItsParent) {
 }
 
 TEST(Radios, WithoutNamesOnlySiblingsAreUnchecked) {
-  ControlPage p(page("<div id=g class=tall data-qvx-name=g><div id=r1 class=plx-radio aria-checked=true></div>"
-                     "<div id=r2 class=plx-radio></div><div class=tall><div id=r3 class=plx-radio aria-checked=true>"
-                     "</div></div></div>"));
+  ControlPage p(
+      page("<div id=g class=tall data-qvx-name=g><div id=r1 class=plx-radio aria-checked=true></div>"
+           "<div id=r2 class=plx-radio></div><div class=tall><div id=r3 class=plx-radio aria-checked=true>"
+           "</div></div></div>"));
   p.click(5, 25);
   EXPECT_EQ(p.attr("r2", "aria-checked"), "true");
   EXPECT_EQ(p.attr("r1", "aria-checked"), "false");
@@ -100,8 +105,9 @@ TEST(Radios, WithoutNamesOnlySiblingsAreUnchecked) {
 }
 
 TEST(Radios, ALabelAroundACheckedRadioReportsTrueAgain) {
-  ControlPage p(page("<label id=l class='plx-radio tall' data-qvx-name=r><input id=i type=radio name=n checked=checked>"
-                     "<span>Radio</span></label>"));
+  ControlPage p(
+      page("<label id=l class='plx-radio tall' data-qvx-name=r><input id=i type=radio name=n checked=checked>"
+           "<span>Radio</span></label>"));
   p.click(5, 5);  // on the input itself: already checked, nothing changes
   EXPECT_TRUE(p.changes().empty());
   for (int k = 0; k < 2; ++k) {
@@ -113,18 +119,18 @@ TEST(Radios, ALabelAroundACheckedRadioReportsTrueAgain) {
 }
 
 TEST(Buttons, ActivationNeedsTheReleaseOnThePressedButtonAndAName) {
-  ControlPage p(page("<button id=one>1</button><div id=two role=button data-qvx-name=second>2</div>"
-                     "<div data-qvx-clickable id=three>3</div><div data-qvx-clickable>4</div>"
-                     "<button id=off disabled>5</button><div id=pn data-qvx-name=panel class=tall><span>6</span></div>"));
+  ControlPage p(
+      page("<button id=one>1</button><div id=two role=button data-qvx-name=second>2</div>"
+           "<div data-qvx-clickable id=three>3</div><div data-qvx-clickable>4</div>"
+           "<button id=off disabled>5</button><div id=pn data-qvx-name=panel class=tall><span>6</span></div>"));
   struct Case {
     int32_t down_y, up_y;
     std::vector<std::string> activated;
   } const cases[] = {
-      {5, 5, {"one"}},     {25, 25, {"second"}}, {45, 45, {"three"}},
-      {65, 65, {}},        // clickable without a name or id
-      {85, 85, {}},        // disabled
-      {105, 105, {}},      // a named element is not a button
-      {5, 25, {}},         // released on another button
+      {5, 5, {"one"}}, {25, 25, {"second"}}, {45, 45, {"three"}}, {65, 65, {}},  // clickable without a name or id
+      {85, 85, {}},                                                              // disabled
+      {105, 105, {}},                                                            // a named element is not a button
+      {5, 25, {}},                                                               // released on another button
   };
   for (Case const& c : cases) {
     p.press(5, c.down_y);
@@ -139,10 +145,11 @@ TEST(Buttons, ActivationNeedsTheReleaseOnThePressedButtonAndAName) {
 }
 
 TEST(ButtonGroups, AReleaseSelectsTheOptionAndMarksEveryOption) {
-  ControlPage p(page("<div id=g data-qvx-widget=button-group data-qvx-name=align class=tall>"
-                     "<button id=l class=plx-btn>  Left </button>"
-                     "<button id=c class='plx-btn plx-btn--primary' aria-pressed=true>Center</button>"
-                     "<button id=b class=btn value=bs>Bs</button></div>"));
+  ControlPage p(
+      page("<div id=g data-qvx-widget=button-group data-qvx-name=align class=tall>"
+           "<button id=l class=plx-btn>  Left </button>"
+           "<button id=c class='plx-btn plx-btn--primary' aria-pressed=true>Center</button>"
+           "<button id=b class=btn value=bs>Bs</button></div>"));
   p.click(5, 5);
   EXPECT_EQ(p.attr("g", "data-value"), "Left");
   EXPECT_EQ(p.attr("l", "aria-pressed"), "true");
@@ -160,9 +167,10 @@ TEST(ButtonGroups, AReleaseSelectsTheOptionAndMarksEveryOption) {
 }
 
 TEST(ButtonGroups, AStyledRowGroupsUnnamedOptionsButNotNamedButtons) {
-  ControlPage p(page("<div id=row class='plx-btn-group tall' data-qvx-name=row>"
-                     "<button id=a data-plx-value=A>a</button><button id=n class=plx-btn data-qvx-name=solo>n</button>"
-                     "</div><button id=lone value=v>x</button>"));
+  ControlPage p(
+      page("<div id=row class='plx-btn-group tall' data-qvx-name=row>"
+           "<button id=a data-plx-value=A>a</button><button id=n class=plx-btn data-qvx-name=solo>n</button>"
+           "</div><button id=lone value=v>x</button>"));
   dom::Element *group = nullptr, *option = nullptr;
   ASSERT_TRUE(find_button_group_option_at(p.impl(), test::block_of(p.doc, "a"), group, option));
   EXPECT_EQ(group, p.el("row"));
@@ -180,12 +188,13 @@ TEST(ButtonGroups, AStyledRowGroupsUnnamedOptionsButNotNamedButtons) {
 }
 
 TEST(CollapseHeaders, HeadersToggleTheirPanelAndChevronButNotTheirTools) {
-  ControlPage p(page("<div id=f class='plx-foldout tall' data-qvx-name=fold>"
-                     "<div id=h class='plx-foldout__header tall'><span id=chev class=plx-foldout__chevron></span>"
-                     "<span id=tools class=plx-foldout__tools><span id=tool>t</span></span></div></div>"
-                     "<div id=s class='plx-subpanel plx-subpanel--collapsed tall' data-qvx-name=sub>"
-                     "<div class='plx-subpanel__header tall'><span id=schev class=plx-subpanel__chevron></span>"
-                     "<span class=plx-subpanel__close>x</span></div></div>"));
+  ControlPage p(
+      page("<div id=f class='plx-foldout tall' data-qvx-name=fold>"
+           "<div id=h class='plx-foldout__header tall'><span id=chev class=plx-foldout__chevron></span>"
+           "<span id=tools class=plx-foldout__tools><span id=tool>t</span></span></div></div>"
+           "<div id=s class='plx-subpanel plx-subpanel--collapsed tall' data-qvx-name=sub>"
+           "<div class='plx-subpanel__header tall'><span id=schev class=plx-subpanel__chevron></span>"
+           "<span class=plx-subpanel__close>x</span></div></div>"));
   p.click(5, 5);  // the foldout's chevron
   EXPECT_EQ(p.attr("f", "class"), "plx-foldout tall plx-foldout--collapsed");
   EXPECT_EQ(p.attr("chev", "class"), "plx-foldout__chevron");

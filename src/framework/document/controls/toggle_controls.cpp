@@ -85,8 +85,8 @@ bool uncheck_radio_group(DocumentImpl& doc, dom::Element* root, dom::Element* pr
     dom::Element* e = n->as_element();
     if (!e || e == pressed || !is_radio_element(e)) continue;
     bool const input = tag_view(e) == "input";
-    bool const member = group.empty() ? e->parent_element() == pressed_parent
-                                      : radio_group_name(e, input ? e : nullptr) == group;
+    bool const member =
+        group.empty() ? e->parent_element() == pressed_parent : radio_group_name(e, input ? e : nullptr) == group;
     if (!member) continue;
     changed = (input ? remove_attribute_on_element(doc, e, "checked")
                      : set_attribute_on_element(doc, e, "aria-checked", "false")) ||
@@ -142,7 +142,8 @@ bool toggle_checkbox_control(DocumentImpl& doc, int32_t index, dom::Element* el)
                          block_has_attr(block, names::kQvxAttrWidget);
   if (write_own) changed = set_attribute_on_element(doc, el, "aria-checked", state_text(checked)) || changed;
   for (dom::Element* part : {wrapper, box})
-    if (part && part != el) changed = set_attribute_on_element(doc, part, "aria-checked", state_text(checked)) || changed;
+    if (part && part != el)
+      changed = set_attribute_on_element(doc, part, "aria-checked", state_text(checked)) || changed;
   dom::Element* const w = nearest_checkbox_wrapper(el);
   if (w != el && w->get_attribute(names::kQvxAttrWidget) == "checkbox")
     changed = (checked ? set_attribute_on_element(doc, w, "aria-checked", "true")
@@ -222,8 +223,8 @@ bool update_button_group_options(DocumentImpl& doc, dom::Element* group, std::st
     bool const selected = option_value_text(e) == value;
     changed = set_attribute_on_element(doc, e, "aria-pressed", state_text(selected)) || changed;
     if (class_list_contains(e, "btn"))
-      changed =
-          set_attribute_on_element(doc, e, "class", selected ? "btn btn-primary" : "btn btn-outline-primary") || changed;
+      changed = set_attribute_on_element(doc, e, "class", selected ? "btn btn-primary" : "btn btn-outline-primary") ||
+                changed;
     if (class_list_contains(e, "plx-btn")) changed = set_element_class(doc, e, "plx-btn--primary", selected) || changed;
   }
   return changed;
@@ -263,10 +264,11 @@ bool toggle_pellax_collapse_control(DocumentImpl& doc, int32_t hovered) {
     if (!panel) return false;
     dom::Element* const chevron = first_descendant_with_class(panel, kind->chevron);
     bool const was_collapsed = class_list_contains(panel, kind->collapsed);
-    bool changed = set_attribute_on_element(doc, panel, "class", class_list_set(panel, kind->collapsed, !was_collapsed));
+    bool changed =
+        set_attribute_on_element(doc, panel, "class", class_list_set(panel, kind->collapsed, !was_collapsed));
     if (chevron)
-      changed =
-          set_attribute_on_element(doc, chevron, "class", class_list_set(chevron, kind->open, was_collapsed)) || changed;
+      changed = set_attribute_on_element(doc, chevron, "class", class_list_set(chevron, kind->open, was_collapsed)) ||
+                changed;
     emit_widget_change(doc, panel, was_collapsed ? "open" : "closed", false);
     return changed;
   }
