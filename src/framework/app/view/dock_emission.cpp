@@ -138,9 +138,12 @@ View::DockNode resolve_at(View const& view, View::DockRecorder const& recorder, 
     node.parent = placement.parent;
     node.side = placement.side;
     int32_t saved = 0;
+    // Providers are called through local copies: one that sets a provider again while it runs
+    // would otherwise destroy the function that is running.
+    View::DockSizeProvider const size_provider = s.dock_size_provider;
     if (placement.size_from_override) {
       hint = placement.px.value_or(0);
-    } else if (s.dock_size_provider && (saved = s.dock_size_provider(id)) > 0) {
+    } else if (size_provider && (saved = size_provider(id)) > 0) {
       hint = saved;
     } else if (placement.px) {
       hint = *placement.px;
@@ -156,8 +159,8 @@ View::DockNode resolve_at(View const& view, View::DockRecorder const& recorder, 
     if (!placement.floating && placement.parent == id && placement.side == int32_t(Dock::Tab) && spec.id != id)
       node.tabs.push_back(&spec);
   }
-  if (s.dock_active_tab_provider) {
-    std::string const answer = s.dock_active_tab_provider(id);
+  if (View::DockActiveTabProvider const active_tab_provider = s.dock_active_tab_provider) {
+    std::string const answer = active_tab_provider(id);
     if (answer != node.id) {
       for (View::DockRecorder::Spec const* tab : node.tabs) {
         if (tab->id == answer) {
@@ -330,7 +333,8 @@ WidgetRef View::document_view(std::string_view key, Builder const& build, Locati
   }
 
   Document::DockLayout layout;
-  if (s.dock_layout_provider) layout = s.dock_layout_provider();
+  // Called through a copy: a provider that sets a provider again keeps running.
+  if (DockLayoutProvider const layout_provider = s.dock_layout_provider) layout = layout_provider();
   bool use_layout = false;
   if (layout.present) {
     std::vector<std::string> ids;
