@@ -386,6 +386,16 @@ class ProviderTest(QuorvexTestCase):
             self.assertIn(entry, order)
         self.assertTrue(all(type(e[1]) is str for e in order[2:]))
 
+    def test_each_placement_is_asked_once_per_pass(self):
+        asked = []
+        view = View()
+        view.set_dock_placement_provider(lambda panel: asked.append(panel) or DockPlacement())
+        workspace(DECLARE, view)
+        self.assertEqual(sorted(asked), ["console", "files", "inspector", "outline"])
+        asked.clear()
+        workspace(DECLARE, view)  # and again in the next pass
+        self.assertEqual(len(asked), 4)
+
     def test_answers_win_over_the_declaration(self):
         view = View()
 

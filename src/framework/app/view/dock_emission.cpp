@@ -2,6 +2,7 @@
 // tree of splits and panes and emitted as the workspace markup. Elements are keyed by panel
 // ids and positions, so the same arrangement reuses the same elements on every rebuild.
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -63,9 +64,46 @@ DockEmitGuard::~DockEmitGuard() {
   }
 }
 
+namespace {
+
+// The placements one document_view call has resolved, by spec. Resolving a workspace asks for
+// every panel's placement once per pane it might join, so without this the placement provider
+// (a Python callable, say) would answer the same question quadratically often. Each call installs
+// its own memo and puts the previous one back when it ends, so nested calls keep theirs apart.
+struct PlacementMemo {
+  View const* view = nullptr;
+  std::unordered_map<View::DockRecorder::Spec const*, ResolvedDockPlacement> placements;
+};
+thread_local PlacementMemo* t_placement_memo = nullptr;
+
+class PlacementMemoScope {
+ public:
+  explicit PlacementMemoScope(View const& view) : outer_(t_placement_memo) {
+    memo_.view = &view;
+    t_placement_memo = &memo_;
+  }
+  ~PlacementMemoScope() { t_placement_memo = outer_; }
+  PlacementMemoScope(PlacementMemoScope const&) = delete;
+  PlacementMemoScope& operator=(PlacementMemoScope const&) = delete;
+
+ private:
+  PlacementMemo memo_;
+  PlacementMemo* outer_;
+};
+
+}  // namespace
+
 ResolvedDockPlacement placement_of(View const& view, View::DockRecorder::Spec const& spec) {
-  return resolve_dock_placement(spec.id, spec.parent, spec.side, spec.mode, spec.px, spec.corner, spec.pos,
-                                spec.size, view.dock_placement_provider());
+  PlacementMemo* const memo = t_placement_memo && t_placement_memo->view == &view ? t_placement_memo : nullptr;
+  if (memo) {
+    auto const found = memo->placements.find(&spec);
+    if (found != memo->placements.end()) return found->second;
+  }
+  ResolvedDockPlacement placement = resolve_dock_placement(spec.id, spec.parent, spec.side, spec.mode, spec.px,
+                                                           spec.corner, spec.pos, spec.size,
+                                                           view.dock_placement_provider());
+  if (memo) memo->placements.emplace(&spec, placement);
+  return placement;
 }
 
 void emit_dock_tab_button(View& view, DockTabButton const& tab, SourceLocation const& loc) {
@@ -321,6 +359,8 @@ WidgetRef View::document_view(std::string_view key, Builder const& build, Locati
   detail::DockEmitGuard guard(*this, entry_depth);
 
   DockRecorder recorder;
+  // Declared before the recorder's specs are resolved and gone with this call, before them.
+  detail::PlacementMemoScope const placement_memo(*this);
   {
     DockRecorder* const outer = s.dock_recorder;
     struct Restore {
