@@ -18,30 +18,8 @@ bool toggle_plx_tree_chevron_control(DocumentImpl&, int32_t) { return false; }
 bool toggle_virtual_tree_chevron(DocumentImpl&, int32_t) { return false; }
 bool find_plx_tree_row_at(DocumentImpl&, int32_t, dom::Element*&, dom::Element*&) { return false; }
 bool plx_tree_row_draggable(dom::Element const*) { return false; }
-bool find_plx_select_row_at(DocumentImpl&, int32_t, dom::Element*&, dom::Element*&) { return false; }
-bool update_plx_select_control(DocumentImpl&, dom::Element*, dom::Element*, Event const&) { return false; }
 bool update_plx_tree_drag(DocumentImpl&, Event const&) { return false; }
 bool finish_plx_tree_drag(DocumentImpl&, Event const&) { return false; }
 bool cancel_plx_tree_drag(DocumentImpl&) { return false; }
-
-bool find_dropdown_control_at(DocumentImpl&, int32_t, dom::Element*&, dom::Element*&, dom::Element*&) { return false; }
-bool update_dropdown_control(DocumentImpl&, dom::Element*, dom::Element*) { return false; }
-bool toggle_dropdown_menu(DocumentImpl&, dom::Element*) { return false; }
-
-bool find_plx_menu_item_at(DocumentImpl&, int32_t, dom::Element*&, dom::Element*&) { return false; }
-bool press_plx_menu_item(DocumentImpl&, dom::Element*) { return false; }
-bool clear_pressed_plx_menu_item(DocumentImpl& doc) {
-  if (!doc.controls.pressed_menu_item.item) return false;
-  doc.controls.pressed_menu_item = {};
-  return true;
-}
-bool activate_plx_menu_item(DocumentImpl&, dom::Element*, dom::Element*) { return false; }
-bool find_plx_menu_trigger_at(DocumentImpl&, int32_t, dom::Element*&, dom::Element*&) { return false; }
-bool toggle_plx_menu(DocumentImpl&, dom::Element*, dom::Element*) { return false; }
-bool find_plx_popover_trigger_at(DocumentImpl&, int32_t, dom::Element*&, dom::Element*&) { return false; }
-bool toggle_plx_popover(DocumentImpl&, dom::Element*, dom::Element*) { return false; }
-bool hover_switch_plx_menubar_menu(DocumentImpl&, int32_t) { return false; }
-bool click_preserves_transient_layers(DocumentImpl&, int32_t, Point) { return false; }
-bool close_transient_layers(DocumentImpl&, dom::Element*) { return false; }
 
 }  // namespace quorvex::detail

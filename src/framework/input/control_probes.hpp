@@ -12,8 +12,10 @@
 
 #include <cstdint>
 
+#include "framework/document/controls/choice_controls.hpp"
 #include "framework/document/controls/live_controls.hpp"
 #include "framework/document/controls/toggle_controls.hpp"
+#include "framework/document/controls/transient_layers.hpp"
 #include "framework/document/document_impl.hpp"
 #include "quorvex/event.hpp"
 
@@ -39,31 +41,12 @@ bool toggle_plx_tree_chevron_control(DocumentImpl& doc, int32_t hovered);
 bool toggle_virtual_tree_chevron(DocumentImpl& doc, int32_t hovered);
 bool find_plx_tree_row_at(DocumentImpl& doc, int32_t hovered, dom::Element*& tree, dom::Element*& row);
 bool plx_tree_row_draggable(dom::Element const* row);
-bool find_plx_select_row_at(DocumentImpl& doc, int32_t hovered, dom::Element*& owner, dom::Element*& row);
-bool update_plx_select_control(DocumentImpl& doc, dom::Element* owner, dom::Element* row, Event const& event);
 bool update_plx_tree_drag(DocumentImpl& doc, Event const& event);
 bool finish_plx_tree_drag(DocumentImpl& doc, Event const& event);
 bool cancel_plx_tree_drag(DocumentImpl& doc);
 
-// ---- dropdowns, button groups ----
-bool find_dropdown_control_at(DocumentImpl& doc, int32_t hovered, dom::Element*& dropdown, dom::Element*& select,
-                              dom::Element*& option);
-bool update_dropdown_control(DocumentImpl& doc, dom::Element* dropdown, dom::Element* option);
-bool toggle_dropdown_menu(DocumentImpl& doc, dom::Element* dropdown);
+// ---- dropdowns and selectable rows: choice_controls.hpp ----
 
-// ---- menus, popovers and transient layers ----
-bool find_plx_menu_item_at(DocumentImpl& doc, int32_t hovered, dom::Element*& menu, dom::Element*& item);
-bool press_plx_menu_item(DocumentImpl& doc, dom::Element* item);
-bool clear_pressed_plx_menu_item(DocumentImpl& doc);
-bool activate_plx_menu_item(DocumentImpl& doc, dom::Element* menu, dom::Element* item);
-bool find_plx_menu_trigger_at(DocumentImpl& doc, int32_t hovered, dom::Element*& trigger, dom::Element*& target);
-bool toggle_plx_menu(DocumentImpl& doc, dom::Element* trigger, dom::Element* target);
-bool find_plx_popover_trigger_at(DocumentImpl& doc, int32_t hovered, dom::Element*& trigger, dom::Element*& target);
-bool toggle_plx_popover(DocumentImpl& doc, dom::Element* trigger, dom::Element* target);
-bool hover_switch_plx_menubar_menu(DocumentImpl& doc, int32_t hovered);
-bool click_preserves_transient_layers(DocumentImpl& doc, int32_t hovered, Point point);
-// Closes every open menu, popover and dropdown menu except `keep` (may be null); true when any
-// closed.
-bool close_transient_layers(DocumentImpl& doc, dom::Element* keep);
+// ---- menus, popovers and transient layers: transient_layers.hpp ----
 
 }  // namespace quorvex::detail

@@ -18,6 +18,7 @@ struct PressedMenuItem {
   dom::Element* item = nullptr;
   Rect rect;  // the item's rectangle at the press: a release inside it activates the item
   bool armed = false;
+  bool had_active_class = false;  // the item had the pressed class before the press
   std::string data;
   dom::Element* related = nullptr;  // a second reference, cleared on its own
 };
