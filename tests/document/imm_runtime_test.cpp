@@ -353,6 +353,40 @@ TEST(ImmFaults, ReplacingTheViewFromInsideItKeepsTheRunningOneAlive) {
   EXPECT_EQ(ids(body(doc)), "");  // the second view builds nothing
 }
 
+TEST(ImmFaults, AViewThatLoadsAPageEndsItsRunAndBuildsIntoTheNewPageNextTime) {
+  Document doc;
+  int runs = 0;
+  doc.set_imm_view([&] {
+    rt().open_element("div", 1);
+    if (++runs == 1) doc.set_html("<p id=new>page</p>");  // the open div goes with the old DOM
+    rt().append_text_to_current("x");
+    rt().open_element("div", 2);
+    rt().close_element();
+    rt().close_element();
+  });
+  doc.tick_imm();
+  EXPECT_TRUE(doc.imm_dirty());
+  EXPECT_EQ(ids(body(doc)), "new");
+  doc.tick_imm();
+  EXPECT_EQ(runs, 2);
+  EXPECT_FALSE(doc.imm_dirty());
+  EXPECT_EQ(ids(body(doc)), "qvx-imm-0000000000000001");  // the page's paragraph was a leftover
+}
+
+TEST(ImmFaults, ARunStartedInsideARunStartsNothing) {
+  Document doc;
+  int runs = 0;
+  doc.set_imm_view([&] {
+    ++runs;
+    rt().open_element("div", 1);
+    rt().run_view_fn();
+    rt().close_element();
+  });
+  doc.tick_imm();
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(ids(body(doc)), "qvx-imm-0000000000000001");
+}
+
 TEST(ImmFaults, AnEmptyClickHandlerRaisesBadFunctionCall) {
   Document doc;
   doc.set_imm_view([] { rt().register_click(6, {}); });

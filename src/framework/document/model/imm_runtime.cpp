@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdio>
 
+#include "framework/document/document_impl.hpp"
 #include "framework/document/model/weak_handles.hpp"
 
 namespace quorvex::detail {
@@ -90,8 +91,26 @@ void ImmRuntime::reset_stacks() {
   cursors_.clear();
 }
 
+void ImmRuntime::bind(DocumentImpl* doc, dom::Document* dom) {
+  doc_ = doc;
+  dom_ = dom;
+  dom_generation_ = doc ? doc->model.dom_generation : 0;
+}
+
+bool ImmRuntime::building() {
+  if (elements_.empty()) return false;
+  // The view function replaced the document's DOM (a load from inside it): the open elements are
+  // gone with the old one, so the rest of this run builds nothing.
+  if (doc_ && (doc_->model.dom != dom_ || doc_->model.dom_generation != dom_generation_)) {
+    reset_stacks();
+    return false;
+  }
+  return true;
+}
+
 void ImmRuntime::run_view_fn() {
-  if (!has_view_fn() || !dom_) return;
+  // A run started from inside the view function would pull the open elements from under it.
+  if (running() || !has_view_fn() || !dom_) return;
   dom::Element* body = dom_->body();
   if (!body) return;
   click_handlers_.clear();
@@ -109,6 +128,7 @@ void ImmRuntime::run_view_fn() {
     ActiveRuntime active(this);
     (*running)();
   }
+  if (!building()) return;  // the DOM went during the run: run again on the new one
   destroy_from(cursors_.back());
   // A view function set during the run has not run yet.
   if (generation == view_fn_generation_) dirty_ = false;
@@ -126,7 +146,7 @@ void ImmRuntime::destroy_from(dom::Node* node) {
 }
 
 dom::Element* ImmRuntime::open_element(std::string_view tag, uint64_t key, std::string_view classes) {
-  if (elements_.empty() || !dom_) return nullptr;
+  if (!building() || !dom_) return nullptr;
   dom::Element* parent = elements_.back();
   dom::Node* candidate = cursors_.back();
   ImmId const id(key);
@@ -162,7 +182,7 @@ dom::Element* ImmRuntime::open_element(std::string_view tag, uint64_t key, std::
 }
 
 void ImmRuntime::close_element() {
-  if (elements_.size() <= 1) return;
+  if (elements_.size() <= 1 || !building()) return;
   destroy_from(cursors_.back());
   elements_.pop_back();
   cursors_.pop_back();
@@ -177,7 +197,7 @@ void ImmRuntime::set_attr(dom::Element* element, std::string_view name, std::str
 }
 
 void ImmRuntime::append_text_to_current(std::string_view text) {
-  if (elements_.empty() || text.empty() || !dom_) return;
+  if (text.empty() || !building() || !dom_) return;
   dom::Node* candidate = cursors_.back();
   if (candidate && candidate->is_text()) {
     dom::Text* node = candidate->as_text();

@@ -18,7 +18,9 @@
 // Exceptions of the view function and of click handlers pass through; the active-runtime pointer
 // and the hooks are restored and the stacks emptied on the way out, so that nothing works
 // outside a run. A view function replaced while it runs (set_view_fn from inside it) finishes
-// first; the runtime then stays dirty so that the new one runs next.
+// first; the runtime then stays dirty so that the new one runs next. A view function that loads
+// a new page into the document ends its run's building (the open elements went with the old DOM)
+// and leaves the runtime dirty; one that starts a run from inside a run starts nothing.
 //
 // Threading: UI thread; the active-runtime pointer is a plain process-wide variable.
 #pragma once
@@ -55,10 +57,7 @@ class ImmRuntime {
   ImmRuntime& operator=(ImmRuntime const&) = delete;
 
   // Remembers the record and its DOM; nothing else.
-  void bind(DocumentImpl* doc, dom::Document* dom) {
-    doc_ = doc;
-    dom_ = dom;
-  }
+  void bind(DocumentImpl* doc, dom::Document* dom);
   // Replaces the view function and marks the runtime dirty. Safe from inside the running view
   // function: the running one is kept alive until it returns.
   void set_view_fn(std::function<void()> fn);
@@ -125,10 +124,13 @@ class ImmRuntime {
   };
   // Destroys `node` and every sibling after it.
   void destroy_from(dom::Node* node);
+  // A run is in progress on the document's current DOM; a run whose DOM was replaced ends here.
+  bool building();
   void reset_stacks();
 
   DocumentImpl* doc_ = nullptr;
   dom::Document* dom_ = nullptr;
+  uint64_t dom_generation_ = 0;  // the record's DOM generation when bound
   // Shared so that a run holds the callable it is calling when set_view_fn replaces it.
   std::shared_ptr<std::function<void()>> view_fn_;
   uint64_t view_fn_generation_ = 0;
