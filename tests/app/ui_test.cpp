@@ -474,6 +474,7 @@ TEST_F(UiLoader, ALinkedStylesheetIsFetchedRelativeToThePage) {
   fs::current_path(cwd);
   ASSERT_TRUE(loaded);
   EXPECT_TRUE(asked.empty());  // load's loader replaced the one given to init
+  EXPECT_EQ(fetch(ui, "style.css"), "p{color:red}");  // the page's folder outlives the cd
   // The stylesheet applied: the paragraph has the colour of an inline sheet saying the same.
   Document same, plain;
   same.set_html("<style>p{color:red}</style><p id=p>main</p>");

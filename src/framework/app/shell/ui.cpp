@@ -231,6 +231,9 @@ bool Ui::load(std::string_view path) {
   if (!bytes) return false;
   std::filesystem::path base = file.parent_path();
   if (base.empty()) base = ".";
+  // Fixed now, so that a later change of the working directory does not move the page's files.
+  std::error_code error;
+  if (std::filesystem::path absolute = std::filesystem::absolute(base, error); !error) base = std::move(absolute);
   ui.document.set_resource_loader(detail::make_file_loader(std::move(base), ui.asset_folders, ui.allow_absolute_paths));
   html(*bytes);
   return true;
