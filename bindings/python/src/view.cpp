@@ -83,7 +83,7 @@ void bind_view(py::module_& m) {
   // set_dock_placement_provider, set_dock_size_provider, set_dock_active_tab_provider
   bind_view_small_controls(view);
   bind_view_export(view);
-  // button_at ... foldout_at
+  bind_view_component_lookups(view);
   add_conduit(view);
   detail::guard_retired_wrappers(view, &retired_view(), "View used after the callback that lent it returned");
 }
