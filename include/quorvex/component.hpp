@@ -38,7 +38,7 @@ struct Component {
   // Resolving now, whatever the validity.
   bool attached() const;
   // The resolved widget's name, else the name the reference was made with.
-  std::string_view id() const;
+  std::string id() const;
   // Root when nothing resolves.
   WidgetKind kind() const;
   // False while the widget has "hidden" (any value); true when nothing resolves.

@@ -51,7 +51,7 @@ void register_component_methods(HandleClass<T>& cls) {
       .def_property_readonly("valid", [](T const& c) { return c.usable(); })
       .def_property_readonly("validity", [](T const& c) { return c.validity; })
       .def_property_readonly("attached", [](T const& c) { return c.attached(); })
-      .def_property_readonly("id", [](T const& c) { return std::string(c.id()); })
+      .def_property_readonly("id", [](T const& c) { return c.id(); })
       .def_property_readonly("kind", [](T const& c) { return c.kind(); })
       .def_property("visible", [](T const& c) { return c.visible(); }, [](T& c, bool v) { c.set_visible(v); })
       .def(

@@ -77,7 +77,7 @@ double detail::read_c_double(std::string_view text) {
 
 bool Component::usable() const { return static_cast<bool>(usable_target(*this)); }
 bool Component::attached() const { return static_cast<bool>(resolve(ref)); }
-std::string_view Component::id() const { return ref.name(); }
+std::string Component::id() const { return std::string(ref.name()); }
 
 WidgetKind Component::kind() const {
   Target const t = resolve(ref);
