@@ -41,7 +41,7 @@ std::vector<std::string> texts_of(App const& app, std::string_view tag) {
   return out;
 }
 
-// Lays the document out without a window and clicks the centre of the first match.
+// Lays the document out without a window and clicks the centre of the widget with that name.
 void click_element(App& app, std::string_view selector) {
   app.document().layout(320, 240);
   Rect const r = app.document().find_element_rect(selector);
@@ -89,7 +89,7 @@ TEST(ViewBuilder, ClickCallbacksOfTheBuiltViewFire) {
   App app;
   int clicks = 0;
   app.set_view([&](View& v) { button(v, "ok", "OK", [&] { ++clicks; }); });
-  click_element(app, "button");
+  click_element(app, "ok");
   EXPECT_EQ(clicks, 1);
 }
 
@@ -148,7 +148,7 @@ TEST(ViewBuilder, AThrowingPatchingRebuildIsReportedAndLeavesTheBindings) {
   EXPECT_FALSE(app.impl().view->in_pass());
   EXPECT_FALSE(app.document().impl().mutations.batch_active);  // the batch was closed
   ASSERT_EQ(app.impl().click_bindings.size(), 1u);
-  click_element(app, "button");
+  click_element(app, "ok");
   EXPECT_EQ(clicks, 1);
   fail = false;
   app.rebuild_view();  // and the next rebuild works
@@ -178,7 +178,7 @@ TEST(Content, LoadViewUsesTheViewsBackgroundPageAndCallbacks) {
   EXPECT_EQ(app.impl().config.clear_color, view.background_color());
   EXPECT_EQ(texts_of(app, "button"), std::vector<std::string>{"Go"});
   EXPECT_TRUE(app.document().impl().controls.ui_controls_script);
-  click_element(app, "button");
+  click_element(app, "go");
   EXPECT_EQ(clicks, 1);
 }
 
@@ -192,7 +192,7 @@ TEST(Content, LoadHtmlDropsTheCallbacksOfThePreviousPage) {
   EXPECT_TRUE(app.impl().held_changes.empty());
   EXPECT_FALSE(app.document().impl().controls.ui_controls_script);
   EXPECT_TRUE(app.impl().view_mounted);  // left as it was
-  click_element(app, "button");
+  click_element(app, "ok");
   EXPECT_EQ(clicks, 0);
 }
 
@@ -358,7 +358,7 @@ TEST(ViewHooks, AWidgetChangedOutsideABuildUpdatesTheDocumentAndSettles) {
   EXPECT_EQ(app.impl().settle_frames, 3);
   ok.on_click([&] { ++clicks; });  // the binding dispatch refreshes the App's callbacks
   app.impl().paint_requested = false;
-  click_element(app, "button");
+  click_element(app, "ok");
   EXPECT_EQ(clicks, 1);
 }
 

@@ -34,7 +34,7 @@ TEST(AppViewWindow, ClicksRebuildsAndWidgetChangesInTheLoop) {
   script.quiet_frames = 6;
   script.steps = {
       [](App& a) {
-        Rect const r = a.document().find_element_rect("button");
+        Rect const r = a.document().find_element_rect("ok");
         ASSERT_GT(r.w, 0);
         push_button(true, SDL_BUTTON_LEFT, r.x + r.w / 2, r.y + r.h / 2);
         push_button(false, SDL_BUTTON_LEFT, r.x + r.w / 2, r.y + r.h / 2);
