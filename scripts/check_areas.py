@@ -53,6 +53,7 @@ FACES = {
         "document_impl.hpp",
         "collect/element_text.hpp",
         "controls/control_values.hpp", "controls/live_controls.hpp", "controls/vector_fields.hpp",
+        "docking/dock_trace.hpp",
         "frame/geometry.hpp", "frame/hit_test.hpp", "frame/scrollbars.hpp",
         "input/hover.hpp",
         "model/block.hpp", "model/blocks.hpp", "model/dom_access.hpp", "model/lookups.hpp",
