@@ -22,7 +22,7 @@ namespace {
 using namespace quorvex;
 
 constexpr int kPanels = 40;
-constexpr int kRowsPerPanel = 12;
+constexpr int kRowsPerPanel = 28;
 
 std::string workspace_page() {
   View v(ViewTheme::Pellax);
@@ -30,18 +30,19 @@ std::string workspace_page() {
   v.rebuild(&queue, [](View& view) {
     view.document_view("ws", [](View& w) {
       w.document([](View& d) { d.text("doc", "__c"); });
-      DockHandle anchors[4];
+      // Half the panels docked on the four sides, each of the others a second tab of one of them.
+      DockHandle anchors[kPanels / 2];
       Dock const sides[4] = {Dock::Left, Dock::Right, Dock::Bottom, Dock::Top};
       for (int i = 0; i < kPanels; ++i) {
         auto body = [i](View& p) {
           for (int r = 0; r < kRowsPerPanel; ++r)
-            p.text("panel " + std::to_string(i) + " row " + std::to_string(r), "__r" + std::to_string(r));
+            p.paragraph("panel " + std::to_string(i) + " row " + std::to_string(r), {}, "__r" + std::to_string(r));
         };
         std::string const title = "P" + std::to_string(i);
-        if (i < 4)
-          anchors[i] = w.dockpanel(title, DockLocation::docked(sides[i], 200), body);
+        if (i < kPanels / 2)
+          anchors[i] = w.dockpanel(title, DockLocation::docked(sides[i % 4], 40), body);
         else
-          w.dockpanel(title, DockLocation::tab().in(anchors[i % 4]), body);
+          w.dockpanel(title, DockLocation::tab().in(anchors[i - kPanels / 2]), body);
       }
     });
   });
@@ -64,8 +65,8 @@ void load(Document& doc, bool view_built) {
 void BM_DockStructureChanged(benchmark::State& state) {
   Document doc;
   load(doc, state.range(0) != 0);
-  dom::Element* a = detail::find_dom_element_by_id(doc.impl(), "P4-body");
-  dom::Element* b = detail::find_dom_element_by_id(doc.impl(), "P8-body");
+  dom::Element* a = detail::find_dom_element_by_id(doc.impl(), "p20-body");
+  dom::Element* b = detail::find_dom_element_by_id(doc.impl(), "p0-body");
   bool flip = false;
   for (auto _ : state) {
     detail::set_attribute_raw(flip ? a : b, "hidden", "");
@@ -92,8 +93,10 @@ void BM_FindElementRect(benchmark::State& state) {
   bool const stale = state.range(0) != 0;
   for (auto _ : state) {
     if (stale) doc.impl().frame.content_size = {};
-    benchmark::DoNotOptimize(doc.find_element_rect("[data-plx-target=#P39-body]"));
+    // The float layer comes after every pane: the walk passes all their elements first.
+    benchmark::DoNotOptimize(doc.find_element_rect("dock-float-layer"));
   }
+  state.counters["found"] = doc.find_element_rect("[data-qvx-name=dock-float-layer]") == Rect{} ? 0 : 1;
   state.counters["blocks"] = double(doc.impl().model.blocks.size());
 }
 
