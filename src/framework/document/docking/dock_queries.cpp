@@ -114,12 +114,10 @@ std::string pane_panel_id(dom::Element const* pane) {
   if (!pane) return {};
   std::string_view const name = pane->get_attribute("data-qvx-name");
   if (name.size() > 4 && name.starts_with("pane-")) return std::string(name.substr(5));
+  // The nearest enclosing floating panel that names its dock panel.
   for (dom::Element const* e = pane; e; e = e->parent_element())
-    if (element_has_class(e, "plx-panel--floating")) {
-      std::string_view const id = e->get_attribute("data-plx-dock-id");
-      if (!id.empty()) return std::string(id);
-      break;
-    }
+    if (element_has_class(e, "plx-panel--floating"))
+      if (std::string_view const id = e->get_attribute("data-plx-dock-id"); !id.empty()) return std::string(id);
   // The pane's tabs, wherever they sit in its subtree: the selected one, else the first.
   dom::Element const* first = nullptr;
   for (dom::Node const* n = pane; n; n = n->next_in_tree(pane)) {
