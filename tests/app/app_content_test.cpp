@@ -12,6 +12,7 @@
 #include "framework/document/document_impl.hpp"
 #include "framework/document/model/blocks.hpp"
 #include "quorvex/app.hpp"
+#include "css_rect.hpp"
 #include "stderr_capture.hpp"
 
 namespace quorvex {
@@ -44,7 +45,8 @@ std::vector<std::string> texts_of(App const& app, std::string_view tag) {
 // Lays the document out without a window and clicks the centre of the widget with that name.
 void click_element(App& app, std::string_view selector) {
   app.document().layout(320, 240);
-  Rect const r = app.document().find_element_rect(selector);
+  Rect r = app.document().find_element_rect(selector);  // a widget name, id or attribute
+  if (r == Rect{}) r = test::css_rect(app.document(), selector);
   Event e;
   e.pos = {r.x + r.w / 2, r.y + r.h / 2};
   e.type = EventType::MouseDown;
@@ -105,7 +107,7 @@ TEST(ViewBuilder, TheWidgetLibrarysValueControlsAndChecksReachTheirHandlers) {
     v.knob("Gain", 0, 0, 1, false, "gain").on_change(log("gain "));
   });
   app.document().layout(320, 240);
-  Rect const track = app.document().find_element_rect("[data-plx-slider]");
+  Rect const track = test::css_rect(app.document(), "[data-plx-slider]");
   ASSERT_GT(track.w, 0);
   auto send = [&app](EventType type, int32_t x, int32_t y) {
     Event e;
@@ -123,7 +125,7 @@ TEST(ViewBuilder, TheWidgetLibrarysValueControlsAndChecksReachTheirHandlers) {
   click_element(app, "[data-qvx-name=enabled] .plx-check");
   EXPECT_EQ(calls, std::vector<std::string>{"enabled true"});
   calls.clear();
-  Rect const knob = app.document().find_element_rect("[data-plx-knob]");
+  Rect const knob = test::css_rect(app.document(), "[data-plx-knob]");
   ASSERT_GT(knob.h, 0);
   send(EventType::MouseDown, knob.x + knob.w / 2, knob.y + knob.h / 2);
   send(EventType::MouseMove, knob.x + knob.w / 2, knob.y + knob.h / 2 - 75);
