@@ -25,6 +25,7 @@ class State:
         self.align = "Center"
         self.volume, self.gain, self.pan = 6.0, 0.65, -0.35
         self.tint = "#3d8bfd"
+        self.running = False
         self.request_rebuild = None
 
 
@@ -118,7 +119,7 @@ def form_section(v, s):
         v.input("Name", s.name, "", "name").on_change(setter(s, "name"))
         v.password("Password", "correct horse", "password")
         v.input("Opacity", "0.8", "number", "opacity")
-        v.dropdown("Quality", ["Low", "Medium", "High", "Ultra"], s.quality, "quality").on_change(setter(s, "quality"))
+        v.dropdown("Quality", ["Low", "Medium", "High", "Ultra"], s.quality, "quality")
         v.button_group("Align", ["Left", "Center", "Right"], s.align, "align").on_change(setter(s, "align"))
         v.textarea("Notes", "Lit from the left, soft shadows.", 3, "notes")
     section(v, "Form controls", "section-form", lambda v: card_body(v, "form-body", True, body))
@@ -126,7 +127,7 @@ def form_section(v, s):
 
 def values_section(v, s):
     def body(v):
-        v.slider("Volume", s.volume, 0, 10, "volume").on_change(setter(s, "volume", float))
+        v.slider("Volume", s.volume, 0, 10, "volume")
         v.knob("Gain", s.gain, 0, 1, False, "gain")
         v.knob("Pan", s.pan, -1, 1, True, "pan")
         v.combo("Scale", 1.25, 0.01, "scale")
@@ -231,6 +232,24 @@ def status(v, s):
     v.status_bar("gallery-status", items)
 
 
+def wire(v, s):
+    """Widgets built above, reached again by name through typed handles: a lookup that finds no
+    widget of the handle's kind leaves a diagnostic, which --headless reports."""
+    v.slider_at("volume").on_change(setter(s, "volume", float))
+    v.dropdown_at("quality").on_change(setter(s, "quality"))
+
+    def run(running):
+        def click():
+            s.running = running
+            if s.request_rebuild:
+                s.request_rebuild()
+        return click
+    v.button_at("tool-run").on_click(run(True))
+    v.button_at("tool-stop").on_click(run(False))
+    v.button_at("tool-run").enabled = not s.running
+    v.button_at("tool-stop").enabled = s.running
+
+
 def build(v, s, open_layers=True):
     """The whole page into `v` (inside a build pass)."""
     if s.light:
@@ -250,6 +269,7 @@ def build(v, s, open_layers=True):
                 lambda v: v.container("qvx-demo-grid", "gallery-grid", grid).attr("style", "padding:16px")
                 ).attr("style", "flex:1 1 auto")
     status(v, s)
+    wire(v, s)
 
 
 def paint_meter(painter, r):

@@ -37,7 +37,8 @@ class AppHandle {
   // Queues a repaint of the elements painted by `name`; false when none is, or the App is gone.
   bool request_custom_repaint(std::string_view name) const;
   ImageHandle create_image_rgba(int width, int height, std::span<uint8_t const> rgba) const;
-  // The laid-out rectangle of the first element matching the selector; zeros when none.
+  // Document::find_element_rect: "#id", "[name=value]" or a widget's "data-qvx-name"; zeros
+  // when nothing matches or the App is gone.
   Rect find_element_rect(std::string_view selector) const;
   // Registers a custom paint function and asks for a frame; dropped when the App is gone.
   void set_custom_paint(std::string_view name, std::function<void(Painter&, Rect const&)> paint) const;

@@ -218,14 +218,25 @@ class Document {
   // The live dock arrangement of the first workspace in document order (not present without
   // one). Reads only: no layout, restyle or change.
   DockLayout dock_layout() const;
-  // The placement overrides that dock gestures recorded, one (panel id, placement) pair each, in
-  // no particular order.
-  std::vector<std::pair<std::string, DockPlacement>> dock_overrides() const;
-  // Forgets every placement override and remembered active tab; the DOM keeps its arrangement.
-  void reset_dock_state();
-  // The border box, as last laid out, of the first element in document order that matches the
-  // CSS selector list; all zero when none matches or the selector does not parse.
+  // The block rectangle of the first element in document order (the document element first)
+  // that the selector names: "#value" by its id, "[name=value]" by an attribute (an absent one
+  // reads as empty), anything else by its "data-qvx-name". All zero when nothing matches, the
+  // element has no block, the selector is empty or a bracket form is malformed. A stale layout
+  // is laid out again first, at the last viewport size.
   Rect find_element_rect(std::string_view selector) const;
+  // The placement override recorded for a dock panel by a floating-panel gesture, or a default
+  // placement (`present` false). Fits the View's placement provider.
+  DockPlacement dock_override(std::string_view panel_id) const;
+  // Every recorded override, one per panel, in no particular order.
+  std::vector<std::pair<std::string, DockPlacement>> dock_overrides() const;
+  // The panel id of the tab last activated in the pane, or empty. Fits the View's active-tab
+  // provider.
+  std::string dock_active_tab(std::string_view pane_id) const;
+  // The fixed sizes of docked panes ("flex:0 0 Npx", N > 0, on a "pane-" named pane), in block
+  // order, as (panel id, pixels).
+  std::vector<std::pair<std::string, int32_t>> dock_pane_sizes() const;
+  // Forgets every override and remembered tab; the DOM is left as it is. A load keeps both.
+  void reset_dock_state();
 
   // The process-unique id of this document (never 0).
   uint32_t id() const;

@@ -492,6 +492,10 @@ class View {
   // The newest holder of the name, else the first in pre-order; else a reference that
   // resolves once such a widget exists. An empty name never resolves.
   WidgetRef find_widget(std::string_view widget_name);
+  // A typed handle (component.hpp) to the widget find_widget finds: Valid when its kind is one
+  // T accepts, WrongType (with a diagnostic line) when not, NotPresent when none.
+  template <class T>
+  T component(std::string_view widget_name);
 
   // --- Handlers ----------------------------------------------------------------------------
   // One entry per node id, kept across rebuilds until the node goes; a second registration

@@ -12,6 +12,7 @@
 #include "framework/document/document_impl.hpp"
 #include "framework/document/model/blocks.hpp"
 #include "quorvex/app.hpp"
+#include "css_rect.hpp"
 #include "stderr_capture.hpp"
 
 namespace quorvex {
@@ -41,10 +42,11 @@ std::vector<std::string> texts_of(App const& app, std::string_view tag) {
   return out;
 }
 
-// Lays the document out without a window and clicks the centre of the first match.
+// Lays the document out without a window and clicks the centre of the widget with that name.
 void click_element(App& app, std::string_view selector) {
   app.document().layout(320, 240);
-  Rect const r = app.document().find_element_rect(selector);
+  Rect r = app.document().find_element_rect(selector);  // a widget name, id or attribute
+  if (r == Rect{}) r = test::css_rect(app.document(), selector);
   Event e;
   e.pos = {r.x + r.w / 2, r.y + r.h / 2};
   e.type = EventType::MouseDown;
@@ -89,7 +91,7 @@ TEST(ViewBuilder, ClickCallbacksOfTheBuiltViewFire) {
   App app;
   int clicks = 0;
   app.set_view([&](View& v) { button(v, "ok", "OK", [&] { ++clicks; }); });
-  click_element(app, "button");
+  click_element(app, "ok");
   EXPECT_EQ(clicks, 1);
 }
 
@@ -105,7 +107,7 @@ TEST(ViewBuilder, TheWidgetLibrarysValueControlsAndChecksReachTheirHandlers) {
     v.knob("Gain", 0, 0, 1, false, "gain").on_change(log("gain "));
   });
   app.document().layout(320, 240);
-  Rect const track = app.document().find_element_rect("[data-plx-slider]");
+  Rect const track = test::css_rect(app.document(), "[data-plx-slider]");
   ASSERT_GT(track.w, 0);
   auto send = [&app](EventType type, int32_t x, int32_t y) {
     Event e;
@@ -123,7 +125,7 @@ TEST(ViewBuilder, TheWidgetLibrarysValueControlsAndChecksReachTheirHandlers) {
   click_element(app, "[data-qvx-name=enabled] .plx-check");
   EXPECT_EQ(calls, std::vector<std::string>{"enabled true"});
   calls.clear();
-  Rect const knob = app.document().find_element_rect("[data-plx-knob]");
+  Rect const knob = test::css_rect(app.document(), "[data-plx-knob]");
   ASSERT_GT(knob.h, 0);
   send(EventType::MouseDown, knob.x + knob.w / 2, knob.y + knob.h / 2);
   send(EventType::MouseMove, knob.x + knob.w / 2, knob.y + knob.h / 2 - 75);
@@ -186,7 +188,7 @@ TEST(ViewBuilder, AThrowingPatchingRebuildIsReportedAndLeavesTheBindings) {
   EXPECT_FALSE(app.impl().view->in_pass());
   EXPECT_FALSE(app.document().impl().mutations.batch_active);  // the batch was closed
   ASSERT_EQ(app.impl().click_bindings.size(), 1u);
-  click_element(app, "button");
+  click_element(app, "ok");
   EXPECT_EQ(clicks, 1);
   fail = false;
   app.rebuild_view();  // and the next rebuild works
@@ -216,7 +218,7 @@ TEST(Content, LoadViewUsesTheViewsBackgroundPageAndCallbacks) {
   EXPECT_EQ(app.impl().config.clear_color, view.background_color());
   EXPECT_EQ(texts_of(app, "button"), std::vector<std::string>{"Go"});
   EXPECT_TRUE(app.document().impl().controls.ui_controls_script);
-  click_element(app, "button");
+  click_element(app, "go");
   EXPECT_EQ(clicks, 1);
 }
 
@@ -230,7 +232,7 @@ TEST(Content, LoadHtmlDropsTheCallbacksOfThePreviousPage) {
   EXPECT_TRUE(app.impl().held_changes.empty());
   EXPECT_FALSE(app.document().impl().controls.ui_controls_script);
   EXPECT_TRUE(app.impl().view_mounted);  // left as it was
-  click_element(app, "button");
+  click_element(app, "ok");
   EXPECT_EQ(clicks, 0);
 }
 
@@ -396,7 +398,7 @@ TEST(ViewHooks, AWidgetChangedOutsideABuildUpdatesTheDocumentAndSettles) {
   EXPECT_EQ(app.impl().settle_frames, 3);
   ok.on_click([&] { ++clicks; });  // the binding dispatch refreshes the App's callbacks
   app.impl().paint_requested = false;
-  click_element(app, "button");
+  click_element(app, "ok");
   EXPECT_EQ(clicks, 1);
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app_harness.hpp"
+#include "css_rect.hpp"
 
 namespace quorvex {
 namespace {
@@ -36,7 +37,7 @@ TEST(AppViewWindow, ClicksRebuildsAndWidgetChangesInTheLoop) {
   script.quiet_frames = 6;
   script.steps = {
       [](App& a) {
-        Rect const r = a.document().find_element_rect("button");
+        Rect const r = a.document().find_element_rect("ok");
         ASSERT_GT(r.w, 0);
         push_button(true, SDL_BUTTON_LEFT, r.x + r.w / 2, r.y + r.h / 2);
         push_button(false, SDL_BUTTON_LEFT, r.x + r.w / 2, r.y + r.h / 2);
@@ -102,14 +103,14 @@ TEST(AppViewWindow, ASliderDraggedAndACheckboxClickedInTheWindowReachTheirHandle
   script.quiet_frames = 4;
   script.steps = {
       [](App& a) {
-        Rect const r = a.document().find_element_rect("[data-plx-slider]");
+        Rect const r = test::css_rect(a.document(), "[data-plx-slider]");
         ASSERT_GT(r.w, 0);
         push_button(true, SDL_BUTTON_LEFT, r.x, r.y + r.h / 2);
         push_motion(r.x + r.w / 2, r.y + r.h / 2);
         push_button(false, SDL_BUTTON_LEFT, r.x + r.w / 2, r.y + r.h / 2);
       },
       [](App& a) {
-        Rect const r = a.document().find_element_rect("[data-qvx-name=enabled] .plx-check");
+        Rect const r = test::css_rect(a.document(), "[data-qvx-name=enabled] .plx-check");
         ASSERT_GT(r.w, 0);
         push_button(true, SDL_BUTTON_LEFT, r.x + r.w / 2, r.y + r.h / 2);
         push_button(false, SDL_BUTTON_LEFT, r.x + r.w / 2, r.y + r.h / 2);
@@ -124,8 +125,8 @@ TEST(AppViewWindow, ASliderDraggedAndACheckboxClickedInTheWindowReachTheirHandle
   EXPECT_EQ(calls[2], "volume " + middle);
   EXPECT_EQ(calls[3], "commit " + middle);
   EXPECT_EQ(calls[4], "enabled true");
-  Rect const fill = app.document().find_element_rect(".plx-slider__fill");
-  Rect const track = app.document().find_element_rect(".plx-slider__track");
+  Rect const fill = test::css_rect(app.document(), ".plx-slider__fill");
+  Rect const track = test::css_rect(app.document(), ".plx-slider__track");
   EXPECT_NEAR(fill.w, track.w / 2, 1) << "the fill follows the value";
 }
 

@@ -75,8 +75,8 @@ TEST(DockServices, ElementRectsBySelectorAndTheStructureFlag) {
   doc.set_html("<div class=a id=one></div><div class=a id=two></div>");
   doc.impl().model.blocks[size_t(test::block_of(doc, "one"))].rect = {1, 2, 3, 4};
   doc.impl().model.blocks[size_t(test::block_of(doc, "two"))].rect = {5, 6, 7, 8};
-  EXPECT_EQ(doc.find_element_rect(".a"), (Rect{1, 2, 3, 4}));  // the first in document order
-  EXPECT_EQ(doc.find_element_rect("p, #two"), (Rect{5, 6, 7, 8}));
+  EXPECT_EQ(doc.find_element_rect("[class=a]"), (Rect{1, 2, 3, 4}));  // the first in document order
+  EXPECT_EQ(doc.find_element_rect("#two"), (Rect{5, 6, 7, 8}));
   EXPECT_EQ(doc.find_element_rect("section"), Rect{});
   EXPECT_EQ(doc.find_element_rect("[[nonsense"), Rect{});
   EXPECT_FALSE(doc.take_dock_structure_changed());

@@ -27,7 +27,7 @@ void pybind11_init__quorvex(pybind11::module_& m) {
   bind_virtual_list_options(m);
   bind_widget_ref(m);
   bind_view(m);
-  // ComponentValidity, Button, Checkbox, TextField, Dropdown, Slider, ColorField, DockPanel, Foldout
+  bind_components(m);
   bind_app(m);
 }
 

@@ -55,6 +55,9 @@ void bind_virtual_list_options(pybind11::module_& m);
 void bind_widget_ref(pybind11::module_& m);
 // `View` (view.cpp, with its member groups of view_binding.hpp).
 void bind_view(pybind11::module_& m);
+// `ComponentValidity`, `Button`, `Checkbox`, `TextField`, `Dropdown`, `Slider`, `ColorField`,
+// `DockPanel`, `Foldout` (components.cpp).
+void bind_components(pybind11::module_& m);
 // `App` (app.cpp).
 void bind_app(pybind11::module_& m);
 

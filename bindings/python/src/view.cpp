@@ -82,7 +82,7 @@ void bind_view(py::module_& m) {
   bind_view_docking(view);
   bind_view_small_controls(view);
   bind_view_export(view);
-  // button_at ... foldout_at
+  bind_view_component_lookups(view);
   add_conduit(view);
   detail::guard_retired_wrappers(view, &retired_view(), "View used after the callback that lent it returned");
 }

@@ -46,6 +46,9 @@ void bind_view_small_controls(ViewClass& view);
 // `to_html_fragment`, `to_html_document` (view.cpp).
 void bind_view_export(ViewClass& view);
 
+// `button_at` .. `foldout_at`: the typed lookups (components.cpp).
+void bind_view_component_lookups(ViewClass& view);
+
 // Misuse the bindings refuse on top of the native View's own checks (view_checks.cpp); each
 // refusal is recorded in the View's diagnostics, like the View's own.
 void note_diagnostic(View& view, std::string message);

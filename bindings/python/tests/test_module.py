@@ -73,6 +73,19 @@ MEMBER_ORDER = {
         "to_html_fragment", "to_html_document", "button_at", "checkbox_at", "text_field_at", "dropdown_at",
         "slider_at", "color_field_at", "dock_panel_at", "foldout_at"],
 }
+# The typed component handles: the shared members, then each class's own.
+COMPONENT_MEMBERS = ["__init__", "__bool__", "valid", "validity", "attached", "id", "kind", "visible", "attr",
+                     "set_attr", "text"]
+MEMBER_ORDER.update({
+    "Button": COMPONENT_MEMBERS + ["label", "enabled", "on_click"],
+    "Checkbox": COMPONENT_MEMBERS + ["checked", "on_change"],
+    "TextField": COMPONENT_MEMBERS + ["value", "on_change"],
+    "Dropdown": COMPONENT_MEMBERS + ["selected", "on_change"],
+    "Slider": COMPONENT_MEMBERS + ["value", "on_change"],
+    "ColorField": COMPONENT_MEMBERS + ["color", "on_change"],
+    "DockPanel": COMPONENT_MEMBERS + ["active_tab"],
+    "Foldout": COMPONENT_MEMBERS + ["open"],
+})
 
 # The rows bound so far; each binding adds its names here as it lands.
 BOUND = {
@@ -84,6 +97,8 @@ BOUND = {
     "IndexSelection", "VirtualListOptions", "Dock", "DockCorner", "DockPlacement", "DockLayout", "DockHandle",
     "DockLocation",
 }
+BOUND |= {"ComponentValidity", "Button", "Checkbox", "TextField", "Dropdown", "Slider", "ColorField", "DockPanel",
+          "Foldout"}
 
 # What every module has before its body runs.
 MODULE_ATTRIBUTES = {"__name__", "__doc__", "__package__", "__loader__", "__spec__", "__file__"}
@@ -131,7 +146,8 @@ class RegistrationOrderTest(QuorvexTestCase):
             value = getattr(_quorvex, name)
             members = getattr(value, "__members__", None) if isinstance(value, type) else None
             for member in members or {}:
-                self.assertNotIn(member, vars(_quorvex), f"{name}.{member} leaked into the module")
+                # A class may share a member's name (WidgetKind.Button and the class Button).
+                self.assertNotIsInstance(vars(_quorvex).get(member), value, f"{name}.{member} leaked into the module")
 
     def test_every_type_has_the_conduit(self):
         bound_types = [getattr(_quorvex, n) for n in registered_names() if isinstance(getattr(_quorvex, n), type)]

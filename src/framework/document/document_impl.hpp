@@ -41,7 +41,9 @@
 //   controls/   control_values.hpp, colorfield.hpp, live_controls.hpp, vector_fields.hpp: what
 //               the framework controls write; widget_values.cpp and transient_state.cpp, the
 //               Document operations over them
-//   docking/    dock_structure.hpp (the whole-document refresh)
+//   docking/    dock_structure.hpp (the whole-document refresh, the raw writes of dock surgery
+//               and the pane upkeep), dock_queries.hpp (pane identity, tabs, kinds, numbers),
+//               dock_layout.hpp (the layout snapshot), dock_trace.hpp (the dock trace channel)
 //
 // Ownership: a Document owns one DocumentImpl; the record owns the DOM, the style store, the
 // block list and all interaction state. Parts owned by later subsystems (input dispatch, text

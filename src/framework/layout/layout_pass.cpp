@@ -9,6 +9,7 @@
 
 #include "framework/core/trace.hpp"
 #include "framework/document/controls/vector_fields.hpp"
+#include "framework/document/docking/dock_trace.hpp"
 #include "framework/document/frame/geometry.hpp"
 #include "framework/document/model/lookups.hpp"
 #include "framework/document/mutations/batch.hpp"
@@ -345,6 +346,7 @@ void Document::layout(int width, int height, Painter* painter) {
     detail::debug_validate_attr_lists(*impl_, "layout-entry");
   }
   detail::layout_document(*impl_, width, height, painter);
+  detail::dock_trace_state_if_changed(*impl_, "layout");
 }
 
 }  // namespace quorvex

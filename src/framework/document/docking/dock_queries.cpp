@@ -2,6 +2,8 @@
 #include "framework/document/docking/dock_queries.hpp"
 
 #include <climits>
+#include <cmath>
+#include <charconv>
 
 #include "framework/document/document_impl.hpp"
 #include "framework/document/model/blocks.hpp"
@@ -52,6 +54,37 @@ void collect_floating_panels(dom::Element* element, std::vector<dom::Element*>& 
     if (dom::Element* e = n->as_element(); e && element_has_class(e, "plx-panel--floating")) out.push_back(e);
 }
 
+namespace {
+
+// Appends every element of the subtree (document order) that `keep` accepts; iterative.
+template <class Keep>
+void collect_in_subtree(dom::Element* element, std::vector<dom::Element*>& out, Keep keep) {
+  for (dom::Node* n = element; n; n = n->next_in_tree(element))
+    if (dom::Element* e = n->as_element(); e && keep(e)) out.push_back(e);
+}
+
+}  // namespace
+
+void collect_dock_splits(dom::Element* element, std::vector<dom::Element*>& out) {
+  collect_in_subtree(element, out, [](dom::Element* e) { return element_has_class(e, "plx-dock"); });
+}
+
+void collect_tab_toolbars(dom::Element* element, std::vector<dom::Element*>& out) {
+  collect_in_subtree(element, out, [](dom::Element* e) { return e->has_attribute("data-plx-tabtoolbar"); });
+}
+
+void collect_toolbars_for_target(dom::Element* element, std::string_view target, std::vector<dom::Element*>& out) {
+  collect_in_subtree(element, out, [target](dom::Element* e) {
+    return e->has_attribute("data-plx-tabtoolbar") && e->get_attribute("data-plx-tabtoolbar") == target;
+  });
+}
+
+dom::Element* find_element_with_attr_value(dom::Element* element, std::string_view name, std::string_view value) {
+  for (dom::Node* n = element; n; n = n->next_in_tree(element))
+    if (dom::Element* e = n->as_element(); e && e->get_attribute(name) == value) return e;
+  return nullptr;
+}
+
 std::vector<dom::Element*> dock_tabs(dom::Element* pane) {
   std::vector<dom::Element*> tabs;
   if (!pane) return tabs;
@@ -75,6 +108,30 @@ std::string dockpane_tab_panel_id(dom::Element const* tab) {
   if (!target.empty() && target.front() == '#') target.remove_prefix(1);
   if (target.size() > 5 && target.ends_with("-body")) target.remove_suffix(5);
   return std::string(target);
+}
+
+std::string pane_panel_id(dom::Element const* pane) {
+  if (!pane) return {};
+  std::string_view const name = pane->get_attribute("data-qvx-name");
+  if (name.size() > 4 && name.starts_with("pane-")) return std::string(name.substr(5));
+  // The nearest enclosing floating panel that names its dock panel.
+  for (dom::Element const* e = pane; e; e = e->parent_element())
+    if (element_has_class(e, "plx-panel--floating"))
+      if (std::string_view const id = e->get_attribute("data-plx-dock-id"); !id.empty()) return std::string(id);
+  // The pane's tabs, wherever they sit in its subtree: the selected one, else the first.
+  dom::Element const* first = nullptr;
+  for (dom::Node const* n = pane; n; n = n->next_in_tree(pane)) {
+    dom::Element const* e = n->as_element();
+    if (!e || !element_has_class(e, "plx-dockpane__tab")) continue;
+    if (e->get_attribute("aria-selected") == "true") return dockpane_tab_panel_id(e);
+    if (!first) first = e;
+  }
+  return dockpane_tab_panel_id(first);
+}
+
+std::string dock_side_name(int32_t side) {
+  static char const* const kNames[] = {"left", "right", "top", "bottom", "tab"};
+  return side >= 0 && side < 5 ? kNames[side] : std::to_string(side);
 }
 
 std::vector<std::string> pane_tab_panel_ids(DocumentImpl const& doc, dom::Element const* pane) {
@@ -169,6 +226,16 @@ DeclInt decl_int_value(std::string_view declarations, std::string_view property)
   std::string const value = find_decl_value(declarations, property);
   if (value.empty()) return {};
   return {read_int_prefix(value, 0), true};
+}
+
+double inline_flex_value(dom::Element const* element) {
+  if (!element) return 0;
+  std::string const value = find_decl_value(element->get_attribute("style"), "flex");
+  if (value.empty()) return 0;
+  // from_chars: no locale, no leading "+" or white space (the value is trimmed).
+  double number = 0;
+  auto const [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
+  return error != std::errc() || !std::isfinite(number) ? 0 : number;
 }
 
 }  // namespace quorvex::detail

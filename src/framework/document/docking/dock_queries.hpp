@@ -31,6 +31,15 @@ dom::Element* pane_tab_strip(dom::Element* pane);
 dom::Element* pane_title_tab(dom::Element* pane);
 // Appends the element and its descendants with class "plx-panel--floating", document order.
 void collect_floating_panels(dom::Element* element, std::vector<dom::Element*>& out);
+// Appends the element and its descendants with class "plx-dock", document order.
+void collect_dock_splits(dom::Element* element, std::vector<dom::Element*>& out);
+// Appends the element and its descendants carrying "data-plx-tabtoolbar", document order.
+void collect_tab_toolbars(dom::Element* element, std::vector<dom::Element*>& out);
+// Appends the element and its descendants whose "data-plx-tabtoolbar" equals `target`.
+void collect_toolbars_for_target(dom::Element* element, std::string_view target, std::vector<dom::Element*>& out);
+// The first element of the subtree (the element included, document order) whose attribute text
+// equals `value` byte for byte; an absent attribute reads as the empty text.
+dom::Element* find_element_with_attr_value(dom::Element* element, std::string_view name, std::string_view value);
 
 // ---- pane identity ----
 // The title tab first, then every "plx-dockpane__tab" child of the tab strip.
@@ -41,6 +50,11 @@ std::string dock_kind_of(dom::Element const* pane);
 // The tab's "data-plx-target" without one leading "#" and, when more than five characters are
 // left, without a trailing "-body".
 std::string dockpane_tab_panel_id(dom::Element const* tab);
+// The pane's panel id: the rest of a "pane-" name, else the "data-plx-dock-id" of an enclosing
+// floating panel, else the id of its first selected tab (or of its first tab); empty when none.
+std::string pane_panel_id(dom::Element const* pane);
+// "left", "right", "top", "bottom", "tab" for the Dock values 0 to 4, else the decimal value.
+std::string dock_side_name(int32_t side);
 // The distinct non-empty panel ids of the tabs (in block order) whose nearest "plx-dockpane"
 // is `pane`.
 std::vector<std::string> pane_tab_panel_ids(DocumentImpl const& doc, dom::Element const* pane);
@@ -61,5 +75,8 @@ struct DeclInt {
   bool given = false;  // false when the declaration is absent or its value empty
 };
 DeclInt decl_int_value(std::string_view declarations, std::string_view property);
+// The number at the start of the element's inline "flex" declaration; 0 when absent or not a
+// number.
+double inline_flex_value(dom::Element const* element);
 
 }  // namespace quorvex::detail

@@ -1,23 +1,88 @@
-// What the application shell and the bindings ask of the docking workspace until it is built:
-// the structure-changed flag, the recorded placement overrides and their reset, and element
-// rectangles by selector for callbacks that place things next to laid-out elements.
-#include <string>
+// What the document answers about its docking workspace: the structure-changed flag, the
+// placement overrides, remembered tabs and pane sizes a rebuild replays, and element
+// rectangles by a small selector language for hosts that place things beside laid-out elements.
+#include <chrono>
+#include <cstdio>
 #include <utility>
-#include <vector>
 
-#include "css/selector.hpp"
+#include "framework/document/docking/dock_queries.hpp"
 #include "framework/document/document_impl.hpp"
 #include "framework/document/model/blocks.hpp"
+#include "framework/document/mutations/mutation.hpp"
 
 namespace quorvex {
 
 bool Document::take_dock_structure_changed() { return std::exchange(impl_->dock.dock_structure_dirty, false); }
 
+Document::DockPlacement Document::dock_override(std::string_view panel_id) const {
+  auto const& map = impl_->dock.dock_overrides;
+  auto const it = map.find(std::string(panel_id));
+  return it == map.end() ? DockPlacement{} : it->second;
+}
+
 std::vector<std::pair<std::string, Document::DockPlacement>> Document::dock_overrides() const {
-  auto const& overrides = impl_->dock.dock_overrides;
+  auto const& map = impl_->dock.dock_overrides;
   std::vector<std::pair<std::string, DockPlacement>> out;
-  out.reserve(overrides.size());
-  for (auto const& [id, placement] : overrides) out.emplace_back(id, placement);
+  out.reserve(map.size());
+  for (auto const& [id, placement] : map) out.emplace_back(id, placement);
+  return out;
+}
+
+std::string Document::dock_active_tab(std::string_view pane_id) const {
+  auto const& map = impl_->dock.dock_active_tabs;
+  auto const it = map.find(std::string(pane_id));
+  return it == map.end() ? std::string() : it->second;
+}
+
+namespace {
+
+// A block's attribute copy; empty when absent.
+std::string_view block_attr(Block const& block, std::string_view name) {
+  for (auto const& [key, value] : block.attrs)
+    if (key == name) return value;
+  return {};
+}
+
+bool block_has_class(Block const& block, std::string_view token) {
+  for (std::string const& c : block.classes)
+    if (c == token) return true;
+  return false;
+}
+
+// An optional "-" then at least one digit, stopping at the first non-digit; false when no digit
+// or the value leaves the 32-bit range.
+bool strict_int_prefix(std::string_view text, int32_t& value) {
+  size_t i = 0;
+  bool const negative = !text.empty() && text[0] == '-';
+  if (negative) ++i;
+  size_t const first = i;
+  int64_t v = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    v = v * 10 + (text[i] - '0');
+    if (v > int64_t(INT32_MAX) + 1) return false;
+  }
+  if (i == first) return false;
+  if (negative) v = -v;
+  if (v > INT32_MAX || v < INT32_MIN) return false;
+  value = int32_t(v);
+  return true;
+}
+
+}  // namespace
+
+std::vector<std::pair<std::string, int32_t>> Document::dock_pane_sizes() const {
+  std::vector<std::pair<std::string, int32_t>> out;
+  for (Block const& block : impl_->model.blocks) {
+    if (!block_has_class(block, "plx-dockpane")) continue;
+    std::string_view const name = block_attr(block, "data-qvx-name");
+    if (name.size() < 5 || !name.starts_with("pane-")) continue;
+    std::string_view const style = block_attr(block, "style");
+    size_t const at = style.size() < 9 ? std::string_view::npos : style.find("flex:0 0 ");
+    if (at == std::string_view::npos) continue;
+    int32_t px = 0;
+    if (!strict_int_prefix(style.substr(at + 9), px) || px <= 0) continue;
+    out.emplace_back(std::string(name.substr(5)), px);
+  }
   return out;
 }
 
@@ -26,16 +91,33 @@ void Document::reset_dock_state() {
   impl_->dock.dock_active_tabs.clear();
 }
 
-// Blocks are in pre-order, so the first matching block is the first matching element.
 Rect Document::find_element_rect(std::string_view selector) const {
-  std::shared_ptr<css::ParsedSelectorList const> const list = css::parse_selector_list(selector);
-  if (!list) return {};
-  detail::DocumentImpl const& doc = *impl_;
-  for (int32_t i = 0; size_t(i) < doc.model.blocks.size(); ++i) {
-    dom::Element const* element = detail::element_for_block(doc, i);
-    if (element && css::match_specificity(list->list, *element) >= 0) return doc.model.blocks[size_t(i)].rect;
+  detail::DocumentImpl& doc = *impl_;
+  if (!doc.model.dom || selector.empty()) return {};
+  if (doc.frame.content_size.w == 0 && doc.styles.viewport_width > 0) {
+    // The answer must come from a current layout: lay out again at the last viewport.
+    auto const start = std::chrono::steady_clock::now();
+    const_cast<Document*>(this)->layout(doc.styles.viewport_width, doc.styles.viewport_height, nullptr);
+    if (detail::MutationTraceTimer::enabled()) {
+      auto const ns = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start);
+      std::fprintf(stderr, "[rect] hidden relayout took %.2f ms\n", double(ns.count()) / 1000000.0);
+      std::fflush(stderr);
+    }
   }
-  return {};
+  std::string_view name = "data-qvx-name", value = selector;
+  if (selector.front() == '#') {
+    name = "id";
+    value = selector.substr(1);
+  } else if (selector.front() == '[' && selector.size() >= 2 && selector.back() == ']') {
+    std::string_view const inner = selector.substr(1, selector.size() - 2);
+    size_t const eq = inner.find('=');
+    if (inner.empty() || eq == std::string_view::npos) return {};
+    name = inner.substr(0, eq);
+    value = inner.substr(eq + 1);
+  }
+  dom::Element* const found = detail::find_element_with_attr_value(doc.model.dom->document_element(), name, value);
+  int32_t const block = detail::block_index_for_exact_element(doc, found);
+  return block >= 0 ? doc.model.blocks[size_t(block)].rect : Rect{};
 }
 
 }  // namespace quorvex

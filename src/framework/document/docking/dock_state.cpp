@@ -9,6 +9,13 @@ void DockState::reset_for_load() {
   float_resize = {};
   tab_drag = {};
   tab_drag_ghost.ghost = nullptr;
+  touched.clear();
+  touched_overflow = false;
+}
+
+void DockState::forget_destroyed(dom::Node const* node) {
+  if (touched.empty() || !node->as_element()) return;
+  std::erase(touched, node->as_element());
 }
 
 void DockState::forget_node(dom::Node const* node) {

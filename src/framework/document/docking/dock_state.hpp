@@ -63,6 +63,10 @@ struct DockState {
   std::unordered_map<std::string, Document::DockPlacement> dock_overrides;
   std::unordered_map<std::string, std::string> dock_active_tabs;
   std::string dock_trace_last;
+  // Elements written raw since the last structure refresh (it re-matches them); past a bound
+  // the refresh re-matches everything instead.
+  std::vector<dom::Element*> touched;
+  bool touched_overflow = false;
   SplitterDrag splitter_drag;
   FloatDrag float_drag;
   FloatResize float_resize;
@@ -73,6 +77,8 @@ struct DockState {
   void reset_for_load();
   // The node was removed or destroyed: every drag that refers to it goes back to its default.
   void forget_node(dom::Node const* node);
+  // The node is destroyed: not even a moved element's pending re-match refers to it any more.
+  void forget_destroyed(dom::Node const* node);
 };
 
 }  // namespace quorvex::detail

@@ -1,15 +1,40 @@
 // The whole-document refresh after the DOM's structure changed in ways no block can scope (a
-// dock drop, a tree drag, a global settle of a view batch): styles re-matched everywhere, the
-// block list rebuilt, hover and active state forgotten and the old document area repainted.
-// The docking workspace builds its gestures on it. UI thread only.
+// dock drop, a tree drag, a global settle of a view batch): styles re-matched, the block list
+// rebuilt, hover and active state forgotten and the old document area repainted. Beside it, the
+// raw DOM writes of dock surgery and tab upkeep, which restyle nothing themselves and leave the
+// elements they touched for the next refresh. UI thread only; nothing recurses on DOM depth.
 #pragma once
+
+#include <string_view>
 
 #include "framework/document/document_impl.hpp"
 
 namespace quorvex::detail {
 
-// Skips the re-parse and re-match while a view batch has been seen and the dock structure flag
-// is set (the drop that set it moved nodes with the insert hook live, so they are matched).
+// While a view batch has been seen and the dock structure flag is set (a drop on a View-built
+// document), only the subtrees touched by raw writes since the last refresh are re-parsed and
+// re-matched ("bootstrap" in the trace); otherwise the whole document is.
 void dock_structure_changed(DocumentImpl& doc);
+
+// Remembers that the element (or its position) changed behind the restyle machinery; the next
+// dock_structure_changed re-matches it with its parent's subtree. Null does nothing.
+void note_dock_touched(dom::Element* element);
+
+// ---- raw DOM primitives (no restyle, dirty marking or batch bookkeeping) ----
+// A new detached element with "class" set when `classes` is not empty; null when the DOM cannot
+// create it (or without a DOM).
+dom::Element* create_element_with_class(DocumentImpl& doc, std::string_view tag, std::string_view classes);
+void set_attribute_raw(dom::Element* element, std::string_view name, std::string_view value);
+void remove_attribute_raw(dom::Element* element, std::string_view name);
+// Adds or removes one class token, the other tokens kept in order.
+void set_class_raw(dom::Element* element, std::string_view token, bool present);
+
+// ---- pane upkeep ----
+// "plx-dockpane--single-tab" for one tab, "plx-dockpane--multi-tab" for more (the title tab
+// counted), "plx-dockpane--title-only" with a title tab; each removed when it does not hold.
+void refresh_pane_tab_classes(dom::Element* pane);
+// A "panels" pane in a floating panel with exactly one tab gets the title-bar form: the tab
+// moves into a title bar (made when missing) and the tab bar is hidden.
+void ensure_floating_title_bar(DocumentImpl& doc, dom::Element* pane);
 
 }  // namespace quorvex::detail

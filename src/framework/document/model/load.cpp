@@ -63,6 +63,7 @@ namespace {
 bool create_and_parse_dom(DocumentImpl& doc) {
   mem::install_parser_hooks();
   doc.model.dom = dom::Document::create();
+  ++doc.model.dom_generation;
   if (!doc.model.dom) return false;
   css::DocumentStyles* styles = css::DocumentStyles::of(*doc.model.dom);
   if (!styles) {

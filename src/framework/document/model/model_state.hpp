@@ -57,6 +57,9 @@ struct ModelState {
   // load started while one runs, and the index of free weak slots.
   std::vector<int32_t> block_of_slot;
   bool loading = false;
+  // Advanced by every DOM the document creates: a new DOM may take the old one's address, so
+  // holders of DOM pointers (the immediate-mode runtime) compare this, not the pointer.
+  uint64_t dom_generation = 0;
   // The free weak slots (node null) as a min-heap of indices, so that a new handle takes the
   // first free slot without scanning the table.
   std::vector<uint32_t> weak_free_slots;

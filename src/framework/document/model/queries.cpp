@@ -73,7 +73,13 @@ void Document::tick_imm() {
   // A load since the view was set replaced the DOM: the runtime must never build into the old
   // one, which is gone.
   doc.model.imm_runtime->bind(&doc, doc.model.dom);
-  doc.model.imm_runtime->run_view_fn();
+  try {
+    doc.model.imm_runtime->run_view_fn();
+  } catch (...) {
+    // The run may have destroyed elements that blocks refer to before it threw.
+    detail::recollect_blocks_from_current_dom(doc);
+    throw;
+  }
   detail::recollect_blocks_from_current_dom(doc);
 }
 

@@ -102,6 +102,7 @@ void invalidate_dom_node_on_destroy(DocumentImpl& doc, dom::Node* node) {
   if (!node) return;
   invalidate_dom_weak_slot(doc, node);
   doc.mutations.forget_destroyed(node);
+  doc.dock.forget_destroyed(node);
   if (doc.passes) doc.passes->forget_destroyed(node);
   doc.styles.forget_destroyed(node);
 }
