@@ -15,7 +15,7 @@
 #include "framework/document/model/blocks.hpp"
 #include "framework/document/model/dom_access.hpp"
 #include "framework/document/mutations/mutation.hpp"
-#include "framework/style/css_chars.hpp"
+#include "framework/core/ascii.hpp"
 #include "framework/style/css_readers.hpp"
 
 namespace quorvex::detail {
@@ -73,9 +73,9 @@ dom::Element* plx_target_for_trigger(DocumentImpl const& doc, dom::Element const
   if (!trigger) return nullptr;
   std::string_view text = trigger->get_attribute(names::kAttrTarget);
   if (text.empty()) text = trigger->get_attribute("href");
-  text = trim_css_ws(text);
+  text = trim_ascii_ws(text);
   if (!text.starts_with('#')) return nullptr;
-  text = trim_css_ws(text.substr(1));
+  text = trim_ascii_ws(text.substr(1));
   size_t const end = text.find_first_of(" \t\n\r\f");
   if (end != std::string_view::npos) text = text.substr(0, end);
   if (text.empty()) return nullptr;
@@ -345,9 +345,9 @@ void collect_popover_triggers(DocumentImpl const& doc, std::vector<dom::Element*
   collect_elements(doc, out, [](dom::Element* e) { return is_plx_popover_trigger(e); });
 }
 
-bool set_menu_triggers_expanded(DocumentImpl& doc, std::string_view value) {
-  std::vector<dom::Element*> triggers;
-  collect_menu_triggers(doc, triggers);
+namespace {
+
+bool set_triggers_expanded(DocumentImpl& doc, std::vector<dom::Element*> const& triggers, std::string_view value) {
   bool changed = false;
   for (dom::Element* t : triggers) {
     if (value == "false" && (!t->has_attribute("aria-expanded") || t->get_attribute("aria-expanded") == "false"))
@@ -358,18 +358,32 @@ bool set_menu_triggers_expanded(DocumentImpl& doc, std::string_view value) {
   return changed;
 }
 
+}  // namespace
+
+bool set_menu_triggers_expanded(DocumentImpl& doc, std::string_view value) {
+  std::vector<dom::Element*> triggers;
+  collect_menu_triggers(doc, triggers);
+  return set_triggers_expanded(doc, triggers, value);
+}
+
 bool close_transient_layers(DocumentImpl& doc, dom::Element* keep) {
-  std::vector<dom::Element*> selects, menus, popovers, popover_triggers;
-  collect_open_select_menus(doc, selects);
-  collect_open_menus(doc, menus);
-  collect_open_popovers(doc, popovers);
-  collect_popover_triggers(doc, popover_triggers);
+  // One walk collects every group (what the separate collectors would find, in the same order);
+  // the changes follow it, so a change cannot disturb the walk.
+  std::vector<dom::Element*> selects, menus, menu_triggers, popovers, popover_triggers;
+  collect_elements(doc, selects, [&](dom::Element* e) {
+    if (is_plx_menu_trigger(e)) menu_triggers.push_back(e);
+    if (is_plx_popover_trigger(e)) popover_triggers.push_back(e);
+    if (is_hidden(e)) return false;
+    if (class_list_contains(e, names::kMenu) && !class_list_contains(e, names::kMenuSub)) menus.push_back(e);
+    if (class_list_contains(e, names::kPopover)) popovers.push_back(e);
+    return class_list_contains(e, kSelectMenu);
+  });
   bool changed = false;
   for (dom::Element* e : selects)
     if (e != keep) changed = hide_plain_layer(doc, e) || changed;
   for (dom::Element* e : menus)
     if (e != keep) changed = hide_plain_layer(doc, e) || changed;
-  changed = set_menu_triggers_expanded(doc, "false") || changed;
+  changed = set_triggers_expanded(doc, menu_triggers, "false") || changed;
   for (dom::Element* e : popovers)
     if (e != keep) changed = hide_layer_element(doc, e) || changed;
   for (dom::Element* t : popover_triggers)
