@@ -44,6 +44,12 @@ MEMBER_ORDER = {
                  "caret_blink_interval", "tick_caret_blink", "text_editing_active", "dock_layout", "dock_overrides",
                  "take_dock_structure_changed", "reset_dock_state"],
     "IndexSelection": ["__init__", "apply", "clear", "contains", "size", "anchor", "on_change"],
+    "VirtualListProvider": ["__init__", "on_item_count", "on_item_size", "on_item_text", "on_build_item",
+                            "on_is_selected", "on_activate", "default_item_size", "checkboxes", "on_is_checked",
+                            "on_set_checked"],
+    "VirtualTreeProvider": ["__init__", "on_item_count", "on_item_text", "on_depth", "on_is_expandable",
+                            "on_is_expanded", "on_toggle", "on_is_selected", "on_activate", "default_item_size",
+                            "checkboxes", "on_is_checked", "on_set_checked"],
     "VirtualListOptions": ["__init__", "item_count", "first_item", "visible_items", "overscan", "item_size",
                            "item_sizes"],
     "App": ["__init__", "load_html", "load_view", "set_view", "rebuild_view", "load_html_file", "set_stylesheet",
@@ -78,6 +84,7 @@ BOUND = {
     "RemotePatchQueue", "WidgetRef", "View", "Painter", "MouseButton", "Key", "EventType", "Event", "HoverInfo",
     "App", "DomHandle", "DispatchResult", "Document", "DocumentScript", "Axis", "SelectMod", "DropPos",
     "IndexSelection", "VirtualListOptions",
+    "VirtualListProvider", "VirtualTreeProvider",
 }
 
 # What every module has before its body runs.
@@ -144,7 +151,8 @@ class RegistrationOrderTest(QuorvexTestCase):
     def test_instances_take_no_new_attributes(self):
         for cls in (_quorvex.Color, _quorvex.Size, _quorvex.Rect, _quorvex.Point, _quorvex.View,
                     _quorvex.RemotePatchQueue, _quorvex.Document, _quorvex.DomHandle, _quorvex.IndexSelection,
-                    _quorvex.VirtualListOptions, _quorvex.Event):
+                    _quorvex.VirtualListOptions, _quorvex.Event, _quorvex.VirtualListProvider,
+                    _quorvex.VirtualTreeProvider):
             with self.subTest(cls=cls.__name__):
                 with self.assertRaises(AttributeError):
                     cls().extra = 1

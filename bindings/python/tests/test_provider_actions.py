@@ -58,6 +58,24 @@ class ListActionsTest(QuorvexTestCase):
         self.assertEqual(calls, [1, 2])
         self.assertEqual([(u.exc_type, u.object) for u in self.unraisable], [(ValueError, "on_activate")] * 2)
 
+    def test_an_action_that_replaces_itself_finishes(self):
+        calls = []
+        app = App(width=320, height=240, vsync=False)
+        p = VirtualListProvider().on_item_count(lambda: 10)
+
+        def second(i, mode):
+            calls.append(("second", i))
+
+        def first(i, mode):
+            p.on_activate(second)  # destroys the function this call runs in
+            gc.collect()
+            calls.append(("first", i))
+        p.on_activate(first)
+        app.set_view(lambda v: v.virtual_list("rows", p))
+        gesture(app, "rows", "activate:1:")
+        gesture(app, "rows", "activate:2:")
+        self.assertEqual(calls, [("first", 1), ("second", 2)])
+
     def test_tree_chevrons_toggle_nodes(self):
         calls = []
         app = App(width=320, height=240, vsync=False)
