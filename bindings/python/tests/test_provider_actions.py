@@ -116,9 +116,17 @@ class LifetimeInAppTest(QuorvexTestCase):
         self.assertEqual(len(calls), 1)
         del view
         gc.collect()
+        # A provider made now may take the freed slot, under a new generation: the old rows never
+        # reach it.
+        other_calls = []
+        other = View()
+        other.begin()
+        other.virtual_list("rows", recording_list(other_calls))
+        other.end()
         gesture(app, "rows", "activate:2:")
         gesture(app, "rows", "check:2:1")
         self.assertEqual(len(calls), 1)
+        self.assertEqual(other_calls, [])
 
     def test_an_app_view_rebuilt_with_fresh_providers_keeps_the_last(self):
         calls, refs = [], []
