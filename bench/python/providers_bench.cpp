@@ -100,8 +100,7 @@ void BM_ProviderListRebuild(benchmark::State& state) {
   run(setup.c_str());
   long const before = python_calls();
   time_expression(state, "rebuild_list(view, p)");
-  state.counters["python_calls"] =
-      benchmark::Counter(double(python_calls() - before) / double(state.iterations()));
+  state.counters["python_calls"] = benchmark::Counter(double(python_calls() - before) / double(state.iterations()));
   run("del view, p\n");
 }
 BENCHMARK(BM_ProviderListRebuild)

@@ -30,9 +30,9 @@
 #include "body.hpp"
 #include "bridge.hpp"
 #include "conduit.hpp"
-#include "view_binding.hpp"
 #include "quorvex/view.hpp"
 #include "quorvex/virtual_list.hpp"
+#include "view_binding.hpp"
 
 namespace py = pybind11;
 
@@ -99,8 +99,7 @@ std::function<void(View&, std::size_t)> build_item_action(py::function&& callabl
 std::function<void(std::size_t, SelectMod)> activate_action(py::function&& callable) {
   return [ref = detail::share_py_callable(std::move(callable))](std::size_t index, SelectMod mod) {
     PyCallableRef const self = ref;
-    detail::guarded_py_call("on_activate",
-                            [&] { py::handle(self->object)(index, select_mod_object(mod)); });
+    detail::guarded_py_call("on_activate", [&] { py::handle(self->object)(index, select_mod_object(mod)); });
   };
 }
 
@@ -310,8 +309,7 @@ void bind_view_virtual_lists(ViewClass& view) {
   // into TypeError) and is refused here with an empty RuntimeError, before anything is kept or built.
   view.def(
           "virtual_list",
-          [](View& v, std::string_view key, VirtualListProvider* provider, Axis const* axis,
-             std::string_view classes) {
+          [](View& v, std::string_view key, VirtualListProvider* provider, Axis const* axis, std::string_view classes) {
             if (!provider || !axis) throw std::runtime_error("");
             keep_with_view(v, "provider", key, python_object(provider));
             return v.virtual_list(key, *provider, *axis, classes, virtual_list_site());

@@ -68,8 +68,7 @@ WidgetRef close_list(View& view, std::size_t depth, StableId list_id, std::strin
 // built after the failed call do not land inside the list.
 class CloseOnThrow {
  public:
-  CloseOnThrow(View& view, std::size_t depth)
-      : view_(view), depth_(depth), exceptions_(std::uncaught_exceptions()) {}
+  CloseOnThrow(View& view, std::size_t depth) : view_(view), depth_(depth), exceptions_(std::uncaught_exceptions()) {}
   CloseOnThrow(CloseOnThrow const&) = delete;
   CloseOnThrow& operator=(CloseOnThrow const&) = delete;
   ~CloseOnThrow() {
