@@ -52,7 +52,8 @@ FACES = {
     "document": [
         "document_impl.hpp",
         "collect/element_text.hpp",
-        "controls/control_values.hpp", "controls/live_controls.hpp", "controls/vector_fields.hpp",
+        "controls/control_values.hpp", "controls/live_controls.hpp", "controls/toggle_controls.hpp",
+        "controls/vector_fields.hpp",
         "frame/geometry.hpp", "frame/hit_test.hpp", "frame/scrollbars.hpp",
         "input/hover.hpp",
         "model/block.hpp", "model/blocks.hpp", "model/dom_access.hpp", "model/lookups.hpp",

@@ -164,8 +164,12 @@ void values_section(View& v, State& s) {
   v.slider("Volume", s.volume, 0, 10, "volume").on_change([&s](std::string_view value) {
     s.volume = std::strtod(std::string(value).c_str(), nullptr);
   });
-  v.knob("Gain", s.gain, 0, 1, false, "gain");
-  v.knob("Pan", s.pan, -1, 1, true, "pan");
+  v.knob("Gain", s.gain, 0, 1, false, "gain").on_change([&s](std::string_view value) {
+    s.gain = std::strtod(std::string(value).c_str(), nullptr);
+  });
+  v.knob("Pan", s.pan, -1, 1, true, "pan").on_change([&s](std::string_view value) {
+    s.pan = std::strtod(std::string(value).c_str(), nullptr);
+  });
   v.combo("Scale", 1.25, 0.01, "scale");
   v.vec("Position", {"X", "Y", "Z"}, {1.5, 0, -2}, "position");
   v.vec("Size", {"W", "H"}, {640, 480}, "size", 1, true);

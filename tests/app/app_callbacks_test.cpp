@@ -18,12 +18,12 @@ namespace {
 
 using test::capture_stderr;
 
-// Two buttons laid out at (0,0) and (0,50), 100 x 40 each, without a window.
+// Three buttons laid out at (0,0), (0,50) and (0,100), 100 x 40 each, without a window.
 App button_app() {
   App app;
   app.document().set_html(
       "<style>body{margin:0} button{display:block;width:100px;height:40px;margin:0 0 10px;padding:0;border:0}"
-      "</style><button data-qvx-name=ok>OK</button><div id=cancel><button>Cancel</button></div>");
+      "</style><button data-qvx-name=ok>OK</button><div id=panel><button id=cancel>Cancel</button><button>None</button></div>");
   app.document().layout(320, 240);
   // Clicks belong to the framework controls, as for a loaded View.
   app.document().attach_script(DocumentScript::UiControls);
@@ -109,7 +109,10 @@ TEST(Clicks, ALeftClickCallsEveryBindingOfTheWidgetInOrder) {
   EXPECT_TRUE(click(app, 10, 10));
   EXPECT_EQ(calls, (std::vector<int>{1, 2}));
   calls.clear();
-  click(app, 10, 60);  // the unnamed button takes its name from the enclosing element's id
+  click(app, 10, 60);  // a button named by its id
+  EXPECT_EQ(calls, (std::vector<int>{9}));
+  bind_click(app, "panel", [&] { calls.push_back(7); });
+  click(app, 10, 110);  // a button without a name of its own clicks nothing, not its panel
   EXPECT_EQ(calls, (std::vector<int>{9}));
 }
 

@@ -93,6 +93,44 @@ TEST(ViewBuilder, ClickCallbacksOfTheBuiltViewFire) {
   EXPECT_EQ(clicks, 1);
 }
 
+TEST(ViewBuilder, TheWidgetLibrarysValueControlsAndChecksReachTheirHandlers) {
+  App app;
+  std::vector<std::string> calls;
+  auto log = [&calls](std::string what) {
+    return [&calls, what](std::string_view v) { calls.push_back(what + std::string(v)); };
+  };
+  app.set_view([&](View& v) {
+    v.slider("Volume", 5, 0, 10, "volume").on_change(log("volume ")).on_commit(log("volume commit "));
+    v.checkbox("Enabled", false, "enabled").on_change(log("enabled "));
+    v.knob("Gain", 0, 0, 1, false, "gain").on_change(log("gain "));
+  });
+  app.document().layout(320, 240);
+  Rect const track = app.document().find_element_rect("[data-plx-slider]");
+  ASSERT_GT(track.w, 0);
+  auto send = [&app](EventType type, int32_t x, int32_t y) {
+    Event e;
+    e.type = type;
+    e.pos = {x, y};
+    app.dispatch(e);
+  };
+  int32_t const y = track.y + track.h / 2;
+  send(EventType::MouseDown, track.x, y);
+  send(EventType::MouseMove, track.x + track.w, y);
+  send(EventType::MouseUp, track.x + track.w, y);
+  // Change handlers hear every value, the final one included; commit handlers only the final one.
+  EXPECT_EQ(calls, (std::vector<std::string>{"volume 0", "volume 10", "volume 10", "volume commit 10"}));
+  calls.clear();
+  click_element(app, "[data-qvx-name=enabled] .plx-check");
+  EXPECT_EQ(calls, std::vector<std::string>{"enabled true"});
+  calls.clear();
+  Rect const knob = app.document().find_element_rect("[data-plx-knob]");
+  ASSERT_GT(knob.h, 0);
+  send(EventType::MouseDown, knob.x + knob.w / 2, knob.y + knob.h / 2);
+  send(EventType::MouseMove, knob.x + knob.w / 2, knob.y + knob.h / 2 - 75);
+  send(EventType::MouseUp, knob.x + knob.w / 2, knob.y + knob.h / 2 - 75);
+  EXPECT_EQ(calls, (std::vector<std::string>{"gain 0.5", "gain 0.5"}));
+}
+
 TEST(ViewBuilder, SetStylesheetWhileMountedBuildsInFullAgain) {
   App app;
   Builds builds;

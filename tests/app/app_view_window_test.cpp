@@ -1,10 +1,12 @@
 // A view-built App in a window: a click from the window reaches a failing callback and the loop
 // goes on; an invalidation rebuilds the view on the next rendered frame; a widget changed
-// outside a build renders three frames.
+// outside a build renders three frames; the framework's controls answer window input.
 #include <SDL.h>
 
 #include <source_location>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "app_harness.hpp"
 
@@ -82,6 +84,49 @@ TEST(AppViewWindow, HoverStylesFollowThePointer) {
   ASSERT_FALSE(away.rgba.empty());
   EXPECT_TRUE(color_near(over.at(50, 50), Color{255, 0, 0, 255}, 1));
   EXPECT_TRUE(color_near(away.at(50, 50), Color{0, 0, 255, 255}, 1));
+}
+
+TEST(AppViewWindow, ASliderDraggedAndACheckboxClickedInTheWindowReachTheirHandlers) {
+  App app = hidden_app();
+  std::vector<std::string> calls;
+  app.set_view([&](View& v) {
+    v.slider("Volume", 5, 0, 10, "volume")
+        .on_change([&](std::string_view value) { calls.push_back("volume " + std::string(value)); })
+        .on_commit([&](std::string_view value) { calls.push_back("commit " + std::string(value)); });
+    v.checkbox("Enabled", false, "enabled").on_change([&](std::string_view value) {
+      calls.push_back("enabled " + std::string(value));
+    });
+  });
+  AppScript script;
+  script.lead_frames = 2;  // laid out by the first rendered frame
+  script.quiet_frames = 4;
+  script.steps = {
+      [](App& a) {
+        Rect const r = a.document().find_element_rect("[data-plx-slider]");
+        ASSERT_GT(r.w, 0);
+        push_button(true, SDL_BUTTON_LEFT, r.x, r.y + r.h / 2);
+        push_motion(r.x + r.w / 2, r.y + r.h / 2);
+        push_button(false, SDL_BUTTON_LEFT, r.x + r.w / 2, r.y + r.h / 2);
+      },
+      [](App& a) {
+        Rect const r = a.document().find_element_rect("[data-qvx-name=enabled] .plx-check");
+        ASSERT_GT(r.w, 0);
+        push_button(true, SDL_BUTTON_LEFT, r.x + r.w / 2, r.y + r.h / 2);
+        push_button(false, SDL_BUTTON_LEFT, r.x + r.w / 2, r.y + r.h / 2);
+      },
+  };
+  ASSERT_EQ(run_app_script(app, script).exit_code, 0);
+  // The pointer stopped in the middle of the slider's box, give or take the rounding of its half.
+  ASSERT_EQ(calls.size(), 5u);
+  EXPECT_EQ(calls[0], "volume 0");
+  std::string const middle = calls[1].substr(std::string("volume ").size());
+  EXPECT_NEAR(std::stod(middle), 5.0, 0.05);
+  EXPECT_EQ(calls[2], "volume " + middle);
+  EXPECT_EQ(calls[3], "commit " + middle);
+  EXPECT_EQ(calls[4], "enabled true");
+  Rect const fill = app.document().find_element_rect(".plx-slider__fill");
+  Rect const track = app.document().find_element_rect(".plx-slider__track");
+  EXPECT_NEAR(fill.w, track.w / 2, 1) << "the fill follows the value";
 }
 
 }  // namespace

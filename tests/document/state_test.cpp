@@ -41,7 +41,8 @@ TEST(DocumentScripts, DetachingTheControlsScriptCancelsControlDrags) {
   doc.attach_script(quorvex::DocumentScript::UiControls);
   EXPECT_TRUE(impl.controls.ui_controls_script);
   impl.controls.live_control_drag.block = 7;
-  impl.controls.live_control_drag.scale = 3.0;
+  impl.controls.live_control_drag.max = 3.0;
+  impl.controls.live_control_drag.deferred_focus_target = 2;
   impl.controls.tree_drag.elements[2] = reinterpret_cast<quorvex::dom::Element*>(&impl);
   impl.queues.widget_changes.push_back({"a", "b", false});
   impl.input.hovered_block = 4;
@@ -49,8 +50,8 @@ TEST(DocumentScripts, DetachingTheControlsScriptCancelsControlDrags) {
   doc.detach_script(quorvex::DocumentScript::UiControls);
   EXPECT_FALSE(impl.controls.ui_controls_script);
   EXPECT_EQ(impl.controls.live_control_drag.block, -1);
-  EXPECT_EQ(impl.controls.live_control_drag.track_block, -1);
-  EXPECT_EQ(impl.controls.live_control_drag.scale, 1.0);
+  EXPECT_EQ(impl.controls.live_control_drag.deferred_focus_target, -1);
+  EXPECT_EQ(impl.controls.live_control_drag.max, 1.0);
   EXPECT_EQ(impl.controls.live_control_drag.step, 0.01);
   EXPECT_EQ(impl.controls.tree_drag.elements[2], nullptr);
   // Queues and hover stay.

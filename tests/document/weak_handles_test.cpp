@@ -128,15 +128,15 @@ TEST(LifetimeHooks, DestroyingAnElementCancelsOnlyTheDragsThatReferToIt) {
   auto& d = doc.impl();
   qd::Element* slider = element(doc, "slider");
   qd::Element* tab = element(doc, "tab");
-  d.controls.live_control_drag.control = slider;
+  d.controls.live_control_drag.element = slider;
   d.controls.live_control_drag.block = 3;
   d.dock.tab_drag.tab = tab;
   d.controls.pressed_menu_item.related = tab;
   qd::destroy(element(doc, "other"));
-  EXPECT_EQ(d.controls.live_control_drag.control, slider);
+  EXPECT_EQ(d.controls.live_control_drag.element, slider);
   EXPECT_EQ(d.dock.tab_drag.tab, tab);
   qd::destroy(slider);
-  EXPECT_EQ(d.controls.live_control_drag.control, nullptr);
+  EXPECT_EQ(d.controls.live_control_drag.element, nullptr);
   EXPECT_EQ(d.controls.live_control_drag.block, -1);
   EXPECT_EQ(d.dock.tab_drag.tab, tab);
   qd::destroy(tab);

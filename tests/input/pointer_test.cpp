@@ -197,7 +197,7 @@ TEST(PressedButton, ARemovedButtonIsForgottenBeforeItsRelease) {
 
 TEST(PressedButton, ALoadPutsEveryRecordBackToIdle) {
   Document doc;
-  test::load_page(doc, kScrollPage);
+  test::load_page(doc, "<style>body{margin:0} button{display:block;height:40px}</style><button id=b>b</button>");
   doc.attach_script(DocumentScript::UiControls);
   doc.dispatch(down(5, 5));
   InputState& s = doc.impl().input;

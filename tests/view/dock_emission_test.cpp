@@ -525,11 +525,12 @@ TEST(DockReplay, TheLiveLayoutIsUsedOnlyWhenItHoldsEveryDeclaredPanel) {
     });
     EXPECT_EQ(html.find("right:12px;bottom:8px") != std::string::npos, c.replayed) << c.name << html;
     ASSERT_EQ(v.diagnostics().size(), c.diagnostics) << c.name;
-    if (c.diagnostics)
+    if (c.diagnostics) {
       EXPECT_EQ(v.diagnostics()[0],
                 "dock layout contains panel 'ghost' that was never declared via dockpanel(); its placement cannot "
                 "survive a rebuild. Declare it (e.g. DockLocation::floating()/tab().in(...)) instead of emitting raw "
                 "dockpane markup.");
+    }
     EXPECT_EQ(html.find("ghost"), std::string::npos) << c.name;
   }
 }

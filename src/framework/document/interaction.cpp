@@ -3,7 +3,13 @@
 // the record.
 #include <cmath>
 
+#include "framework/core/framework_names.hpp"
+#include "framework/document/controls/control_values.hpp"
+#include "framework/document/controls/live_controls.hpp"
 #include "framework/document/document_impl.hpp"
+#include "framework/document/frame/geometry.hpp"
+#include "framework/document/frame/scrollbars.hpp"
+#include "framework/document/model/blocks.hpp"
 #include "framework/document/text_edit/text_editing.hpp"
 #include "framework/document/text_edit/text_layout.hpp"
 
@@ -18,9 +24,72 @@ Block const* enabled_text_control(detail::DocumentImpl const& doc) {
   return block.accepts_text && !block.disabled ? &block : nullptr;
 }
 
+// The cursor codes the shell maps to the window system's cursors.
+constexpr int32_t kCursorDefault = 0, kCursorPointer = 1, kCursorText = 2, kCursorMove = 4, kCursorEastWest = 6,
+                  kCursorNorthSouth = 7;
+
+bool is_inside(detail::DocumentImpl const& doc, int32_t block, int32_t root) {
+  for (int32_t i = block; detail::valid_block_index(doc.model.blocks, i); i = doc.model.blocks[size_t(i)].parent) {
+    if (i == root) return true;
+    if (doc.model.blocks[size_t(i)].parent >= i) break;
+  }
+  return false;
+}
+
+// A number field or combo: text while the combo has focus, sideways drag while it shows a fill,
+// else a pointer.
+int32_t combo_cursor(detail::DocumentImpl const& doc, int32_t field) {
+  BlockList const& blocks = doc.model.blocks;
+  int32_t root = field;
+  for (int32_t i = field; detail::valid_block_index(blocks, i); i = blocks[size_t(i)].parent) {
+    if (detail::block_has_class(blocks[size_t(i)], names::kCombo)) {
+      root = i;
+      break;
+    }
+    if (blocks[size_t(i)].parent >= i) break;
+  }
+  if (doc.input.focused_block >= 0 && is_inside(doc, doc.input.focused_block, root)) return kCursorText;
+  // Blocks inside the root follow it in the pre-order list.
+  for (size_t i = size_t(root); i < blocks.size(); ++i) {
+    if (int32_t(i) != root && !is_inside(doc, int32_t(i), root)) break;
+    if (!detail::block_has_class(blocks[i], "plx-combo__fill")) continue;
+    if (doc.styles.style_store.computed(blocks[i].element).display != detail::ComputedStyle::Display::None)
+      return kCursorEastWest;
+  }
+  return kCursorPointer;
+}
+
 }  // namespace
 
-int32_t Document::hovered_cursor() const { return 0; }
+int32_t Document::hovered_cursor() const {
+  detail::DocumentImpl const& doc = *impl_;
+  detail::LiveControlDrag const& drag = doc.controls.live_control_drag;
+  if (detail::LiveControlKind(drag.kind) == detail::LiveControlKind::Number && drag.moved) return kCursorEastWest;
+  BlockList const& blocks = doc.model.blocks;
+  int32_t const hovered = doc.input.hovered_block;
+  if (!detail::valid_block_index(blocks, hovered)) return kCursorDefault;
+  Point const p = doc.input.pointer_pos;
+  for (int32_t i = hovered; detail::valid_block_index(blocks, i); i = blocks[size_t(i)].parent) {
+    if (detail::live_control_kind_for_block(blocks[size_t(i)]) == detail::LiveControlKind::Number)
+      return combo_cursor(doc, i);
+    bool horizontal = false, vertical = false;
+    if (detail::point_in_textarea_resize_grip(doc, i, p, horizontal, vertical))
+      return horizontal == vertical ? kCursorMove : horizontal ? kCursorEastWest : kCursorNorthSouth;
+    // Over a scrollbar, and a little left of it, the default arrow: the bar is grabbed there.
+    ScrollbarGeometry bar;
+    if (detail::vertical_scrollbar_geometry(doc, i, bar)) {
+      Rect const box = detail::block_border_visual_rect(doc, i);
+      if (p.x >= bar.track.x - 2 && p.x < box.x + box.w && p.y >= box.y && p.y < box.y + box.h) return kCursorDefault;
+    }
+    if (blocks[size_t(i)].parent >= i) break;
+  }
+  for (int32_t i = hovered; detail::valid_block_index(blocks, i); i = blocks[size_t(i)].parent) {
+    auto const cursor = doc.styles.style_store.computed(blocks[size_t(i)].element).cursor;
+    if (cursor != detail::ComputedStyle::Cursor::Default) return int32_t(cursor);
+    if (blocks[size_t(i)].parent >= i) break;
+  }
+  return kCursorDefault;
+}
 
 bool Document::text_input_active() const { return enabled_text_control(*impl_) != nullptr; }
 

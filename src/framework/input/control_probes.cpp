@@ -1,11 +1,7 @@
 // The probes of controls not built yet answer "nothing here"; see the header.
 #include "framework/input/control_probes.hpp"
 
-#include <string>
-#include <utility>
-
 #include "framework/document/model/blocks.hpp"
-#include "framework/document/model/dom_access.hpp"
 
 namespace quorvex::detail {
 
@@ -17,13 +13,7 @@ bool begin_plx_colorfield_drag(DocumentImpl&, int32_t, Event const&) { return fa
 bool update_plx_colorfield_drag(DocumentImpl&, Event const&, bool) { return false; }
 bool finish_plx_colorfield_drag(DocumentImpl&, Event const&) { return false; }
 
-bool find_live_control_at(DocumentImpl&, int32_t, Point, LiveControlDrag&) { return false; }
-bool update_active_live_control(DocumentImpl&, Event const&) { return false; }
-
-bool find_checkbox_control_at(DocumentImpl&, int32_t, int32_t&, dom::Element*&) { return false; }
-bool toggle_checkbox_control(DocumentImpl&, int32_t, dom::Element*) { return false; }
 void emit_virtual_row_check(DocumentImpl&, int32_t, bool) {}
-bool toggle_pellax_collapse_control(DocumentImpl&, int32_t) { return false; }
 bool toggle_plx_tree_chevron_control(DocumentImpl&, int32_t) { return false; }
 bool toggle_virtual_tree_chevron(DocumentImpl&, int32_t) { return false; }
 bool find_plx_tree_row_at(DocumentImpl&, int32_t, dom::Element*&, dom::Element*&) { return false; }
@@ -37,8 +27,6 @@ bool cancel_plx_tree_drag(DocumentImpl&) { return false; }
 bool find_dropdown_control_at(DocumentImpl&, int32_t, dom::Element*&, dom::Element*&, dom::Element*&) { return false; }
 bool update_dropdown_control(DocumentImpl&, dom::Element*, dom::Element*) { return false; }
 bool toggle_dropdown_menu(DocumentImpl&, dom::Element*) { return false; }
-bool find_button_group_option_at(DocumentImpl&, int32_t, dom::Element*&, dom::Element*&) { return false; }
-bool update_button_group_control(DocumentImpl&, dom::Element*, dom::Element*) { return false; }
 
 bool find_plx_menu_item_at(DocumentImpl&, int32_t, dom::Element*&, dom::Element*&) { return false; }
 bool press_plx_menu_item(DocumentImpl&, dom::Element*) { return false; }
@@ -55,22 +43,5 @@ bool toggle_plx_popover(DocumentImpl&, dom::Element*, dom::Element*) { return fa
 bool hover_switch_plx_menubar_menu(DocumentImpl&, int32_t) { return false; }
 bool click_preserves_transient_layers(DocumentImpl&, int32_t, Point) { return false; }
 bool close_transient_layers(DocumentImpl&, dom::Element*) { return false; }
-
-bool find_button_control_at(DocumentImpl& doc, int32_t hovered, dom::Element*& element) {
-  for (dom::Element* e = element_for_block_or_ancestor(doc, hovered); e; e = e->parent_element()) {
-    if (!attr_string(e, "data-qvx-name").empty() || !attr_string(e, "id").empty()) {
-      element = e;
-      return true;
-    }
-  }
-  return false;
-}
-
-bool activate_button_control(DocumentImpl& doc, dom::Element* element) {
-  std::string name = widget_name_for_element(element);
-  if (name.empty()) return false;
-  doc.queues.activated_widgets.push_back(std::move(name));
-  return true;
-}
 
 }  // namespace quorvex::detail

@@ -4,9 +4,7 @@
 // what it does with their answers; the controls' own rules live with the controls.
 //
 // Controls that are not built yet answer "nothing here" (false, null, no drag), so dispatch
-// falls through to the next probe exactly as it does over plain content. The button probe is a
-// plain one for now: the nearest element carrying a widget name ("data-qvx-name", else "id")
-// is the button, and activating it queues that name.
+// falls through to the next probe exactly as it does over plain content.
 //
 // UI thread only; nothing throws except the allocator; bad indices and null elements find
 // nothing and change nothing.
@@ -14,6 +12,8 @@
 
 #include <cstdint>
 
+#include "framework/document/controls/live_controls.hpp"
+#include "framework/document/controls/toggle_controls.hpp"
 #include "framework/document/document_impl.hpp"
 #include "quorvex/event.hpp"
 
@@ -29,17 +29,12 @@ bool begin_plx_colorfield_drag(DocumentImpl& doc, int32_t hovered, Event const& 
 bool update_plx_colorfield_drag(DocumentImpl& doc, Event const& event, bool live);
 bool finish_plx_colorfield_drag(DocumentImpl& doc, Event const& event);
 
-// ---- live value controls ----
-// Fills `live` (preset idle) with the control under the point, its kind set.
-bool find_live_control_at(DocumentImpl& doc, int32_t hovered, Point point, LiveControlDrag& live);
-bool update_active_live_control(DocumentImpl& doc, Event const& event);
+// ---- live value controls (the probe and the drag step are in live_controls.hpp) ----
 bool apply_deferred_text_focus(DocumentImpl& doc, LiveControlDrag const& drag, Point point);
 
-// ---- checkboxes, collapse headers, chevrons, trees and selectable rows ----
-bool find_checkbox_control_at(DocumentImpl& doc, int32_t hovered, int32_t& index, dom::Element*& element);
-bool toggle_checkbox_control(DocumentImpl& doc, int32_t index, dom::Element* element);
+// ---- chevrons, trees and selectable rows (checkboxes, buttons, button groups and collapse
+// headers are in toggle_controls.hpp) ----
 void emit_virtual_row_check(DocumentImpl& doc, int32_t index, bool checked);
-bool toggle_pellax_collapse_control(DocumentImpl& doc, int32_t hovered);
 bool toggle_plx_tree_chevron_control(DocumentImpl& doc, int32_t hovered);
 bool toggle_virtual_tree_chevron(DocumentImpl& doc, int32_t hovered);
 bool find_plx_tree_row_at(DocumentImpl& doc, int32_t hovered, dom::Element*& tree, dom::Element*& row);
@@ -55,8 +50,6 @@ bool find_dropdown_control_at(DocumentImpl& doc, int32_t hovered, dom::Element*&
                               dom::Element*& option);
 bool update_dropdown_control(DocumentImpl& doc, dom::Element* dropdown, dom::Element* option);
 bool toggle_dropdown_menu(DocumentImpl& doc, dom::Element* dropdown);
-bool find_button_group_option_at(DocumentImpl& doc, int32_t hovered, dom::Element*& group, dom::Element*& option);
-bool update_button_group_control(DocumentImpl& doc, dom::Element* group, dom::Element* option);
 
 // ---- menus, popovers and transient layers ----
 bool find_plx_menu_item_at(DocumentImpl& doc, int32_t hovered, dom::Element*& menu, dom::Element*& item);
@@ -72,10 +65,5 @@ bool click_preserves_transient_layers(DocumentImpl& doc, int32_t hovered, Point 
 // Closes every open menu, popover and dropdown menu except `keep` (may be null); true when any
 // closed.
 bool close_transient_layers(DocumentImpl& doc, dom::Element* keep);
-
-// ---- buttons ----
-bool find_button_control_at(DocumentImpl& doc, int32_t hovered, dom::Element*& element);
-// Queues the button's widget name for the application's click handlers; false without a name.
-bool activate_button_control(DocumentImpl& doc, dom::Element* element);
 
 }  // namespace quorvex::detail

@@ -151,8 +151,7 @@ void press_controls(DispatchContext& c, Event const& event) {
 // The live control a left press found becomes the drag in progress.
 void press_live_control(DispatchContext& c, Event const& event, LiveControlDrag live, int32_t focus_target) {
   DocumentImpl& doc = c.doc;
-  live.start_x = event.pos.x;
-  live.start_y = event.pos.y;
+  live.press = event.pos;
   live.last_x = event.pos.x;
   switch (LiveControlKind(live.kind)) {
     case LiveControlKind::Number:

@@ -21,10 +21,18 @@ namespace {
 
 bool inside(Rect const& r, Point p) { return p.x >= r.x && p.x < r.x + r.w && p.y >= r.y && p.y < r.y + r.h; }
 
+// The final change of a drag: the value as the control shows it. Printing it again with two
+// decimals would commit another value than the last live one for a finer step (0.123 as 0.12).
 void commit_live_value(DocumentImpl& doc, dom::Element const* element) {
   if (!element) return;
-  double const value = element_attr_double(element, "value", element_attr_double(element, "data-value", 0));
-  emit_widget_change(doc, element, compact_number(value, 2), false);
+  for (std::string_view name : {"value", "data-value"}) {
+    std::string_view const text = element->get_attribute(name);
+    if (!text.empty() && read_leading_number(text).length > 0) {
+      emit_widget_change(doc, element, text, false);
+      return;
+    }
+  }
+  emit_widget_change(doc, element, "0", false);
 }
 
 enum class ControlRelease { None, Done, LiveReleased };
@@ -63,11 +71,11 @@ ControlRelease release_control_drags(DispatchContext& c, Event const& event) {
     c.redraw_if(update_active_live_control(doc, event));
     if (LiveControlKind(drag.kind) == LiveControlKind::Number) {
       if (drag.moved)
-        commit_live_value(doc, drag.control);
+        commit_live_value(doc, drag.element);
       else
         c.redraw_if(apply_deferred_text_focus(doc, drag, event.pos));
     } else if (drag.moved && LiveControlKind(drag.kind) != LiveControlKind::TextAreaResize) {
-      commit_live_value(doc, drag.control);
+      commit_live_value(doc, drag.element);
     }
     doc.controls.live_control_drag = {};
     return ControlRelease::LiveReleased;

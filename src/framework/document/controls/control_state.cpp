@@ -37,7 +37,7 @@ void ControlState::forget_node(dom::Node const* node) {
       tree_drag = {};
       break;
     }
-  if (is(live_control_drag.control)) live_control_drag = {};
+  if (is(live_control_drag.element)) live_control_drag = {};
 }
 
 }  // namespace quorvex::detail

@@ -37,18 +37,24 @@ struct TreeDrag {
   bool dragging = false;
 };
 
-// Slider, knob and similar value drags.
+// The value control (or text-area grip) under a drag; one at a time. Kind 0 is idle.
 struct LiveControlDrag {
-  dom::Element* control = nullptr;
+  uint8_t kind = 0;  // LiveControlKind
+  dom::Element* element = nullptr;
   int32_t block = -1;
-  int32_t track_block = -1;
-  double scale = 1.0;
-  double step = 0.01;
+  Rect rect;  // the control's (a combo's) on-screen border box at the press
+  double min = 0;
+  double max = 1.0;
   double start_value = 0;
-  int32_t start_x = 0, start_y = 0;  // the press point
-  uint8_t kind = 0;                  // LiveControlKind; 0: no drag
-  bool moved = false;
-  int32_t last_x = 0;
+  double step = 0.01;  // a number field's drag step
+  Point press;
+  int32_t start_w = 0, start_h = 0;  // a text area's size at the press
+  int32_t last_x = 0;                // pointer x of the previous relative number step
+  bool bipolar = false;
+  bool explicit_range = false;  // a combo with a declared range drags absolutely
+  bool linear = false;          // relative steps move by the step alone
+  bool moved = false;           // the pointer left the 2 px threshold
+  bool resize_w = false, resize_h = false;
   // A number or combo field takes focus on a release that did not drag.
   bool deferred_focus = false;
   int32_t deferred_focus_target = -1;

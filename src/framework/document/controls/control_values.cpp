@@ -7,6 +7,7 @@
 
 #include "framework/document/model/blocks.hpp"
 #include "framework/document/model/dom_access.hpp"
+#include "framework/document/mutations/mutation.hpp"
 
 namespace quorvex::detail {
 
@@ -23,6 +24,14 @@ double element_attr_double(dom::Element const* element, std::string_view name, d
   if (v.empty()) return fallback;
   NumberRead n = read_leading_number(v);
   return n.length > 0 ? n.value : fallback;
+}
+
+bool element_attr_true(dom::Element const* element, std::string_view name) {
+  if (!element) return false;
+  dom::Attribute const* a = element->find_attribute(name);
+  if (!a) return false;
+  std::string_view const v = a->value();
+  return v.empty() || v == "true" || v == "checked" || v == "1";
 }
 
 bool is_body_element(DocumentImpl const& doc, dom::Element const* element) {
@@ -57,6 +66,60 @@ double normalized_control_value(double value, double min, double max) {
 
 bool class_list_contains(dom::Element const* element, std::string_view token) {
   return element && class_tokens_contain(element->class_name(), token);
+}
+
+std::string class_list_set(dom::Element const* element, std::string_view token, bool present) {
+  std::vector<std::string> tokens = split_classes(element ? element->get_attribute("class") : std::string_view{});
+  auto const found = std::find(tokens.begin(), tokens.end(), token);
+  if (present && found == tokens.end() && !token.empty()) tokens.emplace_back(token);
+  if (!present && found != tokens.end()) tokens.erase(found);
+  std::string text;
+  for (std::string const& t : tokens) {
+    if (!text.empty()) text += ' ';
+    text += t;
+  }
+  return text;
+}
+
+bool set_element_class(DocumentImpl& doc, dom::Element* element, std::string_view token, bool present) {
+  if (!element || class_list_contains(element, token) == present) return false;
+  return set_attribute_on_element(doc, element, "class", class_list_set(element, token, present));
+}
+
+bool hide_layer_element(DocumentImpl& doc, dom::Element* element) {
+  if (!element) return false;
+  bool changed = set_attribute_on_element(doc, element, "hidden", "");
+  if (element->has_attribute(names::kAttrBaseStyle)) {
+    std::string const base(element->get_attribute(names::kAttrBaseStyle));
+    changed = (base.empty() ? remove_attribute_on_element(doc, element, "style")
+                            : set_attribute_on_element(doc, element, "style", base)) ||
+              changed;
+    changed = remove_attribute_on_element(doc, element, names::kAttrBaseStyle) || changed;
+  } else {
+    changed = remove_attribute_on_element(doc, element, "style") || changed;
+  }
+  return changed;
+}
+
+int count_menu_items(dom::Element const* element) {
+  if (!element) return 0;
+  int count = 0;
+  for (dom::Node const* n = element->first_child(); n; n = n->next_in_tree(element)) {
+    dom::Element const* e = n->as_element();
+    if (!e) continue;
+    std::string_view const role = e->get_attribute("role");
+    if (class_list_contains(e, "plx-menu__item") || class_list_contains(e, "dropdown-item") || role == "option" ||
+        role == "menuitem")
+      ++count;
+  }
+  return count;
+}
+
+bool item_is_disabled(dom::Element const* element) {
+  if (!element) return false;
+  return element->has_attribute("disabled") || element->get_attribute("aria-disabled") == "true" ||
+         class_list_contains(element, "plx-list__item--disabled") ||
+         class_list_contains(element, "plx-tree__row--disabled");
 }
 
 dom::Element* first_descendant_with_class(dom::Element* element, std::string_view token) {

@@ -20,6 +20,8 @@ void emit_widget_change(DocumentImpl& doc, dom::Element const* element, std::str
 // The attribute read as the C library's strtod reads a decimal prefix ("12px" gives 12); the
 // fallback when the element is null or the attribute absent, empty or not numeric.
 double element_attr_double(dom::Element const* element, std::string_view name, double fallback);
+// The attribute is present and empty, "true", "checked" or "1" (exact); false otherwise.
+bool element_attr_true(dom::Element const* element, std::string_view name);
 // The element is the body of the document's DOM.
 bool is_body_element(DocumentImpl const& doc, dom::Element const* element);
 
@@ -34,9 +36,22 @@ double normalized_control_value(double value, double min, double max);
 
 // ---- class tokens ----
 bool class_list_contains(dom::Element const* element, std::string_view token);
+// The element's class text with the token added at the end (when absent) or its first
+// occurrence removed, tokens joined by single spaces. Writes nothing.
+std::string class_list_set(dom::Element const* element, std::string_view token, bool present);
+// Adds or removes the token through the attribute setter (restyle and repaint follow); false
+// for a null element or when the token is already as asked.
+bool set_element_class(DocumentImpl& doc, dom::Element* element, std::string_view token, bool present);
 // The element itself or the first descendant element, depth first in document order, whose
 // class tokens hold the token; null for a null element.
 dom::Element* first_descendant_with_class(dom::Element* element, std::string_view token);
+// Closes a transient layer: "hidden" set, its own inline style (saved in "data-plx-base-style"
+// when it was opened) restored or removed. True when a write changed something.
+bool hide_layer_element(DocumentImpl& doc, dom::Element* element);
+// The descendant elements (not the element) that are menu items, nested ones included.
+int count_menu_items(dom::Element const* element);
+// "disabled" present, "aria-disabled" exactly "true", or a disabled list or tree row class.
+bool item_is_disabled(dom::Element const* element);
 // The first element from the DOM root (the root first) whose attribute `name` equals `value`
 // exactly; null when none.
 dom::Element* first_element_with_attribute(DocumentImpl const& doc, std::string_view name, std::string_view value);

@@ -25,7 +25,8 @@ int32_t round_half_away(double v) { return int32_t(std::lround(v)); }
 
 void emit_widget_scroll(DocumentImpl& doc, dom::Element const* element, long offset) {
   std::string name = widget_name_for_element(element);
-  if (!name.empty()) doc.queues.widget_scrolls.push_back({std::move(name), std::to_string(offset), false});
+  // A scroll offset is a settled value, not an intermediate one: live false, so committed.
+  if (!name.empty()) doc.queues.widget_scrolls.push_back({std::move(name), std::to_string(offset), true});
 }
 
 bool block_is_scrollable_y(DocumentImpl const& doc, int32_t block) {
