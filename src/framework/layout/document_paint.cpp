@@ -90,7 +90,7 @@ class DocumentPaintTree final : public PaintTree {
     ComputedStyle const& s = computed(b);
     Rect thumb;
     return {valid_parent(doc_.model.blocks, b) ? block(b).parent : -1, s.z_index,
-            s.display == ComputedStyle::Display::ListItem, scrollbar_thumb_of(doc_, b, thumb)};
+            s.display == ComputedStyle::Display::ListItem, scrollbar_thumb_of(doc_, b, thumb), s.z_index_auto};
   }
 
   // The style store keeps percentage paddings as percentages; layout resolved them against the
