@@ -7,6 +7,10 @@ document model sees no pass, layout no input dispatch, and so on. The build runs
 whole tree and fails on the first crossing; `--as AREA FILE...` checks files as if they belonged
 to AREA (the build probe in tests/areas uses it).
 
+Across areas only an area's face may be included: the few headers listed for it in FACES (the
+document model's door to its implementation record is document_impl.hpp). Every other header of an
+area is internal to it; a new crossing means adding the header to the face on purpose.
+
 Public headers (include/quorvex/...) and the engines' headers are open to every framework area
 (the CSS library refuses its internal headers itself); the engines include no framework header.
 """
@@ -30,6 +34,38 @@ ALLOWED = {
     "tools": ["core", "render", "style", "paint", "svg", "document", "layout", "input"],
     "view": ["core", "render", "style", "paint", "svg", "document", "layout", "input", "tools"],
     "shell": ["core", "render", "style", "paint", "svg", "document", "layout", "input", "tools", "view"],
+}
+
+# What each area shows the areas above it, relative to the area's folder. Keep these short: a
+# header belongs here when it is the interface other areas are meant to use, not for convenience.
+FACES = {
+    "core": ["ascii.hpp", "framework_names.hpp", "json_reader.hpp", "json_writer.hpp", "trace.hpp"],
+    "render": ["display_list.hpp", "renderer_impl.hpp"],
+    "style": [
+        "box_rules.hpp", "css_number.hpp", "css_readers.hpp", "custom_properties.hpp",
+        "font_faces.hpp", "generated_content.hpp", "keyframes.hpp", "number_list.hpp",
+        "pseudo_rules.hpp", "rule_fills.hpp", "sheet_rules.hpp", "style_records.hpp",
+        "style_resolver.hpp", "style_store.hpp", "value_conversions.hpp",
+    ],
+    "paint": ["paint.hpp", "paint_driver.hpp", "text_paint.hpp"],
+    "svg": ["svg.hpp", "svg_render.hpp"],
+    "document": [
+        "document_impl.hpp",
+        "collect/element_text.hpp",
+        "controls/control_values.hpp", "controls/live_controls.hpp", "controls/vector_fields.hpp",
+        "frame/geometry.hpp", "frame/hit_test.hpp", "frame/scrollbars.hpp",
+        "input/hover.hpp",
+        "model/block.hpp", "model/blocks.hpp", "model/dom_access.hpp", "model/lookups.hpp",
+        "model/weak_handles.hpp",
+        "mutations/batch.hpp",
+        "styles/rebuild.hpp", "styles/restyle.hpp", "styles/stylesheets.hpp",
+        "text_edit/text_editing.hpp", "text_edit/text_layout.hpp",
+    ],
+    "layout": ["box_metrics.hpp", "layout.hpp"],
+    "input": [],
+    "tools": [],
+    "view": ["tree_walk.hpp"],
+    "shell": [],
 }
 
 # Longest prefix first: the painters and inline SVG are libraries of their own inside layout/.
@@ -63,6 +99,14 @@ def area_of(path):
     return None
 
 
+def folder_of(area):
+    return next(prefix for prefix, a in PREFIXES if a == area)
+
+
+def in_face(target, other):
+    return target[len(folder_of(other)):] in FACES[other]
+
+
 def crossings(path, area, text):
     for match in INCLUDE.finditer(text):
         target = match.group(1)
@@ -76,10 +120,16 @@ def crossings(path, area, text):
             yield f"{path}:{line}: {target} is in no known area (add its folder to scripts/check_areas.py)"
         elif area == "engine" or other not in ALLOWED[area]:
             yield f"{path}:{line}: the {area} area may not include {target} (the {other} area is above it)"
+        elif not in_face(target, other):
+            yield f"{path}:{line}: {target} is internal to the {other} area (include its face, or add the header to FACES)"
 
 
 def check_tree(src):
     problems = []
+    for area, headers in FACES.items():
+        for header in headers:
+            if not os.path.isfile(os.path.join(src, folder_of(area), header)):
+                problems.append(f"scripts/check_areas.py: the face of the {area} area lists {header}, which does not exist")
     for root, _, files in os.walk(src):
         for name in sorted(files):
             if not name.endswith((".cpp", ".hpp", ".h", ".cc")):
