@@ -315,11 +315,8 @@ PaintSceneStamp scene_stamp(DocumentImpl const& doc) {
   return s;
 }
 
-bool any_animation(DocumentImpl const& doc) {
-  for (Block const& b : doc.model.blocks)
-    if (b.animation.enabled) return true;
-  return false;
-}
+// Any block with a keyframe animation (the count is kept by restyling, so no walk is needed).
+bool any_animation(DocumentImpl const& doc) { return doc.styles.animated_block_count != 0; }
 
 void prepare_draw(DocumentImpl& doc, Painter& painter, LayoutCaches& caches) {
   ensure_font_faces_registered(doc.styles.rules.font_face_rules, doc.model.resource_loader, painter);
