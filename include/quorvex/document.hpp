@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "quorvex/event.hpp"
@@ -223,6 +224,11 @@ class Document {
   // The live dock arrangement of the first workspace in document order (not present without
   // one). Reads only: no layout, restyle or change.
   DockLayout dock_layout() const;
+  // The placement overrides that dock gestures recorded, one (panel id, placement) pair each, in
+  // no particular order.
+  std::vector<std::pair<std::string, DockPlacement>> dock_overrides() const;
+  // Forgets every placement override and remembered active tab; the DOM keeps its arrangement.
+  void reset_dock_state();
   // The border box, as last laid out, of the first element in document order that matches the
   // CSS selector list; all zero when none matches or the selector does not parse.
   Rect find_element_rect(std::string_view selector) const;

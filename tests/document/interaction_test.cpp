@@ -2,6 +2,8 @@
 // blink, resources.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "doc_helpers.hpp"
 #include "framework/document/document_impl.hpp"
 
@@ -81,6 +83,35 @@ TEST(DockServices, ElementRectsBySelectorAndTheStructureFlag) {
   doc.impl().dock.dock_structure_dirty = true;
   EXPECT_TRUE(doc.take_dock_structure_changed());
   EXPECT_FALSE(doc.take_dock_structure_changed());
+}
+
+// The recorded overrides come out as copies, one pair each; a reset forgets them and the
+// remembered tabs, and loading a page keeps both.
+TEST(DockServices, PlacementOverridesAndTheirReset) {
+  Document doc;
+  doc.set_html("<p>x</p>");
+  EXPECT_TRUE(doc.dock_overrides().empty());
+  Document::DockPlacement floating;
+  floating.present = floating.floating = true;
+  floating.x = 12;
+  floating.w = 300;
+  doc.impl().dock.dock_overrides["files"] = floating;
+  doc.impl().dock.dock_overrides["console"] = Document::DockPlacement{true, false, "files", 3, 140};
+  doc.impl().dock.dock_active_tabs["files"] = "outline";
+  doc.set_html("<p>y</p>");
+  auto overrides = doc.dock_overrides();
+  ASSERT_EQ(overrides.size(), 2u);
+  std::sort(overrides.begin(), overrides.end(), [](auto const& a, auto const& b) { return a.first < b.first; });
+  EXPECT_EQ(overrides[0].first, "console");
+  EXPECT_EQ(overrides[0].second.parent, "files");
+  EXPECT_EQ(overrides[0].second.size, 140);
+  EXPECT_EQ(overrides[1].first, "files");
+  EXPECT_EQ(overrides[1].second.w, 300);
+  overrides[1].second.w = 1;  // a copy: the document keeps its own
+  EXPECT_EQ(doc.impl().dock.dock_overrides["files"].w, 300);
+  doc.reset_dock_state();
+  EXPECT_TRUE(doc.dock_overrides().empty());
+  EXPECT_TRUE(doc.impl().dock.dock_active_tabs.empty());
 }
 
 }  // namespace

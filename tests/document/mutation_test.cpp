@@ -280,9 +280,11 @@ TEST(TextMutation, ReplacingElementChildrenRemovesTheirBlocksAndMaps) {
   EXPECT_EQ(dump.find("two"), std::string::npos) << dump;
   EXPECT_GE(block_of(doc, "after"), 0);
   // Every block's element is alive.
-  for (size_t i = 0; i < doc.impl().model.blocks.size(); ++i)
-    if (doc.impl().model.blocks[i].tag != "#text" && !doc.impl().model.blocks[i].inline_run)
+  for (size_t i = 0; i < doc.impl().model.blocks.size(); ++i) {
+    if (doc.impl().model.blocks[i].tag != "#text" && !doc.impl().model.blocks[i].inline_run) {
       EXPECT_NE(element_for_block(doc.impl(), int32_t(i)), nullptr) << i;
+    }
+  }
 }
 
 TEST(TextMutation, WhiteSpaceIsComparedRaw) {

@@ -505,6 +505,38 @@ TEST(ApplyPaint, BackgroundsAndGridPaper) {
   EXPECT_EQ(applied("background-size: 400px 400px, 400px 400px").animated.grid_size, 255);
 }
 
+// Gradient lengths in em, rem and viewport units become px with the element's font size and the
+// viewport (800 x 600 here); a length centre stays a length.
+TEST(ApplyPaint, GradientLengthsResolveToPx) {
+  ResolvedStyle start;
+  start.computed.font_size = 10;
+  ResolvedStyle const linear = applied("background: linear-gradient(red 2em, blue 1rem, lime 5vw, white 50%)", start);
+  ASSERT_NE(linear.gradient_stops, nullptr);
+  ASSERT_EQ(linear.gradient_stops->size(), 4u);
+  float const px[] = {20, 16, 40};
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_TRUE((*linear.gradient_stops)[i].px) << i;
+    EXPECT_FLOAT_EQ((*linear.gradient_stops)[i].offset, px[i]) << i;
+  }
+  EXPECT_FALSE((*linear.gradient_stops)[3].px);
+
+  ResolvedStyle const radial =
+      applied("background: radial-gradient(2em 10vh at 1.5em 25%, red 1em, blue)", start);
+  ASSERT_NE(radial.background_layers, nullptr);
+  BackgroundLayer const& layer = radial.background_layers->back();
+  EXPECT_TRUE(layer.primary);
+  EXPECT_TRUE(layer.center_x_px);
+  EXPECT_EQ(layer.center_x, 15);
+  EXPECT_FALSE(layer.center_y_px);
+  EXPECT_EQ(layer.center_y, 25);
+  EXPECT_TRUE(layer.radius_x_px && layer.radius_y_px);
+  EXPECT_EQ(layer.radius_x, 20);
+  EXPECT_EQ(layer.radius_y, 60);
+  ASSERT_EQ(layer.stops.size(), 2u);
+  EXPECT_TRUE(layer.stops[0].px);
+  EXPECT_FLOAT_EQ(layer.stops[0].offset, 10);
+}
+
 TEST(ApplyPaint, BoxShadows) {
   ResolvedStyle start;
   start.animated.color = kGreen;

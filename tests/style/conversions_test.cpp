@@ -165,7 +165,7 @@ TEST(Conversions, GradientStopOffsets) {
       {"linear-gradient(red, blue)", {0, 1}},
       {"linear-gradient(red, blue, green, white)", {0, 1.0f / 3, 2.0f / 3, 1}},
       {"linear-gradient(red 10%, blue, green 70%)", {0.1f, 0.4f, 0.7f}},
-      {"linear-gradient(red 1em, blue 90%)", {0, 0.9f}},  // a relative length is not kept
+      {"linear-gradient(red 10px, blue 90%)", {10, 0.9f}},  // a length waits for the gradient line
       {"radial-gradient(red 50%, blue, green 20%)", {0.5f, 0.5f, 0.5f}},
   };
   for (Case const& c : cases) {

@@ -41,7 +41,9 @@ void check(RenderCase const& c) {
     EXPECT_EQ(calls[i].paint.kind, 0);
     EXPECT_EQ(calls[i].paint.stop_count, 1);
     EXPECT_EQ(calls[i].paint.stop_colors[0], c.calls[i].color);
-    if (c.calls[i].stroke) EXPECT_FLOAT_EQ(calls[i].width, c.calls[i].width);
+    if (c.calls[i].stroke) {
+      EXPECT_FLOAT_EQ(calls[i].width, c.calls[i].width);
+    }
   }
 }
 

@@ -4,9 +4,11 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "quorvex/view.hpp"
 
@@ -446,6 +448,45 @@ TEST(DockFaults, CornersAndSidesOutsideTheirEnumerationsIndexNothing) {
   EXPECT_EQ(html.find("flex:0 0 "), std::string::npos);
 }
 
+// Each provider replaces itself while it runs and then reads what it captured: the View calls
+// them through copies, so the captures outlive the replacement (the sanitizer build sees it
+// otherwise).
+TEST(DockFaults, ProvidersThatReplaceThemselvesKeepRunning) {
+  View v;
+  std::string const tag(64, 'x');  // long enough to live on the heap
+  std::vector<std::string> seen;
+  v.set_dock_layout_provider([&v, &seen, tag] {
+    v.set_dock_layout_provider([] { return Document::DockLayout(); });
+    seen.push_back("layout " + tag.substr(0, 1));
+    return Document::DockLayout();
+  });
+  v.set_dock_placement_provider([&v, &seen, tag](std::string_view id) {
+    v.set_dock_placement_provider([](std::string_view) { return Document::DockPlacement(); });
+    seen.push_back("place " + std::string(id) + tag.substr(0, 1));
+    return Document::DockPlacement();
+  });
+  v.set_dock_size_provider([&v, &seen, tag](std::string_view id) {
+    v.set_dock_size_provider([](std::string_view) { return 0; });
+    seen.push_back("size " + std::string(id) + tag.substr(0, 1));
+    return 0;
+  });
+  v.set_dock_active_tab_provider([&v, &seen, tag](std::string_view id) {
+    v.set_dock_active_tab_provider([](std::string_view) { return std::string(); });
+    seen.push_back("tab " + std::string(id) + tag.substr(0, 1));
+    return std::string();
+  });
+  auto const declare = [](View& w) {
+    w.dockpanel("A", DockLocation::docked(Dock::Left), {}, {}, "a");
+    w.dockpanel("F", DockLocation::floating(DockCorner::TopLeft, {1, 2}, {30, 40}), {}, {}, "f");
+  };
+  std::string const first = build(v, declare);
+  // Each ran exactly once; the replacements answered every later question.
+  ASSERT_EQ(seen.size(), 4u);
+  EXPECT_EQ(seen[0], "layout x");
+  EXPECT_EQ(count(first, "plx-dockpane"), count(build(v, declare), "plx-dockpane"));
+  EXPECT_EQ(seen.size(), 4u);
+}
+
 // ---- replay decision ----
 
 Document::DockLayout layout_with(std::vector<std::string> root_tabs, std::vector<std::string> float_tabs = {}) {
@@ -484,11 +525,12 @@ TEST(DockReplay, TheLiveLayoutIsUsedOnlyWhenItHoldsEveryDeclaredPanel) {
     });
     EXPECT_EQ(html.find("right:12px;bottom:8px") != std::string::npos, c.replayed) << c.name << html;
     ASSERT_EQ(v.diagnostics().size(), c.diagnostics) << c.name;
-    if (c.diagnostics)
+    if (c.diagnostics) {
       EXPECT_EQ(v.diagnostics()[0],
                 "dock layout contains panel 'ghost' that was never declared via dockpanel(); its placement cannot "
                 "survive a rebuild. Declare it (e.g. DockLocation::floating()/tab().in(...)) instead of emitting raw "
                 "dockpane markup.");
+    }
     EXPECT_EQ(html.find("ghost"), std::string::npos) << c.name;
   }
 }

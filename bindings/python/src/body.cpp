@@ -18,7 +18,7 @@ void pybind11_init__quorvex(pybind11::module_& m) {
   bind_dispatch_result(m);
   bind_hover_info(m);
   bind_document(m);
-  // Dock, DockCorner, DockPlacement, DockLayout, DockHandle, DockLocation
+  bind_dock_records(m);
   bind_view_enums(m);
   bind_document_script(m);
   bind_remote_patches(m);

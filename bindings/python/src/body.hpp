@@ -10,6 +10,8 @@
 
 #include <pybind11/pybind11.h>
 
+#include "quorvex/document.hpp"
+
 namespace quorvex::python {
 
 // The whole body, run once per interpreter by the module's execution step. Registers in a fixed
@@ -35,6 +37,10 @@ void bind_dispatch_result(pybind11::module_& m);
 void bind_hover_info(pybind11::module_& m);
 // `Document` (document.cpp).
 void bind_document(pybind11::module_& m);
+// `Dock`, `DockCorner`, `DockPlacement`, `DockLayout`, `DockHandle`, `DockLocation` (docking.cpp).
+void bind_dock_records(pybind11::module_& m);
+// The dock-state members of `Document` (docking.cpp), called by bind_document in its order.
+void bind_document_dock_state(pybind11::class_<Document>& doc);
 // `ViewTheme`, `WidgetKind` (view_enums.cpp).
 void bind_view_enums(pybind11::module_& m);
 // `DocumentScript` (document.cpp).

@@ -106,7 +106,7 @@ void bind_document(py::module_& m) {
            "Advance caret timing for a custom/headless Document driver. App hosts do this automatically.")
       .def("text_editing_active", &Document::text_editing_active,
            "True while a text control has keyboard focus \u2014 app-level keyboard shortcuts should stand down.");
-  // dock_layout, dock_overrides, take_dock_structure_changed, reset_dock_state
+  bind_document_dock_state(doc);
   add_conduit(doc);
 }
 

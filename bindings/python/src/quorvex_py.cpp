@@ -60,6 +60,9 @@ std::source_location quorvex::python::builder_location(BuilderSite site) {
     case BuilderSite::StatusBar: return std::source_location::current();
     case BuilderSite::ColorField: return std::source_location::current();
     case BuilderSite::DockPanel: return std::source_location::current();
+    case BuilderSite::DocumentView: return std::source_location::current();
+    case BuilderSite::DockDocument: return std::source_location::current();
+    case BuilderSite::Dockpanel: return std::source_location::current();
   }
   return std::source_location::current();
 }

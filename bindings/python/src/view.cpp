@@ -79,8 +79,7 @@ void bind_view(py::module_& m) {
   bind_view_nesting_builders(view);
   bind_view_menu_builders(view);
   bind_view_dock_panel(view);
-  // document_view, document, dockpanel, set_dock_layout_provider,
-  // set_dock_placement_provider, set_dock_size_provider, set_dock_active_tab_provider
+  bind_view_docking(view);
   bind_view_small_controls(view);
   bind_view_export(view);
   // button_at ... foldout_at

@@ -39,6 +39,8 @@ void bind_view_nesting_builders(ViewClass& view);
 void bind_view_menu_builders(ViewClass& view);
 // `dock_panel`: a pane in dock styling outside a workspace (view_containers.cpp).
 void bind_view_dock_panel(ViewClass& view);
+// `document_view`, `document`, `dockpanel` and the four dock provider setters (docking.cpp).
+void bind_view_docking(ViewClass& view);
 // `splitter`, `tree`, `tree_row`, `status_bar`, `color_field` (view_containers.cpp).
 void bind_view_small_controls(ViewClass& view);
 // `to_html_fragment`, `to_html_document` (view.cpp).
@@ -56,6 +58,10 @@ bool valid_tag_name(std::string_view name);
 bool node_is_open(View const& view, WidgetNode const& node);
 // True when an element besides the root is open: a builder scope is running.
 bool scope_open(View const& view);
+
+// Calls `build(view)` with the View's own Python object, refusing nesting that would exhaust the
+// machine stack (RecursionError); the result is dropped and errors pass on (view_containers.cpp).
+void call_view_build(View& view, pybind11::handle build);
 
 // The stand-in a lent View's wrapper moves onto when its callback returns (bridge.hpp): a View
 // that nothing else sees, kept for the life of the process.
@@ -111,6 +117,9 @@ enum class BuilderSite {
   StatusBar,
   ColorField,
   DockPanel,
+  DocumentView,
+  DockDocument,
+  Dockpanel,
 };
 
 // The fixed location of a builder site (quorvex_py.cpp).

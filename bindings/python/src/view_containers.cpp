@@ -95,6 +95,8 @@ std::string_view checked_tag(View& v, std::string_view tag) {
 
 }  // namespace
 
+void call_view_build(View& view, py::handle build) { call_build(view, build); }
+
 void bind_view_nesting_builders(ViewClass& view) {
   view.def(
           "container",

@@ -43,6 +43,10 @@ MEMBER_ORDER = {
                  "hovered_cursor", "text_input_active", "caret_rect", "set_caret_blink_interval",
                  "caret_blink_interval", "tick_caret_blink", "text_editing_active", "dock_layout", "dock_overrides",
                  "take_dock_structure_changed", "reset_dock_state"],
+    "DockPlacement": ["__init__", "present", "floating", "parent", "side", "size", "x", "y", "w", "h"],
+    "DockLayout": ["__init__", "present"],
+    "DockHandle": ["id", "__bool__", "toolbar"],
+    "DockLocation": ["__init__", "docked", "tab", "floating", "tearoff", "in_", "sized", "tearout_size"],
     "IndexSelection": ["__init__", "apply", "clear", "contains", "size", "anchor", "on_change"],
     "VirtualListOptions": ["__init__", "item_count", "first_item", "visible_items", "overscan", "item_size",
                            "item_sizes"],
@@ -77,7 +81,8 @@ BOUND = {
     "Color", "Size", "Rect", "Point", "ViewTheme", "WidgetKind", "RemotePatchOp", "RemotePatch",
     "RemotePatchQueue", "WidgetRef", "View", "Painter", "MouseButton", "Key", "EventType", "Event", "HoverInfo",
     "App", "DomHandle", "DispatchResult", "Document", "DocumentScript", "Axis", "SelectMod", "DropPos",
-    "IndexSelection", "VirtualListOptions",
+    "IndexSelection", "VirtualListOptions", "Dock", "DockCorner", "DockPlacement", "DockLayout", "DockHandle",
+    "DockLocation",
 }
 
 # What every module has before its body runs.

@@ -5,22 +5,6 @@
 namespace quorvex::css {
 namespace {
 
-bool read_position_component(TokenCursor& c, double& out) {
-  ValueToken const& t = c.peek();
-  if (t.kind == ValueToken::Percentage)
-    out = t.number;
-  else if (is_ident(t, "left") || is_ident(t, "top"))
-    out = 0;
-  else if (is_ident(t, "center"))
-    out = 50;
-  else if (is_ident(t, "right") || is_ident(t, "bottom"))
-    out = 100;
-  else
-    return false;
-  c.consume();
-  return true;
-}
-
 bool expect_comma(TokenCursor& c) {
   if (c.peek().kind != ValueToken::Comma) return false;
   c.consume();
@@ -49,15 +33,18 @@ bool read_linear_prelude(TokenCursor& c, Gradient& g) {
   return expect_comma(c);
 }
 
-// An absolute length in px; false for relative units and other tokens.
-bool absolute_px(ValueToken const& t, double& px) {
+// A length: absolute units in px (unit Px), the units that need the element or the viewport as
+// written (the number in `unit`); false for other units and tokens. A bare 0 is 0 px.
+bool gradient_length(ValueToken const& t, double& value, Unit& unit) {
   if (t.kind == ValueToken::Number && t.number == 0) {
-    px = 0;
+    value = 0;
+    unit = Unit::Px;
     return true;
   }
   if (t.kind != ValueToken::Dimension) return false;
   double per = 0;
-  switch (length_unit_by_name(t.unit)) {
+  Unit const u = length_unit_by_name(t.unit);
+  switch (u) {
     case Unit::Px: per = 1; break;
     case Unit::In: per = 96; break;
     case Unit::Cm: per = 96 / 2.54; break;
@@ -65,9 +52,43 @@ bool absolute_px(ValueToken const& t, double& px) {
     case Unit::Q: per = 96 / 101.6; break;
     case Unit::Pt: per = 96.0 / 72; break;
     case Unit::Pc: per = 16; break;
+    case Unit::Em:
+    case Unit::Rem:
+    case Unit::Vw:
+    case Unit::Vh:
+    case Unit::Vi:
+    case Unit::Vb:
+    case Unit::Vmin:
+    case Unit::Vmax:
+      value = t.number;
+      unit = u;
+      return true;
     default: return false;
   }
-  px = t.number * per;
+  value = t.number * per;
+  unit = Unit::Px;
+  return true;
+}
+
+// One coordinate of a radial gradient's centre: a keyword or a percentage, or a length (see
+// gradient_length).
+bool read_position_component(TokenCursor& c, double& out, bool& is_length, Unit& unit) {
+  ValueToken const& t = c.peek();
+  is_length = false;
+  unit = Unit::None;
+  if (t.kind == ValueToken::Percentage)
+    out = t.number;
+  else if (is_ident(t, "left") || is_ident(t, "top"))
+    out = 0;
+  else if (is_ident(t, "center"))
+    out = 50;
+  else if (is_ident(t, "right") || is_ident(t, "bottom"))
+    out = 100;
+  else if (gradient_length(t, out, unit))
+    is_length = true;
+  else
+    return false;
+  c.consume();
   return true;
 }
 
@@ -107,14 +128,18 @@ bool read_radial_prelude(TokenCursor& c, Gradient& g) {
       break;
     }
     if (t.kind == ValueToken::CloseParen || t.kind == ValueToken::End) return false;
-    double px = 0;
+    double length = 0;
+    Unit unit = Unit::None;
     if (is_ident(t, "at")) {
       c.consume();
       double x = 50, y = 50;
-      if (!read_position_component(c, x)) return false;
-      if (!c.at_end() && c.peek().kind != ValueToken::Comma && !read_position_component(c, y)) return false;
-      g.center_x = x;
-      g.center_y = y;
+      bool x_length = false, y_length = false;
+      Unit x_unit = Unit::None, y_unit = Unit::None;
+      if (!read_position_component(c, x, x_length, x_unit)) return false;
+      if (!c.at_end() && c.peek().kind != ValueToken::Comma && !read_position_component(c, y, y_length, y_unit))
+        return false;
+      g.center_x = x, g.center_x_px = x_length, g.center_x_unit = x_unit;
+      g.center_y = y, g.center_y_px = y_length, g.center_y_unit = y_unit;
     } else if (is_ident(t, "circle")) {
       g.circle = true;
       c.consume();
@@ -123,19 +148,19 @@ bool read_radial_prelude(TokenCursor& c, Gradient& g) {
       c.consume();
     } else if (radial_extent_word(t, g.extent)) {
       c.consume();
-    } else if (t.kind == ValueToken::Percentage || absolute_px(t, px)) {
+    } else if (t.kind == ValueToken::Percentage || gradient_length(t, length, unit)) {
       bool const is_px = t.kind != ValueToken::Percentage;
-      double const value = is_px ? px : t.number;
+      double const value = is_px ? length : t.number;
       if (value < 0 || sizes == 2) return false;
       if (sizes == 0) {
-        g.radius_x = value, g.radius_x_px = is_px, g.has_radius = true;
+        g.radius_x = value, g.radius_x_px = is_px, g.radius_x_unit = unit, g.has_radius = true;
       }
-      g.radius_y = value, g.radius_y_px = is_px, g.has_radius_y = true;
+      g.radius_y = value, g.radius_y_px = is_px, g.radius_y_unit = unit, g.has_radius_y = true;
       ++sizes;
       g.extent = Gradient::Explicit;
       c.consume();
     } else if (t.kind == ValueToken::Dimension || t.kind == ValueToken::Number) {
-      c.consume();  // a relative length: the default size stays
+      c.consume();  // a unit no length converts from: the default size stays
     } else {
       return false;
     }
@@ -160,12 +185,14 @@ bool read_stops(TokenCursor& c, GradientStop& stop, GradientStop& second, bool& 
     ValueToken const& t = c.peek();
     GradientStop& into = i == 0 ? stop : second;
     if (i == 1) into = GradientStop{stop.color};
-    double px = 0;
+    double length = 0;
+    Unit unit = Unit::None;
     if (t.kind == ValueToken::Percentage) {
       into.position = t.number;
       into.has_position = true;
-    } else if (absolute_px(t, px)) {
-      into.position = px;
+    } else if (gradient_length(t, length, unit)) {
+      into.position = length;
+      into.unit = unit;
       into.has_position = into.position_px = true;
     }
     c.consume();

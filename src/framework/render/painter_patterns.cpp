@@ -490,9 +490,9 @@ void VectorPainter::blurred_shadow(Rect const& rect, float cr, Color color, floa
   // Too large for an image (or no image could be made): the analytic box gradient.
   float const f = 1.5f * blur;
   if (!inset) {
-    float const sx = x + dx - spread, sy = y + dy - spread, sw = w + 2 * spread, sh = h + 2 * spread;
-    ctx_.rect(sx - f, sy - f, sw + 2 * f, sh + 2 * f);
-    fill_with(vg::box_gradient(sx, sy, sw, sh, std::max(cr + spread, 0.0f), f, vgconv::color(color),
+    float const bx = x + dx - spread, by = y + dy - spread, bw = w + 2 * spread, bh = h + 2 * spread;
+    ctx_.rect(bx - f, by - f, bw + 2 * f, bh + 2 * f);
+    fill_with(vg::box_gradient(bx, by, bw, bh, std::max(cr + spread, 0.0f), f, vgconv::color(color),
                                vgconv::clear_of(color)));
   } else {
     outline(x, y, w, h, cr, cr, cr, cr);

@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 #include "framework/style/apply_rows.hpp"
 #include "framework/style/css_number.hpp"
@@ -210,6 +211,39 @@ bool is_grid_paper(css::Gradient const& a, css::Gradient const& b) {
   return a.kind == css::Gradient::Linear && b.kind == css::Gradient::Linear && opaque_to_clear(a) && opaque_to_clear(b);
 }
 
+// One length of a gradient in px: a relative unit resolved against the element's font size or the
+// viewport (0 when the viewport is not known yet); px as it stands.
+void resolve_gradient_length(double& value, css::Unit& unit, CssConversionContext const& l) {
+  if (unit == css::Unit::None || unit == css::Unit::Px) return;
+  double px = 0;
+  if (!css_length_to_px(unit, px, l.flags, value, l.em_base, l.viewport_width, l.viewport_height)) px = 0;
+  value = px;
+  unit = css::Unit::Px;
+}
+
+// The gradients of a background with every length in px, or null when they are in px already.
+std::optional<css::Background> with_gradient_lengths_in_px(css::Background const& v, CssConversionContext const& l) {
+  auto relative = [](css::Unit u) { return u != css::Unit::None && u != css::Unit::Px; };
+  bool any = false;
+  for (css::Gradient const& g : v.gradients) {
+    any = any || relative(g.center_x_unit) || relative(g.center_y_unit) || relative(g.radius_x_unit) ||
+          relative(g.radius_y_unit) || relative(g.from.unit) || relative(g.to.unit);
+    for (css::GradientStop const& stop : g.stops) any = any || relative(stop.unit);
+  }
+  if (!any) return std::nullopt;
+  css::Background out = v;
+  for (css::Gradient& g : out.gradients) {
+    resolve_gradient_length(g.center_x, g.center_x_unit, l);
+    resolve_gradient_length(g.center_y, g.center_y_unit, l);
+    resolve_gradient_length(g.radius_x, g.radius_x_unit, l);
+    resolve_gradient_length(g.radius_y, g.radius_y_unit, l);
+    resolve_gradient_length(g.from.position, g.from.unit, l);
+    resolve_gradient_length(g.to.position, g.to.unit, l);
+    for (css::GradientStop& stop : g.stops) resolve_gradient_length(stop.position, stop.unit, l);
+  }
+  return out;
+}
+
 // A background layer, or false for a kind the painter does not draw or fewer than two stops.
 bool background_layer(css::Gradient const& g, BackgroundLayer& out) {
   if (g.kind < 1 || g.kind > 4) return false;
@@ -221,6 +255,8 @@ bool background_layer(css::Gradient const& g, BackgroundLayer& out) {
   out.angle = normalized_degrees(g.angle);
   out.center_x = round_saturate<int16_t>(g.center_x);
   out.center_y = round_saturate<int16_t>(g.center_y);
+  out.center_x_px = g.center_x_px;
+  out.center_y_px = g.center_y_px;
   out.radius_x = g.has_radius ? round_saturate<uint16_t>(g.radius_x) : uint16_t(0);
   out.radius_y = g.has_radius_y ? round_saturate<uint16_t>(g.radius_y) : uint16_t(0);
   out.stops = gradient_stop_list(g);
@@ -229,7 +265,9 @@ bool background_layer(css::Gradient const& g, BackgroundLayer& out) {
 
 // The gradients of background and background-image: the last one is the primary gradient; two
 // leading grid lines make grid paper; the others become background layers, topmost first.
-void apply_background_images(css::Background const& v, ResolvedStyle& style) {
+void apply_background_images(css::Background const& written, ResolvedStyle& style, ApplyContext const& c) {
+  std::optional<css::Background> const in_px = with_gradient_lengths_in_px(written, c.lengths);
+  css::Background const& v = in_px ? *in_px : written;
   style.background_layers.reset();
   size_t const n = v.stored_gradients();
   if (n == 0) {
@@ -263,12 +301,12 @@ void apply_background_images(css::Background const& v, ResolvedStyle& style) {
 }
 
 // The colour part of the background shorthand; one left out is transparent.
-void apply_background(css::Background const& v, ResolvedStyle& style) {
+void apply_background(css::Background const& v, ResolvedStyle& style, ApplyContext const& c) {
   if (v.color.type == 0)
     style.animated.background_color = 0;
   else if (uint32_t rgba = 0; colour_part(v.color, style, rgba))
     style.animated.background_color = rgba;
-  apply_background_images(v, style);
+  apply_background_images(v, style, c);
 }
 
 // Two equal square sizes (the grid-paper layers) give the grid cell size.
@@ -584,9 +622,9 @@ bool apply_paint_property(PropertyId id, PropertyValue const& value, ResolvedSty
         if (uint32_t rgba = 0; colour_part(v, style, rgba)) a.background_color = rgba;
       });
       break;
-    case P::Background: with<css::Background>(value, [&](auto const& v) { apply_background(v, style); }); break;
+    case P::Background: with<css::Background>(value, [&](auto const& v) { apply_background(v, style, c); }); break;
     case P::BackgroundImage:
-      with<css::Background>(value, [&](auto const& v) { apply_background_images(v, style); });
+      with<css::Background>(value, [&](auto const& v) { apply_background_images(v, style, c); });
       break;
     case P::BackgroundSize:
       with<css::BackgroundSize>(value, [&](auto const& v) { apply_background_size(v, a, c); });

@@ -290,10 +290,11 @@ inline constexpr size_t kMaxGradientStops = 8;
 struct BackgroundLayer {
   GradientKind kind = GradientKind::None;
   int16_t angle = 0;                    // degrees 0..359
-  int16_t center_x = 0, center_y = 0;   // percent of the box as written, not limited to 0..100
+  int16_t center_x = 0, center_y = 0;   // percent of the box as written (not limited to 0..100), or px
   uint16_t radius_x = 0, radius_y = 0;  // explicit radial size in percent, or px when radius_*_px
   std::vector<GradientStop> stops;      // at least two
   bool radius_x_px = false, radius_y_px = false;
+  bool center_x_px = false, center_y_px = false;  // the centre's coordinate is in px
   bool circle = false;                                 // radial: a circle, else an ellipse
   RadialExtent extent = RadialExtent::FarthestCorner;  // radial size; Explicit: radius_x, radius_y
   // The primary (last) gradient kept as a layer too, because the animated style cannot say it

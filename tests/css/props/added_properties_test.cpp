@@ -334,7 +334,8 @@ TEST(Background, LinearGradients) {
     EXPECT_FALSE(parse(P::Background, bad)) << bad;
 
   auto pos = record<Background>(P::Background, "linear-gradient(red 1em, blue 90%)").gradients.at(0);
-  EXPECT_FALSE(pos.from.has_position);  // a relative length is accepted but not kept
+  EXPECT_TRUE(pos.from.has_position);  // a relative length is kept with its unit
+  EXPECT_EQ(pos.from.unit, Unit::Em);
   EXPECT_TRUE(pos.to.has_position);
   EXPECT_EQ(pos.to.position, 90);
 
@@ -425,11 +426,58 @@ TEST(Background, RadialGradients) {
     EXPECT_EQ(g.extent, c.extent) << c.text;
   }
   for (char const* bad : {"radial-gradient(square, red, blue)", "radial-gradient(at, red, blue)",
-                          "radial-gradient(circle at 10px, red, blue)", "radial-gradient(circle)",
+                          "radial-gradient(circle at 10deg, red, blue)", "radial-gradient(circle)",
                           "radial-gradient(circle foo, red, blue)", "radial-gradient(at left)",
                           "radial-gradient(circle 20%, red, blue)", "radial-gradient(circle ellipse, red, blue)",
                           "radial-gradient(circle 10px 20px, red, blue)", "radial-gradient(-5px, red, blue)"})
     EXPECT_FALSE(parse(P::Background, bad)) << bad;
+}
+
+// Lengths in units that need the element or the viewport keep their number and unit; absolute
+// ones are px at once. Centres may be lengths too.
+TEST(Background, GradientLengthsKeepRelativeUnits) {
+  auto stops = record<Background>(P::Background, "linear-gradient(red 2em, blue 3rem, lime 10vw, white 1in)");
+  Gradient const& g = stops.gradients.at(0);
+  ASSERT_EQ(g.stops.size(), 4u);
+  struct StopCase {
+    double position;
+    Unit unit;
+  };
+  StopCase const expected[] = {{2, Unit::Em}, {3, Unit::Rem}, {10, Unit::Vw}, {96, Unit::Px}};
+  for (size_t i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(g.stops[i].has_position && g.stops[i].position_px);
+    EXPECT_EQ(g.stops[i].position, expected[i].position);
+    EXPECT_EQ(g.stops[i].unit, expected[i].unit);
+  }
+  EXPECT_EQ(record<Background>(P::Background, "linear-gradient(red 10%, blue)").gradients.at(0).stops[0].unit,
+            Unit::None);
+
+  struct CentreCase {
+    char const* text;
+    double x, y;
+    bool x_px, y_px;
+    Unit x_unit, y_unit;
+  };
+  for (CentreCase c : {CentreCase{"radial-gradient(at 30px 2em, red, blue)", 30, 2, true, true, Unit::Px, Unit::Em},
+                       {"radial-gradient(circle at 10px, red, blue)", 10, 50, true, false, Unit::Px, Unit::None},
+                       {"radial-gradient(at right 1cm, red, blue)", 100, 96 / 2.54, false, true, Unit::None, Unit::Px},
+                       {"radial-gradient(at 0 25%, red, blue)", 0, 25, true, false, Unit::Px, Unit::None}}) {
+    SCOPED_TRACE(c.text);
+    Gradient const r = record<Background>(P::Background, c.text).gradients.at(0);
+    EXPECT_DOUBLE_EQ(r.center_x, c.x);
+    EXPECT_DOUBLE_EQ(r.center_y, c.y);
+    EXPECT_EQ(r.center_x_px, c.x_px);
+    EXPECT_EQ(r.center_y_px, c.y_px);
+    EXPECT_EQ(r.center_x_unit, c.x_unit);
+    EXPECT_EQ(r.center_y_unit, c.y_unit);
+  }
+  auto radius = record<Background>(P::Background, "radial-gradient(3em 20%, red, blue)").gradients.at(0);
+  EXPECT_TRUE(radius.radius_x_px);
+  EXPECT_EQ(radius.radius_x, 3);
+  EXPECT_EQ(radius.radius_x_unit, Unit::Em);
+  EXPECT_FALSE(radius.radius_y_px);
+  EXPECT_TRUE(record<Background>(P::Background, "radial-gradient(2vmin, red, blue)").gradients.at(0).circle);
 }
 
 TEST(Background, GradientAndStopLimits) {

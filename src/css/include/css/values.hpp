@@ -440,11 +440,15 @@ struct BoxShadow {
 inline constexpr size_t kMaxGradientStops = 8;
 inline constexpr size_t kMaxGradients = 4;
 
+// Gradient lengths in units that need the element or the viewport (em, rem, vw, vh, vi, vb, vmin,
+// vmax) keep their number and unit; the style engine turns them into px. Absolute units are px
+// already (unit Px); None marks a percentage.
 struct GradientStop {
   ColorValue color;
-  double position = 0;  // percentage (or px when position_px), 0 when none
+  double position = 0;  // percentage (or a length when position_px), 0 when none
   bool has_position = false;
-  bool position_px = false;  // an absolute length, in px
+  bool position_px = false;  // a length: px, or a number in `unit`
+  Unit unit = Unit::None;    // of a length position: Px or a relative unit
   friend bool operator==(GradientStop const&, GradientStop const&) = default;
 };
 
@@ -454,11 +458,15 @@ struct Gradient {
   enum Extent : uint8_t { FarthestCorner = 0, ClosestSide = 1, ClosestCorner = 2, FarthestSide = 3, Explicit = 4 };
   uint32_t kind = Linear;
   double angle = 180;  // degrees
+  // The centre: percentages of the box, or lengths when center_*_px.
   double center_x = 50, center_y = 50;
-  // Explicit radii: percentages of the box (ellipses), or px when radius_*_px.
+  bool center_x_px = false, center_y_px = false;
+  Unit center_x_unit = Unit::None, center_y_unit = Unit::None;
+  // Explicit radii: percentages of the box (ellipses), or lengths when radius_*_px.
   double radius_x = 0, radius_y = 0;
   bool has_radius = false, has_radius_y = false;
   bool radius_x_px = false, radius_y_px = false;
+  Unit radius_x_unit = Unit::None, radius_y_unit = Unit::None;
   bool circle = false;  // radial: a circle, else an ellipse
   uint8_t extent = FarthestCorner;
   // First and last stop read; the last one may lie past the stored eight.

@@ -2,6 +2,7 @@
 // tree of splits and panes and emitted as the workspace markup. Elements are keyed by panel
 // ids and positions, so the same arrangement reuses the same elements on every rebuild.
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -63,9 +64,46 @@ DockEmitGuard::~DockEmitGuard() {
   }
 }
 
+namespace {
+
+// The placements one document_view call has resolved, by spec. Resolving a workspace asks for
+// every panel's placement once per pane it might join, so without this the placement provider
+// (a Python callable, say) would answer the same question quadratically often. Each call installs
+// its own memo and puts the previous one back when it ends, so nested calls keep theirs apart.
+struct PlacementMemo {
+  View const* view = nullptr;
+  std::unordered_map<View::DockRecorder::Spec const*, ResolvedDockPlacement> placements;
+};
+thread_local PlacementMemo* t_placement_memo = nullptr;
+
+class PlacementMemoScope {
+ public:
+  explicit PlacementMemoScope(View const& view) : outer_(t_placement_memo) {
+    memo_.view = &view;
+    t_placement_memo = &memo_;
+  }
+  ~PlacementMemoScope() { t_placement_memo = outer_; }
+  PlacementMemoScope(PlacementMemoScope const&) = delete;
+  PlacementMemoScope& operator=(PlacementMemoScope const&) = delete;
+
+ private:
+  PlacementMemo memo_;
+  PlacementMemo* outer_;
+};
+
+}  // namespace
+
 ResolvedDockPlacement placement_of(View const& view, View::DockRecorder::Spec const& spec) {
-  return resolve_dock_placement(spec.id, spec.parent, spec.side, spec.mode, spec.px, spec.corner, spec.pos,
-                                spec.size, view.dock_placement_provider());
+  PlacementMemo* const memo = t_placement_memo && t_placement_memo->view == &view ? t_placement_memo : nullptr;
+  if (memo) {
+    auto const found = memo->placements.find(&spec);
+    if (found != memo->placements.end()) return found->second;
+  }
+  ResolvedDockPlacement placement = resolve_dock_placement(spec.id, spec.parent, spec.side, spec.mode, spec.px,
+                                                           spec.corner, spec.pos, spec.size,
+                                                           view.dock_placement_provider());
+  if (memo) memo->placements.emplace(&spec, placement);
+  return placement;
 }
 
 void emit_dock_tab_button(View& view, DockTabButton const& tab, SourceLocation const& loc) {
@@ -138,9 +176,12 @@ View::DockNode resolve_at(View const& view, View::DockRecorder const& recorder, 
     node.parent = placement.parent;
     node.side = placement.side;
     int32_t saved = 0;
+    // Providers are called through local copies: one that sets a provider again while it runs
+    // would otherwise destroy the function that is running.
+    View::DockSizeProvider const size_provider = s.dock_size_provider;
     if (placement.size_from_override) {
       hint = placement.px.value_or(0);
-    } else if (s.dock_size_provider && (saved = s.dock_size_provider(id)) > 0) {
+    } else if (size_provider && (saved = size_provider(id)) > 0) {
       hint = saved;
     } else if (placement.px) {
       hint = *placement.px;
@@ -156,8 +197,8 @@ View::DockNode resolve_at(View const& view, View::DockRecorder const& recorder, 
     if (!placement.floating && placement.parent == id && placement.side == int32_t(Dock::Tab) && spec.id != id)
       node.tabs.push_back(&spec);
   }
-  if (s.dock_active_tab_provider) {
-    std::string const answer = s.dock_active_tab_provider(id);
+  if (View::DockActiveTabProvider const active_tab_provider = s.dock_active_tab_provider) {
+    std::string const answer = active_tab_provider(id);
     if (answer != node.id) {
       for (View::DockRecorder::Spec const* tab : node.tabs) {
         if (tab->id == answer) {
@@ -318,6 +359,8 @@ WidgetRef View::document_view(std::string_view key, Builder const& build, Locati
   detail::DockEmitGuard guard(*this, entry_depth);
 
   DockRecorder recorder;
+  // Declared before the recorder's specs are resolved and gone with this call, before them.
+  detail::PlacementMemoScope const placement_memo(*this);
   {
     DockRecorder* const outer = s.dock_recorder;
     struct Restore {
@@ -330,7 +373,8 @@ WidgetRef View::document_view(std::string_view key, Builder const& build, Locati
   }
 
   Document::DockLayout layout;
-  if (s.dock_layout_provider) layout = s.dock_layout_provider();
+  // Called through a copy: a provider that sets a provider again keeps running.
+  if (DockLayoutProvider const layout_provider = s.dock_layout_provider) layout = layout_provider();
   bool use_layout = false;
   if (layout.present) {
     std::vector<std::string> ids;

@@ -153,8 +153,8 @@ void View::emit_floating_dock_panels(DockRecorder const& recorder, Location loc)
       if (!p.floating && p.parent == spec.id && p.side == int32_t(Dock::Tab)) tab_ids.push_back(other.id);
     }
     std::string active;
-    if (state_->dock_active_tab_provider) {
-      std::string answer = state_->dock_active_tab_provider(spec.id);
+    if (DockActiveTabProvider const active_tab_provider = state_->dock_active_tab_provider) {
+      std::string answer = active_tab_provider(spec.id);  // a copy keeps a re-setting provider alive
       for (std::string const& tab : tab_ids)
         if (tab == answer) active = answer;
     }

@@ -116,7 +116,9 @@ detail::ResolvedDockPlacement detail::resolve_dock_placement(std::string_view id
     out.h = size->second;
   }
   if (!provider) return out;
-  Document::DockPlacement const answer = provider(id);
+  // `provider` is the View's own slot: a copy keeps it alive when the call sets it again.
+  View::DockPlacementProvider const call = provider;
+  Document::DockPlacement const answer = call(id);
   if (!answer.present) return out;
   out.floating = answer.floating;
   if (out.floating) {

@@ -1,7 +1,9 @@
-// What the application shell asks of the docking workspace until it is built: the
-// structure-changed flag, and element rectangles by selector for callbacks that place things
-// next to laid-out elements.
+// What the application shell and the bindings ask of the docking workspace until it is built:
+// the structure-changed flag, the recorded placement overrides and their reset, and element
+// rectangles by selector for callbacks that place things next to laid-out elements.
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "css/selector.hpp"
 #include "framework/document/document_impl.hpp"
@@ -10,6 +12,19 @@
 namespace quorvex {
 
 bool Document::take_dock_structure_changed() { return std::exchange(impl_->dock.dock_structure_dirty, false); }
+
+std::vector<std::pair<std::string, Document::DockPlacement>> Document::dock_overrides() const {
+  auto const& overrides = impl_->dock.dock_overrides;
+  std::vector<std::pair<std::string, DockPlacement>> out;
+  out.reserve(overrides.size());
+  for (auto const& [id, placement] : overrides) out.emplace_back(id, placement);
+  return out;
+}
+
+void Document::reset_dock_state() {
+  impl_->dock.dock_overrides.clear();
+  impl_->dock.dock_active_tabs.clear();
+}
 
 // Blocks are in pre-order, so the first matching block is the first matching element.
 Rect Document::find_element_rect(std::string_view selector) const {

@@ -173,8 +173,8 @@ void paint_gradient_path(Painter& p, GradientKind kind, std::vector<GradientStop
   GradientLine line;
   float cx = 0, cy = 0, rx = 0, ry = 0;
   if (is_radial) {
-    cx = x + w * float(radial->center_x) / 100.0f;
-    cy = y + h * float(radial->center_y) / 100.0f;
+    cx = x + (radial->center_x_px ? float(radial->center_x) : w * float(radial->center_x) / 100.0f);
+    cy = y + (radial->center_y_px ? float(radial->center_y) : h * float(radial->center_y) / 100.0f);
     radial_radii(*radial, area, cx, cy, rx, ry);
     line.length = rx;
   } else {
