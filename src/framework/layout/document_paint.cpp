@@ -318,7 +318,7 @@ PaintSceneStamp scene_stamp(DocumentImpl const& doc) {
 // Any block with a keyframe animation (the count is kept by restyling, so no walk is needed).
 bool any_animation(DocumentImpl const& doc) { return doc.styles.animated_block_count != 0; }
 
-void prepare_draw(DocumentImpl& doc, Painter& painter, LayoutCaches& caches) {
+void prepare_draw(DocumentImpl& doc, Painter& painter) {
   ensure_font_faces_registered(doc.styles.rules.font_face_rules, doc.model.resource_loader, painter);
   paint_canvas(painter, doc.frame.content_size, canvas_background(doc));
 }
@@ -331,7 +331,7 @@ void fill_inline_runs(DocumentImpl const& doc, LayoutCaches& caches) {
 
 void draw_document(DocumentImpl& doc, Painter& painter) {
   LayoutCaches& caches = layout_caches(doc);
-  prepare_draw(doc, painter, caches);
+  prepare_draw(doc, painter);
   fill_inline_runs(doc, caches);
   DocumentPaintTree tree(doc, caches);
   paint_tree(tree, painter, caches.paint_state);
@@ -341,7 +341,7 @@ void draw_document(DocumentImpl& doc, Painter& painter) {
 
 void draw_document_culled(DocumentImpl& doc, Painter& painter, Rect const& visible) {
   LayoutCaches& caches = layout_caches(doc);
-  prepare_draw(doc, painter, caches);
+  prepare_draw(doc, painter);
   bool const reuse = caches.paint_scene_valid && caches.paint_scene == scene_stamp(doc);
   if (!reuse) fill_inline_runs(doc, caches);
   DocumentPaintTree tree(doc, caches, reuse);
