@@ -10,20 +10,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "embedded_python.hpp"
+
 namespace {
 
-struct Ref {
-  PyObject* p = nullptr;
-  explicit Ref(PyObject* object) : p(object) {
-    if (!p) {
-      PyErr_Print();
-      std::abort();
-    }
-  }
-  Ref(Ref const&) = delete;
-  Ref& operator=(Ref const&) = delete;
-  ~Ref() { Py_XDECREF(p); }
-};
+using quorvex::bench::Ref;
 
 char const* const kSetup = R"(
 import _quorvex as q
@@ -59,16 +50,7 @@ strings = ["item %d" % i for i in range(10000)]
 )";
 
 PyObject* globals() {
-  static PyObject* const g = [] {
-    Py_Initialize();
-    PyObject* const path = PySys_GetObject("path");  // borrowed
-    Ref folder(PyUnicode_FromString(QUORVEX_PYTHON_MODULE_DIR));
-    if (!path || PyList_Insert(path, 0, folder.p) != 0) std::abort();
-    PyObject* const ns = PyDict_New();
-    PyDict_SetItemString(ns, "__builtins__", PyEval_GetBuiltins());
-    Ref const ran(PyRun_String(kSetup, Py_file_input, ns, ns));
-    return ns;
-  }();
+  static PyObject* const g = quorvex::bench::run_in_new_namespace(kSetup);
   return g;
 }
 
