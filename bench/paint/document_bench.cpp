@@ -5,6 +5,7 @@
 // painter behind the builder).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "../layout/generated_page.hpp"
@@ -33,7 +34,43 @@ void BM_RecordDocumentDraw(benchmark::State& state) {
   state.counters["blocks"] = double(doc.impl().model.blocks.size());
   state.counters["ops"] = double(builder.list().ops.size());
 }
-BENCHMARK(BM_RecordDocumentDraw)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecordDocumentDraw)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// Recording culled to a 1024 x 768 window over the page's middle (the page scrolled as a whole,
+// as the preview scrolls it). `changed` = 0: the scene stands still between frames and each
+// frame moves the window by 7 px (a scroll); 1: every frame follows a change (the scene version
+// advances, as a queued repaint does), so every frame measures the scene again.
+void BM_RecordDocumentDrawCulled(benchmark::State& state) {
+  MeasuringPainter m;
+  Document doc;
+  doc.set_html(bench::generated_page(int(state.range(0))));
+  doc.layout(1024, 768, m.painter.get());
+  (void)doc.take_paint_dirty();
+  (void)doc.take_dirty_rects();
+  bool const changed = state.range(1) != 0;
+  int32_t const middle = std::max(0, doc.content_size().h / 2 - 384);
+  detail::DisplayListBuilder builder(m.painter.get());
+  builder.begin_frame(1024, 768, 1);
+  doc.draw(builder, Rect{0, middle, 1024, 768});  // the first frame measures the scene
+  int32_t step = 0;
+  for (auto _ : state) {
+    if (changed) ++doc.impl().frame.scene_version;
+    step = (step + 7) % 700;
+    builder.begin_frame(1024, 768, 1);
+    doc.draw(builder, Rect{0, middle + step, 1024, 768});
+    builder.end_frame();
+    benchmark::DoNotOptimize(builder.list());
+  }
+  state.counters["blocks"] = double(doc.impl().model.blocks.size());
+  state.counters["ops"] = double(builder.list().ops.size());
+}
+BENCHMARK(BM_RecordDocumentDrawCulled)
+    ->Args({1000, 0})
+    ->Args({10000, 0})
+    ->Args({100000, 0})
+    ->Args({10000, 1})
+    ->Args({100000, 1})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace quorvex

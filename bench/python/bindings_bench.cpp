@@ -12,21 +12,11 @@
 #include "quorvex/document.hpp"
 #include "quorvex/event.hpp"
 
+#include "embedded_python.hpp"
+
 namespace {
 
-// Owns one strong reference; aborts on a null result, after printing the Python error.
-struct Ref {
-  PyObject* p = nullptr;
-  explicit Ref(PyObject* object) : p(object) {
-    if (!p) {
-      PyErr_Print();
-      std::abort();
-    }
-  }
-  Ref(Ref const&) = delete;
-  Ref& operator=(Ref const&) = delete;
-  ~Ref() { Py_XDECREF(p); }
-};
+using quorvex::bench::Ref;
 
 // One interpreter for the whole program, with the module's folder first on sys.path and the
 // shared set-up below run once in the namespace every benchmark reads.
@@ -83,16 +73,7 @@ def image_frames(frames, size):
 )";
 
 PyObject* globals() {
-  static PyObject* const g = [] {
-    Py_Initialize();
-    PyObject* const path = PySys_GetObject("path");  // borrowed
-    Ref folder(PyUnicode_FromString(QUORVEX_PYTHON_MODULE_DIR));
-    if (!path || PyList_Insert(path, 0, folder.p) != 0) std::abort();
-    PyObject* const ns = PyDict_New();
-    PyDict_SetItemString(ns, "__builtins__", PyEval_GetBuiltins());
-    Ref const ran(PyRun_String(kSetup, Py_file_input, ns, ns));
-    return ns;
-  }();
+  static PyObject* const g = quorvex::bench::run_in_new_namespace(kSetup);
   return g;
 }
 
@@ -100,16 +81,7 @@ PyObject* eval(char const* expression) { return PyRun_String(expression, Py_eval
 
 // Times a Python expression per evaluation, compiled once.
 void python_expression(benchmark::State& state, char const* expression) {
-  globals();
-  Ref const code(Py_CompileString(expression, "<bench>", Py_eval_input));
-  for (auto _ : state) {
-    PyObject* const r = PyEval_EvalCode(code.p, globals(), globals());
-    if (!r) {
-      PyErr_Print();
-      std::abort();
-    }
-    Py_DECREF(r);
-  }
+  quorvex::bench::time_expression(state, globals(), expression);
 }
 
 // ---- Document.dispatch: Python against C++ ------------------------------------------------------

@@ -9,20 +9,11 @@
 
 #include "quorvex/component.hpp"
 
+#include "embedded_python.hpp"
+
 namespace {
 
-struct Ref {
-  PyObject* p = nullptr;
-  explicit Ref(PyObject* object) : p(object) {
-    if (!p) {
-      PyErr_Print();
-      std::abort();
-    }
-  }
-  Ref(Ref const&) = delete;
-  Ref& operator=(Ref const&) = delete;
-  ~Ref() { Py_XDECREF(p); }
-};
+using quorvex::bench::Ref;
 
 char const* const kSetup = R"(
 import _quorvex as q
@@ -43,30 +34,12 @@ field = slider_view.text_field_at("name")
 )";
 
 PyObject* globals() {
-  static PyObject* const g = [] {
-    Py_Initialize();
-    PyObject* const path = PySys_GetObject("path");  // borrowed
-    Ref folder(PyUnicode_FromString(QUORVEX_PYTHON_MODULE_DIR));
-    if (!path || PyList_Insert(path, 0, folder.p) != 0) std::abort();
-    PyObject* const ns = PyDict_New();
-    PyDict_SetItemString(ns, "__builtins__", PyEval_GetBuiltins());
-    Ref const ran(PyRun_String(kSetup, Py_file_input, ns, ns));
-    return ns;
-  }();
+  static PyObject* const g = quorvex::bench::run_in_new_namespace(kSetup);
   return g;
 }
 
 void python_expression(benchmark::State& state, char const* expression) {
-  globals();
-  Ref const code(Py_CompileString(expression, "<bench>", Py_eval_input));
-  for (auto _ : state) {
-    PyObject* const r = PyEval_EvalCode(code.p, globals(), globals());
-    if (!r) {
-      PyErr_Print();
-      std::abort();
-    }
-    Py_DECREF(r);
-  }
+  quorvex::bench::time_expression(state, globals(), expression);
 }
 
 void BM_ButtonAtNewestPython(benchmark::State& state) { python_expression(state, "view.button_at('b9999')"); }

@@ -16,34 +16,12 @@
 #include "bridge.hpp"
 #include "quorvex/view.hpp"
 
+#include "embedded_python.hpp"
+
 namespace {
 
-// Owns one strong reference.
-struct Ref {
-  PyObject* p = nullptr;
-  Ref() = default;
-  explicit Ref(PyObject* object) : p(object) {
-    if (!p) {
-      PyErr_Print();
-      std::abort();
-    }
-  }
-  Ref(Ref const&) = delete;
-  Ref& operator=(Ref const&) = delete;
-  ~Ref() { Py_XDECREF(p); }
-};
-
-// Starts the interpreter once, with the build's module folder on sys.path.
-void ensure_interpreter() {
-  static bool const started = [] {
-    Py_Initialize();
-    PyObject* const path = PySys_GetObject("path");  // borrowed
-    Ref folder(PyUnicode_FromString(QUORVEX_PYTHON_MODULE_DIR));
-    if (!path || PyList_Insert(path, 0, folder.p) != 0) std::abort();
-    return true;
-  }();
-  (void)started;
-}
+using quorvex::bench::ensure_interpreter;
+using quorvex::bench::Ref;
 
 PyObject* module_type(char const* name) {
   ensure_interpreter();
@@ -167,13 +145,7 @@ BENCHMARK(BM_PythonSlotsClassConstruct);
 namespace views {
 
 // Runs Python source once in a namespace of its own and returns that namespace.
-PyObject* run_python(char const* source) {
-  ensure_interpreter();
-  PyObject* const globals = PyDict_New();
-  PyDict_SetItemString(globals, "__builtins__", PyEval_GetBuiltins());
-  Ref const ran(PyRun_String(source, Py_file_input, globals, globals));
-  return globals;
-}
+PyObject* run_python(char const* source) { return quorvex::bench::run_in_new_namespace(source); }
 
 char const* const kSetup =
     "import _quorvex as q\n"

@@ -2,6 +2,7 @@
 #include "preview_document.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -52,12 +53,21 @@ bool PreviewDocument::take_paint_dirty() {
 }
 
 // The page scrolls as a whole: the document is drawn under a translation by the scroll offset.
-void PreviewDocument::draw(Painter& painter) {
+void PreviewDocument::draw(Painter& painter) { draw_visible(painter, Rect{0, 0, 0, 0}); }
+
+// Only what reaches the window is recorded (an empty `visible` draws the whole page).
+void PreviewDocument::draw_visible(Painter& painter, Rect const& visible) {
   Size const size = doc_.content_size();
   scroll_ = std::clamp(scroll_, 0.0f, float(std::max(0, size.h - viewport_height_)));
   bool const scrolled = scroll_ > 0;
   if (scrolled) painter.push_transform(Mat2x3{1, 0, 0, 1, 0, -scroll_});
-  doc_.draw(painter);
+  if (visible.w > 0 && visible.h > 0) {
+    // The window's rectangle in page coordinates: the translation moved the page up by scroll_.
+    int32_t const top = int32_t(std::floor(scroll_));
+    doc_.draw(painter, Rect{visible.x, visible.y + top, visible.w, visible.h + 2});
+  } else {
+    doc_.draw(painter);
+  }
   if (scrolled) painter.pop_transform();
 }
 

@@ -27,6 +27,7 @@ class PreviewDocument final : public detail::RenderDocument {
   bool take_paint_dirty() override;
   bool has_active_animations() const override { return false; }
   void draw(Painter& painter) override;
+  void draw_visible(Painter& painter, Rect const& visible) override;
 
  private:
   Document doc_;

@@ -1,5 +1,5 @@
 """The widget gallery from Python: the same page as the native gallery (menu bar, toolbar, cards
-of form controls, values, colours, menus, tree and text, layout, status bar) built through the
+of form controls, values, colours, menus, tree and text, layout, lists, status bar) built through the
 `_quorvex` View bindings, in the application shell's window.
 
     python gallery.py [--light] [--frames N] [--headless]
@@ -26,6 +26,8 @@ class State:
         self.volume, self.gain, self.pan = 6.0, 0.65, -0.35
         self.tint = "#3d8bfd"
         self.running = False
+        self.layers = {2}  # the selected rows of the layer list
+        self.fruit = qv.IndexSelection()
         self.request_rebuild = None
 
 
@@ -224,6 +226,31 @@ def layout_section(v):
     section(v, "Layout", "section-layout", lambda v: card_body(v, "layout-body", False, body))
 
 
+def lists_section(v, s):
+    """A recycling list of 10,000 layers from a provider (only the rows in view are built) and a
+    string list whose selection lives in an IndexSelection."""
+    def activate(index, mode):
+        if mode == qv.SelectMod.Toggle:
+            s.layers ^= {index}
+        else:
+            s.layers = {index}
+        if s.request_rebuild:
+            s.request_rebuild()
+    layers = (qv.VirtualListProvider()
+              .on_item_count(lambda: 10_000)
+              .on_item_text(lambda i: "Layer %d" % i)
+              .on_is_selected(lambda i: i in s.layers)
+              .on_activate(activate))
+
+    def body(v):
+        v.container("qvx-virtual-host", "layers-host", lambda v: v.virtual_list("layers", layers)).attr(
+            "style", "height:180px")
+        v.container("qvx-virtual-host", "fruit-host", lambda v: v.virtual_string_list(
+            "fruit", ["Apple", "Banana", "Cherry", "Damson", "Elderberry"], 24.0, s.fruit)).attr(
+            "style", "height:128px")
+    section(v, "Lists", "section-lists", lambda v: card_body(v, "lists-body", False, body))
+
+
 def status(v, s):
     def items(v):
         v.element("span", "plx-statusbar__item", "status-ready").text("Ready")
@@ -263,6 +290,7 @@ def build(v, s, open_layers=True):
         menus_section(v, s, open_layers)
         tree_and_text_section(v)
         layout_section(v)
+        lists_section(v, s)
 
     # The body takes the height the bars leave; the grid inside keeps its rows packed at the top.
     v.container("", "gallery-body",

@@ -204,6 +204,12 @@ class Document {
   // order); callable any number of times. It advances keyframe animations on screen and
   // registers @font-face faces once; it changes no layout.
   void draw(Painter& painter);
+  // The same, leaving out what cannot reach `visible` (a rectangle in the coordinates `draw`
+  // paints in, such as the window's viewport): what lands inside `visible` is painted exactly as
+  // `draw` paints it. A paint measures what each block's drawing covers; while the document does
+  // not change (no layout, restyle, scroll, mutation or running animation), later calls reuse
+  // that and visit only the blocks that reach `visible`, so scrolling an outer view is cheap.
+  void draw(Painter& painter, Rect const& visible);
   // Through the resource loader: false when it answers nothing.
   bool load_resource(std::string_view path, std::string& bytes);
 

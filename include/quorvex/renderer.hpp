@@ -44,6 +44,11 @@ class RenderDocument {
   virtual bool take_paint_dirty() = 0;
   virtual bool has_active_animations() const = 0;
   virtual void draw(Painter& painter) = 0;
+  // Draws what can reach `visible` (the logical viewport); the default draws everything.
+  virtual void draw_visible(Painter& painter, Rect const& visible) {
+    (void)visible;
+    draw(painter);
+  }
   // The bytes of a resource the page names (images), through the document's resource loader,
   // which confines paths the way every other resource is confined. False when refused.
   virtual bool load_resource(std::string_view path, std::string& bytes) {

@@ -417,6 +417,15 @@ class View {
   // until the View is destroyed.
   StringListState* string_list_state(std::string_view key);
 
+  // Keeps `object` alive for as long as this View lives, under `name`: what the name held before
+  // is released once the new object is in place (an empty object only releases). For owners of
+  // the objects a View refers to weakly (providers, selections) that must live with the View: one
+  // entry per name, so rebuilding with fresh objects holds no more. Everything held is released
+  // first when the View is destroyed, while the View is still whole; clear() keeps it.
+  void hold(std::string_view name, std::shared_ptr<void> object);
+  // The number of names holding an object.
+  std::size_t held_count() const;
+
   // --- Docking workspace -------------------------------------------------------------------
   // A workspace is declared inside document_view's builder (document, dockpanel, toolbar) and
   // emitted after it from the declarations, or from the live arrangement the layout provider

@@ -6,7 +6,7 @@
 //  - Ownership: the application owns providers and selections. A builder borrows a provider for
 //    one call; the row-action handlers it installs hold the provider weakly, through its
 //    Trackable slot, so rows of a destroyed provider or selection call nothing.
-//  - Sizes: a row size that is not a positive number falls back to the default size; every size
+//  - Sizes: a row size that is not a finite positive number falls back to the default size; every size
 //    a window is computed from is at least 1 and finite, so no build divides by zero or
 //    converts an infinite or huge value to an index.
 //  - Errors: nothing here reports an error except IndexSelection::apply for a range too large to
@@ -91,7 +91,7 @@ struct VirtualListOptions {
 template <class Derived>
 struct VirtualListProviderBase : Trackable {
   std::function<std::size_t()> item_count;       // empty: 0 rows
-  std::function<double(std::size_t)> item_size;  // empty, or 0 or less: default_item_size
+  std::function<double(std::size_t)> item_size;  // empty, or not finite and above 0: default_item_size
   std::function<void(View&, std::size_t)> build_item;
   std::function<std::string(std::size_t)> item_text;  // the row's text when build_item is empty
   std::function<bool(std::size_t)> is_selected;

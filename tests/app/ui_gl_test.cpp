@@ -7,66 +7,16 @@
 #include <cstdlib>
 
 #include "gl_harness.hpp"
+#include "gl_host_state.hpp"
 #include "quorvex/ui.hpp"
 
 namespace quorvex {
 namespace {
 
+using test::expect_same;
+using test::HostGlState;
 using test::Pixels;
 using test::Rgba;
-
-struct HostState {
-  GLint framebuffer, viewport[4], scissor[4], blend_src, blend_dst, blend_eq, depth_func, cull_mode, vao, texture,
-      active, unpack, program;
-  GLboolean scissor_on, blend_on, cull_on, depth_on;
-  GLfloat clear[4];
-
-  static HostState read() {
-    HostState s{};
-    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &s.framebuffer);
-    glGetIntegerv(GL_VIEWPORT, s.viewport);
-    glGetIntegerv(GL_SCISSOR_BOX, s.scissor);
-    glGetIntegerv(GL_BLEND_SRC_RGB, &s.blend_src);
-    glGetIntegerv(GL_BLEND_DST_ALPHA, &s.blend_dst);
-    glGetIntegerv(GL_BLEND_EQUATION_RGB, &s.blend_eq);
-    glGetIntegerv(GL_DEPTH_FUNC, &s.depth_func);
-    glGetIntegerv(GL_CULL_FACE_MODE, &s.cull_mode);
-    glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &s.vao);
-    glGetIntegerv(GL_ACTIVE_TEXTURE, &s.active);
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &s.texture);
-    glGetIntegerv(GL_UNPACK_ALIGNMENT, &s.unpack);
-    glGetIntegerv(GL_CURRENT_PROGRAM, &s.program);
-    s.scissor_on = glIsEnabled(GL_SCISSOR_TEST);
-    s.blend_on = glIsEnabled(GL_BLEND);
-    s.cull_on = glIsEnabled(GL_CULL_FACE);
-    s.depth_on = glIsEnabled(GL_DEPTH_TEST);
-    glGetFloatv(GL_COLOR_CLEAR_VALUE, s.clear);
-    return s;
-  }
-};
-
-void expect_same(HostState const& a, HostState const& b) {
-  EXPECT_EQ(a.framebuffer, b.framebuffer);
-  for (int i = 0; i < 4; ++i) {
-    EXPECT_EQ(a.viewport[i], b.viewport[i]);
-    EXPECT_EQ(a.scissor[i], b.scissor[i]);
-    EXPECT_FLOAT_EQ(a.clear[i], b.clear[i]);
-  }
-  EXPECT_EQ(a.blend_src, b.blend_src);
-  EXPECT_EQ(a.blend_dst, b.blend_dst);
-  EXPECT_EQ(a.blend_eq, b.blend_eq);
-  EXPECT_EQ(a.depth_func, b.depth_func);
-  EXPECT_EQ(a.cull_mode, b.cull_mode);
-  EXPECT_EQ(a.vao, b.vao);
-  EXPECT_EQ(a.active, b.active);
-  EXPECT_EQ(a.texture, b.texture);
-  EXPECT_EQ(a.unpack, b.unpack);
-  EXPECT_EQ(a.program, b.program);
-  EXPECT_EQ(a.scissor_on, b.scissor_on);
-  EXPECT_EQ(a.blend_on, b.blend_on);
-  EXPECT_EQ(a.cull_on, b.cull_on);
-  EXPECT_EQ(a.depth_on, b.depth_on);
-}
 
 constexpr int kW = 320, kH = 240;
 
@@ -186,9 +136,9 @@ class UiGl : public test::GlTest {
 TEST_F(UiGl, RenderingToATargetMatchesTheReferenceAndKeepsTheHostState) {
   ui_.html(kBoxes);
   set_host_state(/*scissor=*/true);
-  HostState const before = HostState::read();
+  HostGlState const before = HostGlState::read();
   ui_.render(full_target());
-  expect_same(HostState::read(), before);
+  expect_same(HostGlState::read(), before);
   EXPECT_EQ(ui_.render_epoch(), 1u);
   Pixels const& got = read_target();
   EXPECT_EQ(differing_pixels(got, reference_image()), 0);
@@ -201,9 +151,9 @@ TEST_F(UiGl, RenderingIntoTheHostsPassMatchesTheReferenceAndKeepsTheHostState) {
   glDisable(GL_DEPTH_TEST);
   glClearColor(0, 1, 0, 1);  // the host's own content, which the page covers
   glClear(GL_COLOR_BUFFER_BIT);
-  HostState const before = HostState::read();
+  HostGlState const before = HostGlState::read();
   ui_.render(kW, kH, 1.0f);
-  expect_same(HostState::read(), before);
+  expect_same(HostGlState::read(), before);
   glFinish();
   Pixels const& got = read_target();
   EXPECT_EQ(differing_pixels(got, reference_image()), 0);

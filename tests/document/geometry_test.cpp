@@ -54,12 +54,17 @@ TEST_F(Geometry, ScrollOffsetsAddUpToTheFirstFixedAncestor) {
   EXPECT_EQ(scroll_offset_y_for(d.model.blocks, d.styles.style_store, -1), 0);
 }
 
-TEST_F(Geometry, EffectiveZIndexIsTheLargestOnTheChainAndNeverNegative) {
+TEST_F(Geometry, EffectiveZIndexIsTheLargestOnTheChainAndNegativeOnlyUnderAutoAncestors) {
   load(
-      "<div id=a style='position:relative;z-index:5'><div id=b style='position:relative;z-index:2'>x</div></div>"
-      "<div id=n style='position:relative;z-index:-3'>y</div>");
+      "<div id=a style='position:relative;z-index:5'><div id=b style='position:relative;z-index:2'>x</div>"
+      "<div id=m style='position:relative;z-index:-4'>w</div></div>"
+      "<div id=n style='position:relative;z-index:-3'><p id=k>y</p></div>"
+      "<div id=z style='position:relative;z-index:0'><div id=u style='position:relative;z-index:-1'>v</div></div>");
   EXPECT_EQ(effective_z_index(doc.impl(), index("b")), 5);
-  EXPECT_EQ(effective_z_index(doc.impl(), index("n")), 0);
+  EXPECT_EQ(effective_z_index(doc.impl(), index("m")), 5);  // inside a stacking context
+  EXPECT_EQ(effective_z_index(doc.impl(), index("n")), -3);
+  EXPECT_EQ(effective_z_index(doc.impl(), index("k")), -3);  // its subtree goes with it
+  EXPECT_EQ(effective_z_index(doc.impl(), index("u")), 0);   // under a z-index 0 context
   EXPECT_EQ(effective_z_index(doc.impl(), 99999), 0);
 }
 
@@ -91,7 +96,9 @@ TEST_F(Geometry, ThePlacementWalkAgreesWithThePerBlockQueries) {
       "<div id=a style='overflow:auto;z-index:2;position:relative;transform:rotate(10deg)'>"
       "<div id=b style='overflow:scroll;transform:translate(3px,4px) scale(1.5)'><p>one</p>"
       "<div id=f style='position:fixed;z-index:7;transform:rotate(-20deg)'><p>two</p></div><p>three</p></div>"
-      "<p id=c style='transform:scale(0.5)'>four</p></div><div id=d style='z-index:-2;position:relative'>five</div>");
+      "<p id=c style='transform:scale(0.5)'>four</p><p style='position:relative;z-index:-1'>in</p></div>"
+      "<div id=d style='z-index:-2;position:relative'>five<p>six</p><p "
+      "style='z-index:3;position:relative'>7</p></div>");
   auto& d = doc.impl();
   for (size_t i = 0; i < d.model.blocks.size(); ++i) {
     Block& b = d.model.blocks[i];
@@ -138,6 +145,19 @@ TEST_F(Geometry, TheHighestEffectiveZIndexWinsThenTheLaterBlock) {
   block("p").rect = {200, 200, 1, 1};
   block("c").rect = {200, 200, 1, 1};
   EXPECT_EQ(hit_id(10, 10), "t");  // equal z: the later block
+}
+
+// A negative z-index under auto ancestors lies under everything at level 0: a later in-flow box
+// over it takes the hit where both are, as it paints over it.
+TEST_F(Geometry, ANegativeZIndexIsHitOnlyWhereNothingAtLevelZeroCoversIt) {
+  load(
+      "<div id=w><div id=under style='position:absolute;z-index:-1'>x</div></div>"
+      "<div id=later>y</div>");
+  place("w", {0, 0, 100, 100});
+  place("under", {50, 50, 100, 100});
+  place("later", {0, 300, 10, 10});
+  EXPECT_EQ(hit_id(60, 60), "w");
+  EXPECT_EQ(hit_id(120, 120), "under");
 }
 
 TEST_F(Geometry, PointerEventsNoneAsWrittenAndResizeGripsAreNeverHit) {

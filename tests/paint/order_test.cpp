@@ -2,6 +2,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <stdexcept>
 
 #include "framework/layout/paint/paint_driver.hpp"
@@ -48,7 +49,8 @@ class FakeTree : public PaintTree {
   int32_t size() const override { return int32_t(nodes.size()); }
   OrderInput order_input(int32_t b) const override {
     Node const& n = nodes[size_t(b)];
-    return {n.parent, n.style.z_index, n.style.display == ComputedStyle::Display::ListItem, n.thumb};
+    return {n.parent, n.style.z_index, n.style.display == ComputedStyle::Display::ListItem, n.thumb,
+            n.style.z_index_auto};
   }
   ComputedStyle const& computed(int32_t b) const override { return nodes[size_t(b)].style; }
   bool inline_run(int32_t b) const override { return nodes[size_t(b)].inline_run; }
@@ -129,6 +131,42 @@ TEST(PaintOrder, EqualZIndexUnderDifferentStackingRootsMakesSeparateRuns) {
   t.nodes[size_t(b)].style.z_index = 2;
   RecordingPainter p;
   EXPECT_THAT(paint(t, p), ElementsAre("box 0", "text 0", "box 1", "text 1", "box 2", "text 2"));
+}
+
+// z-index values as declared: auto, or an integer.
+void set_z(FakeTree& t, int32_t block, std::optional<int32_t> z) {
+  t.nodes[size_t(block)].style.z_index = z.value_or(0);
+  t.nodes[size_t(block)].style.z_index_auto = !z.has_value();
+}
+
+TEST(PaintOrder, NegativeZIndexUnderAutoAncestorsPaintsFirstWithItsSubtree) {
+  FakeTree t;
+  int32_t const root = t.add(-1);
+  int32_t const a = t.add(root);   // 1: auto, paints over the negative blocks
+  int32_t const under = t.add(a);  // 2: z-index -1
+  set_z(t, under, -1);
+  t.add(under);                     // 3: inside the negative context
+  int32_t const deeper = t.add(a);  // 4: z-index -2, later in the tree but painted first
+  set_z(t, deeper, -2);
+  RecordingPainter p;
+  EXPECT_THAT(paint(t, p), ElementsAre("box 4", "text 4", "box 2", "box 3", "text 2", "text 3", "box 0", "box 1",
+                                       "text 0", "text 1"));
+}
+
+TEST(PaintOrder, NegativeZIndexInsideAStackingContextCountsAsZero) {
+  for (int32_t context_z : {0, 3}) {
+    FakeTree t;
+    int32_t const root = t.add(-1);
+    int32_t const ctx = t.add(root);  // 1: opens a stacking context
+    set_z(t, ctx, context_z);
+    int32_t const under = t.add(ctx);  // 2
+    set_z(t, under, -1);
+    RecordingPainter p;
+    if (context_z == 0)
+      EXPECT_THAT(paint(t, p), ElementsAre("box 0", "box 1", "box 2", "text 0", "text 1", "text 2"));
+    else
+      EXPECT_THAT(paint(t, p), ElementsAre("box 0", "text 0", "box 1", "box 2", "text 1", "text 2"));
+  }
 }
 
 TEST(PaintOrder, ScrollbarThumbsComeLastInTheirRun) {

@@ -9,6 +9,7 @@
 
 #include "framework/render/renderer_impl.hpp"
 #include "gl_harness.hpp"
+#include "gl_host_state.hpp"
 #include "render_test_document.hpp"
 
 namespace {
@@ -16,6 +17,8 @@ namespace {
 using namespace quorvex;
 using test::BoxDocument;
 using test::color_near;
+using test::expect_same;
+using test::HostGlState;
 using test::Pixels;
 using test::Rgba;
 
@@ -274,59 +277,6 @@ TEST_F(RendererGl, RenderDrawsIntoTheTargetTheCallerHasBound) {
 
 // ---- Embedding ----------------------------------------------------------------------------------
 
-struct HostState {
-  GLint framebuffer, viewport[4], scissor[4], blend_src, blend_dst, blend_eq, depth_func, cull_mode, vao, texture,
-      active, unpack, program;
-  GLboolean scissor_on, blend_on, cull_on, mask[4];
-  GLfloat clear[4];
-
-  static HostState read() {
-    HostState s{};
-    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &s.framebuffer);
-    glGetIntegerv(GL_VIEWPORT, s.viewport);
-    glGetIntegerv(GL_SCISSOR_BOX, s.scissor);
-    glGetIntegerv(GL_BLEND_SRC_RGB, &s.blend_src);
-    glGetIntegerv(GL_BLEND_DST_ALPHA, &s.blend_dst);
-    glGetIntegerv(GL_BLEND_EQUATION_RGB, &s.blend_eq);
-    glGetIntegerv(GL_DEPTH_FUNC, &s.depth_func);
-    glGetIntegerv(GL_CULL_FACE_MODE, &s.cull_mode);
-    glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &s.vao);
-    glGetIntegerv(GL_ACTIVE_TEXTURE, &s.active);
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &s.texture);
-    glGetIntegerv(GL_UNPACK_ALIGNMENT, &s.unpack);
-    glGetIntegerv(GL_CURRENT_PROGRAM, &s.program);
-    s.scissor_on = glIsEnabled(GL_SCISSOR_TEST);
-    s.blend_on = glIsEnabled(GL_BLEND);
-    s.cull_on = glIsEnabled(GL_CULL_FACE);
-    glGetBooleanv(GL_COLOR_WRITEMASK, s.mask);
-    glGetFloatv(GL_COLOR_CLEAR_VALUE, s.clear);
-    return s;
-  }
-};
-
-void expect_same(HostState const& a, HostState const& b) {
-  EXPECT_EQ(a.framebuffer, b.framebuffer);
-  for (int i = 0; i < 4; ++i) {
-    EXPECT_EQ(a.viewport[i], b.viewport[i]);
-    EXPECT_EQ(a.scissor[i], b.scissor[i]);
-    EXPECT_EQ(a.mask[i], b.mask[i]);
-    EXPECT_FLOAT_EQ(a.clear[i], b.clear[i]);
-  }
-  EXPECT_EQ(a.blend_src, b.blend_src);
-  EXPECT_EQ(a.blend_dst, b.blend_dst);
-  EXPECT_EQ(a.blend_eq, b.blend_eq);
-  EXPECT_EQ(a.depth_func, b.depth_func);
-  EXPECT_EQ(a.cull_mode, b.cull_mode);
-  EXPECT_EQ(a.vao, b.vao);
-  EXPECT_EQ(a.active, b.active);
-  EXPECT_EQ(a.texture, b.texture);
-  EXPECT_EQ(a.unpack, b.unpack);
-  EXPECT_EQ(a.program, b.program);
-  EXPECT_EQ(a.scissor_on, b.scissor_on);
-  EXPECT_EQ(a.blend_on, b.blend_on);
-  EXPECT_EQ(a.cull_on, b.cull_on);
-}
-
 TEST_F(RendererGl, AnEmbeddedRenderLeavesTheHostStateAsItWas) {
   GLuint const host_fbo = device().gl_name(target().framebuffer);
   GLuint vao = 0, tex = 0;
@@ -351,7 +301,7 @@ TEST_F(RendererGl, AnEmbeddedRenderLeavesTheHostStateAsItWas) {
   glActiveTexture(GL_TEXTURE2);
   glBindTexture(GL_TEXTURE_2D, tex);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 2);
-  HostState const before = HostState::read();
+  HostGlState const before = HostGlState::read();
 
   GpuContext ctx;
   ctx.backend = kOpenGlBackend;
@@ -363,26 +313,26 @@ TEST_F(RendererGl, AnEmbeddedRenderLeavesTheHostStateAsItWas) {
   ASSERT_TRUE(embedded.ready());
   EXPECT_FALSE(embedded.impl().has_allocator);
   EXPECT_EQ(embedded.impl().color_format, GpuPixelFormat::RGBA8);
-  expect_same(HostState::read(), before);
+  expect_same(HostGlState::read(), before);
 
   doc_.boxes = {{{400, 400, 40, 40}, kRed}};
   FrameTarget t = full_target();
   t.overlay_text = "host";
   embedded.render_to(doc_, t);
-  expect_same(HostState::read(), before);
+  expect_same(HostGlState::read(), before);
   embedded.render(doc_, 50, 60, 1);
-  expect_same(HostState::read(), before);
+  expect_same(HostGlState::read(), before);
   embedded.draw_debug_overlay("host", {}, 50, 60, 1, DebugOverlayCorner::TopLeft);
-  expect_same(HostState::read(), before);
+  expect_same(HostGlState::read(), before);
   std::vector<uint8_t> const px(4 * 4 * 4, 9);
   ImageHandle image = embedded.create_image_rgba(4, 4, px);
   EXPECT_TRUE(image.is_valid());
-  expect_same(HostState::read(), before);
+  expect_same(HostGlState::read(), before);
   ImageHandle elsewhere;
   std::thread([&] { elsewhere = embedded.create_image_rgba(4, 4, px); }).join();
   EXPECT_FALSE(elsewhere.is_valid());
   embedded.shutdown();
-  expect_same(HostState::read(), before);
+  expect_same(HostGlState::read(), before);
 
   glBindVertexArray(0);
   glDeleteVertexArrays(1, &vao);

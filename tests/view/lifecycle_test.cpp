@@ -1,6 +1,7 @@
 // Slots, moves, destruction and clearing of Views.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <set>
 
@@ -14,6 +15,78 @@ using namespace quorvex::testing_support;
 WidgetRef build_named(View& v, std::string_view name) {
   v.rebuild(nullptr, [&](View& view) { open(view, WidgetKind::Button, "button", name); });
   return v.find_widget(name);
+}
+
+// Counts its live instances; its destructor runs a hook (which may reach the holding View).
+struct Held {
+  static inline int live = 0;
+  std::function<void()> on_destroy;
+  Held() { ++live; }
+  ~Held() {
+    --live;
+    if (on_destroy) on_destroy();
+  }
+};
+
+TEST(Lifecycle, HeldObjectsAreOnePerNameAndLiveExactlyAsLongAsTheView) {
+  Held::live = 0;
+  auto view = std::make_unique<View>();
+  std::weak_ptr<Held> first;
+  {
+    auto a = std::make_shared<Held>();
+    first = a;
+    view->hold("rows/provider", a);
+  }
+  EXPECT_FALSE(first.expired());  // the View alone keeps it
+  view->hold("rows/provider", first.lock());  // the same object again: still one entry
+  EXPECT_EQ(view->held_count(), 1u);
+  // A thousand rebuilds with fresh objects hold one per name, the last one.
+  for (int i = 0; i < 1000; ++i) {
+    view->hold("rows/provider", std::make_shared<Held>());
+    view->hold("rows/selection", std::make_shared<Held>());
+  }
+  EXPECT_TRUE(first.expired());
+  EXPECT_EQ(view->held_count(), 2u);
+  EXPECT_EQ(Held::live, 2);
+  view->hold("rows/selection", nullptr);  // an empty object releases the name
+  EXPECT_EQ(view->held_count(), 1u);
+  EXPECT_EQ(Held::live, 1);
+  view->clear();  // clearing the widgets keeps what is held
+  EXPECT_EQ(Held::live, 1);
+  // Moving the View hands the held objects over.
+  View moved(std::move(*view));
+  view.reset();
+  EXPECT_EQ(Held::live, 1);
+  EXPECT_EQ(moved.held_count(), 1u);
+}
+
+TEST(Lifecycle, ReleasingAHeldObjectMayReachTheWholeViewAndHoldAgain) {
+  Held::live = 0;
+  bool saw_whole_view = false;
+  {
+    View view;
+    build_named(view, "ok");
+    auto held = std::make_shared<Held>();
+    held->on_destroy = [&view, &saw_whole_view] {
+      // The View is still registered and intact, and what it is given now is released too.
+      saw_whole_view = detail::WeakViewRef(&view).get() == &view && view.find_widget("ok");
+      view.hold("late", std::make_shared<Held>());
+    };
+    view.hold("first", std::move(held));
+    // Replacing runs the hook after the new object is in place.
+    view.hold("first", std::make_shared<Held>());
+    EXPECT_TRUE(saw_whole_view);
+    EXPECT_EQ(view.held_count(), 2u);
+    saw_whole_view = false;
+    auto again = std::make_shared<Held>();
+    again->on_destroy = [&view, &saw_whole_view] {
+      saw_whole_view = detail::WeakViewRef(&view).get() == &view && view.find_widget("ok");
+      view.hold("later", std::make_shared<Held>());
+    };
+    view.hold("first", std::move(again));
+  }
+  EXPECT_TRUE(saw_whole_view);
+  EXPECT_EQ(Held::live, 0);
 }
 
 TEST(Lifecycle, ARecreatedViewTakesTheSlotUnderTheNextGeneration) {

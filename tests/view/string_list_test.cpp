@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -296,6 +297,16 @@ TEST(StringList, StateIsSharedPerKeyAndConfiguredOnce) {
   EXPECT_EQ(empty_key->default_item_size, 24);
   EXPECT_NE(v.string_list_state("other"), empty_key);
   EXPECT_EQ(v.string_list_state(""), empty_key);
+
+  // Nor is a size that is not finite one.
+  for (double const odd : {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                           std::numeric_limits<double>::quiet_NaN()}) {
+    View::StringListOptions options;
+    options.item_size = odd;
+    View w;
+    w.rebuild(nullptr, [&](View& view) { view.virtual_list("odd", kFruit, options); });
+    EXPECT_EQ(w.string_list_state("odd")->default_item_size, 24);
+  }
 }
 
 TEST(StringList, DestroyedSelectionsStopBeingRead) {

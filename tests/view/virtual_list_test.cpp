@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -559,7 +560,9 @@ TEST(ProviderList, UnusableSizesNeverBreakTheWindow) {
                         {24, kNaN, "height:24px;flex:0 0 24px"},
                         {24, -1.0, "height:24px;flex:0 0 24px"},
                         {24, 0.25, "height:1px;flex:0 0 1px"},
-                        {24, kInf, "height:1000000px;flex:0 0 1000000px"},
+                        {24, kInf, "height:24px;flex:0 0 24px"},
+                        {24, -kInf, "height:24px;flex:0 0 24px"},
+                        {24, 1e300, "height:1000000px;flex:0 0 1000000px"},
                         {kNaN, kNaN, "height:1px;flex:0 0 1px"}}) {
     SCOPED_TRACE(std::to_string(c.default_size) + " " + std::to_string(c.row_size.value_or(-99)));
     ScrolledView s;
@@ -822,6 +825,43 @@ TEST(RowActions, AnActionThatDestroysItsProviderEndsCleanly) {
   EXPECT_EQ(owner, nullptr);
   send(v, "activate:1:");
   EXPECT_EQ(activations, 1);
+}
+
+TEST(ProviderList, ACallbackThatThrowsLeavesNoListOpenBehind) {
+  // Whatever throws (a row count, a row's text, built content, a tree's depth), the widgets the
+  // caller builds after catching it are siblings of the list, not rows of it.
+  enum class Thrower { Count, Text, Build, Depth };
+  for (Thrower const where : {Thrower::Count, Thrower::Text, Thrower::Build, Thrower::Depth}) {
+    SCOPED_TRACE(int(where));
+    View v;
+    VirtualListProvider list;
+    VirtualTreeProvider tree;
+    auto fail = [](std::size_t) -> std::string { throw std::runtime_error("row"); };
+    list.item_count = tree.item_count = [where]() -> std::size_t {
+      if (where == Thrower::Count) throw std::runtime_error("count");
+      return 50;
+    };
+    if (where == Thrower::Text) list.item_text = fail;
+    if (where == Thrower::Build) {
+      list.build_item = [](View& view, std::size_t i) {
+        view.text("part");
+        view.container("opened");  // left open, then the failure
+        if (i == 3) throw std::runtime_error("build");
+      };
+    }
+    if (where == Thrower::Depth) tree.depth = [](std::size_t) -> int { throw std::runtime_error("depth"); };
+    v.rebuild(nullptr, [&](View& view) {
+      view.text("before");
+      EXPECT_THROW(where == Thrower::Depth ? view.virtual_tree("rows", tree) : view.virtual_list("rows", list),
+                   std::runtime_error);
+      EXPECT_EQ(view.open_nodes().size(), 1u);  // the root alone
+      view.text("after");
+    });
+    ASSERT_EQ(v.root().children.size(), 3u);
+    EXPECT_EQ(v.root().children[0].text, "before");
+    EXPECT_EQ(v.root().children[1].kind, WidgetKind::VirtualList);
+    EXPECT_EQ(v.root().children[2].text, "after");
+  }
 }
 
 TEST(RowActions, ARowCallbackThatClosesTheListStopsTheRows) {

@@ -23,7 +23,7 @@ void pybind11_init__quorvex(pybind11::module_& m) {
   bind_document_script(m);
   bind_remote_patches(m);
   bind_selection(m);
-  // VirtualListProvider, VirtualTreeProvider
+  bind_providers(m);
   bind_virtual_list_options(m);
   bind_widget_ref(m);
   bind_view(m);

@@ -49,6 +49,8 @@ void bind_document_script(pybind11::module_& m);
 void bind_remote_patches(pybind11::module_& m);
 // `Axis`, `SelectMod`, `DropPos`, `IndexSelection` (selection.cpp).
 void bind_selection(pybind11::module_& m);
+// `VirtualListProvider`, `VirtualTreeProvider` (providers.cpp).
+void bind_providers(pybind11::module_& m);
 // `VirtualListOptions` (selection.cpp).
 void bind_virtual_list_options(pybind11::module_& m);
 // `WidgetRef` (widget_ref.cpp).

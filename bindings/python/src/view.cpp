@@ -74,7 +74,7 @@ void bind_view(py::module_& m) {
   bind_view_framework_version(view);
   bind_view_raw_html(view);
   bind_view_form_builders(view);
-  // virtual_list, virtual_tree, virtual_string_list
+  bind_view_virtual_lists(view);
   bind_view_range_builders(view);
   bind_view_nesting_builders(view);
   bind_view_menu_builders(view);

@@ -28,6 +28,8 @@ void bind_view_raw_html(ViewClass& view);
 // `button`, `checkbox`, `toggle`, `combo`, `colorfield`, `input`, `password`, `textarea`,
 // `dropdown`, `button_group` (view_widgets.cpp).
 void bind_view_form_builders(ViewClass& view);
+// `virtual_list`, `virtual_tree`, `virtual_string_list` (providers.cpp).
+void bind_view_virtual_lists(ViewClass& view);
 // `slider`, `knob` (view_widgets.cpp).
 void bind_view_range_builders(ViewClass& view);
 // `container`, `canvas`, `panel`, `element`, `card`, `foldout`, `find_widget`

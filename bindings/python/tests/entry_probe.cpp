@@ -14,6 +14,9 @@
 #include "bridge.hpp"
 #include "conduit.hpp"
 #include "entry.hpp"
+#include "framework/app/shell/app_impl.hpp"
+#include "framework/document/document_impl.hpp"
+#include "quorvex/app.hpp"
 #include "painter_lease.hpp"
 #include "quorvex/types.hpp"
 #include "recording_painter.hpp"
@@ -115,6 +118,11 @@ PYBIND11_MODULE(_quorvex_entry_probe, m) {
     t.mem_live = mem_live;
     t.anim = anim;
     return quorvex::detail::frame_telemetry_to_dict(t);
+  });
+  // Queues a value change of the named widget in an App's document, as the document's controls
+  // queue one for a user's gesture; the App's next dispatch hands it to the widget's handler.
+  m.def("queue_widget_change", [](quorvex::App& app, std::string const& name, std::string const& value) {
+    app.impl().document.impl().queues.widget_changes.push_back({name, value, true});
   });
   // Lends a recording painter to `fn(painter)` and answers the drawing calls it recorded; the
   // painter is cut off when `fn` returns.

@@ -48,6 +48,12 @@ MEMBER_ORDER = {
     "DockHandle": ["id", "__bool__", "toolbar"],
     "DockLocation": ["__init__", "docked", "tab", "floating", "tearoff", "in_", "sized", "tearout_size"],
     "IndexSelection": ["__init__", "apply", "clear", "contains", "size", "anchor", "on_change"],
+    "VirtualListProvider": ["__init__", "on_item_count", "on_item_size", "on_item_text", "on_build_item",
+                            "on_is_selected", "on_activate", "default_item_size", "checkboxes", "on_is_checked",
+                            "on_set_checked"],
+    "VirtualTreeProvider": ["__init__", "on_item_count", "on_item_text", "on_depth", "on_is_expandable",
+                            "on_is_expanded", "on_toggle", "on_is_selected", "on_activate", "default_item_size",
+                            "checkboxes", "on_is_checked", "on_set_checked"],
     "VirtualListOptions": ["__init__", "item_count", "first_item", "visible_items", "overscan", "item_size",
                            "item_sizes"],
     "App": ["__init__", "load_html", "load_view", "set_view", "rebuild_view", "load_html_file", "set_stylesheet",
@@ -96,6 +102,7 @@ BOUND = {
     "App", "DomHandle", "DispatchResult", "Document", "DocumentScript", "Axis", "SelectMod", "DropPos",
     "IndexSelection", "VirtualListOptions", "Dock", "DockCorner", "DockPlacement", "DockLayout", "DockHandle",
     "DockLocation",
+    "VirtualListProvider", "VirtualTreeProvider",
 }
 BOUND |= {"ComponentValidity", "Button", "Checkbox", "TextField", "Dropdown", "Slider", "ColorField", "DockPanel",
           "Foldout"}
@@ -165,7 +172,8 @@ class RegistrationOrderTest(QuorvexTestCase):
     def test_instances_take_no_new_attributes(self):
         for cls in (_quorvex.Color, _quorvex.Size, _quorvex.Rect, _quorvex.Point, _quorvex.View,
                     _quorvex.RemotePatchQueue, _quorvex.Document, _quorvex.DomHandle, _quorvex.IndexSelection,
-                    _quorvex.VirtualListOptions, _quorvex.Event):
+                    _quorvex.VirtualListOptions, _quorvex.Event, _quorvex.VirtualListProvider,
+                    _quorvex.VirtualTreeProvider):
             with self.subTest(cls=cls.__name__):
                 with self.assertRaises(AttributeError):
                     cls().extra = 1

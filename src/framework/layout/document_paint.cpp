@@ -5,8 +5,8 @@
 // and the box-pass controls, the content pass the grip texture, the text and the control glyphs.
 //
 // The per-paint arrays and the inline-SVG path cache live in the document's pass caches
-// (pass_caches.hpp), so a frame reuses their storage and a static drawing is parsed once. Painting writes each painted block's
-// animated style (keyframe sampling) and registers @font-face faces once; it changes no layout.
+// (pass_caches.hpp), so a frame reuses their storage and a static drawing is parsed once. Painting writes each painted
+// block's animated style (keyframe sampling) and registers @font-face faces once; it changes no layout.
 //
 // Placement (scroll offsets, transforms, clips, scrollbars) follows the block geometry's rules
 // (geometry.hpp, scrollbars.hpp).
@@ -80,8 +80,9 @@ bool scrollbar_thumb_of(DocumentImpl const& doc, int32_t block, Rect& thumb) {
 
 class DocumentPaintTree final : public PaintTree {
  public:
-  DocumentPaintTree(DocumentImpl& doc, LayoutCaches& caches)
-      : doc_(doc), caches_(caches), now_(std::chrono::steady_clock::now()) {}
+  // `placed`: the cached placements still hold (the scene did not move since they were taken).
+  DocumentPaintTree(DocumentImpl& doc, LayoutCaches& caches, bool placed = false)
+      : doc_(doc), caches_(caches), now_(std::chrono::steady_clock::now()), placed_(placed) {}
 
   int32_t size() const override { return int32_t(doc_.model.blocks.size()); }
 
@@ -89,7 +90,7 @@ class DocumentPaintTree final : public PaintTree {
     ComputedStyle const& s = computed(b);
     Rect thumb;
     return {valid_parent(doc_.model.blocks, b) ? block(b).parent : -1, s.z_index,
-            s.display == ComputedStyle::Display::ListItem, scrollbar_thumb_of(doc_, b, thumb)};
+            s.display == ComputedStyle::Display::ListItem, scrollbar_thumb_of(doc_, b, thumb), s.z_index_auto};
   }
 
   // The style store keeps percentage paddings as percentages; layout resolved them against the
@@ -144,6 +145,13 @@ class DocumentPaintTree final : public PaintTree {
   void paint_box(Painter& painter, PaintContext const& item) override;
   void paint_content(Painter& painter, PaintContext const& item) override;
 
+  bool always_painted(int32_t b) const override {
+    if (doc_.input.focused_block == b) return true;
+    if (doc_.model.custom_paints.empty()) return false;
+    std::string const* name = block_attr_value(block(b), "data-qvx-paint");
+    return name && !name->empty();
+  }
+
  private:
   Block const& block(int32_t b) const { return doc_.model.blocks[size_t(b)]; }
   AnimatedStyle const& animated(int32_t b) const { return doc_.styles.style_store.animated(block(b).element); }
@@ -174,7 +182,7 @@ class DocumentPaintTree final : public PaintTree {
   DocumentImpl& doc_;
   LayoutCaches& caches_;
   std::chrono::steady_clock::time_point now_;
-  mutable bool placed_ = false;
+  mutable bool placed_;
   mutable std::unordered_map<int32_t, ComputedStyle> padded_;  // blocks with percentage paddings
 };
 
@@ -260,7 +268,8 @@ TextPaint DocumentPaintTree::text_paint(int32_t b, PaintContext const& item, Rec
   t.several_in_run = place.several_in_run;
   if (place.lone_label_container >= 0) {
     int32_t const c = place.lone_label_container;
-    lone_label_box = inset_rect(scrolled_rect(doc_, caches_, c), add(border_insets(computed(c)), padding_insets(computed(c))));
+    lone_label_box =
+        inset_rect(scrolled_rect(doc_, caches_, c), add(border_insets(computed(c)), padding_insets(computed(c))));
     t.lone_label_box = &lone_label_box;
   }
   if (item.clipped) t.clip = &item.clip;
@@ -288,16 +297,60 @@ uint32_t canvas_background(DocumentImpl& doc) {
   return doc.styles.resolver->resolve(body, doc.styles.root_style).animated.background_color;
 }
 
-void draw_document(DocumentImpl& doc, Painter& painter) {
+// What a measured scene depends on besides the blocks' own records: everything that moves,
+// restyles or replaces blocks advances the scene version or queues work, so an unchanged stamp
+// means the last paint's order, placements and areas still hold. Running animations change the
+// scene on their own, so a page with one is measured on every paint.
+PaintSceneStamp scene_stamp(DocumentImpl const& doc) {
+  PaintSceneStamp s;
+  s.version = doc.frame.scene_version;
+  s.blocks = doc.model.blocks.data();
+  s.count = doc.model.blocks.size();
+  s.dirty = doc.frame.dirty_rects.size();
+  s.relayout = doc.frame.relayout_roots.size();
+  s.paint_dirty = doc.frame.paint_dirty;
+  s.content = doc.frame.content_size;
+  s.focused = doc.input.focused_block;
+  s.drags = drag_offsets(doc);
+  return s;
+}
+
+// Any block with a keyframe animation (the count is kept by restyling, so no walk is needed).
+bool any_animation(DocumentImpl const& doc) { return doc.styles.animated_block_count != 0; }
+
+void prepare_draw(DocumentImpl& doc, Painter& painter) {
   ensure_font_faces_registered(doc.styles.rules.font_face_rules, doc.model.resource_loader, painter);
   paint_canvas(painter, doc.frame.content_size, canvas_background(doc));
-  LayoutCaches& caches = layout_caches(doc);
+}
+
+void fill_inline_runs(DocumentImpl const& doc, LayoutCaches& caches) {
   caches.paint_inline_runs.resize(doc.model.blocks.size());
   for (size_t i = 0; i < doc.model.blocks.size(); ++i)
     caches.paint_inline_runs[i] = doc.model.blocks[i].inline_run ? 1 : 0;
+}
+
+void draw_document(DocumentImpl& doc, Painter& painter) {
+  LayoutCaches& caches = layout_caches(doc);
+  prepare_draw(doc, painter);
+  fill_inline_runs(doc, caches);
   DocumentPaintTree tree(doc, caches);
   paint_tree(tree, painter, caches.paint_state);
+  caches.paint_scene_valid = false;
   ++doc.frame.scene_version;  // sampled animations may have moved or turned blocks
+}
+
+void draw_document_culled(DocumentImpl& doc, Painter& painter, Rect const& visible) {
+  LayoutCaches& caches = layout_caches(doc);
+  prepare_draw(doc, painter);
+  bool const reuse = caches.paint_scene_valid && caches.paint_scene == scene_stamp(doc);
+  if (!reuse) fill_inline_runs(doc, caches);
+  DocumentPaintTree tree(doc, caches, reuse);
+  paint_tree_culled(tree, painter, caches.paint_state, visible, reuse);
+  if (!reuse) {
+    caches.paint_scene_valid = !any_animation(doc);
+    ++doc.frame.scene_version;  // sampled animations may have moved or turned blocks
+  }
+  caches.paint_scene = scene_stamp(doc);
 }
 
 }  // namespace
@@ -308,5 +361,7 @@ void draw_document(DocumentImpl& doc, Painter& painter) {
 namespace quorvex {
 
 void Document::draw(Painter& painter) { detail::draw_document(*impl_, painter); }
+
+void Document::draw(Painter& painter, Rect const& visible) { detail::draw_document_culled(*impl_, painter, visible); }
 
 }  // namespace quorvex

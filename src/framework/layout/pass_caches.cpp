@@ -2,10 +2,14 @@
 
 namespace quorvex::detail {
 
-void LayoutCaches::reset_for_load() { svg_path_cache.clear(); }
+void LayoutCaches::reset_for_load() {
+  svg_path_cache.clear();
+  paint_scene_valid = false;
+}
 
 void LayoutCaches::forget_destroyed(dom::Node* node) {
   if (dom::Element const* element = node->as_element()) svg_path_cache.erase(element);
+  paint_scene_valid = false;
 }
 
 // Only this area makes the record's pass caches, so the set it holds is always ours.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "framework/document/document_impl.hpp"
+#include "framework/document/frame/geometry.hpp"
 #include "framework/layout/block_measure.hpp"
 #include "framework/layout/flex_bridge.hpp"
 #include "framework/layout/paint/paint_driver.hpp"
@@ -40,6 +41,19 @@ struct PaintPlacement {
   int32_t clip_owner = -1;  // the nearest of them
 };
 
+// What the last measured paint saw of the document (document painting compares it to reuse its
+// order, placements and item areas).
+struct PaintSceneStamp {
+  uint64_t version = 0;
+  Block const* blocks = nullptr;
+  size_t count = 0, dirty = 0, relayout = 0;
+  bool paint_dirty = false;
+  Size content;
+  int32_t focused = -1;
+  DragOffsets drags;
+  friend bool operator==(PaintSceneStamp const&, PaintSceneStamp const&) = default;
+};
+
 class LayoutCaches final : public PassCaches {
  public:
   // The flex tree, kept across passes and loads; null before the first layout and after new font
@@ -51,6 +65,8 @@ class LayoutCaches final : public PassCaches {
   PaintState paint_state;
   std::vector<uint8_t> paint_inline_runs;
   std::vector<PaintPlacement> paint_placements;
+  PaintSceneStamp paint_scene;
+  bool paint_scene_valid = false;
 
   // A load drops the outlines of the old page's drawings; the flex tree keeps its nodes for the
   // next page.

@@ -53,7 +53,7 @@ bool needs_layout(RendererImpl const& impl, RenderDocument const& doc, int pw, i
 void record_and_compare(RendererImpl& impl, RenderDocument& doc, PreparedFrame& f) {
   Clock::time_point const start = Clock::now();
   DisplayListBuilder builder(impl.painter.get());
-  doc.draw(builder);
+  doc.draw_visible(builder, Rect{0, 0, f.logical_width, f.logical_height});
   DisplayList& fresh = builder.list();
   fresh.hash = fresh.compute_hash();
   prepare_replay_metadata(fresh);

@@ -373,10 +373,11 @@ void apply_inset(css::FourSides const& v, ComputedStyle& s, ApplyContext const& 
   apply_inset_side(left, 3, s, c);
 }
 
-// An integer; any other value (auto included) is 0.
+// An integer; any other value (auto included) is 0 and counts as auto.
 void apply_z_index(LengthPercentage const& v, ComputedStyle& s) {
   bool integer = v.type == kw::Number && !v.is_float;
   s.z_index = integer ? saturate_whole<int32_t>(v.number) : 0;
+  s.z_index_auto = !integer;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -200,6 +200,7 @@ struct ComputedStyle {
   float flex_shrink = 1;           // 0 or more, fractions kept
   int16_t flex_basis = -1;         // px; -1 auto or content
   uint8_t font_family = 0;         // interned family index in the style store; 0 = "sans"
+  bool z_index_auto = true;        // z-index auto (no stacking context of the block's own)
   int32_t z_index = 0;             // 0 also for auto
   int16_t width_percent = -1;      // hundredths of a percent 0..10000; -1 not a percentage
   // Percentage margins and paddings, which layout resolves against the containing block's

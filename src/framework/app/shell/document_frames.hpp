@@ -24,6 +24,7 @@ class DocumentFrames final : public RenderDocument {
   bool take_paint_dirty() override { return document_.take_paint_dirty(); }
   bool has_active_animations() const override { return document_.has_active_animations(); }
   void draw(Painter& painter) override { document_.draw(painter); }
+  void draw_visible(Painter& painter, Rect const& visible) override { document_.draw(painter, visible); }
   bool load_resource(std::string_view path, std::string& bytes) override {
     return document_.load_resource(path, bytes);
   }

@@ -48,7 +48,22 @@ View::View(ViewTheme theme)
       live_owner_(this),
       state_(std::make_unique<detail::ViewState>(theme)) {}
 
+namespace {
+
+// Releasing an object may run its owner's code, which may hold something new: repeat until empty.
+void release_held(detail::ViewState& s) {
+  while (!s.held.empty()) {
+    auto taken = std::move(s.held);
+    s.held.clear();
+    taken.clear();
+  }
+}
+
+}  // namespace
+
 View::~View() {
+  // The held objects go while the View is still whole: their release may call back into it.
+  if (state_) release_held(*state_);
   // Handles die before the state does, so handlers destroyed below see a dead View.
   live_owner_ = nullptr;
   if (registered_) {
@@ -110,6 +125,21 @@ void View::clear() {
   s.change_handlers.clear();
   s.commit_handlers.clear();
 }
+
+void View::hold(std::string_view name, std::shared_ptr<void> object) {
+  auto& held = state_->held;
+  auto const it = std::find_if(held.begin(), held.end(), [&](auto const& entry) { return entry.first == name; });
+  std::shared_ptr<void> released;
+  if (it == held.end()) {
+    if (object) held.emplace_back(std::string(name), std::move(object));
+    return;
+  }
+  released = std::exchange(it->second, std::move(object));
+  if (!it->second) held.erase(it);
+  released.reset();  // last: the release may reach this View again
+}
+
+std::size_t View::held_count() const { return state_->held.size(); }
 
 ViewTheme View::theme() const { return state_->theme; }
 

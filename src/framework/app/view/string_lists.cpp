@@ -1,5 +1,6 @@
 // String lists: a provider list over a vector of strings, with a provider the View keeps per key
 // and the rows' selection and checks in IndexSelection objects the application owns.
+#include <cmath>
 #include <string>
 
 #include "framework/app/view/view_state.hpp"
@@ -35,7 +36,7 @@ void configure(View::StringListState& state, double item_size) {
       checked->apply(i, SelectMod::Toggle, self->items.size());
     }
   };
-  if (item_size > 0) state.default_item_size = item_size;
+  if (item_size > 0 && std::isfinite(item_size)) state.default_item_size = item_size;  // else keeps 24
   state.configured = true;
 }
 

@@ -203,6 +203,8 @@ struct ViewState {
   std::vector<std::vector<WidgetNode*>*> saved_stacks;
   // The providers of string lists by key, in order of creation; kept until the View goes.
   std::vector<std::pair<std::string, std::unique_ptr<View::StringListState>>> string_lists;
+  // What View::hold keeps alive by name, in order of first use; released first when the View goes.
+  std::vector<std::pair<std::string, std::shared_ptr<void>>> held;
 };
 
 // --- ViewAccess ---------------------------------------------------------------------------

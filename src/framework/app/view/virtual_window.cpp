@@ -62,7 +62,8 @@ ProviderRowSizes::ProviderRowSizes(std::function<double(std::size_t)> const& ite
 double ProviderRowSizes::size(std::size_t i) const {
   if (uniform()) return default_;
   double const px = (*item_size_)(i);
-  return px > 0 ? sane_row_size(px) : default_;
+  // An answer that is not a finite positive number (NaN, an infinity) is no size: the default.
+  return px > 0 && std::isfinite(px) ? sane_row_size(px) : default_;
 }
 
 namespace {

@@ -50,7 +50,7 @@ OptionsWindow options_window(VirtualListOptions const& options);
 
 // --- Provider lists and trees --------------------------------------------------------------------
 
-// size(i): item_size(i) when set and above 0, else the default; made sane.
+// size(i): item_size(i) when set, finite and above 0, else the default; made sane.
 class ProviderRowSizes {
  public:
   ProviderRowSizes(std::function<double(std::size_t)> const& item_size, double default_size);

@@ -5,6 +5,7 @@
 //   provider list - the window follows the list's live scroll position (the scroll provider);
 //                   rows keyed by slot ("__slot-<n>"), so a scrolled window reuses its elements
 //   provider tree - a provider list of flattened tree nodes, with depth, chevrons and toggles
+#include <exception>
 #include <string>
 
 #include "framework/app/view/virtual_window.hpp"
@@ -62,6 +63,28 @@ WidgetRef close_list(View& view, std::size_t depth, StableId list_id, std::strin
   if (!node) return {};
   return view.ref_for_node(*node, current_panel_id(view.open_nodes()), name);
 }
+
+// Closes what a list builder left open when a row callback throws through it, so the widgets
+// built after the failed call do not land inside the list.
+class CloseOnThrow {
+ public:
+  CloseOnThrow(View& view, std::size_t depth) : view_(view), depth_(depth), exceptions_(std::uncaught_exceptions()) {}
+  CloseOnThrow(CloseOnThrow const&) = delete;
+  CloseOnThrow& operator=(CloseOnThrow const&) = delete;
+  ~CloseOnThrow() {
+    if (std::uncaught_exceptions() <= exceptions_) return;
+    try {
+      if (view_.open_nodes().size() > depth_) view_.close_to(depth_);
+    } catch (...) {
+      // The first exception is the one to report.
+    }
+  }
+
+ private:
+  View& view_;
+  std::size_t depth_;
+  int exceptions_;
+};
 
 // The list node's attributes that mark it as a provider list or tree.
 void mark_provider_list(View& view, WidgetNode& list, std::string_view kind, std::string_view role,
@@ -176,6 +199,7 @@ WidgetRef View::virtual_list(std::string_view key, VirtualListOptions const& opt
                              std::function<void(View&, std::size_t)> const& build_item, std::string_view classes,
                              Location loc) {
   std::size_t const depth = open_nodes().size();
+  CloseOnThrow const unwind(*this, depth);
   WidgetNode& list = branch(*this, WidgetKind::VirtualList, "div", list_classes("qvx-virtual-list", classes), key, loc);
   StableId const list_id = list.id;
   detail::OptionsRowSizes const sizes(options);
@@ -216,6 +240,7 @@ WidgetRef View::virtual_list(std::string_view key, VirtualListProvider& provider
   std::size_t const depth = open_nodes().size();
   std::string const base = axis == Axis::Horizontal ? "qvx-virtual-list qvx-virtual-list--horizontal"
                                                     : "qvx-virtual-list qvx-virtual-list--vertical";
+  CloseOnThrow const unwind(*this, depth);
   WidgetNode& list = branch(*this, WidgetKind::VirtualList, "div", list_classes(base, classes), key, loc);
   StableId const list_id = list.id;
   mark_provider_list(*this, list, "list", "list", "multi");
@@ -236,6 +261,7 @@ WidgetRef View::virtual_list(std::string_view key, VirtualListProvider& provider
 WidgetRef View::virtual_tree(std::string_view key, VirtualTreeProvider& provider, std::string_view classes,
                              Location loc) {
   std::size_t const depth = open_nodes().size();
+  CloseOnThrow const unwind(*this, depth);
   WidgetNode& list = branch(*this, WidgetKind::VirtualList, "div",
                             list_classes("qvx-virtual-list qvx-virtual-tree", classes), key, loc);
   StableId const list_id = list.id;

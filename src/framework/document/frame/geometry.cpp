@@ -89,11 +89,26 @@ int32_t scroll_offset_y_for(BlockList const& blocks, StyleStore const& store, in
 
 int32_t effective_z_index(DocumentImpl const& doc, int32_t block) {
   int32_t z = 0;
+  bool stacked = false;
+  int32_t outermost = 0;  // z-index of the outermost block of the chain that is not auto
+  for (int32_t i = block, below = INT32_MAX; valid_block_index(doc.model.blocks, i) && i < below;
+       below = i, i = doc.model.blocks[size_t(i)].parent) {
+    CS const& s = style_of(doc, i);
+    z = std::max<int32_t>(z, s.z_index);
+    if (!s.z_index_auto) stacked = true, outermost = s.z_index;
+  }
+  return stacked && outermost < 0 ? outermost : z;
+}
+
+namespace {
+// The block or an ancestor has a z-index other than auto.
+bool chain_stacked(DocumentImpl const& doc, int32_t block) {
   for (int32_t i = block, below = INT32_MAX; valid_block_index(doc.model.blocks, i) && i < below;
        below = i, i = doc.model.blocks[size_t(i)].parent)
-    z = std::max<int32_t>(z, style_of(doc, i).z_index);
-  return z;
+    if (!style_of(doc, i).z_index_auto) return true;
+  return false;
 }
+}  // namespace
 
 Mat2x3 effective_transform_for(DocumentImpl const& doc, int32_t block) {
   if (!valid_block_index(doc.model.blocks, block)) return {};
@@ -137,7 +152,13 @@ PlacementWalk::Entry PlacementWalk::make_entry(int32_t block, Entry const* paren
   Entry e;
   e.block = block;
   e.placement.scroll_y = is_fixed(s) || !parent ? 0 : parent->child_scroll;
-  e.placement.z_index = std::max<int32_t>(parent ? parent->placement.z_index : 0, s.z_index);
+  int32_t const inherited = parent ? parent->placement.z_index : 0;
+  bool const stacked_above = parent && parent->stacked;
+  if (!stacked_above && !s.z_index_auto && s.z_index < 0)
+    e.placement.z_index = s.z_index;  // a negative z-index under auto ancestors only
+  else
+    e.placement.z_index = inherited < 0 ? inherited : std::max<int32_t>({0, inherited, s.z_index});
+  e.stacked = stacked_above || !s.z_index_auto;
   DragOffsets drags{drag_block_, ghost_block_, drag_dx_, drag_dy_, ghost_dx_, ghost_dy_};
   e.placement.transform =
       apply_own_transform(doc_, drags, block, e.placement.scroll_y, parent ? parent->placement.transform : Mat2x3{});
@@ -154,6 +175,7 @@ PlacementWalk::Entry const* PlacementWalk::parent_entry(int32_t parent) {
   e.block = parent;
   e.placement = {scroll_offset_y_for(doc_.model.blocks, doc_.styles.style_store, parent),
                  effective_z_index(doc_, parent), effective_transform_for(doc_, parent)};
+  e.stacked = chain_stacked(doc_, parent);
   CS const& s = style_of(doc_, parent);
   e.child_scroll = (scrolls(s) ? doc_.model.blocks[size_t(parent)].scroll_y : 0) + e.placement.scroll_y;
   stack_.push_back(e);

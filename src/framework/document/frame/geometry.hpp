@@ -27,7 +27,9 @@ namespace quorvex::detail {
 // The vertical scroll of the block's scrolling ancestors (overflow scroll or auto), up to and
 // including the first fixed-position ancestor; 0 for a fixed block and a bad index.
 int32_t scroll_offset_y_for(BlockList const& blocks, StyleStore const& store, int32_t block);
-// The largest z-index of the block and its ancestors, never below 0; 0 for a bad index.
+// The largest z-index of the block and its ancestors, never below 0; 0 for a bad index. A
+// negative z-index of a block whose ancestors all have z-index auto holds for it and its subtree
+// (they lie under everything at level 0).
 int32_t effective_z_index(DocumentImpl const& doc, int32_t block);
 // The block's on-screen transform: from the root down, each block's live drag offsets (the
 // floating panel being moved, the dragged tab's ghost) and its style transform over its scrolled
@@ -64,6 +66,7 @@ class PlacementWalk {
     int32_t block;
     int32_t child_scroll;  // the ancestor scroll a child of this block sees
     BlockPlacement placement;
+    bool stacked = false;  // the block or an ancestor has a z-index other than auto
   };
   Entry const* parent_entry(int32_t parent);
   Entry make_entry(int32_t block, Entry const* parent) const;

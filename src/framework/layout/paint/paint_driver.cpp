@@ -3,6 +3,8 @@
 // Sections: 1 per-block state (hidden, opacity), 2 effects of one item, 3 the driver.
 #include "framework/layout/paint/paint_driver.hpp"
 
+#include "framework/layout/paint/paint_bounds.hpp"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -142,15 +144,59 @@ void paint_canvas(Painter& painter, Size content, uint32_t background) {
     painter.fill_rect({0, 0, content.w, content.h}, to_color(background));
 }
 
-void paint_tree(PaintTree& tree, Painter& painter, PaintState& st) {
+namespace {
+
+void prepare_scene(PaintTree& tree, PaintState& st) {
   int32_t const n = tree.size();
   st.inputs.resize(size_t(n));
   for (int32_t i = 0; i < n; ++i) st.inputs[size_t(i)] = tree.order_input(i);
   build_structure(st.inputs, st.scratch);
   build_paint_list(st.inputs, st.scratch, st.list);
   prepare_blocks(tree, st);
+}
+
+bool reaches(Rect const& area, Rect const& visible) {
+  if (area.w < 0) return true;  // always painted
+  return area.w > 0 && area.h > 0 && int64_t(area.x) < int64_t(visible.x) + visible.w &&
+         int64_t(visible.x) < int64_t(area.x) + area.w && int64_t(area.y) < int64_t(visible.y) + visible.h &&
+         int64_t(visible.y) < int64_t(area.y) + area.h;
+}
+
+}  // namespace
+
+void paint_tree(PaintTree& tree, Painter& painter, PaintState& st) {
+  prepare_scene(tree, st);
+  st.painted.clear();
+  st.reach.clear();
   for (PaintItem const item : st.list)
     if (!skipped(tree, st, item.block)) paint_item(tree, painter, st, item);
+}
+
+void paint_tree_culled(PaintTree& tree, Painter& painter, PaintState& st, Rect const& visible, bool reuse) {
+  if (!reuse || st.painted.size() != st.reach.size()) {
+    prepare_scene(tree, st);
+    st.painted.clear();
+    st.reach.clear();
+    BoundsPainter bounds(&painter);
+    for (PaintItem const item : st.list) {
+      if (skipped(tree, st, item.block)) continue;
+      Rect area{0, 0, -1, -1};
+      if (!tree.always_painted(item.block)) {
+        bounds.reset();
+        paint_item(tree, bounds, st, item);
+        if (!bounds.unbounded()) area = bounds.area();
+      }
+      st.painted.push_back(item);
+      st.reach.push_back(area);
+    }
+  }
+  if (visible.w <= 0 || visible.h <= 0) {
+    for (size_t i = 0; i < st.painted.size(); ++i)
+      if (st.reach[i].w < 0) paint_item(tree, painter, st, st.painted[i]);
+    return;
+  }
+  for (size_t i = 0; i < st.painted.size(); ++i)
+    if (reaches(st.reach[i], visible)) paint_item(tree, painter, st, st.painted[i]);
 }
 
 }  // namespace quorvex::detail

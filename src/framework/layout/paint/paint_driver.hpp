@@ -56,6 +56,12 @@ class PaintTree {
   virtual bool trace_info(int32_t block, PaintTraceInfo& info) const = 0;
   virtual void paint_box(Painter& painter, PaintContext const& item) = 0;
   virtual void paint_content(Painter& painter, PaintContext const& item) = 0;
+  // Blocks whose drawing may change while the scene stands still (custom paint, the focused text
+  // control's caret): culling never leaves them out.
+  virtual bool always_painted(int32_t block) const {
+    (void)block;
+    return false;
+  }
 };
 
 // Per-paint arrays kept by the document.
@@ -65,6 +71,10 @@ struct PaintState {
   std::vector<uint8_t> hidden;
   std::vector<float> opacity;  // product along the parent chain
   std::vector<PaintItem> list;
+  // Culling: the items of the last measured scene that paint at all, and per item the screen
+  // area its drawing can touch (width -1: always painted).
+  std::vector<PaintItem> painted;
+  std::vector<Rect> reach;
 };
 
 // The canvas under everything: the body's background over the laid-out content size, when it
@@ -73,6 +83,14 @@ void paint_canvas(Painter& painter, Size content, uint32_t background);
 
 // Paints every block of the tree in stacking order (the canvas is the caller's).
 void paint_tree(PaintTree& tree, Painter& painter, PaintState& state);
+
+// Paints the items whose area reaches `visible` (in the painter's coordinates); what lands inside
+// `visible` equals paint_tree's. Without `reuse` the scene is prepared as paint_tree does and each
+// item is measured first by painting it into a BoundsPainter (measuring through `painter`). With
+// `reuse` the caller vouches that nothing moved or changed since the last measured call: the
+// order, the per-block state and the areas are taken from `state`, and only the items that reach
+// `visible` are painted.
+void paint_tree_culled(PaintTree& tree, Painter& painter, PaintState& state, Rect const& visible, bool reuse);
 
 // The inverse of an affine transform; false when it has none.
 bool invert(Mat2x3 const& m, Mat2x3& out);

@@ -34,12 +34,21 @@ void build_paint_list(std::span<OrderInput const> blocks, PaintScratch& s, std::
   int32_t const n = int32_t(blocks.size());
   s.effective_z.assign(size_t(n), 0);
   s.stacking_root.assign(size_t(n), -1);
+  // Per block: whether an ancestor opens a stacking context (its z-index is not auto).
+  std::vector<uint8_t>& enclosed = s.enclosed;
+  enclosed.assign(size_t(n), 0);
   for (int32_t i = 0; i < n; ++i) {
     OrderInput const& b = blocks[size_t(i)];
     bool const has_parent = valid_parent(b.parent, i);
+    if (has_parent) enclosed[size_t(i)] = !blocks[size_t(b.parent)].z_auto || enclosed[size_t(b.parent)];
     int32_t const inherited = has_parent ? s.effective_z[size_t(b.parent)] : 0;
-    s.effective_z[size_t(i)] = std::max({0, int32_t(b.z_index), inherited});
-    s.stacking_root[size_t(i)] = b.z_index >= 1 ? i : has_parent ? s.stacking_root[size_t(b.parent)] : -1;
+    bool const negative_root = b.z_index < 0 && !b.z_auto && !enclosed[size_t(i)];
+    s.effective_z[size_t(i)] = negative_root   ? b.z_index
+                               : inherited < 0 ? inherited
+                                               : std::max({0, b.z_index, inherited});
+    s.stacking_root[size_t(i)] = b.z_index >= 1 || negative_root ? i
+                                 : has_parent                    ? s.stacking_root[size_t(b.parent)]
+                                                                 : -1;
   }
   s.order.resize(size_t(n));
   for (int32_t i = 0; i < n; ++i) s.order[size_t(i)] = i;

@@ -23,6 +23,8 @@ struct OrderInput {
   int32_t z_index = 0;
   bool list_item = false;
   bool scrollbar = false;  // shows a vertical scrollbar
+  // z-index auto: the block opens no stacking context of its own (its z_index reads 0).
+  bool z_auto = false;
 };
 
 // Arrays rewritten by every paint and kept between paints so that their storage is reused.
@@ -34,6 +36,7 @@ struct PaintScratch {
   std::vector<int32_t> order;          // block indices in paint order
   std::vector<int32_t> effective_z;
   std::vector<int32_t> stacking_root;
+  std::vector<uint8_t> enclosed;  // an ancestor opens a stacking context
 };
 
 // Child counts, first children and list ordinals.
@@ -41,7 +44,10 @@ void build_structure(std::span<OrderInput const> blocks, PaintScratch& scratch);
 
 // The paint list: blocks sorted stably by effective z-index (the largest z-index of the block
 // and its ancestors, never below 0), cut into runs of equal effective z-index and stacking root;
-// each run gives all its boxes, then all its content, then its scrollbars.
+// each run gives all its boxes, then all its content, then its scrollbars. A block with a
+// negative z-index and no ancestor that opens a stacking context (every ancestor's z-index is
+// auto) keeps its z-index, with its subtree: it paints under everything at level 0, after the
+// canvas, more negative first. Inside a stacking context a negative z-index counts as 0.
 void build_paint_list(std::span<OrderInput const> blocks, PaintScratch& scratch, std::vector<PaintItem>& list);
 
 // Where a block's text stands among the inline runs that block collection makes: whether
