@@ -11,34 +11,21 @@
 #include "framework/document/frame/hit_test.hpp"
 #include "quorvex/document.hpp"
 #include "quorvex/event.hpp"
-#include "synthetic_ui.hpp"
+#include "control_page.hpp"
 
 namespace {
 
 using namespace quorvex;
+using detail::bench::pointer;
 
 constexpr char const* kMenu =
     "<button id=\"bench-trigger\" data-plx-toggle=\"menu\" data-plx-target=\"#bench-menu\">Menu</button>"
     "<div id=\"bench-menu\" class=\"plx-menu\" hidden><div class=\"plx-menu__item\">Item</div></div>";
 
-Event pointer(EventType type, Point p) {
-  Event e;
-  e.type = type;
-  e.pos = p;
-  return e;
-}
-
 void run_release(benchmark::State& state, bool open_layer) {
   Document doc;
+  detail::bench::load_control_page(doc, int(state.range(0)), kMenu);
   detail::DocumentImpl& d = doc.impl();
-  d.styles.viewport_width = 1280;
-  d.styles.viewport_height = 800;
-  d.model.user_css = detail::bench::synthetic_framework_sheet(90 * 1024);
-  std::string html = detail::bench::synthetic_ui_page(int(state.range(0)) * 16 / 29);
-  html.insert(html.find("<body class=\"fw-app\">") + 21, kMenu);
-  doc.set_html(html);
-  doc.attach_script(DocumentScript::UiControls);
-  doc.layout(1280, 800);
   Point const at{1200, 700};
   int64_t closed = 0;
   for (auto _ : state) {

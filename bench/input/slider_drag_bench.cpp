@@ -11,11 +11,12 @@
 #include "framework/document/document_impl.hpp"
 #include "quorvex/document.hpp"
 #include "quorvex/event.hpp"
-#include "synthetic_ui.hpp"
+#include "control_page.hpp"
 
 namespace {
 
 using namespace quorvex;
+using detail::bench::pointer;
 
 constexpr char const* kSlider =
     "<div id=\"vol\" data-qvx-name=\"vol\" data-plx-slider data-min=\"0\" data-max=\"1000\" value=\"500\""
@@ -23,24 +24,10 @@ constexpr char const* kSlider =
     "<div class=\"plx-slider__track\"><div class=\"plx-slider__fill\" style=\"width:50%\"></div>"
     "<div class=\"plx-slider__thumb\" style=\"left:50%\"></div></div></div>";
 
-Event pointer(EventType type, Point p) {
-  Event e;
-  e.type = type;
-  e.pos = p;
-  return e;
-}
-
 void run_drag(benchmark::State& state, bool time_the_frame) {
   Document doc;
+  detail::bench::load_control_page(doc, int(state.range(0)), kSlider);
   detail::DocumentImpl& d = doc.impl();
-  d.styles.viewport_width = 1280;
-  d.styles.viewport_height = 800;
-  d.model.user_css = detail::bench::synthetic_framework_sheet(90 * 1024);
-  std::string html = detail::bench::synthetic_ui_page(int(state.range(0)) * 16 / 29);
-  html.insert(html.find("<body class=\"fw-app\">") + 21, kSlider);
-  doc.set_html(html);
-  doc.attach_script(DocumentScript::UiControls);
-  doc.layout(1280, 800);
   Rect slider;
   for (Block const& b : d.model.blocks)
     if (b.id == "vol") slider = b.rect;
