@@ -297,22 +297,11 @@ uint32_t canvas_background(DocumentImpl& doc) {
   return doc.styles.resolver->resolve(body, doc.styles.root_style).animated.background_color;
 }
 
-// What a measured scene depends on besides the blocks' own records: everything that moves,
-// restyles or replaces blocks advances the scene version or queues work, so an unchanged stamp
-// means the last paint's order, placements and areas still hold. Running animations change the
-// scene on their own, so a page with one is measured on every paint.
-PaintSceneStamp scene_stamp(DocumentImpl const& doc) {
-  PaintSceneStamp s;
-  s.version = doc.frame.scene_version;
-  s.blocks = doc.model.blocks.data();
-  s.count = doc.model.blocks.size();
-  s.dirty = doc.frame.dirty_rects.size();
-  s.relayout = doc.frame.relayout_roots.size();
-  s.paint_dirty = doc.frame.paint_dirty;
-  s.content = doc.frame.content_size;
-  s.focused = doc.input.focused_block;
-  s.drags = drag_offsets(doc);
-  return s;
+// The placement scene, a queued full repaint and the focused block (always painted): an
+// unchanged stamp means the last paint's order, placements and areas still hold. Running
+// animations change the scene on their own, so a page with one is measured on every paint.
+PaintSceneStamp paint_scene_stamp(DocumentImpl const& doc) {
+  return {scene_stamp(doc), doc.frame.paint_dirty, doc.input.focused_block};
 }
 
 // Any block with a keyframe animation (the count is kept by restyling, so no walk is needed).
@@ -342,7 +331,7 @@ void draw_document(DocumentImpl& doc, Painter& painter) {
 void draw_document_culled(DocumentImpl& doc, Painter& painter, Rect const& visible) {
   LayoutCaches& caches = layout_caches(doc);
   prepare_draw(doc, painter);
-  bool const reuse = caches.paint_scene_valid && caches.paint_scene == scene_stamp(doc);
+  bool const reuse = caches.paint_scene_valid && caches.paint_scene == paint_scene_stamp(doc);
   if (!reuse) fill_inline_runs(doc, caches);
   DocumentPaintTree tree(doc, caches, reuse);
   paint_tree_culled(tree, painter, caches.paint_state, visible, reuse);
@@ -350,7 +339,7 @@ void draw_document_culled(DocumentImpl& doc, Painter& painter, Rect const& visib
     caches.paint_scene_valid = !any_animation(doc);
     ++doc.frame.scene_version;  // sampled animations may have moved or turned blocks
   }
-  caches.paint_scene = scene_stamp(doc);
+  caches.paint_scene = paint_scene_stamp(doc);
 }
 
 }  // namespace

@@ -44,13 +44,9 @@ struct PaintPlacement {
 // What the last measured paint saw of the document (document painting compares it to reuse its
 // order, placements and item areas).
 struct PaintSceneStamp {
-  uint64_t version = 0;
-  Block const* blocks = nullptr;
-  size_t count = 0, dirty = 0, relayout = 0;
+  SceneStamp scene;
   bool paint_dirty = false;
-  Size content;
   int32_t focused = -1;
-  DragOffsets drags;
   friend bool operator==(PaintSceneStamp const&, PaintSceneStamp const&) = default;
 };
 

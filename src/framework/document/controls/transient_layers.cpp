@@ -323,18 +323,27 @@ bool hover_switch_plx_menubar_menu(DocumentImpl& doc, int32_t hovered) {
 
 // ---- the closing rule ----
 
+namespace {
+
+// The layers the closing rule closes, each when shown: select menus, root menus, popovers.
+bool is_select_menu(dom::Element const* e) { return class_list_contains(e, kSelectMenu); }
+bool is_root_menu(dom::Element const* e) {
+  return class_list_contains(e, names::kMenu) && !class_list_contains(e, names::kMenuSub);
+}
+bool is_popover(dom::Element const* e) { return class_list_contains(e, names::kPopover); }
+
+}  // namespace
+
 void collect_open_select_menus(DocumentImpl const& doc, std::vector<dom::Element*>& out) {
-  collect_elements(doc, out, [](dom::Element* e) { return class_list_contains(e, kSelectMenu) && !is_hidden(e); });
+  collect_elements(doc, out, [](dom::Element* e) { return is_select_menu(e) && !is_hidden(e); });
 }
 
 void collect_open_menus(DocumentImpl const& doc, std::vector<dom::Element*>& out) {
-  collect_elements(doc, out, [](dom::Element* e) {
-    return class_list_contains(e, names::kMenu) && !class_list_contains(e, names::kMenuSub) && !is_hidden(e);
-  });
+  collect_elements(doc, out, [](dom::Element* e) { return is_root_menu(e) && !is_hidden(e); });
 }
 
 void collect_open_popovers(DocumentImpl const& doc, std::vector<dom::Element*>& out) {
-  collect_elements(doc, out, [](dom::Element* e) { return class_list_contains(e, names::kPopover) && !is_hidden(e); });
+  collect_elements(doc, out, [](dom::Element* e) { return is_popover(e) && !is_hidden(e); });
 }
 
 void collect_menu_triggers(DocumentImpl const& doc, std::vector<dom::Element*>& out) {
@@ -374,9 +383,9 @@ bool close_transient_layers(DocumentImpl& doc, dom::Element* keep) {
     if (is_plx_menu_trigger(e)) menu_triggers.push_back(e);
     if (is_plx_popover_trigger(e)) popover_triggers.push_back(e);
     if (is_hidden(e)) return false;
-    if (class_list_contains(e, names::kMenu) && !class_list_contains(e, names::kMenuSub)) menus.push_back(e);
-    if (class_list_contains(e, names::kPopover)) popovers.push_back(e);
-    return class_list_contains(e, kSelectMenu);
+    if (is_root_menu(e)) menus.push_back(e);
+    if (is_popover(e)) popovers.push_back(e);
+    return is_select_menu(e);
   });
   bool changed = false;
   for (dom::Element* e : selects)

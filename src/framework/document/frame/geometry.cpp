@@ -72,6 +72,18 @@ DragOffsets drag_offsets(DocumentImpl const& doc) {
   return o;
 }
 
+SceneStamp scene_stamp(DocumentImpl const& doc) {
+  SceneStamp s;
+  s.version = doc.frame.scene_version;
+  s.blocks = doc.model.blocks.data();
+  s.count = doc.model.blocks.size();
+  s.dirty = doc.frame.dirty_rects.size();
+  s.relayout = doc.frame.relayout_roots.size();
+  s.content = doc.frame.content_size;
+  s.drags = drag_offsets(doc);
+  return s;
+}
+
 // ---------------------------------------------------------------------------------------------
 // 1. Placement.
 

@@ -45,6 +45,19 @@ struct DragOffsets {
 };
 DragOffsets drag_offsets(DocumentImpl const& doc);
 
+// What the placement of every block depends on besides the blocks' own records: everything that
+// moves, restyles or replaces blocks advances the scene version or queues work, so caches of
+// placements (the hit-test index, the culled paint's areas) hold while the stamp stays equal.
+struct SceneStamp {
+  uint64_t version = 0;
+  Block const* blocks = nullptr;
+  size_t count = 0, dirty = 0, relayout = 0;
+  Size content;
+  DragOffsets drags;
+  friend bool operator==(SceneStamp const&, SceneStamp const&) = default;
+};
+SceneStamp scene_stamp(DocumentImpl const& doc);
+
 // Where one block is on screen, as the walks over many blocks compute it.
 struct BlockPlacement {
   int32_t scroll_y = 0;  // scroll_offset_y_for the block

@@ -17,14 +17,6 @@ namespace quorvex::detail {
 // on-screen bounds reach into it; with the blocks that scroll. Built from the scene the stamp
 // names and used only while the document still shows it.
 struct HitIndex {
-  struct Stamp {
-    uint64_t version = 0;
-    Block const* blocks = nullptr;
-    size_t count = 0, dirty = 0, relayout = 0;
-    int32_t content_w = 0, content_h = 0;
-    DragOffsets drags;
-    friend bool operator==(Stamp const&, Stamp const&) = default;
-  };
   struct Entry {
     int32_t block;
     BlockPlacement placement;
@@ -32,7 +24,7 @@ struct HitIndex {
     bool dock_overlay;
   };
 
-  Stamp stamp;
+  SceneStamp stamp;
   bool built = false;
   std::vector<Entry> entries;       // in list order
   std::vector<uint32_t> always;     // entries tested for every point (huge or odd bounds)
@@ -92,19 +84,6 @@ int32_t hit_test_scan(DocumentImpl const& doc, int32_t x, int32_t y, bool skip_d
     }
   }
   return hit;
-}
-
-HitIndex::Stamp stamp_of(DocumentImpl const& doc) {
-  HitIndex::Stamp s;
-  s.version = doc.frame.scene_version;
-  s.blocks = doc.model.blocks.data();
-  s.count = doc.model.blocks.size();
-  s.dirty = doc.frame.dirty_rects.size();
-  s.relayout = doc.frame.relayout_roots.size();
-  s.content_w = doc.frame.content_size.w;
-  s.content_h = doc.frame.content_size.h;
-  s.drags = drag_offsets(doc);
-  return s;
 }
 
 constexpr double kBoundsLimit = 1e8;
@@ -205,7 +184,7 @@ void build_index(HitIndex& ix, DocumentImpl const& doc) {
 // one builds it. Nothing is trusted while a full repaint is queued.
 HitIndex const* current_index(DocumentImpl const& doc, bool may_build) {
   if (doc.frame.paint_dirty) return nullptr;
-  HitIndex::Stamp const stamp = stamp_of(doc);
+  SceneStamp const stamp = scene_stamp(doc);
   std::shared_ptr<HitIndex>& slot = doc.frame.hit_index;
   if (!slot) slot = std::make_shared<HitIndex>();
   HitIndex& ix = *slot;
