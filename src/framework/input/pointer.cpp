@@ -2,8 +2,9 @@
 // control's drag, a text selection) or else moves the hover. A press asks, in order, the
 // scrollbar, the colour field, then sets the active chain, focus and caret (with double-click
 // word selection) and asks the framework controls; presses with another button than the left
-// one stop after focus and caret. The docking workspace's splitters, floating panels and tab
-// drags are not built yet and take no part.
+// one stop after focus and caret. Splitter and floating-panel drags take the pointer first
+// (dock_pointer.cpp): a left press on them arms a drag, and while one is active every move is
+// its alone. Dock tab drags are not built yet and take no part.
 #include <cstdlib>
 #include <utility>
 
@@ -180,6 +181,7 @@ void pointer_move(DispatchContext& c, Event const& event) {
     c.redraw_if(scrollbar_scroll_from_thumb_y(doc, s.scrollbar_drag.block, event.pos.y - s.scrollbar_drag.grab_offset));
     return;
   }
+  if (move_dock_gestures(c, event)) return;
   ensure_layout(c);
   if (doc.controls.ui_controls_script && move_control_drags(c, event)) return;
   if (s.text_drag_block >= 0) {
@@ -218,6 +220,7 @@ void pointer_press(DispatchContext& c, Event const& event) {
   bool const left = event.button == MouseButton::Left;
   bool const controls = doc.controls.ui_controls_script && left;
   if (left && press_scrollbar(c, event)) return;
+  if (controls && press_dock_gestures(c, event)) return;
   if (controls && begin_plx_colorfield_drag(doc, doc.input.hovered_block, event)) {
     c.result.color_drag = true;
     int32_t const part = doc.controls.colorfield_drag.dragged_part;
