@@ -10,7 +10,7 @@
 #include "framework/document/model/blocks.hpp"
 #include "framework/document/model/dom_access.hpp"
 #include "framework/document/mutations/mutation.hpp"
-#include "framework/style/css_chars.hpp"
+#include "framework/core/ascii.hpp"
 
 namespace quorvex::detail {
 
@@ -157,10 +157,10 @@ std::string rewrite_inline_style(std::string_view style, std::initializer_list<s
     start = end + 1;
     size_t const colon = piece.find(':');
     if (colon != std::string_view::npos) {
-      std::string_view const name = trim_css_ws(piece.substr(0, colon));
+      std::string_view const name = trim_ascii_ws(piece.substr(0, colon));
       if (std::find(dropped.begin(), dropped.end(), name) != dropped.end()) continue;
     }
-    std::string_view const kept = trim_css_ws(piece);
+    std::string_view const kept = trim_ascii_ws(piece);
     if (kept.empty()) continue;
     if (!out.empty()) out += ';';
     out += kept;
