@@ -25,7 +25,7 @@ constexpr int32_t kRowHeight = 20;
 
 std::string tree_html(int rows) {
   std::string html =
-      "<style>body{margin:0} .plx-tree{width:600px} .plx-tree__row{display:flex;height:20px;padding-left:4px} "
+      "<style>body{margin:0} .plx-tree{width:600px} .plx-tree__row{display:flex;height:20px;padding-left:4px} .plx-tree__row[hidden]{display:none} "
       ".plx-tree__row--drop-before{border-top:2px solid blue} .plx-tree__row--drop-after{border-bottom:2px solid blue} "
       ".plx-tree__row--drop-into{background:#ccd} .plx-tree__chevron{width:12px;height:12px} "
       ".plx-tree__chevron--open{transform:rotate(90deg)}</style>"

@@ -28,7 +28,7 @@ struct Row {
 std::string tree_page(std::vector<Row> const& rows, char const* select = "single") {
   std::string html = std::string(
                          "<style>body{margin:0} .plx-tree{width:300px} .plx-tree__row{display:block;height:20px} "
-                         ".plx-tree__chevron{display:inline-block;width:10px;height:10px}</style>"
+                         ".plx-tree__row[hidden]{display:none} .plx-tree__chevron{display:inline-block;width:10px;height:10px}</style>"
                          "<div id=sel data-plx-select=") +
                      select + " data-qvx-name=pick><div id=tree class=plx-tree data-qvx-name=tree>";
   for (Row const& r : rows) {
@@ -104,9 +104,12 @@ TEST(TreeChevrons, ClosingHidesDeeperFollowersAndReopeningKeepsClosedGrandchildr
   EXPECT_TRUE(has_class(p, "cG", "plx-tree__chevron--leaf"));  // the pass marks the childless row
   EXPECT_EQ(p.changes(), (Changes{"tree=closed!"}));
   p.doc.layout(400, 300);
+  EXPECT_EQ(box(p, "F").y, box(p, "B").y + 20);  // the hidden rows left the layout
   p.click(chevron.x + 2, chevron.y + 2);
   EXPECT_EQ(rows_of(p), "A0 B1 C2 -D3 E2 F1 G0");
   EXPECT_EQ(p.changes(), (Changes{"tree=open!"}));
+  p.doc.layout(400, 300);
+  EXPECT_EQ(box(p, "F").y, box(p, "B").y + 60);
   // Closing the root hides everything under it.
   ASSERT_TRUE(toggle_plx_tree_chevron_control(p.impl(), test::block_of(p.doc, "cA")));
   EXPECT_EQ(rows_of(p), "A0 -B1 -C2 -D3 -E2 -F1 G0");

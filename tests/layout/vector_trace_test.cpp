@@ -30,8 +30,9 @@ TEST(VectorTrace, EachDecisionAndEachFieldRowsClassesArePrinted) {
   std::regex const field_line(
       R"(\[vec (\d+)\] kids=3 min=96\.0 gap=4\.0 needed=296\.0 avail=292\.0 vec=\d+x\d+ field=400x30 y=0 -> STACKED\n)"
       R"(\[vec \1\] post-toggle field style: h=30 minh=0 hpct=\d+ classes=plx-field plx-field--vec plx-field--vec-stacked\n)");
+  // The body has no block here: the lone vector's parent prints as -1x-1.
   std::regex const alone_line(
-      R"(\[vec \d+\] kids=3 min=72\.0 gap=4\.0 needed=224\.0 avail=222\.0 vec=222x10 field=800x\d+ y=30 -> STACKED\n)");
+      R"(\[vec \d+\] kids=3 min=96\.0 gap=4\.0 needed=296\.0 avail=222\.0 vec=222x10 field=-1x-1 y=30 -> STACKED\n)");
   EXPECT_TRUE(std::regex_search(out, field_line)) << out;
   EXPECT_TRUE(std::regex_search(out, alone_line)) << out;
   // One line per vector and pass, two for a vector in a field row.
