@@ -1,8 +1,8 @@
 // Framework trees of 1k and 10k rows: groups of 100 rows (a root row with a chevron and 99 child
 // rows), every root closed so that only the roots show. BM_TreeToggle times one chevron press
 // through Document::dispatch that opens or closes the first root (its 99 rows shown or hidden,
-// the visibility pass over every row, one settle of the recorded writes), then the layout that
-// follows. BM_TreeDrop times one drag of the first group after the second (press, two moves,
+// the visibility pass over every row, one settle of the recorded writes); BM_TreeToggleLayout
+// adds the layout that follows. BM_TreeDrop times one drag of the first group after the second (press, two moves,
 // release through dispatch: the drop moves 100 rows, rewrites visibility and refreshes the
 // document once), then the layout. Both should grow linearly with the rows.
 #include <benchmark/benchmark.h>
@@ -50,14 +50,15 @@ void load_tree(Document& doc, int rows) {
   doc.layout(1280, 800);
 }
 
-void BM_TreeToggle(benchmark::State& state) {
+void run_toggle(benchmark::State& state, bool time_the_layout) {
   Document doc;
   load_tree(doc, int(state.range(0)));
   Point const chevron{10, kRowHeight / 2};
   for (auto _ : state) {
     doc.dispatch(pointer(EventType::MouseDown, chevron));  // the toggle
+    if (!time_the_layout) state.PauseTiming();
     doc.layout(1280, 800);
-    state.PauseTiming();
+    if (time_the_layout) state.PauseTiming();
     doc.dispatch(pointer(EventType::MouseUp, chevron));
     doc.take_widget_changes();
     doc.take_dirty_rects();
@@ -66,6 +67,10 @@ void BM_TreeToggle(benchmark::State& state) {
   state.counters["rows"] = double(state.range(0));
   state.counters["blocks"] = double(doc.impl().model.blocks.size());
 }
+
+// The press alone (the toggle and its settle); and the press with the layout that follows.
+void BM_TreeToggle(benchmark::State& state) { run_toggle(state, false); }
+void BM_TreeToggleLayout(benchmark::State& state) { run_toggle(state, true); }
 
 void BM_TreeDrop(benchmark::State& state) {
   Document doc;
@@ -91,4 +96,5 @@ void BM_TreeDrop(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_TreeToggle)->Arg(1000)->Arg(10000)->Iterations(40)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TreeToggleLayout)->Arg(1000)->Arg(10000)->Iterations(40)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TreeDrop)->Arg(1000)->Arg(10000)->Iterations(20)->Unit(benchmark::kMillisecond);
