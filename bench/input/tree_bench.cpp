@@ -4,7 +4,7 @@
 // the visibility pass over every row, one settle of the recorded writes); BM_TreeToggleLayout
 // adds the layout that follows. BM_TreeDrop times one drag of the first group after the second (press, two moves,
 // release through dispatch: the drop moves 100 rows, rewrites visibility and refreshes the
-// document once), then the layout. Both should grow linearly with the rows.
+// document once); BM_TreeDropLayout adds the layout. Both should grow linearly with the rows.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -72,7 +72,7 @@ void run_toggle(benchmark::State& state, bool time_the_layout) {
 void BM_TreeToggle(benchmark::State& state) { run_toggle(state, false); }
 void BM_TreeToggleLayout(benchmark::State& state) { run_toggle(state, true); }
 
-void BM_TreeDrop(benchmark::State& state) {
+void run_drop(benchmark::State& state, bool time_the_layout) {
   Document doc;
   load_tree(doc, int(state.range(0)));
   // Every root closed: the first root at row 0, the second at row 1.
@@ -83,8 +83,9 @@ void BM_TreeDrop(benchmark::State& state) {
     doc.dispatch(pointer(EventType::MouseMove, {press.x, press.y + 30}));
     doc.dispatch(pointer(EventType::MouseMove, after_second));
     doc.dispatch(pointer(EventType::MouseUp, after_second));
+    if (!time_the_layout) state.PauseTiming();
     doc.layout(1280, 800);
-    state.PauseTiming();
+    if (time_the_layout) state.PauseTiming();
     for (auto const& c : doc.take_widget_changes()) drops += c.value == "reorder";
     doc.take_dirty_rects();
     state.ResumeTiming();
@@ -93,8 +94,13 @@ void BM_TreeDrop(benchmark::State& state) {
   state.counters["rows"] = double(state.range(0));
 }
 
+// The gesture alone (the drop and its refresh); and the gesture with the layout that follows.
+void BM_TreeDrop(benchmark::State& state) { run_drop(state, false); }
+void BM_TreeDropLayout(benchmark::State& state) { run_drop(state, true); }
+
 }  // namespace
 
 BENCHMARK(BM_TreeToggle)->Arg(1000)->Arg(10000)->Iterations(40)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TreeToggleLayout)->Arg(1000)->Arg(10000)->Iterations(40)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TreeDrop)->Arg(1000)->Arg(10000)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TreeDropLayout)->Arg(1000)->Arg(10000)->Iterations(20)->Unit(benchmark::kMillisecond);
