@@ -294,28 +294,49 @@ void dock_cleanup_source(DocumentImpl& doc, dom::Element* pane) {
     refresh_pane_tab_classes(pane);
 }
 
-bool dock_split(DocumentImpl& doc, dom::Element* target, DropZone zone, dom::Element* new_pane, bool window_edge) {
-  if (!new_pane || !split_target_ok(doc, target, zone, new_pane)) return false;
-  bool const vertical = zone == DropZone::Top || zone == DropZone::Bottom;
+namespace {
+
+// The elements a split makes, made before its first write.
+struct SplitParts {
+  dom::Element* splitter = nullptr;
+  dom::Element* wrapper = nullptr;  // only when the target's parent runs the other way
+  bool ok = false;
+  void destroy() {
+    if (splitter && !splitter->parent()) dom::destroy(splitter);
+    if (wrapper && !wrapper->parent()) dom::destroy(wrapper);
+    splitter = wrapper = nullptr;
+  }
+};
+
+bool is_vertical(DropZone zone) { return zone == DropZone::Top || zone == DropZone::Bottom; }
+
+bool joins_parent(dom::Element* target, bool vertical) {
+  dom::Element* const parent = target->parent_element();
+  return element_has_class(parent, "plx-dock") && element_has_class(parent, "plx-dock--v") == vertical;
+}
+
+SplitParts make_split_parts(DocumentImpl& doc, dom::Element* target, DropZone zone) {
+  SplitParts parts;
+  bool const vertical = is_vertical(zone);
+  parts.splitter = create_element_with_class(doc, "div", vertical ? "plx-splitter plx-splitter--h" : "plx-splitter");
+  if (parts.splitter && !joins_parent(target, vertical))
+    parts.wrapper = create_element_with_class(doc, "div", vertical ? "plx-dock plx-dock--v" : "plx-dock");
+  parts.ok = parts.splitter && (parts.wrapper || joins_parent(target, vertical));
+  if (!parts.ok) parts.destroy();
+  return parts;
+}
+
+// The writes of a split whose target was checked and whose parts were made.
+bool place_split(DocumentImpl const& doc, dom::Element* target, DropZone zone, dom::Element* new_pane,
+                 bool window_edge, SplitParts& parts) {
+  bool const vertical = is_vertical(zone);
   bool const before = zone == DropZone::Left || zone == DropZone::Top;
   DockSplitSizes const sizes = dock_split_sizes(extent_of(doc, target, vertical), zone, window_edge);
   dom::Element* const parent = target->parent_element();
-  bool const join = element_has_class(parent, "plx-dock") && element_has_class(parent, "plx-dock--v") == vertical;
-
-  // Everything the split needs is made before the first write.
-  dom::Element* const splitter =
-      create_element_with_class(doc, "div", vertical ? "plx-splitter plx-splitter--h" : "plx-splitter");
-  dom::Element* const wrapper =
-      join || !splitter ? nullptr : create_element_with_class(doc, "div", vertical ? "plx-dock plx-dock--v" : "plx-dock");
-  if (!splitter || (!join && !wrapper)) {
-    dom::destroy(splitter);
-    dom::destroy(wrapper);
-    return false;
-  }
+  dom::Element* const splitter = parts.splitter;
   set_attribute_raw(splitter, "data-plx-splitter", vertical ? "h" : "");
-
   dom::Element* split = parent;
-  if (join) {
+  if (!parts.wrapper) {
     if (inline_flex_value(target) <= 0) set_attribute_raw(target, "style", fixed_flex_style(sizes.rest, kSizeSuffix));
   } else {
     std::string const old_flex = find_decl_value(target->get_attribute("style"), "flex");
@@ -323,21 +344,28 @@ bool dock_split(DocumentImpl& doc, dom::Element* target, DropZone zone, dom::Ele
     style += kSizeSuffix;
     style += ";display:flex";
     if (vertical) style += ";flex-direction:column";
-    set_attribute_raw(wrapper, "style", style);
-    if (!move_node(parent, wrapper, target) || !move_node(wrapper, target, nullptr)) {
-      if (wrapper->parent()) wrapper->remove_without_hooks();
-      dom::destroy(splitter);
-      dom::destroy(wrapper);
+    set_attribute_raw(parts.wrapper, "style", style);
+    if (!move_node(parent, parts.wrapper, target)) return false;
+    if (!move_node(parts.wrapper, target, nullptr)) {
+      parts.wrapper->remove_without_hooks();
       return false;
     }
     set_attribute_raw(target, "style", std::string("flex:1 1 0").append(kSizeSuffix));
-    split = wrapper;
+    split = parts.wrapper;
   }
   set_attribute_raw(new_pane, "style", fixed_flex_style(sizes.new_size, kSizeSuffix));
-  bool placed = false;
-  if (before) placed = move_node(split, new_pane, target) && move_node(split, splitter, target);
-  else placed = move_node(split, splitter, target->next_sibling()) && move_node(split, new_pane, splitter->next_sibling());
-  if (!placed && !splitter->parent()) dom::destroy(splitter);
+  if (before) return move_node(split, new_pane, target) && move_node(split, splitter, target);
+  return move_node(split, splitter, target->next_sibling()) && move_node(split, new_pane, splitter->next_sibling());
+}
+
+}  // namespace
+
+bool dock_split(DocumentImpl& doc, dom::Element* target, DropZone zone, dom::Element* new_pane, bool window_edge) {
+  if (!new_pane || !split_target_ok(doc, target, zone, new_pane)) return false;
+  SplitParts parts = make_split_parts(doc, target, zone);
+  if (!parts.ok) return false;
+  bool const placed = place_split(doc, target, zone, new_pane, window_edge, parts);
+  parts.destroy();  // whatever was not placed
   return placed;
 }
 
@@ -468,22 +496,30 @@ DockDropResult dock_drop_tab(DocumentImpl& doc, dom::Element* tab, dom::Element*
       }
     } else {
       result.outcome = DockDropOutcome::Failed;
-      // The target is checked before the new pane is made; the tab goes back if the split fails.
-      dom::Element* const pane = split_target_ok(doc, target.pane, target.zone, nullptr) &&
-                                         !tab->contains(target.pane) && !panel->contains(target.pane)
-                                     ? dock_create_pane(doc, id, drag_kind)
-                                     : nullptr;
-      if (pane && !dock_move_tab_to(doc, tab, panel, pane)) {
-        dom::destroy(pane);
-      } else if (pane && !dock_split(doc, target.pane, target.zone, pane, target.window_edge)) {
-        dock_move_tab_to(doc, tab, panel, source);
-        dom::destroy(pane);
-      } else if (pane) {
-        dock_cleanup_source(doc, source);
-        result.outcome = DockDropOutcome::Edge;
-        done = "edge-dock panel=" + id + " edge=" + drop_zone_name(target.zone) +
-               (target.window_edge ? " window-edge" : "") + " target=" + target.parent;
+      // The target is checked and every element made before the tab moves; should the split
+      // still fail, the tab goes back to its pane and its selection.
+      dom::Element* const target_pane = target.pane;
+      bool const target_ok = split_target_ok(doc, target_pane, target.zone, nullptr) && !tab->contains(target_pane) &&
+                             !panel->contains(target_pane);
+      dom::Element* const pane = target_ok ? dock_create_pane(doc, id, drag_kind) : nullptr;
+      SplitParts parts = pane ? make_split_parts(doc, target_pane, target.zone) : SplitParts{};
+      dom::Element* selected = nullptr;
+      for (dom::Element* t : dock_tabs(source))
+        if (t->get_attribute("aria-selected") == "true") selected = t;
+      if (parts.ok && dock_move_tab_to(doc, tab, panel, pane)) {
+        if (place_split(doc, target_pane, target.zone, pane, target.window_edge, parts)) {
+          dock_cleanup_source(doc, source);
+          result.outcome = DockDropOutcome::Edge;
+          done = "edge-dock panel=" + id + " edge=" + drop_zone_name(target.zone) +
+                 (target.window_edge ? " window-edge" : "") + " target=" + target.parent;
+        } else {
+          dock_move_tab_to(doc, tab, panel, source);
+          if (selected) select_dock_tab_raw(source, selected);
+          if (pane->parent()) discard(pane);
+        }
       }
+      parts.destroy();
+      if (pane && !pane->parent() && !pane->contains(tab) && !pane->contains(panel)) dom::destroy(pane);
     }
   }
   result.dom_changed = dock_raw_write_count() != writes_before;
