@@ -752,6 +752,21 @@ TEST(DockDrop, ATargetTakenOutOfTheTreeAfterLayoutIsRefused) {
   }
 }
 
+TEST(DockDrop, MovedNodesKeepTheirHandles) {
+  // Moves are not removals: the application's handles to the tab, its panel and toolbar stay
+  // valid through a tear-off (the tab ends in a title bar) and a drop back into a pane.
+  Workspace w;
+  quorvex::DomHandle const handles[] = {w.doc.weak_handle_for_id("tab-search"), w.doc.weak_handle_for_id("search-body"),
+                                        w.doc.weak_handle_for_id("tb-search")};
+  ASSERT_EQ(drop(w, "search", {500, 400}).outcome, qd::DockDropOutcome::TearOff);
+  ASSERT_EQ(attr(w.el("tab-search"), "data-plx-title-tab"), "");
+  for (quorvex::DomHandle const& h : handles) EXPECT_TRUE(w.doc.weak_handle_valid(h));
+  w.doc.layout(1000, 800);
+  ASSERT_EQ(drop(w, "search", {800, 400}).outcome, qd::DockDropOutcome::Tab);
+  for (quorvex::DomHandle const& h : handles) EXPECT_TRUE(w.doc.weak_handle_valid(h));
+  EXPECT_EQ(shape(w.el("pane-tools")), "tools[tools,search*]");
+}
+
 TEST(DockDrop, TheInsertionHookIsOffDuringTheDropAndBackAfter) {
   Workspace w;
   auto const original = w.impl().model.dom->hooks().inserted;
