@@ -395,7 +395,7 @@ size_t FlexLayoutTree::node_count() const {
 }
 
 void FlexLayoutTree::layout(int width, int height, std::span<BlockLayoutInput const> inputs, std::span<Rect> rects,
-                            Painter* painter, std::span<RectF> rectfs, ComputedStyle const* root) {
+                            Painter* painter, std::span<RectF> rectfs, ComputedStyle const* root, bool same_texts) {
   // Parents must precede their children; a list that breaks the rule is laid out with the
   // offending inputs at the top level instead of reading past the nodes made so far.
   std::vector<BlockLayoutInput> repaired;
@@ -421,9 +421,13 @@ void FlexLayoutTree::layout(int width, int height, std::span<BlockLayoutInput co
     if (!t.nodes[i]) continue;
     if (!some || t.changed[i])
       style_node(t, scratch, inputs, i, facts, painter);
-    else if (t.context_of[i] >= 0)  // the text's bytes may have changed in place
-      update_measuring(t, i, t.shape.text_of_run[i] >= 0 ? inputs[size_t(t.shape.text_of_run[i])] : inputs[i],
-                       t.nodes[i]->measure_function() != nullptr, painter);
+    else if (int32_t const c = t.context_of[i]; c >= 0) {
+      BlockLayoutInput const& text = t.shape.text_of_run[i] >= 0 ? inputs[size_t(t.shape.text_of_run[i])] : inputs[i];
+      if (same_texts)  // only its address may have moved
+        t.contexts[size_t(c)].text = text.text.data();
+      else  // its bytes may have changed in place
+        update_measuring(t, i, text, t.nodes[i]->measure_function() != nullptr, painter);
+    }
   }
   flex::calculate_layout(*t.root, float(width), flex::kUndefined);
   read_back(t, inputs, rects, rectfs);

@@ -85,9 +85,10 @@ class FlexLayoutTree {
   FlexLayoutTree(FlexLayoutTree const&) = delete;
   FlexLayoutTree& operator=(FlexLayoutTree const&) = delete;
 
-  // As layout_blocks_with_flex.
+  // As layout_blocks_with_flex. `same_texts` promises that every input's text has the bytes it
+  // had in the last layout (they may have moved): they are then not compared again.
   void layout(int width, int height, std::span<BlockLayoutInput const> inputs, std::span<Rect> rects, Painter* painter,
-              std::span<RectF> rectfs, ComputedStyle const* root);
+              std::span<RectF> rectfs, ComputedStyle const* root, bool same_texts = false);
   // Nodes made for inputs (a run's only text shares its run's node).
   size_t node_count() const;
 

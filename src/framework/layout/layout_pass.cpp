@@ -267,8 +267,8 @@ BodyPadding body_padding(DocumentImpl& doc) {
 // 3. The block pass.
 
 void run_flex(DocumentImpl& doc, BlockPass& p, int width, int height, BodyPadding const& pad, Painter* painter,
-              CS const* root) {
-  kept_tree(doc).layout(width - pad.left - pad.right, height, p.inputs, p.rects, painter, p.rectfs, root);
+              CS const* root, bool same_texts = false) {
+  kept_tree(doc).layout(width - pad.left - pad.right, height, p.inputs, p.rects, painter, p.rectfs, root, same_texts);
 }
 
 void write_back(BlockList& blocks, BlockPass const& p, BodyPadding const& pad) {
@@ -295,11 +295,12 @@ BlockPass const& lay_out_blocks(DocumentImpl& doc, int width, int height, Painte
     restore_measured_inputs(blocks, p);
     p.rects.assign(blocks.size(), Rect{});
     p.rectfs.assign(blocks.size(), RectF{});
-    run_flex(doc, p, width, height, pad, painter, root);
+    // The block keys compared the texts: the tree need not.
+    run_flex(doc, p, width, height, pad, painter, root, true);
     bool again = assign_table_column_widths(p.inputs, p.rects);
     again = assign_grid_column_caps(p.inputs, p.rects) || again;
     again = assign_automatic_min_heights(p.children, p.inputs, p.rects, painter) || again;
-    if (again) run_flex(doc, p, width, height, pad, painter, root);
+    if (again) run_flex(doc, p, width, height, pad, painter, root, true);
     write_back(blocks, p, pad);
     place_floats(blocks, p.children, p.styles, Rect{pad.left, pad.top, width - pad.left - pad.right, 0});
     // Floats that now need clearance make it a full pass (the clearance is laid out as margin).
