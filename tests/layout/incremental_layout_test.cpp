@@ -33,12 +33,13 @@ constexpr char kSheet[] =
     ".grid{display:grid;grid-template-columns:1fr 2fr 80px;gap:4px}"
     ".fl{float:left;width:60px;height:30px}.clr{clear:both}"
     ".abs{position:absolute;left:10%;top:4px;width:50px}.rel{position:relative}"
-    ".pad{padding:8px 12px}.nowrap{white-space:nowrap}.big{font-size:22px}";
+    ".pad{padding:8px 12px}.nowrap{white-space:nowrap}.big{font-size:22px}"
+    ".mono{font-family:monospace}.serif{font-family:serif;font-size:15px}";
 
 char const* const kWords[] = {"alpha", "beta", "gamma delta", "a longer run of words that wraps when narrow",
                               "x", "unbreakablewordthatisverylong", "two words"};
 char const* const kClasses[] = {"row", "col", "card", "fixed", "pct", "grow", "pad", "nowrap", "big", "rel",
-                                "card fixed", "row grow", "col pad", "fl", "clr", ""};
+                                "card fixed", "row grow", "col pad", "fl", "clr", "mono", "serif", ""};
 char const* const kStyles[] = {"width:200px", "width:35%", "margin:7px", "padding:3px 9px", "display:none",
                                "display:flex", "display:inline-block;width:90px", "height:40px",
                                "flex:2 1 0", "font-size:18px", "margin-top:12px;margin-bottom:-3px",
@@ -191,6 +192,24 @@ TEST(IncrementalLayout, AWidthSeriesEndsAsAFreshLayout) {
     Document fresh = test::load_document(html);
     fresh.layout(701, 600, m.get());
     EXPECT_EQ(boxes_of(resized), boxes_of(fresh)) << "seed " << seed;
+  }
+}
+
+// Switching between a painter and headless estimates, or between painters, measures afresh.
+TEST(IncrementalLayout, AnotherPainterMeasuresAgain) {
+  test::MeasuringPainter first, second;
+  Rng rng(7);
+  int ids = 0;
+  std::string const html = random_page(rng, ids);
+  Document doc = test::load_document(html);
+  Painter* const painters[] = {first.get(), nullptr, second.get(), first.get(), nullptr};
+  int width = 800;
+  for (Painter* painter : painters) {
+    doc.layout(width, 600, painter);
+    Document fresh = test::load_document(html);
+    fresh.layout(width, 600, painter);
+    EXPECT_EQ(boxes_of(doc), boxes_of(fresh)) << "width " << width;
+    width -= 90;
   }
 }
 

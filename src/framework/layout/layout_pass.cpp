@@ -207,6 +207,10 @@ bool kept_inputs_hold(DocumentImpl& doc, BlockPass& p, Painter* painter, CS cons
       !same_style_bytes(*root, p.measured_root))
     return false;
   StyleStore const& store = doc.styles.style_store;
+  // Styles name their font family by its index in the store, which a rebuild may renumber.
+  if (store.font_family_count() != p.measured_families.size()) return false;
+  for (size_t f = 0; f < p.measured_families.size(); ++f)
+    if (store.font_family_of(uint8_t(f)) != p.measured_families[f]) return false;
   std::vector<int32_t> moved;  // blocks whose placement fields changed
   for (size_t i = 0; i < blocks.size(); ++i) {
     Block const& b = blocks[i];
@@ -238,6 +242,8 @@ void keep_measured_inputs(DocumentImpl& doc, BlockPass& p, Painter* painter, CS 
   }
   p.measured_with = painter;
   p.measured_root = *root;
+  p.measured_families.resize(store.font_family_count());
+  for (size_t f = 0; f < p.measured_families.size(); ++f) p.measured_families[f] = store.font_family_of(uint8_t(f));
   p.base_inputs = p.inputs;
   p.measured = true;
 }

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "framework/document/document_impl.hpp"
@@ -43,6 +44,7 @@ struct BlockPass {
   bool measured = false;
   Painter* measured_with = nullptr;
   ComputedStyle measured_root{};
+  std::vector<std::string> measured_families;  // the store's font families by index (styles name them so)
   std::vector<BlockKey> keys;
   std::vector<ComputedStyle> stored;           // the store's styles the copies were made from
   std::vector<BlockLayoutInput> base_inputs;   // before the column and minimum height passes
