@@ -74,10 +74,11 @@ struct TextMeasureContext {
   float font_size = 0;
 };
 
-// A flex tree kept between layouts of one document. Each layout restyles its nodes from the
-// inputs; nodes whose style, text and constraints did not change keep their measurements and
-// boxes (the engine's caches), and the nodes are made anew only when the shape of the input list
-// (parents, leaves, fixed boxes, shared texts) or the painter changed.
+// A flex tree kept between layouts of one document. Each layout describes again the nodes whose
+// input or style (or their parent's or grandparent's) changed since the last one; nodes whose
+// style, text and constraints did not change keep their measurements and boxes (the engine's
+// caches), and the nodes are made anew only when the shape of the input list (parents, leaves,
+// fixed boxes, shared texts) or the painter changed.
 class FlexLayoutTree {
  public:
   FlexLayoutTree();
