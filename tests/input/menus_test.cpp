@@ -277,13 +277,19 @@ TEST(ClosingRule, PlainClicksSkipTheWalkUntilSomethingOpensALayer) {
     char const* id;  // the opened layer, or the trigger for "aria-expanded"
   };
   Case const cases[] = {
-      {"class", [](ControlPage& p, dom::Element*) { set_attribute_on_element(p.impl(), p.el("latent"), "class", "plx-popover"); },
+      {"class",
+       [](ControlPage& p, dom::Element*) {
+         set_attribute_on_element(p.impl(), p.el("latent"), "class", "plx-popover");
+       },
        "latent"},
-      {"hidden", [](ControlPage& p, dom::Element*) { remove_attribute_on_element(p.impl(), p.el("m"), "hidden"); }, "m"},
-      {"aria-expanded", [](ControlPage& p, dom::Element*) { set_attribute_on_element(p.impl(), p.el("t"), "aria-expanded", "true"); },
+      {"hidden", [](ControlPage& p, dom::Element*) { remove_attribute_on_element(p.impl(), p.el("m"), "hidden"); },
+       "m"},
+      {"aria-expanded",
+       [](ControlPage& p, dom::Element*) { set_attribute_on_element(p.impl(), p.el("t"), "aria-expanded", "true"); },
        "t"},
       // Its attributes were set before the rule last walked: only the tree changes.
-      {"insert", [](ControlPage& p, dom::Element* detached) { ASSERT_TRUE(p.impl().model.dom->body()->append_child(detached)); },
+      {"insert",
+       [](ControlPage& p, dom::Element* detached) { ASSERT_TRUE(p.impl().model.dom->body()->append_child(detached)); },
        "inserted"},
       {"reload",
        [](ControlPage& p, dom::Element*) {
