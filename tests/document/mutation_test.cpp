@@ -208,6 +208,28 @@ TEST(AttributeMutation, ABodyClassRestylesOnlyTheElementsItsSelectorsReach) {
   EXPECT_NE(colour_of(doc, "i"), 0xff0000ffu);
 }
 
+// Reaching many scattered subtrees, the change repaints everything once instead of an area per
+// subtree, and lays out only subtrees it restyled.
+TEST(AttributeMutation, ABodyClassReachingManySubtreesRepaintsOnce) {
+  std::string html = "<style>.dark .item{padding-left:3px}.dark .note{color:#ff0000}</style>";
+  for (int i = 0; i < 40; ++i) html += "<div><p class=item>i</p><p class=note>n</p><p>o</p></div>";
+  Document doc;
+  doc.set_html(html);
+  place_blocks(doc);
+  ASSERT_TRUE(set_attribute_on_element(doc.impl(), doc.impl().model.dom->body(), "class", "dark"));
+  EXPECT_TRUE(doc.impl().frame.paint_dirty);
+  EXPECT_TRUE(doc.impl().frame.dirty_rects.empty());
+  // Every item's padding changed: each item lays out again; untouched paragraphs do not.
+  auto const& roots = doc.impl().frame.relayout_roots;
+  int items = 0;
+  for (int32_t root : roots) {
+    std::string const* cls = block_attr_value(doc.impl().model.blocks[size_t(root)], "class");
+    ASSERT_NE(cls, nullptr);
+    items += *cls == "item";
+  }
+  EXPECT_EQ(items, 40);
+}
+
 TEST(AttributeMutation, LocalInlineStylesRestyleTheBlockAloneOthersTheSubtree) {
   Document doc;
   doc.set_html("<div id=a style='width: 10px'>t<span id=s>u</span></div>");

@@ -363,10 +363,14 @@ bool settle_targeted(DocumentImpl& doc, AttrChange const& c, LapClock& clock) {
     mark_live_mutation_dirty(doc, -1, rect, layout);
     return true;
   }
+  // Many scattered subtrees (a body class reaching every list item): one full repaint costs less
+  // than an area per subtree, each a walk over it before and after the restyle.
+  constexpr size_t kManyRoots = 32;
+  bool const many = roots.size() > kManyRoots;
   std::vector<Rect> rects;
   std::vector<uint8_t> layouts;
   for (int32_t root : roots) {
-    rects.push_back(subtree_visual_rect(doc, root));
+    rects.push_back(many ? Rect{} : subtree_visual_rect(doc, root));
     layouts.push_back(uint8_t(restyle_subtree(doc, root)));
   }
   double restyle = clock.lap();
@@ -384,6 +388,13 @@ bool settle_targeted(DocumentImpl& doc, AttrChange const& c, LapClock& clock) {
     recollect_blocks_from_current_dom(doc);
     for (Rect const& rect : rects) add_dirty_rect(doc, rect);
     mark_live_mutation_dirty(doc, -1, Rect{}, true);
+    return true;
+  }
+  if (many) {
+    for (size_t i = 0; i < roots.size(); ++i)
+      if (layouts[i]) mark_live_mutation_dirty(doc, roots[i], Rect{}, true);
+    ++doc.frame.scene_version;
+    doc.frame.paint_dirty = true;
     return true;
   }
   for (size_t i = 0; i < roots.size(); ++i) mark_live_mutation_dirty(doc, roots[i], rects[i], layouts[i] != 0);
