@@ -54,6 +54,7 @@ FACES = {
         "collect/element_text.hpp",
         "controls/control_values.hpp", "controls/live_controls.hpp", "controls/toggle_controls.hpp",
         "controls/vector_fields.hpp", "controls/transient_layers.hpp", "controls/choice_controls.hpp",
+        "controls/colorfield.hpp", "controls/tree_controls.hpp",
         "docking/dock_trace.hpp",
         "frame/geometry.hpp", "frame/hit_test.hpp", "frame/scrollbars.hpp",
         "input/hover.hpp",

@@ -100,7 +100,8 @@ bool press_focus_and_caret(DispatchContext& c, Event const& event, int32_t targe
 // The framework controls a left press asks once focus is placed.
 void press_controls(DispatchContext& c, Event const& event) {
   DocumentImpl& doc = c.doc;
-  int32_t const hovered = doc.input.hovered_block;
+  int32_t hovered = doc.input.hovered_block;
+  dom::Element* const hovered_element = element_for_block(doc, hovered);
   bool toggled = false;
   int32_t index = -1;
   dom::Element* box = nullptr;
@@ -112,6 +113,9 @@ void press_controls(DispatchContext& c, Event const& event) {
   bool const chevron = toggle_pellax_collapse_control(doc, hovered) || toggle_plx_tree_chevron_control(doc, hovered) ||
                        toggle_virtual_tree_chevron(doc, hovered);
   c.redraw_if(chevron);
+  // Rows a toggle showed rebuild the block list: the probes below look the pressed block up again.
+  if ((toggled || chevron) && element_for_block(doc, hovered) != hovered_element)
+    hovered = block_index_for_exact_element(doc, hovered_element);
   if (!chevron && !toggled) {
     dom::Element *tree = nullptr, *row = nullptr, *owner = nullptr, *select_row = nullptr;
     if (find_plx_tree_row_at(doc, hovered, tree, row)) {
