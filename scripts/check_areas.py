@@ -54,7 +54,7 @@ FACES = {
         "collect/element_text.hpp",
         "controls/control_values.hpp", "controls/live_controls.hpp", "controls/toggle_controls.hpp",
         "controls/vector_fields.hpp", "controls/transient_layers.hpp", "controls/choice_controls.hpp",
-        "docking/dock_trace.hpp",
+        "docking/dock_queries.hpp", "docking/dock_tab_gestures.hpp", "docking/dock_trace.hpp",
         "frame/geometry.hpp", "frame/hit_test.hpp", "frame/scrollbars.hpp",
         "input/hover.hpp",
         "model/block.hpp", "model/blocks.hpp", "model/dom_access.hpp", "model/lookups.hpp",

@@ -2,8 +2,8 @@
 // control's drag, a text selection) or else moves the hover. A press asks, in order, the
 // scrollbar, the colour field, then sets the active chain, focus and caret (with double-click
 // word selection) and asks the framework controls; presses with another button than the left
-// one stop after focus and caret. The docking workspace's splitters, floating panels and tab
-// drags are not built yet and take no part.
+// one stop after focus and caret; a left press on a dock tab comes last (dock_tabs.cpp). A move
+// drives a dock tab drag before the control drags, without ending there.
 #include <cstdlib>
 #include <utility>
 
@@ -181,6 +181,7 @@ void pointer_move(DispatchContext& c, Event const& event) {
     return;
   }
   ensure_layout(c);
+  move_dock_tab(c, event);
   if (doc.controls.ui_controls_script && move_control_drags(c, event)) return;
   if (s.text_drag_block >= 0) {
     if (c.painter) text_caret_rect(doc, s.text_drag_block, c.painter);
@@ -214,6 +215,7 @@ void pointer_press(DispatchContext& c, Event const& event) {
   s.pressed_button = nullptr;
   doc.dock.splitter_drag = {};
   doc.dock.float_resize = {};
+  doc.dock.pending_tab_press = {};
 
   bool const left = event.button == MouseButton::Left;
   bool const controls = doc.controls.ui_controls_script && left;
@@ -239,6 +241,7 @@ void pointer_press(DispatchContext& c, Event const& event) {
   if (!controls) return;
 
   if (!live_found) press_controls(c, event);
+  press_dock_tab(c, event);
   if (live_found) press_live_control(c, event, live, target);
 }
 
