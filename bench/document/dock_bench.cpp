@@ -2,14 +2,17 @@
 // blocks, with the framework stylesheet): the structure refresh after a drop (a View-built
 // document re-matching only what the drop wrote, against a whole-document re-match), the pane
 // sizes a rebuild reads, element rects on a fresh and a stale layout, and the cost the dock
-// trace adds to a layout pass, off (one switch check) and on (the state summary built).
+// trace adds to a layout pass, off (one switch check) and on (the state summary built), the drop
+// target of a dragged tab on every pointer move, and a whole tab drop with its one settle.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <string>
 
+#include "framework/document/docking/dock_drop.hpp"
 #include "framework/document/docking/dock_queries.hpp"
 #include "framework/document/docking/dock_structure.hpp"
+#include "framework/document/docking/dock_surgery.hpp"
 #include "framework/document/docking/dock_trace.hpp"
 #include "framework/document/document_impl.hpp"
 #include "framework/document/model/blocks.hpp"
@@ -127,8 +130,66 @@ void BM_DockTraceSwitchOff(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(detail::dock_trace_enabled());
 }
 
+// The tab button of a panel.
+dom::Element* tab_of(Document& doc, std::string const& panel) {
+  return detail::find_element_with_attr_value(doc.impl().model.dom->document_element(), "data-plx-target",
+                                              "#" + panel + "-body");
+}
+
+// One pointer move of a tab drag: the pointer sweeps a grid over the whole workspace, so panes,
+// tab bars, edges, bands and the floating layer all come up.
+void BM_ComputeDropTarget(benchmark::State& state) {
+  set_log_handler([](LogRecord const&) {});
+  Document doc;
+  load(doc, true);
+  dom::Element* source = detail::ancestor_with_class(tab_of(doc, "p20"), "plx-dockpane");
+  int i = 0, valid = 0, calls = 0;
+  for (auto _ : state) {
+    Point const p{(i * 37) % 1280, (i * 53) % 800};
+    ++i;
+    DropTarget const t = detail::compute_drop_target(doc.impl(), p, "panels", source);
+    valid += t.valid;
+    ++calls;
+    benchmark::DoNotOptimize(t);
+  }
+  set_log_handler({});
+  state.counters["blocks"] = double(doc.impl().model.blocks.size());
+  state.counters["valid%"] = calls ? 100.0 * valid / calls : 0;
+}
+
+// A tab dropped on another pane's tab bar and settled; the next iteration drops it back. The
+// layout that a drop needs before it (and that the next frame would do) is outside the timing.
+// Arg 1: a View-built document; arg 0: a loaded page (the settle re-matches everything).
+void BM_DockDropAndSettle(benchmark::State& state) {
+  set_log_handler([](LogRecord const&) {});
+  Document doc;
+  load(doc, state.range(0) != 0);
+  dom::Element* tab = tab_of(doc, "p20");
+  dom::Element* panel = detail::find_dom_element_by_id(doc.impl(), "p20-body");
+  dom::Element* panes[2] = {detail::ancestor_with_class(tab, "plx-dockpane"),
+                            detail::ancestor_with_class(tab_of(doc, "p1"), "plx-dockpane")};
+  int next = 1, dropped = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    doc.layout(1280, 800);
+    int32_t const b = detail::block_index_for_exact_element(
+        doc.impl(), detail::child_with_class(panes[next], "plx-dockpane__tabbar"));
+    Rect const bar = b >= 0 ? doc.impl().model.blocks[size_t(b)].rect : Rect{};
+    state.ResumeTiming();
+    detail::DockDropResult const r =
+        detail::dock_drop_tab(doc.impl(), tab, panel, "p20", "panels", {bar.x + bar.w - 4, bar.y + bar.h / 2});
+    dropped += r.outcome == detail::DockDropOutcome::Tab;
+    next = 1 - next;
+  }
+  set_log_handler({});
+  state.counters["blocks"] = double(doc.impl().model.blocks.size());
+  state.counters["dropped%"] = state.iterations() ? 100.0 * dropped / double(state.iterations()) : 0;
+}
+
 }  // namespace
 
+BENCHMARK(BM_ComputeDropTarget)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DockDropAndSettle)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DockStructureChanged)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DockPaneSizes)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FindElementRect)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

@@ -47,9 +47,17 @@ void rematch_touched(DocumentImpl& doc, css::DocumentStyles* styles) {
   }
 }
 
+thread_local uint64_t t_raw_writes = 0;
+thread_local int32_t t_creations_left = -1;  // negative: creation never fails on purpose
+
 }  // namespace
 
+uint64_t dock_raw_write_count() { return t_raw_writes; }
+
+void set_dock_creation_failure_after(int32_t successes) { t_creations_left = successes; }
+
 void note_dock_touched(dom::Element* element) {
+  ++t_raw_writes;
   DocumentImpl* doc = document_impl_from_node(element);
   if (!doc) return;
   std::vector<dom::Element*>& touched = doc->dock.touched;
@@ -99,6 +107,8 @@ void dock_structure_changed(DocumentImpl& doc) {
 
 dom::Element* create_element_with_class(DocumentImpl& doc, std::string_view tag, std::string_view classes) {
   if (!doc.model.dom) return nullptr;
+  if (t_creations_left == 0) return nullptr;
+  if (t_creations_left > 0) --t_creations_left;
   dom::Element* e = doc.model.dom->create_element(tag);
   if (e && !classes.empty()) e->set_attribute("class", classes);
   return e;

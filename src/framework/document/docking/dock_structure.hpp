@@ -5,6 +5,7 @@
 // elements they touched for the next refresh. UI thread only; nothing recurses on DOM depth.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 #include "framework/document/document_impl.hpp"
@@ -28,6 +29,12 @@ void set_attribute_raw(dom::Element* element, std::string_view name, std::string
 void remove_attribute_raw(dom::Element* element, std::string_view name);
 // Adds or removes one class token, the other tokens kept in order.
 void set_class_raw(dom::Element* element, std::string_view token, bool present);
+// Counts the raw writes and moves noted on this thread (note_dock_touched), so that a caller can
+// tell whether a sequence of surgery steps changed the DOM.
+uint64_t dock_raw_write_count();
+// Test seam: after `successes` more successful creations, create_element_with_class fails until
+// this is called with a negative count (the default). This thread only.
+void set_dock_creation_failure_after(int32_t successes);
 
 // ---- pane upkeep ----
 // "plx-dockpane--single-tab" for one tab, "plx-dockpane--multi-tab" for more (the title tab
