@@ -105,7 +105,9 @@ DispatchResult up(Document& doc, Point p) { return doc.dispatch(pointer(EventTyp
 
 Element* by_id(Document& doc, std::string_view id) { return qd::find_dom_element_by_id(doc.impl(), id); }
 Element* tab_of(Document& doc, std::string_view panel) { return qd::find_dockpane_tab_for_panel_id(doc.impl(), panel); }
+// Laid out first when a drop left the layout due.
 Rect rect_of(Document& doc, Element* e) {
+  if (doc.content_size().w == 0) doc.layout(1000, 700);
   int32_t const b = qd::block_index_for_exact_element(doc.impl(), e);
   return b >= 0 ? doc.impl().model.blocks[size_t(b)].rect : Rect{};
 }
@@ -377,6 +379,140 @@ TEST(DockTabReload, ALoadDuringADragForgetsTheGhost) {
   ASSERT_NE(ghost, nullptr);
   EXPECT_EQ(doc.impl().dock.tab_drag_ghost.ghost, ghost);
   up(doc, plus(o2, 0, 40));
+}
+
+// ---- preview and drop ----
+
+// Press on the "outline" tab, move below the tab row (past the threshold) and then to each point.
+void drag_outline(Document& doc, std::vector<Point> const& path) {
+  Point const p = centre_of_tab(doc, "outline");
+  down(doc, p);
+  move(doc, {p.x, 60});
+  for (Point q : path) move(doc, q);
+}
+
+void expect_feedback_gone(Document& doc) {
+  Element* ghost = by_id(doc, "__dockghost");
+  ASSERT_NE(ghost, nullptr);
+  EXPECT_TRUE(ghost->has_attribute("hidden"));
+  EXPECT_TRUE(by_id(doc, "__dropind")->has_attribute("hidden"));
+  EXPECT_EQ(doc.impl().dock.tab_drag.tab, nullptr);
+  EXPECT_EQ(doc.impl().dock.tab_drag_ghost.block, -1);
+}
+
+std::string pane_of(Document& doc, std::string_view panel) {
+  return qd::pane_panel_id(qd::ancestor_with_class(tab_of(doc, panel), "plx-dockpane"));
+}
+
+TEST(DockTabPreview, OneLinePerChangeOfTarget) {
+  Document doc;
+  load(doc);
+  Trace trace;
+  // The workspace: files and outline left (0,0 280x535), the document pane right of it, log along
+  // the bottom (0,540 1000x160) with its tab bar 30 px high.
+  drag_outline(doc, {{500, 620}, {505, 625}, {500, 581}});
+  std::vector<std::string> const lines = trace.starting("preview ");
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_TRUE(lines[0].starts_with("preview panel=outline at=(85,60) parent=files zone=top preview=(0,0,280x267) hit=")) << lines[0];
+  EXPECT_TRUE(lines[1].starts_with("preview panel=outline at=(500,620) parent=log zone=tab preview=(0,540,1000x160) hit="))
+      << lines[1];
+  EXPECT_TRUE(lines[2].starts_with("preview panel=outline at=(500,581) parent=log zone=top preview=(0,540,1000x80) hit="))
+      << lines[2];
+  EXPECT_EQ(trace.starting("drag-move ").size(), 4u);
+  EXPECT_FALSE(by_id(doc, "__dropind")->has_attribute("hidden"));
+  EXPECT_NE(attr(by_id(doc, "__dropind"), "style").find("left:0px;top:540px;width:1000px;height:80px"), std::string::npos);
+  // Over the document pane (another kind) the indicator goes.
+  EXPECT_TRUE(move(doc, {600, 300}).redraw_requested);
+  EXPECT_TRUE(by_id(doc, "__dropind")->has_attribute("hidden"));
+  EXPECT_TRUE(trace.starting("preview ").back().starts_with("preview panel=outline at=(600,300) invalid hit="));
+  up(doc, {140, 280});  // back onto its own pane: no change
+  expect_feedback_gone(doc);
+}
+
+struct DropCase {
+  char const* name;
+  Point release;
+  char const* line;     // the outcome's trace line
+  bool structure;       // the drop changed the arrangement
+  char const* pane_of;  // the outline tab's pane afterwards
+};
+
+TEST(DockTabDrop, EachOutcome) {
+  DropCase const cases[] = {
+      {"tab", {500, 635}, "dock panel=outline target=log", true, "log"},
+      {"edge", {500, 581}, "edge-dock panel=outline edge=top target=log", true, "outline"},
+      {"window edge", {10, 300}, "edge-dock panel=outline edge=left window-edge target=__document__", true, "outline"},
+      {"tear-off", {600, 300}, "tearoff panel=outline", true, "outline"},
+      {"own pane", {140, 280}, "dock-noop-self panel=outline", false, "files"},
+  };
+  for (DropCase const& c : cases) {
+    SCOPED_TRACE(c.name);
+    Document doc;
+    load(doc);
+    Trace trace;
+    drag_outline(doc, {c.release});
+    ASSERT_TRUE(doc.impl().dock.tab_drag.started);
+    std::string const html_before = doc.impl().model.dom->body()->text_content();
+    DispatchResult const r = up(doc, c.release);
+    expect_feedback_gone(doc);
+    EXPECT_EQ(r.layout_changed, c.structure);
+    EXPECT_TRUE(r.redraw_requested);
+    EXPECT_FALSE(r.invalidate_view);
+    EXPECT_FALSE(r.event_consumed);
+    std::vector<std::string> outcome;
+    for (char const* prefix : {"dock ", "edge-dock ", "tearoff ", "dock-noop-self ", "tab-drag-cancel "})
+      for (std::string const& l : trace.starting(prefix)) outcome.push_back(l);
+    EXPECT_EQ(outcome, (std::vector<std::string>{c.line}));
+    EXPECT_EQ(trace.starting("state reason=after-dock-surgery").size(), c.structure ? 1u : 0u);
+    EXPECT_EQ(doc.take_dock_structure_changed(), c.structure);
+    EXPECT_FALSE(doc.take_dock_structure_changed());
+    EXPECT_EQ(pane_of(doc, "outline"), c.pane_of);
+    // The tab panel went with its tab.
+    Element* body = by_id(doc, "outline-body");
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(qd::ancestor_with_class(body, "plx-dockpane"), qd::ancestor_with_class(tab_of(doc, "outline"), "plx-dockpane"));
+    if (!c.structure) EXPECT_EQ(doc.impl().model.dom->body()->text_content(), html_before);
+  }
+}
+
+TEST(DockTabDrop, ATearOffBecomesAFloatingPanel) {
+  Document doc;
+  load(doc);
+  drag_outline(doc, {{600, 300}});
+  up(doc, {600, 300});
+  Element* floating = qd::ancestor_with_class(tab_of(doc, "outline"), "plx-panel--floating");
+  ASSERT_NE(floating, nullptr);
+  EXPECT_EQ(attr(floating, "data-plx-dock-id"), "outline");
+  doc.layout(1000, 700);
+  Rect const r = rect_of(doc, floating);
+  EXPECT_EQ(r.w, 280) << "the source pane's width, under the cap of 420";
+  EXPECT_EQ(r.h, 360) << "the source pane's height capped at 360";
+  EXPECT_EQ(doc.dock_layout().floats.size(), 1u);
+}
+
+TEST(DockTabDrop, WithoutAFloatHostATearOffIsCancelled) {
+  Document doc;
+  load(doc,
+       "<body><section class=plx-dockpane data-qvx-name=pane-a style='width:300px;height:200px'>"
+       "<div class=plx-dockpane__tabbar><div class=plx-dockpane__tabs>"
+       "<button class=plx-dockpane__tab aria-selected=true data-plx-target=#a-body>A</button>"
+       "<button class=plx-dockpane__tab aria-selected=false data-plx-target=#b-body>B</button></div></div>"
+       "<div class=plx-dockpane__body><div id=a-body data-plx-tabpanel>a</div>"
+       "<div id=b-body data-plx-tabpanel hidden>b</div></div></section></body>");
+  Trace trace;
+  Element* b = tab_of(doc, "b");
+  Element* strip = b->parent_element();
+  Point const p = centre_of_tab(doc, "b");
+  down(doc, p);
+  move(doc, {p.x, p.y + 40});
+  move(doc, {500, 400});
+  DispatchResult const r = up(doc, {500, 400});
+  EXPECT_EQ(trace.starting("tab-drag-cancel"), (std::vector<std::string>{"tab-drag-cancel (no float host) panel=b"}));
+  EXPECT_FALSE(r.layout_changed);
+  EXPECT_EQ(b->parent_element(), strip);
+  EXPECT_FALSE(doc.take_dock_structure_changed());
+  EXPECT_TRUE(by_id(doc, "__dockghost")->has_attribute("hidden"));
+  EXPECT_EQ(doc.dock_layout().floats.size(), 0u);
 }
 
 }  // namespace

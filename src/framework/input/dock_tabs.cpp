@@ -3,10 +3,15 @@
 // from the press starts the drag: the ghost follows the pointer and the drop indicator previews
 // the target. The release ends the drag with a drop, or ends a plain click on a tab quietly.
 #include <string>
+#include <string_view>
+#include <utility>
 
-#include "framework/document/docking/dock_trace.hpp"
-#include "framework/document/docking/dock_tab_gestures.hpp"
+#include "framework/document/controls/transient_layers.hpp"
+#include "framework/document/docking/dock_drop.hpp"
 #include "framework/document/docking/dock_queries.hpp"
+#include "framework/document/docking/dock_surgery.hpp"
+#include "framework/document/docking/dock_tab_gestures.hpp"
+#include "framework/document/docking/dock_trace.hpp"
 #include "framework/document/frame/hit_test.hpp"
 #include "framework/document/input/hover.hpp"
 #include "framework/document/model/blocks.hpp"
@@ -32,12 +37,32 @@ void trace_drag_start(TabDrag const& d, Point p) {
              at_text(p));
 }
 
-// One move of a started drag: preview and ghost.
+// One move of a started drag: the target under the pointer previewed (one trace line per change
+// of target), then the ghost.
 void drag_step(DispatchContext& c, Event const& event) {
   DocumentImpl& doc = c.doc;
   ensure_layout(c);
-  if (dock_trace_enabled()) dock_trace("drag-move " + at_text(event.pos));
+  bool const tracing = dock_trace_enabled();
+  if (tracing) dock_trace("drag-move " + at_text(event.pos));
   TabDrag& drag = doc.dock.tab_drag;
+  dom::Element* const tab = find_dockpane_tab_for_panel_id(doc, drag.panel_id);
+  dom::Element* const pane = tab ? ancestor_with_class(tab, "plx-dockpane") : nullptr;
+  DropTarget const target = compute_drop_target(doc, event.pos, drag.source_kind, pane);
+  std::string_view const parent = target.valid ? std::string_view(target.parent) : std::string_view();
+  int32_t const zone = target.valid ? int32_t(target.zone) : 0;
+  bool const same = drag.last_preview_valid == target.valid && drag.last_preview_parent == parent &&
+                    drag.last_preview_zone == zone && drag.last_preview_rect == target.preview;
+  if (!same && tracing)
+    dock_trace("preview panel=" + drag.panel_id + " " + at_text(event.pos) + " " + drop_target_summary(target) +
+               " hit=" + hit_chain_summary(doc, hit_test_blocks(doc, event.pos.x, event.pos.y)));
+  if (!same) {
+    drag.last_preview_valid = target.valid;
+    drag.last_preview_parent = parent;
+    drag.last_preview_zone = zone;
+    drag.last_preview_rect = target.preview;
+  }
+  bool const was_shown = std::exchange(drag.indicator_shown, target.valid);
+  c.redraw_if(set_drop_indicator(doc, target.valid ? &target : nullptr) || was_shown != target.valid);
   c.redraw_if(update_tab_drag_ghost(doc, drag.title, event.pos));
 }
 
@@ -102,8 +127,23 @@ bool release_dock_tab(DispatchContext& c, Event const& event) {
   doc.dock.pending_tab_press = {};
   if (!drag.started) return true;  // a plain click on a tab
   c.redraw_if(remove_tab_drag_ghost(doc));
+  c.redraw_if(set_drop_indicator(doc, nullptr));
   ensure_layout(c);
-  (void)event;
+  // The tab as it is now: a rebuild during the drag may have moved it.
+  dom::Element* const tab = find_dockpane_tab_for_panel_id(doc, drag.panel_id);
+  if (!tab) return true;
+  dom::Element* panel = plx_target_for_trigger(doc, tab);
+  if (!panel) panel = find_dom_element_by_id(doc, drag.panel_id + "-body");
+  DockDropResult const drop = dock_drop_tab(doc, tab, panel, drag.panel_id, drag.source_kind, event.pos);
+  switch (drop.outcome) {
+    case DockDropOutcome::TearOff:
+    case DockDropOutcome::Tab:
+    case DockDropOutcome::Edge:
+      c.result.layout_changed = true;
+      c.result.redraw_requested = true;
+      break;
+    default: c.redraw_if(drop.dom_changed); break;
+  }
   return true;
 }
 

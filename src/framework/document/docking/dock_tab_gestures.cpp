@@ -85,16 +85,6 @@ dom::Element* find_dockpane_tab_for_panel_id(DocumentImpl const& doc, std::strin
   return nullptr;
 }
 
-int32_t positive_int_attr(dom::Element const* element, std::string_view name, int32_t fallback) {
-  if (!element) return fallback;
-  std::string_view const text = element->get_attribute(name);
-  int64_t value = 0;
-  size_t i = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) value = std::min<int64_t>(value * 10 + (text[i] - '0'), 10001);
-  if (i == 0 || value <= 0) return fallback;
-  return int32_t(std::min<int64_t>(value, 10000));
-}
-
 bool switch_dockpane_tab(DocumentImpl& doc, dom::Element* tab) {
   if (!tab) return false;
   dom::Element* const panel = plx_target_for_trigger(doc, tab);

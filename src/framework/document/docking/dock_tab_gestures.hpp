@@ -23,9 +23,6 @@ bool find_dockpane_tab_at(DocumentImpl const& doc, int32_t block, dom::Element*&
 // The element of the first block (block order) with class "plx-dockpane__tab" whose panel id is
 // `panel_id`; null for an empty id or none.
 dom::Element* find_dockpane_tab_for_panel_id(DocumentImpl const& doc, std::string_view panel_id);
-// The attribute as a decimal integer when a digit was read and the value is above 0, capped at
-// 10000; otherwise the fallback (also for null, absent or empty).
-int32_t positive_int_attr(dom::Element const* element, std::string_view name, int32_t fallback);
 
 // Makes the tab its pane's selected tab: "aria-selected" of the strip's tabs, "hidden" of the
 // tab panels and of the pane's tab toolbars, through the restyling setters. Remembers the pane's
