@@ -28,16 +28,16 @@ void rows(View& v, int n) {
   for (int r = 0; r < n; ++r) v.element_ref("div", {}, "__r" + std::to_string(r)).attr("style", "height:4px");
 }
 
-// Left: "a" with the tab "b"; right: "c"; bottom: "d"; each panel's content about 450 blocks.
+// Left: "a" with the tab "b"; right: "c"; bottom: "d"; each panel's content about 480 blocks.
 std::string workspace_page() {
   View v;
   v.rebuild(nullptr, [](View& view) {
     view.document_view("ws", [](View& w) {
-      w.document([](View& d) { rows(d, 450); });
-      DockHandle a = w.dockpanel("Alpha", DockLocation::docked(Dock::Left), [](View& p) { rows(p, 450); }, {}, "a");
-      w.dockpanel("Beta", DockLocation::tab().in(a), [](View& p) { rows(p, 450); }, {}, "b");
-      w.dockpanel("Gamma", DockLocation::docked(Dock::Right), [](View& p) { rows(p, 450); }, {}, "c");
-      w.dockpanel("Delta", DockLocation::docked(Dock::Bottom), [](View& p) { rows(p, 450); }, {}, "d");
+      w.document([](View& d) { rows(d, 480); });
+      DockHandle a = w.dockpanel("Alpha", DockLocation::docked(Dock::Left), [](View& p) { rows(p, 480); }, {}, "a");
+      w.dockpanel("Beta", DockLocation::tab().in(a), [](View& p) { rows(p, 480); }, {}, "b");
+      w.dockpanel("Gamma", DockLocation::docked(Dock::Right), [](View& p) { rows(p, 480); }, {}, "c");
+      w.dockpanel("Delta", DockLocation::docked(Dock::Bottom), [](View& p) { rows(p, 480); }, {}, "d");
     });
   });
   return v.to_html_document();
