@@ -449,6 +449,15 @@ TEST(DockSurgery, TearOffGeometry) {
         << c.p.x << "," << c.p.y;
   }
   Workspace w;
+  // A tab that cannot move (its "panel" holds it) leaves no empty floating panel behind.
+  std::string const before = host_shape(w);
+  EXPECT_EQ(qd::dock_spawn_floating_panel(w.impl(), w.el("tab-search"), w.el("pane-files"), {100, 50}, 320, 240,
+                                          "panels", "search"),
+            nullptr);
+  EXPECT_EQ(qd::dock_spawn_floating_panel(w.impl(), w.el("tab-search"), nullptr, {100, 50}, 320, 240, "panels",
+                                          "search"),
+            nullptr);
+  EXPECT_EQ(host_shape(w), before);
   Element* f = qd::dock_spawn_floating_panel(w.impl(), w.el("tab-search"), w.el("search-body"), {100, 50}, 320, 240,
                                              "panels", "search");
   EXPECT_EQ(attr(f, "data-qvx-name"), "float-search");
@@ -716,6 +725,30 @@ TEST(DockDrop, InjectedFailuresLeaveASettledUnchangedWorkspace) {
       EXPECT_TRUE(again.outcome == qd::DockDropOutcome::Edge || again.outcome == qd::DockDropOutcome::TearOff)
           << c.name;
     }
+  }
+}
+
+TEST(DockDrop, ATargetTakenOutOfTheTreeAfterLayoutIsRefused) {
+  // The blocks still show the tools pane where it was; the pane itself has left the tree.
+  for (Point const p : {Point{800, 400}, Point{610, 400}}) {
+    Workspace w;
+    Element* tools = w.el("pane-tools");
+    Element* parent = tools->parent_element();
+    Element* next = tools->next_element_sibling();
+    ASSERT_TRUE(tools->remove_without_hooks());
+    ASSERT_EQ(w.target(p).pane, tools);
+    std::string const before = host_shape(w);
+    auto const inserted = w.impl().model.dom->hooks().inserted;
+    Trace trace;
+    qd::DockDropResult const r = drop(w, "search", p);
+    EXPECT_EQ(r.outcome, qd::DockDropOutcome::Failed) << p.x;
+    EXPECT_EQ(host_shape(w), before) << p.x;
+    EXPECT_EQ(shape(tools), "tools[tools*]") << p.x;
+    EXPECT_FALSE(trace.has("dock panel=") || trace.has("edge-dock") || trace.has("after-dock-surgery")) << p.x;
+    EXPECT_FALSE(w.doc.take_dock_structure_changed()) << p.x;
+    EXPECT_EQ(w.impl().model.dom->hooks().inserted, inserted) << p.x;
+    EXPECT_TRUE(w.impl().dock.touched.empty()) << p.x;
+    parent->insert_before(tools, next);
   }
 }
 
