@@ -515,4 +515,19 @@ TEST(DockTabDrop, WithoutAFloatHostATearOffIsCancelled) {
   EXPECT_EQ(doc.dock_layout().floats.size(), 0u);
 }
 
+TEST(DockTabReload, ATabThatLeavesTheTreeMidDragTakesItsFeedbackAtTheRelease) {
+  Document doc;
+  load(doc);
+  drag_outline(doc, {{500, 635}});
+  ASSERT_FALSE(by_id(doc, "__dropind")->has_attribute("hidden"));
+  ASSERT_TRUE(tab_of(doc, "outline")->remove());  // a notifying removal, as a rebuild makes
+  EXPECT_EQ(doc.impl().dock.tab_drag.tab, nullptr);
+  up(doc, {500, 635});
+  Element* ghost = by_id(doc, "__dockghost");
+  ASSERT_NE(ghost, nullptr);
+  EXPECT_TRUE(ghost->has_attribute("hidden"));
+  EXPECT_TRUE(by_id(doc, "__dropind")->has_attribute("hidden"));
+  EXPECT_FALSE(doc.take_dock_structure_changed());
+}
+
 }  // namespace

@@ -119,6 +119,13 @@ void move_dock_tab(DispatchContext& c, Event const& event) {
 bool release_dock_tab(DispatchContext& c, Event const& event) {
   DocumentImpl& doc = c.doc;
   if (!doc.dock.tab_drag.tab) {
+    // A drag whose tab or pane left the tree was dropped by the document model with its ghost
+    // and indicator still up: they go with the release, which the other handlers then take.
+    TabDragGhost const& g = doc.dock.tab_drag_ghost;
+    if (g.ghost && !g.ghost->has_attribute("hidden")) {
+      c.redraw_if(remove_tab_drag_ghost(doc));
+      c.redraw_if(set_drop_indicator(doc, nullptr));
+    }
     if (doc.dock.pending_tab_press.panel_id.empty()) return false;
     doc.dock.pending_tab_press = {};
     return true;
