@@ -530,4 +530,17 @@ TEST(DockTabReload, ATabThatLeavesTheTreeMidDragTakesItsFeedbackAtTheRelease) {
   EXPECT_FALSE(doc.take_dock_structure_changed());
 }
 
+TEST(DockTabReload, APressThatArmsOverAStartedDragTakesItsFeedbackAtTheRelease) {
+  Document doc;
+  load(doc);
+  drag_outline(doc, {{500, 635}});
+  Point const f = centre_of_tab(doc, "files");
+  down(doc, f);  // no release came for the drag
+  ASSERT_FALSE(doc.impl().dock.tab_drag.started);
+  up(doc, f);
+  EXPECT_TRUE(by_id(doc, "__dockghost")->has_attribute("hidden"));
+  EXPECT_TRUE(by_id(doc, "__dropind")->has_attribute("hidden"));
+  EXPECT_EQ(pane_of(doc, "outline"), "files");
+}
+
 }  // namespace

@@ -66,6 +66,15 @@ void drag_step(DispatchContext& c, Event const& event) {
   c.redraw_if(update_tab_drag_ghost(doc, drag.title, event.pos));
 }
 
+// A started drag that ended without its release (its tab or pane left the tree, or a new press
+// armed another drag over it) left its ghost and indicator up: they go with this release.
+void hide_stray_feedback(DispatchContext& c) {
+  TabDragGhost const& g = c.doc.dock.tab_drag_ghost;
+  if (!g.ghost || g.ghost->has_attribute("hidden")) return;
+  c.redraw_if(remove_tab_drag_ghost(c.doc));
+  c.redraw_if(set_drop_indicator(c.doc, nullptr));
+}
+
 }  // namespace
 
 void press_dock_tab(DispatchContext& c, Event const& event) {
@@ -119,20 +128,17 @@ void move_dock_tab(DispatchContext& c, Event const& event) {
 bool release_dock_tab(DispatchContext& c, Event const& event) {
   DocumentImpl& doc = c.doc;
   if (!doc.dock.tab_drag.tab) {
-    // A drag whose tab or pane left the tree was dropped by the document model with its ghost
-    // and indicator still up: they go with the release, which the other handlers then take.
-    TabDragGhost const& g = doc.dock.tab_drag_ghost;
-    if (g.ghost && !g.ghost->has_attribute("hidden")) {
-      c.redraw_if(remove_tab_drag_ghost(doc));
-      c.redraw_if(set_drop_indicator(doc, nullptr));
-    }
+    hide_stray_feedback(c);
     if (doc.dock.pending_tab_press.panel_id.empty()) return false;
     doc.dock.pending_tab_press = {};
     return true;
   }
   TabDrag const drag = std::exchange(doc.dock.tab_drag, {});
   doc.dock.pending_tab_press = {};
-  if (!drag.started) return true;  // a plain click on a tab
+  if (!drag.started) {  // a plain click on a tab
+    hide_stray_feedback(c);
+    return true;
+  }
   c.redraw_if(remove_tab_drag_ghost(doc));
   c.redraw_if(set_drop_indicator(doc, nullptr));
   ensure_layout(c);
