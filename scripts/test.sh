@@ -42,6 +42,9 @@ export LSAN_OPTIONS=${LSAN_OPTIONS:-$lsan_opts}
 export MESA_SHADER_CACHE_DISABLE=${MESA_SHADER_CACHE_DISABLE:-true}
 # The same for the software rasterizer's worker threads: it draws on the calling thread instead.
 export LP_NUM_THREADS=${LP_NUM_THREADS:-0}
+# The leak checker tracks the dynamic TLS of libraries loaded at run time (the GL driver's); an
+# entry left stale by the driver's unloading now and then crashes the checker at exit. The TLS of
+# the programs and the libraries they start with is still scanned.
 # Benchmarks and examples are not tests; the sanitizer pass skips them to save build time.
-ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1} UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1} \
+ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:intercept_tls_get_addr=0} UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1} \
   run_config build-asan -DCMAKE_BUILD_TYPE=Debug -DQUORVEX_SANITIZE=ON -DQUORVEX_BUILD_BENCH=OFF -DQUORVEX_BUILD_EXAMPLES=OFF

@@ -1,4 +1,4 @@
-// The probes of controls not built yet answer "nothing here"; see the header.
+// Whether a control drag is in progress; see the header.
 #include "framework/input/control_probes.hpp"
 
 #include "framework/document/model/blocks.hpp"
@@ -8,18 +8,5 @@ namespace quorvex::detail {
 bool colorfield_drag_active(DocumentImpl const& doc) { return doc.controls.colorfield_drag.dragged_part != 0; }
 bool tree_press_pending(DocumentImpl const& doc) { return doc.controls.tree_drag.elements[1] != nullptr; }
 bool live_control_drag_active(DocumentImpl const& doc) { return doc.controls.live_control_drag.kind != 0; }
-
-bool begin_plx_colorfield_drag(DocumentImpl&, int32_t, Event const&) { return false; }
-bool update_plx_colorfield_drag(DocumentImpl&, Event const&, bool) { return false; }
-bool finish_plx_colorfield_drag(DocumentImpl&, Event const&) { return false; }
-
-void emit_virtual_row_check(DocumentImpl&, int32_t, bool) {}
-bool toggle_plx_tree_chevron_control(DocumentImpl&, int32_t) { return false; }
-bool toggle_virtual_tree_chevron(DocumentImpl&, int32_t) { return false; }
-bool find_plx_tree_row_at(DocumentImpl&, int32_t, dom::Element*&, dom::Element*&) { return false; }
-bool plx_tree_row_draggable(dom::Element const*) { return false; }
-bool update_plx_tree_drag(DocumentImpl&, Event const&) { return false; }
-bool finish_plx_tree_drag(DocumentImpl&, Event const&) { return false; }
-bool cancel_plx_tree_drag(DocumentImpl&) { return false; }
 
 }  // namespace quorvex::detail

@@ -2,8 +2,10 @@
 // control's drag, a text selection) or else moves the hover. A press asks, in order, the
 // scrollbar, the colour field, then sets the active chain, focus and caret (with double-click
 // word selection) and asks the framework controls; presses with another button than the left
-// one stop after focus and caret; a left press on a dock tab comes last (dock_tabs.cpp). A move
-// drives a dock tab drag before the control drags, without ending there.
+// one stop after focus and caret. Splitter and floating-panel drags take the pointer first
+// (dock_pointer.cpp): a left press on them arms a drag, and while one is active every move is
+// its alone. A left press on a dock tab comes last (dock_tabs.cpp), and a move drives a dock tab
+// drag before the control drags, without ending there.
 #include <cstdlib>
 #include <utility>
 
@@ -100,7 +102,8 @@ bool press_focus_and_caret(DispatchContext& c, Event const& event, int32_t targe
 // The framework controls a left press asks once focus is placed.
 void press_controls(DispatchContext& c, Event const& event) {
   DocumentImpl& doc = c.doc;
-  int32_t const hovered = doc.input.hovered_block;
+  int32_t hovered = doc.input.hovered_block;
+  dom::Element* const hovered_element = element_for_block(doc, hovered);
   bool toggled = false;
   int32_t index = -1;
   dom::Element* box = nullptr;
@@ -112,6 +115,9 @@ void press_controls(DispatchContext& c, Event const& event) {
   bool const chevron = toggle_pellax_collapse_control(doc, hovered) || toggle_plx_tree_chevron_control(doc, hovered) ||
                        toggle_virtual_tree_chevron(doc, hovered);
   c.redraw_if(chevron);
+  // Rows a toggle showed rebuild the block list: the probes below look the pressed block up again.
+  if ((toggled || chevron) && element_for_block(doc, hovered) != hovered_element)
+    hovered = block_index_for_exact_element(doc, hovered_element);
   if (!chevron && !toggled) {
     dom::Element *tree = nullptr, *row = nullptr, *owner = nullptr, *select_row = nullptr;
     if (find_plx_tree_row_at(doc, hovered, tree, row)) {
@@ -180,6 +186,7 @@ void pointer_move(DispatchContext& c, Event const& event) {
     c.redraw_if(scrollbar_scroll_from_thumb_y(doc, s.scrollbar_drag.block, event.pos.y - s.scrollbar_drag.grab_offset));
     return;
   }
+  if (move_dock_gestures(c, event)) return;
   ensure_layout(c);
   move_dock_tab(c, event);
   if (doc.controls.ui_controls_script && move_control_drags(c, event)) return;
@@ -220,6 +227,7 @@ void pointer_press(DispatchContext& c, Event const& event) {
   bool const left = event.button == MouseButton::Left;
   bool const controls = doc.controls.ui_controls_script && left;
   if (left && press_scrollbar(c, event)) return;
+  if (controls && press_dock_gestures(c, event)) return;
   if (controls && begin_plx_colorfield_drag(doc, doc.input.hovered_block, event)) {
     c.result.color_drag = true;
     int32_t const part = doc.controls.colorfield_drag.dragged_part;

@@ -10,6 +10,7 @@
 #include "framework/core/ascii.hpp"
 #include "framework/document/collect/text_controls.hpp"
 #include "framework/document/controls/control_values.hpp"
+#include "framework/document/frame/geometry.hpp"
 #include "framework/document/model/blocks.hpp"
 #include "framework/document/mutations/mutation.hpp"
 #include "framework/style/css_readers.hpp"
@@ -168,6 +169,108 @@ bool sync_plx_colorfield(DocumentImpl& doc, dom::Element* element, HsvColor hsv,
 bool sync_plx_colorfield(DocumentImpl& doc, dom::Element* element, std::string_view text, bool emit, bool live) {
   if (normalize_hex_color(text).empty()) return false;
   return sync_plx_colorfield(doc, element, parse_color_hsv(text, kFallbackColorfieldHsv), emit, live);
+}
+
+// ---- drags ----
+
+namespace {
+
+enum : int32_t { kPartNone = 0, kPartChip = 1, kPartSquare = 2, kPartHueBar = 3 };
+
+int32_t part_kind(dom::Element const* e) {
+  if (class_list_contains(e, names::kColorfieldChip)) return kPartChip;
+  if (class_list_contains(e, names::kColorSquare)) return kPartSquare;
+  if (class_list_contains(e, names::kHueBar)) return kPartHueBar;
+  return kPartNone;
+}
+
+dom::Element* field_of(dom::Element* e) {
+  for (; e; e = e->parent_element())
+    if (class_list_contains(e, names::kColorfield)) return e;
+  return nullptr;
+}
+
+}  // namespace
+
+bool begin_plx_colorfield_drag(DocumentImpl& doc, int32_t block, Event const& event) {
+  BlockList const& blocks = doc.model.blocks;
+  int32_t kind = kPartNone;
+  dom::Element *part_element = nullptr, *field = nullptr;
+  for (int32_t i = block; valid_block_index(blocks, i) && !field;) {
+    if (dom::Element* e = element_for_block(doc, i)) {
+      if (kind == kPartNone && (kind = part_kind(e)) != kPartNone) part_element = e;
+      if (kind != kPartNone && class_list_contains(e, names::kColorfield)) field = e;
+    }
+    int32_t const p = blocks[size_t(i)].parent;
+    i = p < i ? p : -1;
+  }
+  if (!field) {
+    // The pointer may be over a part whose block sits outside the hovered chain (an overlay).
+    kind = kPartNone;
+    part_element = nullptr;
+    Point const p = event.pos;
+    for (int32_t i = int32_t(blocks.size()) - 1; i >= 0 && !field; --i) {
+      dom::Element* const e = element_for_block(doc, i);
+      int32_t const k = e ? part_kind(e) : kPartNone;
+      if (k == kPartNone) continue;
+      Rect const r = block_border_visual_rect(doc, i);
+      if (r.w < 1 || r.h < 1 || p.x < r.x || p.x >= r.x + r.w || p.y < r.y || p.y >= r.y + r.h) continue;
+      if ((field = field_of(e))) {
+        kind = k;
+        part_element = e;
+      }
+    }
+  }
+  if (!field) return false;
+  int32_t const part_block = block_index_for_exact_element(doc, part_element);
+  if (part_block < 0) return false;
+  HsvColor const start = current_plx_colorfield_hsv(field);
+  ColorfieldDrag& drag = doc.controls.colorfield_drag;
+  drag = {};
+  drag.field = field;
+  drag.part = part_element;
+  drag.dragged_part = kind;
+  drag.rect = block_border_visual_rect(doc, part_block);
+  drag.press = event.pos;
+  drag.start_h = start.h;
+  drag.start_s = start.s;
+  drag.start_v = start.v;
+  return true;
+}
+
+bool update_plx_colorfield_drag(DocumentImpl& doc, Event const& event, bool emit) {
+  ColorfieldDrag const& drag = doc.controls.colorfield_drag;
+  if (drag.dragged_part == kPartNone || !drag.field) return false;
+  HsvColor c{drag.start_h, drag.start_s, drag.start_v};
+  double const dx = double(event.pos.x - drag.press.x);
+  Rect const& r = drag.rect;
+  switch (drag.dragged_part) {
+    case kPartChip:
+      c.v = std::clamp(drag.start_v + double(drag.press.y - event.pos.y) / 200.0, 0.0, 1.0);
+      if (event.ctrl || event.super)
+        c.s = std::clamp(drag.start_s + dx / 200.0, 0.0, 1.0);
+      else
+        c.h = wrap_hue(drag.start_h + dx);
+      break;
+    case kPartSquare:
+      c.s = r.w < 1 ? 0.0 : std::clamp(double(event.pos.x - r.x) / r.w, 0.0, 1.0);
+      c.v = r.h < 1 ? 1.0 : std::clamp(1.0 - double(event.pos.y - r.y) / r.h, 0.0, 1.0);
+      break;
+    case kPartHueBar: c.h = r.w < 1 ? 0.0 : std::clamp(360.0 * double(event.pos.x - r.x) / r.w, 0.0, 360.0); break;
+    default: return false;
+  }
+  return sync_plx_colorfield(doc, drag.field, c, emit, true);
+}
+
+bool finish_plx_colorfield_drag(DocumentImpl& doc, Event const& event) {
+  ColorfieldDrag const drag = doc.controls.colorfield_drag;
+  if (drag.dragged_part == kPartNone || !drag.field) return false;
+  std::string const start = hex_text(hsv_to_color({drag.start_h, drag.start_s, drag.start_v}));
+  bool const result = update_plx_colorfield_drag(doc, event, false);
+  dom::Element* const root = colorfield_root(drag.field);
+  std::string const current = normalize_hex_color(root->get_attribute("data-value"));
+  if (!current.empty() && current != start) emit_widget_change(doc, root, current, false);
+  return result;
 }
 
 }  // namespace quorvex::detail

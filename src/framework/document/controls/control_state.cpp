@@ -23,8 +23,9 @@ void ControlState::forget_node(dom::Node const* node) {
   }
   dom::Element const* e = node->as_element();
   if (!e) return;
-  // Each record is checked on its own.
-  auto is = [e](dom::Element const* ref) { return ref && ref == e; };
+  // A removed element takes its subtree out of the document: a record holding any element of
+  // it would act on nodes outside the page, so the test is containment, not identity.
+  auto is = [node](dom::Element const* ref) { return ref && node->contains(ref); };
   if (is(pressed_menu_item.item)) {
     pressed_menu_item.item = nullptr;
     pressed_menu_item.armed = false;
@@ -32,11 +33,16 @@ void ControlState::forget_node(dom::Node const* node) {
   }
   if (is(pressed_menu_item.related)) pressed_menu_item.related = nullptr;
   if (is(colorfield_drag.field) || is(colorfield_drag.part)) colorfield_drag = {};
-  for (dom::Element const* ref : tree_drag.elements)
-    if (is(ref)) {
+  for (int slot = TreeDrag::kTree; slot < TreeDrag::kDropTarget; ++slot)
+    if (is(tree_drag.elements[slot])) {
       tree_drag = {};
       break;
     }
+  // The drag goes on without a target: a release that finds no row under the pointer cancels.
+  if (is(tree_drag.elements[TreeDrag::kDropTarget])) {
+    tree_drag.elements[TreeDrag::kDropTarget] = nullptr;
+    tree_drag.drop_position = 0;
+  }
   if (is(live_control_drag.element)) live_control_drag = {};
 }
 

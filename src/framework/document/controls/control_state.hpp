@@ -23,16 +23,21 @@ struct PressedMenuItem {
   dom::Element* related = nullptr;  // a second reference, cleared on its own
 };
 
-// Colour-field and tree-row drags.
+// A drag on a colour field's chip, saturation/value square or hue bar.
 struct ColorfieldDrag {
   dom::Element* field = nullptr;
   dom::Element* part = nullptr;
   int32_t dragged_part = 0;  // 0 idle, 1 chip, 2 colour square, 3 hue bar
+  Rect rect;                 // the part's border box at the press
+  Point press;
+  double start_h = 0, start_s = 0, start_v = 0;  // the field's colour at the press
 };
 // A press on a tree row: tree, row (set while a press is pending or dragging), the container of
-// the selectable rows and the selectable row, then one spare reference.
+// the selectable rows, the selectable row, and the row marked as drop target.
 struct TreeDrag {
+  enum Slot { kTree = 0, kRow = 1, kSelectOwner = 2, kSelectRow = 3, kDropTarget = 4 };
   dom::Element* elements[5] = {};
+  int32_t drop_position = 0;  // TreeDropPosition: 0 none, 1 before, 2 after, 3 into
   Point press;
   bool ctrl = false, shift = false, super = false;  // as they were at the press
   bool dragging = false;
@@ -74,7 +79,8 @@ struct ControlState {
   void reset_drags();
   // A load: no drags, no select links; a held menu item and the script stay.
   void reset_for_load();
-  // The node was removed or destroyed: every record that refers to it goes back to its default.
+  // The node was removed or destroyed: every record that refers to it or into its subtree goes
+  // back to its default, except that a lost drop target only stops being the drop target.
   void forget_node(dom::Node const* node);
 };
 

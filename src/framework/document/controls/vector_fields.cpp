@@ -3,6 +3,8 @@
 #include "framework/document/controls/vector_fields.hpp"
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "framework/core/ascii.hpp"
@@ -88,6 +90,12 @@ bool decide_stacked(dom::Element const* element, float needed, float room) {
   return stacked_now ? needed + 8 > room + 1 : needed > room + 1;
 }
 
+// QUORVEX_VEC_TRACE, any value (an empty one too), read the first time a vector is examined.
+bool vec_trace_on() {
+  static bool const on = std::getenv("QUORVEX_VEC_TRACE") != nullptr;
+  return on;
+}
+
 }  // namespace
 
 bool set_element_class_now(DocumentImpl& doc, dom::Element* element, std::string_view token, bool present) {
@@ -110,17 +118,36 @@ bool update_plx_vec_compression(DocumentImpl& doc, std::vector<std::vector<int>>
     if (!block_has_class(vec, names::kVec)) continue;
     int const channels = std::max<int>(1, int(children[i].size()));
     float const gap = i < styles.size() ? float(styles[i].column_gap) : 0.0f;
-    float const needed = float(channels) * channel_min_width(vec) + float(channels - 1) * gap;
+    float const min_width = channel_min_width(vec);
+    float const needed = float(channels) * min_width + float(channels - 1) * gap;
     dom::Element* vec_element = element_for_block(doc, int32_t(i));
-    bool const stack = decide_stacked(vec_element, needed, vector_room(doc, i, children, styles));
+    float const room = vector_room(doc, i, children, styles);
+    bool const stack = decide_stacked(vec_element, needed, room);
     int32_t const p = vec.parent;
+    bool const has_parent = valid_block_index(doc.model.blocks, p);
+    bool const trace = vec_trace_on();
+    if (trace) {
+      Block const* parent = has_parent ? &doc.model.blocks[size_t(p)] : nullptr;
+      std::fprintf(stderr,
+                   "[vec %zu] kids=%d min=%.1f gap=%.1f needed=%.1f avail=%.1f vec=%dx%d field=%dx%d y=%d -> %s\n", i,
+                   channels, double(min_width), double(gap), double(needed), double(room), vec.rect.w, vec.rect.h,
+                   parent ? parent->rect.w : -1, parent ? parent->rect.h : -1, vec.rect.y, stack ? "STACKED" : "row");
+    }
     dom::Element* field =
-        p >= 0 && block_has_class(doc.model.blocks[size_t(p)], names::kField) ? element_for_block(doc, p) : nullptr;
+        has_parent && block_has_class(doc.model.blocks[size_t(p)], names::kField) ? element_for_block(doc, p) : nullptr;
     if (field) {
       changed = set_element_class_now(doc, field, names::kFieldVec, true) || changed;
       changed = set_element_class_now(doc, field, names::kFieldVecStacked, stack) || changed;
+      changed = set_element_class_now(doc, vec_element, names::kVecStacked, stack) || changed;
+      if (trace) {
+        ComputedStyle const& fs = doc.styles.style_store.computed(doc.model.blocks[size_t(p)].element);
+        std::string const classes(field->get_attribute("class"));
+        std::fprintf(stderr, "[vec %zu] post-toggle field style: h=%d minh=%d hpct=%d classes=%s\n", i, int(fs.height),
+                     int(fs.min_height), int(fs.height_percent), classes.c_str());
+      }
+    } else {
+      changed = set_element_class_now(doc, vec_element, names::kVecStacked, stack) || changed;
     }
-    changed = set_element_class_now(doc, vec_element, names::kVecStacked, stack) || changed;
   }
   return changed;
 }
