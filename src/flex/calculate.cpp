@@ -35,9 +35,9 @@ bool axis_reusable(MeasureMode mode, float size, MeasureMode old_mode, float old
 
 bool reusable(Node const& node, CacheEntry const& e, Request const& r) {
   NodeState const& st = state(node);
-  bool const inside = st.exactness_matters;
-  if (!axis_reusable(r.width_mode, r.width, e.request.width_mode, e.request.width, e.width, inside) ||
-      !axis_reusable(r.height_mode, r.height, e.request.height_mode, e.request.height, e.height, inside))
+  if (!axis_reusable(r.width_mode, r.width, e.request.width_mode, e.request.width, e.width, st.exact_width_matters) ||
+      !axis_reusable(r.height_mode, r.height, e.request.height_mode, e.request.height, e.height,
+                     st.exact_height_matters))
     return false;
   // Owner sizes only matter to a node that has percentages of them.
   if (st.facts.refers_to_owner &&

@@ -127,12 +127,14 @@ void set_up_container(ContainerPass& p) {
 
   std::vector<Node*>& scratch = p.run.scratch;
   p.items_begin = scratch.size();
-  bool exactness_matters = s.gap[0].unit == Unit::Percent || s.gap[1].unit == Unit::Percent;
+  bool exact_width = s.gap[0].unit == Unit::Percent;
+  bool exact_height = s.gap[1].unit == Unit::Percent;
   for_each_box_child(
       node,
       [&](Node& child) {
         state(child).column = -1;
-        exactness_matters = exactness_matters || refers_to_owner(child) || has_size_keyword(child);
+        exact_width = exact_width || state(child).facts.relative_width;
+        exact_height = exact_height || state(child).facts.relative_height;
         if (child.style().display == Display::None) {
           if (p.perform) clear_subtree_layout(child);
         } else if (child.style().position_type != PositionType::Absolute) {
@@ -141,7 +143,8 @@ void set_up_container(ContainerPass& p) {
       },
       p.perform);
   p.item_count = scratch.size() - p.items_begin;
-  state(node).exactness_matters = exactness_matters;
+  state(node).exact_width_matters = exact_width;
+  state(node).exact_height_matters = exact_height;
   for_each_box_child(
       node,
       [&](Node& child) {
@@ -306,14 +309,17 @@ namespace {
 // stretches its items to exact sizes). Likewise for a definite height, which columns pass on.
 void note_what_matters(ContainerPass const& p) {
   NodeState& st = state(p.node);
-  bool exact = st.exactness_matters;
-  bool definite = exact;
-  for (std::size_t i = 0; i < p.item_count && !(exact && definite); ++i) {
+  bool exact_width = st.exact_width_matters;
+  bool exact_height = st.exact_height_matters;
+  bool definite = exact_height;
+  for (std::size_t i = 0; i < p.item_count && !(exact_width && exact_height && definite); ++i) {
     NodeState const& item = state(*p.item(i));
-    exact = exact || item.exactness_matters;
+    exact_width = exact_width || item.exact_width_matters;
+    exact_height = exact_height || item.exact_height_matters;
     definite = definite || (!p.main_is_row && item.definiteness_matters);
   }
-  st.exactness_matters = exact;
+  st.exact_width_matters = exact_width;
+  st.exact_height_matters = exact_height;
   st.definiteness_matters = definite;
 }
 

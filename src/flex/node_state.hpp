@@ -59,6 +59,11 @@ inline constexpr std::size_t kMeasureCacheSize = 4;
 struct StyleFacts {
   bool refers_to_owner = false;  // a length is a percentage of the owner's size or stretches to it
   bool size_keyword = false;     // a size, min or max size is an intrinsic keyword
+  // Per axis: a length of the axis (size, limits, insets, and for the width margins and
+  // paddings, which are percentages of the owner's width) is a percentage, stretch or keyword,
+  // so it resolves differently in an exact owner size than in an open one of the same value.
+  bool relative_width = false;
+  bool relative_height = false;
   bool content_limits = false;   // a min or max size is max-content or fit-content
 };
 StyleFacts style_facts(Style const& style);
@@ -105,7 +110,9 @@ struct NodeState {
   // Some child (or the gap) has a percentage of this node's inner size or a stretch or
   // fit-content size, which only resolve once that size is exact, or an item has such children:
   // a layout for an open size then cannot stand in for an exact one of the same value.
-  bool exactness_matters = false;
+  // Kept per axis: a child relative along one axis only makes exactness matter along that one.
+  bool exact_width_matters = false;
+  bool exact_height_matters = false;
   // Whether its children lay out differently when its exact height is not definite: some
   // percentage below resolves against that height through this node and columns under it.
   bool definiteness_matters = false;

@@ -42,6 +42,15 @@ StyleFacts style_facts(Style const& s) {
   f.refers_to_owner = ((boxes | sizes | limits) & relative) != 0;
   f.size_keyword = ((sizes | limits) & keyword) != 0;
   f.content_limits = (limits & content) != 0;
+  auto axis = [](std::array<Value, 2> const& v, std::size_t a) { return bit(v[a].unit); };
+  auto edge = [&s](std::array<Value, 4> const& v, Edge e) { return bit(v[static_cast<std::size_t>(e)].unit); };
+  unsigned const either = bit(s.flex_basis.unit);
+  unsigned const width = axis(s.size, 0) | axis(s.min_size, 0) | axis(s.max_size, 0) | units(s.margin) |
+                         units(s.padding) | edge(s.inset, Edge::Left) | edge(s.inset, Edge::Right) | either;
+  unsigned const height = axis(s.size, 1) | axis(s.min_size, 1) | axis(s.max_size, 1) | edge(s.inset, Edge::Top) |
+                          edge(s.inset, Edge::Bottom) | either;
+  f.relative_width = (width & (relative | keyword)) != 0;
+  f.relative_height = (height & (relative | keyword)) != 0;
   return f;
 }
 

@@ -13,6 +13,7 @@
 #include "framework/document/document_impl.hpp"
 #include "framework/document/frame/hit_test.hpp"
 #include "framework/document/model/blocks.hpp"
+#include "quorvex/view.hpp"
 
 namespace {
 
@@ -750,6 +751,69 @@ TEST(DockDrop, ATargetTakenOutOfTheTreeAfterLayoutIsRefused) {
     EXPECT_TRUE(w.impl().dock.touched.empty()) << p.x;
     parent->insert_before(tools, next);
   }
+}
+
+TEST(DockDrop, MovedNodesKeepTheirHandles) {
+  // Moves are not removals: the application's handles to the tab, its panel and toolbar stay
+  // valid through a tear-off (the tab ends in a title bar) and a drop back into a pane.
+  Workspace w;
+  quorvex::DomHandle const handles[] = {w.doc.weak_handle_for_id("tab-search"), w.doc.weak_handle_for_id("search-body"),
+                                        w.doc.weak_handle_for_id("tb-search")};
+  ASSERT_EQ(drop(w, "search", {500, 400}).outcome, qd::DockDropOutcome::TearOff);
+  ASSERT_EQ(attr(w.el("tab-search"), "data-plx-title-tab"), "");
+  for (quorvex::DomHandle const& h : handles) EXPECT_TRUE(w.doc.weak_handle_valid(h));
+  w.doc.layout(1000, 800);
+  ASSERT_EQ(drop(w, "search", {800, 400}).outcome, qd::DockDropOutcome::Tab);
+  for (quorvex::DomHandle const& h : handles) EXPECT_TRUE(w.doc.weak_handle_valid(h));
+  EXPECT_EQ(shape(w.el("pane-tools")), "tools[tools,search*]");
+}
+
+TEST(DockDrop, AViewBuiltWorkspaceRestylesWhatTheDropMoved) {
+  // A drop on a View-built document re-matches only what surgery touched; moved nodes must be
+  // among it, since the insertion hook that would match them is off during the drop.
+  quorvex::View v;
+  quorvex::RemotePatchQueue queue;
+  v.rebuild(&queue, [](quorvex::View& view) {
+    view.document_view("ws", [](quorvex::View& ws) {
+      ws.document([](quorvex::View& d) { d.text("doc", "__c"); });
+      quorvex::DockHandle files = ws.dockpanel("Files", quorvex::DockLocation::docked(quorvex::Dock::Left, 300),
+                                               [](quorvex::View& p) { p.text("files", "__c"); });
+      ws.dockpanel("Log", quorvex::DockLocation::tab().in(files), [](quorvex::View& p) { p.text("log", "__c"); });
+    });
+  });
+  Document doc;
+  doc.set_user_stylesheet(std::string(kSheet) + " .plx-dock--v > .plx-dockpane .plx-dockpane__body{display:none}");
+  doc.set_html(v.to_html_document());
+  doc.begin_view_mutations();
+  doc.end_view_mutations();
+  doc.layout(1000, 800);
+  qd::DocumentImpl& impl = doc.impl();
+  auto find = [&](std::string_view name, std::string_view value) {
+    return qd::find_element_with_attr_value(impl.model.dom->document_element(), name, value);
+  };
+  auto displayed = [&](Element* e) {
+    int32_t const b = qd::block_index_for_exact_element(impl, e);
+    return b >= 0 && impl.styles.style_store.computed(impl.model.blocks[size_t(b)].element).display !=
+                         qd::ComputedStyle::Display::None;
+  };
+  Element* log_tab = find("data-plx-target", "#log-body");
+  Element* files_pane = qd::ancestor_with_class(log_tab, "plx-dockpane");
+  Element* files_body = qd::child_with_class(files_pane, "plx-dockpane__body");
+  ASSERT_TRUE(displayed(files_body));
+  int32_t const bar = qd::block_index_for_exact_element(impl, qd::child_with_class(files_pane, "plx-dockpane__tabbar"));
+  ASSERT_GE(bar, 0);
+  Rect const r = impl.model.blocks[size_t(bar)].rect;
+  Point const p{r.x + r.w / 2, std::max(r.y + r.h + 3, 40)};
+  ASSERT_EQ(qd::compute_drop_target(impl, p, "panels", files_pane).zone, DropZone::Top);
+  qd::DockDropResult const result = qd::dock_drop_tab(impl, log_tab, find("id", "log-body"), "log", "panels", p);
+  ASSERT_EQ(result.outcome, qd::DockDropOutcome::Edge);
+  Element* log_pane = qd::ancestor_with_class(log_tab, "plx-dockpane");
+  ASSERT_TRUE(qd::element_has_class(log_pane->parent_element(), "plx-dock--v"));
+  doc.layout(1000, 800);
+  // Both panes now sit in the new column: the rule hides both bodies, the moved and the wrapped.
+  EXPECT_FALSE(displayed(qd::child_with_class(log_pane, "plx-dockpane__body")));
+  EXPECT_FALSE(displayed(files_body));
+  EXPECT_TRUE(displayed(log_pane));
 }
 
 TEST(DockDrop, TheInsertionHookIsOffDuringTheDropAndBackAfter) {

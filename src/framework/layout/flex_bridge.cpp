@@ -5,7 +5,10 @@
 // restyling, read-back, the driver).
 #include "framework/layout/flex_bridge.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -193,6 +196,17 @@ struct FlexLayoutTree::State {
   std::vector<TextMeasureContext> contexts;  // reserved up front: nodes point into it
   std::vector<uint64_t> hashes;              // of each context's text
   std::vector<int32_t> context_of;           // by input: index into contexts, or -1
+  // What the nodes were last described from: a node is described again only when its own
+  // input or style, its parent's or grandparent's, or its list facts changed (or, for a fixed
+  // box, the viewport). Valid only while `described` is set.
+  bool described = false;
+  std::vector<BlockLayoutInput> kept_inputs;
+  std::vector<ComputedStyle> kept_styles;
+  std::vector<uint8_t> kept_ignore_auto, kept_looked_past;
+  std::vector<uint8_t> changed;  // by input, working storage
+  ComputedStyle kept_root{};
+  bool kept_has_root = false;
+  int kept_width = -1, kept_height = -1;
 };
 
 namespace {
@@ -277,6 +291,71 @@ void style_node(State& t, Node& scratch, std::span<BlockLayoutInput const> input
   update_measuring(t, i, text, text_leaf, painter);
 }
 
+// Whether an input describes its node as the kept one did. Its text counts by length here: the
+// measuring contexts compare the bytes themselves (update_measuring). Styles are compared apart.
+bool same_input(BlockLayoutInput const& a, BlockLayoutInput const& b) {
+  return a.intrinsic_width == b.intrinsic_width && a.intrinsic_height == b.intrinsic_height &&
+         a.auto_min_width == b.auto_min_width && a.auto_min_height == b.auto_min_height && a.parent == b.parent &&
+         a.text.size() == b.text.size() && a.font == b.font && a.baseline == b.baseline &&
+         a.in_inline_run == b.in_inline_run && a.inline_run == b.inline_run && a.letter_spacing == b.letter_spacing &&
+         a.indent == b.indent && a.tracks == b.tracks && a.track_count == b.track_count && a.nowrap == b.nowrap &&
+         a.strut_height == b.strut_height && a.strut_baseline == b.strut_baseline && a.column_cap == b.column_cap &&
+         std::equal(std::begin(a.collapsed_edges), std::end(a.collapsed_edges), std::begin(b.collapsed_edges));
+}
+
+bool same_style(ComputedStyle const& a, ComputedStyle const& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// Marks the inputs whose nodes must be described again, keeping what they are described from.
+// Returns false when every node must be (nothing kept, or the root style changed).
+bool mark_changed_inputs(State& t, std::span<BlockLayoutInput const> inputs, NodeStyleFacts const& facts) {
+  size_t const n = inputs.size();
+  bool const root_same = t.kept_has_root == (facts.root != nullptr) && (!facts.root || same_style(*facts.root, t.kept_root));
+  bool const all = !t.described || !root_same || t.kept_inputs.size() != n;
+  bool const viewport_moved = facts.width != t.kept_width || facts.height != t.kept_height;
+  t.changed.assign(n, all ? 1 : 0);
+  if (all) {
+    t.kept_inputs.assign(inputs.begin(), inputs.end());
+    t.kept_styles.resize(n);
+    for (size_t i = 0; i < n; ++i) t.kept_styles[i] = *inputs[i].style;
+  } else {
+    // Keep what this layout describes from, where it changed.
+    for (size_t i = 0; i < n; ++i) {
+      bool const input_changed = !same_input(inputs[i], t.kept_inputs[i]);
+      bool const style_changed = !same_style(*inputs[i].style, t.kept_styles[i]);
+      if (input_changed) t.kept_inputs[i] = inputs[i];
+      if (style_changed) t.kept_styles[i] = *inputs[i].style;
+      t.changed[i] = input_changed || style_changed;
+    }
+  }
+  t.kept_has_root = facts.root != nullptr;
+  if (facts.root) t.kept_root = *facts.root;
+  t.kept_width = facts.width;
+  t.kept_height = facts.height;
+  if (all) {
+    t.kept_ignore_auto = facts.ignore_auto;
+    t.kept_looked_past = facts.looked_past;
+    t.described = true;
+    return false;
+  }
+  // A node reads its parent's and grandparent's styles and its parent's strut; a run laying out
+  // its only text reads that text's input; a fixed box reads the viewport.
+  std::vector<uint8_t>& c = t.changed;
+  for (size_t i = 0; i < n; ++i) {
+    uint8_t& own = c[i];
+    if (own & 1) continue;
+    int32_t const p = inputs[i].parent;
+    bool const above = p >= 0 && ((c[size_t(p)] & 1) || (inputs[size_t(p)].parent >= 0 && (c[size_t(inputs[size_t(p)].parent)] & 1)));
+    bool const list_facts = facts.ignore_auto[i] != t.kept_ignore_auto[i] || facts.looked_past[i] != t.kept_looked_past[i];
+    bool const fixed = viewport_moved && inputs[i].style->position == CS::Position::Fixed;
+    if (above || list_facts || fixed) own |= 2;
+  }
+  for (size_t i = 0; i < n; ++i)
+    if (int32_t const s = t.shape.text_of_run[i]; s >= 0 && (c[size_t(s)] & 1)) c[i] |= 2;
+  t.kept_ignore_auto = facts.ignore_auto;
+  t.kept_looked_past = facts.looked_past;
+  return true;
+}
+
 void read_back(State const& t, std::span<BlockLayoutInput const> inputs, std::span<Rect> rects,
                std::span<RectF> rectfs) {
   bool const floats = !rectfs.empty();
@@ -316,7 +395,7 @@ size_t FlexLayoutTree::node_count() const {
 }
 
 void FlexLayoutTree::layout(int width, int height, std::span<BlockLayoutInput const> inputs, std::span<Rect> rects,
-                            Painter* painter, std::span<RectF> rectfs, ComputedStyle const* root) {
+                            Painter* painter, std::span<RectF> rectfs, ComputedStyle const* root, bool same_texts) {
   // Parents must precede their children; a list that breaks the rule is laid out with the
   // offending inputs at the top level instead of reading past the nodes made so far.
   std::vector<BlockLayoutInput> repaired;
@@ -331,13 +410,25 @@ void FlexLayoutTree::layout(int width, int height, std::span<BlockLayoutInput co
   if (!t.root || !(t.next_shape == t.shape)) {
     std::swap(t.shape, t.next_shape);
     build_nodes(t);
+    t.described = false;
   }
   Node scratch(&t.config);
   restyle(*t.root, scratch, [&](Node& r) { describe_root(r, width, root); });
   restyle(*t.viewport, scratch, [&](Node& v) { describe_viewport(v, width, height); });
   NodeStyleFacts const facts = node_style_facts(inputs, width, height, root);
-  for (size_t i = 0; i < inputs.size(); ++i)
-    if (t.nodes[i]) style_node(t, scratch, inputs, i, facts, painter);
+  bool const some = mark_changed_inputs(t, inputs, facts);
+  for (size_t i = 0; i < inputs.size(); ++i) {
+    if (!t.nodes[i]) continue;
+    if (!some || t.changed[i])
+      style_node(t, scratch, inputs, i, facts, painter);
+    else if (int32_t const c = t.context_of[i]; c >= 0) {
+      BlockLayoutInput const& text = t.shape.text_of_run[i] >= 0 ? inputs[size_t(t.shape.text_of_run[i])] : inputs[i];
+      if (same_texts)  // only its address may have moved
+        t.contexts[size_t(c)].text = text.text.data();
+      else  // its bytes may have changed in place
+        update_measuring(t, i, text, t.nodes[i]->measure_function() != nullptr, painter);
+    }
+  }
   flex::calculate_layout(*t.root, float(width), flex::kUndefined);
   read_back(t, inputs, rects, rectfs);
 }

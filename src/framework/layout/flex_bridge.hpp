@@ -74,10 +74,11 @@ struct TextMeasureContext {
   float font_size = 0;
 };
 
-// A flex tree kept between layouts of one document. Each layout restyles its nodes from the
-// inputs; nodes whose style, text and constraints did not change keep their measurements and
-// boxes (the engine's caches), and the nodes are made anew only when the shape of the input list
-// (parents, leaves, fixed boxes, shared texts) or the painter changed.
+// A flex tree kept between layouts of one document. Each layout describes again the nodes whose
+// input or style (or their parent's or grandparent's) changed since the last one; nodes whose
+// style, text and constraints did not change keep their measurements and boxes (the engine's
+// caches), and the nodes are made anew only when the shape of the input list (parents, leaves,
+// fixed boxes, shared texts) or the painter changed.
 class FlexLayoutTree {
  public:
   FlexLayoutTree();
@@ -85,9 +86,10 @@ class FlexLayoutTree {
   FlexLayoutTree(FlexLayoutTree const&) = delete;
   FlexLayoutTree& operator=(FlexLayoutTree const&) = delete;
 
-  // As layout_blocks_with_flex.
+  // As layout_blocks_with_flex. `same_texts` promises that every input's text has the bytes it
+  // had in the last layout (they may have moved): they are then not compared again.
   void layout(int width, int height, std::span<BlockLayoutInput const> inputs, std::span<Rect> rects, Painter* painter,
-              std::span<RectF> rectfs, ComputedStyle const* root);
+              std::span<RectF> rectfs, ComputedStyle const* root, bool same_texts = false);
   // Nodes made for inputs (a run's only text shares its run's node).
   size_t node_count() const;
 

@@ -27,8 +27,12 @@
 // - What persists lives in the document: viewport, media signature, resolver, block rectangles,
 //   content heights, scroll offsets, content size, and this area's pass caches (the flex tree and
 //   the storage of the working arrays), which the document owns but only this area reads. The kept tree only saves work: every pass gives the same
-//   boxes as a fresh tree would (a node is restyled on every pass and stays clean only when its
-//   style, text and constraints did not change).
+//   boxes as a fresh tree would (a node is described again only when its input, its style or its
+//   parent's changed, and stays clean only when its style, text and constraints did not change).
+// - Measured inputs are kept too: a pass over the same blocks, stored styles (but for placement
+//   fields: insets, alignment, flex factors), painter and root style takes them as they were and
+//   runs only the flex engine and what follows it (a width change, a control moving its thumb).
+//   Pages with percentage margins or paddings, clearance or images measure on every pass.
 // - The painter is optional and never owned: with one, text and images are measured through it;
 //   without one (headless), fixed estimates stand in.
 // - Work the pass asks for itself is bounded: at most one more flex run per round, a second

@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string_view>
 
 #include "framework/core/trace.hpp"
 #include "framework/document/controls/vector_fields.hpp"
@@ -136,6 +139,122 @@ std::vector<int> laid_out_containing_widths(BlockList const& blocks, std::vector
   return widths;
 }
 
+// What measuring a block reads besides its style: its place, text, image and control facts.
+uint64_t mix(uint64_t h, uint64_t v) { return (h ^ v) * 0x9e3779b97f4a7c15ull + (h >> 29); }
+
+BlockPass::BlockKey block_key(Block const& b) {
+  uint64_t h = std::hash<std::string_view>{}(b.text);
+  h = mix(h, b.text.size());
+  h = mix(h, std::hash<std::string_view>{}(b.src));
+  bool const textarea = b.tag == "textarea";
+  h = mix(h, uint64_t(b.inline_run) | uint64_t(b.accepts_text) << 1 | uint64_t(textarea) << 2);
+  if (!b.type.empty()) h = mix(h, std::hash<std::string_view>{}(b.type));
+  h = mix(h, b.grid_track_count);
+  if (b.grid_track_count > 0)
+    for (GridTrackHint const& t : b.grid_tracks) h = mix(h, uint64_t(uint16_t(t.px)) << 16 | uint16_t(t.fr));
+  if (textarea)
+    for (auto const& [name, value] : b.attrs) h = mix(mix(h, std::hash<std::string_view>{}(name)), std::hash<std::string_view>{}(value));
+  return {b.parent, h};
+}
+
+bool same_style_bytes(CS const& a, CS const& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// The fields of a style that only the flex node's description reads (where a box sits in its
+// container and how it is aligned and flexed), never measuring or margin collapsing: a control
+// that moves its thumb or fills its track writes only these. A text area's percentage width
+// also decides its intrinsic width, so there it is not one of them.
+void copy_placement_fields(CS& to, CS const& from, bool textarea) {
+  to.inset_top = from.inset_top;
+  to.inset_right = from.inset_right;
+  to.inset_bottom = from.inset_bottom;
+  to.inset_left = from.inset_left;
+  to.inset_set = from.inset_set;
+  to.inset_percent = from.inset_percent;
+  to.z_index = from.z_index;
+  to.z_index_auto = from.z_index_auto;
+  to.cursor = from.cursor;
+  to.radius_top_left = from.radius_top_left;
+  to.radius_top_right = from.radius_top_right;
+  to.radius_bottom_right = from.radius_bottom_right;
+  to.radius_bottom_left = from.radius_bottom_left;
+  to.visibility = from.visibility;
+  to.text_align = from.text_align;
+  to.text_decoration = from.text_decoration;
+  to.justify_content = from.justify_content;
+  to.align_items = from.align_items;
+  to.align_self = from.align_self;
+  to.align_content = from.align_content;
+  to.flex_grow = from.flex_grow;
+  to.flex_shrink = from.flex_shrink;
+  to.flex_basis = from.flex_basis;
+  to.flex_basis_percent = from.flex_basis_percent;
+  if (!textarea) to.width_percent = from.width_percent;
+}
+
+// Whether two stored styles differ in placement fields only.
+bool differ_in_placement_only(CS const& kept, CS const& now, bool textarea) {
+  CS merged = now;
+  copy_placement_fields(merged, kept, textarea);
+  return same_style_bytes(merged, kept);
+}
+
+// Whether the inputs measured by the last pass still hold: the same blocks (by what measuring
+// reads), the same stored styles but for placement fields, painter and root style, and no
+// images. Styles that changed in placement fields only are taken into the pass's copies.
+bool kept_inputs_hold(DocumentImpl& doc, BlockPass& p, Painter* painter, CS const* root) {
+  BlockList const& blocks = doc.model.blocks;
+  if (!p.measured || !layout_caches(doc).flex_tree || p.measured_with != painter || blocks.size() != p.keys.size() ||
+      !same_style_bytes(*root, p.measured_root))
+    return false;
+  StyleStore const& store = doc.styles.style_store;
+  // Styles name their font family by its index in the store, which a rebuild may renumber.
+  if (store.font_family_count() != p.measured_families.size()) return false;
+  for (size_t f = 0; f < p.measured_families.size(); ++f)
+    if (store.font_family_of(uint8_t(f)) != p.measured_families[f]) return false;
+  std::vector<int32_t> moved;  // blocks whose placement fields changed
+  for (size_t i = 0; i < blocks.size(); ++i) {
+    Block const& b = blocks[i];
+    if (!(block_key(b) == p.keys[i])) return false;
+    // A picture may have arrived since: pages with images measure them with the rest.
+    if (!b.src.empty() && painter) return false;
+    CS const& now = store.computed(b.element);
+    if (same_style_bytes(now, p.stored[i])) continue;
+    if (!differ_in_placement_only(p.stored[i], now, b.tag == "textarea")) return false;
+    moved.push_back(int32_t(i));
+  }
+  for (int32_t i : moved) {
+    CS const& now = store.computed(blocks[size_t(i)].element);
+    copy_placement_fields(p.styles[size_t(i)], now, blocks[size_t(i)].tag == "textarea");
+    p.stored[size_t(i)] = now;
+  }
+  return true;
+}
+
+// Keeps what the inputs just measured were made from.
+void keep_measured_inputs(DocumentImpl& doc, BlockPass& p, Painter* painter, CS const* root) {
+  BlockList const& blocks = doc.model.blocks;
+  StyleStore const& store = doc.styles.style_store;
+  p.keys.resize(blocks.size());
+  p.stored.resize(blocks.size());
+  for (size_t i = 0; i < blocks.size(); ++i) {
+    p.keys[i] = block_key(blocks[i]);
+    p.stored[i] = store.computed(blocks[i].element);
+  }
+  p.measured_with = painter;
+  p.measured_root = *root;
+  p.measured_families.resize(store.font_family_count());
+  for (size_t f = 0; f < p.measured_families.size(); ++f) p.measured_families[f] = store.font_family_of(uint8_t(f));
+  p.base_inputs = p.inputs;
+  p.measured = true;
+}
+
+// The kept inputs for blocks that may have moved in memory: texts are viewed afresh.
+void restore_measured_inputs(BlockList const& blocks, BlockPass& p) {
+  p.inputs = p.base_inputs;
+  for (size_t i = 0; i < blocks.size(); ++i)
+    if (!p.inputs[i].text.empty()) p.inputs[i].text = blocks[i].text;
+}
+
 // ---------------------------------------------------------------------------------------------
 // 2. The body: the flex root stands for its content box, so its paddings move every box.
 
@@ -154,8 +273,8 @@ BodyPadding body_padding(DocumentImpl& doc) {
 // 3. The block pass.
 
 void run_flex(DocumentImpl& doc, BlockPass& p, int width, int height, BodyPadding const& pad, Painter* painter,
-              CS const* root) {
-  kept_tree(doc).layout(width - pad.left - pad.right, height, p.inputs, p.rects, painter, p.rectfs, root);
+              CS const* root, bool same_texts = false) {
+  kept_tree(doc).layout(width - pad.left - pad.right, height, p.inputs, p.rects, painter, p.rectfs, root, same_texts);
 }
 
 void write_back(BlockList& blocks, BlockPass const& p, BodyPadding const& pad) {
@@ -175,10 +294,29 @@ BlockPass const& lay_out_blocks(DocumentImpl& doc, int width, int height, Painte
   BlockList& blocks = doc.model.blocks;
   BlockPass& p = layout_caches(doc).pass;
   fill_child_lists(blocks, p.children);
+  CS const* const root = &doc.styles.root_style.computed;
+  if (kept_inputs_hold(doc, p, painter, root)) {
+    // Nothing measuring reads changed: only the flex runs and what follows them depend on the
+    // width. The flex tree then lays out again only what the new constraints reach.
+    restore_measured_inputs(blocks, p);
+    p.rects.assign(blocks.size(), Rect{});
+    p.rectfs.assign(blocks.size(), RectF{});
+    // The block keys compared the texts: the tree need not.
+    run_flex(doc, p, width, height, pad, painter, root, true);
+    bool again = assign_table_column_widths(p.inputs, p.rects);
+    again = assign_grid_column_caps(p.inputs, p.rects) || again;
+    again = assign_automatic_min_heights(p.children, p.inputs, p.rects, painter) || again;
+    if (again) run_flex(doc, p, width, height, pad, painter, root, true);
+    write_back(blocks, p, pad);
+    place_floats(blocks, p.children, p.styles, Rect{pad.left, pad.top, width - pad.left - pad.right, 0});
+    // Floats that now need clearance make it a full pass (the clearance is laid out as margin).
+    std::vector<int> clearance;
+    if (!add_clearance(blocks, p.children, p.styles, clearance)) return p;
+  }
+  p.measured = false;
   PassMeasurer measurer(painter, doc.styles.style_store);
   p.baselines.clear();
   if (painter) measure_baselines(blocks, doc.styles.style_store, p.children, measurer, p.baselines);
-  CS const* const root = &doc.styles.root_style.computed;
   int const root_width = width - pad.left - pad.right;
   // Percentage margins and paddings need the boxes they depend on: a page that has them is laid
   // out once more when the widths the first round assumed turn out otherwise.
@@ -198,6 +336,8 @@ BlockPass const& lay_out_blocks(DocumentImpl& doc, int width, int height, Painte
       collapse_margins(blocks, p);
       build_layout_inputs(blocks, p.styles, p.baselines, measurer, root, p.inputs);
       assign_automatic_min_widths(blocks, p.children, p.styles, p.inputs, measurer);
+      // Inputs that depend on nothing but the blocks and their styles are kept for the next pass.
+      if (!percents && clearance.empty()) keep_measured_inputs(doc, p, painter, root);
       p.rects.assign(blocks.size(), Rect{});
       p.rectfs.assign(blocks.size(), RectF{});
       run_flex(doc, p, width, height, pad, painter, root);
@@ -217,6 +357,7 @@ BlockPass const& lay_out_blocks(DocumentImpl& doc, int width, int height, Painte
     place_floats(blocks, p.children, p.styles, root_content);
     // Collapsing margins can swallow part of a clearance: a second try adds what is still missing.
     if (clearing == 2 || !add_clearance(blocks, p.children, p.styles, clearance)) break;
+    p.measured = false;  // the inputs now hold clearance, which the width decides
   }
   return p;
 }

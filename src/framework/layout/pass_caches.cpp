@@ -7,6 +7,11 @@ void LayoutCaches::reset_for_load() {
   paint_scene_valid = false;
 }
 
+void LayoutCaches::forget_kept_layout() {
+  flex_tree.reset();
+  pass.measured = false;
+}
+
 void LayoutCaches::forget_destroyed(dom::Node* node) {
   if (dom::Element const* element = node->as_element()) svg_path_cache.erase(element);
   paint_scene_valid = false;

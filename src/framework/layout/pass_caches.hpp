@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "framework/document/document_impl.hpp"
@@ -30,6 +31,24 @@ struct BlockPass {
   std::vector<BlockLayoutInput> inputs;
   std::vector<Rect> rects;
   std::vector<RectF> rectfs;
+
+  // What the inputs were measured from, so that a pass over the same blocks, styles and painter
+  // (a window width change) takes them as they were instead of measuring again. `measured` says
+  // the rest is valid: it is cleared by anything that makes the kept inputs depend on more than
+  // that (percentage edges and clearance, which depend on the width), and by new font faces.
+  struct BlockKey {
+    int32_t parent = -1;
+    uint64_t content = 0;  // hash of what measuring reads of the block besides its style
+    bool operator==(BlockKey const&) const = default;
+  };
+  bool measured = false;
+  Painter* measured_with = nullptr;
+  ComputedStyle measured_root{};
+  std::vector<std::string> measured_families;  // the store's font families by index (styles name them so)
+  std::vector<BlockKey> keys;
+  std::vector<ComputedStyle> stored;           // the store's styles the copies were made from
+  std::vector<BlockLayoutInput> base_inputs;   // before the column and minimum height passes
+  std::vector<BlockKey> next_keys;             // working storage
 };
 
 // Document painting's placement of one block, rewritten by every paint.
@@ -67,6 +86,9 @@ class LayoutCaches final : public PassCaches {
   // A load drops the outlines of the old page's drawings; the flex tree keeps its nodes for the
   // next page.
   void reset_for_load() override;
+  // Drops everything kept between layouts that only saves work (the flex tree and the measured
+  // inputs): the next layout starts afresh.
+  void forget_kept_layout();
   void forget_destroyed(dom::Node* node) override;
 };
 

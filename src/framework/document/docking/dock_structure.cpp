@@ -146,6 +146,22 @@ void set_class_raw(dom::Element* element, std::string_view token, bool present) 
   set_attribute_raw(element, "class", out);
 }
 
+bool move_dock_node(dom::Node* parent, dom::Node* node, dom::Node* before) {
+  if (!parent || !node || node->contains(parent)) return false;
+  if (before == node) before = node->next_sibling();
+  if (before && before->parent() != parent) return false;
+  dom::Node* const old_parent = node->parent();
+  dom::Node* const old_next = node->next_sibling();
+  if (old_parent && !node->remove_without_hooks()) return false;
+  if (!parent->insert_before(node, before)) {
+    if (old_parent) old_parent->insert_before(node, old_next);
+    return false;
+  }
+  if (old_parent) note_dock_touched(old_parent->as_element());
+  note_dock_touched(node->as_element());
+  return true;
+}
+
 // ---- pane upkeep ----
 
 void refresh_pane_tab_classes(dom::Element* pane) {
@@ -180,7 +196,7 @@ void ensure_floating_title_bar(DocumentImpl& doc, dom::Element* pane) {
   set_class_raw(tab, "plx-panel__title--dock-tab", true);
   set_attribute_raw(tab, "data-plx-title-tab", "");
   set_attribute_raw(tab, "aria-selected", "true");
-  if (bar->insert_before(tab, child_with_class(bar, "plx-panel__tools"))) note_dock_touched(tab);
+  move_dock_node(bar, tab, child_with_class(bar, "plx-panel__tools"));
   set_attribute_raw(tabbar, "hidden", "");
   refresh_pane_tab_classes(pane);
 }

@@ -29,6 +29,11 @@ void set_attribute_raw(dom::Element* element, std::string_view name, std::string
 void remove_attribute_raw(dom::Element* element, std::string_view name);
 // Adds or removes one class token, the other tokens kept in order.
 void set_class_raw(dom::Element* element, std::string_view token, bool present);
+// Moves `node` under `parent` before `before` (null appends) with the DOM's removal that sends no
+// notification, so the document keeps what it knows of the node (weak handles, drags); notes the
+// old and new places. On a refused insertion the node goes back where it was; false then, and
+// for null arguments, a `before` of another parent or a move into the node's own subtree.
+bool move_dock_node(dom::Node* parent, dom::Node* node, dom::Node* before);
 // Counts the raw writes and moves noted on this thread (note_dock_touched), so that a caller can
 // tell whether a sequence of surgery steps changed the DOM.
 uint64_t dock_raw_write_count();

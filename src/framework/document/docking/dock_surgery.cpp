@@ -21,23 +21,7 @@ bool connected(DocumentImpl const& doc, dom::Node const* node) {
   return node && doc.model.dom && doc.model.dom->contains(node);
 }
 
-// Moves `node` under `parent` before `before` (null appends) without the removal notification, so
-// the document keeps what it knows about the node. Puts the node back when the insertion fails.
-bool move_node(dom::Node* parent, dom::Node* node, dom::Node* before) {
-  if (!parent || !node || node->contains(parent)) return false;
-  if (before == node) before = node->next_sibling();
-  if (before && before->parent() != parent) return false;
-  dom::Node* const old_parent = node->parent();
-  dom::Node* const old_next = node->next_sibling();
-  if (old_parent && !node->remove_without_hooks()) return false;
-  if (!parent->insert_before(node, before)) {
-    if (old_parent) old_parent->insert_before(node, old_next);
-    return false;
-  }
-  if (old_parent) note_dock_touched(old_parent->as_element());
-  note_dock_touched(node->as_element());
-  return true;
-}
+bool move_node(dom::Node* parent, dom::Node* node, dom::Node* before) { return move_dock_node(parent, node, before); }
 
 // Takes a node out of the tree for good, with notification so that the document forgets it.
 void discard(dom::Node* node) {

@@ -1,0 +1,238 @@
+// Layouts that reuse what earlier ones kept (the flex tree with its measurements, the measured
+// inputs) give the boxes a fresh layout gives: random pages go through random width and height
+// changes, style, class and text writes, inserts and removes, and after each step the boxes of
+// the kept layout are compared with those of a layout that starts from nothing.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "dom/dom.hpp"
+#include "framework/document/styles/rebuild.hpp"
+#include "framework/layout/pass_caches.hpp"
+#include "layout_fixture.hpp"
+
+namespace quorvex::detail {
+namespace {
+
+using Rng = std::mt19937;
+
+int pick(Rng& rng, int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); }
+template <size_t N>
+char const* pick(Rng& rng, char const* const (&options)[N]) {
+  return options[size_t(pick(rng, 0, int(N) - 1))];
+}
+
+constexpr char kSheet[] =
+    "body{margin:0;padding:4px;font-family:Roboto;font-size:14px;line-height:1.3}"
+    ".row{display:flex;gap:6px;flex-wrap:wrap}.col{display:flex;flex-direction:column;gap:3px}"
+    ".card{flex:1 1 120px;padding:5px;border:1px solid #888;margin:4px 0}"
+    ".fixed{width:140px}.pct{width:40%;padding:2%}.grow{flex-grow:1}"
+    ".table{display:table;width:100%}.tr{display:table-row}.td{display:table-cell;padding:2px}"
+    ".grid{display:grid;grid-template-columns:1fr 2fr 80px;gap:4px}"
+    ".fl{float:left;width:60px;height:30px}.clr{clear:both}"
+    ".abs{position:absolute;left:10%;top:4px;width:50px}.rel{position:relative}"
+    ".pad{padding:8px 12px}.nowrap{white-space:nowrap}.big{font-size:22px}"
+    ".mono{font-family:monospace}.serif{font-family:serif;font-size:15px}";
+
+char const* const kWords[] = {"alpha", "beta", "gamma delta", "a longer run of words that wraps when narrow",
+                              "x", "unbreakablewordthatisverylong", "two words"};
+char const* const kClasses[] = {"row", "col", "card", "fixed", "pct", "grow", "pad", "nowrap", "big", "rel",
+                                "card fixed", "row grow", "col pad", "fl", "clr", "mono", "serif", ""};
+char const* const kStyles[] = {"width:200px", "width:35%", "margin:7px", "padding:3px 9px", "display:none",
+                               "display:flex", "display:inline-block;width:90px", "height:40px",
+                               "flex:2 1 0", "font-size:18px", "margin-top:12px;margin-bottom:-3px",
+                               "position:absolute;left:20px;top:5px", "min-width:0", "max-width:150px", "",
+                               // placement only, against one another: what a control's thumb writes
+                               "position:relative;left:7px", "position:relative;left:30%;top:2px",
+                               "position:relative;right:12%", "align-self:flex-end", "flex-grow:2",
+                               "justify-content:space-between;display:flex", "justify-content:center;display:flex",
+                               "width:25%", "width:60%", "z-index:4;position:relative"};
+
+// A random element (with its subtree) of the page: ids are numbered in the order they are made.
+void element(Rng& rng, int depth, int& next_id, std::string& html) {
+  std::string const id = "e" + std::to_string(next_id++);
+  int const kind = pick(rng, 0, 9);
+  if (depth >= 3 || kind < 3) {
+    char const* tag = kind == 0 ? "span" : "div";
+    html += std::string("<") + tag + " id=" + id + " class=\"" + pick(rng, kClasses) + "\">" + pick(rng, kWords) +
+            "</" + tag + ">";
+    return;
+  }
+  if (kind == 3) {  // a table of two rows
+    html += "<div id=" + id + " class=table>";
+    for (int r = 0; r < 2; ++r) {
+      html += "<div class=tr>";
+      for (int c = 0; c < 3; ++c) html += std::string("<div class=td>") + pick(rng, kWords) + "</div>";
+      html += "</div>";
+    }
+    html += "</div>";
+    return;
+  }
+  if (kind == 4) {
+    html += "<div id=" + id + " class=grid>";
+    for (int c = 0; c < 4; ++c) element(rng, depth + 1, next_id, html);
+    html += "</div>";
+    return;
+  }
+  if (kind == 5) {  // text with inline markup
+    html += "<p id=" + id + ">" + pick(rng, kWords) + " <b>" + pick(rng, kWords) + "</b> " + pick(rng, kWords) + "</p>";
+    return;
+  }
+  html += "<div id=" + id + " class=\"" + pick(rng, kClasses) + "\">";
+  int const children = pick(rng, 1, 4);
+  for (int c = 0; c < children; ++c) element(rng, depth + 1, next_id, html);
+  html += "</div>";
+}
+
+std::string random_page(Rng& rng, int& ids) {
+  std::string html = std::string("<!doctype html><html><head><style>") + kSheet + "</style></head><body>";
+  int const top = pick(rng, 2, 6);
+  for (int i = 0; i < top; ++i) element(rng, 0, ids, html);
+  return html + "</body></html>";
+}
+
+struct Boxes {
+  std::vector<Rect> rects;
+  std::vector<int32_t> content_heights;
+  Size content_size;
+  friend bool operator==(Boxes const&, Boxes const&) = default;
+};
+
+Boxes boxes_of(Document const& doc) {
+  Boxes b;
+  for (Block const& block : doc.impl().model.blocks) {
+    b.rects.push_back(block.rect);
+    b.content_heights.push_back(block.content_h);
+  }
+  b.content_size = doc.impl().frame.content_size;
+  return b;
+}
+
+// The element with this id in the document's DOM.
+dom::Element* element_by_id(Document& doc, std::string const& id) {
+  dom::Document* dom = doc.impl().model.dom;
+  if (!dom) return nullptr;
+  for (dom::Node* n = dom; n; n = n->next_in_tree(dom))
+    if (dom::Element* e = n->as_element(); e && e->get_attribute("id") == id) return e;
+  return nullptr;
+}
+
+// One random change of the page or the window; false when it changed nothing.
+bool random_step(Rng& rng, Document& doc, int& ids, int& width, int& height) {
+  std::string const id = "e" + std::to_string(pick(rng, 0, ids - 1));
+  switch (pick(rng, 0, 7)) {
+    case 0:
+    case 1: width = pick(rng, 120, 1300); return true;
+    case 2: height = pick(rng, 200, 900); return true;
+    case 3: return doc.set_attribute_by_id(id, "style", pick(rng, kStyles));
+    case 4: return doc.set_attribute_by_id(id, "class", pick(rng, kClasses));
+    case 5: return doc.set_text_by_id(id, pick(rng, kWords));
+    case 6: {  // insert a new subtree into an element
+      dom::Element* parent = element_by_id(doc, id);
+      if (!parent) return false;
+      std::string html;
+      element(rng, 2, ids, html);
+      dom::Element* made = doc.impl().model.dom->create_element("div");
+      made->set_attribute("id", "e" + std::to_string(ids++));
+      made->set_attribute("class", pick(rng, kClasses));
+      made->set_text_content(pick(rng, kWords));
+      if (!parent->append_child(made)) return false;
+      recollect_blocks_from_current_dom(doc.impl());
+      return true;
+    }
+    default: {  // remove an element
+      dom::Element* e = element_by_id(doc, id);
+      if (!e || !e->remove()) return false;
+      recollect_blocks_from_current_dom(doc.impl());
+      return true;
+    }
+  }
+}
+
+void check_pages(bool with_painter) {
+  test::MeasuringPainter m;
+  Painter* const painter = with_painter ? m.get() : nullptr;
+  for (uint32_t seed = 1; seed <= 24; ++seed) {
+    Rng rng(seed);
+    int ids = 0;
+    Document doc = test::load_document(random_page(rng, ids));
+    int width = pick(rng, 200, 1200), height = 700;
+    doc.layout(width, height, painter);
+    for (int step = 0; step < 30; ++step) {
+      random_step(rng, doc, ids, width, height);
+      doc.layout(width, height, painter);
+      Boxes const kept = boxes_of(doc);
+      layout_caches(doc.impl()).forget_kept_layout();
+      doc.layout(width, height, painter);
+      Boxes const fresh = boxes_of(doc);
+      ASSERT_EQ(kept.rects.size(), fresh.rects.size());
+      for (size_t i = 0; i < kept.rects.size(); ++i)
+        ASSERT_EQ(kept.rects[i], fresh.rects[i]) << "seed " << seed << " step " << step << " block " << i << " ("
+                                                 << doc.impl().model.blocks[i].tag << ") width " << width;
+      ASSERT_EQ(kept, fresh) << "seed " << seed << " step " << step;
+    }
+  }
+}
+
+TEST(IncrementalLayout, KeptLayoutsEqualFreshOnesThroughChangesMeasured) { check_pages(true); }
+TEST(IncrementalLayout, KeptLayoutsEqualFreshOnesThroughChangesHeadless) { check_pages(false); }
+
+// A page laid out at a series of widths ends where a fresh document laid out once at the last
+// width does (nothing of the earlier widths stays behind).
+TEST(IncrementalLayout, AWidthSeriesEndsAsAFreshLayout) {
+  test::MeasuringPainter m;
+  for (uint32_t seed = 100; seed < 110; ++seed) {
+    Rng rng(seed);
+    int ids = 0;
+    std::string const html = random_page(rng, ids);
+    Document resized = test::load_document(html);
+    for (int w : {900, 640, 1200, 333, 701}) resized.layout(w, 600, m.get());
+    Document fresh = test::load_document(html);
+    fresh.layout(701, 600, m.get());
+    EXPECT_EQ(boxes_of(resized), boxes_of(fresh)) << "seed " << seed;
+  }
+}
+
+// Switching between a painter and headless estimates, or between painters, measures afresh.
+TEST(IncrementalLayout, AnotherPainterMeasuresAgain) {
+  test::MeasuringPainter first, second;
+  Rng rng(7);
+  int ids = 0;
+  std::string const html = random_page(rng, ids);
+  Document doc = test::load_document(html);
+  Painter* const painters[] = {first.get(), nullptr, second.get(), first.get(), nullptr};
+  int width = 800;
+  for (Painter* painter : painters) {
+    doc.layout(width, 600, painter);
+    Document fresh = test::load_document(html);
+    fresh.layout(width, 600, painter);
+    EXPECT_EQ(boxes_of(doc), boxes_of(fresh)) << "width " << width;
+    width -= 90;
+  }
+}
+
+// What a width change reuses: the measured inputs are kept, so the flex tree is handed the same
+// node styles and only the constraints change; a style write measures again.
+TEST(IncrementalLayout, AWidthChangeKeepsTheMeasuredInputs) {
+  test::MeasuringPainter m;
+  Document doc = test::load_document(
+      std::string("<!doctype html><html><head><style>") + kSheet +
+      "</style></head><body><div id=a class=row><div class=card>one two</div><div class=card>three</div></div>"
+      "</body></html>");
+  doc.layout(800, 600, m.get());
+  BlockPass const& p = layout_caches(doc.impl()).pass;
+  ASSERT_TRUE(p.measured);
+  doc.layout(500, 600, m.get());
+  EXPECT_TRUE(p.measured);
+  EXPECT_TRUE(doc.set_attribute_by_id("a", "style", "padding:3px"));
+  doc.layout(500, 600, m.get());
+  EXPECT_TRUE(p.measured);  // measured again, from the new style
+  EXPECT_TRUE(doc.set_attribute_by_id("a", "style", "padding:3%"));
+  doc.layout(500, 600, m.get());
+  EXPECT_FALSE(p.measured);  // percentages depend on the width: nothing is kept
+}
+
+}  // namespace
+}  // namespace quorvex::detail
