@@ -78,9 +78,9 @@ TEST_F(Geometry, TransformsIncludeAncestorScrollAndLiveDragOffsets) {
   EXPECT_FLOAT_EQ(m.a * 10 + m.c * 20 + m.e, 10);
   EXPECT_FLOAT_EQ(m.b * 10 + m.d * 20 + m.f, 20);
   auto& drag = doc.impl().dock.float_drag;
-  drag.panel = element_by_id(doc, "s");
+  drag.element = element_by_id(doc, "s");
   drag.block = index("s");
-  drag.start_x = 5, drag.start_y = 5, drag.x = 12, drag.y = 1;
+  drag.start_x = 5, drag.start_y = 5, drag.current_x = 12, drag.current_y = 1;
   Mat2x3 moved = effective_transform_for(doc.impl(), index("t"));
   EXPECT_FLOAT_EQ(moved.e - m.e, 7);
   EXPECT_FLOAT_EQ(moved.f - m.f, -4);

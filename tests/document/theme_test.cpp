@@ -37,19 +37,21 @@ constexpr char const* kRules[] = {
     "tr{display:table-row}",
     "td{display:table-cell}",
     "th{display:table-cell;font-weight:bold;text-align:center}",
+    ".plx-dock{display:flex}",
+    ".plx-dock--v{flex-direction:column}",
 };
 
-TEST(UserAgentSheet, IsTheTwentySevenRulesByteForByte) {
+TEST(UserAgentSheet, IsTheTwentyNineRulesByteForByte) {
   std::string expected;
   for (char const* rule : kRules) expected += rule;
-  EXPECT_EQ(quorvex::theme::ua_default().size(), 1051u);
+  EXPECT_EQ(quorvex::theme::ua_default().size(), 1109u);
   EXPECT_EQ(std::string(quorvex::theme::ua_default()), expected);
 }
 
-TEST(UserAgentSheet, ParsesIntoTwentySevenStyleRulesWithNothingDropped) {
+TEST(UserAgentSheet, ParsesIntoTwentyNineStyleRulesWithNothingDropped) {
   auto sheet = quorvex::css::Stylesheet::parse(quorvex::theme::ua_default());
   ASSERT_TRUE(sheet);
-  EXPECT_EQ(sheet->rules.size(), 27u);
+  EXPECT_EQ(sheet->rules.size(), 29u);
   EXPECT_EQ(sheet->dropped_rules, 0u);
   for (auto const& rule : sheet->rules) {
     EXPECT_EQ(rule.kind, quorvex::css::Rule::Kind::Style);

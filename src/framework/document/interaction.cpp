@@ -6,6 +6,7 @@
 #include "framework/core/framework_names.hpp"
 #include "framework/document/controls/control_values.hpp"
 #include "framework/document/controls/live_controls.hpp"
+#include "framework/document/docking/dock_gestures.hpp"
 #include "framework/document/document_impl.hpp"
 #include "framework/document/frame/geometry.hpp"
 #include "framework/document/frame/scrollbars.hpp"
@@ -83,6 +84,9 @@ int32_t Document::hovered_cursor() const {
     }
     if (blocks[size_t(i)].parent >= i) break;
   }
+  // The resize area of a floating panel: its zones, corner squares and edge bands.
+  detail::FloatResize scratch;
+  if (detail::find_float_resize_at(doc, hovered, p, scratch)) return detail::cursor_for_float_resize_dir(scratch.dir);
   for (int32_t i = hovered; detail::valid_block_index(blocks, i); i = blocks[size_t(i)].parent) {
     auto const cursor = doc.styles.style_store.computed(blocks[size_t(i)].element).cursor;
     if (cursor != detail::ComputedStyle::Cursor::Default) return int32_t(cursor);

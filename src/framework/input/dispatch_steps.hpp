@@ -34,6 +34,21 @@ int32_t hover_target_at(DocumentImpl const& doc, Point point);
 // The steady clock in nanoseconds, or the injected clock of the document's dispatch state.
 int64_t dispatch_now(DocumentImpl const& doc);
 
+// dock_pointer.cpp: the splitter and floating-panel gestures. The press probes (left button
+// under the framework controls) arm one and end the press; a move or a release with one active
+// belongs to it alone. Each is true when it took the event.
+bool press_dock_gestures(DispatchContext& c, Event const& event);
+bool move_dock_gestures(DispatchContext& c, Event const& event);
+bool release_dock_gestures(DispatchContext& c, Event const& event);
+
+// dock_tabs.cpp: the dock tab gestures. The press switches the pane to the tab and arms a drag
+// (under the controls gate, left button, after the other press probes); a move arms and starts
+// the drag past 6 px and drives a started one (it never ends the move); a release ends a drag or
+// a pending press and then takes the release alone (true).
+void press_dock_tab(DispatchContext& c, Event const& event);
+void move_dock_tab(DispatchContext& c, Event const& event);
+bool release_dock_tab(DispatchContext& c, Event const& event);
+
 void pointer_move(DispatchContext& c, Event const& event);
 void pointer_press(DispatchContext& c, Event const& event);
 void pointer_release(DispatchContext& c, Event const& event);

@@ -2,8 +2,10 @@
 // control's drag, a text selection) or else moves the hover. A press asks, in order, the
 // scrollbar, the colour field, then sets the active chain, focus and caret (with double-click
 // word selection) and asks the framework controls; presses with another button than the left
-// one stop after focus and caret. The docking workspace's splitters, floating panels and tab
-// drags are not built yet and take no part.
+// one stop after focus and caret. Splitter and floating-panel drags take the pointer first
+// (dock_pointer.cpp): a left press on them arms a drag, and while one is active every move is
+// its alone. A left press on a dock tab comes last (dock_tabs.cpp), and a move drives a dock tab
+// drag before the control drags, without ending there.
 #include <cstdlib>
 #include <utility>
 
@@ -184,7 +186,9 @@ void pointer_move(DispatchContext& c, Event const& event) {
     c.redraw_if(scrollbar_scroll_from_thumb_y(doc, s.scrollbar_drag.block, event.pos.y - s.scrollbar_drag.grab_offset));
     return;
   }
+  if (move_dock_gestures(c, event)) return;
   ensure_layout(c);
+  move_dock_tab(c, event);
   if (doc.controls.ui_controls_script && move_control_drags(c, event)) return;
   if (s.text_drag_block >= 0) {
     if (c.painter) text_caret_rect(doc, s.text_drag_block, c.painter);
@@ -218,10 +222,12 @@ void pointer_press(DispatchContext& c, Event const& event) {
   s.pressed_button = nullptr;
   doc.dock.splitter_drag = {};
   doc.dock.float_resize = {};
+  doc.dock.pending_tab_press = {};
 
   bool const left = event.button == MouseButton::Left;
   bool const controls = doc.controls.ui_controls_script && left;
   if (left && press_scrollbar(c, event)) return;
+  if (controls && press_dock_gestures(c, event)) return;
   if (controls && begin_plx_colorfield_drag(doc, doc.input.hovered_block, event)) {
     c.result.color_drag = true;
     int32_t const part = doc.controls.colorfield_drag.dragged_part;
@@ -243,6 +249,7 @@ void pointer_press(DispatchContext& c, Event const& event) {
   if (!controls) return;
 
   if (!live_found) press_controls(c, event);
+  press_dock_tab(c, event);
   if (live_found) press_live_control(c, event, live, target);
 }
 

@@ -2,8 +2,9 @@
 // drag), then every release refreshes hover and active state and settles the pressed menu
 // item; a left release under the framework controls then completes a click, asking the controls
 // in order: transient layers close, checkboxes (toggled on the press), dropdowns, button
-// groups, menu items, menu and popover triggers, buttons (only the one pressed). The docking
-// workspace's drags are not built yet and take no part.
+// groups, menu items, menu and popover triggers, buttons (only the one pressed). A splitter or
+// floating-panel drag ends before the controls' drags and takes the release alone, and so does a
+// dock tab drag or pending tab press after them (dock_tabs.cpp).
 #include <utility>
 
 #include "framework/document/controls/control_values.hpp"
@@ -144,6 +145,8 @@ void pointer_release(DispatchContext& c, Event const& event) {
     s.scrollbar_drag = {};
     return;
   }
+  if (release_dock_gestures(c, event)) return;
+  if (release_dock_tab(c, event)) return;
   ControlRelease const control = doc.controls.ui_controls_script ? release_control_drags(c, event) : ControlRelease::None;
   if (control == ControlRelease::Done) return;
 

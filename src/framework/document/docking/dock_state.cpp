@@ -7,8 +7,10 @@ void DockState::reset_for_load() {
   splitter_drag = {};
   float_drag = {};
   float_resize = {};
+  pending_tab_press = {};
   tab_drag = {};
-  tab_drag_ghost.ghost = nullptr;
+  // The ghost element belonged to the old DOM: its pointer and block index go with it.
+  tab_drag_ghost = {};
   touched.clear();
   touched_overflow = false;
 }
@@ -23,9 +25,9 @@ void DockState::forget_node(dom::Node const* node) {
   if (!e) return;
   // Each drag is checked on its own.
   auto is = [e](dom::Element const* ref) { return ref && ref == e; };
-  if (is(splitter_drag.splitter) || is(splitter_drag.target)) splitter_drag = {};
-  if (is(float_drag.panel)) float_drag = {};
-  if (is(float_resize.panel)) float_resize = {};
+  if (is(splitter_drag.splitter_element) || is(splitter_drag.first) || is(splitter_drag.second)) splitter_drag = {};
+  if (is(float_drag.element)) float_drag = {};
+  if (is(float_resize.element)) float_resize = {};
   if (is(tab_drag.tab) || is(tab_drag.source_pane)) tab_drag = {};
   if (is(tab_drag_ghost.ghost)) {
     tab_drag_ghost.ghost = nullptr;

@@ -13,47 +13,87 @@
 
 namespace quorvex::detail {
 
-// A splitter being dragged.
+// A splitter being dragged; idle while `splitter` is -1. Sizes are heights when `vertical`, else
+// widths, in document CSS pixels.
 struct SplitterDrag {
-  dom::Element* splitter = nullptr;
-  dom::Element* target = nullptr;
-  int32_t block = -1;
-  int32_t grip = 24;
-  int32_t start = 0, start_size = 0;
+  int32_t splitter = -1;                     // block index of the splitter element
+  dom::Element* splitter_element = nullptr;  // the splitter itself (its active class)
+  dom::Element* first = nullptr;             // the neighbours: previous and next element siblings
+  dom::Element* second = nullptr;
+  bool vertical = false;
+  int32_t start = 0;  // pointer y (vertical) or x at the press
+  int32_t first_size = 0, second_size = 0, total = 0;
+  int32_t minimum = 24;
+  bool first_grows = false, second_grows = false;
+  bool changed = false;  // a move wrote a different size since the press
 };
 
-// A floating panel being moved. `panel` is null when no move is in progress.
+// A floating panel being moved; idle while `element` is null. Coordinates are document CSS
+// pixels; painting shows the block shifted by current - start until the release.
 struct FloatDrag {
-  dom::Element* panel = nullptr;
+  dom::Element* element = nullptr;  // the `data-plx-drag` element
   int32_t block = -1;
-  int32_t start_x = 0, start_y = 0;  // panel origin when the drag began
-  int32_t x = 0, y = 0;              // current panel origin
+  int32_t grab_x = 0, grab_y = 0;        // pointer at the press
+  int32_t start_x = 0, start_y = 0;      // block origin at the press
+  int32_t current_x = 0, current_y = 0;  // origin shown now
+  int32_t origin_x = 0, origin_y = 0;    // containing-block origin
+  int32_t w = 0, h = 0;
+  Rect bounds{};  // all zero: no bounds
+  std::string panel_id;
+
+  // The panel origin for a pointer position, clamped into the bounds when they have an area.
+  Point clamped_origin(int32_t pointer_x, int32_t pointer_y) const;
+};
+
+// A floating panel being resized; idle while `element` is null. `dir` bits: 1 top, 2 bottom,
+// 4 left, 8 right.
+struct FloatResize {
+  dom::Element* element = nullptr;
+  int32_t dir = 0;
+  int32_t grab_x = 0, grab_y = 0;
+  int32_t start_x = 0, start_y = 0, start_w = 0, start_h = 0;
+  int32_t origin_x = 0, origin_y = 0;
+  Rect bounds{};
   std::string panel_id;
 };
 
-// A floating panel being resized.
-struct FloatResize {
-  dom::Element* panel = nullptr;
-  std::string edge;
+// A pressed dock tab that may become a drag. Named by panel id, not by element: the tab is
+// looked up again when the drag is armed. An empty panel id means no pending press.
+struct PendingTabPress {
+  std::string panel_id;
+  Point point;
 };
 
-// A tab being dragged.
+// A tab being dragged: armed by the press, started past the threshold. `tab` null means none.
 struct TabDrag {
   dom::Element* tab = nullptr;
   dom::Element* source_pane = nullptr;
   std::string panel_id;
   std::string source_pane_id;
-  std::string kind = "panels";
-  std::string title;
-  std::vector<std::string> source_tab_ids;
+  std::string source_kind = "panels";  // only panes of the same kind take the tab
+  std::string title;                   // the ghost's label
+  std::vector<std::string> source_tabs;
+  Document::DockPlacement source_placement;
+  Rect source_bounds;
+  bool source_bounds_valid = false;
+  Point start;
+  bool started = false;
+  // The last drop target seen, so a preview line is written once per change of target.
+  bool last_preview_valid = false;
+  std::string last_preview_parent;
+  int32_t last_preview_zone = 0;
+  Rect last_preview_rect;
+  bool indicator_shown = false;
 };
 
 // The ghost shown while a tab is dragged.
 struct TabDragGhost {
   dom::Element* ghost = nullptr;  // the "__dockghost" element
   int32_t block = -1;
-  int32_t start_x = 0, start_y = 0;  // pointer where the ghost was placed
-  int32_t x = 0, y = 0;              // current pointer
+  // Where the ghost's style last placed it, and the pointer now: the paint offsets the ghost's
+  // block by the difference, so moving it writes nothing into the DOM.
+  int32_t start_x = 0, start_y = 0;
+  int32_t x = 0, y = 0;
   std::string panel_id;
 };
 
@@ -70,10 +110,12 @@ struct DockState {
   SplitterDrag splitter_drag;
   FloatDrag float_drag;
   FloatResize float_resize;
+  PendingTabPress pending_tab_press;
   TabDrag tab_drag;
   TabDragGhost tab_drag_ghost;
 
-  // A load: no drag in progress; placements, remembered tabs and flags stay.
+  // A load: no press or drag in progress and no ghost element; placements, remembered tabs and
+  // flags stay.
   void reset_for_load();
   // The node was removed or destroyed: every drag that refers to it goes back to its default.
   void forget_node(dom::Node const* node);

@@ -58,10 +58,10 @@ Mat2x3 apply_own_transform(DocumentImpl const& doc, DragOffsets const& drags, in
 DragOffsets drag_offsets(DocumentImpl const& doc) {
   DragOffsets o;
   FloatDrag const& f = doc.dock.float_drag;
-  if (drag_applies(doc, f.panel, f.block, f.start_x, f.start_y, f.x, f.y)) {
+  if (drag_applies(doc, f.element, f.block, f.start_x, f.start_y, f.current_x, f.current_y)) {
     o.drag_block = f.block;
-    o.drag_dx = float(f.x - f.start_x);
-    o.drag_dy = float(f.y - f.start_y);
+    o.drag_dx = float(f.current_x - f.start_x);
+    o.drag_dy = float(f.current_y - f.start_y);
   }
   TabDragGhost const& g = doc.dock.tab_drag_ghost;
   if (drag_applies(doc, g.ghost, g.block, g.start_x, g.start_y, g.x, g.y)) {

@@ -33,9 +33,13 @@ constexpr std::string_view kUserAgentSheet =
     "tfoot{display:table-footer-group}"
     "tr{display:table-row}"
     "td{display:table-cell}"
-    "th{display:table-cell;font-weight:bold;text-align:center}";
+    "th{display:table-cell;font-weight:bold;text-align:center}"
+    // A dock split keeps its flex layout when its whole inline style is rewritten (a splitter
+    // drag writes only the flex basis into a nested split).
+    ".plx-dock{display:flex}"
+    ".plx-dock--v{flex-direction:column}";
 
-static_assert(kUserAgentSheet.size() == 1051);
+static_assert(kUserAgentSheet.size() == 1109);
 
 }  // namespace
 
