@@ -7,6 +7,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <map>
+#include <memory>
 #include <vector>
 
 #include "framework/document/docking/dock_structure.hpp"
@@ -22,20 +24,31 @@ using namespace quorvex;
 
 constexpr int kElements = 10000;
 
-// The page with a mount for view nodes, loaded with the framework sheet as the user sheet.
-Document& page() {
-  static Document doc = [] {
-    Document d;
+// Rules that test a body class from an ancestor compound: one whose subjects are a fifth of the
+// page's elements (the list items and the panel titles), one whose subject the page never uses.
+constexpr char kBodyClassRules[] =
+    ".qvx-compact .fw-item{padding:0 4px}.qvx-compact>.fw-panel>.fw-title{font-size:13px}"
+    ".qvx-dense .fw-c599__part{min-height:20px}";
+
+// A page of about `elements` elements with a mount for view nodes, loaded with the framework
+// sheet (and the body class rules) as the user sheet; one per size, made on first use.
+Document& page_of(int elements) {
+  static std::map<int, std::unique_ptr<Document>> pages;
+  std::unique_ptr<Document>& slot = pages[elements];
+  if (!slot) {
+    slot = std::make_unique<Document>();
+    Document& d = *slot;
     d.impl().styles.viewport_width = 1280;
     d.impl().styles.viewport_height = 800;
-    d.impl().model.user_css = detail::bench::synthetic_framework_sheet(90 * 1024);
-    std::string html = detail::bench::synthetic_ui_page(kElements);
+    d.impl().model.user_css = detail::bench::synthetic_framework_sheet(90 * 1024) + kBodyClassRules;
+    std::string html = detail::bench::synthetic_ui_page(elements);
     html.insert(html.rfind("</body>"), "<div id=\"qvx-root\"></div>");
     d.set_html(html);
-    return d;
-  }();
-  return doc;
+  }
+  return *slot;
 }
+
+Document& page() { return page_of(kElements); }
 
 // The elements below the body that carry a class, in document order, with their class texts.
 struct Target {
@@ -115,14 +128,17 @@ void BM_StructuralCreates(benchmark::State& state) {
   }
 }
 
-// A class toggled on the body, back and forth: one no selector names (argument 0: a repaint,
-// nothing re-matched or restyled) and one descendant selectors test (argument 1: everything
-// below re-matched and restyled).
+// A class toggled on the body, back and forth, on pages of range(1) elements: one no selector
+// names (argument 0: a repaint, nothing re-matched or restyled); one only subject compounds test
+// ("is-open": the body alone re-matched); one descendant selectors test whose subjects are a
+// fifth of the page (those re-matched and restyled); one descendant selectors test whose
+// subjects the page never uses (nothing restyled).
 void BM_BodyClassToggle(benchmark::State& state) {
-  Document& doc = page();
+  static char const* const kClasses[] = {" qvx-no-rule-names-this", " is-open", " qvx-compact", " qvx-dense"};
+  Document& doc = page_of(int(state.range(1)));
   dom::Element* body = doc.impl().model.dom->body();
   std::string const plain(body->class_name());
-  std::string const toggled = plain + (state.range(0) ? " is-open" : " qvx-no-rule-names-this");
+  std::string const toggled = plain + kClasses[state.range(0)];
   bool on = true;
   for (auto _ : state) {
     detail::set_attribute_on_element(doc.impl(), body, "class", on ? toggled : plain);
@@ -149,7 +165,10 @@ void BM_WholeDocumentRefresh(benchmark::State& state) {
 
 BENCHMARK(BM_AttributeSetsUnbatched)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AttributeSetsBatched)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BodyClassToggle)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BodyClassToggle)
+    ->ArgsProduct({{0, 1, 2, 3}, {1000, 10000, 100000}})
+    ->ArgNames({"class", "elements"})
+    ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StructuralCreates)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RestyleAllBlocks)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WholeDocumentRefresh)->Unit(benchmark::kMillisecond);

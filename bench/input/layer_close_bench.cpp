@@ -3,7 +3,9 @@
 // plain content (the press before it is not timed). With no layer open nothing changes, so the
 // figure is what the closing rule's checks cost a click that closes nothing; BM_ReleaseLayerOpen
 // opens a menu before each press so that every release closes one. The timed release includes
-// the layout the press left due; BM_ClosingRuleNoLayerOpen times the rule's own checks alone.
+// the layout the press left due; BM_ClosingRuleNoLayerOpen times the rule's own checks alone. The
+// rule remembers a DOM where it found nothing to close, so with no layer open only the first
+// release walks the document ("known_closed" says whether the run ended so).
 #include <benchmark/benchmark.h>
 
 #include "framework/document/controls/transient_layers.hpp"
@@ -53,6 +55,11 @@ void run_release(benchmark::State& state, bool open_layer) {
   }
   if (open_layer && closed != int64_t(state.iterations())) state.SkipWithError("a release did not close the menu");
   state.counters["blocks"] = double(d.model.blocks.size());
+  // 1 when the closing rule ends the run knowing the DOM has nothing to close (its walk skipped).
+  detail::ControlState::ClosedLayers const& seen = d.controls.closed_layers;
+  state.counters["known_closed"] = seen.dom && seen.dom == d.model.dom && seen.generation == d.model.dom_generation &&
+                                   seen.tree == d.model.dom->tree_version() &&
+                                   seen.attributes == d.controls.attribute_changes;
 }
 
 // The closing rule's own checks as the release runs them, with no layer open: the click test at

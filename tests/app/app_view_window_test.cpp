@@ -1,6 +1,7 @@
 // A view-built App in a window: a click from the window reaches a failing callback and the loop
 // goes on; an invalidation rebuilds the view on the next rendered frame; a widget changed
-// outside a build renders three frames; the framework's controls answer window input.
+// outside a build renders three frames; the framework's controls answer window input; a dock tab
+// switched from the window builds its content.
 #include <SDL.h>
 
 #include <source_location>
@@ -128,6 +129,57 @@ TEST(AppViewWindow, ASliderDraggedAndACheckboxClickedInTheWindowReachTheirHandle
   Rect const fill = test::css_rect(app.document(), ".plx-slider__fill");
   Rect const track = test::css_rect(app.document(), ".plx-slider__track");
   EXPECT_NEAR(fill.w, track.w / 2, 1) << "the fill follows the value";
+}
+
+// A switched dock tab asks for a rebuild: with the active-tab provider wired to the document, the
+// newly selected tab's content, never built while it was hidden, appears after the next frame.
+TEST(AppViewWindow, ClickingAnUnbuiltDockTabBuildsItsContentOnTheNextFrame) {
+  App app = hidden_app();
+  int builds = 0, log_builds = 0;
+  Document* doc = &app.document();
+  app.set_view([&, doc](View& v) {
+    ++builds;
+    v.set_dock_active_tab_provider([doc](std::string_view pane) { return doc->dock_active_tab(pane); });
+    v.document_view("ws", [&](View& w) {
+      w.document([](View& d) { d.text("doc", "__content"); });
+      w.dockpanel("Log", DockLocation::tab(), [&](View& p) {
+        ++log_builds;
+        p.text("log lines", "__content");
+      }, {}, "log");
+    });
+  });
+  ASSERT_EQ(log_builds, 0);
+  std::string log_before, log_after;
+  bool dispatched = false;
+  auto log_text = [](App& a) {
+    dom::Element const* body = detail::find_dom_element_by_id(a.document().impl(), "log-body");
+    return body ? body->text_content() : std::string("<none>");
+  };
+  AppScript script;
+  script.lead_frames = 2;  // laid out by the first rendered frame
+  script.quiet_frames = 3;
+  script.steps = {
+      [&](App& a) {
+        Rect const r = test::css_rect(a.document(), "[data-plx-target='#log-body']");
+        ASSERT_GT(r.w, 0);
+        log_before = log_text(a);
+        Event e;
+        e.type = EventType::MouseDown;
+        e.pos = {r.x + r.w / 2, r.y + r.h / 2};
+        dispatched = a.dispatch(e);
+        e.type = EventType::MouseUp;
+        a.dispatch(e);
+      },
+      {},  // the rebuild runs after this frame's callbacks
+      [&](App& a) { log_after = log_text(a); },
+  };
+  ASSERT_EQ(run_app_script(app, script).exit_code, 0);
+  EXPECT_TRUE(dispatched);
+  EXPECT_EQ(log_before, "");
+  EXPECT_EQ(log_builds, 1);
+  EXPECT_EQ(builds, 2);
+  EXPECT_EQ(log_after, "log lines");
+  EXPECT_EQ(app.document().dock_active_tab("__document__"), "log");
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
-// Class and id changes judged by the tokens they touch: the reach of a change per token, and
-// random class and id changes made one by one on a page of nested and sibling elements under
-// rules of every reach (subject, descendant, child, sibling, :has(), :not(), attribute), which
-// leave every element styled as a fresh load of the final markup does.
+// Class and id changes judged by the tokens they touch: the reach of a change per token, the
+// elements beside the changed one it can re-match, and random class, id and attribute changes
+// made one by one on a page of nested and sibling elements under selector sets of every reach,
+// which leave every element styled as a fresh load of the final markup does.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -34,6 +34,7 @@ TokenCase const kTokenCases[] = {
     {".open > .menu{color:red}", "class", {"menu", "open"}, true, false, true, false},
     {".OPEN{color:red}", "class", {"open"}, true, true, true, false},  // quirks mode ignores case
     {".a + .b{color:red}", "class", {"a"}, true, false, false, false},
+    {":nth-child(2 of .mark){color:red}", "class", {"mark"}, true, false, false, false},  // siblings count too
     {".row:has(.sel){color:red}", "class", {"sel"}, true, false, true, true},
     {".row:has(.sel){color:red}", "class", {"row"}, true, true, true, false},
     {"[class~=x]{color:red}", "class", {"y"}, true, true, true, false},  // attribute selectors see every token
@@ -60,6 +61,72 @@ TEST_P(TokenReach, AnswersForTheChangedTokens) {
 
 INSTANTIATE_TEST_SUITE_P(Sheets, TokenReach, ::testing::ValuesIn(kTokenCases));
 
+struct CandidateCase {
+  char const* rule;
+  char const* name;
+  std::vector<std::string> tokens;
+  bool every, interaction;
+  std::vector<std::string> classes, ids, types;
+};
+
+CandidateCase const kCandidateCases[] = {
+    {".open > .menu{color:red}", "class", {"open"}, false, false, {"menu"}, {}, {}},
+    {".open > .menu{color:red}", "class", {"menu"}, false, false, {}, {}, {}},  // the subject alone
+    {".open > .menu{color:red}", "class", {"other"}, false, false, {}, {}, {}},
+    {".open div.x#y{color:red}", "class", {"open"}, false, false, {"x"}, {"y"}, {"div"}},
+    {".open *{color:red}", "class", {"open"}, true, false, {}, {}, {}},
+    {":is(.open .x){color:red}", "class", {"open"}, true, false, {}, {}, {}},
+    {".open .x:hover{color:red}", "class", {"open"}, false, true, {"x"}, {}, {}},
+    {".x.open:hover{color:red}", "class", {"open"}, false, true, {}, {}, {}},
+    {".a + .b{color:red}", "class", {"a"}, false, false, {"b"}, {}, {}},
+    {".a .b{color:red} .a .c{color:red}", "class", {"a", "b"}, false, false, {"b", "c"}, {}, {}},
+    {"#main .x, #side li{color:red}", "id", {"main"}, false, false, {"x"}, {}, {}},
+    {"[data-x=on] > p{color:red}", "data-x", {}, false, false, {}, {}, {"p"}},
+    {"input:checked{color:red}", "checked", {}, false, false, {}, {}, {"input"}},  // a state others share
+    {"li:nth-child(2 of .mark){color:red}", "class", {"mark"}, false, false, {}, {}, {"li"}},
+};
+
+class Candidates : public ::testing::TestWithParam<CandidateCase> {};
+
+TEST_P(Candidates, AreTheSubjectTestsOfSelectorsTestingTheChangeElsewhere) {
+  CandidateCase const& c = GetParam();
+  Document doc;
+  doc.set_html(std::string("<style>") + c.rule + "</style><div id=main>x</div>");
+  SCOPED_TRACE(std::string(c.rule) + " / " + c.name);
+  RestyleCandidates const r = restyle_candidates(doc.impl(), c.name, c.tokens);
+  EXPECT_EQ(r.every, c.every);
+  EXPECT_EQ(r.interaction, c.interaction);
+  EXPECT_EQ(r.classes, c.classes);
+  EXPECT_EQ(r.ids, c.ids);
+  EXPECT_EQ(r.types, c.types);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sheets, Candidates, ::testing::ValuesIn(kCandidateCases));
+
+TEST(Candidates, PassByClassTokenIdOrTypeWithoutCase) {
+  Document doc;
+  doc.set_html("<p class='a  Menu b' id=Side>x</p><span class=menux>y</span>");
+  dom::Node* body = doc.impl().model.dom->body();
+  dom::Element* p = body->first_child()->as_element();
+  dom::Element* span = p->next_sibling()->as_element();
+  RestyleCandidates by_class;
+  by_class.classes = {"menu"};
+  EXPECT_TRUE(is_restyle_candidate(by_class, *p));
+  EXPECT_FALSE(is_restyle_candidate(by_class, *span));  // a token, not a prefix
+  RestyleCandidates by_id;
+  by_id.ids = {"side"};
+  EXPECT_TRUE(is_restyle_candidate(by_id, *p));
+  EXPECT_FALSE(is_restyle_candidate(by_id, *span));
+  RestyleCandidates by_type;
+  by_type.types = {"SPAN"};
+  EXPECT_FALSE(is_restyle_candidate(by_type, *p));
+  EXPECT_TRUE(is_restyle_candidate(by_type, *span));
+  EXPECT_FALSE(is_restyle_candidate(RestyleCandidates{}, *p));
+  RestyleCandidates every;
+  every.every = true;
+  EXPECT_TRUE(is_restyle_candidate(every, *span));
+}
+
 TEST(ChangedTokens, AddedAndRemovedClassesAndBothIds) {
   EXPECT_EQ(changed_tokens("class", "a b c", "c b d"), (std::vector<std::string>{"d", "a"}));
   EXPECT_TRUE(changed_tokens("class", "a  b", "b a a").empty());
@@ -68,31 +135,58 @@ TEST(ChangedTokens, AddedAndRemovedClassesAndBothIds) {
   EXPECT_TRUE(changed_tokens("data-x", "1", "2").empty());
 }
 
-constexpr char kSheet[] =
-    "<style>"
+// Selector sets of every reach: subject, descendant, child, sibling, :has(), :not(), :is(),
+// "of S", attribute, universal subjects, an interaction rule, a body class that descendant
+// selectors test, hidden elements that a class on an ancestor reveals, and a body class that
+// changes what every element inherits.
+char const* const kSheets[] = {
     ".hot{color:rgb(200,0,0)} .hot .leaf{color:rgb(0,200,0)} .hot > .box{z-index:3;position:relative}"
     ".mark + .box{background-color:rgb(1,2,3)} .mark ~ .leaf{color:rgb(0,0,9)}"
     ".box:has(> .sel){background-color:rgb(9,9,9)} .box:not(.cold) .leaf{font-size:13px}"
-    "#one .leaf{color:rgb(7,7,7)} [class~=wide]{padding-left:4px} .cold{display:none}"
-    "</style>";
+    "#one .leaf{color:rgb(7,7,7)} [class~=wide]{padding-left:4px} .cold{display:none}",
 
-// The page's markup from each element's class and id; elements are nested three deep in sibling
-// groups, and each one holds a text.
-std::string page_markup(std::vector<std::string> const& classes, std::vector<std::string> const& ids) {
-  std::string html = kSheet;
-  for (size_t i = 0; i < classes.size(); ++i) {
-    std::string const attrs = " class='" + classes[i] + "'" + (ids[i].empty() ? "" : " id='" + ids[i] + "'");
+    ".hot .leaf{color:rgb(0,200,0)} .hot > .box{padding-left:7px} .mark .box .leaf{font-size:11px}"
+    "* .wide{z-index:2;position:relative} .hot *{background-color:rgb(4,4,4)} .cold{display:none}"
+    ".hot .cold{display:block} .sel .box{--gap:3px} .box .leaf{padding-left:var(--gap,1px)}"
+    ".other .box:hover{color:rgb(8,8,8)}",
+
+    ".mark ~ .box .leaf{color:rgb(1,1,1)} :nth-child(2 of .mark){padding-left:3px}"
+    ".box:not(.mark) > span{font-size:15px} #one ~ *{z-index:4;position:relative} #two > .leaf{display:none}"
+    ":is(.hot .sel, .wide) span{background-color:rgb(2,2,2)}",
+
+    "[data-x=on] .leaf{color:rgb(5,5,5)} [data-x] > .box{padding-left:2px} .box[data-x~=a]{font-size:17px}"
+    ":is(.hot, [data-x=on]) .wide{background-color:rgb(6,6,6)} [data-x=on] .cold{display:block} .cold{display:none}",
+
+    "body.hot .box{color:rgb(3,3,3)} .hot{font-size:20px} .box:has(.sel) .leaf{padding-left:5px}"
+    ".mark > .leaf{z-index:1;position:relative} .wide .unnamed{display:none}",
+};
+
+// The page: the body's class and attribute, then elements nested three deep in sibling groups,
+// each holding a text, with their classes, ids and "data-x" values; entry `count` is the body.
+struct Page {
+  std::vector<std::string> classes, ids, data;
+};
+
+std::string page_markup(char const* sheet, Page const& p) {
+  size_t const count = p.classes.size() - 1;
+  std::string html = std::string("<style>") + sheet + "</style><body class='" + p.classes[count] + "'" +
+                     (p.data[count].empty() ? "" : " data-x='" + p.data[count] + "'") + ">";
+  for (size_t i = 0; i < count; ++i) {
+    std::string const attrs = " class='" + p.classes[i] + "'" + (p.ids[i].empty() ? "" : " id='" + p.ids[i] + "'") +
+                              (p.data[i].empty() ? "" : " data-x='" + p.data[i] + "'");
     std::string const tag = i % 3 == 2 ? "span" : "div";
     html += "<" + tag + attrs + " data-k=" + std::to_string(i) + ">t" + std::to_string(i);
     if (i % 3 == 2) html += "</span></div></div>";
   }
-  return html;
+  return html + "</body>";
 }
 
-// The style of every element block, keyed by its "data-k" order.
+// The root style and the style of every element block, keyed by its "data-k" order.
 std::vector<std::string> styles_of(Document& doc) {
   std::vector<std::string> out;
   DocumentImpl& d = doc.impl();
+  out.push_back("root: colour " + std::to_string(d.styles.root_style.animated.color) + " font " +
+                std::to_string(d.styles.root_style.computed.font_size));
   for (Block const& b : d.model.blocks) {
     std::string const* k = block_attr_value(b, "data-k");
     if (!k) continue;
@@ -105,44 +199,59 @@ std::vector<std::string> styles_of(Document& doc) {
   return out;
 }
 
+dom::Element* element_with_key(Document& doc, std::string const& key) {
+  dom::Node* body = doc.impl().model.dom->body();
+  for (dom::Node* n = body->first_child(); n; n = n->next_in_tree(body))
+    if (dom::Element* e = n->as_element(); e && e->get_attribute("data-k") == key) return e;
+  return nullptr;
+}
+
+// Toggles `token` in the class list `c`.
+void toggle_token(std::string& c, std::string const& token) {
+  size_t const at = (" " + c + " ").find(" " + token + " ");
+  c = at == std::string::npos ? c + " " + token : c.substr(0, at) + c.substr(std::min(c.size(), at + token.size() + 1));
+}
+
+// Random class, id and "data-x" changes, made one by one on the body and the elements below it,
+// leave every element styled as a fresh load of the final markup does.
 TEST(ClassChanges, OneByOneStyleEveryElementAsAFreshLoadDoes) {
   std::vector<std::string> const pool = {"box", "leaf", "hot", "mark", "sel", "cold", "wide", "unnamed", "other"};
-  for (uint32_t seed = 1; seed <= 6; ++seed) {
-    std::mt19937 rng(seed);
-    size_t const count = 30;
-    std::vector<std::string> classes(count), ids(count);
-    for (size_t i = 0; i < count; ++i) classes[i] = i % 3 == 2 ? "leaf" : "box";
-    Document live;
-    live.set_html(page_markup(classes, ids));
-    for (int step = 0; step < 40; ++step) {
-      size_t const i = rng() % count;
-      std::string const key = std::to_string(i);
-      dom::Element* element = nullptr;
-      for (Block const& b : live.impl().model.blocks)
-        if (std::string const* k = block_attr_value(b, "data-k"); k && *k == key)
-          element = live.impl().styles.style_store.element_of(b.element);
-      if (!element) {  // hidden (".cold"): found through the DOM instead
-        dom::Node* body = live.impl().model.dom->body();
-        for (dom::Node* n = body->first_child(); n && !element; n = n->next_in_tree(body))
-          if (dom::Element* e = n->as_element(); e && e->get_attribute("data-k") == key) element = e;
+  std::vector<std::string> const data_values = {"on", "a", "a b", ""};
+  for (size_t sheet = 0; sheet < std::size(kSheets); ++sheet) {
+    for (uint32_t seed = 1; seed <= 4; ++seed) {
+      std::mt19937 rng(seed * 31 + uint32_t(sheet));
+      size_t const count = 30;
+      Page p{std::vector<std::string>(count + 1), std::vector<std::string>(count + 1),
+             std::vector<std::string>(count + 1)};
+      for (size_t i = 0; i < count; ++i) p.classes[i] = i % 3 == 2 ? "leaf" : "box";
+      Document live;
+      live.set_html(page_markup(kSheets[sheet], p));
+      for (int step = 0; step < 40; ++step) {
+        size_t const i = rng() % 6 == 0 ? count : rng() % count;  // the body now and then
+        dom::Element* element =
+            i == count ? live.impl().model.dom->body() : element_with_key(live, std::to_string(i));
+        ASSERT_NE(element, nullptr);
+        uint32_t const kind = rng() % 8;
+        if (kind == 0 && i < count) {
+          p.ids[i] = rng() % 2 ? "one" : (rng() % 2 ? "two" : "");
+          if (p.ids[i].empty())
+            remove_attribute_on_element(live.impl(), element, "id");
+          else
+            set_attribute_on_element(live.impl(), element, "id", p.ids[i]);
+        } else if (kind == 1) {
+          p.data[i] = data_values[rng() % data_values.size()];
+          if (p.data[i].empty())
+            remove_attribute_on_element(live.impl(), element, "data-x");
+          else
+            set_attribute_on_element(live.impl(), element, "data-x", p.data[i]);
+        } else {
+          toggle_token(p.classes[i], pool[rng() % pool.size()]);
+          set_attribute_on_element(live.impl(), element, "class", p.classes[i]);
+        }
+        Document fresh;
+        fresh.set_html(page_markup(kSheets[sheet], p));
+        ASSERT_EQ(styles_of(live), styles_of(fresh)) << "sheet " << sheet << " seed " << seed << " step " << step;
       }
-      ASSERT_NE(element, nullptr);
-      if (rng() % 4 == 0) {
-        ids[i] = rng() % 2 ? "one" : (rng() % 2 ? "two" : "");
-        if (ids[i].empty())
-          remove_attribute_on_element(live.impl(), element, "id");
-        else
-          set_attribute_on_element(live.impl(), element, "id", ids[i]);
-      } else {
-        std::string const& token = pool[rng() % pool.size()];
-        std::string& c = classes[i];
-        size_t const at = (" " + c + " ").find(" " + token + " ");
-        c = at == std::string::npos ? c + " " + token : c.substr(0, at) + c.substr(std::min(c.size(), at + token.size() + 1));
-        set_attribute_on_element(live.impl(), element, "class", c);
-      }
-      Document fresh;
-      fresh.set_html(page_markup(classes, ids));
-      ASSERT_EQ(styles_of(live), styles_of(fresh)) << "seed " << seed << " step " << step;
     }
   }
 }

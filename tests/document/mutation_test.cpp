@@ -159,16 +159,75 @@ TEST(AttributeMutation, AttributesBehindNestedTestsAndStatePseudoClassesRematch)
   }
 }
 
-TEST(AttributeMutation, ASiblingCombinatorTestSettlesFromTheParent) {
+TEST(AttributeMutation, ASiblingCombinatorTestRestylesTheFollowingSiblingsItReaches) {
   Document doc;
-  doc.set_html("<style>.x ~ p{color:#ff0000}</style><div id=p><p id=a>a</p><p id=b>b</p></div><p id=o>o</p>");
+  doc.set_html(
+      "<style>.x ~ p{color:#ff0000}</style><div id=p><p id=z>z</p><p id=a>a</p><p id=b>b</p></div><p id=o>o</p>");
   place_blocks(doc);
+  poison_colour(doc, "z");
   ASSERT_TRUE(doc.set_attribute_by_id("a", "class", "x"));
   EXPECT_EQ(colour_of(doc, "b"), 0xff0000ffu);
   EXPECT_NE(colour_of(doc, "o"), 0xff0000ffu);
-  // The dirty area is the parent's subtree, taken before the change.
-  ASSERT_FALSE(doc.impl().frame.dirty_rects.empty());
-  EXPECT_EQ(doc.impl().frame.dirty_rects[0], subtree_visual_rect(doc.impl(), block_of(doc, "p")));
+  EXPECT_FALSE(restyled(doc, "z"));  // an earlier sibling: re-matched, its matches kept
+  // The dirty area is the restyled sibling's, taken before the change.
+  ASSERT_EQ(doc.impl().frame.dirty_rects.size(), 1u);
+  EXPECT_EQ(doc.impl().frame.dirty_rects[0], subtree_visual_rect(doc.impl(), block_of(doc, "b")));
+}
+
+// A class on the body that descendant selectors test restyles the subtrees of the elements whose
+// matches change, not the document; one that only subject compounds test, or whose descendant
+// selectors name subjects the page does not have, restyles nothing.
+TEST(AttributeMutation, ABodyClassRestylesOnlyTheElementsItsSelectorsReach) {
+  Document doc;
+  doc.set_html(
+      "<style>.dark .item{color:#ff0000;padding-left:3px}.panel.open{color:#00ff00}"
+      ".dense .absent{color:#0000ff}</style>"
+      "<div id=a>t<p id=i class=item>i <b>k</b></p><p id=j>j</p></div><div id=b class=panel>u</div>");
+  place_blocks(doc);
+  quorvex::dom::Element* body = doc.impl().model.dom->body();
+  for (char const* id : {"a", "j", "b"}) poison_colour(doc, id);
+  ASSERT_TRUE(set_attribute_on_element(doc.impl(), body, "class", "dark"));
+  EXPECT_EQ(colour_of(doc, "i"), 0xff0000ffu);
+  for (char const* id : {"a", "j", "b"}) EXPECT_FALSE(restyled(doc, id)) << id;
+  ASSERT_EQ(doc.impl().frame.dirty_rects.size(), 1u);
+  EXPECT_EQ(doc.impl().frame.dirty_rects[0], subtree_visual_rect(doc.impl(), block_of(doc, "i")));
+  // Its padding changed: the item's subtree lays out again.
+  ASSERT_EQ(doc.impl().frame.relayout_roots.size(), 1u);
+  EXPECT_EQ(doc.impl().frame.relayout_roots[0], block_of(doc, "i"));
+
+  for (char const* classes : {"dark open", "dark open dense"}) {
+    place_blocks(doc);
+    poison_colour(doc, "i");
+    poison_colour(doc, "b");
+    ASSERT_TRUE(set_attribute_on_element(doc.impl(), body, "class", classes));
+    EXPECT_FALSE(restyled(doc, "i")) << classes;
+    EXPECT_FALSE(restyled(doc, "b")) << classes;
+    EXPECT_TRUE(doc.impl().frame.relayout_roots.empty()) << classes;
+  }
+  ASSERT_TRUE(set_attribute_on_element(doc.impl(), body, "class", ""));
+  EXPECT_NE(colour_of(doc, "i"), 0xff0000ffu);
+}
+
+// Reaching many scattered subtrees, the change repaints everything once instead of an area per
+// subtree, and lays out only subtrees it restyled.
+TEST(AttributeMutation, ABodyClassReachingManySubtreesRepaintsOnce) {
+  std::string html = "<style>.dark .item{padding-left:3px}.dark .note{color:#ff0000}</style>";
+  for (int i = 0; i < 40; ++i) html += "<div><p class=item>i</p><p class=note>n</p><p>o</p></div>";
+  Document doc;
+  doc.set_html(html);
+  place_blocks(doc);
+  ASSERT_TRUE(set_attribute_on_element(doc.impl(), doc.impl().model.dom->body(), "class", "dark"));
+  EXPECT_TRUE(doc.impl().frame.paint_dirty);
+  EXPECT_TRUE(doc.impl().frame.dirty_rects.empty());
+  // Every item's padding changed: each item lays out again; untouched paragraphs do not.
+  auto const& roots = doc.impl().frame.relayout_roots;
+  int items = 0;
+  for (int32_t root : roots) {
+    std::string const* cls = block_attr_value(doc.impl().model.blocks[size_t(root)], "class");
+    ASSERT_NE(cls, nullptr);
+    items += *cls == "item";
+  }
+  EXPECT_EQ(items, 40);
 }
 
 TEST(AttributeMutation, LocalInlineStylesRestyleTheBlockAloneOthersTheSubtree) {

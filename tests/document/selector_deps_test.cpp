@@ -41,7 +41,8 @@ DependencyCase const kDependencyCases[] = {
     // :has() arguments are matched against other elements, which an ancestor's style depends on.
     {".row:has(.sel){color:red}", "class", true, false, true, true},
     {".row:has(+ [data-on]){color:red}", "data-on", true, false, false, true},
-    {"li:nth-child(2 of .on){color:red}", "class", true, true, false, false},
+    // "of S" lists are matched against the siblings too: a change there re-matches them.
+    {"li:nth-child(2 of .on){color:red}", "class", true, false, false, false},
     // Only style rules: an unmatched @media block is no attached sheet.
     {"@media (min-width: 99999px){[data-m]{color:red}}", "data-m", false, true, true, false},
 };

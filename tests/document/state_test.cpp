@@ -83,7 +83,7 @@ TEST(DocumentHandle, DefaultsOfANewRecord) {
   EXPECT_EQ(d.dock.splitter_drag.splitter, -1);
   EXPECT_EQ(d.dock.splitter_drag.minimum, 24);
   EXPECT_EQ(d.dock.float_drag.block, -1);
-  EXPECT_EQ(d.dock.tab_drag.kind, "panels");
+  EXPECT_EQ(d.dock.tab_drag.source_kind, "panels");
   EXPECT_EQ(d.dock.tab_drag_ghost.block, -1);
   EXPECT_EQ(d.input.scrollbar_drag.block, -1);
   EXPECT_EQ(d.input.text_drag_block, -1);

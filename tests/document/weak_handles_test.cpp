@@ -141,7 +141,7 @@ TEST(LifetimeHooks, DestroyingAnElementCancelsOnlyTheDragsThatReferToIt) {
   EXPECT_EQ(d.dock.tab_drag.tab, tab);
   qd::destroy(tab);
   EXPECT_EQ(d.dock.tab_drag.tab, nullptr);
-  EXPECT_EQ(d.dock.tab_drag.kind, "panels");
+  EXPECT_EQ(d.dock.tab_drag.source_kind, "panels");
   EXPECT_EQ(d.controls.pressed_menu_item.related, nullptr);
 }
 

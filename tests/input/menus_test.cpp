@@ -251,5 +251,92 @@ TEST(Menus, PressedItemIsForgottenWhenItGoes) {
   EXPECT_TRUE(p.doc.take_activated_widgets().empty());
 }
 
+// The closing rule remembers a DOM where it found nothing to close. Whatever opens a layer after
+// that (a class, "hidden" or "aria-expanded" change, an inserted node, a reload) must bring the
+// walk back, so that the next plain click still closes the layer.
+constexpr char const* kClosedPage =
+    "<style>body{margin:0}</style>"
+    "<button id=t data-plx-toggle=menu data-plx-target='#m' aria-expanded=false "
+    "style='display:block;width:60px;height:20px'>M</button>"
+    "<div id=m class=plx-menu hidden><div class=plx-menu__item>x</div></div>"
+    "<div id=latent>latent</div>"
+    "<div id=plain style='height:40px'>plain</div>";
+
+// The rule's record matches the DOM as it stands: a release would walk nothing.
+bool rule_skips_walk(ControlPage& p) {
+  DocumentImpl const& d = p.impl();
+  ControlState::ClosedLayers const& seen = d.controls.closed_layers;
+  return d.model.dom && seen.dom == d.model.dom && seen.generation == d.model.dom_generation &&
+         seen.tree == d.model.dom->tree_version() && seen.attributes == d.controls.attribute_changes;
+}
+
+TEST(ClosingRule, PlainClicksSkipTheWalkUntilSomethingOpensALayer) {
+  struct Case {
+    char const* name;
+    void (*open)(ControlPage&, dom::Element* detached);
+    char const* id;  // the opened layer, or the trigger for "aria-expanded"
+  };
+  Case const cases[] = {
+      {"class",
+       [](ControlPage& p, dom::Element*) {
+         set_attribute_on_element(p.impl(), p.el("latent"), "class", "plx-popover");
+       },
+       "latent"},
+      {"hidden", [](ControlPage& p, dom::Element*) { remove_attribute_on_element(p.impl(), p.el("m"), "hidden"); },
+       "m"},
+      {"aria-expanded",
+       [](ControlPage& p, dom::Element*) { set_attribute_on_element(p.impl(), p.el("t"), "aria-expanded", "true"); },
+       "t"},
+      // Its attributes were set before the rule last walked: only the tree changes.
+      {"insert",
+       [](ControlPage& p, dom::Element* detached) { ASSERT_TRUE(p.impl().model.dom->body()->append_child(detached)); },
+       "inserted"},
+      {"reload",
+       [](ControlPage& p, dom::Element*) {
+         std::string html = kClosedPage;
+         html.replace(html.find("plx-menu hidden"), 15, "plx-menu");
+         p.doc.set_html(html);
+       },
+       "m"},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.name);
+    ControlPage p(kClosedPage);
+    // Unless inserted, the DOM frees it with itself.
+    dom::Element* const detached = p.impl().model.dom->create_element("div");
+    ASSERT_NE(detached, nullptr);
+    ASSERT_TRUE(detached->set_attribute("id", "inserted"));
+    ASSERT_TRUE(detached->set_attribute("class", "qvx-select__menu"));
+    click_at(p, center(p, "plain"));
+    EXPECT_TRUE(rule_skips_walk(p)) << "nothing open: the rule remembers the DOM";
+    click_at(p, center(p, "plain"));
+    EXPECT_TRUE(rule_skips_walk(p)) << "a plain click changes nothing the rule reads";
+    c.open(p, detached);
+    EXPECT_FALSE(rule_skips_walk(p));
+    p.doc.layout(400, 300);
+    click_at(p, center(p, "plain"));
+    if (std::string_view(c.name) == "aria-expanded")
+      EXPECT_EQ(p.attr(c.id, "aria-expanded"), "false");
+    else
+      EXPECT_TRUE(p.has(c.id, "hidden"));
+    // The closing click changed the DOM; the next one finds nothing and remembers again.
+    EXPECT_FALSE(rule_skips_walk(p));
+    click_at(p, center(p, "plain"));
+    EXPECT_TRUE(rule_skips_walk(p));
+  }
+}
+
+TEST(ClosingRule, KnownClosedDocumentStillKeepsTriggerClicks) {
+  ControlPage p(kClosedPage);
+  click_at(p, center(p, "plain"));
+  ASSERT_TRUE(rule_skips_walk(p));
+  // The hit block's own chain is still looked at: a trigger press keeps (and opens) its menu.
+  EXPECT_TRUE(click_preserves_transient_layers(p.impl(), test::block_of(p.doc, "t"), center(p, "t")));
+  EXPECT_FALSE(click_preserves_transient_layers(p.impl(), test::block_of(p.doc, "plain"), center(p, "plain")));
+  click_at(p, center(p, "t"));
+  EXPECT_FALSE(p.has("m", "hidden"));
+  EXPECT_EQ(p.attr("t", "aria-expanded"), "true");
+}
+
 }  // namespace
 }  // namespace quorvex::detail

@@ -11,15 +11,17 @@
 #include "conduit.hpp"
 #include "quorvex/document.hpp"
 #include "quorvex/event.hpp"
+#include "type_doc.hpp"
 
 namespace py = pybind11;
 
 namespace quorvex::python {
 
 void bind_dom_handle(py::module_& m) {
-  py::class_<DomHandle> handle(m, "DomHandle",
-                               "Opaque weak handle to a native DOM node. It never owns the node; check "
-                               "Document.weak_handle_valid(handle) before relying on it.");
+  py::class_<DomHandle> handle(m, "DomHandle");
+  set_type_doc(handle,
+               "Opaque weak handle to a native DOM node. It never owns the node; check "
+               "Document.weak_handle_valid(handle) before relying on it.");
   handle.def(py::init<>())
       .def_readonly("document_id", &DomHandle::document_id)
       .def_readonly("node_slot", &DomHandle::node_slot)
@@ -30,8 +32,8 @@ void bind_dom_handle(py::module_& m) {
 }
 
 void bind_dispatch_result(py::module_& m) {
-  py::class_<DispatchResult> result(
-      m, "DispatchResult", "Value returned from event dispatch. It is a snapshot, not a live reference into the document.");
+  py::class_<DispatchResult> result(m, "DispatchResult");
+  set_type_doc(result, "Value returned from event dispatch. It is a snapshot, not a live reference into the document.");
   result.def_readonly("redraw_requested", &DispatchResult::redraw_requested)
       .def_readonly("invalidate_view", &DispatchResult::invalidate_view)
       .def_readonly("event_consumed", &DispatchResult::event_consumed);

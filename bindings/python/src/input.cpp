@@ -8,6 +8,7 @@
 #include "conduit.hpp"
 #include "quorvex/document.hpp"
 #include "quorvex/event.hpp"
+#include "type_doc.hpp"
 
 namespace py = pybind11;
 
@@ -26,12 +27,13 @@ void one_byte_constructor(py::enum_<Enum>& type) {
 }  // namespace
 
 void bind_input_types(py::module_& m) {
-  py::enum_<MouseButton> button(m, "MouseButton", "Mouse button carried by MouseDown/MouseUp events.");
+  py::enum_<MouseButton> button(m, "MouseButton");
   button.value("Left", MouseButton::Left).value("Right", MouseButton::Right).value("Middle", MouseButton::Middle);
+  set_enum_doc(button, "Mouse button carried by MouseDown/MouseUp events.");
   one_byte_constructor(button);
   add_conduit(button);
 
-  py::enum_<Key> key(m, "Key", "Portable non-text key code. Printable text arrives as TextInput.");
+  py::enum_<Key> key(m, "Key");
   key.value("Unknown", Key::Unknown)
       .value("Escape", Key::Escape)
       .value("Tab", Key::Tab)
@@ -55,9 +57,10 @@ void bind_input_types(py::module_& m) {
       .value("Equal", Key::Equal)
       .value("BracketLeft", Key::BracketLeft)
       .value("BracketRight", Key::BracketRight);
+  set_enum_doc(key, "Portable non-text key code. Printable text arrives as TextInput.");
   add_conduit(key);
 
-  py::enum_<EventType> type(m, "EventType", "Event kind accepted by App.dispatch and Document.dispatch.");
+  py::enum_<EventType> type(m, "EventType");
   type.value("None", EventType::None)
       .value("MouseMove", EventType::MouseMove)
       .value("MouseDown", EventType::MouseDown)
@@ -70,11 +73,12 @@ void bind_input_types(py::module_& m) {
       .value("FocusLost", EventType::FocusLost)
       .value("FocusGained", EventType::FocusGained)
       .value("Composition", EventType::Composition);
+  set_enum_doc(type, "Event kind accepted by App.dispatch and Document.dispatch.");
   one_byte_constructor(type);
   add_conduit(type);
 
-  py::class_<Event> event(m, "Event",
-                          "Value object used to drive Quorvex from tests, custom hosts, or Python-native event loops.");
+  py::class_<Event> event(m, "Event");
+  set_type_doc(event, "Value object used to drive Quorvex from tests, custom hosts, or Python-native event loops.");
   event.def(py::init<>())
       .def_readwrite("type", &Event::type)
       .def_readwrite("pos", &Event::pos)
@@ -95,7 +99,8 @@ void bind_input_types(py::module_& m) {
 }
 
 void bind_hover_info(py::module_& m) {
-  py::class_<Document::HoverInfo> hover(m, "HoverInfo", "Snapshot describing one hovered element in the DOM chain.");
+  py::class_<Document::HoverInfo> hover(m, "HoverInfo");
+  set_type_doc(hover, "Snapshot describing one hovered element in the DOM chain.");
   hover.def_readonly("valid", &Document::HoverInfo::valid)
       .def_readonly("tag", &Document::HoverInfo::tag)
       .def_readonly("elem_id", &Document::HoverInfo::elem_id)

@@ -14,6 +14,7 @@
 #include "conduit.hpp"
 #include "painter_lease.hpp"
 #include "quorvex/painter.hpp"
+#include "type_doc.hpp"
 
 namespace py = pybind11;
 
@@ -37,10 +38,10 @@ Painter& live(PainterLease const& lease) {
 }  // namespace
 
 void bind_painter(py::module_& m) {
-  py::class_<PainterLease> painter(m, "Painter",
-                              "The live painter, passed to App.set_custom_paint handlers. Rects are (x, y, w, h) "
-                              "tuples; colors are (r, g, b, a) tuples, 0-255. Valid only for the duration of the "
-                              "paint callback.");
+  py::class_<PainterLease> painter(m, "Painter");
+  set_type_doc(painter,
+               "The live painter, passed to App.set_custom_paint handlers. Rects are (x, y, w, h) tuples; colors are "
+               "(r, g, b, a) tuples, 0-255. Valid only for the duration of the paint callback.");
   painter
       .def(
           "draw_image",

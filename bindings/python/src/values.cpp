@@ -8,6 +8,7 @@
 #include "body.hpp"
 #include "conduit.hpp"
 #include "quorvex/types.hpp"
+#include "type_doc.hpp"
 
 namespace py = pybind11;
 
@@ -60,7 +61,8 @@ void bind_value_types(py::module_& m) {
       });
   add_conduit(rect);
 
-  py::class_<Point> point(m, "Point", "Integer point in Quorvex CSS/layout coordinates.");
+  py::class_<Point> point(m, "Point");
+  set_type_doc(point, "Integer point in Quorvex CSS/layout coordinates.");
   point.def(py::init([](int32_t x, int32_t y) { return Point{x, y}; }), py::arg("x") = 0, py::arg("y") = 0)
       .def_readwrite("x", &Point::x)
       .def_readwrite("y", &Point::y)

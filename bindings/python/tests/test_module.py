@@ -2,6 +2,8 @@
 
 import importlib
 import importlib.util
+import os
+import subprocess
 import sys
 import types
 import unittest
@@ -93,19 +95,44 @@ MEMBER_ORDER.update({
     "Foldout": COMPONENT_MEMBERS + ["open"],
 })
 
-# The rows bound so far; each binding adds its names here as it lands.
-BOUND = {
-    "__version__", "version", "native_backend", "embedded_font_data", "_pellax_available",
-    "_pellax_apply", "tools_listen", "tools_active", "tools_port", "tools_shutdown",
-    "Color", "Size", "Rect", "Point", "ViewTheme", "WidgetKind", "RemotePatchOp", "RemotePatch",
-    "RemotePatchQueue", "WidgetRef", "View", "Painter", "MouseButton", "Key", "EventType", "Event", "HoverInfo",
-    "App", "DomHandle", "DispatchResult", "Document", "DocumentScript", "Axis", "SelectMod", "DropPos",
-    "IndexSelection", "VirtualListOptions", "Dock", "DockCorner", "DockPlacement", "DockLayout", "DockHandle",
-    "DockLocation",
-    "VirtualListProvider", "VirtualTreeProvider",
+# The docstrings the types are created with; every other type has none of its own.
+TYPE_DOCS = {
+    "Painter": "The live painter, passed to App.set_custom_paint handlers. Rects are (x, y, w, h) tuples; colors "
+               "are (r, g, b, a) tuples, 0-255. Valid only for the duration of the paint callback.",
+    "Point": "Integer point in Quorvex CSS/layout coordinates.",
+    "DomHandle": "Opaque weak handle to a native DOM node. It never owns the node; check "
+                 "Document.weak_handle_valid(handle) before relying on it.",
+    "MouseButton": "Mouse button carried by MouseDown/MouseUp events.",
+    "Key": "Portable non-text key code. Printable text arrives as TextInput.",
+    "EventType": "Event kind accepted by App.dispatch and Document.dispatch.",
+    "Event": "Value object used to drive Quorvex from tests, custom hosts, or Python-native event loops.",
+    "DispatchResult": "Value returned from event dispatch. It is a snapshot, not a live reference into the document.",
+    "HoverInfo": "Snapshot describing one hovered element in the DOM chain.",
 }
-BOUND |= {"ComponentValidity", "Button", "Checkbox", "TextField", "Dropdown", "Slider", "ColorField", "DockPanel",
-          "Foldout"}
+
+# The enums' members and values, in their order.
+KEY_MEMBERS = (["Unknown", "Escape", "Tab", "Enter", "Backspace", "Delete", "ArrowLeft", "ArrowRight", "ArrowUp",
+                "ArrowDown", "Home", "End"] + [chr(c) for c in range(ord("A"), ord("Z") + 1)]
+               + [f"Digit{d}" for d in range(10)] + ["Space", "Minus", "Equal", "BracketLeft", "BracketRight"])
+ENUM_MEMBERS = {
+    "MouseButton": ["Left", "Right", "Middle"],
+    "Key": KEY_MEMBERS,
+    "EventType": ["None", "MouseMove", "MouseDown", "MouseUp", "MouseWheel", "KeyDown", "KeyUp", "TextInput",
+                  "Resize", "FocusLost", "FocusGained", "Composition"],
+    "Dock": ["Left", "Right", "Top", "Bottom", "Tab"],
+    "DockCorner": ["TopLeft", "TopRight", "BottomLeft", "BottomRight"],
+    "ViewTheme": ["Plain", "Bootstrap", "Pellax"],
+    "WidgetKind": ["Root", "Container", "Text", "RawHtml", "Heading", "Panel", "Button", "Checkbox", "Slider",
+                   "Knob", "TextInput", "TextArea", "Dropdown", "ButtonGroup", "VirtualList", "Card"],
+    "DocumentScript": ["UiControls"],
+    "RemotePatchOp": ["CreateElement", "CreateText", "Remove", "SetText", "SetAttribute", "RemoveAttribute"],
+    "Axis": ["Vertical", "Horizontal"],
+    "SelectMod": ["Replace", "Toggle", "Range"],
+    "DropPos": ["Before", "Into", "After"],
+    "ComponentValidity": ["Valid", "WrongType", "NotPresent"],
+}
+FUNCTIONS = ["version", "native_backend", "embedded_font_data", "_pellax_available", "_pellax_apply",
+             "tools_listen", "tools_active", "tools_port", "tools_shutdown"]
 
 # What every module has before its body runs.
 MODULE_ATTRIBUTES = {"__name__", "__doc__", "__package__", "__loader__", "__spec__", "__file__"}
@@ -126,26 +153,47 @@ class ModuleAttributesTest(QuorvexTestCase):
 
 
 class RegistrationOrderTest(QuorvexTestCase):
-    def test_names_follow_the_registration_order(self):
-        names = registered_names()
-        unknown = [name for name in names if name not in REGISTRATION_ORDER]
-        self.assertEqual(unknown, [])
-        self.assertEqual(names, [name for name in REGISTRATION_ORDER if name in names])
+    def test_the_module_holds_exactly_the_table_in_order(self):
+        self.assertEqual(registered_names(), [name for name in REGISTRATION_ORDER if name != "__doc__"])
+        values = [getattr(_quorvex, name) for name in registered_names()]
+        types_ = [v for v in values if isinstance(v, type)]
+        enums = [t.__name__ for t in types_ if "__members__" in vars(t)]
+        self.assertEqual(enums, list(ENUM_MEMBERS))
+        self.assertEqual(len(types_) - len(enums), 31)
+        self.assertEqual([v.__name__ for v in values if callable(v) and not isinstance(v, type)], FUNCTIONS)
 
     def test_members_follow_the_registration_order(self):
+        self.assertEqual(set(MEMBER_ORDER) | set(ENUM_MEMBERS),
+                         {n for n in registered_names() if isinstance(getattr(_quorvex, n), type)})
         for name, order in MEMBER_ORDER.items():
-            cls = getattr(_quorvex, name, None)
-            if cls is None:
-                continue
+            cls = getattr(_quorvex, name)
             with self.subTest(cls=name):
                 # Dunder names the table does not list are the type's own slots (a class without a
                 # constructor still has the default __init__ that refuses to make one).
                 own = [m for m in vars(cls) if not (m.startswith("__") and m not in order)]
-                self.assertEqual(own[-1], "_pybind11_conduit_v1_")
-                self.assertEqual(own[:-1], [m for m in order if m in own])
+                self.assertEqual(own, order + ["_pybind11_conduit_v1_"])
 
-    def test_bound_rows_are_present(self):
-        self.assertLessEqual(BOUND, set(registered_names()))
+    def test_enum_members_and_values(self):
+        for name, members in ENUM_MEMBERS.items():
+            enum = getattr(_quorvex, name)
+            with self.subTest(enum=name):
+                self.assertEqual([(n, m.value) for n, m in enum.__members__.items()],
+                                 [(n, i) for i, n in enumerate(members)])
+
+    def test_type_docstrings(self):
+        for name in registered_names():
+            value = getattr(_quorvex, name)
+            if not isinstance(value, type):
+                continue
+            with self.subTest(type=name):
+                doc = TYPE_DOCS.get(name)
+                if name in ENUM_MEMBERS:
+                    # The library's form: the docstring (if any), then the members list.
+                    listed = "Members:" + "".join(f"\n\n  {m}" for m in ENUM_MEMBERS[name])
+                    self.assertEqual(value.__doc__, listed if doc is None else doc + "\n\n" + listed)
+                    self.assertEqual(next(iter(value.__members__.values())).__doc__, value.__doc__)
+                else:
+                    self.assertEqual(value.__doc__, doc)
 
     def test_enum_members_stay_off_the_module(self):
         self.assertFalse(hasattr(_quorvex, "Left"))
@@ -178,6 +226,16 @@ class RegistrationOrderTest(QuorvexTestCase):
                 with self.assertRaises(AttributeError):
                     cls().extra = 1
                 self.assertFalse(hasattr(cls(), "__dict__"))
+
+
+class DebugAllocatorTest(QuorvexTestCase):
+    def test_a_debug_allocator_imports_and_exits_cleanly(self):
+        # Docstrings given to the binding library at type creation are freed by the interpreter
+        # with another allocator than the one that made them; the debug allocator aborts on that.
+        env = dict(os.environ, PYTHONMALLOC="debug")
+        code = "import _quorvex; assert _quorvex.Key.__doc__.startswith('Portable'); print('ok')"
+        done = subprocess.run([sys.executable, "-c", code], env=env, capture_output=True, text=True, timeout=120)
+        self.assertEqual((done.returncode, done.stdout.strip()), (0, "ok"), done.stderr[-2000:])
 
 
 class ConduitTest(QuorvexTestCase):

@@ -40,15 +40,15 @@ SelectorHashes selector_hashes(ComplexSelector const& sel) {
     size_t n = 0;
     add_compound_hashes(c[last - 1], out.siblings, n);
   }
-  // Compounds left of the rightmost child or descendant combinator match ancestors.
-  size_t m = 0;
-  for (size_t j = last; j > 0; --j)
-    if (c[j].combinator == Combinator::Child || c[j].combinator == Combinator::Descendant) {
-      m = j;
-      break;
-    }
+  // A compound followed by a child or descendant combinator matches an ancestor of the subject
+  // (of the next compound's element, which is the subject, an ancestor, or a sibling of either
+  // with the same ancestors); one followed by a sibling combinator matches a sibling, which
+  // need not be an ancestor (".a ~ .b .c" is met by a ".a" beside the ".b" ancestor).
   size_t n = 0;
-  for (size_t k = m; k-- > 0 && n < 4;) add_compound_hashes(c[k], out.ancestors, n);
+  for (size_t k = last; k-- > 0 && n < 4;) {
+    Combinator const next = c[k + 1].combinator;
+    if (next == Combinator::Child || next == Combinator::Descendant) add_compound_hashes(c[k], out.ancestors, n);
+  }
   for (uint32_t h : out.ancestors)
     if (h) out.ancestor_bits |= quick_bit(h);
   for (uint32_t h : out.siblings)

@@ -41,6 +41,14 @@ bool press_dock_gestures(DispatchContext& c, Event const& event);
 bool move_dock_gestures(DispatchContext& c, Event const& event);
 bool release_dock_gestures(DispatchContext& c, Event const& event);
 
+// dock_tabs.cpp: the dock tab gestures. The press switches the pane to the tab and arms a drag
+// (under the controls gate, left button, after the other press probes); a move arms and starts
+// the drag past 6 px and drives a started one (it never ends the move); a release ends a drag or
+// a pending press and then takes the release alone (true).
+void press_dock_tab(DispatchContext& c, Event const& event);
+void move_dock_tab(DispatchContext& c, Event const& event);
+bool release_dock_tab(DispatchContext& c, Event const& event);
+
 void pointer_move(DispatchContext& c, Event const& event);
 void pointer_press(DispatchContext& c, Event const& event);
 void pointer_release(DispatchContext& c, Event const& event);

@@ -4,7 +4,8 @@
 // word selection) and asks the framework controls; presses with another button than the left
 // one stop after focus and caret. Splitter and floating-panel drags take the pointer first
 // (dock_pointer.cpp): a left press on them arms a drag, and while one is active every move is
-// its alone. Dock tab drags are not built yet and take no part.
+// its alone. A left press on a dock tab comes last (dock_tabs.cpp), and a move drives a dock tab
+// drag before the control drags, without ending there.
 #include <cstdlib>
 #include <utility>
 
@@ -187,6 +188,7 @@ void pointer_move(DispatchContext& c, Event const& event) {
   }
   if (move_dock_gestures(c, event)) return;
   ensure_layout(c);
+  move_dock_tab(c, event);
   if (doc.controls.ui_controls_script && move_control_drags(c, event)) return;
   if (s.text_drag_block >= 0) {
     if (c.painter) text_caret_rect(doc, s.text_drag_block, c.painter);
@@ -220,6 +222,7 @@ void pointer_press(DispatchContext& c, Event const& event) {
   s.pressed_button = nullptr;
   doc.dock.splitter_drag = {};
   doc.dock.float_resize = {};
+  doc.dock.pending_tab_press = {};
 
   bool const left = event.button == MouseButton::Left;
   bool const controls = doc.controls.ui_controls_script && left;
@@ -246,6 +249,7 @@ void pointer_press(DispatchContext& c, Event const& event) {
   if (!controls) return;
 
   if (!live_found) press_controls(c, event);
+  press_dock_tab(c, event);
   if (live_found) press_live_control(c, event, live, target);
 }
 

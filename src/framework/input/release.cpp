@@ -3,8 +3,8 @@
 // item; a left release under the framework controls then completes a click, asking the controls
 // in order: transient layers close, checkboxes (toggled on the press), dropdowns, button
 // groups, menu items, menu and popover triggers, buttons (only the one pressed). A splitter or
-// floating-panel drag ends before the controls' drags and takes the release alone; dock tab drags
-// are not built yet and take no part.
+// floating-panel drag ends before the controls' drags and takes the release alone, and so does a
+// dock tab drag or pending tab press after them (dock_tabs.cpp).
 #include <utility>
 
 #include "framework/document/controls/control_values.hpp"
@@ -146,6 +146,7 @@ void pointer_release(DispatchContext& c, Event const& event) {
     return;
   }
   if (release_dock_gestures(c, event)) return;
+  if (release_dock_tab(c, event)) return;
   ControlRelease const control = doc.controls.ui_controls_script ? release_control_drags(c, event) : ControlRelease::None;
   if (control == ControlRelease::Done) return;
 

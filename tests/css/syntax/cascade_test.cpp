@@ -475,7 +475,8 @@ TEST(CascadeConsistency, DocumentWalksAgreeWithDirectMatching) {
       ".y ~ li",        "p + p span",     ":is(#a, .q) li",
       ":not(p) span",   "svg rect",       "g.x rect",
       "div.x.y p#b .z", "#nope span",     "body div ul li",
-      "* em",
+      "* em",           ".s ~ ul li",     ".s + .x em",
+      ".s ~ .x > li",   "#a .s ~ ul li",  "p + p > span",
   };
   for (char const* sel : selectors) {
     dom::DocumentPtr doc(dom::Document::create());

@@ -177,6 +177,9 @@ bool dispatch_loaded_view_event(AppImpl& app, Event const& event) {
   if (event.type == EventType::Resize) app.paint_requested = true;
   DispatchResult const r = renderer_dispatch(app, event);
   if (r.redraw_requested || r.invalidate_view) app.paint_requested = true;
+  // A switched dock tab may show a panel whose content was never built: the builder runs again
+  // on the next frame (coalesced with any other rebuild request of that frame).
+  if (r.invalidate_view && app.view_builder) app.rebuild_requested = true;
   if (r.layout_changed) notify_layout_changed(app);
   if (!r.event_consumed && !handlers.empty() && offer(app, handlers, event)) {
     app.paint_requested = true;

@@ -14,6 +14,7 @@ void ControlState::reset_drags() {
 void ControlState::reset_for_load() {
   reset_drags();
   select_links.clear();
+  closed_layers = {};
 }
 
 void ControlState::forget_node(dom::Node const* node) {

@@ -74,6 +74,16 @@ struct ControlState {
   TreeDrag tree_drag;
   LiveControlDrag live_control_drag;
   std::unordered_map<dom::Node const*, dom::Node*> select_links;
+  // Every attribute change of the document's DOM (added, changed or removed), counted by the
+  // model layer's hook: with the DOM's tree version it tells whether anything a layer's open
+  // state reads could have changed.
+  uint64_t attribute_changes = 0;
+  // The DOM as it stood when the closing rule last found no layer open and no trigger expanded:
+  // while it stands so, a release need not walk the document again.
+  struct ClosedLayers {
+    dom::Document const* dom = nullptr;
+    uint64_t generation = 0, tree = 0, attributes = 0;
+  } closed_layers;
 
   // The drags back to their defaults (a load, and detaching the controls' script).
   void reset_drags();

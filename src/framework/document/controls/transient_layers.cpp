@@ -375,7 +375,28 @@ bool set_menu_triggers_expanded(DocumentImpl& doc, std::string_view value) {
   return set_triggers_expanded(doc, triggers, value);
 }
 
+namespace {
+
+ControlState::ClosedLayers dom_state(DocumentImpl const& doc) {
+  dom::Document const* const dom = doc.model.dom;
+  if (!dom) return {};
+  return {dom, doc.model.dom_generation, dom->tree_version(), doc.controls.attribute_changes};
+}
+
+// The closing rule found nothing open when the DOM last stood as it stands now. Whether a layer
+// is open reads only the DOM's nodes and attributes (classes, "hidden", the triggers' toggle,
+// "disabled" and "aria-expanded"), so while neither changed nothing can have opened.
+bool known_closed(DocumentImpl const& doc) {
+  ControlState::ClosedLayers const& seen = doc.controls.closed_layers;
+  ControlState::ClosedLayers const now = dom_state(doc);
+  return now.dom && seen.dom == now.dom && seen.generation == now.generation && seen.tree == now.tree &&
+         seen.attributes == now.attributes;
+}
+
+}  // namespace
+
 bool close_transient_layers(DocumentImpl& doc, dom::Element* keep) {
+  if (known_closed(doc)) return false;  // no walk while nothing can have opened
   // One walk collects every group (what the separate collectors would find, in the same order);
   // the changes follow it, so a change cannot disturb the walk.
   std::vector<dom::Element*> selects, menus, menu_triggers, popovers, popover_triggers;
@@ -398,6 +419,10 @@ bool close_transient_layers(DocumentImpl& doc, dom::Element* keep) {
   for (dom::Element* t : popover_triggers)
     if (t->has_attribute("aria-expanded") && t->get_attribute("aria-expanded") != "false")
       changed = set_attribute_on_element(doc, t, "aria-expanded", "false") || changed;
+  // Remember a DOM where the rule found nothing to close and changed nothing; after a change the
+  // next release walks once more.
+  bool const none_open = selects.empty() && menus.empty() && popovers.empty() && !changed;
+  doc.controls.closed_layers = none_open ? dom_state(doc) : ControlState::ClosedLayers{};
   return changed;
 }
 
@@ -421,6 +446,8 @@ bool click_preserves_transient_layers(DocumentImpl& doc, int32_t block, Point po
         is_plx_popover_trigger(e) || e->get_attribute("data-qvx-widget") == "dropdown" || tag_view(e) == "select")
       return true;
   }
+  // With nothing the closing rule would close, no layer needs keeping: the blocks need no walk.
+  if (known_closed(doc)) return false;
   for (int32_t i = int32_t(doc.model.blocks.size()) - 1; i >= 0; --i) {
     dom::Element* const e = element_for_block(doc, i);
     if (!e) continue;

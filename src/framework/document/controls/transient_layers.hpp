@@ -50,7 +50,8 @@ dom::Element* find_open_menubar_sibling(DocumentImpl const& doc, dom::Element* b
 
 // ---- the closing rule ----
 // Closes every open dropdown menu, root menu and popover except `keep` (may be null) and resets
-// the triggers' "aria-expanded".
+// the triggers' "aria-expanded". A DOM where it found nothing to close is not walked again until
+// a node or an attribute of it changes, or another DOM is loaded.
 bool close_transient_layers(DocumentImpl& doc, dom::Element* keep);
 void collect_open_select_menus(DocumentImpl const& doc, std::vector<dom::Element*>& out);
 void collect_open_menus(DocumentImpl const& doc, std::vector<dom::Element*>& out);
@@ -61,7 +62,9 @@ void collect_popover_triggers(DocumentImpl const& doc, std::vector<dom::Element*
 // present and not already "false").
 bool set_menu_triggers_expanded(DocumentImpl& doc, std::string_view value);
 // A click at the block or point that must leave the open layers alone (inside a layer, on a
-// trigger, a dropdown or a select).
+// trigger, a dropdown or a select). While the closing rule is known to have nothing to close (it
+// found nothing and the DOM has not changed since), only the hit block and its ancestors are
+// looked at, not the other blocks under the point.
 bool click_preserves_transient_layers(DocumentImpl& doc, int32_t block, Point point);
 bool is_open_transient_layer(dom::Element const* element);
 

@@ -7,8 +7,10 @@ void DockState::reset_for_load() {
   splitter_drag = {};
   float_drag = {};
   float_resize = {};
+  pending_tab_press = {};
   tab_drag = {};
-  tab_drag_ghost.ghost = nullptr;
+  // The ghost element belonged to the old DOM: its pointer and block index go with it.
+  tab_drag_ghost = {};
   touched.clear();
   touched_overflow = false;
 }

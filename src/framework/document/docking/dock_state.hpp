@@ -57,23 +57,43 @@ struct FloatResize {
   std::string panel_id;
 };
 
-// A tab being dragged.
+// A pressed dock tab that may become a drag. Named by panel id, not by element: the tab is
+// looked up again when the drag is armed. An empty panel id means no pending press.
+struct PendingTabPress {
+  std::string panel_id;
+  Point point;
+};
+
+// A tab being dragged: armed by the press, started past the threshold. `tab` null means none.
 struct TabDrag {
   dom::Element* tab = nullptr;
   dom::Element* source_pane = nullptr;
   std::string panel_id;
   std::string source_pane_id;
-  std::string kind = "panels";
-  std::string title;
-  std::vector<std::string> source_tab_ids;
+  std::string source_kind = "panels";  // only panes of the same kind take the tab
+  std::string title;                   // the ghost's label
+  std::vector<std::string> source_tabs;
+  Document::DockPlacement source_placement;
+  Rect source_bounds;
+  bool source_bounds_valid = false;
+  Point start;
+  bool started = false;
+  // The last drop target seen, so a preview line is written once per change of target.
+  bool last_preview_valid = false;
+  std::string last_preview_parent;
+  int32_t last_preview_zone = 0;
+  Rect last_preview_rect;
+  bool indicator_shown = false;
 };
 
 // The ghost shown while a tab is dragged.
 struct TabDragGhost {
   dom::Element* ghost = nullptr;  // the "__dockghost" element
   int32_t block = -1;
-  int32_t start_x = 0, start_y = 0;  // pointer where the ghost was placed
-  int32_t x = 0, y = 0;              // current pointer
+  // Where the ghost's style last placed it, and the pointer now: the paint offsets the ghost's
+  // block by the difference, so moving it writes nothing into the DOM.
+  int32_t start_x = 0, start_y = 0;
+  int32_t x = 0, y = 0;
   std::string panel_id;
 };
 
@@ -90,10 +110,12 @@ struct DockState {
   SplitterDrag splitter_drag;
   FloatDrag float_drag;
   FloatResize float_resize;
+  PendingTabPress pending_tab_press;
   TabDrag tab_drag;
   TabDragGhost tab_drag_ghost;
 
-  // A load: no drag in progress; placements, remembered tabs and flags stay.
+  // A load: no press or drag in progress and no ghost element; placements, remembered tabs and
+  // flags stay.
   void reset_for_load();
   // The node was removed or destroyed: every drag that refers to it goes back to its default.
   void forget_node(dom::Node const* node);

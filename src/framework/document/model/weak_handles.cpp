@@ -61,6 +61,12 @@ void on_inserted(dom::Node* node, void*) {
   if (doc && doc->model.saved_hooks.inserted) doc->model.saved_hooks.inserted(node, doc->model.saved_hooks.user);
 }
 
+// Counts the change for the caches that key on the DOM's attributes (the closing rule's "nothing
+// open"); it cannot fail, so the change always stands or is undone with a second count.
+void on_attribute_changed(dom::Element* element, std::string_view, void*) {
+  if (DocumentImpl* doc = document_impl_from_node(element)) ++doc->controls.attribute_changes;
+}
+
 }  // namespace
 
 DocumentImpl* document_impl_from_node(dom::Node const* node) {
@@ -81,6 +87,7 @@ void install_dom_event_hooks(DocumentImpl& doc) {
   if (!doc.model.dom->layer_registered(dom::Layer::Model)) {
     dom::LayerCallbacks layer;
     layer.on_node_destroy = &release_layer_data;
+    layer.on_attribute_changed = &on_attribute_changed;
     doc.model.dom->register_layer(dom::Layer::Model, layer);
   }
 }

@@ -176,6 +176,8 @@ struct AttrChange {
   bool structural = false;  // generated content can appear or vanish
   AttrReach reach;          // what the selectors testing the changed name or tokens can reach
   bool unseen = false;      // no selector tests what changed: a repaint, its area found later
+  bool targeted = false;    // only the elements the change can re-match are re-matched
+  std::vector<std::string> tokens;  // the class tokens or ids it changes
 };
 
 AttrReach reach_by_name(DocumentImpl& doc, std::string_view name) {
@@ -195,7 +197,10 @@ void plan_attr_change(DocumentImpl& doc, AttrChange& c, LapClock& clock) {
   c.dirty_root = c.root;
   // A removal is judged by the name, whatever its value held; a set by the tokens it changes.
   if (c.relevant && c.removal) c.reach = reach_by_name(doc, c.name);
-  if (c.relevant && !c.removal) c.reach = attr_change_reach(doc, c.name, changed_tokens(c.name, c.old_value, c.new_value));
+  if (c.relevant && !c.removal) {
+    c.tokens = changed_tokens(c.name, c.old_value, c.new_value);
+    c.reach = attr_change_reach(doc, c.name, c.tokens);
+  }
   if (c.relevant && c.reach.reaches_ancestors) {
     // Tested inside :has(): any ancestor, or an earlier sibling's subtree, may change.
     c.dirty_root = -1;
@@ -212,7 +217,11 @@ void plan_attr_change(DocumentImpl& doc, AttrChange& c, LapClock& clock) {
   // Nothing visible changes when no selector tests what changed: the area is taken after the write,
   // as it was before it (a body class no rule names costs no walk over the whole document here).
   c.unseen = c.relevant && !c.removal && !c.reach.referenced && !c.structural && !doc.mutations.batch_active;
-  if (!c.unseen) c.rect = c.dirty_root >= 0 ? subtree_visual_rect(doc, c.dirty_root) : document_visual_rect(doc);
+  // Outside :has() and generated content, the elements a change can re-match are known from the
+  // selectors (settle_targeted); their areas are taken after the write, before they restyle.
+  c.targeted = c.relevant && !c.unseen && !c.structural && !c.reach.reaches_ancestors &&
+               !doc.mutations.batch_active && doc.styles.resolver && doc.model.dom;
+  if (!c.unseen && !c.targeted) c.rect = c.dirty_root >= 0 ? subtree_visual_rect(doc, c.dirty_root) : document_visual_rect(doc);
   double rect = clock.lap();
   if (clock.on() && !c.removal && idx + pred + rect + gen >= 2.0)
     trace_line("[attr]   set '%.*s' PRE idx=%.2f pred=%.2f rect=%.2f gen=%.2f ms\n", int(c.name.size()), c.name.data(),
@@ -274,6 +283,124 @@ bool record_in_batch(DocumentImpl& doc, AttrChange const& c, LapClock& clock) {
   return true;
 }
 
+// The elements the change can re-match, re-matched: the changed element, and within its reach
+// (itself when every test of what changed sits in a subject compound, else its subtree, or its
+// parent's when siblings can follow) those that pass the candidate tests. Returns those whose
+// matches changed (all candidates when interaction rules test what changed, as the cascade
+// leaves those out), in document order.
+std::vector<dom::Element*> rematch_candidates(DocumentImpl& doc, css::DocumentStyles& styles, AttrChange const& c) {
+  RestyleCandidates const candidates =
+      c.removal ? restyle_candidates_by_name(doc, c.name) : restyle_candidates(doc, c.name, c.tokens);
+  std::vector<dom::Element*> changed;
+  auto visit = [&](dom::Element* e) {
+    // Foreign content (SVG) is not matched itself, but HTML inside it is.
+    if (!e->is_html() || (e != c.element && !is_restyle_candidate(candidates, *e))) return;
+    uint64_t const before = css::match_serial(*e);
+    styles.rematch(*e);
+    if (candidates.interaction || css::match_serial(*e) != before) changed.push_back(e);
+  };
+  if (c.reach.element_only) {
+    visit(c.element);
+    return changed;
+  }
+  dom::Node* region = c.element;
+  if (!c.reach.spares_siblings) {
+    region = parent_element(c.element);
+    if (!region) region = doc.model.dom;
+  }
+  for (dom::Node* n = region; n; n = n->next_in_tree(region))
+    if (dom::Element* e = n->as_element()) visit(e);
+  return changed;
+}
+
+// The blocks whose subtrees restyle for the re-matched elements, in list order, none inside
+// another's subtree; false when one of them is the body or above it (every block restyles).
+bool restyle_roots_of(DocumentImpl& doc, std::vector<dom::Element*> const& changed, std::vector<int32_t>& roots) {
+  for (dom::Element* e : changed) {
+    int32_t b = block_index_for_exact_element(doc, e);
+    // Without a block of its own (flattened into its parent's text, or hidden): the nearest
+    // ancestor's block restyles, and the reveal check below looks at its hidden children.
+    if (b < 0) b = block_index_for_element_or_ancestor(doc, e);
+    if (b < 0 || is_body_element(doc, e)) return false;
+    roots.push_back(b);
+  }
+  std::sort(roots.begin(), roots.end());
+  size_t kept = 0;
+  int32_t end = -1;
+  for (int32_t root : roots) {
+    if (root < end) continue;
+    roots[kept++] = root;
+    end = subtree_end(doc.model.blocks, root);
+  }
+  roots.resize(kept);
+  return true;
+}
+
+// A change selectors see, outside :has() and generated content: only the elements it can
+// re-match are re-matched, and only the subtrees of those whose matches changed restyle. A
+// change of the body's (or the root element's) matches restyles every block.
+bool settle_targeted(DocumentImpl& doc, AttrChange const& c, LapClock& clock) {
+  css::DocumentStyles* styles = css::DocumentStyles::find(*doc.model.dom);
+  if (!styles) return false;
+  std::vector<dom::Element*> const changed = rematch_candidates(doc, *styles, c);
+  double rematch = clock.lap();
+  refresh_exact_block(doc, c);
+  if (changed.empty()) {
+    // No element's matches changed; the element's own block may still paint what it read.
+    repaint_unseen_change(doc, c.root);
+    return true;
+  }
+  doc.styles.resolver->clear_cache();
+  std::vector<int32_t> roots;
+  if (!restyle_roots_of(doc, changed, roots)) {
+    Rect const rect = document_visual_rect(doc);
+    refresh_root_style(doc);
+    bool layout = restyle_all_blocks(doc);
+    if (selector_mutation_reveals_hidden_subtree(doc, -1)) {
+      recollect_blocks_from_current_dom(doc);
+      layout = true;
+    }
+    mark_live_mutation_dirty(doc, -1, rect, layout);
+    return true;
+  }
+  // Many scattered subtrees (a body class reaching every list item): one full repaint costs less
+  // than an area per subtree, each a walk over it before and after the restyle.
+  constexpr size_t kManyRoots = 32;
+  bool const many = roots.size() > kManyRoots;
+  std::vector<Rect> rects;
+  std::vector<uint8_t> layouts;
+  for (int32_t root : roots) {
+    rects.push_back(many ? Rect{} : subtree_visual_rect(doc, root));
+    layouts.push_back(uint8_t(restyle_subtree(doc, root)));
+  }
+  double restyle = clock.lap();
+  bool reveal = false;
+  for (int32_t root : roots)
+    if (selector_mutation_reveals_hidden_subtree(doc, root)) {
+      reveal = true;
+      break;
+    }
+  if (clock.on() && !c.removal && rematch + restyle >= 1.0)
+    trace_line("[attr]   set '%.*s' TARGETED rematched-changed=%zu roots=%zu rematch=%.2f restyle=%.2f\n",
+               int(c.name.size()), c.name.data(), changed.size(), roots.size(), rematch, restyle);
+  if (reveal) {
+    // The block list changes: the areas taken before are repainted, and every block lays out.
+    recollect_blocks_from_current_dom(doc);
+    for (Rect const& rect : rects) add_dirty_rect(doc, rect);
+    mark_live_mutation_dirty(doc, -1, Rect{}, true);
+    return true;
+  }
+  if (many) {
+    for (size_t i = 0; i < roots.size(); ++i)
+      if (layouts[i]) mark_live_mutation_dirty(doc, roots[i], Rect{}, true);
+    ++doc.frame.scene_version;
+    doc.frame.paint_dirty = true;
+    return true;
+  }
+  for (size_t i = 0; i < roots.size(); ++i) mark_live_mutation_dirty(doc, roots[i], rects[i], layouts[i] != 0);
+  return true;
+}
+
 // A change of a selector-relevant name outside a batch: re-match, restyle, maybe rebuild.
 bool settle_relevant(DocumentImpl& doc, AttrChange const& c, LapClock& clock) {
   if (c.unseen) {
@@ -281,6 +408,7 @@ bool settle_relevant(DocumentImpl& doc, AttrChange const& c, LapClock& clock) {
     repaint_unseen_change(doc, c.root);
     return true;
   }
+  if (c.targeted) return settle_targeted(doc, c, clock);
   if (rematch_matches_element_only(doc, c))
     rematch_element(doc, c.element);
   else if (!rematch_stylesheet_matches_for_subtree(doc, c.dirty_root))

@@ -109,34 +109,55 @@ bool has_sibling_combinator(css::ComplexSelector const& complex) {
 }
 
 // The context of a pseudo-class's argument list: :has() arguments are matched against other
-// elements; "of S" lists of the nth pseudo-classes depend on the siblings.
+// elements; "of S" lists of the nth pseudo-classes are matched against the siblings too, so a
+// change there re-matches more than the element itself.
 ListContext argument_context(css::SimpleSelector const& s, bool subject, bool sibling, bool in_has) {
   bool has = s.pseudo == css::PseudoClass::Has;
   bool nth = s.pseudo == css::PseudoClass::NthChild || s.pseudo == css::PseudoClass::NthLastChild;
-  return {s.list, subject && !has, sibling || nth, in_has || has};
+  return {s.list, subject && !has && !nth, sibling || nth, in_has || has};
+}
+
+bool is_interaction_state(css::SimpleSelector const& s) {
+  return s.kind == css::SimpleKind::PseudoClass &&
+         (s.pseudo == css::PseudoClass::Hover || s.pseudo == css::PseudoClass::Active ||
+          s.pseudo == css::PseudoClass::Focus);
+}
+
+// Adds what one complex selector in context `ctx` says about `name` (its nested lists go on
+// `pending`); sets `interaction` when it carries an interaction state.
+void walk_complex(css::ComplexSelector const& complex, ListContext ctx, std::string_view name, std::string_view token,
+                  AttrUse& use, std::vector<ListContext>& pending, bool& interaction) {
+  bool sibling = ctx.sibling || has_sibling_combinator(complex);
+  size_t last = complex.compounds.size();
+  for (size_t k = 0; k < last; ++k) {
+    bool subject = ctx.subject && k + 1 == last;
+    for (css::SimpleSelector const& s : complex.compounds[k].simples) {
+      use.add(simple_tests(s, name, token), subject, sibling, ctx.in_has);
+      interaction |= is_interaction_state(s);
+      if (s.kind == css::SimpleKind::PseudoClass && s.list)
+        pending.push_back(argument_context(s, subject, sibling, ctx.in_has));
+    }
+  }
+}
+
+// The lists on `pending` (and those nested in them), walked until none is left.
+void walk_pending(std::string_view name, std::string_view token, AttrUse& use, std::vector<ListContext>& pending,
+                  bool& interaction) {
+  while (!pending.empty()) {
+    ListContext ctx = pending.back();
+    pending.pop_back();
+    for (css::ComplexSelector const& complex : ctx.list->selectors)
+      walk_complex(complex, ctx, name, token, use, pending, interaction);
+  }
 }
 
 // Adds what one selector list (and the lists nested in it) says about `name`; `pending` is the
 // walk's stack, reused between lists.
 void walk_list(ListContext top, std::string_view name, std::string_view token, AttrUse& use,
                std::vector<ListContext>& pending) {
+  bool interaction = false;
   pending.assign(1, top);
-  while (!pending.empty()) {
-    ListContext ctx = pending.back();
-    pending.pop_back();
-    for (css::ComplexSelector const& complex : ctx.list->selectors) {
-      bool sibling = ctx.sibling || has_sibling_combinator(complex);
-      size_t last = complex.compounds.size();
-      for (size_t k = 0; k < last; ++k) {
-        bool subject = ctx.subject && k + 1 == last;
-        for (css::SimpleSelector const& s : complex.compounds[k].simples) {
-          use.add(simple_tests(s, name, token), subject, sibling, ctx.in_has);
-          if (s.kind == css::SimpleKind::PseudoClass && s.list)
-            pending.push_back(argument_context(s, subject, sibling, ctx.in_has));
-        }
-      }
-    }
-  }
+  walk_pending(name, token, use, pending, interaction);
 }
 
 // Walks every selector of every style rule of every sheet attached to the document's cascade
@@ -153,6 +174,53 @@ AttrUse attr_use_in_sheets(DocumentImpl const& doc, std::string_view name, std::
     }
   }
   return use;
+}
+
+void add_unique(std::vector<std::string>& list, std::string_view value) {
+  if (std::none_of(list.begin(), list.end(), [&](std::string const& v) { return iequals_ascii(v, value); }))
+    list.emplace_back(value);
+}
+
+// The class, id and type tests of a subject compound go into `out`; a compound with none makes
+// every element a candidate.
+void add_subject_tests(css::Compound const& subject, RestyleCandidates& out) {
+  bool tested = false;
+  for (css::SimpleSelector const& s : subject.simples) {
+    if (s.kind == css::SimpleKind::Class) add_unique(out.classes, s.name);
+    else if (s.kind == css::SimpleKind::Id) add_unique(out.ids, s.name);
+    else if (s.kind == css::SimpleKind::Type) add_unique(out.types, s.name);
+    else continue;
+    tested = true;
+  }
+  if (!tested) out.every = true;
+}
+
+// Each top-level selector is walked on its own, so that its subject compound is known when a
+// test of the name turns up elsewhere in it. An element other than the changed one can only
+// start or stop matching such a selector by passing its subject compound, whose class, id and
+// type tests read the element alone.
+RestyleCandidates candidates_in_sheets(DocumentImpl const& doc, std::string_view name, std::string_view token) {
+  RestyleCandidates out;
+  css::DocumentStyles const* styles = doc.model.dom ? css::DocumentStyles::find(*doc.model.dom) : nullptr;
+  if (!styles) return out;
+  std::vector<ListContext> pending;
+  for (size_t i = 0; i < styles->stylesheet_count(); ++i) {
+    for (css::Rule const& rule : styles->stylesheet(i).rules) {
+      if (rule.kind != css::Rule::Kind::Style) continue;
+      for (css::ComplexSelector const& complex : rule.style.selectors.selectors) {
+        if (complex.compounds.empty()) continue;
+        AttrUse use;
+        bool interaction = false;
+        pending.clear();
+        walk_complex(complex, {&rule.style.selectors}, name, token, use, pending, interaction);
+        walk_pending(name, token, use, pending, interaction);
+        if (!use.referenced) continue;
+        out.interaction |= interaction;
+        if (use.outside_subject) add_subject_tests(complex.compounds.back(), out);
+      }
+    }
+  }
+  return out;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -226,6 +294,67 @@ AttrReach attr_change_reach(DocumentImpl& doc, std::string_view name, std::span<
     reach.reaches_ancestors |= doc.styles.attr_reaches_ancestors[key];
   }
   return reach;
+}
+
+namespace {
+
+RestyleCandidates const& cached_candidates(DocumentImpl& doc, std::string_view name, std::string_view token,
+                                           bool by_token) {
+  std::string key = by_token ? token_key(name, token) : std::string(name);
+  auto found = doc.styles.restyle_candidates.find(key);
+  if (found != doc.styles.restyle_candidates.end()) return found->second;
+  return doc.styles.restyle_candidates.emplace(std::move(key), candidates_in_sheets(doc, name, token)).first->second;
+}
+
+void merge_candidates(RestyleCandidates const& from, RestyleCandidates& into) {
+  into.every |= from.every;
+  into.interaction |= from.interaction;
+  for (std::string const& v : from.classes) add_unique(into.classes, v);
+  for (std::string const& v : from.ids) add_unique(into.ids, v);
+  for (std::string const& v : from.types) add_unique(into.types, v);
+}
+
+bool any_token_of(std::string_view list, std::vector<std::string> const& names) {
+  size_t i = 0;
+  while (i < list.size()) {
+    while (i < list.size() && is_ascii_ws(list[i])) ++i;
+    size_t start = i;
+    while (i < list.size() && !is_ascii_ws(list[i])) ++i;
+    if (i > start) {
+      std::string_view token = list.substr(start, i - start);
+      for (std::string const& n : names)
+        if (iequals_ascii(n, token)) return true;
+    }
+  }
+  return false;
+}
+
+bool any_equal(std::string_view value, std::vector<std::string> const& names) {
+  return std::any_of(names.begin(), names.end(), [&](std::string const& n) { return iequals_ascii(n, value); });
+}
+
+}  // namespace
+
+RestyleCandidates restyle_candidates(DocumentImpl& doc, std::string_view name, std::span<std::string const> tokens) {
+  if (name != "class" && name != "id") return cached_candidates(doc, name, {}, false);
+  // As attr_change_reach: no changed token is a change only attribute selectors see.
+  static std::string const kNoToken = " ";
+  std::span<std::string const> const asked = tokens.empty() ? std::span<std::string const>(&kNoToken, 1) : tokens;
+  if (asked.size() == 1) return cached_candidates(doc, name, asked[0], true);
+  RestyleCandidates out;
+  for (std::string const& token : asked) merge_candidates(cached_candidates(doc, name, token, true), out);
+  return out;
+}
+
+RestyleCandidates restyle_candidates_by_name(DocumentImpl& doc, std::string_view name) {
+  return cached_candidates(doc, name, {}, false);
+}
+
+bool is_restyle_candidate(RestyleCandidates const& candidates, dom::Element const& element) {
+  if (candidates.every) return true;
+  if (!candidates.types.empty() && any_equal(element.local_name(), candidates.types)) return true;
+  if (!candidates.ids.empty() && any_equal(element.id(), candidates.ids)) return true;
+  return !candidates.classes.empty() && any_token_of(element.class_name(), candidates.classes);
 }
 
 std::vector<std::string> changed_tokens(std::string_view name, std::string_view old_value, std::string_view new_value) {

@@ -19,7 +19,8 @@
 //
 // The first four answers depend on the name and the attached sheets only: one walk over every
 // selector answers all four for a name, cached until the set of attached sheets changes
-// (StyleState::forget_selector_answers); so are the per-token answers. The generated-content answer is computed per change from
+// (StyleState::forget_selector_answers); so are the per-token answers and the candidates a
+// change can re-match. The generated-content answer is computed per change from
 // the engine's own generated-content rules.
 //
 // Threading: UI thread. Nothing throws except the allocator; nothing recurses on selector
@@ -51,6 +52,16 @@ struct AttrReach {
   bool reaches_ancestors = false;
 };
 AttrReach attr_change_reach(DocumentImpl& doc, std::string_view name, std::span<std::string const> tokens);
+// The elements beside the changed one that the change can re-match (see RestyleCandidates): for
+// "class" and "id" those of the changed tokens (merged), for other names (and for removals, by
+// restyle_candidates_by_name) those of the name. Cached with the four answers. Whether they lie
+// within its reach is the reach's business.
+RestyleCandidates restyle_candidates(DocumentImpl& doc, std::string_view name, std::span<std::string const> tokens);
+RestyleCandidates restyle_candidates_by_name(DocumentImpl& doc, std::string_view name);
+// The element passes the candidates' tests (class tokens, id and local name without case, as
+// quirks mode matches: a wider answer is only more work).
+bool is_restyle_candidate(RestyleCandidates const& candidates, dom::Element const& element);
+
 // The tokens a change of "class" (added or removed, not reordered) or "id" (old and new, when not
 // empty) touches; empty for other names.
 std::vector<std::string> changed_tokens(std::string_view name, std::string_view old_value, std::string_view new_value);

@@ -37,6 +37,18 @@ struct AttachedSheet {
   ScannedSheet const* attached_variant = nullptr;  // null: none of its blocks applies
 };
 
+// The elements beside the changed one that a change of an attribute (or of one class or id token)
+// can re-match: those that pass the class, id and type tests of the subject compound of a
+// selector testing it elsewhere than in that subject compound itself. `every`: some such
+// subject compound has none of those tests. `interaction`: a selector testing it carries
+// :hover, :active or :focus, which the cascade leaves out, so candidates restyle whatever their
+// matches.
+struct RestyleCandidates {
+  bool every = false;
+  bool interaction = false;
+  std::vector<std::string> classes, ids, types;
+};
+
 struct StyleState {
   StyleStore style_store;
   int32_t viewport_width = 0, viewport_height = 0;
@@ -44,6 +56,8 @@ struct StyleState {
   std::unordered_map<std::string, bool> attr_sibling_safe, attr_subject_only, attr_referenced;
   // Beside those: whether a change of the attribute can restyle ancestors (it is tested in :has()).
   std::unordered_map<std::string, bool> attr_reaches_ancestors;
+  // Beside those: the elements a change of the attribute (or token) can re-match.
+  std::unordered_map<std::string, RestyleCandidates> restyle_candidates;
   // Pseudo-class rules, rule fills, generated-content rules, font faces, keyframe sets and the
   // recorded media blocks of the attached sheets.
   SheetRules rules;
