@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "framework/document/controls/control_values.hpp"
+#include "framework/document/docking/dock_drop.hpp"
 #include "framework/document/docking/dock_gestures.hpp"
 #include "framework/document/docking/dock_trace.hpp"
 #include "framework/input/dispatch_steps.hpp"
@@ -60,6 +61,7 @@ void release_float_drag(DispatchContext& c, Event const& event) {
   DocumentImpl& doc = c.doc;
   c.redraw_if(commit_float_drag(doc, event));
   FloatDrag const drag = std::exchange(doc.dock.float_drag, {});
+  c.redraw_if(set_drop_indicator(doc, nullptr));
   c.result.redraw_requested = true;  // the paint offset is gone
   if (drag.panel_id.empty()) return;
   // The committed style was clamped only with bounds on both axes; the recorded placement is
