@@ -19,43 +19,16 @@
 #include "quorvex/log.hpp"
 #include "quorvex/pellax.hpp"
 #include "quorvex/view.hpp"
+#include "dock_workspace_page.hpp"
 
 namespace {
 
 using namespace quorvex;
 
-constexpr int kPanels = 40;
-constexpr int kRowsPerPanel = 28;
-
-std::string workspace_page() {
-  View v(ViewTheme::Pellax);
-  RemotePatchQueue queue;
-  v.rebuild(&queue, [](View& view) {
-    view.document_view("ws", [](View& w) {
-      w.document([](View& d) { d.text("doc", "__c"); });
-      // Half the panels docked on the four sides, each of the others a second tab of one of them.
-      DockHandle anchors[kPanels / 2];
-      Dock const sides[4] = {Dock::Left, Dock::Right, Dock::Bottom, Dock::Top};
-      for (int i = 0; i < kPanels; ++i) {
-        auto body = [i](View& p) {
-          for (int r = 0; r < kRowsPerPanel; ++r)
-            p.paragraph("panel " + std::to_string(i) + " row " + std::to_string(r), {}, "__r" + std::to_string(r));
-        };
-        std::string const title = "P" + std::to_string(i);
-        if (i < kPanels / 2)
-          anchors[i] = w.dockpanel(title, DockLocation::docked(sides[i % 4], 40), body);
-        else
-          w.dockpanel(title, DockLocation::tab().in(anchors[i - kPanels / 2]), body);
-      }
-    });
-  });
-  return v.to_html_document();
-}
-
 // A laid-out workspace; `view_built` gives it the View-batch mark.
 void load(Document& doc, bool view_built) {
   doc.set_user_stylesheet(pellax::css_bundle());
-  doc.set_html(workspace_page());
+  doc.set_html(bench::dock_workspace_page(false));
   if (view_built) {
     doc.begin_view_mutations();
     doc.end_view_mutations();

@@ -15,39 +15,11 @@
 #include "quorvex/event.hpp"
 #include "quorvex/pellax.hpp"
 #include "quorvex/view.hpp"
+#include "dock_workspace_page.hpp"
 
 namespace {
 
 using namespace quorvex;
-
-constexpr int kPanels = 40;
-constexpr int kRowsPerPanel = 28;
-
-std::string workspace_page() {
-  View v(ViewTheme::Pellax);
-  RemotePatchQueue queue;
-  v.rebuild(&queue, [](View& view) {
-    view.document_view("ws", [](View& w) {
-      w.document([](View& d) { d.text("doc", "__c"); });
-      DockHandle anchors[kPanels / 2];
-      Dock const sides[4] = {Dock::Left, Dock::Right, Dock::Bottom, Dock::Top};
-      for (int i = 0; i < kPanels; ++i) {
-        auto body = [i](View& p) {
-          for (int r = 0; r < kRowsPerPanel; ++r)
-            p.paragraph("panel " + std::to_string(i) + " row " + std::to_string(r), {}, "__r" + std::to_string(r));
-        };
-        std::string const title = "P" + std::to_string(i);
-        if (i < kPanels / 2)
-          anchors[i] = w.dockpanel(title, DockLocation::docked(sides[i % 4], 40), body);
-        else
-          w.dockpanel(title, DockLocation::tab().in(anchors[i - kPanels / 2]), body);
-      }
-      w.dockpanel("Float", DockLocation::floating(DockCorner::TopLeft, {300, 200}, {320, 240}),
-                  [](View& p) { p.text("floating", "__c"); });
-    });
-  });
-  return v.to_html_document();
-}
 
 Event pointer(EventType type, Point p) {
   Event e;
@@ -58,7 +30,7 @@ Event pointer(EventType type, Point p) {
 
 void load(Document& doc) {
   doc.set_user_stylesheet(pellax::css_bundle());
-  doc.set_html(workspace_page());
+  doc.set_html(bench::dock_workspace_page(true));
   doc.begin_view_mutations();
   doc.end_view_mutations();
   doc.attach_script(DocumentScript::UiControls);
