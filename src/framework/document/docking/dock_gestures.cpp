@@ -5,6 +5,7 @@
 #include <array>
 
 #include "framework/document/controls/control_values.hpp"
+#include "framework/document/docking/dock_drop.hpp"
 #include "framework/document/docking/dock_queries.hpp"
 #include "framework/document/docking/dock_trace.hpp"
 #include "framework/document/model/blocks.hpp"
@@ -101,21 +102,24 @@ int32_t clamp_between(int32_t v, int32_t lo, int32_t hi) { return std::max(lo, s
 // ---------------------------------------------------------------------------------------------
 // Hosts, origins and selectors.
 
+// Read from the elements, not the blocks' copies of their classes: a class written since the
+// last block build counts.
 Rect root_float_host_bounds(DocumentImpl const& doc) {
-  for (Block const& b : doc.model.blocks)
-    if (block_has_class(b, "plx-dock--floathost")) return b.rect;
-  return {};
+  int32_t block = -1;
+  return dock_workspace_host(doc, &block) ? doc.model.blocks[size_t(block)].rect : Rect{};
 }
 
 Rect document_float_host_bounds(DocumentImpl const& doc) {
   Rect best{};
   int64_t best_area = -1;
-  for (Block const& b : doc.model.blocks) {
-    if (!positive(b.rect) || !block_has_attr(b, "data-plx-float-host") || block_has_class(b, "plx-dock--floathost"))
-      continue;
-    int64_t const area = int64_t(b.rect.w) * int64_t(b.rect.h);
+  for (int32_t i = 0; size_t(i) < doc.model.blocks.size(); ++i) {
+    Rect const& r = doc.model.blocks[size_t(i)].rect;
+    if (!positive(r)) continue;
+    dom::Element const* e = element_for_block(doc, i);
+    if (!e || !e->has_attribute("data-plx-float-host") || element_has_class(e, "plx-dock--floathost")) continue;
+    int64_t const area = int64_t(r.w) * int64_t(r.h);
     if (best_area < 0 || area < best_area) {
-      best = b.rect;
+      best = r;
       best_area = area;
     }
   }

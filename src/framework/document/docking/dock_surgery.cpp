@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "framework/document/docking/dock_gestures.hpp"
 #include "framework/document/docking/dock_queries.hpp"
 #include "framework/document/docking/dock_structure.hpp"
 #include "framework/document/docking/dock_trace.hpp"
@@ -57,30 +58,6 @@ std::string_view target_id(std::string_view target) {
 int32_t positive_int_attr(dom::Element const* element, std::string_view name, int32_t fallback) {
   int32_t const v = int_attr(element, name, 0);
   return v > 0 ? std::min(v, 10000) : fallback;
-}
-
-Rect root_float_host_bounds(DocumentImpl const& doc) {
-  int32_t block = -1;
-  return dock_workspace_host(doc, &block) ? doc.model.blocks[size_t(block)].rect : Rect{};
-}
-
-// The smallest laid-out float host other than the workspace host (the first on equal areas),
-// else the workspace host.
-Rect document_float_host_bounds(DocumentImpl const& doc) {
-  Rect best;
-  int64_t best_area = -1;
-  for (int32_t i = 0; size_t(i) < doc.model.blocks.size(); ++i) {
-    Rect const& r = doc.model.blocks[size_t(i)].rect;
-    if (r.w <= 0 || r.h <= 0) continue;
-    dom::Element const* e = element_for_block(doc, i);
-    if (!e || !e->has_attribute("data-plx-float-host") || element_has_class(e, "plx-dock--floathost")) continue;
-    int64_t const area = int64_t(r.w) * r.h;
-    if (best_area < 0 || area < best_area) {
-      best = r;
-      best_area = area;
-    }
-  }
-  return best_area < 0 ? root_float_host_bounds(doc) : best;
 }
 
 // Switches the document's node-insertion hook off and back on, whatever happens in between.
