@@ -12,6 +12,7 @@
 #include "framework/document/docking/dock_structure.hpp"
 #include "framework/document/frame/geometry.hpp"
 #include "framework/document/model/blocks.hpp"
+#include "framework/document/model/parked_insert_hook.hpp"
 #include "framework/document/mutations/batch.hpp"
 #include "framework/document/mutations/mutation.hpp"
 #include "framework/style/css_readers.hpp"
@@ -127,31 +128,6 @@ class SettleOnce {
  private:
   DocumentImpl& doc_;
   bool own_;
-};
-
-// The DOM's node-insertion hook set aside while it lives, put back on every path out: the moved
-// rows are not new nodes, and the refresh after the move matches them again anyway. Composes
-// with an open view batch, which has parked the hook already (it stays parked).
-class ParkedInsertHook {
- public:
-  explicit ParkedInsertHook(dom::Document* dom) : dom_(dom) {
-    if (!dom_) return;
-    dom::Hooks hooks = dom_->hooks();
-    saved_ = std::exchange(hooks.inserted, nullptr);
-    dom_->set_hooks(hooks);
-  }
-  ~ParkedInsertHook() {
-    if (!dom_) return;
-    dom::Hooks hooks = dom_->hooks();
-    hooks.inserted = saved_;
-    dom_->set_hooks(hooks);
-  }
-  ParkedInsertHook(ParkedInsertHook const&) = delete;
-  ParkedInsertHook& operator=(ParkedInsertHook const&) = delete;
-
- private:
-  dom::Document* dom_;
-  void (*saved_)(dom::Node*, void*) = nullptr;
 };
 
 Rect element_box(DocumentImpl& doc, dom::Element* e, bool& found) {

@@ -11,6 +11,7 @@
 #include "framework/document/docking/dock_trace.hpp"
 #include "framework/document/document_impl.hpp"
 #include "framework/document/model/blocks.hpp"
+#include "framework/document/model/parked_insert_hook.hpp"
 
 namespace quorvex::detail {
 
@@ -59,32 +60,6 @@ int32_t positive_int_attr(dom::Element const* element, std::string_view name, in
   int32_t const v = int_attr(element, name, 0);
   return v > 0 ? std::min(v, 10000) : fallback;
 }
-
-// Switches the document's node-insertion hook off and back on, whatever happens in between.
-class InsertionHookOff {
- public:
-  explicit InsertionHookOff(DocumentImpl& doc) : dom_(doc.model.dom) {
-    if (!dom_) return;
-    dom::Hooks hooks = dom_->hooks();
-    saved_ = hooks.inserted;
-    hooks.inserted = nullptr;
-    dom_->set_hooks(hooks);
-  }
-  ~InsertionHookOff() { restore(); }
-  void restore() {
-    if (!dom_) return;
-    dom::Hooks hooks = dom_->hooks();
-    hooks.inserted = saved_;
-    dom_->set_hooks(hooks);
-    dom_ = nullptr;
-  }
-  InsertionHookOff(InsertionHookOff const&) = delete;
-  InsertionHookOff& operator=(InsertionHookOff const&) = delete;
-
- private:
-  dom::Document* dom_;
-  void (*saved_)(dom::Node*, void*) = nullptr;
-};
 
 }  // namespace
 
@@ -429,7 +404,7 @@ DockDropResult dock_drop_tab(DocumentImpl& doc, dom::Element* tab, dom::Element*
   DockDropResult result;
   std::string done;  // the success trace
   {
-    InsertionHookOff const hook_off(doc);
+    ParkedInsertHook const hook_off(doc.model.dom);
     if (!panel || !source || !connected(doc, tab)) return {};
     DropTarget const target = compute_drop_target(doc, release, drag_kind, source);
     if (target.noop_self) {
