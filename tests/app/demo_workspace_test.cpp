@@ -147,7 +147,7 @@ TEST(DemoWorkspace, ATabDroppedOnTheWindowEdgeStaysThereAcrossRebuildsUntilReset
 
 // The panels and the gallery in the document take the pointer: a file picked in the virtual list
 // reaches the Inspector and the status bar, a gallery checkbox its state, the gallery's theme
-// switch the whole page, and the Wave tab builds its painted canvas.
+// switch the whole page, the Wave tab builds its painted canvas and a menu item its action.
 TEST(DemoWorkspace, PanelsAndTheGalleryDocumentAnswerThePointer) {
   App::Config config = app_test_config();
   config.width = kWidth;
@@ -184,7 +184,13 @@ TEST(DemoWorkspace, PanelsAndTheGalleryDocumentAnswerThePointer) {
       {},
       [&](App& a) { click(a, css_rect(a.document(), "[data-qvx-name=theme] .plx-btn:last-child")); },
       {},
-      [&](App& a) { theme = std::string(a.document().impl().model.dom->body()->get_attribute("data-plx-dark")); },
+      [&](App& a) {
+        theme = std::string(a.document().impl().model.dom->body()->get_attribute("data-plx-dark"));
+        click(a, a.document().find_element_rect("ws-help"));  // opens the Help menu
+      },
+      {},
+      [&](App& a) { click(a, a.document().find_element_rect("ws-help-about")); },
+      {},
   };
   ASSERT_EQ(run_app_script(app, script).exit_code, 0);
 
@@ -198,6 +204,7 @@ TEST(DemoWorkspace, PanelsAndTheGalleryDocumentAnswerThePointer) {
   EXPECT_GT(wave_after.h, 100);
   EXPECT_TRUE(ws.gallery.light);
   EXPECT_EQ(theme, "lighter");
+  EXPECT_NE(console_text(app).find("> Quorvex docking workspace demo"), std::string::npos) << console_text(app);
   EXPECT_TRUE(app.impl().view->diagnostics().empty())
       << "first: " << (app.impl().view->diagnostics().empty() ? "" : app.impl().view->diagnostics().front());
 }
