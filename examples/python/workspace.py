@@ -237,9 +237,10 @@ def one(found, key, failures):
 
 
 def check_steps(app, s, width, height):
-    """The check as three steps, each run on a laid-out document: drag the Console tab to the
-    right window edge; see it there and rebuild; see the same arrangement, once. Each returns the
-    failures so far; the last is followed by the diagnostics of every build."""
+    """The check as four steps, each run on a laid-out document: drag the Console tab to the
+    right window edge; see it there and rebuild; see the same arrangement, each pane once, and
+    reset the workspace as its menu item does; see the declared arrangement again. Each returns
+    the failures so far, with the diagnostics of the builds."""
     failures = []
     doc = app.document()
     seen = {}
@@ -282,17 +283,32 @@ def check_steps(app, s, width, height):
             failures.append("the rebuild left the structure flag set")
         return failures
 
+    def unique(found, when):
+        for key, entries in sorted(found.items()):
+            if len(entries) != 1:
+                failures.append("%s %s: %d elements %s" % (key[0], key[1], len(entries), when))
+
     def compare():
         if "dropped" in seen:
             found = survey(app, width, height)
             if found != seen["dropped"]:
                 failures.append("the arrangement changed across the rebuild")
-            for key, entries in sorted(found.items()):
-                if len(entries) != 1:
-                    failures.append("%s %s: %d elements after the rebuild" % (key[0], key[1], len(entries)))
+            unique(found, "after the rebuild")
+            failures.extend("diagnostic: " + line for line in s.diagnostics)
+            reset_workspace(s)  # what File > Reset Workspace does
+        return failures
+
+    def after_reset():
+        if "dropped" in seen:
+            found = survey(app, width, height)
+            if doc.dock_overrides():
+                failures.append("overrides after the reset")
+            if found != seen["before"]:
+                failures.append("the reset did not bring the declared workspace back")
+            unique(found, "after the reset")
         failures.extend("diagnostic: " + line for line in s.diagnostics)
         return failures
-    return drag, rebuild, compare
+    return drag, rebuild, compare, after_reset
 
 
 def report(failures):
