@@ -5,9 +5,7 @@ drops, and Reset Workspace. Elements are found the way a user finds them: by hov
 points and reading the hovered chain's attributes and bounds."""
 
 import faulthandler
-import re
 import unittest
-import weakref
 
 from _quorvex import (App, Dock, DockCorner, DockLayout, DockLocation, DockPlacement, Event, EventType, MouseButton,
                       Point)
@@ -31,6 +29,14 @@ def centre(r):
     return r[0] + r[2] // 2, r[1] + r[3] // 2
 
 
+def only(found, key):
+    """The bounds (and details) of the one element under `key`; fails on none or several."""
+    entries = found.get(key, [])
+    if len(entries) != 1:
+        raise AssertionError("%s: %d elements, expected one: %r" % (key, len(entries), entries))
+    return entries[0]
+
+
 class Workspace:
     """An App showing Files (with an Outline tab) docked left, Log docked below, the document and
     a floating Tools panel. With `wired`, the layout and placement providers replay the document's
@@ -41,7 +47,6 @@ class Workspace:
         self.wired = True
         self.app = App(width=W, height=H, vsync=False)
         self.doc = self.app.document()
-        app_ref = weakref.ref(self.app)
         doc = self.doc
 
         def content(name):
@@ -65,13 +70,11 @@ class Workspace:
                 # A View keeps its providers from pass to pass: neutral ones give the declared seed.
                 v.set_dock_layout_provider(DockLayout)
                 v.set_dock_placement_provider(lambda panel: DockPlacement())
-            self.diagnostics.extend(v.diagnostics())
             v.document_view("ws", declare)
-            self.diagnostics.extend(v.diagnostics())
+            self.diagnostics.extend(v.diagnostics())  # the App reports and clears them after the build
         self.diagnostics = []
         self.build = build
         self.app.set_view(build)
-        del app_ref
 
     # ---- input ----
 
@@ -129,13 +132,6 @@ class Workspace:
                         note(("layer", name), info)
         return found
 
-    def only(self, found, key):
-        """The bounds (and details) of the one element under `key`; fails on none or several."""
-        entries = found.get(key, [])
-        if len(entries) != 1:
-            raise AssertionError("%s: %d elements, expected one: %r" % (key, len(entries), entries))
-        return entries[0]
-
     def arrangement(self, found):
         """Pane names with their tabs (and which is selected); the bounds of panes and floats."""
         tabs = {}
@@ -183,9 +179,9 @@ class OverridesTest(QuorvexTestCase):
             self.assertEqual(doc.dock_overrides(), [])
             self.assertFalse(doc.take_dock_structure_changed())
             found = ws.scan()
-            start, _ = ws.only(found, ("float", "tools"))
-            layer, _ = ws.only(found, ("layer", "dock-float-layer"))
-            bar, _ = ws.only(found, ("titlebar", "tools"))
+            start, _ = only(found, ("float", "tools"))
+            layer, _ = only(found, ("layer", "dock-float-layer"))
+            bar, _ = only(found, ("titlebar", "tools"))
             self.assertEqual(start[2:], FLOAT_SIZE)
             grab = (bar[0] + bar[2] - 30, bar[1] + bar[3] // 2)  # the empty end of the title bar
             ws.drag(grab, (grab[0] + 50, grab[1] + 40))
@@ -212,7 +208,7 @@ class OverridesTest(QuorvexTestCase):
             ws.app.rebuild_view()
             yield
             found = ws.scan()
-            self.assertEqual(ws.only(found, ("float", "tools"))[0], (start[0] + 50, start[1] + 40) + FLOAT_SIZE,
+            self.assertEqual(only(found, ("float", "tools"))[0], (start[0] + 50, start[1] + 40) + FLOAT_SIZE,
                              "the rebuild replays the moved panel")
 
             doc.reset_dock_state()
@@ -222,7 +218,7 @@ class OverridesTest(QuorvexTestCase):
             ws.wired = True
             yield
             found = ws.scan()
-            self.assertEqual(ws.only(found, ("float", "tools"))[0], FLOAT_AT + FLOAT_SIZE)
+            self.assertEqual(only(found, ("float", "tools"))[0], FLOAT_AT + FLOAT_SIZE)
             self.assertEqual(doc.dock_overrides(), [])
         ws.run(self, script)
 
@@ -237,10 +233,10 @@ class ActiveTabTest(QuorvexTestCase):
             yield
             found = ws.scan()
             self.assertNotIn("outline", ws.built, "an inactive tab's content is not built")
-            outline, (pane, selected) = ws.only(found, ("tab", "outline"))
+            outline, (pane, selected) = only(found, ("tab", "outline"))
             self.assertEqual((pane, selected), ("pane-files", "false"))
             ws.click(centre(outline))
-            self.assertEqual(ws.only(ws.scan(), ("tab", "outline"))[1], ("pane-files", "true"))
+            self.assertEqual(only(ws.scan(), ("tab", "outline"))[1], ("pane-files", "true"))
             self.assertFalse(doc.take_dock_structure_changed(), "a switch restructures nothing")
             self.assertEqual(doc.dock_overrides(), [], "nor is it a placement")
             yield  # the App rebuilds its view after the switch
@@ -249,8 +245,8 @@ class ActiveTabTest(QuorvexTestCase):
             ws.app.rebuild_view()
             yield
             found = ws.scan()
-            self.assertEqual(ws.only(found, ("tab", "outline"))[1], ("pane-files", "true"))
-            self.assertEqual(ws.only(found, ("tab", "files"))[1], ("pane-files", "false"))
+            self.assertEqual(only(found, ("tab", "outline"))[1], ("pane-files", "true"))
+            self.assertEqual(only(found, ("tab", "files"))[1], ("pane-files", "false"))
 
             doc.reset_dock_state()
             ws.wired = False
@@ -258,8 +254,8 @@ class ActiveTabTest(QuorvexTestCase):
             ws.wired = True
             yield
             found = ws.scan()
-            self.assertEqual(ws.only(found, ("tab", "files"))[1], ("pane-files", "true"), "the declared tab again")
-            self.assertEqual(ws.only(found, ("tab", "outline"))[1], ("pane-files", "false"))
+            self.assertEqual(only(found, ("tab", "files"))[1], ("pane-files", "true"), "the declared tab again")
+            self.assertEqual(only(found, ("tab", "outline"))[1], ("pane-files", "false"))
         ws.run(self, script)
 
 
@@ -277,7 +273,7 @@ class StructureFlagTest(QuorvexTestCase):
             yield
             found = ws.scan()
             before = ws.arrangement(found)
-            tab, _ = ws.only(found, ("tab", source))
+            tab, _ = only(found, ("tab", source))
             ws.drag(centre(tab), target(found))
             self.assertEqual(doc.dock_overrides(), [])
             if python_takes_flag:
@@ -304,7 +300,7 @@ class StructureFlagTest(QuorvexTestCase):
                     "pane-log": [("log", False), ("outline", True)], "pane-tools": [("tools", True)]}
 
         def log_tab_bar(found):
-            log, _ = Workspace.only(None, found, ("pane", "pane-log"))
+            log, _ = only(found, ("pane", "pane-log"))
             return log[0] + log[2] // 2, log[1] + 15
         for takes in (True, False):
             with self.subTest(python_takes_flag=takes):
@@ -317,7 +313,7 @@ class StructureFlagTest(QuorvexTestCase):
             with self.subTest(python_takes_flag=takes):
                 ws = self.drop("log", lambda found: (W - 3, H // 2), expected, takes)
                 # Log now runs the whole height along the right edge.
-                log, _ = ws.only(ws.found, ("pane", "pane-log"))
+                log, _ = only(ws.found, ("pane", "pane-log"))
                 self.assertEqual((log[0] + log[2], log[1], log[3]), (W, 0, H))
                 self.assertLess(log[2], W // 2)
 
