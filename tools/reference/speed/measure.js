@@ -4,7 +4,8 @@
 //   load             document.open/write/close of the page, then the forced layout
 //   width_change     the iframe 1280 -> 1000 px wide, and back (two samples a run)
 //   restyle_named    body's class "dense" toggled on and off (descendant rules name it)
-//   restyle_unnamed  body's class "idle" toggled on and off (no selector names it)
+//   restyle_unnamed  body's class "idle" toggled on and off (no selector names it; 200 toggles
+//                    timed together per sample)
 // and replaces the body with <pre id=out> holding "<operation>/<size>\t<median ms>" lines, and
 // "elements/<size>\t<count>" (every element parsed, to check the load was whole).
 (function () {
@@ -13,6 +14,7 @@
     const m = s.length >> 1;
     return s.length % 2 ? s[m] : (s[m - 1] + s[m]) / 2;
   };
+  const kBatch = 200;
   const lines = [];
   for (const size of Object.keys(kPages)) {
     const html = kPages[size];
@@ -37,12 +39,16 @@
         void doc.body.offsetHeight;
         samples.width_change.push(performance.now() - t);
       }
-      for (const [name, cls] of [['restyle_named', 'dense'], ['restyle_unnamed', 'idle']]) {
+      // A toggle nothing depends on is far below the clock's 0.1 ms steps: those samples are
+      // the mean of kBatch toggles timed together.
+      for (const [name, cls, batch] of [['restyle_named', 'dense', 1], ['restyle_unnamed', 'idle', kBatch]]) {
         for (let k = 0; k < 2; ++k) {
           t = performance.now();
-          doc.body.classList.toggle(cls);
-          void doc.body.offsetHeight;
-          samples[name].push(performance.now() - t);
+          for (let b = 0; b < batch; ++b) {
+            doc.body.classList.toggle(cls);
+            void doc.body.offsetHeight;
+          }
+          samples[name].push((performance.now() - t) / batch);
         }
       }
       frame.remove();
