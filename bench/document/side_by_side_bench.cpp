@@ -1,10 +1,12 @@
 // The operations a user drives between frames, on the page the browser comparison also runs
 // (side_by_side_page.hpp: cards of flex rows with text, about 300 rules, viewport 1280 x 800), at
 // 1k / 10k / 100k elements, text measured by the vector painter on a recording back end:
-//   load/N             set_html + layout of a fresh document (style and block list included)
+//   load/N             set_html + layout of a fresh document (style and block list included);
+//                      counters split it into set_html and layout
 //   width_change/N     a layout after the viewport width changed (1280 -> 1000, then back)
 //   restyle_named/N    body's class "dense" toggled (descendant rules name it), then a layout
-//   restyle_unnamed/N  body's class "idle" toggled (no selector names it), then a layout
+//   restyle_unnamed/N  body's class "idle" toggled (no selector names it), then a layout; both
+//                      restyles split into the class change and the layout by counters
 //   frame_middle/N     recording a frame culled to the viewport over the page's middle while it
 //                      scrolls (48 px a frame, back and forth)
 //   memory/N           one load + layout + frame; counters: the growth of the process's peak
@@ -22,6 +24,7 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -64,6 +67,27 @@ void set_counters(benchmark::State& state, Document const& doc) {
   state.counters["elements"] = double(element_count(doc));
 }
 
+// The split of a timed operation into two phases, as counters in ms per iteration (for finding
+// where the time goes; the benchmark's own time is the whole).
+struct Phases {
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point mark;
+  double ms[2] = {0, 0};
+  int64_t laps = 0;
+  void start() { mark = Clock::now(); }
+  void lap(int phase) {
+    Clock::time_point const now = Clock::now();
+    ms[phase] += std::chrono::duration<double, std::milli>(now - mark).count();
+    mark = now;
+    laps += phase;
+  }
+  void report(benchmark::State& state, char const* first, char const* second) const {
+    if (laps == 0) return;
+    state.counters[first] = ms[0] / double(laps);
+    state.counters[second] = ms[1] / double(laps);
+  }
+};
+
 // A loaded page laid out at the full viewport, with no repaint or damage left pending.
 struct LoadedPage {
   explicit LoadedPage(int elements) {
@@ -80,15 +104,20 @@ void load(benchmark::State& state) {
   MeasuringPainter m;
   std::string const& html = page(int(state.range(0)));
   std::unique_ptr<Document> doc;
+  Phases phases;
   for (auto _ : state) {
     state.PauseTiming();
     doc.reset();  // the previous page's teardown is not timed
     doc = std::make_unique<Document>();
     state.ResumeTiming();
+    phases.start();
     doc->set_html(html);
+    phases.lap(0);
     doc->layout(kWidth, kHeight, m.painter.get());
+    phases.lap(1);
   }
   set_counters(state, *doc);
+  phases.report(state, "set_html_ms", "layout_ms");
 }
 
 void width_change(benchmark::State& state) {
@@ -104,12 +133,17 @@ void width_change(benchmark::State& state) {
 void toggle_body_class(benchmark::State& state, char const* name) {
   LoadedPage p(int(state.range(0)));
   bool on = false;
+  Phases phases;
   for (auto _ : state) {
     on = !on;
+    phases.start();
     p.doc.set_body_attribute("class", on ? name : "");
+    phases.lap(0);
     p.doc.layout(kWidth, kHeight, p.m.painter.get());
+    phases.lap(1);
   }
   set_counters(state, p.doc);
+  phases.report(state, "set_class_ms", "layout_ms");
 }
 
 void restyle_named(benchmark::State& state) { toggle_body_class(state, bench::kNamedBodyClass); }
