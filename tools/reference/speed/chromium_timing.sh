@@ -2,7 +2,7 @@
 # Times a headless Chromium on the side-by-side benchmark's page (bench/document/
 # side_by_side_page.hpp) and prints its figures as JSON, the file bench_side_by_side --chromium
 # reads (committed as bench/data/chromium_speed.json):
-#   chromium_timing.sh [bench_side_by_side binary] [sizes, default 1000,10000,100000] [runs, default 9]
+#   chromium_timing.sh [bench_side_by_side binary] [sizes, default 1000,10000,100000] [runs, default 15]
 # The pages are written by the benchmark program itself, so both sides run the same markup;
 # measure.js says what is timed. Not run by the build or the tests.
 set -euo pipefail
@@ -10,7 +10,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../../.." && pwd)
 bench=${1:-$root/build/bench/document/bench_side_by_side}
 sizes=${2:-1000,10000,100000}
-runs=${3:-9}
+runs=${3:-15}
 [[ -x "$bench" ]] || { echo "no benchmark program at $bench (build bench_side_by_side)" >&2; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
