@@ -8,7 +8,9 @@
 //   restyle_unnamed/N  body's class "idle" toggled (no selector names it), then a layout; both
 //                      restyles split into the class change and the layout by counters
 //   frame_middle/N     recording a frame culled to the viewport over the page's middle while it
-//                      scrolls (48 px a frame, back and forth)
+//                      scrolls (48 px a frame, back and forth); counters: ops and text ops
+//                      recorded (the page is translated as a whole, as the preview scrolls it,
+//                      so ops carry page coordinates)
 //   memory/N           one load + layout + frame; counters: the growth of the process's peak
 //                      resident size (VmHWM, reset first) per block and per element, and the
 //                      peak of the accounted (mem::) allocations
@@ -167,7 +169,11 @@ void frame_middle(benchmark::State& state) {
     benchmark::DoNotOptimize(builder.list());
   }
   set_counters(state, p.doc);
+  // The recorded ops, and how many draw text: a frame whose text went missing is no measure.
   state.counters["ops"] = double(builder.list().ops.size());
+  state.counters["text_ops"] = double(std::count_if(builder.list().ops.begin(), builder.list().ops.end(), [](auto const& op) {
+    return op.kind() == detail::PaintOpKind::TextBox || op.kind() == detail::PaintOpKind::Text;
+  }));
 }
 
 // A field of /proc/self/status in bytes ("VmRSS", "VmHWM"); 0 when unreadable.
