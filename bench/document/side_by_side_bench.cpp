@@ -1,6 +1,7 @@
 // The operations a user drives between frames, on the page the browser comparison also runs
 // (side_by_side_page.hpp: cards of flex rows with text, about 300 rules, viewport 1280 x 800), at
-// 1k / 10k / 100k elements, text measured by the vector painter on a recording back end:
+// 1k / 10k / 100k elements (the last on request), text measured by the vector painter on a
+// recording back end:
 //   load/N             set_html + layout of a fresh document (style and block list included);
 //                      counters split it into set_html and layout
 //   width_change/N     a layout after the viewport width changed (1280 -> 1000, then back)
@@ -18,7 +19,8 @@
 //
 // Extra options (the rest go to Google Benchmark):
 //   --write-page N FILE   writes the page of N elements, exactly as measured here, and exits
-//   --sizes N[,N...]      page sizes to run (default 1000,10000,100000)
+//   --sizes N[,N...]      page sizes to run (default 1000,10000, a short run of about 15 s; the
+//                         full comparison adds 100000 and takes a minute and a half)
 //   --chromium FILE       after the run, prints each operation next to the browser's figures in
 //                         FILE (bench/data/chromium_speed.json) with the ratio ours / browser
 // With --benchmark_repetitions the table uses the medians.
@@ -356,7 +358,7 @@ std::vector<int> parse_sizes(char const* text) {
 
 int main(int argc, char** argv) {
   using namespace quorvex;
-  std::vector<int> sizes{1000, 10000, 100000};
+  std::vector<int> sizes{1000, 10000};
   char const* chromium = nullptr;
   std::vector<char*> rest{argv[0]};
   for (int i = 1; i < argc; ++i) {
