@@ -364,8 +364,11 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--write-page") == 0 && i + 2 < argc) {
       int const n = std::atoi(argv[i + 1]);
-      std::ofstream out(argv[i + 2], std::ios::binary);
-      out << bench::side_by_side_page(n);
+      std::ofstream out;
+      if (n > 0) {
+        out.open(argv[i + 2], std::ios::binary);
+        out << bench::side_by_side_page(n);
+      }
       if (n <= 0 || !out) {
         std::fprintf(stderr, "cannot write a page of %s elements to %s\n", argv[i + 1], argv[i + 2]);
         return 1;
