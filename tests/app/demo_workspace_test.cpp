@@ -1,11 +1,13 @@
 // The demo's docking workspace in an App, installed by the demo's own code: it builds and renders
 // without diagnostics, a tab dragged onto the window's edge with App::dispatch docks there, a
 // rebuild keeps that arrangement (and a switched tab), and Reset Workspace brings back the seed.
+#include <map>
 #include <string>
 #include <vector>
 
 #include "app_harness.hpp"
 #include "css_rect.hpp"
+#include "framework/document/controls/control_values.hpp"
 #include "framework/document/docking/dock_queries.hpp"
 #include "workspace.hpp"
 
@@ -68,6 +70,20 @@ std::string text_of(App& app, std::string_view id) {
   return e ? e->text_content() : std::string("<none>");
 }
 
+// Every dock pane (by name) and tab (by target) of the live document, each as often as it occurs.
+std::map<std::string, int> pane_and_tab_counts(App& app) {
+  std::map<std::string, int> counts;
+  dom::Element* const body = app.document().impl().model.dom->body();
+  for (dom::Node* n = body; n; n = n->next_in_tree(body)) {
+    dom::Element* const e = n->as_element();
+    if (!e) continue;
+    if (detail::class_list_contains(e, "plx-dockpane")) ++counts["pane " + std::string(e->get_attribute("data-qvx-name"))];
+    if (detail::class_list_contains(e, "plx-dockpane__tab"))
+      ++counts["tab " + std::string(e->get_attribute("data-plx-target"))];
+  }
+  return counts;
+}
+
 std::string console_text(App& app) {
   dom::Element const* body = detail::find_dom_element_by_id(app.document().impl(), "console-body");
   return body ? body->text_content() : std::string("<none>");
@@ -117,6 +133,10 @@ TEST(DemoWorkspace, ATabDroppedOnTheWindowEdgeStaysThereAcrossRebuildsUntilReset
       {},
       [&](App& a) {
         rebuilt = describe(a.document().dock_layout());
+        // Each pane and tab once: the replay patched the dropped arrangement, it did not add to it.
+        std::map<std::string, int> const counts = pane_and_tab_counts(a);
+        EXPECT_EQ(counts.size(), 12u);  // five panes (one floating) and seven tabs
+        for (auto const& [name, count] : counts) EXPECT_EQ(count, 1) << name;
         console_rebuilt = a.document().find_element_rect("pane-console");
         EXPECT_NE(console_text(a).find("> rebuilt"), std::string::npos) << console_text(a);
         ws.reset_arrangement();  // File > Reset Workspace
