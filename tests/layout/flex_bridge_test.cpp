@@ -433,6 +433,26 @@ TEST(KeptTree, AnswersAsAFreshTreeAfterEachChange) {
   EXPECT_EQ(c.kept(tree, 60), c.fresh(60));
 }
 
+// A kept text leaf answers widths wider than one it took a single line in from what it learnt;
+// sweeping the width across where texts wrap, up and down and out to very wide rooms, gives what
+// measuring afresh gives.
+TEST(KeptTree, TextsSweptAcrossTheirWrapWidthsMeasureAsFreshOnes) {
+  char const* const texts[] = {"a few words that wrap", "iiiiiiiiii", "WWW W WWW", "two\nlines", "x",
+                               "trailing blank ", " leading blank"};
+  std::vector<int> widths;
+  for (int w = 20; w <= 220; w += 7) widths.push_back(w);
+  for (int w = 221; w >= 15; w -= 5) widths.push_back(w);
+  for (int w : {5000, 30000, 70000, 90, 61000, 40}) widths.push_back(w);
+  for (char const* text : texts) {
+    KeptCase c;
+    c.first = text;
+    c.second = std::string(text) + " more";
+    c.refresh();
+    FlexLayoutTree tree;
+    for (int w : widths) ASSERT_EQ(c.kept(tree, w), c.fresh(w)) << '"' << text << "\" at width " << w;
+  }
+}
+
 TEST(KeptTree, RunsOfOneTextShareTheirNode) {
   std::deque<CS> styles(3);
   styles[1].display = CS::Display::Flex;

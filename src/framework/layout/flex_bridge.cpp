@@ -9,7 +9,9 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <limits>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "framework/layout/box_metrics.hpp"
@@ -177,6 +179,62 @@ flex::Size measure_text_cb(flex::Node const& node, float width, flex::MeasureMod
   return ctx ? measure_text(*ctx, width, width_mode) : flex::Size{0, 0};
 }
 
+namespace {
+
+// A bounded room the painter measures in (the one-line rule holds for those only).
+bool measures_in_room(TextMeasureContext const& ctx, float width, flex::MeasureMode width_mode) {
+  return ctx.painter && ctx.font != 0 && ctx.nowrap != 1 && width_mode != flex::MeasureMode::Undefined && width > 0;
+}
+
+bool has_line_feed(TextMeasureContext const& ctx) {
+  std::string_view const text(ctx.text, ctx.text_length);
+  return text.find_first_of("\r\n") != std::string_view::npos;
+}
+
+// measure_text for a kept text leaf, answered from its memo where the one-line rule allows. A text
+// took one line when it is as tall as on one unbounded line (learnt on its second measurement, so
+// a page measured once pays nothing for it); texts with line feeds are always measured.
+flex::Size measure_kept_text(TextMeasureContext const& ctx, TextMeasureMemo& memo, float width,
+                             flex::MeasureMode width_mode) {
+  if (!measures_in_room(ctx, width, width_mode)) return measure_text(ctx, width, width_mode);
+  float const room = std::max(width - std::max(ctx.indent, 0.0f), 1.0f);
+  if (memo.one_line_from <= room && room <= memo.one_line_to) return memo.one_line;
+  flex::Size const s = measure_text(ctx, width, width_mode);
+  if (memo.measured < 2) ++memo.measured;
+  if (memo.measured < 2 || has_line_feed(ctx)) return s;
+  if (!memo.unbounded_known) {
+    memo.unbounded = measure_text(ctx, 0, flex::MeasureMode::Undefined);
+    memo.unbounded_known = true;
+  }
+  if (s.height != memo.unbounded.height) return s;
+  auto same = [](flex::Size a, flex::Size b) { return a.width == b.width && a.height == b.height; };
+  if (memo.one_line_from <= memo.one_line_to && same(s, memo.one_line)) {
+    memo.one_line_from = std::min(memo.one_line_from, room);
+    memo.one_line_to = std::max(memo.one_line_to, room);
+  } else {
+    memo.one_line_from = memo.one_line_to = room;
+    memo.one_line = s;
+  }
+  // The line as wide as on an unbounded one: every wider room gives it too.
+  if (same(s, memo.unbounded)) memo.one_line_to = std::numeric_limits<float>::infinity();
+  return s;
+}
+
+// A kept node's measuring context with its memo; nodes point at the context, its first member.
+struct KeptText {
+  TextMeasureContext context;
+  TextMeasureMemo memo;
+};
+static_assert(std::is_standard_layout_v<KeptText>);
+
+flex::Size measure_kept_text_cb(flex::Node const& node, float width, flex::MeasureMode width_mode, float,
+                                flex::MeasureMode) {
+  auto* kept = reinterpret_cast<KeptText*>(node.context());
+  return kept ? measure_kept_text(kept->context, kept->memo, width, width_mode) : flex::Size{0, 0};
+}
+
+}  // namespace
+
 float baseline_cb(flex::Node const& node, float, float height) {
   auto const* ctx = static_cast<TextMeasureContext const*>(node.context());
   if (ctx && ctx->baseline > 0) return std::min(height, ctx->baseline);
@@ -193,7 +251,7 @@ struct FlexLayoutTree::State {
   std::unique_ptr<Node> root;
   Node* viewport = nullptr;                  // the containing block of fixed boxes
   std::vector<Node*> nodes;                  // by input; null for a text its run lays out
-  std::vector<TextMeasureContext> contexts;  // reserved up front: nodes point into it
+  std::vector<KeptText> contexts;            // reserved up front: nodes point into it
   std::vector<uint64_t> hashes;              // of each context's text
   std::vector<int32_t> context_of;           // by input: index into contexts, or -1
   // What the nodes were last described from: a node is described again only when its own
@@ -230,7 +288,7 @@ void build_nodes(State& t) {
     t.nodes[i] = &owner->append_child(std::make_unique<Node>(&t.config));
     if (!(f & kShapeContext)) continue;
     t.context_of[i] = int32_t(t.contexts.size());
-    t.nodes[i]->set_context(&t.contexts.emplace_back());
+    t.nodes[i]->set_context(&t.contexts.emplace_back().context);
   }
   // A table's header groups move before its other children and its footer groups after them,
   // each kind in document order.
@@ -266,13 +324,16 @@ void update_measuring(State& t, size_t i, BlockLayoutInput const& text, bool tex
   if (c >= 0) {
     TextMeasureContext fresh = text_measure_context(text, painter);
     uint64_t const hash = text_hash(text.text);
-    TextMeasureContext& kept = t.contexts[size_t(c)];
+    TextMeasureContext& kept = t.contexts[size_t(c)].context;
     bool const changed = !same_measure(fresh, kept) || hash != t.hashes[size_t(c)];
     kept = fresh;  // the text's address may have moved even when its bytes did not
     t.hashes[size_t(c)] = hash;
-    if (changed) n.mark_dirty();
+    if (changed) {
+      n.mark_dirty();
+      t.contexts[size_t(c)].memo = TextMeasureMemo{};
+    }
   }
-  n.set_measure_function(text_leaf ? measure_text_cb : nullptr);
+  n.set_measure_function(text_leaf ? measure_kept_text_cb : nullptr);
   n.set_baseline_function(c >= 0 && text.baseline > 0 ? baseline_cb : nullptr);
 }
 
@@ -424,7 +485,7 @@ void FlexLayoutTree::layout(int width, int height, std::span<BlockLayoutInput co
     else if (int32_t const c = t.context_of[i]; c >= 0) {
       BlockLayoutInput const& text = t.shape.text_of_run[i] >= 0 ? inputs[size_t(t.shape.text_of_run[i])] : inputs[i];
       if (same_texts)  // only its address may have moved
-        t.contexts[size_t(c)].text = text.text.data();
+        t.contexts[size_t(c)].context.text = text.text.data();
       else  // its bytes may have changed in place
         update_measuring(t, i, text, t.nodes[i]->measure_function() != nullptr, painter);
     }

@@ -74,6 +74,20 @@ struct TextMeasureContext {
   float font_size = 0;
 };
 
+// What a kept text leaf learnt from measuring: the painter breaks lines greedily, so a text that
+// took one line in some room takes the same line in every wider one (up to the widest room
+// measured alike, or every wider room when that line is as wide as the unbounded one: past the
+// rooms it breaks lines in, a painter may measure lines differently). The kept tree answers
+// rooms in [one_line_from, one_line_to] from it without measuring again.
+struct TextMeasureMemo {
+  float one_line_from = 0;  // rooms (the width minus the indent); empty while from > to
+  float one_line_to = -1;
+  flex::Size one_line{};
+  flex::Size unbounded{};   // the text on unbounded lines, once known
+  bool unbounded_known = false;
+  uint8_t measured = 0;     // bounded measurements so far (capped): the first learns nothing
+};
+
 // A flex tree kept between layouts of one document. Each layout describes again the nodes whose
 // input or style (or their parent's or grandparent's) changed since the last one; nodes whose
 // style, text and constraints did not change keep their measurements and boxes (the engine's
