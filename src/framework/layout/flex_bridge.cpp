@@ -444,6 +444,15 @@ bool parents_precede(std::span<BlockLayoutInput const> inputs) {
   return true;
 }
 
+// Whether a layout promised the inputs of the last one can skip describing nodes: the tree was
+// described from inputs of that count, and no fixed box follows a viewport that moved.
+bool only_constraints_changed(State const& t, std::span<BlockLayoutInput const> inputs, Painter* painter, int width,
+                              int height) {
+  if (!t.root || !t.described || t.kept_inputs.size() != inputs.size() || t.shape.painter != painter) return false;
+  if (width == t.kept_width && height == t.kept_height) return true;
+  return std::none_of(t.shape.flags.begin(), t.shape.flags.end(), [](uint8_t f) { return (f & kShapeFixed) != 0; });
+}
+
 }  // namespace
 
 FlexLayoutTree::FlexLayoutTree() : state_(std::make_unique<State>()) {}
@@ -456,7 +465,25 @@ size_t FlexLayoutTree::node_count() const {
 }
 
 void FlexLayoutTree::layout(int width, int height, std::span<BlockLayoutInput const> inputs, std::span<Rect> rects,
-                            Painter* painter, std::span<RectF> rectfs, ComputedStyle const* root, bool same_texts) {
+                            Painter* painter, std::span<RectF> rectfs, ComputedStyle const* root, bool same_texts,
+                            bool same_inputs) {
+  State& t = *state_;
+  if (same_inputs && parents_precede(inputs) && only_constraints_changed(t, inputs, painter, width, height)) {
+    Node scratch(&t.config);
+    restyle(*t.root, scratch, [&](Node& r) { describe_root(r, width, root); });
+    restyle(*t.viewport, scratch, [&](Node& v) { describe_viewport(v, width, height); });
+    t.kept_width = width;
+    t.kept_height = height;
+    for (size_t i = 0; i < inputs.size(); ++i)  // only the texts' addresses may have moved
+      if (int32_t const c = t.context_of[i]; c >= 0) {
+        int32_t const shared = t.shape.text_of_run[i];
+        t.contexts[size_t(c)].context.text = (shared >= 0 ? inputs[size_t(shared)] : inputs[i]).text.data();
+      }
+    flex::calculate_layout(*t.root, float(width), flex::kUndefined);
+    read_back(t, inputs, rects, rectfs);
+    return;
+  }
+
   // Parents must precede their children; a list that breaks the rule is laid out with the
   // offending inputs at the top level instead of reading past the nodes made so far.
   std::vector<BlockLayoutInput> repaired;
@@ -466,7 +493,6 @@ void FlexLayoutTree::layout(int width, int height, std::span<BlockLayoutInput co
       if (repaired[i].parent >= int64_t(i)) repaired[i].parent = -1;
     inputs = repaired;
   }
-  State& t = *state_;
   shape_of(inputs, painter, t.next_shape);
   if (!t.root || !(t.next_shape == t.shape)) {
     std::swap(t.shape, t.next_shape);

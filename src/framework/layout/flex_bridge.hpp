@@ -102,8 +102,12 @@ class FlexLayoutTree {
 
   // As layout_blocks_with_flex. `same_texts` promises that every input's text has the bytes it
   // had in the last layout (they may have moved): they are then not compared again.
+  // `same_inputs` promises more: the inputs and their styles are those of the last layout, with
+  // the same painter and root style (only the texts may have moved), so that only the width and
+  // height may differ: nothing is compared or described again, unless fixed boxes must follow a
+  // new viewport.
   void layout(int width, int height, std::span<BlockLayoutInput const> inputs, std::span<Rect> rects, Painter* painter,
-              std::span<RectF> rectfs, ComputedStyle const* root, bool same_texts = false);
+              std::span<RectF> rectfs, ComputedStyle const* root, bool same_texts = false, bool same_inputs = false);
   // Nodes made for inputs (a run's only text shares its run's node).
   size_t node_count() const;
 

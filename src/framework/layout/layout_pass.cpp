@@ -200,8 +200,10 @@ bool differ_in_placement_only(CS const& kept, CS const& now, bool textarea) {
 
 // Whether the inputs measured by the last pass still hold: the same blocks (by what measuring
 // reads), the same stored styles but for placement fields, painter and root style, and no
-// images. Styles that changed in placement fields only are taken into the pass's copies.
-bool kept_inputs_hold(DocumentImpl& doc, BlockPass& p, Painter* painter, CS const* root) {
+// images. Styles that changed in placement fields only are taken into the pass's copies (then
+// `restyled` is set).
+bool kept_inputs_hold(DocumentImpl& doc, BlockPass& p, Painter* painter, CS const* root, bool& restyled) {
+  restyled = false;
   BlockList const& blocks = doc.model.blocks;
   if (!p.measured || !layout_caches(doc).flex_tree || p.measured_with != painter || blocks.size() != p.keys.size() ||
       !same_style_bytes(*root, p.measured_root))
@@ -222,6 +224,7 @@ bool kept_inputs_hold(DocumentImpl& doc, BlockPass& p, Painter* painter, CS cons
     if (!differ_in_placement_only(p.stored[i], now, b.tag == "textarea")) return false;
     moved.push_back(int32_t(i));
   }
+  restyled = !moved.empty();
   for (int32_t i : moved) {
     CS const& now = store.computed(blocks[size_t(i)].element);
     copy_placement_fields(p.styles[size_t(i)], now, blocks[size_t(i)].tag == "textarea");
@@ -273,8 +276,9 @@ BodyPadding body_padding(DocumentImpl& doc) {
 // 3. The block pass.
 
 void run_flex(DocumentImpl& doc, BlockPass& p, int width, int height, BodyPadding const& pad, Painter* painter,
-              CS const* root, bool same_texts = false) {
-  kept_tree(doc).layout(width - pad.left - pad.right, height, p.inputs, p.rects, painter, p.rectfs, root, same_texts);
+              CS const* root, bool same_texts = false, bool same_inputs = false) {
+  kept_tree(doc).layout(width - pad.left - pad.right, height, p.inputs, p.rects, painter, p.rectfs, root, same_texts,
+                        same_inputs);
 }
 
 void write_back(BlockList& blocks, BlockPass const& p, BodyPadding const& pad) {
@@ -295,18 +299,24 @@ BlockPass const& lay_out_blocks(DocumentImpl& doc, int width, int height, Painte
   BlockPass& p = layout_caches(doc).pass;
   fill_child_lists(blocks, p.children);
   CS const* const root = &doc.styles.root_style.computed;
-  if (kept_inputs_hold(doc, p, painter, root)) {
+  bool restyled = false;
+  if (kept_inputs_hold(doc, p, painter, root, restyled)) {
     // Nothing measuring reads changed: only the flex runs and what follows them depend on the
     // width. The flex tree then lays out again only what the new constraints reach.
     restore_measured_inputs(blocks, p);
     p.rects.assign(blocks.size(), Rect{});
     p.rectfs.assign(blocks.size(), RectF{});
-    // The block keys compared the texts: the tree need not.
-    run_flex(doc, p, width, height, pad, painter, root, true);
+    // The block keys compared the texts: the tree need not; when no style moved either, and the
+    // tree's last layout had these inputs, it compares nothing at all.
+    run_flex(doc, p, width, height, pad, painter, root, true, p.tree_has_base_inputs && !restyled);
+    p.tree_has_base_inputs = true;
     bool again = assign_table_column_widths(p.inputs, p.rects);
     again = assign_grid_column_caps(p.inputs, p.rects) || again;
     again = assign_automatic_min_heights(p.children, p.inputs, p.rects, painter) || again;
-    if (again) run_flex(doc, p, width, height, pad, painter, root, true);
+    if (again) {
+      run_flex(doc, p, width, height, pad, painter, root, true);
+      p.tree_has_base_inputs = false;
+    }
     write_back(blocks, p, pad);
     place_floats(blocks, p.children, p.styles, Rect{pad.left, pad.top, width - pad.left - pad.right, 0});
     // Floats that now need clearance make it a full pass (the clearance is laid out as margin).
@@ -314,6 +324,7 @@ BlockPass const& lay_out_blocks(DocumentImpl& doc, int width, int height, Painte
     if (!add_clearance(blocks, p.children, p.styles, clearance)) return p;
   }
   p.measured = false;
+  p.tree_has_base_inputs = false;
   PassMeasurer measurer(painter, doc.styles.style_store);
   p.baselines.clear();
   if (painter) measure_baselines(blocks, doc.styles.style_store, p.children, measurer, p.baselines);
@@ -337,16 +348,21 @@ BlockPass const& lay_out_blocks(DocumentImpl& doc, int width, int height, Painte
       build_layout_inputs(blocks, p.styles, p.baselines, measurer, root, p.inputs);
       assign_automatic_min_widths(blocks, p.children, p.styles, p.inputs, measurer);
       // Inputs that depend on nothing but the blocks and their styles are kept for the next pass.
-      if (!percents && clearance.empty()) keep_measured_inputs(doc, p, painter, root);
+      bool const kept = !percents && clearance.empty();
+      if (kept) keep_measured_inputs(doc, p, painter, root);
       p.rects.assign(blocks.size(), Rect{});
       p.rectfs.assign(blocks.size(), RectF{});
       run_flex(doc, p, width, height, pad, painter, root);
+      p.tree_has_base_inputs = kept;
       // The one further run: tables and grids line their columns up, column items take their
       // content height.
       bool again = assign_table_column_widths(p.inputs, p.rects);
       again = assign_grid_column_caps(p.inputs, p.rects) || again;
       again = assign_automatic_min_heights(p.children, p.inputs, p.rects, painter) || again;
-      if (again) run_flex(doc, p, width, height, pad, painter, root);
+      if (again) {
+        run_flex(doc, p, width, height, pad, painter, root);
+        p.tree_has_base_inputs = false;
+      }
       if (!percents || round == 1) break;
       std::vector<int> laid_out = laid_out_containing_widths(blocks, p.styles, p.rects, root_width);
       if (laid_out == widths) break;

@@ -48,6 +48,9 @@ struct BlockPass {
   std::vector<BlockKey> keys;
   std::vector<ComputedStyle> stored;           // the store's styles the copies were made from
   std::vector<BlockLayoutInput> base_inputs;   // before the column and minimum height passes
+  // The flex tree's last layout was given base_inputs over the current style copies: a pass that
+  // restores them unchanged need not have the tree compare them.
+  bool tree_has_base_inputs = false;
   std::vector<BlockKey> next_keys;             // working storage
 };
 
