@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <string_view>
 
 #include "framework/core/trace.hpp"
@@ -206,6 +207,7 @@ bool kept_inputs_hold(DocumentImpl& doc, BlockPass& p, Painter* painter, CS cons
   restyled = false;
   BlockList const& blocks = doc.model.blocks;
   if (!p.measured || !layout_caches(doc).flex_tree || p.measured_with != painter || blocks.size() != p.keys.size() ||
+      blocks.size() != p.inputs.size() || blocks.size() != p.base_fields.size() ||
       !same_style_bytes(*root, p.measured_root))
     return false;
   StyleStore const& store = doc.styles.style_store;
@@ -247,15 +249,29 @@ void keep_measured_inputs(DocumentImpl& doc, BlockPass& p, Painter* painter, CS 
   p.measured_root = *root;
   p.measured_families.resize(store.font_family_count());
   for (size_t f = 0; f < p.measured_families.size(); ++f) p.measured_families[f] = store.font_family_of(uint8_t(f));
-  p.base_inputs = p.inputs;
+  p.base_fields.resize(p.inputs.size());
+  for (size_t i = 0; i < p.inputs.size(); ++i) {
+    BlockLayoutInput const& in = p.inputs[i];
+    BlockPass::BaseFields& f = p.base_fields[i];
+    f.intrinsic_width = in.intrinsic_width;
+    f.auto_min_height = in.auto_min_height;
+    f.column_cap = in.column_cap;
+    std::copy(std::begin(in.collapsed_edges), std::end(in.collapsed_edges), f.collapsed_edges);
+  }
   p.measured = true;
 }
 
-// The kept inputs for blocks that may have moved in memory: texts are viewed afresh.
+// The kept inputs as measured, for blocks that may have moved in memory: texts are viewed afresh.
 void restore_measured_inputs(BlockList const& blocks, BlockPass& p) {
-  p.inputs = p.base_inputs;
-  for (size_t i = 0; i < blocks.size(); ++i)
-    if (!p.inputs[i].text.empty()) p.inputs[i].text = blocks[i].text;
+  for (size_t i = 0; i < blocks.size(); ++i) {
+    BlockLayoutInput& in = p.inputs[i];
+    BlockPass::BaseFields const& f = p.base_fields[i];
+    in.intrinsic_width = f.intrinsic_width;
+    in.auto_min_height = f.auto_min_height;
+    in.column_cap = f.column_cap;
+    std::copy(std::begin(f.collapsed_edges), std::end(f.collapsed_edges), in.collapsed_edges);
+    if (!in.text.empty()) in.text = blocks[i].text;
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
