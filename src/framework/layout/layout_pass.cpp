@@ -313,12 +313,13 @@ void write_back(BlockList& blocks, BlockPass const& p, BodyPadding const& pad) {
 BlockPass const& lay_out_blocks(DocumentImpl& doc, int width, int height, Painter* painter, BodyPadding const& pad) {
   BlockList& blocks = doc.model.blocks;
   BlockPass& p = layout_caches(doc).pass;
-  fill_child_lists(blocks, p.children);
   CS const* const root = &doc.styles.root_style.computed;
   bool restyled = false;
   if (kept_inputs_hold(doc, p, painter, root, restyled)) {
     // Nothing measuring reads changed: only the flex runs and what follows them depend on the
-    // width. The flex tree then lays out again only what the new constraints reach.
+    // width. The flex tree then lays out again only what the new constraints reach. The child
+    // lists were filled for blocks of these parents (the block keys hold them).
+    if (p.children.size() != blocks.size()) fill_child_lists(blocks, p.children);
     restore_measured_inputs(blocks, p);
     p.rects.assign(blocks.size(), Rect{});
     p.rectfs.assign(blocks.size(), RectF{});
@@ -341,6 +342,7 @@ BlockPass const& lay_out_blocks(DocumentImpl& doc, int width, int height, Painte
   }
   p.measured = false;
   p.tree_has_base_inputs = false;
+  fill_child_lists(blocks, p.children);
   PassMeasurer measurer(painter, doc.styles.style_store);
   p.baselines.clear();
   if (painter) measure_baselines(blocks, doc.styles.style_store, p.children, measurer, p.baselines);
