@@ -262,6 +262,9 @@ struct FlexLayoutTree::State {
   std::vector<ComputedStyle> kept_styles;
   std::vector<uint8_t> kept_ignore_auto, kept_looked_past;
   std::vector<uint8_t> changed;  // by input, working storage
+  // By input: made by the last patch of the tree (patch_nodes), so described whatever the kept
+  // copies say; cleared once described.
+  std::vector<uint8_t> patched;
   ComputedStyle kept_root{};
   bool kept_has_root = false;
   int kept_width = -1, kept_height = -1;
@@ -307,6 +310,165 @@ void build_nodes(State& t) {
     else
       owner.append_child(std::move(moved));
   }
+}
+
+// The inputs an insert or remove left as they were: the longest common head and tail of the
+// kept shape and the new one (a tail's parents shifted by the change in count), with every item
+// of the tail hanging below the head or the tail.
+struct ShapeDiff {
+  size_t head = 0;
+  size_t tail = 0;
+};
+
+ShapeDiff diff_shapes(Shape const& old_shape, Shape const& now) {
+  size_t const n_old = old_shape.parent.size(), n_new = now.parent.size();
+  size_t const shortest = std::min(n_old, n_new);
+  ShapeDiff d;
+  while (d.head < shortest && old_shape.parent[d.head] == now.parent[d.head] &&
+         old_shape.flags[d.head] == now.flags[d.head] && old_shape.text_of_run[d.head] == now.text_of_run[d.head])
+    ++d.head;
+  // A run of the head whose only text lies beyond it goes with the changed part.
+  for (bool again = true; again;) {
+    again = false;
+    for (size_t i = 0; i < d.head; ++i)
+      if (old_shape.text_of_run[i] >= int32_t(d.head)) {
+        d.head = i;
+        again = true;
+        break;
+      }
+  }
+  int64_t const delta = int64_t(n_new) - int64_t(n_old);
+  auto shifted = [&](int32_t v) { return v < int32_t(d.head) ? int64_t(v) : int64_t(v) + delta; };
+  while (d.tail < shortest - d.head) {
+    size_t const io = n_old - 1 - d.tail, in = n_new - 1 - d.tail;
+    if (old_shape.flags[io] != now.flags[in] || shifted(old_shape.parent[io]) != now.parent[in] ||
+        (old_shape.text_of_run[io] < 0 ? now.text_of_run[in] != -1
+                                        : shifted(old_shape.text_of_run[io]) != now.text_of_run[in]))
+      break;
+    ++d.tail;
+  }
+  // Every parent of the tail must be in the head or the tail itself.
+  for (size_t io = n_old - d.tail; io < n_old; ++io) {
+    int32_t const po = old_shape.parent[io];
+    if (po >= int32_t(d.head) && po < int32_t(n_old - d.tail)) d.tail = n_old - 1 - io;
+  }
+  return d;
+}
+
+// Splices a per-input vector: the head, `made` fresh entries, the tail.
+template <class T>
+void splice(std::vector<T>& v, size_t head, size_t removed, size_t made, T const& fresh) {
+  v.erase(v.begin() + std::ptrdiff_t(head), v.begin() + std::ptrdiff_t(head + removed));
+  v.insert(v.begin() + std::ptrdiff_t(head), made, fresh);
+}
+
+// Patches the kept nodes to the new shape (t.next_shape) when inputs were only inserted or
+// removed in one place: the nodes of the inputs before and after that place stay, with their
+// measurements (their owners are dirtied by the tree edit); the removed ones go and new ones are
+// made. False, changing nothing, where that does not hold (or tables reorder their groups, or
+// fixed boxes are involved): the caller then builds the nodes anew.
+bool patch_nodes(State& t) {
+  Shape const& old_shape = t.shape;
+  Shape const& now = t.next_shape;
+  if (!t.root || !t.described || old_shape.painter != now.painter) return false;
+  size_t const n_old = old_shape.parent.size(), n_new = now.parent.size();
+  if (n_old == 0 || n_new == 0 || t.nodes.size() != n_old) return false;
+  ShapeDiff const d = diff_shapes(old_shape, now);
+  size_t const removed = n_old - d.head - d.tail, made = n_new - d.head - d.tail;
+  // Only worth it when most nodes stay.
+  if (d.head + d.tail < std::max(n_old, n_new) / 2) return false;
+  auto awkward = [](uint8_t f) { return (f & (kShapeFixed | kShapeFirst | kShapeLast)) != 0; };
+  auto reordered = [](uint8_t f) { return (f & (kShapeFirst | kShapeLast)) != 0; };
+  if (std::any_of(old_shape.flags.begin(), old_shape.flags.end(), reordered) ||
+      std::any_of(now.flags.begin(), now.flags.end(), reordered))
+    return false;
+  for (size_t i = d.head; i < d.head + removed; ++i)
+    if (awkward(old_shape.flags[i])) return false;
+  for (size_t i = d.head; i < d.head + made; ++i)
+    if (awkward(now.flags[i])) return false;
+
+  // Owners that lose or gain children are described again, with their ancestors.
+  std::vector<int32_t> owners;
+  // Remove the roots of the removed subtrees (their descendants go with them).
+  for (size_t i = d.head; i < d.head + removed; ++i) {
+    int32_t const p = old_shape.parent[i];
+    if (!t.nodes[i] || (p >= int32_t(d.head))) continue;
+    Node& owner = p >= 0 ? *t.nodes[size_t(p)] : *t.root;
+    for (size_t k = 0; k < owner.child_count(); ++k)
+      if (owner.child(k) == t.nodes[i]) {
+        owner.remove_child(k);
+        break;
+      }
+    owners.push_back(p);
+  }
+  // The kept contexts by input, before the per-input vectors are spliced.
+  std::vector<KeptText> kept_texts;
+  kept_texts.reserve(now.contexts);
+  std::vector<int32_t> context_of(n_new, -1);
+  auto keep_context = [&](size_t from, size_t to) {
+    if (int32_t const c = t.context_of[from]; c >= 0) {
+      context_of[to] = int32_t(kept_texts.size());
+      kept_texts.push_back(t.contexts[size_t(c)]);
+    }
+  };
+  std::vector<uint64_t> hashes;
+  hashes.reserve(now.contexts);
+  for (size_t i = 0; i < d.head; ++i) {
+    keep_context(i, i);
+    if (context_of[i] >= 0) hashes.push_back(t.hashes[size_t(t.context_of[i])]);
+  }
+  splice(t.nodes, d.head, removed, made, static_cast<Node*>(nullptr));
+  // New nodes, in document order: a subtree root goes to its place among its owner's children.
+  std::vector<int32_t> place(n_new, 0);  // by input: its index among its owner's node children
+  {
+    std::vector<int32_t> count(n_new + 1, 0);  // by owner input, the root last
+    for (size_t i = 0; i < n_new; ++i) {
+      if (now.flags[i] & (kShapeSharedText | kShapeFixed)) continue;
+      int32_t const p = now.parent[i];
+      int32_t& c = count[p >= 0 ? size_t(p) : n_new];
+      place[i] = c++;
+    }
+  }
+  for (size_t i = d.head; i < d.head + made; ++i) {
+    if (now.flags[i] & kShapeSharedText) continue;
+    int32_t const p = now.parent[i];
+    auto node = std::make_unique<Node>(&t.config);
+    if (p >= int32_t(d.head)) {
+      t.nodes[i] = &t.nodes[size_t(p)]->append_child(std::move(node));
+    } else {
+      Node& owner = p >= 0 ? *t.nodes[size_t(p)] : *t.root;
+      size_t const at = size_t(place[i]) + (p < 0 ? 1 : 0);  // the viewport is the root's first child
+      t.nodes[i] = &owner.insert_child(std::move(node), at);
+      owners.push_back(p);
+    }
+  }
+  for (size_t i = d.head; i < d.head + made; ++i) {
+    if (!(now.flags[i] & kShapeContext) || (now.flags[i] & kShapeSharedText)) continue;
+    context_of[i] = int32_t(kept_texts.size());
+    kept_texts.emplace_back();
+    hashes.push_back(0);
+  }
+  for (size_t j = 0; j < d.tail; ++j) {
+    size_t const from = n_old - d.tail + j, to = n_new - d.tail + j;
+    keep_context(from, to);
+    if (context_of[to] >= 0) hashes.push_back(t.hashes[size_t(t.context_of[from])]);
+  }
+  t.contexts = std::move(kept_texts);
+  t.hashes = std::move(hashes);
+  t.context_of = std::move(context_of);
+  for (size_t i = 0; i < n_new; ++i)
+    if (t.nodes[i] && t.context_of[i] >= 0) t.nodes[i]->set_context(&t.contexts[size_t(t.context_of[i])].context);
+
+  splice(t.kept_inputs, d.head, removed, made, BlockLayoutInput{});
+  splice(t.kept_styles, d.head, removed, made, ComputedStyle{});
+  splice(t.kept_ignore_auto, d.head, removed, made, uint8_t(0));
+  splice(t.kept_looked_past, d.head, removed, made, uint8_t(0));
+  t.patched.assign(n_new, 0);
+  for (size_t i = d.head; i < d.head + made; ++i) t.patched[i] = 1;
+  for (int32_t p : owners)
+    for (; p >= 0; p = now.parent[size_t(p)]) t.patched[size_t(p)] = 1;
+  std::swap(t.shape, t.next_shape);
+  return true;
 }
 
 // Styles are built on a scratch node and handed over whole: a node whose style did not change
@@ -385,13 +547,15 @@ bool mark_changed_inputs(State& t, std::span<BlockLayoutInput const> inputs, Nod
       bool const style_changed = !same_style(*inputs[i].style, t.kept_styles[i]);
       if (input_changed) t.kept_inputs[i] = inputs[i];
       if (style_changed) t.kept_styles[i] = *inputs[i].style;
-      t.changed[i] = input_changed || style_changed;
+      t.changed[i] = input_changed || style_changed || (i < t.patched.size() && t.patched[i]);
     }
+    t.patched.clear();
   }
   t.kept_has_root = facts.root != nullptr;
   if (facts.root) t.kept_root = *facts.root;
   t.kept_width = facts.width;
   t.kept_height = facts.height;
+  t.patched.clear();
   if (all) {
     t.kept_ignore_auto = facts.ignore_auto;
     t.kept_looked_past = facts.looked_past;
@@ -448,7 +612,9 @@ bool parents_precede(std::span<BlockLayoutInput const> inputs) {
 // described from inputs of that count, and no fixed box follows a viewport that moved.
 bool only_constraints_changed(State const& t, std::span<BlockLayoutInput const> inputs, Painter* painter, int width,
                               int height) {
-  if (!t.root || !t.described || t.kept_inputs.size() != inputs.size() || t.shape.painter != painter) return false;
+  if (!t.root || !t.described || !t.patched.empty() || t.kept_inputs.size() != inputs.size() ||
+      t.shape.painter != painter)
+    return false;
   if (width == t.kept_width && height == t.kept_height) return true;
   return std::none_of(t.shape.flags.begin(), t.shape.flags.end(), [](uint8_t f) { return (f & kShapeFixed) != 0; });
 }
@@ -495,9 +661,12 @@ void FlexLayoutTree::layout(int width, int height, std::span<BlockLayoutInput co
   }
   shape_of(inputs, painter, t.next_shape);
   if (!t.root || !(t.next_shape == t.shape)) {
-    std::swap(t.shape, t.next_shape);
-    build_nodes(t);
-    t.described = false;
+    if (!patch_nodes(t)) {
+      std::swap(t.shape, t.next_shape);
+      build_nodes(t);
+      t.described = false;
+      t.patched.clear();
+    }
   }
   Node scratch(&t.config);
   restyle(*t.root, scratch, [&](Node& r) { describe_root(r, width, root); });
