@@ -91,8 +91,9 @@ struct TextMeasureMemo {
 // A flex tree kept between layouts of one document. Each layout describes again the nodes whose
 // input or style (or their parent's or grandparent's) changed since the last one; nodes whose
 // style, text and constraints did not change keep their measurements and boxes (the engine's
-// caches), and the nodes are made anew only when the shape of the input list (parents, leaves,
-// fixed boxes, shared texts) or the painter changed.
+// caches). When the shape of the input list (parents, leaves, fixed boxes, shared texts) changed
+// in one place only (an insert or remove), the nodes before and after that place stay and only
+// the changed ones are made; other shape changes, or another painter, make every node anew.
 class FlexLayoutTree {
  public:
   FlexLayoutTree();
