@@ -460,6 +460,9 @@ bool patch_nodes(State& t) {
     if (t.nodes[i] && t.context_of[i] >= 0) t.nodes[i]->set_context(&t.contexts[size_t(t.context_of[i])].context);
 
   splice(t.kept_inputs, d.head, removed, made, BlockLayoutInput{});
+  // The tail's kept parents move with it, so that its nodes are not described again for that.
+  for (size_t i = n_new - d.tail; i < n_new; ++i)
+    if (int32_t& p = t.kept_inputs[i].parent; p >= int32_t(d.head)) p = int32_t(int64_t(p) + int64_t(made) - int64_t(removed));
   splice(t.kept_styles, d.head, removed, made, ComputedStyle{});
   splice(t.kept_ignore_auto, d.head, removed, made, uint8_t(0));
   splice(t.kept_looked_past, d.head, removed, made, uint8_t(0));
