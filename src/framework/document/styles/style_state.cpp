@@ -24,6 +24,7 @@ void StyleState::reset_for_load() {
   resolver.reset();
   forget_stylesheets();
   forget_selector_answers();
+  candidate_index.reset();
   animation_epoch = std::chrono::steady_clock::now();
 }
 

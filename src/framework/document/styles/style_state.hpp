@@ -49,6 +49,8 @@ struct RestyleCandidates {
   std::vector<std::string> classes, ids, types;
 };
 
+struct CandidateIndex;  // candidate_index.hpp
+
 struct StyleState {
   StyleStore style_store;
   int32_t viewport_width = 0, viewport_height = 0;
@@ -58,6 +60,8 @@ struct StyleState {
   std::unordered_map<std::string, bool> attr_reaches_ancestors;
   // Beside those: the elements a change of the attribute (or token) can re-match.
   std::unordered_map<std::string, RestyleCandidates> restyle_candidates;
+  // The elements by class, id and local name, built when a change reaches far (null until then).
+  std::shared_ptr<CandidateIndex> candidate_index;
   // Pseudo-class rules, rule fills, generated-content rules, font faces, keyframe sets and the
   // recorded media blocks of the attached sheets.
   SheetRules rules;
