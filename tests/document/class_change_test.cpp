@@ -65,6 +65,39 @@ TEST_P(TokenReach, AnswersForTheChangedTokens) {
 
 INSTANTIATE_TEST_SUITE_P(Sheets, TokenReach, ::testing::ValuesIn(kTokenCases));
 
+struct HasCase {
+  char const* rule;
+  char const* name;
+  std::vector<std::string> tokens;
+  bool reaches_ancestors, only_ancestors;
+};
+
+HasCase const kHasCases[] = {
+    {".row:has(.sel){color:red}", "class", {"sel"}, true, true},
+    {".row:has(> .sel){color:red}", "class", {"sel"}, true, true},
+    {":not(:has(.sel)){color:red}", "class", {"sel"}, true, true},
+    {".row:has(+ .sel){color:red}", "class", {"sel"}, true, false},    // a sibling of the anchor
+    {".row:has(.sel) .x{color:red}", "class", {"sel"}, true, false},   // the anchor is not the subject
+    {".a + .row:has(.sel){color:red}", "class", {"sel"}, true, false},  // nor alone in its relation
+    {".row:has(:checked){color:red}", "checked", {}, true, false},     // a state others share
+    {".row:has(.sel){color:red}", "class", {"row"}, false, true},
+    {"[data-x] .row:has([data-x]){color:red}", "data-x", {}, true, true},
+};
+
+class HasReach : public ::testing::TestWithParam<HasCase> {};
+
+TEST_P(HasReach, OnlyAncestorsWhenEveryHasSitsOnTheSubjectWithoutSiblings) {
+  HasCase const& c = GetParam();
+  Document doc;
+  doc.set_html(std::string("<style>") + c.rule + "</style><div id=main>x</div>");
+  SCOPED_TRACE(std::string(c.rule) + " / " + c.name);
+  AttrReach const r = attr_change_reach(doc.impl(), c.name, c.tokens);
+  EXPECT_EQ(r.reaches_ancestors, c.reaches_ancestors);
+  EXPECT_EQ(r.only_ancestors, c.only_ancestors);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sheets, HasReach, ::testing::ValuesIn(kHasCases));
+
 struct CandidateCase {
   char const* rule;
   char const* name;
@@ -163,6 +196,10 @@ char const* const kSheets[] = {
 
     "body.hot .box{color:rgb(3,3,3)} .hot{font-size:20px} .box:has(.sel) .leaf{padding-left:5px}"
     ".mark > .leaf{z-index:1;position:relative} .wide .unnamed{display:none}",
+
+    ".box:has(.hot){padding-left:9px} .box:has(> .leaf.mark){color:rgb(9,1,1)} div:not(:has(.wide)){z-index:5;"
+    "position:relative} .leaf:has(+ .sel){font-size:19px} .box:has(.cold) .leaf{background-color:rgb(3,9,3)}"
+    "body:has(#two){color:rgb(4,5,6)} .box:has([data-x=on]){font-size:12px}",
 };
 
 // The page: the body's class and attribute, then elements nested three deep in sibling groups,

@@ -187,6 +187,7 @@ AttrReach reach_by_name(DocumentImpl& doc, std::string_view name) {
   r.element_only = attr_change_matches_element_only(doc, name);
   r.spares_siblings = attr_change_spares_siblings(doc, name);
   r.reaches_ancestors = attr_change_reaches_ancestors(doc, name);
+  r.only_ancestors = attr_change_reaches_only_ancestors(doc, name);
   return r;
 }
 
@@ -218,11 +219,11 @@ void plan_attr_change(DocumentImpl& doc, AttrChange& c, LapClock& clock) {
   // Nothing visible changes when no selector tests what changed: the area is taken after the write,
   // as it was before it (a body class no rule names costs no walk over the whole document here).
   c.unseen = c.relevant && !c.removal && !c.reach.referenced && !c.structural && !doc.mutations.batch_active;
-  // Outside :has() and generated content, the elements a change can re-match are known from the
-  // selectors (settle_targeted, record_targeted in a batch); their areas are taken after the
-  // write, before they restyle.
-  c.targeted = c.relevant && !c.unseen && !c.structural && !c.reach.reaches_ancestors && doc.styles.resolver &&
-               doc.model.dom;
+  // Outside generated content and a :has() that reaches beyond the ancestors, the elements a
+  // change can re-match are known from the selectors (settle_targeted, record_targeted in a
+  // batch); their areas are taken after the write, before they restyle.
+  c.targeted = c.relevant && !c.unseen && !c.structural && (!c.reach.reaches_ancestors || c.reach.only_ancestors) &&
+               doc.styles.resolver && doc.model.dom;
   if (!c.unseen && !c.targeted) c.rect = c.dirty_root >= 0 ? subtree_visual_rect(doc, c.dirty_root) : document_visual_rect(doc);
   double rect = clock.lap();
   if (clock.on() && !c.removal && idx + pred + rect + gen >= 2.0)
@@ -261,9 +262,10 @@ bool image_source_changed(DocumentImpl const& doc, AttrChange const& c) {
   return c.exact >= 0 && doc.model.blocks[size_t(c.exact)].tag == "img" && c.name == "src";
 }
 
-// The elements the change can re-match, re-matched: the changed element, and within its reach
-// (itself when every test of what changed sits in a subject compound, else its subtree, or its
-// parent's when siblings can follow) those that pass the candidate tests. Returns those whose
+// The elements the change can re-match, re-matched: the changed element, its ancestors when a
+// :has() on a subject tests what changed, and within its reach (itself when every test of what
+// changed sits in a subject compound, else its subtree, or its parent's when siblings can follow)
+// those that pass the candidate tests. Returns those whose
 // matches changed (all candidates when interaction rules test what changed, as the cascade
 // leaves those out), in no particular order.
 std::vector<dom::Element*> rematch_candidates(DocumentImpl& doc, css::DocumentStyles& styles, AttrChange const& c) {
@@ -279,6 +281,10 @@ std::vector<dom::Element*> rematch_candidates(DocumentImpl& doc, css::DocumentSt
     // Foreign content (SVG) is not matched itself, but HTML inside it is.
     if (e->is_html() && (e == c.element || is_restyle_candidate(candidates, *e))) rematch(e);
   };
+  // A :has() on a subject tests what lies below it: its answer can change for the ancestors.
+  if (c.reach.reaches_ancestors)
+    for (dom::Element* a = parent_element(c.element); a; a = parent_element(a))
+      if (a->is_html()) rematch(a);
   if (c.reach.element_only) {
     visit(c.element);
     return changed;
@@ -334,7 +340,7 @@ std::vector<int32_t> top_marks(BlockList const& blocks, std::vector<RestyleMark>
   return roots;
 }
 
-// A change selectors see, outside :has() and generated content: only the elements it can
+// A change selectors see, outside generated content and far-reaching :has(): only the elements it can
 // re-match are re-matched, and only the blocks of those whose matches changed restyle, with
 // below them what their new styles reach. A change of the body's (or the root element's)
 // matches restyles every block.

@@ -15,6 +15,7 @@ void StyleState::forget_selector_answers() {
   attr_subject_only.clear();
   attr_referenced.clear();
   attr_reaches_ancestors.clear();
+  attr_reaches_only_ancestors.clear();
   restyle_candidates.clear();
 }
 
