@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <unordered_set>
 
 #include "framework/core/ascii.hpp"
 #include "framework/document/model/blocks.hpp"
@@ -107,16 +108,20 @@ bool indexed_candidates(DocumentImpl& doc, RestyleCandidates const& candidates, 
   if (valid && region_smaller_than(doc, region, total)) return false;
   // Every element of the document lies within the document and its root element.
   bool const whole = region == doc.model.dom || region->parent() == doc.model.dom;
-  size_t const first = out.size();
+  // Each list is in document order, which the re-matches after this keep: it is the order the
+  // element records were made in, so it touches memory the way a walk does. An element can be
+  // in several lists, or renamed: repeats are left out then.
+  bool const repeats = lists.size() + (index.renamed.empty() ? 0 : 1) > 1;
+  std::unordered_set<dom::Element*> seen;
+  if (repeats) seen.reserve(total);
   auto take = [&](dom::Element* e) {
-    if (e->is_html() && (whole || region->contains(e))) out.push_back(e);
+    if (!e->is_html() || !(whole || region->contains(e))) return;
+    if (!repeats || seen.insert(e).second) out.push_back(e);
   };
   for (auto const* list : lists)
     for (dom::Element* e : *list) take(e);
   for (dom::Element* e : index.renamed)
     if (is_restyle_candidate(candidates, *e)) take(e);
-  std::sort(out.begin() + std::ptrdiff_t(first), out.end());
-  out.erase(std::unique(out.begin() + std::ptrdiff_t(first), out.end()), out.end());
   return true;
 }
 
