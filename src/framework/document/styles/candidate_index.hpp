@@ -39,7 +39,7 @@ bool indexed_candidates(DocumentImpl& doc, RestyleCandidates const& candidates, 
                         std::vector<dom::Element*>& out);
 
 // Regions of fewer blocks than this are walked: the walk costs less than building the index.
-// Tests lower it to reach the index on small pages.
+// Tests set it to 0 to reach the index on small pages.
 extern size_t candidate_index_small_region;
 
 // The element's class or id was written.

@@ -372,6 +372,14 @@ std::vector<RestyledRoot> restyle_marked_blocks(DocumentImpl& doc, std::vector<R
       int32_t const parent = blocks[size_t(i)].parent;
       bool const parent_changed = i != root && parent >= root && changed[size_t(parent - root)];
       if (!marked && !parent_changed) continue;
+      // A block without blocks below it passes nothing down but to hidden children, which the
+      // caller's reveal check then looks at.
+      bool const leaf = i + 1 >= count || blocks[size_t(i) + 1].parent != i;
+      if (leaf) {
+        if (restyle_one(doc, i)) layout = true;
+        if (restyled) restyled->push_back({i, marked, true});
+        continue;
+      }
       InheritedPart const before = inherited_part_of(doc, blocks[size_t(i)]);
       if (restyle_one(doc, i)) layout = true;
       bool const reaches_below = whole || !same(before, inherited_part_of(doc, blocks[size_t(i)]));

@@ -52,7 +52,7 @@ struct RestyledRoot {
 struct RestyledBlock {
   int32_t block = -1;
   bool marked = false;
-  bool reaches_below = false;  // its children were restyled too
+  bool reaches_below = false;  // its children were restyled too, or it has no block below it
 };
 std::vector<RestyledRoot> restyle_marked_blocks(DocumentImpl& doc, std::vector<RestyleMark> const& marks,
                                                 std::vector<RestyledBlock>* restyled);
