@@ -81,15 +81,14 @@ uint32_t pack_color(Color c) { return uint32_t(c.r) << 24 | uint32_t(c.g) << 16 
 
 // A rectangle moved by dx, dy that fits the record's fields. Negative sizes (empty rectangles)
 // are kept, saturated.
-Rect clamp_rect(Rect const& r, int64_t dx, int64_t dy) {
+[[gnu::always_inline]] inline Rect clamp_rect(Rect const& r, int64_t dx, int64_t dy) {
   int64_t const x = int64_t(r.x) + dx, y = int64_t(r.y) + dy;
   Span16 const sx = r.w >= 0 ? fit_span(x, x + r.w) : Span16{clamp_i16(x), clamp_i16(r.w)};
   Span16 const sy = r.h >= 0 ? fit_span(y, y + r.h) : Span16{clamp_i16(y), clamp_i16(r.h)};
   return Rect{sx.pos, sy.pos, sx.size, sy.size};
 }
 
-void put_rect_moved(PaintOp& op, size_t offset, Rect const& r, int64_t dx, int64_t dy) {
-  Rect const c = clamp_rect(r, dx, dy);
+void store_rect(PaintOp& op, size_t offset, Rect const& c) {
   op.put<int16_t>(offset, int16_t(c.x));
   op.put<int16_t>(offset + 2, int16_t(c.y));
   op.put<int16_t>(offset + 4, int16_t(c.w));
@@ -112,7 +111,7 @@ Rect PaintOp::rect16(size_t offset) const {
   return Rect{get<int16_t>(offset), get<int16_t>(offset + 2), get<int16_t>(offset + 4), get<int16_t>(offset + 6)};
 }
 
-void PaintOp::put_rect16(size_t offset, Rect const& r) { put_rect_moved(*this, offset, r, 0, 0); }
+void PaintOp::put_rect16(size_t offset, Rect const& r) { store_rect(*this, offset, clamp_rect(r, 0, 0)); }
 
 Color PaintOp::color(size_t offset) const {
   uint32_t const v = get<uint32_t>(offset);
@@ -165,7 +164,7 @@ void DisplayListBuilder::begin_frame(int, int, float) {
 }
 
 void DisplayListBuilder::put_rect(PaintOp& op, size_t offset, Rect const& r) const {
-  put_rect_moved(op, offset, r, dx_, dy_);
+  store_rect(op, offset, clamp_rect(r, dx_, dy_));
 }
 
 void DisplayListBuilder::end_frame() {
@@ -234,7 +233,7 @@ void DisplayListBuilder::stroke_rounded_rect(Rect const& rect, float radius, Col
 namespace {
 void put_varying(PaintOp& op, Rect const& rect, int64_t dx, int64_t dy, Color color, float tl, float tr, float br,
                  float bl) {
-  put_rect_moved(op, 4, rect, dx, dy);
+  store_rect(op, 4, clamp_rect(rect, dx, dy));
   op.put_color(12, color);
   op.put<uint16_t>(16, clamp_u16(tl, 0));
   op.put<uint16_t>(18, clamp_u16(tr, 0));

@@ -63,9 +63,9 @@ inline constexpr int32_t kCoordLimit = 16384;
 // Longest text a text op keeps (its length field is 16 bits); longer texts are cut at a UTF-8
 // character boundary.
 inline constexpr size_t kMaxOpText = 65535;
-// Largest offset, in whole pixels, the recorder folds translations into; beyond it a transform
-// is recorded as it is.
-inline constexpr int32_t kMaxMoveOffset = 1 << 30;
+// Largest offset, in whole pixels, the recorder folds translations into (every whole number up
+// to it is exact as a float); beyond it a transform is recorded as it is.
+inline constexpr int32_t kMaxMoveOffset = 1 << 24;
 
 // One recorded op: byte 0 the kind, the rest fixed fields (see display_list.cpp for the layout).
 struct PaintOp {
@@ -194,8 +194,9 @@ class DisplayListBuilder : public Painter {
   PaintOp& append(PaintOpKind kind);
   // A rectangle field moved by the current offset.
   void put_rect(PaintOp& op, size_t offset, Rect const& r) const;
-  float move_x(float x) const { return dx_ == 0 ? x : float(double(x) + dx_); }
-  float move_y(float y) const { return dy_ == 0 ? y : float(double(y) + dy_); }
+  // Exact sums rounded once: offsets are whole numbers a float holds exactly.
+  float move_x(float x) const { return x + float(dx_); }
+  float move_y(float y) const { return y + float(dy_); }
   // Appends the text (cut to kMaxOpText at a character boundary); returns its offset.
   uint32_t append_text(std::string_view& text);
   void set_text_bounds(Rect const& r);
