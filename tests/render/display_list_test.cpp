@@ -258,6 +258,21 @@ TEST(DisplayListRecord, TranslationsAreFoldedIntoTheCoordinates) {
   for (size_t i = 0; i < list.ops.size(); ++i) EXPECT_EQ(op_bytes(again.list().ops[i]), op_bytes(list.ops[i])) << i;
 }
 
+// A matrix without an inverse (or with factors that are not numbers) moves nothing into the
+// coordinates: it is recorded with its own translation.
+TEST(DisplayListRecord, TransformsWithoutAnInverseAreRecordedAsTheyCome) {
+  for (Mat2x3 const m : {Mat2x3{0, 0, 0, 0, 5, 6}, Mat2x3{std::nanf(""), 0, 0, 1, 5, 6}}) {
+    DisplayListBuilder b;
+    b.push_transform(m);
+    b.fill_rect({1, 2, 3, 4}, {});
+    b.pop_transform();
+    ASSERT_EQ(b.list().ops.size(), 3u);
+    EXPECT_EQ(b.list().ops[0].get<float>(20), 5.0f);
+    EXPECT_EQ(b.list().ops[0].get<float>(24), 6.0f);
+    EXPECT_EQ(b.list().ops[1].rect16(4), (Rect{1, 2, 3, 4}));
+  }
+}
+
 // Coordinates the 16-bit fields can hold are recorded as they are.
 TEST(DisplayListRecord, CoordinatesThatFitAreKeptExactly) {
   float const path[] = {kPathMove, 10, 20000, kPathLine, 30, 20040};

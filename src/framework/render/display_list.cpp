@@ -28,7 +28,7 @@
 //   NativeImage         texture u64@4 dst rect16@12 w,h u16@20,22 flip u8@24
 //   PushClip            rect16@4
 //   PushAlpha           alpha f32@4
-//   PushTransform       a..f f32@4..24
+//   PushTransform       a..f f32@4..24 (e, f: what the recorder did not fold into the coordinates)
 //   FillPath/StrokePath offset u32@4 length u32@8 box i16@12..18 width f32@20 cap u8@24 join u8@25
 #include "framework/render/display_list.hpp"
 
@@ -460,7 +460,9 @@ void DisplayListBuilder::push_transform(Mat2x3 const& m) {
     oy = (double(m.a) * ty - double(m.b) * tx) / det;
   }
   int32_t const nx = offset_of(ox), ny = offset_of(oy);
-  double const rx = tx - (double(m.a) * nx + double(m.c) * ny), ry = ty - (double(m.b) * nx + double(m.d) * ny);
+  // A zero offset leaves the translation as it is, even beside factors that are not finite.
+  auto times = [](float factor, int32_t offset) { return offset == 0 ? 0.0 : double(factor) * offset; };
+  double const rx = tx - times(m.a, nx) - times(m.c, ny), ry = ty - times(m.b, nx) - times(m.d, ny);
   if (!translation || rx != 0 || ry != 0) {
     PaintOp& op = append(PaintOpKind::PushTransform);
     float const v[6] = {m.a, m.b, m.c, m.d, float(rx), float(ry)};
