@@ -50,19 +50,27 @@ void BM_RecordDocumentDrawCulled(benchmark::State& state) {
   bool const changed = state.range(1) != 0;
   int32_t const middle = std::max(0, doc.content_size().h / 2 - 384);
   detail::DisplayListBuilder builder(m.painter.get());
-  builder.begin_frame(1024, 768, 1);
-  doc.draw(builder, Rect{0, middle, 1024, 768});  // the first frame measures the scene
+  auto frame = [&](int32_t top) {
+    builder.begin_frame(1024, 768, 1);
+    builder.push_transform(Mat2x3{1, 0, 0, 1, 0, -float(top)});
+    doc.draw(builder, Rect{0, top, 1024, 768});
+    builder.pop_transform();
+    builder.end_frame();
+  };
+  frame(middle);  // the first frame measures the scene
   int32_t step = 0;
   for (auto _ : state) {
     if (changed) ++doc.impl().frame.scene_version;
     step = (step + 7) % 700;
-    builder.begin_frame(1024, 768, 1);
-    doc.draw(builder, Rect{0, middle + step, 1024, 768});
-    builder.end_frame();
+    frame(middle + step);
     benchmark::DoNotOptimize(builder.list());
   }
   state.counters["blocks"] = double(doc.impl().model.blocks.size());
   state.counters["ops"] = double(builder.list().ops.size());
+  // A frame whose text went missing is no measure.
+  state.counters["text_ops"] = double(std::count_if(builder.list().ops.begin(), builder.list().ops.end(), [](auto const& op) {
+    return op.kind() == detail::PaintOpKind::TextBox || op.kind() == detail::PaintOpKind::Text;
+  }));
 }
 BENCHMARK(BM_RecordDocumentDrawCulled)
     ->Args({1000, 0})

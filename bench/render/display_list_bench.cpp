@@ -53,6 +53,20 @@ void BM_Record10k(benchmark::State& state) {
 }
 BENCHMARK(BM_Record10k)->Unit(benchmark::kMicrosecond);
 
+// The same page recorded scrolled to its middle under a translation, as a page scrolled as a
+// whole is drawn: the recorder moves every coordinate into the window.
+void BM_Record10kScrolled(benchmark::State& state) {
+  DisplayListBuilder b;
+  for (auto _ : state) {
+    b.begin_frame(800, 600, 1);
+    b.push_transform(Mat2x3{1, 0, 0, 1, 0, -12000});
+    record_page(b, 240);
+    b.pop_transform();
+    benchmark::DoNotOptimize(b.list().ops.data());
+  }
+}
+BENCHMARK(BM_Record10kScrolled)->Unit(benchmark::kMicrosecond);
+
 void BM_Hash10k(benchmark::State& state) {
   DisplayListBuilder b;
   record_page(b, 240);

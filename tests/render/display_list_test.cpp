@@ -2,6 +2,8 @@
 // recording painter that replays are checked against.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -226,18 +228,54 @@ TEST(DisplayListRecord, FarCoordinatesAreClampedNotWrapped) {
   EXPECT_EQ(b.list().ops[3].get<int16_t>(16), 32767);
 }
 
-// Coordinates the 16-bit fields can hold are recorded as they are, so content far down a page
-// that a transform brings into view is still found there by culling.
-TEST(DisplayListRecord, CoordinatesThatFitAreKeptExactly) {
-  float const path[] = {kPathMove, 10, 20000, kPathLine, 30, 20040};
+// Translations are folded into the coordinates: a page scrolled under a translation is recorded
+// where it is seen, and only a translation's fraction of a pixel is left for a transform op.
+TEST(DisplayListRecord, TranslationsAreFoldedIntoTheCoordinates) {
   DisplayList list = finished([](Painter& p) {
     p.push_transform(Mat2x3{1, 0, 0, 1, 0, -20000});
     p.fill_rect({10, 20010, 100, 50}, {});
+    p.push_transform(Mat2x3{1, 0, 0, 1, 0.5f, -40000.25f});
+    p.draw_text(1, {10, 60100}, "far", {});
     p.pop_transform();
+    p.fill_rect({10, 20070, 100, 50}, {});
+    p.pop_transform();
+    p.fill_rect({1, 2, 3, 4}, {});
   });
-  EXPECT_EQ(list.ops[1].rect16(4), (Rect{10, 20010, 100, 50}));
-  DisplayListBuilder out;
-  EXPECT_EQ(replay_clipped(list, out, {0, 0, 800, 600}).replayed, 3u);
+  ASSERT_EQ(list.ops.size(), 6u);
+  EXPECT_EQ(list.ops[0].rect16(4), (Rect{10, 10, 100, 50}));
+  ASSERT_EQ(list.ops[1].kind(), PaintOpKind::PushTransform);
+  EXPECT_EQ(list.ops[1].get<float>(20), -0.5f);  // 0.5 = 1 - 0.5
+  EXPECT_EQ(list.ops[1].get<float>(24), -0.25f);
+  EXPECT_EQ(list.ops[2].get<int16_t>(8), 11);
+  EXPECT_EQ(list.ops[2].get<int16_t>(10), 100);
+  EXPECT_EQ(list.ops[3].kind(), PaintOpKind::PopTransform);
+  EXPECT_EQ(list.ops[4].rect16(4), (Rect{10, 70, 100, 50}));
+  EXPECT_EQ(list.ops[5].rect16(4), (Rect{1, 2, 3, 4}));
+  // Replaying the list records it again unchanged.
+  DisplayListBuilder again;
+  replay_list(list, again);
+  ASSERT_EQ(again.list().ops.size(), list.ops.size());
+  for (size_t i = 0; i < list.ops.size(); ++i) EXPECT_EQ(op_bytes(again.list().ops[i]), op_bytes(list.ops[i])) << i;
+}
+
+// A matrix without an inverse (or with factors that are not numbers) moves nothing into the
+// coordinates: it is recorded with its own translation.
+TEST(DisplayListRecord, TransformsWithoutAnInverseAreRecordedAsTheyCome) {
+  for (Mat2x3 const m : {Mat2x3{0, 0, 0, 0, 5, 6}, Mat2x3{std::nanf(""), 0, 0, 1, 5, 6}}) {
+    DisplayListBuilder b;
+    b.push_transform(m);
+    b.fill_rect({1, 2, 3, 4}, {});
+    b.pop_transform();
+    ASSERT_EQ(b.list().ops.size(), 3u);
+    EXPECT_EQ(b.list().ops[0].get<float>(20), 5.0f);
+    EXPECT_EQ(b.list().ops[0].get<float>(24), 6.0f);
+    EXPECT_EQ(b.list().ops[1].rect16(4), (Rect{1, 2, 3, 4}));
+  }
+}
+
+// Coordinates the 16-bit fields can hold are recorded as they are.
+TEST(DisplayListRecord, CoordinatesThatFitAreKeptExactly) {
+  float const path[] = {kPathMove, 10, 20000, kPathLine, 30, 20040};
   DisplayListBuilder b;
   b.fill_path(path, std::size(path), PathPaint{});
   EXPECT_EQ(b.list().ops[0].rect16(12), (Rect{9, 19999, 22, 42}));
@@ -370,7 +408,7 @@ TEST(DisplayListCulling, ClipGroupMissingTheClipIsCulledWhole) {
 
 TEST(DisplayListCulling, TransformGroupWithBoundsOutsideTheClipIsCulledWhole) {
   DisplayList list = finished([](Painter& p) {
-    p.push_transform(Mat2x3{1, 0, 0, 1, 400, 0});
+    p.push_transform(Mat2x3{2, 0, 0, 2, 400, 0});  // a translation alone would be folded
     p.fill_rect({0, 0, 10, 10}, {});
     p.fill_rect({20, 0, 10, 10}, {});
     p.pop_transform();
@@ -400,7 +438,7 @@ TEST(DisplayListCulling, NestedTransformsComposeInThePaintersOrder) {
   });
   // Drawn at x -10..0, y 100..110.
   DisplayListBuilder out;
-  EXPECT_EQ(replay_clipped(list, out, {-20, 95, 30, 20}).replayed, 5u);
+  EXPECT_EQ(replay_clipped(list, out, {-20, 95, 30, 20}).replayed, uint32_t(list.ops.size()));
   EXPECT_EQ(replay_clipped(list, out, {85, -5, 20, 20}).replayed, 0u);
   ASSERT_TRUE(list.groups[0].has_bounds);
   EXPECT_TRUE(rects_intersect(list.groups[0].bounds, {-10, 100, 10, 10}));
@@ -507,6 +545,179 @@ TEST(DisplayListDiff, TextsDifferingOnlyInPayloadOffsetAreEqual) {
   DisplayListDiff const d = display_list_diff_bounds(a, b);
   EXPECT_TRUE(d.valid);
   EXPECT_EQ(d.changed_ops, 0u);
+}
+
+// ---- Scrolled frames ------------------------------------------------------------------------
+
+// Logs what reaches it in window coordinates: every drawing op's box (or a text's position and
+// string) under the transforms pushed on it, so a list replayed onto it can be compared with
+// the same drawing painted on it directly.
+class WindowLog : public DisplayListBuilder {
+ public:
+  struct Item {
+    char kind;
+    Rect box;
+    std::string text;
+    friend bool operator==(Item const&, Item const&) = default;
+  };
+  std::vector<Item> items;
+
+  void fill_rect(Rect const& r, Color) override { add('r', r.x, r.y, r.w, r.h); }
+  void push_clip(Rect const& r) override { add('c', r.x, r.y, r.w, r.h); }
+  void draw_text(uint32_t, Point const& pos, std::string_view text, Color) override { add('t', pos.x, pos.y, 0, 0, text); }
+  void draw_text_box(uint32_t, float x, float y, std::string_view text, Color, float, float, float,
+                     TextAlign) override {
+    add('b', x, y, 0, 0, text);
+  }
+  void stroke_line(float x1, float y1, float x2, float y2, Color, float) override {
+    add('l', x1, y1, double(x2) - x1, double(y2) - y1);
+  }
+  void fill_path(float const* path, size_t count, PathPaint const& paint) override {
+    // The first point and the gradient's start, both of which move with the path.
+    ASSERT_GE(count, 3u);
+    add('p', path[1], path[2], 0, 0);
+    add('g', paint.x0, paint.y0, 0, 0);
+  }
+  void push_transform(Mat2x3 const& m) override {
+    stack_.push_back(current_);
+    current_ = compose_pushed(current_, m);
+  }
+  void pop_transform() override {
+    if (stack_.empty()) return;
+    current_ = stack_.back();
+    stack_.pop_back();
+  }
+  // The items that touch the viewport, boxes cut to it (positions of texts and paths are points).
+  std::vector<Item> on_screen(Rect const& viewport) const {
+    std::vector<Item> out;
+    for (Item const& i : items) {
+      Rect r = i.box;
+      r.w = std::max(r.w, 1), r.h = std::max(r.h, 1);
+      if (!rects_intersect(r, viewport)) continue;
+      out.push_back(i);
+      if (i.box.w != 0 || i.box.h != 0) {  // boxes and lines as far as they are seen
+        int const l = std::max(r.x, viewport.x), t = std::max(r.y, viewport.y);
+        int const rr = std::min(r.x + r.w, viewport.x + viewport.w), b = std::min(r.y + r.h, viewport.y + viewport.h);
+        out.back().box = Rect{l, t, rr - l, b - t};
+      }
+    }
+    return out;
+  }
+
+ private:
+  // Rectangles go through all four corners (drawing ops here are axis-aligned under the
+  // transforms used), points through the matrix alone.
+  void add(char kind, double x, double y, double w, double h, std::string_view text = {}) {
+    auto map = [&](double x, double y, double& ox, double& oy) {
+      Mat2x3 const& m = current_;
+      ox = m.a * x + m.c * y + m.e;
+      oy = m.b * x + m.d * y + m.f;
+    };
+    double x0, y0, x1, y1;
+    map(x, y, x0, y0);
+    map(x + w, y + h, x1, y1);
+    long const l = std::lround(std::min(x0, x1)), t = std::lround(std::min(y0, y1));
+    long const rr = std::lround(std::max(x0, x1)), b = std::lround(std::max(y0, y1));
+    items.push_back({kind, Rect{int(l), int(t), int(rr - l), int(b - t)}, std::string(text)});
+  }
+  Mat2x3 current_;
+  std::vector<Mat2x3> stack_;
+};
+
+constexpr int kPageHeight = 60000, kRowHeight = 20;
+Rect const kViewport{0, 0, 800, 600};
+
+// A long page of rows with text, painted in page coordinates.
+void paint_rows(Painter& p) {
+  p.fill_rect({0, 0, 800, kPageHeight}, {});
+  for (int y = 0; y < kPageHeight; y += kRowHeight) {
+    std::string const label = "row " + std::to_string(y / kRowHeight);
+    p.fill_rect({0, y, 800, kRowHeight - 2}, {});
+    p.draw_text(1, {8, y + 4}, label, {});
+    p.draw_text_box(1, 300.5f, float(y) + 2.25f, label, {}, 200, 1.2f, 0, Painter::TextAlign::Left);
+    p.stroke_line(0, float(y) + 19.5f, 800, float(y) + 19.5f, {}, 1);
+    if (y % 200 == 0) {
+      float const path[] = {kPathMove, 600, float(y), kPathLine, 620, float(y + 10), kPathLine, 600, float(y + 10)};
+      PathPaint paint;
+      paint.kind = 1;
+      paint.x0 = 600, paint.y0 = float(y), paint.x1 = 620, paint.y1 = float(y + 10);
+      p.fill_path(path, std::size(path), paint);
+    }
+  }
+}
+
+// The page painted through `transform` (a scroll, maybe with more on top) straight onto the log
+// and through a recorded list: both must put the same things on screen.
+void expect_replay_matches_direct(Mat2x3 const& scroll, Mat2x3 const& extra, size_t min_on_screen) {
+  auto paint = [&](Painter& p) {
+    p.push_transform(scroll);
+    p.push_transform(extra);
+    p.push_clip({0, 0, 800, kPageHeight});
+    paint_rows(p);
+    p.pop_clip();
+    p.pop_transform();
+    p.pop_transform();
+  };
+  WindowLog direct;
+  paint(direct);
+  DisplayListBuilder recorder;
+  recorder.begin_frame(kViewport.w, kViewport.h, 1);
+  paint(recorder);
+  recorder.end_frame();
+  WindowLog replayed;
+  replay_list(recorder.list(), replayed);
+  std::vector<WindowLog::Item> const want = direct.on_screen(kViewport);
+  std::vector<WindowLog::Item> const got = replayed.on_screen(kViewport);
+  ASSERT_GE(want.size(), min_on_screen);
+  EXPECT_EQ(got.size(), want.size());
+  for (size_t i = 0; i < std::min(got.size(), want.size()); ++i) {
+    EXPECT_EQ(got[i].kind, want[i].kind) << i;
+    EXPECT_EQ(got[i].box, want[i].box) << i << " " << want[i].kind << " " << want[i].text;
+    EXPECT_EQ(got[i].text, want[i].text) << i;
+  }
+  // Culled replay finds the same content.
+  WindowLog culled;
+  replay_clipped(recorder.list(), culled, kViewport);
+  EXPECT_EQ(culled.on_screen(kViewport).size(), want.size());
+}
+
+// A page scrolled as a whole (a translation over page coordinates) to its bottom and middle:
+// the rows there come out where direct painting puts them.
+TEST(DisplayListScrolled, LongPageScrolledByATranslation) {
+  for (int scroll : {kPageHeight - 600, kPageHeight / 2, 33000, 0}) {
+    SCOPED_TRACE(scroll);
+    expect_replay_matches_direct(Mat2x3{1, 0, 0, 1, 0, -float(scroll)}, Mat2x3{}, 30 * 4);
+  }
+  // A fractional scroll keeps its fraction.
+  expect_replay_matches_direct(Mat2x3{1, 0, 0, 1, 0.5f, -59400.5f}, Mat2x3{}, 30 * 4);
+}
+
+// Transforms that are not translations, over a page scrolled far down: a quarter turn and a
+// half scale around a point near the bottom of the page.
+TEST(DisplayListScrolled, RotatedAndScaledContentFarDownThePage) {
+  float const cx = 400, cy = 59700;
+  Mat2x3 const scroll{1, 0, 0, 1, 0, -59400};
+  // (x, y) -> (cx - (y - cy), cy + (x - cx))
+  expect_replay_matches_direct(scroll, Mat2x3{0, 1, -1, 0, cx + cy, cy - cx}, 20);
+  expect_replay_matches_direct(scroll, Mat2x3{0.5f, 0, 0, 0.5f, cx * 0.5f, cy * 0.5f}, 20);
+}
+
+// Recorded in window coordinates, the text ops of a scrolled frame are the visible rows', and
+// content scrolled out of the window is clamped off screen rather than dropped into view.
+TEST(DisplayListScrolled, TextOpsOfAScrolledFrameAreRecorded) {
+  DisplayListBuilder b;
+  b.push_transform(Mat2x3{1, 0, 0, 1, 0, -float(kPageHeight - 600)});
+  paint_rows(b);
+  b.pop_transform();
+  b.end_frame();
+  size_t text_on_screen = 0;
+  for (size_t i = 0; i < b.list().ops.size(); ++i) {
+    PaintOp const& op = b.list().ops[i];
+    if (op.kind() != PaintOpKind::Text) continue;
+    Rect r{op.get<int16_t>(8), op.get<int16_t>(10), 1, 1};
+    if (rects_intersect(r, kViewport)) ++text_on_screen;
+  }
+  EXPECT_EQ(text_on_screen, 30u);
 }
 
 }  // namespace

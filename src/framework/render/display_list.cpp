@@ -28,7 +28,7 @@
 //   NativeImage         texture u64@4 dst rect16@12 w,h u16@20,22 flip u8@24
 //   PushClip            rect16@4
 //   PushAlpha           alpha f32@4
-//   PushTransform       a..f f32@4..24
+//   PushTransform       a..f f32@4..24 (e, f: what the recorder did not fold into the coordinates)
 //   FillPath/StrokePath offset u32@4 length u32@8 box i16@12..18 width f32@20 cap u8@24 join u8@25
 #include "framework/render/display_list.hpp"
 
@@ -79,12 +79,20 @@ uint8_t round_clamp8(float v, float lo, float hi) {
 
 uint32_t pack_color(Color c) { return uint32_t(c.r) << 24 | uint32_t(c.g) << 16 | uint32_t(c.b) << 8 | c.a; }
 
-// A rectangle that fits the record's fields. Negative sizes (empty rectangles) are kept,
-// saturated.
-Rect clamp_rect(Rect const& r) {
-  Span16 const x = r.w >= 0 ? fit_span(r.x, int64_t(r.x) + r.w) : Span16{clamp_i16(r.x), clamp_i16(r.w)};
-  Span16 const y = r.h >= 0 ? fit_span(r.y, int64_t(r.y) + r.h) : Span16{clamp_i16(r.y), clamp_i16(r.h)};
-  return Rect{x.pos, y.pos, x.size, y.size};
+// A rectangle moved by dx, dy that fits the record's fields. Negative sizes (empty rectangles)
+// are kept, saturated.
+[[gnu::always_inline]] inline Rect clamp_rect(Rect const& r, int64_t dx, int64_t dy) {
+  int64_t const x = int64_t(r.x) + dx, y = int64_t(r.y) + dy;
+  Span16 const sx = r.w >= 0 ? fit_span(x, x + r.w) : Span16{clamp_i16(x), clamp_i16(r.w)};
+  Span16 const sy = r.h >= 0 ? fit_span(y, y + r.h) : Span16{clamp_i16(y), clamp_i16(r.h)};
+  return Rect{sx.pos, sy.pos, sx.size, sy.size};
+}
+
+void store_rect(PaintOp& op, size_t offset, Rect const& c) {
+  op.put<int16_t>(offset, int16_t(c.x));
+  op.put<int16_t>(offset + 2, int16_t(c.y));
+  op.put<int16_t>(offset + 4, int16_t(c.w));
+  op.put<int16_t>(offset + 6, int16_t(c.h));
 }
 
 bool fits_i16(int64_t v) { return v >= -32768 && v <= 32767; }
@@ -103,13 +111,7 @@ Rect PaintOp::rect16(size_t offset) const {
   return Rect{get<int16_t>(offset), get<int16_t>(offset + 2), get<int16_t>(offset + 4), get<int16_t>(offset + 6)};
 }
 
-void PaintOp::put_rect16(size_t offset, Rect const& r) {
-  Rect const c = clamp_rect(r);
-  put<int16_t>(offset, int16_t(c.x));
-  put<int16_t>(offset + 2, int16_t(c.y));
-  put<int16_t>(offset + 4, int16_t(c.w));
-  put<int16_t>(offset + 6, int16_t(c.h));
-}
+void PaintOp::put_rect16(size_t offset, Rect const& r) { store_rect(*this, offset, clamp_rect(r, 0, 0)); }
 
 Color PaintOp::color(size_t offset) const {
   uint32_t const v = get<uint32_t>(offset);
@@ -155,7 +157,15 @@ PaintOp& DisplayListBuilder::append(PaintOpKind kind) {
   return op;
 }
 
-void DisplayListBuilder::begin_frame(int, int, float) { list_.clear(); }
+void DisplayListBuilder::begin_frame(int, int, float) {
+  list_.clear();
+  levels_.clear();
+  dx_ = dy_ = 0;
+}
+
+void DisplayListBuilder::put_rect(PaintOp& op, size_t offset, Rect const& r) const {
+  store_rect(op, offset, clamp_rect(r, dx_, dy_));
+}
 
 void DisplayListBuilder::end_frame() {
   list_.hash = list_.compute_hash();
@@ -164,31 +174,31 @@ void DisplayListBuilder::end_frame() {
 
 void DisplayListBuilder::fill_rect(Rect const& rect, Color color) {
   PaintOp& op = append(PaintOpKind::FillRect);
-  op.put_rect16(4, rect);
+  put_rect(op, 4, rect);
   op.put_color(12, color);
 }
 
 void DisplayListBuilder::stroke_rect(Rect const& rect, Color color, float width) {
   PaintOp& op = append(PaintOpKind::StrokeRect);
-  op.put_rect16(4, rect);
+  put_rect(op, 4, rect);
   op.put_color(12, color);
   op.put<float>(16, width);
 }
 
 void DisplayListBuilder::stroke_line(float x1, float y1, float x2, float y2, Color color, float width) {
   PaintOp& op = append(PaintOpKind::StrokeLine);
-  op.put<float>(4, x1);
-  op.put<float>(8, y1);
-  op.put<float>(12, x2);
-  op.put<float>(16, y2);
+  op.put<float>(4, move_x(x1));
+  op.put<float>(8, move_y(y1));
+  op.put<float>(12, move_x(x2));
+  op.put<float>(16, move_y(y2));
   op.put_color(20, color);
   op.put<float>(24, width);
 }
 
 void DisplayListBuilder::fill_circle(float cx, float cy, float radius, Color color) {
   PaintOp& op = append(PaintOpKind::FillCircle);
-  op.put<float>(4, cx);
-  op.put<float>(8, cy);
+  op.put<float>(4, move_x(cx));
+  op.put<float>(8, move_y(cy));
   op.put<float>(12, radius);
   op.put_color(16, color);
 }
@@ -196,8 +206,8 @@ void DisplayListBuilder::fill_circle(float cx, float cy, float radius, Color col
 void DisplayListBuilder::stroke_arc(float cx, float cy, float radius, float start, float end, Color color,
                                     float width) {
   PaintOp& op = append(PaintOpKind::StrokeArc);
-  op.put<float>(4, cx);
-  op.put<float>(8, cy);
+  op.put<float>(4, move_x(cx));
+  op.put<float>(8, move_y(cy));
   op.put<float>(12, radius);
   op.put_color(16, color);
   op.put<int16_t>(20, trunc16(start));
@@ -207,22 +217,23 @@ void DisplayListBuilder::stroke_arc(float cx, float cy, float radius, float star
 
 void DisplayListBuilder::fill_rounded_rect(Rect const& rect, float radius, Color color) {
   PaintOp& op = append(PaintOpKind::FillRoundedRect);
-  op.put_rect16(4, rect);
+  put_rect(op, 4, rect);
   op.put_color(12, color);
   op.put<float>(16, radius);
 }
 
 void DisplayListBuilder::stroke_rounded_rect(Rect const& rect, float radius, Color color, float width) {
   PaintOp& op = append(PaintOpKind::StrokeRoundedRect);
-  op.put_rect16(4, rect);
+  put_rect(op, 4, rect);
   op.put_color(12, color);
   op.put<float>(16, radius);
   op.put<float>(20, width);
 }
 
 namespace {
-void put_varying(PaintOp& op, Rect const& rect, Color color, float tl, float tr, float br, float bl) {
-  op.put_rect16(4, rect);
+void put_varying(PaintOp& op, Rect const& rect, int64_t dx, int64_t dy, Color color, float tl, float tr, float br,
+                 float bl) {
+  store_rect(op, 4, clamp_rect(rect, dx, dy));
   op.put_color(12, color);
   op.put<uint16_t>(16, clamp_u16(tl, 0));
   op.put<uint16_t>(18, clamp_u16(tr, 0));
@@ -240,19 +251,19 @@ void put_radii8(PaintOp& op, size_t offset, float tl, float tr, float br, float 
 
 void DisplayListBuilder::fill_rounded_rect_varying(Rect const& rect, float tl, float tr, float br, float bl,
                                                    Color color) {
-  put_varying(append(PaintOpKind::FillRoundedRectVarying), rect, color, tl, tr, br, bl);
+  put_varying(append(PaintOpKind::FillRoundedRectVarying), rect, dx_, dy_, color, tl, tr, br, bl);
 }
 
 void DisplayListBuilder::stroke_rounded_rect_varying(Rect const& rect, float tl, float tr, float br, float bl,
                                                      Color color, float width) {
   PaintOp& op = append(PaintOpKind::StrokeRoundedRectVarying);
-  put_varying(op, rect, color, tl, tr, br, bl);
+  put_varying(op, rect, dx_, dy_, color, tl, tr, br, bl);
   op.put<float>(24, width);
 }
 
 void DisplayListBuilder::fill_rounded_rect_ring(Rect const& rect, float radius, float thickness, Color color) {
   PaintOp& op = append(PaintOpKind::BoxShadow);
-  op.put_rect16(4, rect);
+  put_rect(op, 4, rect);
   op.put_color(12, color);
   op.put<int16_t>(22, trunc16(thickness));
   op.put<uint16_t>(24, clamp_u16(radius, 0));
@@ -262,7 +273,7 @@ void DisplayListBuilder::fill_rounded_rect_ring(Rect const& rect, float radius, 
 void DisplayListBuilder::fill_linear_gradient_rect(Rect const& rect, float angle, Color from, Color to, float tl,
                                                    float tr, float br, float bl) {
   PaintOp& op = append(PaintOpKind::LinearGradient);
-  op.put_rect16(4, rect);
+  put_rect(op, 4, rect);
   op.put<int16_t>(12, trunc16(angle));
   put_radii8(op, 14, tl, tr, br, bl);
   op.put_color(20, from);
@@ -272,7 +283,7 @@ void DisplayListBuilder::fill_linear_gradient_rect(Rect const& rect, float angle
 void DisplayListBuilder::fill_radial_gradient_rect(Rect const& rect, Color inner, Color outer, float tl, float tr,
                                                    float br, float bl, float center_x, float center_y, float size) {
   PaintOp& op = append(PaintOpKind::RadialGradient);
-  op.put_rect16(4, rect);
+  put_rect(op, 4, rect);
   put_radii8(op, 12, tl, tr, br, bl);
   op.bytes[16] = round_clamp8(center_x, 0, 100);
   op.bytes[17] = round_clamp8(center_y, 0, 100);
@@ -284,7 +295,7 @@ void DisplayListBuilder::fill_radial_gradient_rect(Rect const& rect, Color inner
 void DisplayListBuilder::fill_linear_stripes_rect(Rect const& rect, float angle, Color color, float period, float tl,
                                                   float tr, float br, float bl) {
   PaintOp& op = append(PaintOpKind::LinearStripes);
-  op.put_rect16(4, rect);
+  put_rect(op, 4, rect);
   op.put<int16_t>(12, trunc16(angle));
   op.put<uint16_t>(14, clamp_u16(period, 1));
   put_radii8(op, 16, tl, tr, br, bl);
@@ -294,7 +305,7 @@ void DisplayListBuilder::fill_linear_stripes_rect(Rect const& rect, float angle,
 void DisplayListBuilder::fill_grid_rect(Rect const& rect, Color color, float cell, float line_width, float tl, float tr,
                                         float br, float bl) {
   PaintOp& op = append(PaintOpKind::Grid);
-  op.put_rect16(4, rect);
+  put_rect(op, 4, rect);
   op.put<uint16_t>(12, clamp_u16(cell, 1));
   op.put<uint16_t>(14, clamp_u16(line_width, 1));
   put_radii8(op, 16, tl, tr, br, bl);
@@ -304,7 +315,7 @@ void DisplayListBuilder::fill_grid_rect(Rect const& rect, Color color, float cel
 void DisplayListBuilder::fill_box_shadow(Rect const& rect, float radius, Color color, float offset_x, float offset_y,
                                          float blur, float spread, bool inset) {
   PaintOp& op = append(PaintOpKind::BoxShadow);
-  op.put_rect16(4, rect);
+  put_rect(op, 4, rect);
   op.put_color(12, color);
   op.put<int16_t>(16, trunc16(offset_x));
   op.put<int16_t>(18, trunc16(offset_y));
@@ -329,9 +340,10 @@ void DisplayListBuilder::set_text_bounds(Rect const& r) {
 }
 
 void DisplayListBuilder::draw_text(uint32_t font, Point const& pos, std::string_view text, Color color) {
-  // A position the record cannot hold lies far outside any viewport: the op is dropped rather
+  // A position the record cannot hold lies far outside the window: the op is dropped rather
   // than wrapped back into view.
-  if (!fits_i16(pos.x) || !fits_i16(pos.y)) return;
+  int64_t const x = int64_t(pos.x) + dx_, y = int64_t(pos.y) + dy_;
+  if (!fits_i16(x) || !fits_i16(y)) return;
   uint32_t const offset = append_text(text);
   int32_t width = 0, height = 0;
   if (backing_) {
@@ -341,14 +353,14 @@ void DisplayListBuilder::draw_text(uint32_t font, Point const& pos, std::string_
   }
   PaintOp& op = append(PaintOpKind::Text);
   op.put<uint32_t>(4, font);
-  op.put<int16_t>(8, int16_t(pos.x));
-  op.put<int16_t>(10, int16_t(pos.y));
+  op.put<int16_t>(8, int16_t(x));
+  op.put<int16_t>(10, int16_t(y));
   op.put_color(12, color);
   op.put<uint32_t>(16, offset);
   op.put<uint16_t>(20, uint16_t(text.size()));
   op.put<uint16_t>(22, uint16_t(width));
   op.put<uint16_t>(24, uint16_t(height));
-  set_text_bounds(Rect{pos.x, pos.y, width, height});
+  set_text_bounds(Rect{int32_t(x), int32_t(y), width, height});
 }
 
 namespace {
@@ -363,8 +375,9 @@ uint8_t subpixel_nibble(float fraction) {
 
 void DisplayListBuilder::draw_text_box(uint32_t font, float x, float y, std::string_view text, Color color,
                                        float max_width, float line_height, float letter_spacing, TextAlign align) {
-  float const fx = std::floor(x), fy = std::floor(y);
-  if (!(fx >= -32768.0f && fx <= 32767.0f && fy >= -32768.0f && fy <= 32767.0f)) return;
+  double const mx = double(x) + dx_, my = double(y) + dy_;
+  double const fx = std::floor(mx), fy = std::floor(my);
+  if (!(fx >= -32768.0 && fx <= 32767.0 && fy >= -32768.0 && fy <= 32767.0)) return;
   uint32_t const offset = append_text(text);
   int32_t mw = 0, mh = 0;
   if (backing_) {
@@ -383,7 +396,7 @@ void DisplayListBuilder::draw_text_box(uint32_t font, float x, float y, std::str
   op.put<uint16_t>(24, uint16_t(trunc_clamp(line_height * 100.0f, 0, 65535)));
   op.put<int16_t>(26, int16_t(trunc_clamp(letter_spacing * 100.0f, -32768, 32767)));
   op.bytes[28] = uint8_t(align);
-  op.bytes[29] = uint8_t(subpixel_nibble(x - fx) << 4 | subpixel_nibble(y - fy));
+  op.bytes[29] = uint8_t(subpixel_nibble(float(mx - fx)) << 4 | subpixel_nibble(float(my - fy)));
   op.put<uint16_t>(30, uint16_t(std::min(mh, 65535)));
   int32_t dx = 0;
   if (align == TextAlign::Center)
@@ -396,7 +409,7 @@ void DisplayListBuilder::draw_text_box(uint32_t font, float x, float y, std::str
 void DisplayListBuilder::draw_image(uint32_t image, Rect const& dst, Rect const& src) {
   PaintOp& op = append(PaintOpKind::Image);
   op.put<uint32_t>(4, image);
-  op.put_rect16(8, dst);
+  put_rect(op, 8, dst);
   op.put_rect16(16, src);
 }
 
@@ -410,24 +423,67 @@ void DisplayListBuilder::draw_native_image(uint64_t texture, int width, int heig
   if (texture == 0 || width <= 0 || height <= 0 || dst.w <= 0 || dst.h <= 0) return;
   PaintOp& op = append(PaintOpKind::NativeImage);
   op.put<uint64_t>(4, texture);
-  op.put_rect16(12, dst);
+  put_rect(op, 12, dst);
   op.put<uint16_t>(20, uint16_t(std::min(width, 65535)));
   op.put<uint16_t>(22, uint16_t(std::min(height, 65535)));
   op.bytes[24] = flip_y ? 1 : 0;
 }
 
-void DisplayListBuilder::push_clip(Rect const& rect) { append(PaintOpKind::PushClip).put_rect16(4, rect); }
+void DisplayListBuilder::push_clip(Rect const& rect) { put_rect(append(PaintOpKind::PushClip), 4, rect); }
 void DisplayListBuilder::pop_clip() { append(PaintOpKind::PopClip); }
 void DisplayListBuilder::push_alpha(float alpha) { append(PaintOpKind::PushAlpha).put<float>(4, alpha); }
 void DisplayListBuilder::pop_alpha() { append(PaintOpKind::PopAlpha); }
 
+namespace {
+// The whole pixel nearest to v (halves up, so a residue of -0.5 stays put when recorded again);
+// 0 for values no offset may take.
+int32_t offset_of(double v) {
+  double const r = std::floor(v + 0.5);
+  return r >= -double(kMaxMoveOffset) && r <= double(kMaxMoveOffset) ? int32_t(r) : 0;
+}
+}  // namespace
+
+// The recorder draws a point p pushed under m at p + new offset, under the recorded matrix
+// X = T(offset) * m * T(-new offset), so the point lands where the caller's transforms put it.
+// A translation moves the offset by its whole pixels and records only what is left of it (often
+// nothing); any other matrix has its new offset chosen so that X keeps (nearly) no translation
+// of its own, which puts the points that land in the window near the recorded origin.
 void DisplayListBuilder::push_transform(Mat2x3 const& m) {
-  PaintOp& op = append(PaintOpKind::PushTransform);
-  float const v[6] = {m.a, m.b, m.c, m.d, m.e, m.f};
-  for (int i = 0; i < 6; ++i) op.put<float>(4 + 4 * size_t(i), v[i]);
+  Level level{dx_, dy_, false};
+  double const tx = double(m.e) + dx_, ty = double(m.f) + dy_;
+  double ox = 0, oy = 0;
+  bool const translation = m.a == 1 && m.b == 0 && m.c == 0 && m.d == 1;
+  if (translation) {
+    ox = tx, oy = ty;
+  } else if (double const det = double(m.a) * m.d - double(m.b) * m.c; std::isfinite(det) && std::fabs(det) > 1e-12) {
+    ox = (double(m.d) * tx - double(m.c) * ty) / det;
+    oy = (double(m.a) * ty - double(m.b) * tx) / det;
+  }
+  int32_t const nx = offset_of(ox), ny = offset_of(oy);
+  // A zero offset leaves the translation as it is, even beside factors that are not finite.
+  auto times = [](float factor, int32_t offset) { return offset == 0 ? 0.0 : double(factor) * offset; };
+  double const rx = tx - times(m.a, nx) - times(m.c, ny), ry = ty - times(m.b, nx) - times(m.d, ny);
+  if (!translation || rx != 0 || ry != 0) {
+    PaintOp& op = append(PaintOpKind::PushTransform);
+    float const v[6] = {m.a, m.b, m.c, m.d, float(rx), float(ry)};
+    for (int i = 0; i < 6; ++i) op.put<float>(4 + 4 * size_t(i), v[i]);
+    level.recorded = true;
+  }
+  levels_.push_back(level);
+  dx_ = nx, dy_ = ny;
 }
 
-void DisplayListBuilder::pop_transform() { append(PaintOpKind::PopTransform); }
+// A pop without its push is recorded as it comes (readers skip it).
+void DisplayListBuilder::pop_transform() {
+  if (levels_.empty()) {
+    append(PaintOpKind::PopTransform);
+    return;
+  }
+  Level const level = levels_.back();
+  levels_.pop_back();
+  dx_ = level.dx, dy_ = level.dy;
+  if (level.recorded) append(PaintOpKind::PopTransform);
+}
 
 void DisplayListBuilder::fill_path(float const* path, size_t count, PathPaint const& paint) {
   record_path(PaintOpKind::FillPath, path, count, paint, 0, LineCap::Butt, LineJoin::Miter);
@@ -471,9 +527,27 @@ void append_bytes(std::vector<uint8_t>& out, T const& v) {
 
 }  // namespace
 
-void DisplayListBuilder::record_path(PaintOpKind kind, float const* path, size_t count, PathPaint const& paint,
+void DisplayListBuilder::record_path(PaintOpKind kind, float const* path, size_t count, PathPaint const& p,
                                      float width, LineCap cap, LineJoin join) {
   if (!path || count == 0) return;
+  PathPaint paint = p;
+  if (dx_ != 0 || dy_ != 0) {
+    // The points, and the gradient's, are moved by the offset like every other coordinate.
+    moved_path_.assign(path, path + count);
+    PathReader reader(path, count);
+    PathCommand cmd;
+    while (reader.next(cmd)) {
+      int const points = cmd.op == kPathCubic ? 3 : cmd.op == kPathClose ? 0 : 1;
+      size_t const at = size_t(cmd.args - path);
+      for (int i = 0; i < points; ++i) {
+        moved_path_[at + 2 * size_t(i)] = move_x(cmd.args[2 * i]);
+        moved_path_[at + 2 * size_t(i) + 1] = move_y(cmd.args[2 * i + 1]);
+      }
+    }
+    path = moved_path_.data();
+    paint.x0 = move_x(paint.x0), paint.y0 = move_y(paint.y0);
+    if (paint.kind == 1) paint.x1 = move_x(paint.x1), paint.y1 = move_y(paint.y1);
+  }
   float min_x = 0, min_y = 0, max_x = 0, max_y = 0;
   if (!path_box(path, count, min_x, min_y, max_x, max_y)) return;
   float const pad = width * 0.5f + 1.0f;

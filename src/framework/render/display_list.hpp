@@ -7,6 +7,10 @@
 //   offset and length; the comparison masks only those offset fields.
 // - Values that do not fit a field are clamped, never wrapped, so content far down a long page
 //   cannot come back on screen; values that fit are recorded exactly.
+// - Translations are folded into the coordinates as they are recorded, so ops under a scroll are
+//   stored in window coordinates and the clamping above only ever loses what is off screen. Any
+//   other transform is recorded with its origin chosen to keep what lands in the window near the
+//   recorded origin.
 // - Readers never trust the list: unknown kinds, payload ranges outside the payload and pops
 //   without their push are skipped; malformed structure only costs more painting.
 // - Render thread only. Image handles kept by a list are shared with the image registry.
@@ -59,6 +63,9 @@ inline constexpr int32_t kCoordLimit = 16384;
 // Longest text a text op keeps (its length field is 16 bits); longer texts are cut at a UTF-8
 // character boundary.
 inline constexpr size_t kMaxOpText = 65535;
+// Largest offset, in whole pixels, the recorder folds translations into (every whole number up
+// to it is exact as a float); beyond it a transform is recorded as it is.
+inline constexpr int32_t kMaxMoveOffset = 1 << 24;
 
 // One recorded op: byte 0 the kind, the rest fixed fields (see display_list.cpp for the layout).
 struct PaintOp {
@@ -185,12 +192,27 @@ class DisplayListBuilder : public Painter {
   void record_path(PaintOpKind kind, float const* path, size_t count, PathPaint const& paint, float width, LineCap cap,
                    LineJoin join);
   PaintOp& append(PaintOpKind kind);
+  // A rectangle field moved by the current offset.
+  void put_rect(PaintOp& op, size_t offset, Rect const& r) const;
+  // Exact sums rounded once: offsets are whole numbers a float holds exactly.
+  float move_x(float x) const { return x + float(dx_); }
+  float move_y(float y) const { return y + float(dy_); }
   // Appends the text (cut to kMaxOpText at a character boundary); returns its offset.
   uint32_t append_text(std::string_view& text);
   void set_text_bounds(Rect const& r);
 
+  // One pushed transform: the offset before it, and whether a PushTransform op was recorded.
+  struct Level {
+    int32_t dx = 0, dy = 0;
+    bool recorded = false;
+  };
+
   Painter* backing_;
   DisplayList list_;
+  // Whole pixels added to every coordinate recorded: the translations folded in so far.
+  int32_t dx_ = 0, dy_ = 0;
+  std::vector<Level> levels_;
+  std::vector<float> moved_path_;
 };
 
 // ---- Replay, bounds and diff -------------------------------------------------------------------
