@@ -608,10 +608,10 @@ class WindowLog : public DisplayListBuilder {
   // Rectangles go through all four corners (drawing ops here are axis-aligned under the
   // transforms used), points through the matrix alone.
   void add(char kind, double x, double y, double w, double h, std::string_view text = {}) {
-    auto map = [&](double x, double y, double& ox, double& oy) {
+    auto map = [&](double px, double py, double& ox, double& oy) {
       Mat2x3 const& m = current_;
-      ox = m.a * x + m.c * y + m.e;
-      oy = m.b * x + m.d * y + m.f;
+      ox = m.a * px + m.c * py + m.e;
+      oy = m.b * px + m.d * py + m.f;
     };
     double x0, y0, x1, y1;
     map(x, y, x0, y0);
