@@ -87,6 +87,18 @@ void fill_inline_runs(DocumentImpl const& doc, LayoutCaches& caches) {
     caches.paint_inline_runs[i] = doc.model.blocks[i].inline_run ? 1 : 0;
 }
 
+// Each block's subtree end, in one pass from the back (a subtree is the blocks that follow it
+// while their parent lies inside).
+void find_subtree_ends(DocumentImpl const& doc, LayoutCaches& caches) {
+  BlockList const& blocks = doc.model.blocks;
+  auto const n = int32_t(blocks.size());
+  caches.subtree_ends.resize(size_t(n));
+  for (int32_t b = 0; b < n; ++b) caches.subtree_ends[size_t(b)] = b + 1;
+  for (int32_t b = n - 1; b > 0; --b)
+    if (int32_t const p = blocks[size_t(b)].parent; p >= 0 && p < b)
+      caches.subtree_ends[size_t(p)] = std::max(caches.subtree_ends[size_t(p)], caches.subtree_ends[size_t(b)]);
+}
+
 // ---- 2. The tree over the blocks --------------------------------------------------------------
 
 class DocumentPaintTree final : public PaintTree {
@@ -152,8 +164,9 @@ class DocumentPaintTree final : public PaintTree {
   bool fixed(int32_t b) const override { return style_of(doc_, b).position == ComputedStyle::Position::Fixed; }
   int32_t own_scroll_y(int32_t b) const override { return block(b).scroll_y; }
   void begin_scene() override {
-    placed_ = false;
+    placed_ = false;  // placed when first asked, after the animations were sampled
     fill_inline_runs(doc_, caches_);
+    find_subtree_ends(doc_, caches_);
   }
   // Places the blocks again whose placement moved with a change the paint follows.
   void place_again(int32_t first, int32_t end) {
@@ -186,6 +199,7 @@ class DocumentPaintTree final : public PaintTree {
   AnimatedStyle const& animated(int32_t b) const { return doc_.styles.style_store.animated(block(b).element); }
   std::string_view family(int32_t b) const { return doc_.styles.style_store.font_family_of(computed(b).font_family); }
   // Asked for only while items are painted, after every painted block's animation was sampled.
+ public:
   PaintPlacement const& placement(int32_t b) const {
     if (!placed_) place_blocks(doc_, caches_);
     placed_ = true;
@@ -199,6 +213,7 @@ class DocumentPaintTree final : public PaintTree {
     }
     return caches_.paint_placements[size_t(b)];
   }
+ private:
   PlacementWalk& walk() const {
     if (!walk_) walk_.emplace(doc_);
     return *walk_;
@@ -383,9 +398,12 @@ void collect_changes(DocumentImpl& doc, LayoutCaches& caches, PaintSceneStamp co
 // Placements the changes moved: those of re-measured blocks are taken now, the content of a
 // scrolled block is placed again when painted.
 void move_placements(DocumentImpl const& doc, LayoutCaches& caches, DocumentPaintTree& tree) {
+  auto const n = int32_t(doc.model.blocks.size());
   for (PaintChange const& c : doc.frame.paint_changes) {
     int32_t const first = std::max(c.moved_first, 0);
-    int32_t const end = std::min(c.moved_end, int32_t(doc.model.blocks.size()));
+    int32_t end = std::min(c.moved_end, n);
+    if (c.moved_end == PaintChange::kSubtreeEnd)
+      end = c.first >= 0 && c.first < int32_t(caches.subtree_ends.size()) ? caches.subtree_ends[size_t(c.first)] : n;
     if (first >= end) continue;
     if (first >= c.first && end <= c.end) {
       tree.place_again(first, end);
@@ -416,6 +434,7 @@ void draw_document_culled(DocumentImpl& doc, Painter& painter, Rect const& visib
   doc.frame.paint_changes.clear();
   bool const measured = paint_tree_culled(tree, painter, caches.paint_state, visible, caches.paint_changes);
   if (measured) {
+    if (!doc.model.blocks.empty()) (void)tree.placement(0);  // later paints refresh single blocks
     caches.paint_scene_valid = !any_animation(doc);
     ++doc.frame.scene_version;  // sampled animations may have moved or turned blocks
   }

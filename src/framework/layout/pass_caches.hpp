@@ -88,6 +88,7 @@ class LayoutCaches final : public PassCaches {
   PaintChanges paint_changes;
   std::vector<BlockRange> stale_placements;
   std::vector<uint32_t> placed_in;
+  std::vector<int32_t> subtree_ends;  // per block, taken with the measured scene
   uint32_t paint_round = 0;
 
   // A load drops the outlines of the old page's drawings; the flex tree keeps its nodes for the

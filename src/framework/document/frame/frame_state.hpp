@@ -27,7 +27,8 @@ struct ChangeRun {
 // blocks [moved_first, moved_end) (scroll offset, transform, clip) may have moved.
 struct PaintChange {
   int32_t first = 0, end = 0;
-  int32_t moved_first = 0, moved_end = 0;
+  int32_t moved_first = 0, moved_end = 0;  // moved_end kSubtreeEnd: the end of first's subtree
+  static constexpr int32_t kSubtreeEnd = -1;
 };
 
 struct FrameState {

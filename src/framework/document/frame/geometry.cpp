@@ -376,8 +376,9 @@ void mark_block_paint_changed(DocumentImpl& doc, int32_t block) {
 
 void scroll_block_to(DocumentImpl& doc, int32_t block, int32_t scroll_y) {
   if (!valid_block_index(doc.model.blocks, block)) return;
-  int32_t const end = subtree_end(doc.model.blocks, block);
-  paint_only_change(doc, {block, block + 1, block + 1, end}, false, [&] {
+  // The subtree's end is the paint's to find (a walk over a large scroller's blocks per scroll
+  // step would cost more than the step's paint).
+  paint_only_change(doc, {block, block + 1, block + 1, PaintChange::kSubtreeEnd}, false, [&] {
     add_dirty_rect(doc, block_visual_rect(doc, block));
     doc.model.blocks[size_t(block)].scroll_y = scroll_y;
     add_dirty_rect(doc, block_visual_rect(doc, block));

@@ -293,12 +293,6 @@ bool follow_changes(PaintTree& tree, Painter& painter, PaintState& st, PaintChan
 
 }  // namespace
 
-Rect item_reach(PaintState const& st, size_t i) {
-  Rect r = st.reach[i];
-  if (r.w > 0) r.y -= item_scroll(st, i) - st.reach_scroll[i];
-  return r;
-}
-
 void paint_tree(PaintTree& tree, Painter& painter, PaintState& st) {
   prepare_scene(tree, st);
   st.measured = false;

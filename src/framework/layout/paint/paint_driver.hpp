@@ -141,10 +141,6 @@ void paint_tree(PaintTree& tree, Painter& painter, PaintState& state);
 bool paint_tree_culled(PaintTree& tree, Painter& painter, PaintState& state, Rect const& visible,
                        PaintChanges const& changes);
 
-// The screen area item `i` of the last culled paint can touch now (its measured area shifted by
-// the scrolls since; width -1: anywhere; empty: nothing).
-Rect item_reach(PaintState const& state, size_t i);
-
 // The inverse of an affine transform; false when it has none.
 bool invert(Mat2x3 const& m, Mat2x3& out);
 
