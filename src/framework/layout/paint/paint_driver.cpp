@@ -158,13 +158,6 @@ void prepare_scene(PaintTree& tree, PaintState& st) {
   prepare_blocks(tree, st);
 }
 
-bool reaches(Rect const& area, Rect const& visible) {
-  if (area.w < 0) return true;  // always painted
-  return area.w > 0 && area.h > 0 && int64_t(area.x) < int64_t(visible.x) + visible.w &&
-         int64_t(visible.x) < int64_t(area.x) + area.w && int64_t(area.y) < int64_t(visible.y) + visible.h &&
-         int64_t(visible.y) < int64_t(area.y) + area.h;
-}
-
 uint8_t scroll_flags_of(PaintTree const& tree, int32_t b) {
   return uint8_t((tree.scrolls_content(b) ? 1 : 0) | (tree.fixed(b) ? 2 : 0));
 }
@@ -201,7 +194,9 @@ void link_scrolls(PaintTree const& tree, PaintState& st) {
 void update_scroll_totals(PaintTree const& tree, PaintState& st) {
   for (int32_t const s : st.scrollers) {
     int32_t const up = st.scroller[size_t(s)];
-    st.scroll_total[size_t(s)] = tree.own_scroll_y(s) + (up >= 0 ? st.scroll_total[size_t(up)] : 0);
+    int32_t const total = tree.own_scroll_y(s) + (up >= 0 ? st.scroll_total[size_t(up)] : 0);
+    if (total != st.scroll_total[size_t(s)]) st.scrolled = true;
+    st.scroll_total[size_t(s)] = total;
   }
 }
 
@@ -248,6 +243,7 @@ void measure_scene(PaintTree& tree, Painter& painter, PaintState& st) {
   BoundsPainter bounds(&painter);
   for (size_t i = 0; i < count; ++i) measure_item(tree, bounds, st, i);
   st.measured = true;
+  st.scrolled = false;
 }
 
 // Some block in [first, end) is an ancestor of `block`.
@@ -310,14 +306,29 @@ bool paint_tree_culled(PaintTree& tree, Painter& painter, PaintState& st, Rect c
       if (st.reach[i].w < 0) paint_item(tree, painter, st, st.list[i]);
     return full;
   }
+  // The loop below runs over every item of a large page each frame: the test is written out.
+  int64_t const left = visible.x, top = visible.y, right = left + visible.w, bottom = top + visible.h;
+  Rect const* reach = st.reach.data();
+  auto touches = [&](Rect const& r, int64_t dy) {
+    return int64_t(r.x) < right && left < int64_t(r.x) + r.w && int64_t(r.y) - dy < bottom &&
+           top < int64_t(r.y) - dy + r.h;
+  };
+  if (!st.scrolled) {  // every area as measured
+    for (size_t i = 0; i < count; ++i) {
+      Rect const& r = reach[i];
+      if (r.w < 0 || (r.w > 0 && r.h > 0 && touches(r, 0))) paint_item(tree, painter, st, st.list[i]);
+    }
+    return full;
+  }
   for (size_t i = 0; i < count; ++i) {
-    Rect r = st.reach[i];
+    Rect const& r = reach[i];
     if (r.w == 0) continue;
     if (r.w > 0) {
       int32_t const s = st.item_scroller[i];
-      if (s >= 0) r.y -= st.scroll_total[size_t(s)] - st.reach_scroll[i];
+      int64_t const dy = s < 0 ? 0 : int64_t(st.scroll_total[size_t(s)]) - st.reach_scroll[i];
+      if (r.h <= 0 || !touches(r, dy)) continue;
     }
-    if (reaches(r, visible)) paint_item(tree, painter, st, st.list[i]);
+    paint_item(tree, painter, st, st.list[i]);
   }
   return full;
 }

@@ -120,6 +120,7 @@ struct PaintState {
   std::vector<int32_t> scrollers;  // ascending
   std::vector<uint32_t> item_start, block_items;
   bool measured = false;
+  bool scrolled = false;  // some scroll moved since the scene was measured
 };
 
 // The canvas under everything: the body's background over the laid-out content size, when it
