@@ -6,11 +6,16 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 
 #include "../layout/generated_page.hpp"
 #include "../layout/measuring_painter.hpp"
 #include "framework/document/document_impl.hpp"
+#include "framework/document/frame/hit_test.hpp"
+#include "framework/document/frame/scrollbars.hpp"
+#include "framework/document/input/hover.hpp"
+#include "framework/document/model/blocks.hpp"
 #include "framework/render/display_list.hpp"
 #include "quorvex/document.hpp"
 
@@ -78,6 +83,86 @@ BENCHMARK(BM_RecordDocumentDrawCulled)
     ->Args({100000, 0})
     ->Args({10000, 1})
     ->Args({100000, 1})
+    ->Unit(benchmark::kMillisecond);
+
+// App-like frames over the generated page held in an in-page scroller (a header with a search
+// field above it, cards that light up under the pointer), scrolled to its middle. Every frame
+// takes the queued repaints, as the renderer does, then records culled to the window (the timed
+// part; the change itself is not timed). `kind` 0:
+// the scroller moves by 7 px; 1: the pointer moves between two cards (a hover restyle that moves
+// no box); 2: the caret of the focused field blinks.
+void BM_RecordAppFrame(benchmark::State& state) {
+  MeasuringPainter m;
+  Document doc;
+  std::string const style =
+      std::string(bench::kGeneratedPageStyle) +
+      "#head{height:40px;display:flex;gap:8px;padding:4px}#main{overflow:auto;height:720px}.card:hover{background:#eef}";
+  doc.set_html("<!doctype html><html><head><style>" + style +
+               "</style></head><body><div id=head><input id=search value='find me'></div><div id=main>" +
+               bench::generated_page_body(int(state.range(0))) + "</div></body></html>");
+  doc.layout(1024, 768, m.painter.get());
+  detail::DocumentImpl& d = doc.impl();
+  int32_t const main = detail::block_index_for_exact_element(d, detail::find_dom_element_by_id(d, "main"));
+  int32_t const middle = std::max(0, d.model.blocks[size_t(main)].content_h / 2);
+  detail::set_block_scroll_y(d, main, middle);
+  Rect const window{0, 0, 1024, 768};
+  auto frame = [&](detail::DisplayListBuilder& builder) {
+    (void)doc.take_dirty_rects();
+    (void)doc.take_paint_dirty();
+    if (doc.content_size().w == 0) doc.layout(1024, 768, m.painter.get());
+    builder.begin_frame(1024, 768, 1);
+    doc.draw(builder, window);
+    builder.end_frame();
+  };
+  auto hover = [&](int32_t x, int32_t y) {
+    d.input.hovered_block = detail::hit_test_blocks(d, x, y);
+    detail::refresh_hover_chain(d, nullptr);
+  };
+  int const kind = int(state.range(1));
+  if (kind == 2) {
+    d.input.focused_block = detail::block_index_for_exact_element(d, detail::find_dom_element_by_id(d, "search"));
+    d.text.caret_blink_interval_ms = 1e6;
+    d.text.caret_blink_epoch = std::chrono::steady_clock::now();
+    d.text.caret_visible = true;
+  }
+  detail::DisplayListBuilder builder(m.painter.get());
+  frame(builder);  // the first frame measures the scene
+  // The first restyle of a card may lay it out (its text settles its font then): both cards are
+  // hovered once before the frames are timed.
+  for (int i = 0; i < 2 && kind == 1; ++i) {
+    hover(100, 200), frame(builder);
+    hover(600, 200), frame(builder);
+  }
+  int32_t step = 0;
+  bool flip = false;
+  for (auto _ : state) {
+    state.PauseTiming();  // the change is the document's; the frame's recording is timed
+    switch (kind) {
+      case 0:
+        step = (step + 7) % 700;
+        detail::set_block_scroll_y(d, main, middle + step);
+        break;
+      case 1: flip ? hover(100, 200) : hover(600, 200); break;
+      default:
+        d.text.caret_blink_epoch -= std::chrono::milliseconds(1000000);  // the next phase
+        if (!doc.tick_caret_blink()) state.SkipWithError("the caret did not blink");
+        break;
+    }
+    flip = !flip;
+    state.ResumeTiming();
+    frame(builder);
+    benchmark::DoNotOptimize(builder.list());
+  }
+  state.counters["blocks"] = double(d.model.blocks.size());
+  state.counters["ops"] = double(builder.list().ops.size());
+}
+BENCHMARK(BM_RecordAppFrame)
+    ->Args({10000, 0})
+    ->Args({100000, 0})
+    ->Args({10000, 1})
+    ->Args({100000, 1})
+    ->Args({10000, 2})
+    ->Args({100000, 2})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

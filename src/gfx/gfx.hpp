@@ -272,6 +272,9 @@ class Device {
   bool begin_pass(PassDesc const& desc) noexcept;
   void apply_viewport(int32_t x, int32_t y, int32_t w, int32_t h) noexcept;
   void apply_scissor(int32_t x, int32_t y, int32_t w, int32_t h) noexcept;
+  // Clears the colour (to rgba) and the stencil (to 0) inside the scissor rectangle only: a pass
+  // that keeps its target's content redraws a part of it.
+  void clear_scissored(float const rgba[4]) noexcept;
   bool apply_pipeline(Pipeline h) noexcept;
   bool apply_bindings(Bindings const& b) noexcept;
   // Copies `size` bytes (the block's declared size at most; the rest reads as zero) for uniform

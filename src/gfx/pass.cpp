@@ -143,6 +143,19 @@ void Device::apply_scissor(int32_t x, int32_t y, int32_t w, int32_t h) noexcept 
   glScissor(r[0], r[1], r[2], r[3]);
 }
 
+void Device::clear_scissored(float const rgba[4]) noexcept {
+  Impl& d = *impl_;
+  if (!d.in_pass) return;
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glClearColor(rgba[0], rgba[1], rgba[2], rgba[3]);
+  glStencilMask(0xff);
+  glClearStencil(0);
+  glClear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);  // the scissor test is on inside a pass
+  d.state_known = false;  // the masks changed: the next pipeline is applied in full
+  d.pipeline_id = 0;
+  d.pipeline = nullptr;
+}
+
 bool Device::apply_pipeline(Pipeline h) noexcept {
   Impl& d = *impl_;
   auto const* p = d.pipelines.get(h.id);

@@ -11,6 +11,7 @@
 #include "doc_helpers.hpp"
 #include "framework/document/frame/hit_test.hpp"
 #include "framework/document/frame/scrollbars.hpp"
+#include "framework/document/docking/dock_tab_gestures.hpp"
 #include "framework/document/input/hover.hpp"
 
 namespace {
@@ -110,6 +111,46 @@ TEST(HitIndex, AnswersEqualAWalkOverEveryBlockWhileTheDocumentChanges) {
       if (d.frame.content_size.w == 0) doc.layout(width, 800);
     }
   }
+}
+
+// The ghost of a dragged tab follows the pointer over the workspace and is never hit (nor its
+// label): its moves keep the index, which still answers what a walk answers.
+TEST(HitIndex, IsKeptWhileTheTabDragGhostMoves) {
+  Document doc;
+  std::string html;
+  for (int i = 0; i < 40; ++i)
+    html += "<div id=b" + std::to_string(i) + " style='height:20px;width:" + std::to_string(100 + i * 5) + "px'>t</div>";
+  html +=
+      "<div id=__dockghost class=plx-dockpane__tab-ghost style='position:fixed;z-index:1000;pointer-events:none;"
+      "left:10px;top:8px;width:80px;height:20px'>Tab</div>";
+  doc.set_html(html);
+  doc.layout(800, 600);
+  DocumentImpl& d = doc.impl();
+  quorvex::dom::Element* ghost = find_dom_element_by_id(d, "__dockghost");
+  ASSERT_NE(ghost, nullptr);
+  d.dock.tab_drag_ghost.ghost = ghost;
+  d.dock.tab_drag_ghost.block = block_index_for_exact_element(d, ghost);
+  d.dock.tab_drag_ghost.panel_id = "p";
+  (void)doc.take_dirty_rects();
+  (void)doc.take_paint_dirty();
+  std::mt19937 rng(7);
+  expect_same_answers(doc, rng, "before the drag");  // the first query scans, the next build
+  ASSERT_NE(indexed_scrollable_blocks(d), nullptr);
+  for (int step = 1; step <= 8; ++step) {
+    Point const p{step * 37, step * 23};
+    ASSERT_TRUE(update_tab_drag_ghost(d, "Tab", p));
+    EXPECT_FALSE(d.frame.paint_dirty) << "a move queues the ghost's areas, not a full repaint";
+    if (step % 2) (void)doc.take_dirty_rects();
+    EXPECT_NE(indexed_scrollable_blocks(d), nullptr) << "kept at step " << step;
+    for (int32_t y = p.y; y < p.y + 40; y += 5)
+      for (int32_t x = p.x; x < p.x + 100; x += 9)
+        ASSERT_EQ(hit_test_blocks(d, x, y), hit_test_blocks_by_scan(d, x, y, false)) << step << " at " << x << "," << y;
+    expect_same_answers(doc, rng, "step " + std::to_string(step));
+  }
+  // Anything else that moves blocks still drops it.
+  doc.set_attribute_by_id("b3", "style", "height:60px");
+  doc.layout(800, 600);
+  EXPECT_EQ(indexed_scrollable_blocks(d), nullptr);
 }
 
 }  // namespace

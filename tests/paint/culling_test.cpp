@@ -1,13 +1,23 @@
 // Painting culled to a visible rectangle: what reaches the rectangle is recorded exactly as the
 // whole document's recording has it, wherever the page is scrolled, including drawing that
 // reaches in from blocks lying outside (overflowing children, transforms, shadows, overflowing
-// text), and a changed scene is measured again.
+// text), and a changed scene is measured again. Changes that move no box (in-page scrolls,
+// restyles that keep the layout, hover, the caret) are followed without measuring the scene
+// again, and still record what a fresh document in the same state records.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "framework/document/document_impl.hpp"
+#include "framework/document/docking/dock_tab_gestures.hpp"
+#include "framework/document/frame/hit_test.hpp"
+#include "framework/document/frame/scrollbars.hpp"
+#include "framework/document/input/hover.hpp"
+#include "framework/document/model/blocks.hpp"
 #include "framework/render/display_list.hpp"
 #include "quorvex/document.hpp"
 #include "recording_painter.hpp"
@@ -223,6 +233,180 @@ TEST(CulledDraw, AnEmptyWindowRecordsOnlyWhatIsAlwaysPainted) {
   RecordingPainter r;
   detail::replay_list(none, r);
   for (std::string const& op : r.ops) EXPECT_EQ(op.find("text_box"), std::string::npos) << op;
+}
+
+// Two documents of one page, changed alike: `followed` is drawn culled frame after frame (its
+// paint follows the changes), `fresh` is drawn whole each time.
+struct Twin {
+  RecordingPainter measure;
+  Document followed, fresh;
+  int width = 400, height = 300;
+  int follows = 0, measures = 0;
+
+  explicit Twin(std::string const& html) {
+    for (Document* d : {&followed, &fresh}) {
+      d->set_html("<style>body{margin:0}</style>" + html);
+      d->layout(width, height, &measure);
+    }
+  }
+  void apply(std::function<void(Document&)> const& change) {
+    for (Document* d : {&followed, &fresh}) {
+      change(*d);
+      if (d->content_size().w == 0) d->layout(width, height, &measure);
+    }
+  }
+  int32_t block(std::string_view id) {
+    return detail::block_index_for_exact_element(followed.impl(), detail::find_dom_element_by_id(followed.impl(), id));
+  }
+  // A frame: the queued repaints are taken, then the culled recording must show what the whole
+  // one shows. Returns whether the paint followed the changes (no new measuring).
+  bool expect_frame(Rect const& visible, std::string const& what) {
+    for (Document* d : {&followed, &fresh}) {
+      (void)d->take_dirty_rects();
+      (void)d->take_paint_dirty();
+    }
+    uint64_t const version = followed.impl().frame.scene_version;
+    DisplayListBuilder some(&measure);
+    followed.draw(some, visible);
+    bool const followed_changes = followed.impl().frame.scene_version == version;
+    ++(followed_changes ? follows : measures);
+    DisplayListBuilder all(&measure);
+    fresh.draw(all);
+    EXPECT_EQ(reaching(some.list(), visible), reaching(all.list(), visible)) << what;
+    return followed_changes;
+  }
+};
+
+// A header, an in-page scroller of mixed rows (a nested scroller, a fixed box, transformed,
+// shadowed, clipped, faded and stacked rows, a text input) and rows after it.
+std::string scrolling_app(int rows) {
+  std::string html =
+      "<style>.r{height:30px;border-bottom:1px solid #888;position:relative}.r:hover{background:#fde}"
+      ".hot{color:#c00;background:#eef}.turn{transform:rotate(4deg)}.fade{opacity:.4}.gone{visibility:hidden}"
+      ".sh{box-shadow:0 25px 12px 3px #00000080}.st{z-index:2}"
+      "#sc{overflow:auto;height:220px;position:relative}#in{overflow:auto;height:70px}</style>"
+      "<div id=top style='height:30px;background:#ccd'>header</div><div id=sc>"
+      "<div id=in>";
+  for (int i = 0; i < 12; ++i) html += "<div class=r id=n" + std::to_string(i) + ">inner " + std::to_string(i) + "</div>";
+  html += "</div><input id=t value='some text'><div style='position:fixed;top:250px;left:300px;width:40px;"
+          "height:20px;background:#0a0'>fixed</div>";
+  char const* const kinds[] = {"", "sh", "turn", "fade", "st", ""};
+  for (int i = 0; i < rows; ++i) {
+    std::string const n = std::to_string(i);
+    html += "<div class='r " + std::string(kinds[i % 6]) + "' id=r" + n + ">row " + n + "<span>more " + n +
+            "</span></div>";
+  }
+  html += "</div>";
+  for (int i = 0; i < 10; ++i) html += "<div class=r>after " + std::to_string(i) + "</div>";
+  return html;
+}
+
+TEST(CulledDraw, InPageScrollsRepaintsHoverAndTheCaretAreFollowedWithoutMeasuringAgain) {
+  Twin twin(scrolling_app(60));
+  Rect const window{0, 0, 400, 300};
+  twin.expect_frame(window, "first frame");
+  int32_t const sc = twin.block("sc"), in = twin.block("in"), t = twin.block("t");
+  ASSERT_GE(sc, 0);
+  ASSERT_GE(in, 0);
+  // Scrolling by 7 px at a time, the inner scroller now and then.
+  for (int step = 1; step <= 12; ++step) {
+    twin.apply([&](Document& d) { detail::set_block_scroll_y(d.impl(), sc, step * 7); });
+    if (step % 4 == 0) twin.apply([&](Document& d) { detail::set_block_scroll_y(d.impl(), in, step * 3); });
+    EXPECT_TRUE(twin.expect_frame(window, "scroll step " + std::to_string(step)));
+  }
+  // A colour, a hover, a caret blink. (The first restyle of a block holding text still takes a
+  // layout, as its text's font family is settled only then: each is restyled once before.)
+  twin.apply([](Document& d) {
+    d.set_attribute_by_id("r0", "class", "r hot");
+    d.set_attribute_by_id("r6", "class", "r hot");
+  });
+  twin.expect_frame(window, "restyled once");
+  twin.apply([](Document& d) {
+    d.set_attribute_by_id("r0", "class", "r");
+    d.set_attribute_by_id("r6", "class", "r");
+  });
+  EXPECT_TRUE(twin.expect_frame(window, "restyled back"));
+  twin.apply([](Document& d) { d.set_attribute_by_id("r0", "class", "r hot"); });
+  EXPECT_TRUE(twin.expect_frame(window, "a class that changes colours"));
+  auto hover = [&](int32_t y) {
+    twin.apply([&](Document& d) {
+      d.impl().input.hovered_block = detail::hit_test_blocks(d.impl(), 20, y);
+      detail::refresh_hover_chain(d.impl(), nullptr);
+    });
+  };
+  for (int32_t const y : {60, 95, 130, 60}) {
+    hover(y);
+    twin.expect_frame(window, "first hover at y " + std::to_string(y));
+  }
+  for (int32_t const y : {95, 130, 60}) {
+    hover(y);
+    EXPECT_TRUE(twin.expect_frame(window, "hover at y " + std::to_string(y)));
+  }
+  twin.apply([&](Document& d) {
+    detail::DocumentImpl& di = d.impl();
+    di.input.focused_block = t;
+    di.text.caret_blink_interval_ms = 3600e3;
+    di.text.caret_visible = true;
+    di.text.caret_blink_epoch = std::chrono::steady_clock::now() - std::chrono::milliseconds(3600 * 1000 + 500);
+  });
+  twin.expect_frame(window, "focus");
+  twin.apply([](Document& d) { EXPECT_TRUE(d.tick_caret_blink()); });
+  EXPECT_TRUE(twin.expect_frame(window, "the caret hidden"));
+  // Scrolled after a restyle, and the other way round.
+  twin.apply([](Document& d) { d.set_attribute_by_id("r6", "class", "r hot sh"); });
+  twin.apply([&](Document& d) { detail::set_block_scroll_y(d.impl(), sc, 200); });
+  EXPECT_TRUE(twin.expect_frame(window, "restyle then scroll"));
+}
+
+// Random walks of changes, each frame compared with a whole recording of a twin document; what
+// the kept order cannot take (a new stacking, visibility, layout) is measured again.
+TEST(CulledDraw, RandomWalksOfChangesRecordWhatAWholeRecordingShows) {
+  for (uint32_t seed = 1; seed <= 6; ++seed) {
+    std::mt19937 rng(seed);
+    Twin twin(scrolling_app(40));
+    Rect const window{0, int32_t(rng() % 80), 400, 300};
+    int32_t const sc = twin.block("sc"), in = twin.block("in");
+    for (int step = 0; step < 40; ++step) {
+      std::string const id = "r" + std::to_string(rng() % 40);
+      char const* const classes[] = {"r", "r hot", "r turn", "r fade", "r gone", "r st", "r sh hot"};
+      char const* const cls = classes[rng() % 7];
+      int32_t const y = int32_t(rng() % 600), x = int32_t(rng() % 300);
+      switch (rng() % 5) {
+        case 0: twin.apply([&](Document& d) { detail::set_block_scroll_y(d.impl(), sc, y); }); break;
+        case 1: twin.apply([&](Document& d) { detail::set_block_scroll_y(d.impl(), in, y / 4); }); break;
+        case 2: twin.apply([&](Document& d) { d.set_attribute_by_id(id, "class", cls); }); break;
+        case 3:
+          twin.apply([&](Document& d) { d.set_attribute_by_id(id, "style", "background:#" + std::to_string(100 + y)); });
+          break;
+        default:
+          twin.apply([&](Document& d) {
+            d.impl().input.hovered_block = detail::hit_test_blocks(d.impl(), x, y / 2);
+            detail::refresh_hover_chain(d.impl(), nullptr);
+          });
+          break;
+      }
+      twin.expect_frame(window, "seed " + std::to_string(seed) + " step " + std::to_string(step));
+      if (HasFailure()) return;
+    }
+    EXPECT_GT(twin.follows, 20) << "most frames follow their changes (seed " << seed << ")";
+  }
+}
+
+TEST(CulledDraw, TheMovingTabDragGhostIsFollowed) {
+  Twin twin(scrolling_app(20) +
+            "<div id=__dockghost class=plx-dockpane__tab-ghost style='position:fixed;z-index:1000;"
+            "pointer-events:none;left:10px;top:8px;width:80px;height:20px;background:#48c'>Tab</div>");
+  twin.apply([](Document& d) {
+    detail::DocumentImpl& di = d.impl();
+    di.dock.tab_drag_ghost.ghost = detail::find_dom_element_by_id(di, "__dockghost");
+    di.dock.tab_drag_ghost.block = detail::block_index_for_exact_element(di, di.dock.tab_drag_ghost.ghost);
+  });
+  Rect const window{0, 0, 400, 300};
+  twin.expect_frame(window, "first frame");
+  for (int step = 1; step <= 10; ++step) {
+    twin.apply([&](Document& d) { EXPECT_TRUE(detail::update_tab_drag_ghost(d.impl(), "Tab", {step * 31, step * 19})); });
+    EXPECT_TRUE(twin.expect_frame(window, "ghost step " + std::to_string(step)));
+  }
 }
 
 }  // namespace

@@ -77,6 +77,52 @@ TEST_F(RendererGl, StatisticsOverUnchangedAndChangedFrames) {
   EXPECT_TRUE(color_near(read_target(), 50, 30, {0, 0, 255, 255}, 2));
 }
 
+// Frames whose list changes inside a small area clear and redraw only that area of the layer;
+// every frame equals a whole rendering of the same document by a fresh renderer, antialiased
+// edges and translucent boxes over others included.
+TEST_F(RendererGl, ASmallChangeRedrawsOnlyItsDamageAndMatchesAWholeFrame) {
+  doc_.circles = 300;
+  doc_.boxes = {{{10, 10, 100, 50}, kRed}, {{300, 200, 80, 80}, Color{0, 128, 0, 160}},
+                {{330, 230, 90, 40}, Color{20, 40, 200, 120}}, {{700, 500, 200, 120}, kBlue}};
+  renderer_.render_to(doc_, full_target());
+  RenderStats const& s = renderer_.stats();
+  EXPECT_EQ(s.partial, 0);
+  for (int step = 1; step <= 6; ++step) {
+    Rect const before = doc_.boxes[0].first;
+    doc_.boxes[0].first.x += 7;  // a box moves
+    doc_.boxes[2].second.a = uint8_t(120 + step * 20);  // another turns more opaque over a third
+    doc_.dirty = {before, doc_.boxes[0].first, doc_.boxes[2].first};
+    renderer_.render_to(doc_, full_target());
+    EXPECT_EQ(s.partial, 1) << step;
+    EXPECT_EQ(s.rasterized, 1) << step;
+    EXPECT_GT(s.culled, 0u) << "ops away from the damage are not replayed (step " << step << ")";
+    Pixels const partial = read_target();
+
+    Renderer whole;
+    test::BoxDocument same;
+    same.boxes = doc_.boxes;
+    same.circles = doc_.circles;
+    whole.render_to(same, full_target());
+    EXPECT_EQ(whole.stats().partial, 0);
+    Pixels const full = read_target();
+    whole.shutdown();
+    ASSERT_EQ(partial.rgba.size(), full.rgba.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < full.rgba.size(); ++i)
+      if (std::abs(int(partial.rgba[i]) - int(full.rgba[i])) > 1) ++differing;
+    EXPECT_EQ(differing, 0u) << "step " << step;
+    if (differing) keep_image("partial", partial);
+  }
+  EXPECT_EQ(s.partial_rasters, 6u);
+  EXPECT_EQ(s.full_rasters, 1u);
+  // A requested full repaint still rasterises everything.
+  doc_.paint_dirty = true;
+  doc_.boxes[3].second = kRed;
+  renderer_.render_to(doc_, full_target());
+  EXPECT_EQ(s.partial, 0);
+  EXPECT_EQ(s.full_rasters, 2u);
+}
+
 TEST_F(RendererGl, RootLayerGrowsInStepsAndNeverShrinks) {
   doc_.boxes = {{{10, 10, 100, 50}, kRed}};
   renderer_.render_to(doc_, target_of(1000, 700));

@@ -274,7 +274,9 @@ TEST(DockTabDrag, TheGhostIsMadeOnceAndMovesWithoutDomWrites) {
   EXPECT_TRUE(move(doc, r).redraw_requested);
   EXPECT_EQ(attr(ghost, "style"), style);
   EXPECT_EQ(doc.impl().model.blocks.size(), blocks_with_ghost);
-  EXPECT_TRUE(doc.take_paint_dirty());
+  // The ghost's areas before and after are repainted, not the whole page.
+  EXPECT_FALSE(doc.take_paint_dirty());
+  EXPECT_FALSE(doc.take_dirty_rects().empty());
   qd::DragOffsets const offsets = qd::drag_offsets(doc.impl());
   EXPECT_EQ(offsets.ghost_block, ghost_block);
   EXPECT_EQ(offsets.ghost_dx, 50.f);

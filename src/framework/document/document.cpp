@@ -68,10 +68,12 @@ std::vector<Document::WidgetChange> Document::take_widget_scrolls() {
   return std::exchange(impl_->queues.widget_scrolls, {});
 }
 
-// A frame taking a repaint request means the scene changed since the last one was taken.
+// A frame taking a repaint request means the scene changed since the last one was taken; the
+// rectangles were queued by changes that advanced the version already, so taking them leaves
+// the runs of changes that caches follow going.
 std::vector<Rect> Document::take_dirty_rects() {
   std::vector<Rect> taken = std::exchange(impl_->frame.dirty_rects, {});
-  if (!taken.empty()) ++impl_->frame.scene_version;
+  if (!taken.empty()) impl_->frame.advance_unchanged();
   return taken;
 }
 

@@ -15,6 +15,7 @@
 // 3 box pass, 4 content pass, 5 Document::draw.
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -49,17 +50,21 @@ bool valid_parent(BlockList const& blocks, int32_t block) {
 // Scroll offsets, transforms and clips of every block by the block geometry's rules: the walk in
 // list order places each block from its parent in one step. Taken once per paint, after the
 // animations were sampled (transforms animate).
+void place_block(DocumentImpl const& doc, LayoutCaches& caches, PlacementWalk& walk, int32_t b) {
+  BlockPlacement const& placed = walk.place(b);
+  PaintPlacement& own = caches.paint_placements[size_t(b)];
+  own.scroll_y = placed.scroll_y;
+  own.transform = placed.transform;
+  own.clipped = clip_rect_for_block(doc, b, own.clip);
+  own.clip_owner = own.clipped ? nearest_clip_ancestor_for_block(doc, b) : -1;
+}
+
 void place_blocks(DocumentImpl& doc, LayoutCaches& caches) {
   caches.paint_placements.resize(doc.model.blocks.size());
+  caches.placed_in.assign(doc.model.blocks.size(), 0);
+  caches.stale_placements.clear();
   PlacementWalk walk(doc);
-  for (int32_t b = 0; b < int32_t(doc.model.blocks.size()); ++b) {
-    BlockPlacement const& placed = walk.place(b);
-    PaintPlacement& own = caches.paint_placements[size_t(b)];
-    own.scroll_y = placed.scroll_y;
-    own.transform = placed.transform;
-    own.clipped = clip_rect_for_block(doc, b, own.clip);
-    own.clip_owner = own.clipped ? nearest_clip_ancestor_for_block(doc, b) : -1;
-  }
+  for (int32_t b = 0; b < int32_t(doc.model.blocks.size()); ++b) place_block(doc, caches, walk, b);
 }
 
 // The block's box as painted: moved up by its ancestors' scroll.
@@ -74,6 +79,24 @@ bool scrollbar_thumb_of(DocumentImpl const& doc, int32_t block, Rect& thumb) {
   if (!vertical_scrollbar_geometry(doc, block, g)) return false;
   thumb = g.thumb;
   return true;
+}
+
+void fill_inline_runs(DocumentImpl const& doc, LayoutCaches& caches) {
+  caches.paint_inline_runs.resize(doc.model.blocks.size());
+  for (size_t i = 0; i < doc.model.blocks.size(); ++i)
+    caches.paint_inline_runs[i] = doc.model.blocks[i].inline_run ? 1 : 0;
+}
+
+// Each block's subtree end, in one pass from the back (a subtree is the blocks that follow it
+// while their parent lies inside).
+void find_subtree_ends(DocumentImpl const& doc, LayoutCaches& caches) {
+  BlockList const& blocks = doc.model.blocks;
+  auto const n = int32_t(blocks.size());
+  caches.subtree_ends.resize(size_t(n));
+  for (int32_t b = 0; b < n; ++b) caches.subtree_ends[size_t(b)] = b + 1;
+  for (int32_t b = n - 1; b > 0; --b)
+    if (int32_t const p = blocks[size_t(b)].parent; p >= 0 && p < b)
+      caches.subtree_ends[size_t(p)] = std::max(caches.subtree_ends[size_t(p)], caches.subtree_ends[size_t(b)]);
 }
 
 // ---- 2. The tree over the blocks --------------------------------------------------------------
@@ -134,6 +157,25 @@ class DocumentPaintTree final : public PaintTree {
     return placement(b).clipped;
   }
   bool scrollbar_thumb(int32_t b, Rect& thumb) const override { return scrollbar_thumb_of(doc_, b, thumb); }
+  bool scrolls_content(int32_t b) const override {
+    auto const o = style_of(doc_, b).overflow;
+    return o == ComputedStyle::Overflow::Scroll || o == ComputedStyle::Overflow::Auto;
+  }
+  bool fixed(int32_t b) const override { return style_of(doc_, b).position == ComputedStyle::Position::Fixed; }
+  int32_t own_scroll_y(int32_t b) const override { return block(b).scroll_y; }
+  void begin_scene() override {
+    placed_ = false;  // placed when first asked, after the animations were sampled
+    fill_inline_runs(doc_, caches_);
+    find_subtree_ends(doc_, caches_);
+  }
+  // Places the blocks again whose placement moved with a change the paint follows.
+  void place_again(int32_t first, int32_t end) {
+    (void)placement(first);  // the kept placements hold for every other block
+    for (int32_t b = first; b < end; ++b) {
+      place_block(doc_, caches_, walk(), b);
+      caches_.placed_in[size_t(b)] = caches_.paint_round;
+    }
+  }
 
   bool trace_info(int32_t b, PaintTraceInfo& info) const override {
     if (!block_has_class(block(b), names::kMenuSub)) return false;
@@ -157,10 +199,24 @@ class DocumentPaintTree final : public PaintTree {
   AnimatedStyle const& animated(int32_t b) const { return doc_.styles.style_store.animated(block(b).element); }
   std::string_view family(int32_t b) const { return doc_.styles.style_store.font_family_of(computed(b).font_family); }
   // Asked for only while items are painted, after every painted block's animation was sampled.
+ public:
   PaintPlacement const& placement(int32_t b) const {
     if (!placed_) place_blocks(doc_, caches_);
     placed_ = true;
+    if (!caches_.stale_placements.empty() && caches_.placed_in[size_t(b)] != caches_.paint_round) {
+      caches_.placed_in[size_t(b)] = caches_.paint_round;
+      for (BlockRange const& r : caches_.stale_placements)
+        if (b >= r.first && b < r.end) {
+          place_block(doc_, caches_, walk(), b);
+          break;
+        }
+    }
     return caches_.paint_placements[size_t(b)];
+  }
+ private:
+  PlacementWalk& walk() const {
+    if (!walk_) walk_.emplace(doc_);
+    return *walk_;
   }
   // The content width of the parent's laid-out box, or of the body's at the top, as layout took it.
   int containing_width(int32_t b) const {
@@ -183,6 +239,7 @@ class DocumentPaintTree final : public PaintTree {
   LayoutCaches& caches_;
   std::chrono::steady_clock::time_point now_;
   mutable bool placed_;
+  mutable std::optional<PlacementWalk> walk_;
   mutable std::unordered_map<int32_t, ComputedStyle> padded_;  // blocks with percentage paddings
 };
 
@@ -312,12 +369,6 @@ void prepare_draw(DocumentImpl& doc, Painter& painter) {
   paint_canvas(painter, doc.frame.content_size, canvas_background(doc));
 }
 
-void fill_inline_runs(DocumentImpl const& doc, LayoutCaches& caches) {
-  caches.paint_inline_runs.resize(doc.model.blocks.size());
-  for (size_t i = 0; i < doc.model.blocks.size(); ++i)
-    caches.paint_inline_runs[i] = doc.model.blocks[i].inline_run ? 1 : 0;
-}
-
 void draw_document(DocumentImpl& doc, Painter& painter) {
   LayoutCaches& caches = layout_caches(doc);
   prepare_draw(doc, painter);
@@ -328,14 +379,62 @@ void draw_document(DocumentImpl& doc, Painter& painter) {
   ++doc.frame.scene_version;  // sampled animations may have moved or turned blocks
 }
 
+// What changed since the last measured paint, from the document's journal of changes that moved
+// no box: whole measuring when anything else changed (the stamp differs beyond what those
+// changes move, or the journal does not cover every change since).
+void collect_changes(DocumentImpl& doc, LayoutCaches& caches, PaintSceneStamp const& now) {
+  PaintChanges& changes = caches.paint_changes;
+  changes.changed.clear();
+  PaintSceneStamp const& kept = caches.paint_scene;
+  changes.full = !caches.paint_scene_valid || kept.paint_dirty != now.paint_dirty ||
+                 !same_scene_through(kept.scene, now.scene, doc.frame.paint_run);
+  if (changes.full) return;
+  for (PaintChange const& c : doc.frame.paint_changes) changes.changed.push_back({c.first, c.end});
+  if (kept.focused != now.focused)  // the focused block is always painted
+    for (int32_t const b : {kept.focused, now.focused})
+      if (b >= 0) changes.changed.push_back({b, b + 1});
+}
+
+// Placements the changes moved: those of re-measured blocks are taken now, the content of a
+// scrolled block is placed again when painted.
+void move_placements(DocumentImpl const& doc, LayoutCaches& caches, DocumentPaintTree& tree) {
+  auto const n = int32_t(doc.model.blocks.size());
+  for (PaintChange const& c : doc.frame.paint_changes) {
+    int32_t const first = std::max(c.moved_first, 0);
+    int32_t end = std::min(c.moved_end, n);
+    if (c.moved_end == PaintChange::kSubtreeEnd)
+      end = c.first >= 0 && c.first < int32_t(caches.subtree_ends.size()) ? caches.subtree_ends[size_t(c.first)] : n;
+    if (first >= end) continue;
+    if (first >= c.first && end <= c.end) {
+      tree.place_again(first, end);
+      continue;
+    }
+    std::vector<BlockRange>& stale = caches.stale_placements;
+    bool const known = std::any_of(stale.begin(), stale.end(), [&](BlockRange r) { return r.first == first && r.end == end; });
+    if (!known) stale.push_back({first, end});
+  }
+  // Many ranges cost every painted block a walk over them: placing everything again is cheaper.
+  if (caches.stale_placements.size() > 32) {
+    caches.stale_placements.clear();
+    tree.place_again(0, int32_t(doc.model.blocks.size()));
+  }
+}
+
 void draw_document_culled(DocumentImpl& doc, Painter& painter, Rect const& visible) {
   LayoutCaches& caches = layout_caches(doc);
   prepare_draw(doc, painter);
-  bool const reuse = caches.paint_scene_valid && caches.paint_scene == paint_scene_stamp(doc);
-  if (!reuse) fill_inline_runs(doc, caches);
-  DocumentPaintTree tree(doc, caches, reuse);
-  paint_tree_culled(tree, painter, caches.paint_state, visible, reuse);
-  if (!reuse) {
+  collect_changes(doc, caches, paint_scene_stamp(doc));
+  ++caches.paint_round;
+  if (caches.paint_round == 0) {  // wrapped: no block may look placed in this round
+    caches.placed_in.assign(caches.placed_in.size(), 0);
+    caches.paint_round = 1;
+  }
+  DocumentPaintTree tree(doc, caches, !caches.paint_changes.full);
+  if (!caches.paint_changes.full) move_placements(doc, caches, tree);
+  doc.frame.paint_changes.clear();
+  bool const measured = paint_tree_culled(tree, painter, caches.paint_state, visible, caches.paint_changes);
+  if (measured) {
+    if (!doc.model.blocks.empty()) (void)tree.placement(0);  // later paints refresh single blocks
     caches.paint_scene_valid = !any_animation(doc);
     ++doc.frame.scene_version;  // sampled animations may have moved or turned blocks
   }

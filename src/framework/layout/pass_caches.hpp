@@ -93,6 +93,14 @@ class LayoutCaches final : public PassCaches {
   std::vector<PaintPlacement> paint_placements;
   PaintSceneStamp paint_scene;
   bool paint_scene_valid = false;
+  // What the culled paint follows between measured scenes: the changes of this paint, the blocks
+  // whose kept placements may be stale (the content of scrolled blocks), placed again when
+  // painted, and per block the paint that last placed it.
+  PaintChanges paint_changes;
+  std::vector<BlockRange> stale_placements;
+  std::vector<uint32_t> placed_in;
+  std::vector<int32_t> subtree_ends;  // per block, taken with the measured scene
+  uint32_t paint_round = 0;
 
   // A load drops the outlines of the old page's drawings; the flex tree keeps its nodes for the
   // next page.

@@ -126,6 +126,51 @@ void raster_full(RendererImpl& impl, PreparedFrame const& f, float dpr) {
   impl.stats.raster_us = elapsed_us(start);
 }
 
+// A list that changed only inside the damage (the diff bounded it, no full repaint was asked
+// for, the layer holds the last frame at this size): only the damaged pixels are drawn again.
+bool damage_only(RendererImpl const& impl, PreparedFrame const& f) {
+  return impl.layer_valid && f.changed && f.diff_bounded && !f.paint_dirty && !f.viewport_changed && !large_damage(f);
+}
+
+// Clears the damaged pixels of the layer and draws into them, under a scissor, the ops of the
+// list that can touch them; the rest of the layer keeps the last frame, which the damage says
+// the new list draws alike. False when nothing could be drawn (the caller rasterises in full).
+bool raster_damage(RendererImpl& impl, PreparedFrame const& f, float dpr) {
+  Clock::time_point const start = Clock::now();
+  float const s = effective_dpr(dpr);
+  int32_t const w = std::clamp(int32_t(float(f.logical_width) * s + 0.5f), 0, impl.layer_width);
+  int32_t const h = std::clamp(int32_t(float(f.logical_height) * s + 0.5f), 0, impl.layer_height);
+  // The damage out to whole pixels.
+  auto px = [s](int32_t v, bool up) { return int32_t(up ? std::ceil(float(v) * s) : std::floor(float(v) * s)); };
+  int32_t const x0 = std::clamp(px(f.damage.x, false), 0, w), y0 = std::clamp(px(f.damage.y, false), 0, h);
+  int32_t const x1 = std::clamp(px(f.damage.x + f.damage.w, true), 0, w);
+  int32_t const y1 = std::clamp(px(f.damage.y + f.damage.h, true), 0, h);
+  if (x0 >= x1 || y0 >= y1) return false;
+  gfx::PassDesc pass;
+  pass.framebuffer = impl.layer_framebuffer;
+  pass.color_action = pass.depth_action = pass.stencil_action = gfx::LoadAction::Load;
+  if (!impl.device->begin_pass(pass)) return false;
+  impl.device->apply_viewport(0, 0, w, h);
+  impl.device->apply_scissor(x0, y0, x1 - x0, y1 - y0);
+  float const transparent[4] = {0, 0, 0, 0};  // as a full raster clears
+  impl.device->clear_scissored(transparent);
+  // Every op whose bounds reach the scissored pixels, in CSS pixels with a pixel to spare.
+  Rect const area{int32_t(std::floor(float(x0) / s)) - 1, int32_t(std::floor(float(y0) / s)) - 1,
+                  int32_t(std::ceil(float(x1 - x0) / s)) + 3, int32_t(std::ceil(float(y1 - y0) / s)) + 3};
+  impl.painter->begin_frame(f.logical_width, f.logical_height, s);
+  ReplayCounts const counts = replay_clipped(impl.list, *impl.painter, area);
+  impl.painter->end_frame();
+  ++impl.stats.replays;
+  impl.device->end_pass();
+  ++impl.stats.partial_rasters;
+  impl.stats.partial = 1;
+  impl.stats.rasterized = 1;
+  impl.stats.culled = counts.culled;
+  impl.stats.culled_total += counts.culled;
+  impl.stats.raster_us = elapsed_us(start);
+  return true;
+}
+
 // ---- 3. Composite ---------------------------------------------------------------------------
 
 char const* const kCompositeVertex = R"(#version 330
@@ -305,7 +350,8 @@ void draw_frame(Renderer& self, RendererImpl& impl, RenderDocument& doc, FrameTa
   impl.stats.layer_height = uint32_t(impl.layer_height);
   impl.stats.layer_content_width = uint32_t(impl.layer_content_width);
   impl.stats.layer_content_height = uint32_t(impl.layer_content_height);
-  if (f.changed || f.paint_dirty || !impl.layer_valid) raster_full(impl, f, t.dpr);
+  if (f.changed || f.paint_dirty || !impl.layer_valid)
+    if (!damage_only(impl, f) || !raster_damage(impl, f, t.dpr)) raster_full(impl, f, t.dpr);
   begin_target_pass(impl, t, a);
   composite(impl, f, a, t);
   (void)self;

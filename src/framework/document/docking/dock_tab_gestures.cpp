@@ -13,6 +13,7 @@
 #include "framework/document/docking/dock_queries.hpp"
 #include "framework/document/docking/dock_structure.hpp"
 #include "framework/document/docking/dock_trace.hpp"
+#include "framework/document/frame/geometry.hpp"
 #include "framework/document/model/blocks.hpp"
 #include "framework/document/mutations/mutation.hpp"
 #include "framework/document/styles/rebuild.hpp"
@@ -179,9 +180,11 @@ bool update_tab_drag_ghost(DocumentImpl& doc, std::string_view title, Point p) {
     if (found_by_id || ghost->has_attribute("hidden")) return show_tab_drag_ghost(doc, ghost, title, p);
     if (element_for_block(doc, g.block) != ghost) g.block = block_index_for_exact_element(doc, ghost);
     if (p.x == g.x && p.y == g.y) return false;
+    Rect const before = subtree_visual_rect(doc, g.block);
     g.x = p.x;
     g.y = p.y;
-    doc.frame.paint_dirty = true;
+    // Only the ghost's offset moved: the paint re-measures its blocks, the hit-test index stays.
+    mark_tab_ghost_moved(doc, g.block, before);
     return true;
   }
   dom::Element* const body = doc.model.dom->body();

@@ -10,6 +10,14 @@ void FrameState::reset_for_load() {
   relayout_roots.clear();
   ++scene_version;
   hit_index.reset();
+  paint_changes.clear();
+}
+
+void FrameState::advance_unchanged() {
+  bool const paint_goes_on = paint_run.upto == scene_version, hit_goes_on = hit_run.upto == scene_version;
+  ++scene_version;
+  if (paint_goes_on) paint_run.upto = scene_version;
+  if (hit_goes_on) hit_run.upto = scene_version;
 }
 
 void WidgetQueues::reset_for_load() {

@@ -315,7 +315,40 @@ void add_dirty_rect(DocumentImpl& doc, Rect rect) {
   doc.frame.dirty_rects.push_back(rect);
 }
 
-void mark_live_mutation_dirty(DocumentImpl& doc, int32_t block, Rect rect, bool layout) {
+namespace {
+
+// Keeps the journal short: a frame with more changes than this measures the whole scene again.
+constexpr size_t kMaxPaintChanges = 512;
+
+// Runs `change` (which advances the scene version) as one the paint can follow, written down as
+// `what`; with `hit_kept`, also as one the hit-test index can keep through.
+template <class Change>
+void paint_only_change(DocumentImpl& doc, PaintChange what, bool hit_kept, Change&& change) {
+  FrameState& f = doc.frame;
+  uint64_t const before = f.scene_version;
+  bool const paint_goes_on = f.paint_run.upto == before, hit_goes_on = f.hit_run.upto == before;
+  change();
+  if (f.scene_version == before) ++f.scene_version;
+  if (!paint_goes_on) {
+    f.paint_run.from = before;
+    f.paint_changes.clear();
+  }
+  // A full journal leaves the run broken (its end behind the version) until the next paint.
+  if (f.paint_changes.size() < kMaxPaintChanges) {
+    f.paint_changes.push_back(what);
+    f.paint_run.upto = f.scene_version;
+  } else {
+    f.paint_changes.clear();
+  }
+  if (hit_kept) {
+    if (!hit_goes_on) f.hit_run.from = before;
+    f.hit_run.upto = f.scene_version;
+  }
+}
+
+// Queues the repaint or relayout of a change (mark_live_mutation_dirty).
+void queue_live_mutation(DocumentImpl& doc, int32_t block, Rect rect, bool layout) {
+  
   ++doc.frame.scene_version;
   size_t queued = doc.frame.dirty_rects.size();
   add_dirty_rect(doc, rect);
@@ -326,6 +359,69 @@ void mark_live_mutation_dirty(DocumentImpl& doc, int32_t block, Rect rect, bool 
   }
   if (block >= 0) add_dirty_rect(doc, subtree_visual_rect(doc, block));
   if (doc.frame.dirty_rects.size() == queued) doc.frame.paint_dirty = true;
+}
+
+}  // namespace
+
+void mark_subtree_paint_changed(DocumentImpl& doc, int32_t block, Rect rect) {
+  if (!valid_block_index(doc.model.blocks, block)) return queue_live_mutation(doc, block, rect, false);
+  int32_t const end = subtree_end(doc.model.blocks, block);
+  paint_only_change(doc, {block, end, block, end}, false, [&] { queue_live_mutation(doc, block, rect, false); });
+}
+
+void mark_block_paint_changed(DocumentImpl& doc, int32_t block) {
+  if (!valid_block_index(doc.model.blocks, block)) return;
+  paint_only_change(doc, {block, block + 1, 0, 0}, false, [&] { add_dirty_rect(doc, block_visual_rect(doc, block)); });
+}
+
+void scroll_block_to(DocumentImpl& doc, int32_t block, int32_t scroll_y) {
+  if (!valid_block_index(doc.model.blocks, block)) return;
+  // The subtree's end is the paint's to find (a walk over a large scroller's blocks per scroll
+  // step would cost more than the step's paint).
+  paint_only_change(doc, {block, block + 1, block + 1, PaintChange::kSubtreeEnd}, false, [&] {
+    add_dirty_rect(doc, block_visual_rect(doc, block));
+    doc.model.blocks[size_t(block)].scroll_y = scroll_y;
+    add_dirty_rect(doc, block_visual_rect(doc, block));
+  });
+}
+
+void mark_tab_ghost_moved(DocumentImpl& doc, int32_t block, Rect before) {
+  if (!valid_block_index(doc.model.blocks, block)) {
+    doc.frame.paint_dirty = true;
+    return;
+  }
+  int32_t const end = subtree_end(doc.model.blocks, block);
+  paint_only_change(doc, {block, end, block, end}, true, [&] {
+    add_dirty_rect(doc, before);
+    add_dirty_rect(doc, subtree_visual_rect(doc, block));
+  });
+}
+
+int32_t tab_ghost_block(DocumentImpl const& doc, int32_t& end) {
+  TabDragGhost const& g = doc.dock.tab_drag_ghost;
+  end = -1;
+  if (!g.ghost || !valid_block_index(doc.model.blocks, g.block) || element_for_block(doc, g.block) != g.ghost)
+    return -1;
+  end = subtree_end(doc.model.blocks, g.block);
+  return g.block;
+}
+
+bool same_scene_through(SceneStamp const& kept, SceneStamp const& now, ChangeRun const& run) {
+  if (kept == now) return true;
+  if (!run.covers(kept.version, now.version)) return false;
+  SceneStamp a = kept;
+  a.version = now.version;
+  a.dirty = now.dirty;
+  a.drags.ghost_block = now.drags.ghost_block;
+  a.drags.ghost_dx = now.drags.ghost_dx;
+  a.drags.ghost_dy = now.drags.ghost_dy;
+  return a == now;
+}
+
+void mark_live_mutation_dirty(DocumentImpl& doc, int32_t block, Rect rect, bool layout) {
+  // A change without layout stays inside the block's subtree: the paint can follow it.
+  if (!layout && valid_block_index(doc.model.blocks, block)) return mark_subtree_paint_changed(doc, block, rect);
+  queue_live_mutation(doc, block, rect, layout);
 }
 
 // ---------------------------------------------------------------------------------------------

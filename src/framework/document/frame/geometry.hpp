@@ -112,6 +112,29 @@ void add_dirty_rect(DocumentImpl& doc, Rect rect);
 // relayout root, and the content size is reset.
 void mark_live_mutation_dirty(DocumentImpl& doc, int32_t block, Rect rect, bool layout);
 
+// ---- changes that move no box ----
+// These queue the repaint as the calls above do and also write the change down
+// (FrameState::paint_changes), so that the paint re-measures only the blocks it names instead
+// of the whole scene. Bad indices fall back to a full repaint.
+//
+// A restyle of the block's subtree that keeps the layout (colours, a hover class that moves no
+// box; transforms and opacity may change): queues `rect` and the subtree's area.
+void mark_subtree_paint_changed(DocumentImpl& doc, int32_t block, Rect rect);
+// The block's own drawing changed (a caret shown or hidden): queues its area.
+void mark_block_paint_changed(DocumentImpl& doc, int32_t block);
+// Sets the block's vertical scroll offset: its thumb and the placement of its content move.
+// Queues the block's area before and after.
+void scroll_block_to(DocumentImpl& doc, int32_t block, int32_t scroll_y);
+// The dragged tab's ghost moved (its live offset changed, `before` its area before): nothing the
+// hit test sees moved, so the hit-test index is kept.
+void mark_tab_ghost_moved(DocumentImpl& doc, int32_t block, Rect before);
+// The block of the dragged tab's ghost, which the hit test never hits, with its subtree
+// [block, end); -1 when no ghost shows.
+int32_t tab_ghost_block(DocumentImpl const& doc, int32_t& end);
+// Stamps equal but for what changes of the runs that cover the change from `kept` to `now` may
+// move (the version, the queued repaints, the ghost's offset).
+bool same_scene_through(SceneStamp const& kept, SceneStamp const& now, ChangeRun const& run);
+
 // ---- clipping ----
 // The block's overflow is not visible (hidden, clip, scroll or auto).
 bool block_clips_overflow(DocumentImpl const& doc, int32_t block);

@@ -71,9 +71,12 @@ bool block_contains(Block const& b, BlockPlacement const& p, int32_t x, int32_t 
 int32_t hit_test_scan(DocumentImpl const& doc, int32_t x, int32_t y, bool skip_dock_overlays) {
   int32_t best_z = INT32_MIN, hit = -1;
   PlacementWalk walk(doc);
+  int32_t ghost_end = -1;
+  int32_t const ghost = tab_ghost_block(doc, ghost_end);
   for (int32_t i = 0; i < int32_t(doc.model.blocks.size()); ++i) {
     Block const& b = doc.model.blocks[size_t(i)];
     BlockPlacement const& p = walk.place(i);
+    if (i >= ghost && i < ghost_end) continue;
     // Containment first: it reads the block and its placement only, while the skip rules read
     // the class and attribute strings, which most blocks need not touch.
     if (!block_contains(b, p, x, y) || never_hit(b) || (skip_dock_overlays && is_dock_overlay(b))) continue;
@@ -134,10 +137,13 @@ void build_index(HitIndex& ix, DocumentImpl const& doc) {
   BlockList const& blocks = doc.model.blocks;
   PlacementWalk walk(doc);
   std::vector<uint8_t> always_flag;
+  int32_t ghost_end = -1;
+  int32_t const ghost = tab_ghost_block(doc, ghost_end);
   for (int32_t i = 0; i < int32_t(blocks.size()); ++i) {
     Block const& b = blocks[size_t(i)];
     BlockPlacement const& p = walk.place(i);
     if (block_is_scrollable_y(doc, i)) ix.scrollable.push_back(i);
+    if (i >= ghost && i < ghost_end) continue;  // never hit, and moved without a new index
     HitIndex::Entry e{i, p, 0, 0, 0, 0, false};
     bool always = false;
     if (!entry_bounds(b, p, e, always) || never_hit(b)) continue;
@@ -188,11 +194,13 @@ HitIndex const* current_index(DocumentImpl const& doc, bool may_build) {
   std::shared_ptr<HitIndex>& slot = doc.frame.hit_index;
   if (!slot) slot = std::make_shared<HitIndex>();
   HitIndex& ix = *slot;
-  if (!(ix.stamp == stamp)) {
+  // The ghost of a dragged tab is never hit: its moves keep the index.
+  if (!same_scene_through(ix.stamp, stamp, doc.frame.hit_run)) {
     ix.stamp = stamp;
     ix.built = false;
     return nullptr;
   }
+  ix.stamp = stamp;
   if (!ix.built && may_build) build_index(ix, doc);
   return ix.built ? &ix : nullptr;
 }

@@ -84,9 +84,7 @@ bool set_block_scroll_y(DocumentImpl& doc, int32_t block, int32_t y) {
   Block& b = doc.model.blocks[size_t(block)];
   y = std::clamp(y, 0, std::max(b.content_h - b.rect.h, 0));
   if (y == b.scroll_y) return false;
-  add_dirty_rect(doc, block_visual_rect(doc, block));
-  b.scroll_y = y;
-  add_dirty_rect(doc, block_visual_rect(doc, block));
+  scroll_block_to(doc, block, y);
   dom::Element const* element = element_for_block(doc, block);
   if (element && element->has_attribute("data-qvx-virtual")) emit_widget_scroll(doc, element, y);
   return true;

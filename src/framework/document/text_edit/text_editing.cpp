@@ -562,7 +562,7 @@ void reset_caret_blink(DocumentImpl& doc, int32_t index) {
   bool const was_visible = doc.text.caret_visible;
   doc.text.caret_visible = true;
   doc.text.caret_blink_epoch = text_clock_now(doc);
-  if (!was_visible) dirty_control(doc, index);
+  if (!was_visible) mark_block_paint_changed(doc, index);
 }
 
 bool tick_caret_blink(DocumentImpl& doc) {
@@ -576,13 +576,13 @@ bool tick_caret_blink(DocumentImpl& doc) {
     bool const visible = uint64_t(ms > 0 ? ms / doc.text.caret_blink_interval_ms : 0) % 2 == 0;
     if (visible == doc.text.caret_visible) return false;
     doc.text.caret_visible = visible;
-    dirty_control(doc, focused);
+    mark_block_paint_changed(doc, focused);
     return true;
   }
   if (doc.text.caret_visible || !block) return false;
   doc.text.caret_visible = true;
   doc.text.caret_blink_epoch = now;
-  dirty_control(doc, focused);
+  mark_block_paint_changed(doc, focused);
   return true;
 }
 

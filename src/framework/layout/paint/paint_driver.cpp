@@ -5,6 +5,7 @@
 
 #include "framework/layout/paint/paint_bounds.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -38,18 +39,20 @@ bool valid_parent(int32_t parent, int32_t index) { return parent >= 0 && parent 
 
 // Hidden: display none on the block or an ancestor. Painted blocks have their animations sampled
 // once per paint, then opacity is multiplied down the tree (parents come first).
+void prepare_block(PaintTree& tree, PaintState& st, int32_t i) {
+  int32_t const p = st.inputs[size_t(i)].parent;
+  bool const parent_hidden = valid_parent(p, i) && st.hidden[size_t(p)];
+  st.hidden[size_t(i)] = parent_hidden || tree.computed(i).display == ComputedStyle::Display::None;
+  if (!st.hidden[size_t(i)] && !tree.inline_run(i)) tree.refresh_animation(i);
+  float const own = tree.opacity(i);
+  st.opacity[size_t(i)] = (std::isnan(own) ? 1.0f : own) * (valid_parent(p, i) ? st.opacity[size_t(p)] : 1.0f);
+}
+
 void prepare_blocks(PaintTree& tree, PaintState& st) {
   int32_t const n = tree.size();
   st.hidden.assign(size_t(n), 0);
   st.opacity.assign(size_t(n), 1.0f);
-  for (int32_t i = 0; i < n; ++i) {
-    int32_t const p = st.inputs[size_t(i)].parent;
-    bool const parent_hidden = valid_parent(p, i) && st.hidden[size_t(p)];
-    st.hidden[size_t(i)] = parent_hidden || tree.computed(i).display == ComputedStyle::Display::None;
-    if (!st.hidden[size_t(i)] && !tree.inline_run(i)) tree.refresh_animation(i);
-    float const own = tree.opacity(i);
-    st.opacity[size_t(i)] = (std::isnan(own) ? 1.0f : own) * (valid_parent(p, i) ? st.opacity[size_t(p)] : 1.0f);
-  }
+  for (int32_t i = 0; i < n; ++i) prepare_block(tree, st, i);
 }
 
 bool skipped(PaintTree& tree, PaintState const& st, int32_t block) {
@@ -155,48 +158,179 @@ void prepare_scene(PaintTree& tree, PaintState& st) {
   prepare_blocks(tree, st);
 }
 
-bool reaches(Rect const& area, Rect const& visible) {
-  if (area.w < 0) return true;  // always painted
-  return area.w > 0 && area.h > 0 && int64_t(area.x) < int64_t(visible.x) + visible.w &&
-         int64_t(visible.x) < int64_t(area.x) + area.w && int64_t(area.y) < int64_t(visible.y) + visible.h &&
-         int64_t(visible.y) < int64_t(area.y) + area.h;
+uint8_t scroll_flags_of(PaintTree const& tree, int32_t b) {
+  return uint8_t((tree.scrolls_content(b) ? 1 : 0) | (tree.fixed(b) ? 2 : 0));
+}
+
+// Which block's scroll moves each block: the nearest ancestor that scrolls, unless a fixed block
+// comes first (as scroll_offset_y sums them); and the items of every block.
+void link_scrolls(PaintTree const& tree, PaintState& st) {
+  auto const n = int32_t(st.inputs.size());
+  st.scroll_flags.resize(size_t(n));
+  st.scroller.assign(size_t(n), -1);
+  st.scroll_total.assign(size_t(n), 0);
+  st.scrollers.clear();
+  std::vector<uint8_t> moved(size_t(n), 0);
+  for (int32_t i = 0; i < n; ++i) {
+    st.scroll_flags[size_t(i)] = scroll_flags_of(tree, i);
+    int32_t const p = st.inputs[size_t(i)].parent;
+    if ((st.scroll_flags[size_t(i)] & 2) || !valid_parent(p, i)) continue;
+    uint8_t const pf = st.scroll_flags[size_t(p)];
+    int32_t const s = (pf & 1) ? p : ((pf & 2) ? -1 : st.scroller[size_t(p)]);
+    st.scroller[size_t(i)] = s;
+    if (s >= 0) moved[size_t(s)] = 1;
+  }
+  for (int32_t i = 0; i < n; ++i)
+    if (moved[size_t(i)]) st.scrollers.push_back(i);
+  st.item_start.assign(size_t(n) + 1, 0);
+  for (PaintItem const item : st.list) ++st.item_start[size_t(item.block) + 1];
+  for (int32_t i = 0; i < n; ++i) st.item_start[size_t(i) + 1] += st.item_start[size_t(i)];
+  st.block_items.resize(st.list.size());
+  std::vector<uint32_t> fill(st.item_start.begin(), st.item_start.end() - 1);
+  for (size_t k = 0; k < st.list.size(); ++k) st.block_items[fill[size_t(st.list[k].block)]++] = uint32_t(k);
+}
+
+// The offsets scrolled content sees now.
+void update_scroll_totals(PaintTree const& tree, PaintState& st) {
+  for (int32_t const s : st.scrollers) {
+    int32_t const up = st.scroller[size_t(s)];
+    int32_t const total = tree.own_scroll_y(s) + (up >= 0 ? st.scroll_total[size_t(up)] : 0);
+    if (total != st.scroll_total[size_t(s)]) st.scrolled = true;
+    st.scroll_total[size_t(s)] = total;
+  }
+}
+
+int32_t item_scroll(PaintState const& st, size_t i) {
+  int32_t const s = st.item_scroller[i];
+  return s < 0 ? 0 : st.scroll_total[size_t(s)];
+}
+
+// Measures item i into `bounds`; its scroll offsets must be current.
+void measure_item(PaintTree& tree, BoundsPainter& bounds, PaintState& st, size_t i) {
+  PaintItem const item = st.list[i];
+  int32_t const b = item.block;
+  st.item_scroller[i] = st.scroller[size_t(b)];
+  st.reach_scroll[i] = item_scroll(st, i);
+  Rect area{0, 0, 0, 0};
+  if (!skipped(tree, st, b)) {
+    area = Rect{0, 0, -1, -1};
+    if (!tree.always_painted(b)) {
+      bounds.reset();
+      paint_item(tree, bounds, st, item);
+      if (!bounds.unbounded()) area = bounds.area();
+      if (area.w == 0 || area.h == 0) area = Rect{0, 0, 0, 0};
+    }
+    // A scroll moves a transformed item by the transform's own measure: it is measured again.
+    if (area.w >= 0 && st.item_scroller[i] >= 0 && !st.item_turned[i] && !tree.transform(b).is_identity()) {
+      st.item_turned[i] = 1;
+      st.turned.push_back(uint32_t(i));
+    }
+  }
+  st.reach[i] = area;
+}
+
+void measure_scene(PaintTree& tree, Painter& painter, PaintState& st) {
+  tree.begin_scene();
+  prepare_scene(tree, st);
+  link_scrolls(tree, st);
+  update_scroll_totals(tree, st);
+  size_t const count = st.list.size();
+  st.reach.assign(count, Rect{});
+  st.reach_scroll.assign(count, 0);
+  st.item_scroller.assign(count, -1);
+  st.item_turned.assign(count, 0);
+  st.turned.clear();
+  BoundsPainter bounds(&painter);
+  for (size_t i = 0; i < count; ++i) measure_item(tree, bounds, st, i);
+  st.measured = true;
+  st.scrolled = false;
+}
+
+// Some block in [first, end) is an ancestor of `block`.
+bool inside_of(PaintState const& st, int32_t block, int32_t first, int32_t end) {
+  for (int32_t p = st.inputs[size_t(block)].parent, below = block; valid_parent(p, below) && p >= first;
+       below = p, p = st.inputs[size_t(p)].parent)
+    if (p < end) return true;
+  return false;
+}
+
+// Follows the changes on the kept scene; false when they need a new one.
+bool follow_changes(PaintTree& tree, Painter& painter, PaintState& st, PaintChanges const& changes) {
+  auto const n = int32_t(st.inputs.size());
+  if (!st.measured || tree.size() != n || st.reach.size() != st.list.size()) return false;
+  for (BlockRange const& r : changes.changed) {
+    int32_t const first = std::max(r.first, 0), end = std::min(r.end, n);
+    for (int32_t b = first; b < end; ++b)
+      if (!(tree.order_input(b) == st.inputs[size_t(b)]) || scroll_flags_of(tree, b) != st.scroll_flags[size_t(b)])
+        return false;
+    bool spread = false;  // a hidden state or an opacity that its descendants multiply changed
+    for (int32_t b = first; b < end; ++b) {
+      uint8_t const hidden = st.hidden[size_t(b)];
+      float const opacity = st.opacity[size_t(b)];
+      prepare_block(tree, st, b);
+      spread = spread || hidden != st.hidden[size_t(b)] || opacity != st.opacity[size_t(b)];
+    }
+    if (spread && end < n && inside_of(st, end, first, end)) return false;
+  }
+  update_scroll_totals(tree, st);
+  BoundsPainter bounds(&painter);
+  for (BlockRange const& r : changes.changed) {
+    int32_t const first = std::max(r.first, 0), end = std::min(r.end, n);
+    for (int32_t b = first; b < end; ++b)
+      for (uint32_t k = st.item_start[size_t(b)]; k < st.item_start[size_t(b) + 1]; ++k)
+        measure_item(tree, bounds, st, st.block_items[k]);
+  }
+  for (size_t t = 0; t < st.turned.size(); ++t) {  // measure_item may add to the list
+    size_t const i = st.turned[t];
+    if (item_scroll(st, i) != st.reach_scroll[i]) measure_item(tree, bounds, st, i);
+  }
+  return true;
 }
 
 }  // namespace
 
 void paint_tree(PaintTree& tree, Painter& painter, PaintState& st) {
   prepare_scene(tree, st);
-  st.painted.clear();
-  st.reach.clear();
+  st.measured = false;
   for (PaintItem const item : st.list)
     if (!skipped(tree, st, item.block)) paint_item(tree, painter, st, item);
 }
 
-void paint_tree_culled(PaintTree& tree, Painter& painter, PaintState& st, Rect const& visible, bool reuse) {
-  if (!reuse || st.painted.size() != st.reach.size()) {
-    prepare_scene(tree, st);
-    st.painted.clear();
-    st.reach.clear();
-    BoundsPainter bounds(&painter);
-    for (PaintItem const item : st.list) {
-      if (skipped(tree, st, item.block)) continue;
-      Rect area{0, 0, -1, -1};
-      if (!tree.always_painted(item.block)) {
-        bounds.reset();
-        paint_item(tree, bounds, st, item);
-        if (!bounds.unbounded()) area = bounds.area();
-      }
-      st.painted.push_back(item);
-      st.reach.push_back(area);
-    }
-  }
+bool paint_tree_culled(PaintTree& tree, Painter& painter, PaintState& st, Rect const& visible,
+                       PaintChanges const& changes) {
+  bool const full = changes.full || !follow_changes(tree, painter, st, changes);
+  if (full) measure_scene(tree, painter, st);
+  size_t const count = st.list.size();
   if (visible.w <= 0 || visible.h <= 0) {
-    for (size_t i = 0; i < st.painted.size(); ++i)
-      if (st.reach[i].w < 0) paint_item(tree, painter, st, st.painted[i]);
-    return;
+    for (size_t i = 0; i < count; ++i)
+      if (st.reach[i].w < 0) paint_item(tree, painter, st, st.list[i]);
+    return full;
   }
-  for (size_t i = 0; i < st.painted.size(); ++i)
-    if (reaches(st.reach[i], visible)) paint_item(tree, painter, st, st.painted[i]);
+  // The loop below runs over every item of a large page each frame: the test is written out.
+  int64_t const left = visible.x, top = visible.y, right = left + visible.w, bottom = top + visible.h;
+  Rect const* reach = st.reach.data();
+  auto touches = [&](Rect const& r, int64_t dy) {
+    return int64_t(r.x) < right && left < int64_t(r.x) + r.w && int64_t(r.y) - dy < bottom &&
+           top < int64_t(r.y) - dy + r.h;
+  };
+  if (!st.scrolled) {  // every area as measured
+    for (size_t i = 0; i < count; ++i) {
+      Rect const& r = reach[i];
+      if (r.w < 0 || (r.w > 0 && r.h > 0 && touches(r, 0))) paint_item(tree, painter, st, st.list[i]);
+    }
+    return full;
+  }
+  for (size_t i = 0; i < count; ++i) {
+    Rect const& r = reach[i];
+    if (r.w == 0) continue;
+    if (r.w > 0) {
+      int32_t const s = st.item_scroller[i];
+      int64_t const dy = s < 0 ? 0 : int64_t(st.scroll_total[size_t(s)]) - st.reach_scroll[i];
+      if (r.h <= 0 || !touches(r, dy)) continue;
+    }
+    paint_item(tree, painter, st, st.list[i]);
+  }
+  return full;
 }
 
 }  // namespace quorvex::detail

@@ -62,6 +62,39 @@ class PaintTree {
     (void)block;
     return false;
   }
+  // How the block takes part in scrolling: it scrolls its content (overflow scroll or auto), it is
+  // fixed (no ancestor's scroll moves it), and its own vertical scroll offset. A block's
+  // scroll_offset_y is the sum of the offsets of its scrolling ancestors up to the first fixed one.
+  virtual bool scrolls_content(int32_t block) const {
+    (void)block;
+    return false;
+  }
+  virtual bool fixed(int32_t block) const {
+    (void)block;
+    return false;
+  }
+  virtual int32_t own_scroll_y(int32_t block) const {
+    (void)block;
+    return 0;
+  }
+  // Called before the whole scene is measured (kept per-block data must be taken afresh).
+  virtual void begin_scene() {}
+};
+
+// Blocks [first, end).
+struct BlockRange {
+  int32_t first = 0, end = 0;
+};
+
+// What changed since the last measured culled paint.
+struct PaintChanges {
+  // Anything may have changed: the scene is measured again.
+  bool full = true;
+  // Otherwise: the blocks whose drawing changed while no box moved (the tree has their
+  // placements up to date). A block whose opacity or visibility changed comes with its subtree.
+  // Scroll offsets are read again on every paint: the content of a scrolled block needs no entry
+  // (its thumb does).
+  std::vector<BlockRange> changed;
 };
 
 // Per-paint arrays kept by the document.
@@ -71,10 +104,23 @@ struct PaintState {
   std::vector<uint8_t> hidden;
   std::vector<float> opacity;  // product along the parent chain
   std::vector<PaintItem> list;
-  // Culling: the items of the last measured scene that paint at all, and per item the screen
-  // area its drawing can touch (width -1: always painted).
-  std::vector<PaintItem> painted;
+  // Culling, per item of `list`: the screen area its drawing can touch (width -1: always painted;
+  // empty: paints nothing), the scroll offset it was measured at, and the block whose scroll
+  // moves it (-1: none), so that a scroll shifts the area instead of measuring it again.
   std::vector<Rect> reach;
+  std::vector<int32_t> reach_scroll;
+  std::vector<int32_t> item_scroller;
+  std::vector<uint8_t> item_turned;
+  std::vector<uint32_t> turned;  // items moved by a scroll under a transform: measured again
+  // Per block: the block whose scroll moves it (-1: none), its scroll flags (1 scrolls, 2 fixed),
+  // the offset its scrolled content sees (for the blocks in `scrollers`), and its items.
+  std::vector<int32_t> scroller;
+  std::vector<uint8_t> scroll_flags;
+  std::vector<int32_t> scroll_total;
+  std::vector<int32_t> scrollers;  // ascending
+  std::vector<uint32_t> item_start, block_items;
+  bool measured = false;
+  bool scrolled = false;  // some scroll moved since the scene was measured
 };
 
 // The canvas under everything: the body's background over the laid-out content size, when it
@@ -85,12 +131,16 @@ void paint_canvas(Painter& painter, Size content, uint32_t background);
 void paint_tree(PaintTree& tree, Painter& painter, PaintState& state);
 
 // Paints the items whose area reaches `visible` (in the painter's coordinates); what lands inside
-// `visible` equals paint_tree's. Without `reuse` the scene is prepared as paint_tree does and each
-// item is measured first by painting it into a BoundsPainter (measuring through `painter`). With
-// `reuse` the caller vouches that nothing moved or changed since the last measured call: the
-// order, the per-block state and the areas are taken from `state`, and only the items that reach
-// `visible` are painted.
-void paint_tree_culled(PaintTree& tree, Painter& painter, PaintState& state, Rect const& visible, bool reuse);
+// `visible` equals paint_tree's. With `changes.full` (or nothing measured yet) the scene is
+// prepared as paint_tree does and each item is measured first by painting it into a
+// BoundsPainter (measuring through `painter`). Otherwise the caller vouches that only what
+// `changes` names changed since the last measured call (and scroll offsets): the order, the
+// per-block state and the areas are taken from `state`, the named blocks are measured again,
+// scrolled content has its area shifted, and only the items that reach `visible` are painted.
+// A change the kept order cannot take (a new z-index, a block that starts or stops scrolling)
+// measures everything. Returns whether the whole scene was measured.
+bool paint_tree_culled(PaintTree& tree, Painter& painter, PaintState& state, Rect const& visible,
+                       PaintChanges const& changes);
 
 // The inverse of an affine transform; false when it has none.
 bool invert(Mat2x3 const& m, Mat2x3& out);

@@ -25,6 +25,7 @@ struct OrderInput {
   bool scrollbar = false;  // shows a vertical scrollbar
   // z-index auto: the block opens no stacking context of its own (its z_index reads 0).
   bool z_auto = false;
+  friend bool operator==(OrderInput const&, OrderInput const&) = default;
 };
 
 // Arrays rewritten by every paint and kept between paints so that their storage is reused.
