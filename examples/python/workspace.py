@@ -7,8 +7,11 @@ replayed by every rebuild instead of the declared seed; File > Reset Workspace f
 
 --frames N quits after N frames; --headless builds the page without a window and prints the
 View's diagnostics (exit status 1 when there are any); --check runs in the window for a few
-frames, drags the Console tab to the window's right edge with App.dispatch, rebuilds, and fails
-unless the arrangement after the rebuild is the one before it and no diagnostic was recorded.
+frames, drags the Console tab to the window's right edge with App.dispatch (press, moves past the
+drag threshold, release on the edge), checks that the Console pane now runs down the right edge,
+rebuilds, and fails unless the rebuilt workspace is the dropped one (each pane and tab once) and no
+diagnostic was recorded. --headless --check does the same without a window, laying the App's
+document out itself between the steps.
 """
 
 import argparse
@@ -183,35 +186,6 @@ def paint_wave(state):
 
 # ---- the check ----
 
-def probe_grid(app, width, height, step=24):
-    """Which dock pane or floating panel lies under each point of a grid: the arrangement."""
-    seen = []
-    for y in range(step // 2, height, step):
-        for x in range(step // 2, width, step):
-            app.dispatch(mouse(qv.EventType.MouseMove, x, y))
-            owner = ""
-            for info in app.document().hovered_info_chain():
-                attrs = dict(info.attrs)
-                name = attrs.get("data-plx-dock-id") or attrs.get("data-qvx-name", "")
-                if name.startswith("pane-") or "data-plx-dock-id" in attrs:
-                    owner = name
-                    break
-            seen.append(owner)
-    return seen
-
-
-def find_tab(app, target, width, height, step=6):
-    """The centre of the tab button whose panel is `target`, found by hovering."""
-    for y in range(step // 2, height, step):
-        for x in range(step // 2, width, step):
-            app.dispatch(mouse(qv.EventType.MouseMove, x, y))
-            for info in app.document().hovered_info_chain():
-                if dict(info.attrs).get("data-plx-target") == "#" + target + "-body":
-                    b = info.bounds
-                    return b.x + b.w // 2, b.y + b.h // 2
-    return None
-
-
 def mouse(kind, x, y):
     event = qv.Event()
     event.type = kind
@@ -220,39 +194,156 @@ def mouse(kind, x, y):
     return event
 
 
-def run_check(app, s, width, height):
-    """Drives the drag and the rebuild from frame callbacks; quits with 0 on success."""
-    steps = {"frame": 0}
+def survey(app, width, height, step=8):
+    """What lies under a grid of points, found by hovering as a user would: the workspace host,
+    every dock pane and floating panel with its bounds, and every tab with its pane and whether it
+    is selected. Keys are ("host"|"pane"|"float"|"tab", name); values list one entry per element."""
+    found = {}
+
+    def note(key, info, extra=None):
+        b = info.bounds
+        entry = ((b.x, b.y, b.w, b.h), extra)
+        if entry not in found.setdefault(key, []):
+            found[key].append(entry)
+
+    doc = app.document()
+    for y in range(step // 2, height, step):
+        for x in range(step // 2, width, step):
+            app.dispatch(mouse(qv.EventType.MouseMove, x, y))
+            chain = doc.hovered_info_chain()
+            for i, info in enumerate(chain):
+                attrs = dict(info.attrs)
+                target = attrs.get("data-plx-target", "")
+                if "plx-dockpane__tab" in info.classes and target.endswith("-body"):
+                    pane = next((dict(o.attrs).get("data-qvx-name") for o in chain[i + 1:]
+                                 if "plx-dockpane" in o.classes), None)
+                    note(("tab", target[1:-5]), info, (pane, attrs.get("aria-selected") == "true"))
+                elif "plx-dockpane" in info.classes:
+                    note(("pane", attrs.get("data-qvx-name", "")), info)
+                elif "plx-panel--floating" in info.classes:
+                    note(("float", attrs.get("data-plx-dock-id", "")), info)
+                elif "plx-dock--floathost" in info.classes:
+                    note(("host", attrs.get("data-qvx-name", "")), info)
+    return found
+
+
+def one(found, key, failures):
+    """The bounds and details of the single element under `key`, or None (noted as a failure)."""
+    entries = found.get(key, [])
+    if len(entries) != 1:
+        failures.append("%s %s: %d elements where one was expected" % (key[0], key[1], len(entries)))
+        return None
+    return entries[0]
+
+
+def check_steps(app, s, width, height):
+    """The check as four steps, each run on a laid-out document: drag the Console tab to the
+    right window edge; see it there and rebuild; see the same arrangement, each pane once, and
+    reset the workspace as its menu item does; see the declared arrangement again. Each returns
+    the failures so far, with the diagnostics of the builds."""
     failures = []
+    doc = app.document()
+    seen = {}
+
+    def drag():
+        if doc.dock_overrides() or doc.take_dock_structure_changed():
+            failures.append("dock state before any gesture")
+        found = survey(app, width, height)
+        host, tab = one(found, ("host", "workspace"), failures), one(found, ("tab", "console"), failures)
+        if not host or not tab:
+            return failures
+        seen["host"], seen["before"] = host[0], found
+        # Press on the Console tab, past the drag threshold, and release on the right window edge.
+        (tx, ty, tw, th), (hx, hy, hw, hh) = tab[0], host[0]
+        start, end = (tx + tw // 2, ty + th // 2), (width - 3, hy + hh // 2)
+        app.dispatch(mouse(qv.EventType.MouseMove, *start))
+        app.dispatch(mouse(qv.EventType.MouseDown, *start))
+        for i in range(1, 9):
+            app.dispatch(mouse(qv.EventType.MouseMove, start[0] + (end[0] - start[0]) * i // 8,
+                               start[1] + (end[1] - start[1]) * i // 8))
+        app.dispatch(mouse(qv.EventType.MouseUp, *end))
+        # The structure flag is left to the App: its next rebuild takes it and rebuilds the whole view.
+        return failures
+
+    def rebuild():
+        if "host" not in seen:
+            return failures
+        found = survey(app, width, height)
+        pane = one(found, ("pane", "pane-console"), failures)
+        hx, hy, hw, hh = seen["host"]
+        if pane and not (pane[0][0] + pane[0][2] == hx + hw and pane[0][1] == hy and pane[0][3] == hh):
+            failures.append("the Console pane is not along the right edge: %r in %r" % (pane[0], seen["host"]))
+        if found == seen["before"]:
+            failures.append("the drop changed nothing")
+        if not doc.dock_layout().present:
+            failures.append("no live dock layout")
+        seen["dropped"] = found
+        app.rebuild_view()
+        if doc.take_dock_structure_changed():
+            failures.append("the rebuild left the structure flag set")
+        return failures
+
+    def unique(found, when):
+        for key, entries in sorted(found.items()):
+            if len(entries) != 1:
+                failures.append("%s %s: %d elements %s" % (key[0], key[1], len(entries), when))
+
+    def compare():
+        if "dropped" in seen:
+            found = survey(app, width, height)
+            if found != seen["dropped"]:
+                failures.append("the arrangement changed across the rebuild")
+            unique(found, "after the rebuild")
+            failures.extend("diagnostic: " + line for line in s.diagnostics)
+            reset_workspace(s)  # what File > Reset Workspace does
+        return failures
+
+    def after_reset():
+        if "dropped" in seen:
+            found = survey(app, width, height)
+            if doc.dock_overrides():
+                failures.append("overrides after the reset")
+            if found != seen["before"]:
+                failures.append("the reset did not bring the declared workspace back")
+            unique(found, "after the reset")
+        failures.extend("diagnostic: " + line for line in s.diagnostics)
+        return failures
+    return drag, rebuild, compare, after_reset
+
+
+def report(failures):
+    for line in failures:
+        print("workspace check: " + line)
+    return 1 if failures else 0
+
+
+def run_check(app, s, width, height):
+    """In the window: one step every other frame from the third; quits with the check's status."""
+    steps = check_steps(app, s, width, height)
+    frames = {"n": 0}
 
     def tick(dt):
-        steps["frame"] += 1
-        frame = steps["frame"]
-        if frame == 3:
-            tab = find_tab(app, "console", width, height)
-            if tab is None:
-                failures.append("the Console tab was not found")
-            else:
-                app.dispatch(mouse(qv.EventType.MouseDown, *tab))
-                for i in range(1, 9):
-                    x = tab[0] + (width - 3 - tab[0]) * i // 8
-                    y = tab[1] + (height // 2 - tab[1]) * i // 8
-                    app.dispatch(mouse(qv.EventType.MouseMove, x, y))
-                app.dispatch(mouse(qv.EventType.MouseUp, width - 3, height // 2))
-        elif frame == 5:
-            steps["before"] = probe_grid(app, width, height)
-            app.rebuild_view()
-        elif frame == 7:
-            after = probe_grid(app, width, height)
-            if after != steps["before"]:
-                failures.append("the arrangement changed across the rebuild")
-            if not any(owner.startswith("pane-console") for owner in after):
-                failures.append("the Console pane is gone")
-            failures.extend("diagnostic: " + line for line in s.diagnostics)
-            for line in failures:
-                print("workspace check: " + line)
-            app.quit(1 if failures else 0)
+        frames["n"] += 1
+        n = frames["n"]
+        if n >= 3 and n % 2 == 1:
+            step = (n - 3) // 2
+            failures = steps[step]()
+            if step == len(steps) - 1 or (failures and step == 0):
+                app.quit(report(failures))
     app.on_frame(tick)
+
+
+def run_headless_check(s, width, height):
+    """Without a window: an App that never runs, its document laid out before each step."""
+    app = qv.App(title="Quorvex workspace (Python)", width=width, height=height)
+    s.app = app
+    doc = app.document()
+    app.set_view(lambda view: build(view, s, doc))
+    failures = []
+    for step in check_steps(app, s, width, height):
+        doc.layout(width, height)
+        failures = step()
+    return report(failures)
 
 
 def page_html(state):
@@ -272,6 +363,9 @@ def main(argv):
     parser.add_argument("--check", action="store_true", help="drag a tab, rebuild and compare")
     args = parser.parse_args(argv)
     state = State()
+    width, height = 1100, 720
+    if args.headless and args.check:
+        return run_headless_check(state, width, height)
     if args.headless:
         html, diagnostics = page_html(state)
         print("workspace page: %d bytes" % len(html))
@@ -279,7 +373,6 @@ def main(argv):
             print("diagnostic: " + line)
         return 1 if diagnostics else 0
 
-    width, height = 1100, 720
     app = qv.App(title="Quorvex workspace (Python)", width=width, height=height)
     state.app = app
     app.set_custom_paint("wave", paint_wave(state))
