@@ -6,7 +6,8 @@
 //                      counters split it into set_html and layout
 //   width_change/N     a layout after the viewport width changed (1280 -> 1000, then back)
 //   restyle_named/N    body's class "dense" toggled (descendant rules name it), then a layout
-//   restyle_unnamed/N  body's class "idle" toggled (no selector names it), then a layout; both
+//   restyle_unnamed/N  body's class "idle" toggled (no selector names it), then a layout when
+//                      the change asked for one (as the frame pipeline decides); both
 //                      restyles split into the class change and the layout by counters
 //   frame_middle/N     recording a frame culled to the viewport over the page's middle while it
 //                      scrolls (48 px a frame, back and forth); counters: ops and text ops
@@ -143,7 +144,8 @@ void toggle_body_class(benchmark::State& state, char const* name) {
     phases.start();
     p.doc.set_body_attribute("class", on ? name : "");
     phases.lap(0);
-    p.doc.layout(kWidth, kHeight, p.m.painter.get());
+    // As the renderer decides each frame: a layout only when the change dropped the last one.
+    if (p.doc.content_size().w == 0) p.doc.layout(kWidth, kHeight, p.m.painter.get());
     phases.lap(1);
   }
   set_counters(state, p.doc);

@@ -1,13 +1,15 @@
 // Layout of generated pages of about 1k, 10k and 100k blocks (generated_page.hpp), measured
 // through the vector painter on a recording back end (real fonts, no GPU): the first layout of a
 // loaded page, a relayout after a width change (the resize case) and one at an unchanged size,
-// and the relayout headless.
+// the relayout headless, and one after a card is put in or taken out.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <memory>
 
+#include "dom/dom.hpp"
 #include "framework/document/document_impl.hpp"
+#include "framework/document/styles/rebuild.hpp"
 #include "generated_page.hpp"
 #include "measuring_painter.hpp"
 #include "quorvex/document.hpp"
@@ -67,6 +69,43 @@ void BM_RelayoutHeadless(benchmark::State& state) {
   set_counters(state, doc);
 }
 BENCHMARK(BM_RelayoutHeadless)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// A card put into a section in the middle of the page and taken out again, one per iteration,
+// each followed by the block list's rebuild and a layout at an unchanged size.
+void BM_RelayoutAfterInsertOrRemove(benchmark::State& state) {
+  MeasuringPainter m;
+  Document doc;
+  doc.set_html(bench::generated_page(int(state.range(0))));
+  doc.layout(1024, 768, m.painter.get());
+  dom::Document* dom = doc.impl().model.dom;
+  dom::Element* cards = nullptr;  // the card row of the middle section
+  size_t rows = 0;
+  for (dom::Node* n = dom; n; n = n->next_in_tree(dom))
+    if (dom::Element* e = n->as_element(); e && e->get_attribute("class") == "cards") ++rows;
+  size_t seen = 0;
+  for (dom::Node* n = dom; n && !cards; n = n->next_in_tree(dom))
+    if (dom::Element* e = n->as_element(); e && e->get_attribute("class") == "cards" && seen++ == rows / 2) cards = e;
+  if (!cards) {
+    state.SkipWithError("no card row");
+    return;
+  }
+  dom::Element* card = nullptr;
+  for (auto _ : state) {
+    if (card) {
+      card->remove();
+      card = nullptr;
+    } else {
+      card = dom->create_element("div");
+      card->set_attribute("class", "card");
+      card->set_text_content("A card put in");
+      cards->append_child(card);
+    }
+    detail::recollect_blocks_from_current_dom(doc.impl());
+    doc.layout(1024, 768, m.painter.get());
+  }
+  set_counters(state, doc);
+}
+BENCHMARK(BM_RelayoutAfterInsertOrRemove)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // A layout at an unchanged size (what a restyle that moves nothing costs).
 void BM_RelayoutSameWidth(benchmark::State& state) {

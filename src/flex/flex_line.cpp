@@ -133,11 +133,16 @@ Task lay_out_flex_lines(ContainerPass& p) {
       // hence an item of a column whose width is still open is placed later, at its measured
       // width.
       bool const width_settled = p.main_is_row || cross_mode == MeasureMode::Exactly;
-      bool const perform_now = p.perform && !stretch_later && width_settled;
+      // An item stretched later is placed at its content size right away: when the line's size
+      // turns out to be that size, an exact request of it would lay the item out alike (unless
+      // its children resolve against an exact size, which its pass has just found out), and
+      // the item is then laid out once instead of measured and laid out again.
+      bool const perform_now = p.perform && width_settled;
       Request request = p.item_request(c, cross, cross_mode);
       request.baseline_needed = needs_item_baseline(p, line, i);
       co_await layout_node(p.run, c, request, perform_now);
-      st.performed = perform_now;
+      bool const exact_cross_matters = p.main_is_row ? st.exact_height_matters : st.exact_width_matters;
+      st.performed = perform_now && !(stretch_later && exact_cross_matters);
       float const outer = p.measured_cross(c) + p.child_margin_cross(c);
       if (baseline) {
         float const ascent = item_ascent(p, c);

@@ -158,6 +158,18 @@ TEST(ViewBuilder, AChangedDockStructureForcesAFullBuild) {
   EXPECT_EQ(builds.kinds, (std::vector<std::string>{"full", "full", "patch"}));
 }
 
+// A program may take the shared flag itself; the App still knows the tree was rearranged.
+TEST(ViewBuilder, ADropWhoseFlagTheProgramTookStillForcesAFullBuild) {
+  App app;
+  Builds builds;
+  app.set_view([&](View& v) { builds.note(v); });
+  app.document().impl().dock.restructured();
+  EXPECT_TRUE(app.document().take_dock_structure_changed());
+  app.rebuild_view();
+  app.rebuild_view();
+  EXPECT_EQ(builds.kinds, (std::vector<std::string>{"full", "full", "patch"}));
+}
+
 TEST(ViewBuilder, EachDistinctDiagnosticIsPrintedOnce) {
   App app;
   auto builder = [](View& v) {

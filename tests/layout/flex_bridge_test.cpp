@@ -433,6 +433,91 @@ TEST(KeptTree, AnswersAsAFreshTreeAfterEachChange) {
   EXPECT_EQ(c.kept(tree, 60), c.fresh(60));
 }
 
+// A kept text leaf answers widths wider than one it took a single line in from what it learnt;
+// sweeping the width across where texts wrap, up and down and out to very wide rooms, gives what
+// measuring afresh gives.
+TEST(KeptTree, TextsSweptAcrossTheirWrapWidthsMeasureAsFreshOnes) {
+  char const* const texts[] = {"a few words that wrap", "iiiiiiiiii", "WWW W WWW", "two\nlines", "x",
+                               "trailing blank ", " leading blank"};
+  std::vector<int> widths;
+  for (int w = 20; w <= 220; w += 7) widths.push_back(w);
+  for (int w = 221; w >= 15; w -= 5) widths.push_back(w);
+  for (int w : {5000, 30000, 70000, 90, 61000, 40}) widths.push_back(w);
+  for (char const* text : texts) {
+    KeptCase c;
+    c.first = text;
+    c.second = std::string(text) + " more";
+    c.refresh();
+    FlexLayoutTree tree;
+    for (int w : widths) ASSERT_EQ(c.kept(tree, w), c.fresh(w)) << '"' << text << "\" at width " << w;
+  }
+}
+
+// Pages given as outlines (depth and text per block, texts only on leaves), laid out through one
+// kept tree as blocks are put in and taken out at the start, in the middle and at the end, at the
+// top level and deeper, with and without fixed boxes: each layout matches a fresh tree's.
+struct Outline {
+  int depth;
+  char const* text;
+  bool fixed = false;
+};
+
+TEST(KeptTree, InsertsAndRemovesPatchTheTreeAsAFreshOneLaysOut) {
+  test::MeasuringPainter painter;
+  uint32_t const font = (*painter).resolve_font("sans", 12, 400, false);
+  CS row = flex_row();
+  row.flex_wrap = CS::FlexWrap::Wrap;
+  CS text;
+  text.font_size = 12;
+  CS fixed;
+  fixed.position = CS::Position::Fixed;
+  auto lay_out = [&](std::vector<Outline> const& outline, FlexLayoutTree* tree) {
+    std::vector<BlockLayoutInput> inputs(outline.size());
+    std::vector<int32_t> open;  // the last input at each depth
+    for (size_t i = 0; i < outline.size(); ++i) {
+      Outline const& o = outline[i];
+      open.resize(size_t(o.depth));
+      inputs[i].parent = o.depth > 0 ? open.back() : -1;
+      open.push_back(int32_t(i));
+      bool const leaf = i + 1 == outline.size() || outline[i + 1].depth <= o.depth;
+      inputs[i].style = o.fixed ? &fixed : leaf ? &text : (o.depth % 2 ? &row : &text);
+      if (leaf) {
+        inputs[i].text = o.text;
+        inputs[i].font = font;
+      }
+    }
+    std::vector<Rect> rects(inputs.size());
+    if (tree)
+      tree->layout(300, 400, inputs, rects, painter.get(), {}, nullptr);
+    else
+      layout_blocks_with_flex(300, 400, inputs, rects, painter.get(), {}, nullptr);
+    return rects;
+  };
+  std::vector<Outline> const base = {{0, "a"},           {1, "first words"}, {1, "second"}, {2, "deep text"},
+                                     {2, "more words here"}, {0, "b"},           {1, "third"},  {0, "last block"}};
+  std::vector<std::vector<Outline>> pages = {base};
+  auto with = [&](size_t at, std::vector<Outline> put, size_t take) {
+    std::vector<Outline> page = base;
+    page.erase(page.begin() + std::ptrdiff_t(at), page.begin() + std::ptrdiff_t(at + take));
+    page.insert(page.begin() + std::ptrdiff_t(at), put.begin(), put.end());
+    return page;
+  };
+  pages.push_back(with(0, {{0, "new first"}}, 0));                        // at the start, top level
+  pages.push_back(with(3, {{2, "inserted deep"}, {2, "and another"}}, 0));  // in the middle, deeper
+  pages.push_back(with(2, {}, 3));                                       // a subtree taken out
+  pages.push_back(with(8, {{0, "new"}, {1, "new child"}}, 0));            // at the end
+  pages.push_back(with(5, {{0, "fixed", true}}, 0));                     // a fixed box
+  pages.push_back(with(1, {{1, "replaced"}}, 1));                        // one block for another
+  pages.push_back(with(7, {}, 1));                                       // the last block out
+  for (size_t from = 0; from < pages.size(); ++from)
+    for (size_t to = 0; to < pages.size(); ++to) {
+      FlexLayoutTree tree;
+      lay_out(pages[from], &tree);
+      EXPECT_EQ(lay_out(pages[to], &tree), lay_out(pages[to], nullptr)) << "page " << from << " to page " << to;
+      EXPECT_EQ(lay_out(pages[from], &tree), lay_out(pages[from], nullptr)) << "page " << to << " back to " << from;
+    }
+}
+
 TEST(KeptTree, RunsOfOneTextShareTheirNode) {
   std::deque<CS> styles(3);
   styles[1].display = CS::Display::Flex;

@@ -48,7 +48,9 @@ char const* const kStyles[] = {"width:200px", "width:35%", "margin:7px", "paddin
                                "position:relative;left:7px", "position:relative;left:30%;top:2px",
                                "position:relative;right:12%", "align-self:flex-end", "flex-grow:2",
                                "justify-content:space-between;display:flex", "justify-content:center;display:flex",
-                               "width:25%", "width:60%", "z-index:4;position:relative"};
+                               "width:25%", "width:60%", "z-index:4;position:relative",
+                               // follows the viewport, whose size changes with the window's
+                               "position:fixed;top:5%;bottom:8px;left:10px;right:20%"};
 
 // A random element (with its subtree) of the page: ids are numbered in the order they are made.
 void element(Rng& rng, int depth, int& next_id, std::string& html) {
@@ -210,6 +212,22 @@ TEST(IncrementalLayout, AnotherPainterMeasuresAgain) {
     fresh.layout(width, 600, painter);
     EXPECT_EQ(boxes_of(doc), boxes_of(fresh)) << "width " << width;
     width -= 90;
+  }
+}
+
+// A fixed box stretched between its insets follows the viewport through width and height changes
+// that keep every other input.
+TEST(IncrementalLayout, FixedBoxesFollowTheViewportOfAKeptLayout) {
+  test::MeasuringPainter m;
+  std::string const html = std::string("<!doctype html><html><head><style>") + kSheet +
+                           "</style></head><body><div class=row><div class=card>one two</div></div>"
+                           "<div style='position:fixed;top:5%;bottom:8px;left:10px;right:20%'>fixed</div></body></html>";
+  Document doc = test::load_document(html);
+  for (auto [w, h] : {std::pair{800, 600}, {640, 600}, {640, 420}, {900, 700}}) {
+    doc.layout(w, h, m.get());
+    Document fresh = test::load_document(html);
+    fresh.layout(w, h, m.get());
+    EXPECT_EQ(boxes_of(doc), boxes_of(fresh)) << w << "x" << h;
   }
 }
 

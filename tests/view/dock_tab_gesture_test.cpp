@@ -471,7 +471,9 @@ TEST(DockTabDrop, EachOutcome) {
     Element* body = by_id(doc, "outline-body");
     ASSERT_NE(body, nullptr);
     EXPECT_EQ(qd::ancestor_with_class(body, "plx-dockpane"), qd::ancestor_with_class(tab_of(doc, "outline"), "plx-dockpane"));
-    if (!c.structure) EXPECT_EQ(doc.impl().model.dom->body()->text_content(), html_before);
+    if (!c.structure) {
+      EXPECT_EQ(doc.impl().model.dom->body()->text_content(), html_before);
+    }
   }
 }
 

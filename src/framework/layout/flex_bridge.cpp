@@ -9,7 +9,9 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <limits>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "framework/layout/box_metrics.hpp"
@@ -177,6 +179,62 @@ flex::Size measure_text_cb(flex::Node const& node, float width, flex::MeasureMod
   return ctx ? measure_text(*ctx, width, width_mode) : flex::Size{0, 0};
 }
 
+namespace {
+
+// A bounded room the painter measures in (the one-line rule holds for those only).
+bool measures_in_room(TextMeasureContext const& ctx, float width, flex::MeasureMode width_mode) {
+  return ctx.painter && ctx.font != 0 && ctx.nowrap != 1 && width_mode != flex::MeasureMode::Undefined && width > 0;
+}
+
+bool has_line_feed(TextMeasureContext const& ctx) {
+  std::string_view const text(ctx.text, ctx.text_length);
+  return text.find_first_of("\r\n") != std::string_view::npos;
+}
+
+// measure_text for a kept text leaf, answered from its memo where the one-line rule allows. A text
+// took one line when it is as tall as on one unbounded line (learnt on its second measurement, so
+// a page measured once pays nothing for it); texts with line feeds are always measured.
+flex::Size measure_kept_text(TextMeasureContext const& ctx, TextMeasureMemo& memo, float width,
+                             flex::MeasureMode width_mode) {
+  if (!measures_in_room(ctx, width, width_mode)) return measure_text(ctx, width, width_mode);
+  float const room = std::max(width - std::max(ctx.indent, 0.0f), 1.0f);
+  if (memo.one_line_from <= room && room <= memo.one_line_to) return memo.one_line;
+  flex::Size const s = measure_text(ctx, width, width_mode);
+  if (memo.measured < 2) ++memo.measured;
+  if (memo.measured < 2 || has_line_feed(ctx)) return s;
+  if (!memo.unbounded_known) {
+    memo.unbounded = measure_text(ctx, 0, flex::MeasureMode::Undefined);
+    memo.unbounded_known = true;
+  }
+  if (s.height != memo.unbounded.height) return s;
+  auto same = [](flex::Size a, flex::Size b) { return a.width == b.width && a.height == b.height; };
+  if (memo.one_line_from <= memo.one_line_to && same(s, memo.one_line)) {
+    memo.one_line_from = std::min(memo.one_line_from, room);
+    memo.one_line_to = std::max(memo.one_line_to, room);
+  } else {
+    memo.one_line_from = memo.one_line_to = room;
+    memo.one_line = s;
+  }
+  // The line as wide as on an unbounded one: every wider room gives it too.
+  if (same(s, memo.unbounded)) memo.one_line_to = std::numeric_limits<float>::infinity();
+  return s;
+}
+
+// A kept node's measuring context with its memo; nodes point at the context, its first member.
+struct KeptText {
+  TextMeasureContext context;
+  TextMeasureMemo memo;
+};
+static_assert(std::is_standard_layout_v<KeptText>);
+
+flex::Size measure_kept_text_cb(flex::Node const& node, float width, flex::MeasureMode width_mode, float,
+                                flex::MeasureMode) {
+  auto* kept = reinterpret_cast<KeptText*>(node.context());
+  return kept ? measure_kept_text(kept->context, kept->memo, width, width_mode) : flex::Size{0, 0};
+}
+
+}  // namespace
+
 float baseline_cb(flex::Node const& node, float, float height) {
   auto const* ctx = static_cast<TextMeasureContext const*>(node.context());
   if (ctx && ctx->baseline > 0) return std::min(height, ctx->baseline);
@@ -193,7 +251,7 @@ struct FlexLayoutTree::State {
   std::unique_ptr<Node> root;
   Node* viewport = nullptr;                  // the containing block of fixed boxes
   std::vector<Node*> nodes;                  // by input; null for a text its run lays out
-  std::vector<TextMeasureContext> contexts;  // reserved up front: nodes point into it
+  std::vector<KeptText> contexts;            // reserved up front: nodes point into it
   std::vector<uint64_t> hashes;              // of each context's text
   std::vector<int32_t> context_of;           // by input: index into contexts, or -1
   // What the nodes were last described from: a node is described again only when its own
@@ -204,6 +262,9 @@ struct FlexLayoutTree::State {
   std::vector<ComputedStyle> kept_styles;
   std::vector<uint8_t> kept_ignore_auto, kept_looked_past;
   std::vector<uint8_t> changed;  // by input, working storage
+  // By input: made by the last patch of the tree (patch_nodes), so described whatever the kept
+  // copies say; cleared once described.
+  std::vector<uint8_t> patched;
   ComputedStyle kept_root{};
   bool kept_has_root = false;
   int kept_width = -1, kept_height = -1;
@@ -230,7 +291,7 @@ void build_nodes(State& t) {
     t.nodes[i] = &owner->append_child(std::make_unique<Node>(&t.config));
     if (!(f & kShapeContext)) continue;
     t.context_of[i] = int32_t(t.contexts.size());
-    t.nodes[i]->set_context(&t.contexts.emplace_back());
+    t.nodes[i]->set_context(&t.contexts.emplace_back().context);
   }
   // A table's header groups move before its other children and its footer groups after them,
   // each kind in document order.
@@ -251,6 +312,168 @@ void build_nodes(State& t) {
   }
 }
 
+// The inputs an insert or remove left as they were: the longest common head and tail of the
+// kept shape and the new one (a tail's parents shifted by the change in count), with every item
+// of the tail hanging below the head or the tail.
+struct ShapeDiff {
+  size_t head = 0;
+  size_t tail = 0;
+};
+
+ShapeDiff diff_shapes(Shape const& old_shape, Shape const& now) {
+  size_t const n_old = old_shape.parent.size(), n_new = now.parent.size();
+  size_t const shortest = std::min(n_old, n_new);
+  ShapeDiff d;
+  while (d.head < shortest && old_shape.parent[d.head] == now.parent[d.head] &&
+         old_shape.flags[d.head] == now.flags[d.head] && old_shape.text_of_run[d.head] == now.text_of_run[d.head])
+    ++d.head;
+  // A run of the head whose only text lies beyond it goes with the changed part.
+  for (bool again = true; again;) {
+    again = false;
+    for (size_t i = 0; i < d.head; ++i)
+      if (old_shape.text_of_run[i] >= int32_t(d.head)) {
+        d.head = i;
+        again = true;
+        break;
+      }
+  }
+  int64_t const delta = int64_t(n_new) - int64_t(n_old);
+  auto shifted = [&](int32_t v) { return v < int32_t(d.head) ? int64_t(v) : int64_t(v) + delta; };
+  while (d.tail < shortest - d.head) {
+    size_t const io = n_old - 1 - d.tail, in = n_new - 1 - d.tail;
+    if (old_shape.flags[io] != now.flags[in] || shifted(old_shape.parent[io]) != now.parent[in] ||
+        (old_shape.text_of_run[io] < 0 ? now.text_of_run[in] != -1
+                                        : shifted(old_shape.text_of_run[io]) != now.text_of_run[in]))
+      break;
+    ++d.tail;
+  }
+  // Every parent of the tail must be in the head or the tail itself.
+  for (size_t io = n_old - d.tail; io < n_old; ++io) {
+    int32_t const po = old_shape.parent[io];
+    if (po >= int32_t(d.head) && po < int32_t(n_old - d.tail)) d.tail = n_old - 1 - io;
+  }
+  return d;
+}
+
+// Splices a per-input vector: the head, `made` fresh entries, the tail.
+template <class T>
+void splice(std::vector<T>& v, size_t head, size_t removed, size_t made, T const& fresh) {
+  v.erase(v.begin() + std::ptrdiff_t(head), v.begin() + std::ptrdiff_t(head + removed));
+  v.insert(v.begin() + std::ptrdiff_t(head), made, fresh);
+}
+
+// Patches the kept nodes to the new shape (t.next_shape) when inputs were only inserted or
+// removed in one place: the nodes of the inputs before and after that place stay, with their
+// measurements (their owners are dirtied by the tree edit); the removed ones go and new ones are
+// made. False, changing nothing, where that does not hold (or tables reorder their groups, or
+// fixed boxes are involved): the caller then builds the nodes anew.
+bool patch_nodes(State& t) {
+  Shape const& old_shape = t.shape;
+  Shape const& now = t.next_shape;
+  if (!t.root || !t.described || old_shape.painter != now.painter) return false;
+  size_t const n_old = old_shape.parent.size(), n_new = now.parent.size();
+  if (n_old == 0 || n_new == 0 || t.nodes.size() != n_old) return false;
+  ShapeDiff const d = diff_shapes(old_shape, now);
+  size_t const removed = n_old - d.head - d.tail, made = n_new - d.head - d.tail;
+  // Only worth it when most nodes stay.
+  if (d.head + d.tail < std::max(n_old, n_new) / 2) return false;
+  auto awkward = [](uint8_t f) { return (f & (kShapeFixed | kShapeFirst | kShapeLast)) != 0; };
+  auto reordered = [](uint8_t f) { return (f & (kShapeFirst | kShapeLast)) != 0; };
+  if (std::any_of(old_shape.flags.begin(), old_shape.flags.end(), reordered) ||
+      std::any_of(now.flags.begin(), now.flags.end(), reordered))
+    return false;
+  for (size_t i = d.head; i < d.head + removed; ++i)
+    if (awkward(old_shape.flags[i])) return false;
+  for (size_t i = d.head; i < d.head + made; ++i)
+    if (awkward(now.flags[i])) return false;
+
+  // Owners that lose or gain children are described again, with their ancestors.
+  std::vector<int32_t> owners;
+  // Remove the roots of the removed subtrees (their descendants go with them).
+  for (size_t i = d.head; i < d.head + removed; ++i) {
+    int32_t const p = old_shape.parent[i];
+    if (!t.nodes[i] || (p >= int32_t(d.head))) continue;
+    Node& owner = p >= 0 ? *t.nodes[size_t(p)] : *t.root;
+    for (size_t k = 0; k < owner.child_count(); ++k)
+      if (owner.child(k) == t.nodes[i]) {
+        owner.remove_child(k);
+        break;
+      }
+    owners.push_back(p);
+  }
+  // The kept contexts by input, before the per-input vectors are spliced.
+  std::vector<KeptText> kept_texts;
+  kept_texts.reserve(now.contexts);
+  std::vector<int32_t> context_of(n_new, -1);
+  auto keep_context = [&](size_t from, size_t to) {
+    if (int32_t const c = t.context_of[from]; c >= 0) {
+      context_of[to] = int32_t(kept_texts.size());
+      kept_texts.push_back(t.contexts[size_t(c)]);
+    }
+  };
+  std::vector<uint64_t> hashes;
+  hashes.reserve(now.contexts);
+  for (size_t i = 0; i < d.head; ++i) {
+    keep_context(i, i);
+    if (context_of[i] >= 0) hashes.push_back(t.hashes[size_t(t.context_of[i])]);
+  }
+  splice(t.nodes, d.head, removed, made, static_cast<Node*>(nullptr));
+  // New nodes, in document order: a subtree root goes to its place among its owner's children.
+  std::vector<int32_t> place(n_new, 0);  // by input: its index among its owner's node children
+  {
+    std::vector<int32_t> count(n_new + 1, 0);  // by owner input, the root last
+    for (size_t i = 0; i < n_new; ++i) {
+      if (now.flags[i] & (kShapeSharedText | kShapeFixed)) continue;
+      int32_t const p = now.parent[i];
+      int32_t& c = count[p >= 0 ? size_t(p) : n_new];
+      place[i] = c++;
+    }
+  }
+  for (size_t i = d.head; i < d.head + made; ++i) {
+    if (now.flags[i] & kShapeSharedText) continue;
+    int32_t const p = now.parent[i];
+    auto node = std::make_unique<Node>(&t.config);
+    if (p >= int32_t(d.head)) {
+      t.nodes[i] = &t.nodes[size_t(p)]->append_child(std::move(node));
+    } else {
+      Node& owner = p >= 0 ? *t.nodes[size_t(p)] : *t.root;
+      size_t const at = size_t(place[i]) + (p < 0 ? 1 : 0);  // the viewport is the root's first child
+      t.nodes[i] = &owner.insert_child(std::move(node), at);
+      owners.push_back(p);
+    }
+  }
+  for (size_t i = d.head; i < d.head + made; ++i) {
+    if (!(now.flags[i] & kShapeContext) || (now.flags[i] & kShapeSharedText)) continue;
+    context_of[i] = int32_t(kept_texts.size());
+    kept_texts.emplace_back();
+    hashes.push_back(0);
+  }
+  for (size_t j = 0; j < d.tail; ++j) {
+    size_t const from = n_old - d.tail + j, to = n_new - d.tail + j;
+    keep_context(from, to);
+    if (context_of[to] >= 0) hashes.push_back(t.hashes[size_t(t.context_of[from])]);
+  }
+  t.contexts = std::move(kept_texts);
+  t.hashes = std::move(hashes);
+  t.context_of = std::move(context_of);
+  for (size_t i = 0; i < n_new; ++i)
+    if (t.nodes[i] && t.context_of[i] >= 0) t.nodes[i]->set_context(&t.contexts[size_t(t.context_of[i])].context);
+
+  splice(t.kept_inputs, d.head, removed, made, BlockLayoutInput{});
+  // The tail's kept parents move with it, so that its nodes are not described again for that.
+  for (size_t i = n_new - d.tail; i < n_new; ++i)
+    if (int32_t& p = t.kept_inputs[i].parent; p >= int32_t(d.head)) p = int32_t(int64_t(p) + int64_t(made) - int64_t(removed));
+  splice(t.kept_styles, d.head, removed, made, ComputedStyle{});
+  splice(t.kept_ignore_auto, d.head, removed, made, uint8_t(0));
+  splice(t.kept_looked_past, d.head, removed, made, uint8_t(0));
+  t.patched.assign(n_new, 0);
+  for (size_t i = d.head; i < d.head + made; ++i) t.patched[i] = 1;
+  for (int32_t p : owners)
+    for (; p >= 0; p = now.parent[size_t(p)]) t.patched[size_t(p)] = 1;
+  std::swap(t.shape, t.next_shape);
+  return true;
+}
+
 // Styles are built on a scratch node and handed over whole: a node whose style did not change
 // stays clean, and keeps its measurements and layout for the same constraints.
 template <class Fn>
@@ -266,13 +489,16 @@ void update_measuring(State& t, size_t i, BlockLayoutInput const& text, bool tex
   if (c >= 0) {
     TextMeasureContext fresh = text_measure_context(text, painter);
     uint64_t const hash = text_hash(text.text);
-    TextMeasureContext& kept = t.contexts[size_t(c)];
+    TextMeasureContext& kept = t.contexts[size_t(c)].context;
     bool const changed = !same_measure(fresh, kept) || hash != t.hashes[size_t(c)];
     kept = fresh;  // the text's address may have moved even when its bytes did not
     t.hashes[size_t(c)] = hash;
-    if (changed) n.mark_dirty();
+    if (changed) {
+      n.mark_dirty();
+      t.contexts[size_t(c)].memo = TextMeasureMemo{};
+    }
   }
-  n.set_measure_function(text_leaf ? measure_text_cb : nullptr);
+  n.set_measure_function(text_leaf ? measure_kept_text_cb : nullptr);
   n.set_baseline_function(c >= 0 && text.baseline > 0 ? baseline_cb : nullptr);
 }
 
@@ -324,13 +550,15 @@ bool mark_changed_inputs(State& t, std::span<BlockLayoutInput const> inputs, Nod
       bool const style_changed = !same_style(*inputs[i].style, t.kept_styles[i]);
       if (input_changed) t.kept_inputs[i] = inputs[i];
       if (style_changed) t.kept_styles[i] = *inputs[i].style;
-      t.changed[i] = input_changed || style_changed;
+      t.changed[i] = input_changed || style_changed || (i < t.patched.size() && t.patched[i]);
     }
+    t.patched.clear();
   }
   t.kept_has_root = facts.root != nullptr;
   if (facts.root) t.kept_root = *facts.root;
   t.kept_width = facts.width;
   t.kept_height = facts.height;
+  t.patched.clear();
   if (all) {
     t.kept_ignore_auto = facts.ignore_auto;
     t.kept_looked_past = facts.looked_past;
@@ -383,6 +611,17 @@ bool parents_precede(std::span<BlockLayoutInput const> inputs) {
   return true;
 }
 
+// Whether a layout promised the inputs of the last one can skip describing nodes: the tree was
+// described from inputs of that count, and no fixed box follows a viewport that moved.
+bool only_constraints_changed(State const& t, std::span<BlockLayoutInput const> inputs, Painter* painter, int width,
+                              int height) {
+  if (!t.root || !t.described || !t.patched.empty() || t.kept_inputs.size() != inputs.size() ||
+      t.shape.painter != painter)
+    return false;
+  if (width == t.kept_width && height == t.kept_height) return true;
+  return std::none_of(t.shape.flags.begin(), t.shape.flags.end(), [](uint8_t f) { return (f & kShapeFixed) != 0; });
+}
+
 }  // namespace
 
 FlexLayoutTree::FlexLayoutTree() : state_(std::make_unique<State>()) {}
@@ -395,7 +634,25 @@ size_t FlexLayoutTree::node_count() const {
 }
 
 void FlexLayoutTree::layout(int width, int height, std::span<BlockLayoutInput const> inputs, std::span<Rect> rects,
-                            Painter* painter, std::span<RectF> rectfs, ComputedStyle const* root, bool same_texts) {
+                            Painter* painter, std::span<RectF> rectfs, ComputedStyle const* root, bool same_texts,
+                            bool same_inputs) {
+  State& t = *state_;
+  if (same_inputs && parents_precede(inputs) && only_constraints_changed(t, inputs, painter, width, height)) {
+    Node scratch(&t.config);
+    restyle(*t.root, scratch, [&](Node& r) { describe_root(r, width, root); });
+    restyle(*t.viewport, scratch, [&](Node& v) { describe_viewport(v, width, height); });
+    t.kept_width = width;
+    t.kept_height = height;
+    for (size_t i = 0; i < inputs.size(); ++i)  // only the texts' addresses may have moved
+      if (int32_t const c = t.context_of[i]; c >= 0) {
+        int32_t const shared = t.shape.text_of_run[i];
+        t.contexts[size_t(c)].context.text = (shared >= 0 ? inputs[size_t(shared)] : inputs[i]).text.data();
+      }
+    flex::calculate_layout(*t.root, float(width), flex::kUndefined);
+    read_back(t, inputs, rects, rectfs);
+    return;
+  }
+
   // Parents must precede their children; a list that breaks the rule is laid out with the
   // offending inputs at the top level instead of reading past the nodes made so far.
   std::vector<BlockLayoutInput> repaired;
@@ -405,12 +662,14 @@ void FlexLayoutTree::layout(int width, int height, std::span<BlockLayoutInput co
       if (repaired[i].parent >= int64_t(i)) repaired[i].parent = -1;
     inputs = repaired;
   }
-  State& t = *state_;
   shape_of(inputs, painter, t.next_shape);
   if (!t.root || !(t.next_shape == t.shape)) {
-    std::swap(t.shape, t.next_shape);
-    build_nodes(t);
-    t.described = false;
+    if (!patch_nodes(t)) {
+      std::swap(t.shape, t.next_shape);
+      build_nodes(t);
+      t.described = false;
+      t.patched.clear();
+    }
   }
   Node scratch(&t.config);
   restyle(*t.root, scratch, [&](Node& r) { describe_root(r, width, root); });
@@ -424,7 +683,7 @@ void FlexLayoutTree::layout(int width, int height, std::span<BlockLayoutInput co
     else if (int32_t const c = t.context_of[i]; c >= 0) {
       BlockLayoutInput const& text = t.shape.text_of_run[i] >= 0 ? inputs[size_t(t.shape.text_of_run[i])] : inputs[i];
       if (same_texts)  // only its address may have moved
-        t.contexts[size_t(c)].text = text.text.data();
+        t.contexts[size_t(c)].context.text = text.text.data();
       else  // its bytes may have changed in place
         update_measuring(t, i, text, t.nodes[i]->measure_function() != nullptr, painter);
     }

@@ -74,11 +74,26 @@ struct TextMeasureContext {
   float font_size = 0;
 };
 
+// What a kept text leaf learnt from measuring: the painter breaks lines greedily, so a text that
+// took one line in some room takes the same line in every wider one (up to the widest room
+// measured alike, or every wider room when that line is as wide as the unbounded one: past the
+// rooms it breaks lines in, a painter may measure lines differently). The kept tree answers
+// rooms in [one_line_from, one_line_to] from it without measuring again.
+struct TextMeasureMemo {
+  float one_line_from = 0;  // rooms (the width minus the indent); empty while from > to
+  float one_line_to = -1;
+  flex::Size one_line{};
+  flex::Size unbounded{};   // the text on unbounded lines, once known
+  bool unbounded_known = false;
+  uint8_t measured = 0;     // bounded measurements so far (capped): the first learns nothing
+};
+
 // A flex tree kept between layouts of one document. Each layout describes again the nodes whose
 // input or style (or their parent's or grandparent's) changed since the last one; nodes whose
 // style, text and constraints did not change keep their measurements and boxes (the engine's
-// caches), and the nodes are made anew only when the shape of the input list (parents, leaves,
-// fixed boxes, shared texts) or the painter changed.
+// caches). When the shape of the input list (parents, leaves, fixed boxes, shared texts) changed
+// in one place only (an insert or remove), the nodes before and after that place stay and only
+// the changed ones are made; other shape changes, or another painter, make every node anew.
 class FlexLayoutTree {
  public:
   FlexLayoutTree();
@@ -88,8 +103,12 @@ class FlexLayoutTree {
 
   // As layout_blocks_with_flex. `same_texts` promises that every input's text has the bytes it
   // had in the last layout (they may have moved): they are then not compared again.
+  // `same_inputs` promises more: the inputs and their styles are those of the last layout, with
+  // the same painter and root style (only the texts may have moved), so that only the width and
+  // height may differ: nothing is compared or described again, unless fixed boxes must follow a
+  // new viewport.
   void layout(int width, int height, std::span<BlockLayoutInput const> inputs, std::span<Rect> rects, Painter* painter,
-              std::span<RectF> rectfs, ComputedStyle const* root, bool same_texts = false);
+              std::span<RectF> rectfs, ComputedStyle const* root, bool same_texts = false, bool same_inputs = false);
   // Nodes made for inputs (a run's only text shares its run's node).
   size_t node_count() const;
 

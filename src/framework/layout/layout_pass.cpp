@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <string_view>
 
 #include "framework/core/trace.hpp"
@@ -202,10 +203,13 @@ bool differ_in_placement_only(CS const& kept, CS const& now, bool textarea) {
 
 // Whether the inputs measured by the last pass still hold: the same blocks (by what measuring
 // reads), the same stored styles but for placement fields, painter and root style, and no
-// images. Styles that changed in placement fields only are taken into the pass's copies.
-bool kept_inputs_hold(DocumentImpl& doc, BlockPass& p, Painter* painter, CS const* root) {
+// images. Styles that changed in placement fields only are taken into the pass's copies (then
+// `restyled` is set).
+bool kept_inputs_hold(DocumentImpl& doc, BlockPass& p, Painter* painter, CS const* root, bool& restyled) {
+  restyled = false;
   BlockList const& blocks = doc.model.blocks;
   if (!p.measured || !layout_caches(doc).flex_tree || p.measured_with != painter || blocks.size() != p.keys.size() ||
+      blocks.size() != p.inputs.size() || blocks.size() != p.base_fields.size() ||
       !same_style_bytes(*root, p.measured_root))
     return false;
   StyleStore const& store = doc.styles.style_store;
@@ -224,6 +228,7 @@ bool kept_inputs_hold(DocumentImpl& doc, BlockPass& p, Painter* painter, CS cons
     if (!differ_in_placement_only(p.stored[i], now, b.tag == "textarea")) return false;
     moved.push_back(int32_t(i));
   }
+  restyled = !moved.empty();
   for (int32_t i : moved) {
     CS const& now = store.computed(blocks[size_t(i)].element);
     copy_placement_fields(p.styles[size_t(i)], now, blocks[size_t(i)].tag == "textarea");
@@ -246,15 +251,29 @@ void keep_measured_inputs(DocumentImpl& doc, BlockPass& p, Painter* painter, CS 
   p.measured_root = *root;
   p.measured_families.resize(store.font_family_count());
   for (size_t f = 0; f < p.measured_families.size(); ++f) p.measured_families[f] = store.font_family_of(uint8_t(f));
-  p.base_inputs = p.inputs;
+  p.base_fields.resize(p.inputs.size());
+  for (size_t i = 0; i < p.inputs.size(); ++i) {
+    BlockLayoutInput const& in = p.inputs[i];
+    BlockPass::BaseFields& f = p.base_fields[i];
+    f.intrinsic_width = in.intrinsic_width;
+    f.auto_min_height = in.auto_min_height;
+    f.column_cap = in.column_cap;
+    std::copy(std::begin(in.collapsed_edges), std::end(in.collapsed_edges), f.collapsed_edges);
+  }
   p.measured = true;
 }
 
-// The kept inputs for blocks that may have moved in memory: texts are viewed afresh.
+// The kept inputs as measured, for blocks that may have moved in memory: texts are viewed afresh.
 void restore_measured_inputs(BlockList const& blocks, BlockPass& p) {
-  p.inputs = p.base_inputs;
-  for (size_t i = 0; i < blocks.size(); ++i)
-    if (!p.inputs[i].text.empty()) p.inputs[i].text = blocks[i].text;
+  for (size_t i = 0; i < blocks.size(); ++i) {
+    BlockLayoutInput& in = p.inputs[i];
+    BlockPass::BaseFields const& f = p.base_fields[i];
+    in.intrinsic_width = f.intrinsic_width;
+    in.auto_min_height = f.auto_min_height;
+    in.column_cap = f.column_cap;
+    std::copy(std::begin(f.collapsed_edges), std::end(f.collapsed_edges), in.collapsed_edges);
+    if (!in.text.empty()) in.text = blocks[i].text;
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -275,8 +294,9 @@ BodyPadding body_padding(DocumentImpl& doc) {
 // 3. The block pass.
 
 void run_flex(DocumentImpl& doc, BlockPass& p, int width, int height, BodyPadding const& pad, Painter* painter,
-              CS const* root, bool same_texts = false) {
-  kept_tree(doc).layout(width - pad.left - pad.right, height, p.inputs, p.rects, painter, p.rectfs, root, same_texts);
+              CS const* root, bool same_texts = false, bool same_inputs = false) {
+  kept_tree(doc).layout(width - pad.left - pad.right, height, p.inputs, p.rects, painter, p.rectfs, root, same_texts,
+                        same_inputs);
 }
 
 void write_back(BlockList& blocks, BlockPass const& p, BodyPadding const& pad) {
@@ -295,20 +315,27 @@ void write_back(BlockList& blocks, BlockPass const& p, BodyPadding const& pad) {
 BlockPass const& lay_out_blocks(DocumentImpl& doc, int width, int height, Painter* painter, BodyPadding const& pad) {
   BlockList& blocks = doc.model.blocks;
   BlockPass& p = layout_caches(doc).pass;
-  fill_child_lists(blocks, p.children);
   CS const* const root = &doc.styles.root_style.computed;
-  if (kept_inputs_hold(doc, p, painter, root)) {
+  bool restyled = false;
+  if (kept_inputs_hold(doc, p, painter, root, restyled)) {
     // Nothing measuring reads changed: only the flex runs and what follows them depend on the
-    // width. The flex tree then lays out again only what the new constraints reach.
+    // width. The flex tree then lays out again only what the new constraints reach. The child
+    // lists were filled for blocks of these parents (the block keys hold them).
+    if (p.children.size() != blocks.size()) fill_child_lists(blocks, p.children);
     restore_measured_inputs(blocks, p);
     p.rects.assign(blocks.size(), Rect{});
     p.rectfs.assign(blocks.size(), RectF{});
-    // The block keys compared the texts: the tree need not.
-    run_flex(doc, p, width, height, pad, painter, root, true);
+    // The block keys compared the texts: the tree need not; when no style moved either, and the
+    // tree's last layout had these inputs, it compares nothing at all.
+    run_flex(doc, p, width, height, pad, painter, root, true, p.tree_has_base_inputs && !restyled);
+    p.tree_has_base_inputs = true;
     bool again = assign_table_column_widths(p.inputs, p.rects);
     again = assign_grid_column_caps(p.inputs, p.rects) || again;
     again = assign_automatic_min_heights(p.children, p.inputs, p.rects, painter) || again;
-    if (again) run_flex(doc, p, width, height, pad, painter, root, true);
+    if (again) {
+      run_flex(doc, p, width, height, pad, painter, root, true);
+      p.tree_has_base_inputs = false;
+    }
     write_back(blocks, p, pad);
     place_floats(blocks, p.children, p.styles, Rect{pad.left, pad.top, width - pad.left - pad.right, 0});
     // Floats that now need clearance make it a full pass (the clearance is laid out as margin).
@@ -316,6 +343,8 @@ BlockPass const& lay_out_blocks(DocumentImpl& doc, int width, int height, Painte
     if (!add_clearance(blocks, p.children, p.styles, clearance)) return p;
   }
   p.measured = false;
+  p.tree_has_base_inputs = false;
+  fill_child_lists(blocks, p.children);
   PassMeasurer measurer(painter, doc.styles.style_store);
   p.baselines.clear();
   if (painter) measure_baselines(blocks, doc.styles.style_store, p.children, measurer, p.baselines);
@@ -339,16 +368,21 @@ BlockPass const& lay_out_blocks(DocumentImpl& doc, int width, int height, Painte
       build_layout_inputs(blocks, p.styles, p.baselines, measurer, root, p.inputs);
       assign_automatic_min_widths(blocks, p.children, p.styles, p.inputs, measurer);
       // Inputs that depend on nothing but the blocks and their styles are kept for the next pass.
-      if (!percents && clearance.empty()) keep_measured_inputs(doc, p, painter, root);
+      bool const kept = !percents && clearance.empty();
+      if (kept) keep_measured_inputs(doc, p, painter, root);
       p.rects.assign(blocks.size(), Rect{});
       p.rectfs.assign(blocks.size(), RectF{});
       run_flex(doc, p, width, height, pad, painter, root);
+      p.tree_has_base_inputs = kept;
       // The one further run: tables and grids line their columns up, column items take their
       // content height.
       bool again = assign_table_column_widths(p.inputs, p.rects);
       again = assign_grid_column_caps(p.inputs, p.rects) || again;
       again = assign_automatic_min_heights(p.children, p.inputs, p.rects, painter) || again;
-      if (again) run_flex(doc, p, width, height, pad, painter, root);
+      if (again) {
+        run_flex(doc, p, width, height, pad, painter, root);
+        p.tree_has_base_inputs = false;
+      }
       if (!percents || round == 1) break;
       std::vector<int> laid_out = laid_out_containing_widths(blocks, p.styles, p.rects, root_width);
       if (laid_out == widths) break;

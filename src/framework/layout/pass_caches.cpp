@@ -10,6 +10,7 @@ void LayoutCaches::reset_for_load() {
 void LayoutCaches::forget_kept_layout() {
   flex_tree.reset();
   pass.measured = false;
+  pass.tree_has_base_inputs = false;
 }
 
 void LayoutCaches::forget_destroyed(dom::Node* node) {

@@ -47,7 +47,18 @@ struct BlockPass {
   std::vector<std::string> measured_families;  // the store's font families by index (styles name them so)
   std::vector<BlockKey> keys;
   std::vector<ComputedStyle> stored;           // the store's styles the copies were made from
-  std::vector<BlockLayoutInput> base_inputs;   // before the column and minimum height passes
+  // The fields of the inputs that the column and minimum height passes write, as they were
+  // before those passes (the rest of the inputs stays as measured between passes).
+  struct BaseFields {
+    int32_t intrinsic_width = 0;
+    int32_t auto_min_height = 0;
+    int32_t column_cap = 0;
+    int16_t collapsed_edges[4] = {};
+  };
+  std::vector<BaseFields> base_fields;
+  // The flex tree's last layout was given the base inputs over the current style copies: a pass
+  // that restores them unchanged need not have the tree compare them.
+  bool tree_has_base_inputs = false;
   std::vector<BlockKey> next_keys;             // working storage
 };
 

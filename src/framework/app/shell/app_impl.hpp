@@ -93,6 +93,7 @@ struct AppImpl {
   std::function<void(View&)> view_builder;
   std::unique_ptr<View> view;
   bool view_mounted = false;  // the document holds the view's tree, so a rebuild can patch it
+  uint64_t mounted_dock_generation = 0;  // the document's dock restructurings when the view was built
   bool rebuild_requested = false;
   bool rehover_pending = false;                // replay the pointer position after the next rebuild
   std::set<std::string> reported_diagnostics;  // view diagnostics already printed

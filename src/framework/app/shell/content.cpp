@@ -14,6 +14,7 @@
 
 #include "framework/app/shell/app_impl.hpp"
 #include "framework/app/shell/format.hpp"
+#include "framework/document/document_impl.hpp"
 #include "framework/app/view/tree_walk.hpp"
 
 namespace quorvex {
@@ -160,7 +161,11 @@ void rebuild_view(std::shared_ptr<AppImpl> const& record) {
   AppImpl& app = *record;
   if (!app.view_builder) return;
   if (!app.view) app.view = std::make_unique<View>(ViewTheme::Pellax);
-  if (app.view_mounted && app.document.take_dock_structure_changed()) app.view_mounted = false;
+  // A drop rearranges the tree the view was built into: build in full. The count catches a drop
+  // whose flag the program has taken already.
+  uint64_t const& dock_generation = app.document.impl().dock.structure_generation;
+  if (app.view_mounted && (app.document.take_dock_structure_changed() || dock_generation != app.mounted_dock_generation))
+    app.view_mounted = false;
   install_view_hooks(app, record);
   // A copy: the builder may install another one while it runs.
   std::function<void(View&)> const builder = app.view_builder;
@@ -169,6 +174,7 @@ void rebuild_view(std::shared_ptr<AppImpl> const& record) {
   } else if (!full_build(app, builder)) {
     return;
   }
+  app.mounted_dock_generation = dock_generation;
   report_view_diagnostics(app);
   take_view_bindings(app);
   app.rebuild_requested = false;

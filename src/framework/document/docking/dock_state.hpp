@@ -99,6 +99,14 @@ struct TabDragGhost {
 
 struct DockState {
   bool dock_structure_dirty = false;
+  // Counts restructuring drops. The flag above is shared with the program, which may take it;
+  // the App compares this count with the one its view was built against, so a taken flag cannot
+  // leave it patching a tree a drop has rearranged.
+  uint64_t structure_generation = 0;
+  void restructured() {
+    dock_structure_dirty = true;
+    ++structure_generation;
+  }
   bool dock_flag = false;
   std::unordered_map<std::string, Document::DockPlacement> dock_overrides;
   std::unordered_map<std::string, std::string> dock_active_tabs;

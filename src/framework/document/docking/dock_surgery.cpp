@@ -461,7 +461,7 @@ DockDropResult dock_drop_tab(DocumentImpl& doc, dom::Element* tab, dom::Element*
   result.dom_changed = dock_raw_write_count() != writes_before;
   if (!done.empty()) {
     dock_trace(done);
-    doc.dock.dock_structure_dirty = true;
+    doc.dock.restructured();
     dock_structure_changed(doc);
     dock_trace_state(doc, "after-dock-surgery");
     result.dom_changed = true;
