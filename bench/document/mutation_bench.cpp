@@ -1,9 +1,9 @@
 // Attribute mutation and view batches on a generated 10k-element page with the framework-size
 // stylesheet: N class changes (a class that descendant selectors test, so each needs a re-match)
 // made one by one against the same N made in one batch and settled once; 1k structural creates
-// through the document's sink, settled once; a class toggled on the body; and, as the
-// yardsticks a settle is measured against, one restyle of every block and one whole-document
-// refresh.
+// through the document's sink, settled once; a class toggled on the body; a class tested inside
+// :has() toggled on a list item; and, as the yardsticks a settle is measured against, one
+// restyle of every block and one whole-document refresh.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -25,10 +25,11 @@ using namespace quorvex;
 constexpr int kElements = 10000;
 
 // Rules that test a body class from an ancestor compound: one whose subjects are a fifth of the
-// page's elements (the list items and the panel titles), one whose subject the page never uses.
+// page's elements (the list items and the panel titles), one whose subject the page never uses;
+// and a panel that holds a picked item, tested through :has() on the subject.
 constexpr char kBodyClassRules[] =
     ".qvx-compact .fw-item{padding:0 4px}.qvx-compact>.fw-panel>.fw-title{font-size:13px}"
-    ".qvx-dense .fw-c599__part{min-height:20px}";
+    ".qvx-dense .fw-c599__part{min-height:20px}.fw-panel:has(.is-picked){border-color:#3a7bd5}";
 
 // A page of about `elements` elements with a mount for view nodes, loaded with the framework
 // sheet (and the body class rules) as the user sheet; one per size, made on first use.
@@ -148,6 +149,27 @@ void BM_BodyClassToggle(benchmark::State& state) {
   state.counters["blocks"] = double(doc.impl().model.blocks.size());
 }
 
+// A class tested inside a :has() of the panels toggled on a list item in the middle of a page of
+// range(0) elements: the item and its ancestors re-match, the panel restyles.
+void BM_HasClassToggle(benchmark::State& state) {
+  Document& doc = page_of(int(state.range(0)));
+  dom::Element* item = nullptr;
+  dom::Node* body = doc.impl().model.dom->body();
+  size_t seen = 0, wanted = size_t(state.range(0)) / 16 / 2;  // about the middle panel
+  for (dom::Node* n = body->first_child(); n && !item; n = n->next_in_tree(body))
+    if (dom::Element* e = n->as_element(); e && e->class_name() == "fw-item" && seen++ == wanted) item = e;
+  if (!item) {
+    state.SkipWithError("no list item");
+    return;
+  }
+  bool on = true;
+  for (auto _ : state) {
+    detail::set_attribute_on_element(doc.impl(), item, "class", on ? "fw-item is-picked" : "fw-item");
+    on = !on;
+  }
+  if (!on) detail::set_attribute_on_element(doc.impl(), item, "class", "fw-item");
+}
+
 void BM_RestyleAllBlocks(benchmark::State& state) {
   Document& doc = page();
   for (auto _ : state) {
@@ -169,6 +191,7 @@ BENCHMARK(BM_BodyClassToggle)
     ->ArgsProduct({{0, 1, 2, 3}, {1000, 10000, 100000}})
     ->ArgNames({"class", "elements"})
     ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HasClassToggle)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StructuralCreates)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RestyleAllBlocks)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WholeDocumentRefresh)->Unit(benchmark::kMillisecond);

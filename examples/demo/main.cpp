@@ -1,12 +1,20 @@
-// quorvex_demo: the widget gallery, a View of every widget under the Pellax framework (dark or,
-// with --light, light), shown by the application shell. `App` owns the window, the document and
-// the renderer. Given a page (or --page for the bundled dashboard) it shows that HTML page
-// instead; the page's linked files are read from its own folder only.
+// quorvex_demo: the newest capability of the toolkit, shown through its own pipeline. `App` owns
+// the window, the document and the renderer; the View API builds what it shows.
 //
-//   quorvex_demo [--gallery [--light] | --page | page.html] [--screenshot out.png] [--size WxH]
+//   quorvex_demo [--gallery | --page | page.html] [--light] [--screenshot out.png] [--size WxH]
 //
-// --screenshot renders the first frame, writes it as a PNG and exits.
-#include <algorithm>
+// (default)      the docking workspace (workspace.hpp): a menu bar, the widget gallery as the
+//                document with a painted Wave document in a second tab, docked Files (a virtual
+//                list), Outline, Properties and Console panels, a floating Inspector and a status
+//                bar. Drag tabs between panes, to pane and window edges or out into floating
+//                panels, drag splitters, move and resize floating panels: rebuilds keep the
+//                arrangement, File > Reset Workspace forgets it.
+// --gallery      the widget gallery alone, a View of every widget under the Pellax framework.
+// --page         the bundled dashboard page instead (examples/html_preview/page.html), or a page
+//                given as argument; its linked files are read from its own folder only.
+// --light        the light theme (workspace and gallery).
+// --screenshot   renders the first frame, writes it as a PNG and exits.
+// --size WxH     the window's size (1100x760 by default).
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
@@ -17,7 +25,7 @@
 
 #include "gallery.hpp"
 #include "quorvex/app.hpp"
-#include "quorvex/painter.hpp"
+#include "workspace.hpp"
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -34,11 +42,14 @@ extern "C" char const* __lsan_default_suppressions() { return "leak:libdbus-1.so
 
 namespace {
 
+enum class Mode { Workspace, Gallery, Page };
+
 struct Options {
   std::string page = QUORVEX_DEMO_DEFAULT_PAGE;
   std::string screenshot;
   int width = 1100, height = 760;
-  bool gallery = true, light = false;
+  Mode mode = Mode::Workspace;
+  bool light = false;
 };
 
 int fail(std::string const& message) {
@@ -63,32 +74,20 @@ bool parse_options(int argc, char** argv, Options& o) {
     if (a == "--screenshot" && has_value)
       o.screenshot = argv[++i];
     else if (a == "--gallery")
-      o.gallery = true;
+      o.mode = Mode::Gallery;
     else if (a == "--page")
-      o.gallery = false;
+      o.mode = Mode::Page;
     else if (a == "--light")
       o.light = true;
     else if (a == "--size" && has_value) {
       if (!parse_size(argv[++i], o)) return false;
     } else if (!a.empty() && a[0] != '-') {
       o.page = std::string(a);
-      o.gallery = false;
-    }
-    else
+      o.mode = Mode::Page;
+    } else
       return false;
   }
   return true;
-}
-
-// The gallery's custom-paint surface: a small level meter.
-void paint_meter(quorvex::Painter& painter, quorvex::Rect const& r) {
-  quorvex::Color const colours[] = {{61, 214, 138, 255}, {61, 214, 138, 255}, {255, 181, 71, 255}, {255, 95, 95, 255}};
-  int const bars = 12, gap = 2;
-  int const w = std::max(1, (r.w - gap * (bars - 1)) / bars);
-  for (int i = 0; i < bars; ++i) {
-    int const h = std::max(2, r.h * (3 + (i * 7) % 10) / 12);
-    painter.fill_rect({r.x + i * (w + gap), r.y + r.h - h, w, h}, colours[std::min(3, i * 4 / bars)]);
-  }
 }
 
 }  // namespace
@@ -96,29 +95,39 @@ void paint_meter(quorvex::Painter& painter, quorvex::Rect const& r) {
 int main(int argc, char** argv) {
   Options o;
   if (!parse_options(argc, argv, o))
-    return fail("usage: quorvex_demo [--gallery [--light] | --page | page.html] [--screenshot out.png] [--size WxH]");
+    return fail("usage: quorvex_demo [--gallery | --page | page.html] [--light] [--screenshot out.png] [--size WxH]");
   std::stringstream html;
-  if (!o.gallery) {
+  if (o.mode == Mode::Page) {
     std::ifstream file(o.page, std::ios::binary);
     if (!file) return fail("cannot open " + o.page);
     html << file.rdbuf();
   }
 
   quorvex::App::Config config;
-  config.title = o.gallery ? "Quorvex widget gallery" : "Quorvex demo";
+  config.title = o.mode == Mode::Workspace ? "Quorvex workspace"
+                 : o.mode == Mode::Gallery ? "Quorvex widget gallery"
+                                           : "Quorvex demo";
   config.width = o.width;
   config.height = o.height;
   std::filesystem::path const folder = std::filesystem::absolute(o.page).parent_path();
   config.asset_folders = {folder.string()};
   quorvex::App app(config);
   quorvex::gallery::State gallery;
-  if (o.gallery) {
-    gallery.light = o.light;
-    gallery.request_rebuild = [&app] { app.invalidate(); };
-    app.set_custom_paint("gallery-canvas", paint_meter);
-    app.set_view([&gallery](quorvex::View& view) { quorvex::gallery::build(view, gallery); });
-  } else {
-    app.load_html(html.str());
+  quorvex::demo::Workspace workspace;
+  switch (o.mode) {
+    case Mode::Workspace:
+      workspace.gallery.light = o.light;
+      quorvex::demo::install(app, workspace);
+      break;
+    case Mode::Gallery:
+      gallery.light = o.light;
+      gallery.request_rebuild = [&app] { app.invalidate(); };
+      app.set_custom_paint("gallery-canvas", quorvex::demo::paint_meter);
+      app.set_view([&gallery](quorvex::View& view) { quorvex::gallery::build(view, gallery); });
+      break;
+    case Mode::Page:
+      app.load_html(html.str());
+      break;
   }
 
   bool written = true;

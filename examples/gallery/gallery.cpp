@@ -110,32 +110,14 @@ void view_menu(View& v) {
   v.menu_item("Full screen", "expand", "F11", "view-full");
 }
 
-void shell_bars(View& v, State& s) {
-  {
-    auto bar = v.menu_bar("gallery-menubar");
-    v.menu_brand("Quorvex", "pellax", "gallery-brand");
-    v.menu_button("File", file_menu, "file");
-    v.menu_button("Edit", [](View& m) { edit_menu(m, "edit-"); }, "edit");
-    v.menu_button("View", view_menu, "view");
-    v.menu_spacer("gallery-menu-spacer");
-    v.menu_meta("Pellax 0.6.2", "gallery-menu-meta");
-  }
-  {
-    auto tools = v.toolbar("gallery-toolbar");
-    v.icon_button("folder-open", "tool-open");
-    v.icon_button("save", "tool-save");
-    v.toolbar_separator("tool-sep-1");
-    v.icon_button("undo", "tool-undo");
-    v.icon_button("redo", "tool-redo");
-    v.toolbar_separator("tool-sep-2");
-    v.button("Run", true, "tool-run");
-    v.button("Stop", false, "tool-stop");
-    v.toolbar_separator("tool-sep-3");
-    v.button_group("Theme", {"Dark", "Light"}, s.light ? "Light" : "Dark", "theme").on_change([&s](std::string_view value) {
-      s.light = value == "Light";
-      if (s.request_rebuild) s.request_rebuild();
-    });
-  }
+void menu_bar(View& v) {
+  auto bar = v.menu_bar("gallery-menubar");
+  v.menu_brand("Quorvex", "pellax", "gallery-brand");
+  v.menu_button("File", file_menu, "file");
+  v.menu_button("Edit", [](View& m) { edit_menu(m, "edit-"); }, "edit");
+  v.menu_button("View", view_menu, "view");
+  v.menu_spacer("gallery-menu-spacer");
+  v.menu_meta("Pellax 0.6.2", "gallery-menu-meta");
 }
 
 void form_section(View& v, State& s) {
@@ -304,21 +286,44 @@ void status(View& v, State& s) {
 
 }  // namespace
 
+void toolbar(View& v, State& s) {
+  auto tools = v.toolbar("gallery-toolbar");
+  v.icon_button("folder-open", "tool-open");
+  v.icon_button("save", "tool-save");
+  v.toolbar_separator("tool-sep-1");
+  v.icon_button("undo", "tool-undo");
+  v.icon_button("redo", "tool-redo");
+  v.toolbar_separator("tool-sep-2");
+  v.button("Run", true, "tool-run");
+  v.button("Stop", false, "tool-stop");
+  v.toolbar_separator("tool-sep-3");
+  v.button_group("Theme", {"Dark", "Light"}, s.light ? "Light" : "Dark", "theme").on_change([&s](std::string_view value) {
+    s.light = value == "Light";
+    if (s.request_rebuild) s.request_rebuild();
+  });
+}
+
+void sections(View& v, State& s) {
+  // The grid keeps its rows packed at the top of whatever height its parent gives it.
+  auto grid = v.container("qvx-demo-grid", "gallery-grid");
+  grid.ref().attr("style", "padding:16px");
+  form_section(v, s);
+  values_section(v, s);
+  colour_section(v, s);
+  menus_section(v, s);
+  tree_and_text_section(v);
+  layout_section(v);
+}
+
 void build(View& v, State& s) {
   if (s.light) v.selector("dark", "lighter");
-  shell_bars(v, s);
+  menu_bar(v);
+  toolbar(v, s);
   {
-    // The body takes the height the bars leave; the grid inside keeps its rows packed at the top.
+    // The body takes the height the bars leave.
     auto page = v.container({}, "gallery-body");
     page.ref().attr("style", "flex:1 1 auto");
-    auto grid = v.container("qvx-demo-grid", "gallery-grid");
-    grid.ref().attr("style", "padding:16px");
-    form_section(v, s);
-    values_section(v, s);
-    colour_section(v, s);
-    menus_section(v, s);
-    tree_and_text_section(v);
-    layout_section(v);
+    sections(v, s);
   }
   status(v, s);
 }

@@ -1,8 +1,8 @@
 // The widget gallery: one View page that shows every builder of the widget library under the
 // Pellax framework, in the dark theme or the light one ("lighter"), with a menu and a colour
-// popover shown open. The demo shows it (`quorvex_demo --gallery`), the Pellax tests compare its
-// screenshots with goldens and check its markup against the stylesheet, and a benchmark times
-// its page.
+// popover shown open. The demo shows it alone (`quorvex_demo --gallery`) and as the document of
+// its workspace, the Pellax tests compare its screenshots with goldens and check its markup
+// against the stylesheet, and a benchmark times its page.
 #pragma once
 
 #include <functional>
@@ -28,8 +28,12 @@ struct State {
   std::function<void()> request_rebuild;
 };
 
-// The whole page into `view` (inside a build pass).
+// The whole page into `view` (inside a build pass): menu bar, toolbar, sections, status bar.
 void build(View& view, State& state);
+// Its parts, for a host that frames them itself (the demo's workspace): the toolbar with the
+// theme switch, and the grid of section cards that holds every other widget.
+void toolbar(View& view, State& state);
+void sections(View& view, State& state);
 
 // The page of a fresh Pellax View built with `state`, as the App would load it.
 std::string page_html(State& state);

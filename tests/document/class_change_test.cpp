@@ -1,16 +1,20 @@
 // Class and id changes judged by the tokens they touch: the reach of a change per token, the
 // elements beside the changed one it can re-match, and random class, id and attribute changes
-// made one by one on a page of nested and sibling elements under selector sets of every reach,
-// which leave every element styled as a fresh load of the final markup does.
+// (one by one or batched, with candidates walked or indexed) on a page of nested and sibling
+// elements under selector sets of every reach, which leave every element styled as a fresh load
+// of the final markup does.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "doc_helpers.hpp"
 #include "framework/document/mutations/mutation.hpp"
+#include "framework/document/styles/candidate_index.hpp"
 #include "framework/document/styles/selector_deps.hpp"
+#include "quorvex/view.hpp"
 
 namespace {
 
@@ -60,6 +64,39 @@ TEST_P(TokenReach, AnswersForTheChangedTokens) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sheets, TokenReach, ::testing::ValuesIn(kTokenCases));
+
+struct HasCase {
+  char const* rule;
+  char const* name;
+  std::vector<std::string> tokens;
+  bool reaches_ancestors, only_ancestors;
+};
+
+HasCase const kHasCases[] = {
+    {".row:has(.sel){color:red}", "class", {"sel"}, true, true},
+    {".row:has(> .sel){color:red}", "class", {"sel"}, true, true},
+    {":not(:has(.sel)){color:red}", "class", {"sel"}, true, true},
+    {".row:has(+ .sel){color:red}", "class", {"sel"}, true, false},    // a sibling of the anchor
+    {".row:has(.sel) .x{color:red}", "class", {"sel"}, true, false},   // the anchor is not the subject
+    {".a + .row:has(.sel){color:red}", "class", {"sel"}, true, false},  // nor alone in its relation
+    {".row:has(:checked){color:red}", "checked", {}, true, false},     // a state others share
+    {".row:has(.sel){color:red}", "class", {"row"}, false, true},
+    {"[data-x] .row:has([data-x]){color:red}", "data-x", {}, true, true},
+};
+
+class HasReach : public ::testing::TestWithParam<HasCase> {};
+
+TEST_P(HasReach, OnlyAncestorsWhenEveryHasSitsOnTheSubjectWithoutSiblings) {
+  HasCase const& c = GetParam();
+  Document doc;
+  doc.set_html(std::string("<style>") + c.rule + "</style><div id=main>x</div>");
+  SCOPED_TRACE(std::string(c.rule) + " / " + c.name);
+  AttrReach const r = attr_change_reach(doc.impl(), c.name, c.tokens);
+  EXPECT_EQ(r.reaches_ancestors, c.reaches_ancestors);
+  EXPECT_EQ(r.only_ancestors, c.only_ancestors);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sheets, HasReach, ::testing::ValuesIn(kHasCases));
 
 struct CandidateCase {
   char const* rule;
@@ -159,6 +196,10 @@ char const* const kSheets[] = {
 
     "body.hot .box{color:rgb(3,3,3)} .hot{font-size:20px} .box:has(.sel) .leaf{padding-left:5px}"
     ".mark > .leaf{z-index:1;position:relative} .wide .unnamed{display:none}",
+
+    ".box:has(.hot){padding-left:9px} .box:has(> .leaf.mark){color:rgb(9,1,1)} div:not(:has(.wide)){z-index:5;"
+    "position:relative} .leaf:has(+ .sel){font-size:19px} .box:has(.cold) .leaf{background-color:rgb(3,9,3)}"
+    "body:has(#two){color:rgb(4,5,6)} .box:has([data-x=on]){font-size:12px}",
 };
 
 // The page: the body's class and attribute, then elements nested three deep in sibling groups,
@@ -212,11 +253,60 @@ void toggle_token(std::string& c, std::string const& token) {
   c = at == std::string::npos ? c + " " + token : c.substr(0, at) + c.substr(std::min(c.size(), at + token.size() + 1));
 }
 
-// Random class, id and "data-x" changes, made one by one on the body and the elements below it,
-// leave every element styled as a fresh load of the final markup does.
-TEST(ClassChanges, OneByOneStyleEveryElementAsAFreshLoadDoes) {
-  std::vector<std::string> const pool = {"box", "leaf", "hot", "mark", "sel", "cold", "wide", "unnamed", "other"};
-  std::vector<std::string> const data_values = {"on", "a", "a b", ""};
+// One random class, id or "data-x" change on the body or an element below it, made on the live
+// document and in the page description.
+void random_change(Document& live, Page& p, std::mt19937& rng) {
+  static std::vector<std::string> const pool = {"box", "leaf", "hot", "mark", "sel", "cold", "wide", "unnamed", "other"};
+  static std::vector<std::string> const data_values = {"on", "a", "a b", ""};
+  size_t const count = p.classes.size() - 1;
+  size_t const i = rng() % 6 == 0 ? count : rng() % count;  // the body now and then
+  dom::Element* element = i == count ? live.impl().model.dom->body() : element_with_key(live, std::to_string(i));
+  ASSERT_NE(element, nullptr);
+  uint32_t const kind = rng() % 8;
+  if (kind == 0 && i < count) {
+    p.ids[i] = rng() % 2 ? "one" : (rng() % 2 ? "two" : "");
+    if (p.ids[i].empty())
+      remove_attribute_on_element(live.impl(), element, "id");
+    else
+      set_attribute_on_element(live.impl(), element, "id", p.ids[i]);
+  } else if (kind == 1) {
+    p.data[i] = data_values[rng() % data_values.size()];
+    if (p.data[i].empty())
+      remove_attribute_on_element(live.impl(), element, "data-x");
+    else
+      set_attribute_on_element(live.impl(), element, "data-x", p.data[i]);
+  } else {
+    toggle_token(p.classes[i], pool[rng() % pool.size()]);
+    set_attribute_on_element(live.impl(), element, "class", p.classes[i]);
+  }
+}
+
+// How the changes are made: one by one or in batches of up to four settled at once, and whether
+// large reaches find their candidates through the index (every region counts as large).
+struct Way {
+  char const* name;
+  bool batched;
+  bool indexed;
+};
+
+void PrintTo(Way const& way, std::ostream* out) { *out << way.name; }
+
+class ClassChanges : public ::testing::TestWithParam<Way> {
+ protected:
+  void SetUp() override {
+    saved_ = candidate_index_small_region;
+    if (GetParam().indexed) candidate_index_small_region = 0;
+  }
+  void TearDown() override { candidate_index_small_region = saved_; }
+
+ private:
+  size_t saved_ = 0;
+};
+
+// Random class, id and "data-x" changes on the body and the elements below it leave every
+// element styled as a fresh load of the final markup does.
+TEST_P(ClassChanges, StyleEveryElementAsAFreshLoadDoes) {
+  Way const way = GetParam();
   for (size_t sheet = 0; sheet < std::size(kSheets); ++sheet) {
     for (uint32_t seed = 1; seed <= 4; ++seed) {
       std::mt19937 rng(seed * 31 + uint32_t(sheet));
@@ -227,33 +317,56 @@ TEST(ClassChanges, OneByOneStyleEveryElementAsAFreshLoadDoes) {
       Document live;
       live.set_html(page_markup(kSheets[sheet], p));
       for (int step = 0; step < 40; ++step) {
-        size_t const i = rng() % 6 == 0 ? count : rng() % count;  // the body now and then
-        dom::Element* element =
-            i == count ? live.impl().model.dom->body() : element_with_key(live, std::to_string(i));
-        ASSERT_NE(element, nullptr);
-        uint32_t const kind = rng() % 8;
-        if (kind == 0 && i < count) {
-          p.ids[i] = rng() % 2 ? "one" : (rng() % 2 ? "two" : "");
-          if (p.ids[i].empty())
-            remove_attribute_on_element(live.impl(), element, "id");
-          else
-            set_attribute_on_element(live.impl(), element, "id", p.ids[i]);
-        } else if (kind == 1) {
-          p.data[i] = data_values[rng() % data_values.size()];
-          if (p.data[i].empty())
-            remove_attribute_on_element(live.impl(), element, "data-x");
-          else
-            set_attribute_on_element(live.impl(), element, "data-x", p.data[i]);
-        } else {
-          toggle_token(p.classes[i], pool[rng() % pool.size()]);
-          set_attribute_on_element(live.impl(), element, "class", p.classes[i]);
+        uint32_t const writes = way.batched ? 1 + rng() % 4 : 1;
+        if (way.batched) live.begin_view_mutations();
+        for (uint32_t w = 0; w < writes; ++w) {
+          random_change(live, p, rng);
+          if (HasFatalFailure()) return;
         }
+        if (way.batched) live.end_view_mutations();
         Document fresh;
         fresh.set_html(page_markup(kSheets[sheet], p));
         ASSERT_EQ(styles_of(live), styles_of(fresh)) << "sheet " << sheet << " seed " << seed << " step " << step;
       }
     }
   }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, ClassChanges,
+                         ::testing::Values(Way{"OneByOne", false, false}, Way{"OneByOneIndexed", false, true},
+                                           Way{"Batched", true, false}, Way{"BatchedIndexed", true, true}),
+                         [](auto const& way) { return std::string(way.param.name); });
+
+// The index follows the tree: elements created after it was built, and a class written on one
+// while it stood, are found by the next change that reaches them.
+TEST(CandidateIndex, FollowsNewElementsAndClassWrites) {
+  size_t const saved = candidate_index_small_region;
+  candidate_index_small_region = 0;
+  char const* const sheet = "<style>.hot .leaf{color:rgb(200,0,0)}</style>";
+  Document live;
+  live.set_html(std::string(sheet) + "<body><div id=qvx-root></div><p class=leaf id=old>a</p><p id=late>b</p></body>");
+  dom::Element* body = live.impl().model.dom->body();
+  set_attribute_on_element(live.impl(), body, "class", "hot");  // builds the index
+  ASSERT_NE(live.impl().styles.candidate_index, nullptr);
+  EXPECT_EQ(colour_of(live, "old"), 0xc80000ffu);
+  set_attribute_on_element(live.impl(), element_by_id(live, "late"), "class", "leaf");  // noted, not rebuilt
+  EXPECT_EQ(colour_of(live, "late"), 0xc80000ffu);
+  set_attribute_on_element(live.impl(), body, "class", "");
+  EXPECT_NE(colour_of(live, "late"), 0xc80000ffu);
+  quorvex::ViewSink* sink = live.begin_view_mutations();
+  quorvex::WidgetNode n;
+  n.kind = quorvex::WidgetKind::Panel;
+  n.tag = "div";
+  n.element_id = "qvx-1";
+  n.attrs = {{"id", "qvx-1"}, {"class", "leaf"}};
+  n.text = "new";
+  sink->create_element(n, nullptr, 0);
+  live.end_view_mutations();
+  set_attribute_on_element(live.impl(), body, "class", "hot");
+  EXPECT_EQ(colour_of(live, "qvx-1"), 0xc80000ffu);
+  EXPECT_EQ(colour_of(live, "late"), 0xc80000ffu);
+  EXPECT_EQ(colour_of(live, "old"), 0xc80000ffu);
+  candidate_index_small_region = saved;
 }
 
 }  // namespace

@@ -169,9 +169,12 @@ TEST(AttributeMutation, ASiblingCombinatorTestRestylesTheFollowingSiblingsItReac
   EXPECT_EQ(colour_of(doc, "b"), 0xff0000ffu);
   EXPECT_NE(colour_of(doc, "o"), 0xff0000ffu);
   EXPECT_FALSE(restyled(doc, "z"));  // an earlier sibling: re-matched, its matches kept
-  // The dirty area is the restyled sibling's, taken before the change.
-  ASSERT_EQ(doc.impl().frame.dirty_rects.size(), 1u);
-  EXPECT_EQ(doc.impl().frame.dirty_rects[0], subtree_visual_rect(doc.impl(), block_of(doc, "b")));
+  // The dirty area is the restyled sibling's, taken before the change (and, the change being a
+  // colour that lays nothing out, again after it).
+  ASSERT_FALSE(doc.impl().frame.dirty_rects.empty());
+  for (Rect const& r : doc.impl().frame.dirty_rects)
+    EXPECT_EQ(r, subtree_visual_rect(doc.impl(), block_of(doc, "b")));
+  EXPECT_TRUE(doc.impl().frame.relayout_roots.empty()) << "a colour change lays nothing out";
 }
 
 // A class on the body that descendant selectors test restyles the subtrees of the elements whose

@@ -45,7 +45,9 @@ TEST(MutationTrace, AnUnreferencedDataAttributeOnlyDirtiesARectangle) {
   EXPECT_TRUE(doc.impl().frame.relayout_roots.empty());
 }
 
-TEST(MutationTrace, AClassChangeInABatchIsRematchedAtSettle) {
+// The paragraph is re-matched when the class is written and its block restyles at settle: no
+// subtree is re-matched there.
+TEST(MutationTrace, AClassChangeInABatchRestylesTheMarkedBlockAtSettle) {
   Document doc;
   doc.set_html("<style>.on p{color:#ff0000}</style><div id=a><p id=p>x</p></div>");
   testing::internal::CaptureStderr();
@@ -53,7 +55,7 @@ TEST(MutationTrace, AClassChangeInABatchIsRematchedAtSettle) {
   doc.set_attribute_by_id("a", "class", "on");
   doc.end_view_mutations();
   std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_TRUE(has(err, "[batch] attr settle ops=1 roots=1 took ")) << err;
+  EXPECT_TRUE(has(err, "[batch] attr settle ops=1 roots=0 marks=1 restyled=")) << err;
   EXPECT_EQ(colour_of(doc, "p"), 0xff0000ffu);
 }
 

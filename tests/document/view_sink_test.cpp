@@ -318,13 +318,16 @@ TEST(MutationBatch, StructureRootsFoldToTheTopmostSubtrees) {
   EXPECT_EQ(nested[0].layout, 1);
 }
 
-TEST(MutationBatch, AClassChangeIsRecordedAndRematchedAtSettle) {
+TEST(MutationBatch, AClassChangeRematchesItsCandidatesAndRestylesTheirBlocksAtSettle) {
   Document doc;
   doc.set_html("<style>.on p{color:#ff0000}</style><div id=a><p id=p>x</p></div>");
   ASSERT_TRUE(doc.begin_view_mutations());
   ASSERT_TRUE(doc.set_attribute_by_id("a", "class", "on"));
+  // The paragraph's matches changed: its block is recorded, with nothing left to re-match.
   ASSERT_EQ(doc.impl().mutations.attr_settle_ops.size(), 1u);
-  EXPECT_EQ(doc.impl().mutations.attr_settle_ops[0].rematch, 1);
+  EXPECT_EQ(doc.impl().mutations.attr_settle_ops[0].rematch, 0);
+  EXPECT_EQ(doc.impl().mutations.attr_settle_ops[0].marked, 1);
+  EXPECT_EQ(doc.impl().mutations.attr_settle_ops[0].block, block_of(doc, "p"));
   EXPECT_NE(colour_of(doc, "p"), 0xff0000ffu);  // not yet
   doc.end_view_mutations();
   EXPECT_EQ(colour_of(doc, "p"), 0xff0000ffu);
@@ -338,9 +341,12 @@ TEST(MutationBatch, ElementOnlyTestsRematchAtOnceAndBodyChangesRefreshTheRoot) {
   ASSERT_TRUE(doc.set_attribute_by_id("a", "class", "x"));
   ASSERT_EQ(doc.impl().mutations.attr_settle_ops.size(), 1u);
   EXPECT_EQ(doc.impl().mutations.attr_settle_ops[0].rematch, 0);
+  EXPECT_EQ(doc.impl().mutations.attr_settle_ops[0].marked, 1);
+  // The body's own matches changed: every block restyles from a refreshed root.
   ASSERT_TRUE(doc.set_body_attribute("class", "dark"));
   EXPECT_TRUE(doc.impl().mutations.root_refresh_pending);
-  EXPECT_EQ(doc.impl().mutations.attr_settle_ops.back().rematch, 1);
+  EXPECT_EQ(doc.impl().mutations.attr_settle_ops.back().block, -1);
+  EXPECT_EQ(doc.impl().mutations.attr_settle_ops.back().marked, 0);
   doc.end_view_mutations();
   EXPECT_FALSE(doc.impl().mutations.root_refresh_pending);
   EXPECT_EQ(colour_of(doc, "a"), 0xff0000ffu);

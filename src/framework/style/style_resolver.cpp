@@ -108,7 +108,13 @@ class CascadeResolver final : public StyleResolver {
   void apply_declarations(css::Declarations const* list, ResolvedStyle& style) override;
   void invalidate(dom::Element const*) override { clear_cache(); }
   void clear_cache() override {
-    cached_.clear();
+    // The map's array is sized for the whole document: after a few resolves (a restyle of some
+    // blocks), erasing their keys costs less than clearing every slot.
+    if (keys_.size() * 32 * kSlotBytes < cached_.capacity_bytes())
+      for (dom::Element const* key : keys_) cached_.erase(key);
+    else
+      cached_.clear();
+    keys_.clear();
     styles_.clear();
   }
   uint16_t viewport_dependency() const override { return flags_.packed(); }
@@ -117,7 +123,9 @@ class CascadeResolver final : public StyleResolver {
     viewport_width_ = width;
     viewport_height_ = height;
   }
-  size_t cache_bytes() const override { return cached_.capacity_bytes() + styles_.capacity_bytes(); }
+  size_t cache_bytes() const override {
+    return cached_.capacity_bytes() + styles_.capacity_bytes() + keys_.capacity() * sizeof(dom::Element const*);
+  }
 
  private:
   ApplyContext context(ResolvedStyle const* parent, double em_base) {
@@ -142,8 +150,10 @@ class CascadeResolver final : public StyleResolver {
   int32_t viewport_width_;
   int32_t viewport_height_;
   ViewportFlags flags_;
-  // The cache: each resolved element's index into styles_.
+  // The cache: each resolved element's index into styles_, and the elements in it.
   ElementIndexMap cached_;
+  std::vector<dom::Element const*> keys_;
+  static constexpr size_t kSlotBytes = 16;  // a pointer and an index
   StyleSlab styles_;
   ElementCascade cascade_;  // reused by every resolve
   SubstitutionCache texts_;
@@ -164,7 +174,7 @@ ResolvedStyle CascadeResolver::resolve(dom::Element const* element, ResolvedStyl
   collect_cascade(*element, cascade_);
   install_custom_properties(style, parent);
   apply_passes(style, parent);
-  cached_.insert(element, styles_.add(style));
+  if (cached_.insert(element, styles_.add(style))) keys_.push_back(element);
   return style;
 }
 

@@ -58,6 +58,9 @@ int32_t ensure_inline_run(DocumentImpl& doc, ResolvedStyle const& container_styl
   cs.flex_wrap = CS::FlexWrap::Wrap;
   cs.align_items = CS::AlignItems::Baseline;
   cs.justify_content = run_justify_for(container_style.computed.text_align);
+  // The container's text settings, as a restyle gives them: a run collected without them would
+  // read as changed, layout and all, on the first restyle that reaches it.
+  copy_text_settings(container_style.computed, cs);
   run = append_empty_block(doc, slot);
   Block& b = doc.model.blocks[size_t(run)];
   b.inline_run = true;

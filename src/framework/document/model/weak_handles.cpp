@@ -5,6 +5,9 @@
 #include <functional>
 #include <iterator>
 
+#include "framework/core/ascii.hpp"
+#include "framework/document/styles/candidate_index.hpp"
+
 namespace quorvex::detail {
 
 namespace {
@@ -63,8 +66,12 @@ void on_inserted(dom::Node* node, void*) {
 
 // Counts the change for the caches that key on the DOM's attributes (the closing rule's "nothing
 // open"); it cannot fail, so the change always stands or is undone with a second count.
-void on_attribute_changed(dom::Element* element, std::string_view, void*) {
-  if (DocumentImpl* doc = document_impl_from_node(element)) ++doc->controls.attribute_changes;
+// A class or id write also reaches the candidate index.
+void on_attribute_changed(dom::Element* element, std::string_view name, void*) {
+  DocumentImpl* doc = document_impl_from_node(element);
+  if (!doc) return;
+  ++doc->controls.attribute_changes;
+  if (iequals_ascii(name, "class") || iequals_ascii(name, "id")) note_candidate_names_changed(*doc, element);
 }
 
 }  // namespace

@@ -170,29 +170,60 @@ void settle_scoped(DocumentImpl& doc) {
 // ---------------------------------------------------------------------------------------------
 // 4. The attribute-only path.
 
+// The marked blocks (re-matched when recorded) outside every whole root, sorted, one per block
+// (a whole mark wins).
+std::vector<RestyleMark> marks_outside(BlockList const& blocks, std::vector<AttrSettleOp> const& marked,
+                                       std::vector<AttrSettleOp> const& roots) {
+  if (std::any_of(roots.begin(), roots.end(), [](AttrSettleOp const& r) { return r.block < 0; })) return {};
+  std::vector<int32_t> starts;
+  for (AttrSettleOp const& r : roots) starts.push_back(r.block);
+  std::vector<RestyleMark> marks;
+  for (AttrSettleOp const& op : marked)
+    if (!inside_any(blocks, starts, op.block)) marks.push_back({op.block, op.whole != 0});
+  std::sort(marks.begin(), marks.end(), [](RestyleMark const& a, RestyleMark const& b) {
+    return a.block != b.block ? a.block < b.block : a.whole > b.whole;
+  });
+  marks.erase(std::unique(marks.begin(), marks.end(),
+                          [](RestyleMark const& a, RestyleMark const& b) { return a.block == b.block; }),
+              marks.end());
+  return marks;
+}
+
+// Changes of the batch come as whole subtrees (re-matched here when asked) and as marked blocks,
+// whose elements were re-matched when recorded. The marks restyle first: a whole root below one
+// then restyles from its new style.
 void settle_attributes(DocumentImpl& doc) {
   TraceSpan span("settle.attr");
   auto start = Clock::now();
   std::vector<AttrSettleOp> ops = std::exchange(doc.mutations.attr_settle_ops, {});
-  std::vector<AttrSettleOp> roots = merge_attr_settle_ops(doc.model.blocks, ops);
+  std::vector<AttrSettleOp> whole_ops, marked;
+  for (AttrSettleOp const& op : ops) (op.marked && op.block >= 0 ? marked : whole_ops).push_back(op);
+  std::vector<AttrSettleOp> roots = merge_attr_settle_ops(doc.model.blocks, whole_ops);
   for (AttrSettleOp const& r : roots)
     if (r.rematch) rematch_stylesheet_matches_for_subtree(doc, r.block);
   if (doc.styles.resolver) doc.styles.resolver->clear_cache();
   if (std::exchange(doc.mutations.root_refresh_pending, false)) refresh_root_style(doc);
+  std::vector<RestyleMark> const marks = marks_outside(doc.model.blocks, marked, roots);
+  std::vector<RestyledBlock> restyled;
+  std::vector<RestyledRoot> const marked_roots = restyle_marked_blocks(doc, marks, &restyled);
   for (AttrSettleOp& r : roots) {
     bool layout = r.block < 0 ? restyle_all_blocks(doc) : restyle_subtree(doc, r.block);
     if (!r.layout) r.layout = layout;
   }
-  bool rebuilt = false;
+  bool rebuilt = restyled_blocks_reveal(doc, restyled);
   for (AttrSettleOp const& r : roots) {
-    if (!selector_mutation_reveals_hidden_subtree(doc, r.block)) continue;
-    recollect_blocks_from_current_dom(doc);
+    if (rebuilt || !selector_mutation_reveals_hidden_subtree(doc, r.block)) continue;
     rebuilt = true;
     break;
   }
+  if (rebuilt) recollect_blocks_from_current_dom(doc);
+  // The marks' areas were taken when they were recorded.
+  if (rebuilt && !marked_roots.empty()) mark_live_mutation_dirty(doc, -1, Rect{}, true);
+  for (RestyledRoot const& r : marked_roots)
+    if (!rebuilt && r.layout) mark_live_mutation_dirty(doc, r.block, Rect{}, true);
   for (AttrSettleOp const& r : roots) mark_live_mutation_dirty(doc, r.block, r.rect, rebuilt || r.layout);
-  batch_trace("[batch] attr settle ops=%zu roots=%zu took %.2f ms\n", ops.size(), roots.size(),
-              ms_between(start, Clock::now()));
+  batch_trace("[batch] attr settle ops=%zu roots=%zu marks=%zu restyled=%zu took %.2f ms\n", ops.size(), roots.size(),
+              marks.size(), restyled.size(), ms_between(start, Clock::now()));
 }
 
 }  // namespace

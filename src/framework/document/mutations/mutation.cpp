@@ -19,6 +19,7 @@
 #include "framework/document/model/blocks.hpp"
 #include "framework/document/model/dom_access.hpp"
 #include "framework/document/mutations/document_view_sink.hpp"
+#include "framework/document/styles/candidate_index.hpp"
 #include "framework/document/styles/rebuild.hpp"
 #include "framework/document/styles/restyle.hpp"
 #include "framework/document/styles/selector_deps.hpp"
@@ -186,6 +187,7 @@ AttrReach reach_by_name(DocumentImpl& doc, std::string_view name) {
   r.element_only = attr_change_matches_element_only(doc, name);
   r.spares_siblings = attr_change_spares_siblings(doc, name);
   r.reaches_ancestors = attr_change_reaches_ancestors(doc, name);
+  r.only_ancestors = attr_change_reaches_only_ancestors(doc, name);
   return r;
 }
 
@@ -217,10 +219,11 @@ void plan_attr_change(DocumentImpl& doc, AttrChange& c, LapClock& clock) {
   // Nothing visible changes when no selector tests what changed: the area is taken after the write,
   // as it was before it (a body class no rule names costs no walk over the whole document here).
   c.unseen = c.relevant && !c.removal && !c.reach.referenced && !c.structural && !doc.mutations.batch_active;
-  // Outside :has() and generated content, the elements a change can re-match are known from the
-  // selectors (settle_targeted); their areas are taken after the write, before they restyle.
-  c.targeted = c.relevant && !c.unseen && !c.structural && !c.reach.reaches_ancestors &&
-               !doc.mutations.batch_active && doc.styles.resolver && doc.model.dom;
+  // Outside generated content and a :has() that reaches beyond the ancestors, the elements a
+  // change can re-match are known from the selectors (settle_targeted, record_targeted in a
+  // batch); their areas are taken after the write, before they restyle.
+  c.targeted = c.relevant && !c.unseen && !c.structural && (!c.reach.reaches_ancestors || c.reach.only_ancestors) &&
+               doc.styles.resolver && doc.model.dom;
   if (!c.unseen && !c.targeted) c.rect = c.dirty_root >= 0 ? subtree_visual_rect(doc, c.dirty_root) : document_visual_rect(doc);
   double rect = clock.lap();
   if (clock.on() && !c.removal && idx + pred + rect + gen >= 2.0)
@@ -259,8 +262,180 @@ bool image_source_changed(DocumentImpl const& doc, AttrChange const& c) {
   return c.exact >= 0 && doc.model.blocks[size_t(c.exact)].tag == "img" && c.name == "src";
 }
 
+// The elements the change can re-match, re-matched: the changed element, its ancestors when a
+// :has() on a subject tests what changed, and within its reach (itself when every test of what
+// changed sits in a subject compound, else its subtree, or its parent's when siblings can follow)
+// those that pass the candidate tests. Returns those whose
+// matches changed (all candidates when interaction rules test what changed, as the cascade
+// leaves those out), in no particular order.
+std::vector<dom::Element*> rematch_candidates(DocumentImpl& doc, css::DocumentStyles& styles, AttrChange const& c) {
+  RestyleCandidates const candidates =
+      c.removal ? restyle_candidates_by_name(doc, c.name) : restyle_candidates(doc, c.name, c.tokens);
+  std::vector<dom::Element*> changed;
+  auto rematch = [&](dom::Element* e) {
+    uint64_t const before = css::match_serial(*e);
+    styles.rematch(*e);
+    if (candidates.interaction || css::match_serial(*e) != before) changed.push_back(e);
+  };
+  auto visit = [&](dom::Element* e) {
+    // Foreign content (SVG) is not matched itself, but HTML inside it is.
+    if (e->is_html() && (e == c.element || is_restyle_candidate(candidates, *e))) rematch(e);
+  };
+  // A :has() on a subject tests what lies below it: its answer can change for the ancestors.
+  if (c.reach.reaches_ancestors)
+    for (dom::Element* a = parent_element(c.element); a; a = parent_element(a))
+      if (a->is_html()) rematch(a);
+  if (c.reach.element_only) {
+    visit(c.element);
+    return changed;
+  }
+  dom::Node* region = c.element;
+  if (!c.reach.spares_siblings) {
+    region = parent_element(c.element);
+    if (!region) region = doc.model.dom;
+  }
+  // A large region (the body's) is not walked: the index lists its candidates.
+  std::vector<dom::Element*> listed;
+  if (indexed_candidates(doc, candidates, region, listed)) {
+    visit(c.element);
+    for (dom::Element* e : listed)
+      if (e != c.element) rematch(e);
+    return changed;
+  }
+  for (dom::Node* n = region; n; n = n->next_in_tree(region))
+    if (dom::Element* e = n->as_element()) visit(e);
+  return changed;
+}
+
+// The blocks that restyle for the re-matched elements, sorted, one per block: each element's
+// own block, or for one without (flattened into its parent's text, or hidden) the nearest
+// ancestor's block, whose subtree then restyles whole (the reveal check below looks at its
+// hidden children). False when one of them is the body or above it (every block restyles).
+bool restyle_marks_of(DocumentImpl& doc, std::vector<dom::Element*> const& changed, std::vector<RestyleMark>& marks) {
+  for (dom::Element* e : changed) {
+    int32_t b = block_index_for_exact_element(doc, e);
+    bool const whole = b < 0;
+    if (whole) b = block_index_for_element_or_ancestor(doc, e);
+    if (b < 0 || is_body_element(doc, e)) return false;
+    marks.push_back({b, whole});
+  }
+  std::sort(marks.begin(), marks.end(), [](RestyleMark const& a, RestyleMark const& b) {
+    return a.block != b.block ? a.block < b.block : a.whole > b.whole;
+  });
+  marks.erase(std::unique(marks.begin(), marks.end(),
+                          [](RestyleMark const& a, RestyleMark const& b) { return a.block == b.block; }),
+              marks.end());
+  return true;
+}
+
+// The marked blocks not inside another's subtree.
+std::vector<int32_t> top_marks(BlockList const& blocks, std::vector<RestyleMark> const& marks) {
+  std::vector<int32_t> roots;
+  int32_t end = -1;
+  for (RestyleMark const& m : marks) {
+    if (m.block < end) continue;
+    roots.push_back(m.block);
+    end = subtree_end(blocks, m.block);
+  }
+  return roots;
+}
+
+// A change selectors see, outside generated content and far-reaching :has(): only the elements it can
+// re-match are re-matched, and only the blocks of those whose matches changed restyle, with
+// below them what their new styles reach. A change of the body's (or the root element's)
+// matches restyles every block.
+bool settle_targeted(DocumentImpl& doc, AttrChange const& c, LapClock& clock) {
+  css::DocumentStyles* styles = css::DocumentStyles::find(*doc.model.dom);
+  if (!styles) return false;
+  std::vector<dom::Element*> const changed = rematch_candidates(doc, *styles, c);
+  double rematch = clock.lap();
+  refresh_exact_block(doc, c);
+  if (changed.empty()) {
+    // No element's matches changed; the element's own block may still paint what it read.
+    repaint_unseen_change(doc, c.root);
+    return true;
+  }
+  doc.styles.resolver->clear_cache();
+  std::vector<RestyleMark> marks;
+  if (!restyle_marks_of(doc, changed, marks)) {
+    Rect const rect = document_visual_rect(doc);
+    refresh_root_style(doc);
+    bool layout = restyle_all_blocks(doc);
+    if (selector_mutation_reveals_hidden_subtree(doc, -1)) {
+      recollect_blocks_from_current_dom(doc);
+      layout = true;
+    }
+    mark_live_mutation_dirty(doc, -1, rect, layout);
+    return true;
+  }
+  // Many scattered subtrees (a body class reaching every list item): one full repaint costs less
+  // than an area per subtree, each a walk over it before and after the restyle.
+  constexpr size_t kManyRoots = 32;
+  bool const many = marks.size() > kManyRoots;
+  std::vector<Rect> rects;
+  if (!many)
+    for (int32_t top : top_marks(doc.model.blocks, marks)) rects.push_back(subtree_visual_rect(doc, top));
+  std::vector<RestyledBlock> restyled;
+  std::vector<RestyledRoot> const roots = restyle_marked_blocks(doc, marks, &restyled);
+  double restyle = clock.lap();
+  bool const reveal = restyled_blocks_reveal(doc, restyled);
+  if (clock.on() && !c.removal && rematch + restyle >= 1.0)
+    trace_line("[attr]   set '%.*s' TARGETED rematched-changed=%zu roots=%zu restyled=%zu rematch=%.2f restyle=%.2f\n",
+               int(c.name.size()), c.name.data(), changed.size(), roots.size(), restyled.size(), rematch, restyle);
+  if (reveal) {
+    // The block list changes: the areas taken before are repainted, and every block lays out.
+    recollect_blocks_from_current_dom(doc);
+    for (Rect const& rect : rects) add_dirty_rect(doc, rect);
+    mark_live_mutation_dirty(doc, -1, Rect{}, true);
+    return true;
+  }
+  if (many) {
+    for (RestyledRoot const& r : roots)
+      if (r.layout) mark_live_mutation_dirty(doc, r.block, Rect{}, true);
+    ++doc.frame.scene_version;
+    doc.frame.paint_dirty = true;
+    return true;
+  }
+  for (size_t i = 0; i < roots.size(); ++i) mark_live_mutation_dirty(doc, roots[i].block, rects[i], roots[i].layout);
+  return true;
+}
+
+// A targeted change inside an open batch: the elements it can re-match are re-matched now,
+// against the tree as this write leaves it (a later write re-matches what it can change in turn),
+// and the blocks of those whose matches changed are recorded for the settling to restyle.
+bool record_targeted(DocumentImpl& doc, AttrChange const& c) {
+  css::DocumentStyles* styles = css::DocumentStyles::find(*doc.model.dom);
+  if (!styles) return false;
+  std::vector<dom::Element*> const changed = rematch_candidates(doc, *styles, c);
+  refresh_exact_block(doc, c);
+  if (is_body_element(doc, c.element)) doc.mutations.root_refresh_pending = true;
+  if (changed.empty()) {
+    // Nothing restyles; the element's own block may still paint what it read.
+    repaint_unseen_change(doc, c.root);
+    return true;
+  }
+  std::vector<RestyleMark> marks;
+  if (!restyle_marks_of(doc, changed, marks)) {
+    doc.mutations.root_refresh_pending = true;
+    doc.mutations.attr_settle_ops.push_back({-1, document_visual_rect(doc), 0, 0});
+    return true;
+  }
+  // As settle_targeted: the areas of a few subtrees, or one full repaint for many.
+  constexpr size_t kManyRoots = 32;
+  if (marks.size() > kManyRoots) {
+    ++doc.frame.scene_version;
+    doc.frame.paint_dirty = true;
+  } else {
+    for (int32_t top : top_marks(doc.model.blocks, marks)) add_dirty_rect(doc, subtree_visual_rect(doc, top));
+  }
+  for (RestyleMark const& m : marks)
+    doc.mutations.attr_settle_ops.push_back({m.block, Rect{}, 0, 0, 1, uint8_t(m.whole)});
+  return true;
+}
+
 // Inside an open batch: recorded for the batch's settling, with at most the element re-matched.
 bool record_in_batch(DocumentImpl& doc, AttrChange const& c, LapClock& clock) {
+  if (c.targeted) return record_targeted(doc, c);
   if (c.structural) {
     doc.mutations.batch_global = true;
     return true;
@@ -280,124 +455,6 @@ bool record_in_batch(DocumentImpl& doc, AttrChange const& c, LapClock& clock) {
   refresh_exact_block(doc, c);
   bool layout = !c.removal && image_source_changed(doc, c);
   doc.mutations.attr_settle_ops.push_back({c.dirty_root, c.rect, uint8_t(rematch), uint8_t(layout)});
-  return true;
-}
-
-// The elements the change can re-match, re-matched: the changed element, and within its reach
-// (itself when every test of what changed sits in a subject compound, else its subtree, or its
-// parent's when siblings can follow) those that pass the candidate tests. Returns those whose
-// matches changed (all candidates when interaction rules test what changed, as the cascade
-// leaves those out), in document order.
-std::vector<dom::Element*> rematch_candidates(DocumentImpl& doc, css::DocumentStyles& styles, AttrChange const& c) {
-  RestyleCandidates const candidates =
-      c.removal ? restyle_candidates_by_name(doc, c.name) : restyle_candidates(doc, c.name, c.tokens);
-  std::vector<dom::Element*> changed;
-  auto visit = [&](dom::Element* e) {
-    // Foreign content (SVG) is not matched itself, but HTML inside it is.
-    if (!e->is_html() || (e != c.element && !is_restyle_candidate(candidates, *e))) return;
-    uint64_t const before = css::match_serial(*e);
-    styles.rematch(*e);
-    if (candidates.interaction || css::match_serial(*e) != before) changed.push_back(e);
-  };
-  if (c.reach.element_only) {
-    visit(c.element);
-    return changed;
-  }
-  dom::Node* region = c.element;
-  if (!c.reach.spares_siblings) {
-    region = parent_element(c.element);
-    if (!region) region = doc.model.dom;
-  }
-  for (dom::Node* n = region; n; n = n->next_in_tree(region))
-    if (dom::Element* e = n->as_element()) visit(e);
-  return changed;
-}
-
-// The blocks whose subtrees restyle for the re-matched elements, in list order, none inside
-// another's subtree; false when one of them is the body or above it (every block restyles).
-bool restyle_roots_of(DocumentImpl& doc, std::vector<dom::Element*> const& changed, std::vector<int32_t>& roots) {
-  for (dom::Element* e : changed) {
-    int32_t b = block_index_for_exact_element(doc, e);
-    // Without a block of its own (flattened into its parent's text, or hidden): the nearest
-    // ancestor's block restyles, and the reveal check below looks at its hidden children.
-    if (b < 0) b = block_index_for_element_or_ancestor(doc, e);
-    if (b < 0 || is_body_element(doc, e)) return false;
-    roots.push_back(b);
-  }
-  std::sort(roots.begin(), roots.end());
-  size_t kept = 0;
-  int32_t end = -1;
-  for (int32_t root : roots) {
-    if (root < end) continue;
-    roots[kept++] = root;
-    end = subtree_end(doc.model.blocks, root);
-  }
-  roots.resize(kept);
-  return true;
-}
-
-// A change selectors see, outside :has() and generated content: only the elements it can
-// re-match are re-matched, and only the subtrees of those whose matches changed restyle. A
-// change of the body's (or the root element's) matches restyles every block.
-bool settle_targeted(DocumentImpl& doc, AttrChange const& c, LapClock& clock) {
-  css::DocumentStyles* styles = css::DocumentStyles::find(*doc.model.dom);
-  if (!styles) return false;
-  std::vector<dom::Element*> const changed = rematch_candidates(doc, *styles, c);
-  double rematch = clock.lap();
-  refresh_exact_block(doc, c);
-  if (changed.empty()) {
-    // No element's matches changed; the element's own block may still paint what it read.
-    repaint_unseen_change(doc, c.root);
-    return true;
-  }
-  doc.styles.resolver->clear_cache();
-  std::vector<int32_t> roots;
-  if (!restyle_roots_of(doc, changed, roots)) {
-    Rect const rect = document_visual_rect(doc);
-    refresh_root_style(doc);
-    bool layout = restyle_all_blocks(doc);
-    if (selector_mutation_reveals_hidden_subtree(doc, -1)) {
-      recollect_blocks_from_current_dom(doc);
-      layout = true;
-    }
-    mark_live_mutation_dirty(doc, -1, rect, layout);
-    return true;
-  }
-  // Many scattered subtrees (a body class reaching every list item): one full repaint costs less
-  // than an area per subtree, each a walk over it before and after the restyle.
-  constexpr size_t kManyRoots = 32;
-  bool const many = roots.size() > kManyRoots;
-  std::vector<Rect> rects;
-  std::vector<uint8_t> layouts;
-  for (int32_t root : roots) {
-    rects.push_back(many ? Rect{} : subtree_visual_rect(doc, root));
-    layouts.push_back(uint8_t(restyle_subtree(doc, root)));
-  }
-  double restyle = clock.lap();
-  bool reveal = false;
-  for (int32_t root : roots)
-    if (selector_mutation_reveals_hidden_subtree(doc, root)) {
-      reveal = true;
-      break;
-    }
-  if (clock.on() && !c.removal && rematch + restyle >= 1.0)
-    trace_line("[attr]   set '%.*s' TARGETED rematched-changed=%zu roots=%zu rematch=%.2f restyle=%.2f\n",
-               int(c.name.size()), c.name.data(), changed.size(), roots.size(), rematch, restyle);
-  if (reveal) {
-    // The block list changes: the areas taken before are repainted, and every block lays out.
-    recollect_blocks_from_current_dom(doc);
-    for (Rect const& rect : rects) add_dirty_rect(doc, rect);
-    mark_live_mutation_dirty(doc, -1, Rect{}, true);
-    return true;
-  }
-  if (many) {
-    for (size_t i = 0; i < roots.size(); ++i)
-      if (layouts[i]) mark_live_mutation_dirty(doc, roots[i], Rect{}, true);
-    ++doc.frame.scene_version;
-    doc.frame.paint_dirty = true;
-    return true;
-  }
-  for (size_t i = 0; i < roots.size(); ++i) mark_live_mutation_dirty(doc, roots[i], rects[i], layouts[i] != 0);
   return true;
 }
 
@@ -543,28 +600,44 @@ bool body_reveals_child(DocumentImpl& doc) {
   return false;
 }
 
+// An HTML child of the block's element that collection left out hidden would now be displayed.
+bool block_reveals_hidden_child(DocumentImpl& doc, int32_t j) {
+  dom::Element* e = element_for_block(doc, j);
+  if (!e) return false;
+  std::optional<ResolvedStyle> inherited;  // built for the first hidden child only
+  for (dom::Node* child = e->first_child(); child; child = child->next_sibling()) {
+    if (!left_out_hidden(doc, child)) continue;
+    if (!inherited) inherited = stored_style_of(doc, doc.model.blocks[size_t(j)]);
+    if (!displayed(doc.styles.resolver->resolve(child->as_element(), *inherited))) continue;
+    if (MutationTraceTimer::enabled()) {
+      std::string_view tag = child->as_element()->qualified_name(), cls = child->as_element()->class_name();
+      trace_line("[reveal] blockless child <%.*s> cls='%.*s' under blk %d\n", int(tag.size()), tag.data(),
+                 int(cls.size()), cls.data(), j);
+    }
+    return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 bool selector_mutation_reveals_hidden_subtree(DocumentImpl& doc, int32_t block) {
   if (block < 0) return body_reveals_child(doc);
   if (size_t(block) >= doc.model.blocks.size() || !doc.styles.resolver) return false;
   int32_t end = subtree_end(doc.model.blocks, block);
-  for (int32_t j = block; j < end; ++j) {
-    dom::Element* e = element_for_block(doc, j);
-    if (!e) continue;
-    std::optional<ResolvedStyle> inherited;  // built for the first hidden child only
-    for (dom::Node* child = e->first_child(); child; child = child->next_sibling()) {
-      if (!left_out_hidden(doc, child)) continue;
-      if (!inherited) inherited = stored_style_of(doc, doc.model.blocks[size_t(j)]);
-      if (!displayed(doc.styles.resolver->resolve(child->as_element(), *inherited))) continue;
-      if (MutationTraceTimer::enabled()) {
-        std::string_view tag = child->as_element()->qualified_name(), cls = child->as_element()->class_name();
-        trace_line("[reveal] blockless child <%.*s> cls='%.*s' under blk %d\n", int(tag.size()), tag.data(),
-                   int(cls.size()), cls.data(), j);
-      }
+  for (int32_t j = block; j < end; ++j)
+    if (block_reveals_hidden_child(doc, j)) return true;
+  return false;
+}
+
+// A hidden child's style changes only with what its parent's style passes down or with its own
+// matches; a changed element without a block marks its ancestor's block whole, which then
+// passes down. So only blocks whose restyle reached below can reveal a child.
+bool restyled_blocks_reveal(DocumentImpl& doc, std::vector<RestyledBlock> const& restyled) {
+  if (!doc.styles.resolver) return false;
+  for (RestyledBlock const& r : restyled)
+    if (r.reaches_below && valid_block_index(doc.model.blocks, r.block) && block_reveals_hidden_child(doc, r.block))
       return true;
-    }
-  }
   return false;
 }
 

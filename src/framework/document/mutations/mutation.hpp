@@ -23,6 +23,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "framework/document/document_impl.hpp"
 
@@ -46,6 +47,10 @@ bool set_text_on_element(DocumentImpl& doc, dom::Element* element, std::string_v
 // Whether a child element of the subtree of `block` (of the body for -1) that has no block would
 // now be displayed: its blocks must be collected.
 bool selector_mutation_reveals_hidden_subtree(DocumentImpl& doc, int32_t block);
+struct RestyledBlock;  // restyle.hpp
+// The same for the children of the restyled blocks whose restyle reached below them
+// (restyle_marked_blocks).
+bool restyled_blocks_reveal(DocumentImpl& doc, std::vector<RestyledBlock> const& restyled);
 
 // Times one attribute mutation; the destructor writes "[attr] <op> '<name>' took ... ms" when the
 // trace is on and the mutation took 0.5 ms or more.

@@ -22,6 +22,10 @@ struct AttrSettleOp {
   Rect rect;           // area to repaint, taken before the change
   uint8_t rematch = 0;
   uint8_t layout = 0;
+  // The block's element (or one flattened into it: `whole`) was re-matched when recorded, and
+  // its matches changed: the block restyles, and below it what its new style reaches.
+  uint8_t marked = 0;
+  uint8_t whole = 0;
 };
 
 struct MutationState {

@@ -4,7 +4,9 @@
 // 5 the drivers, 6 matching and hidden content.
 #include "framework/document/styles/restyle.hpp"
 
+#include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <optional>
 
 #include "css/css.hpp"
@@ -263,6 +265,125 @@ bool restyle_subtree(DocumentImpl& doc, int32_t block) {
 }
 
 bool restyle_all_blocks(DocumentImpl& doc) { return restyle_range(doc, 0, int32_t(doc.model.blocks.size())); }
+
+namespace {
+
+// What a block's descendants read from its style, copied out of the store (the whole records
+// are several hundred bytes): the inherited members, the text settings anonymous text and
+// inline runs copy, the colours an "inherit" takes (text, text decoration, border sides) and the
+// custom properties. The resolver reads nothing else of a parent's style.
+struct InheritedPart {
+  decltype(CS::border_collapse) border_collapse;
+  decltype(CS::background_clip) background_clip;
+  decltype(CS::visibility) visibility;
+  decltype(CS::font_size) font_size;
+  decltype(CS::font_weight) font_weight;
+  decltype(CS::line_height) line_height;
+  decltype(CS::letter_spacing) letter_spacing;
+  decltype(CS::text_indent) text_indent;
+  decltype(CS::text_indent_percent) text_indent_percent;
+  decltype(CS::white_space) white_space;
+  decltype(CS::text_transform) text_transform;
+  decltype(CS::font_style) font_style;
+  decltype(CS::cursor) cursor;
+  decltype(CS::text_align) text_align;
+  decltype(CS::list_style) list_style;
+  decltype(CS::font_family) font_family;
+  uint8_t text_decoration;
+  uint32_t colors[7];
+  uint8_t border_color_sides;
+  std::shared_ptr<CustomPropertyMap const> custom_properties;
+};
+
+InheritedPart inherited_part(CS const& c, AnimatedStyle const& a,
+                             std::shared_ptr<CustomPropertyMap const> const& custom_properties) {
+  return {c.border_collapse,
+          c.background_clip,
+          c.visibility,
+          c.font_size,
+          c.font_weight,
+          c.line_height,
+          c.letter_spacing,
+          c.text_indent,
+          c.text_indent_percent,
+          c.white_space,
+          c.text_transform,
+          c.font_style,
+          c.cursor,
+          c.text_align,
+          c.list_style,
+          c.font_family,
+          uint8_t(c.text_decoration),
+          {a.color, a.text_decoration_color, a.border_color, a.border_top_color, a.border_right_color,
+           a.border_bottom_color, a.border_left_color},
+          a.border_color_sides,
+          custom_properties};
+}
+
+InheritedPart inherited_part_of(DocumentImpl const& doc, Block const& b) {
+  return inherited_part(doc.styles.style_store.computed(b.element), doc.styles.style_store.animated(b.element),
+                        b.custom_properties);
+}
+
+bool same(InheritedPart const& x, InheritedPart const& y) {
+  bool const fields = x.border_collapse == y.border_collapse && x.background_clip == y.background_clip &&
+                      x.visibility == y.visibility && x.font_size == y.font_size && x.font_weight == y.font_weight &&
+                      x.line_height == y.line_height && x.letter_spacing == y.letter_spacing &&
+                      x.text_indent == y.text_indent && x.text_indent_percent == y.text_indent_percent &&
+                      x.white_space == y.white_space && x.text_transform == y.text_transform &&
+                      x.font_style == y.font_style && x.cursor == y.cursor && x.text_align == y.text_align &&
+                      x.list_style == y.list_style && x.font_family == y.font_family &&
+                      x.text_decoration == y.text_decoration && x.border_color_sides == y.border_color_sides &&
+                      std::equal(std::begin(x.colors), std::end(x.colors), std::begin(y.colors));
+  if (!fields) return false;
+  if (x.custom_properties == y.custom_properties) return true;
+  return x.custom_properties && y.custom_properties && *x.custom_properties == *y.custom_properties;
+}
+
+}  // namespace
+
+std::vector<RestyledRoot> restyle_marked_blocks(DocumentImpl& doc, std::vector<RestyleMark> const& marks,
+                                                std::vector<RestyledBlock>* restyled) {
+  std::vector<RestyledRoot> roots;
+  BlockList const& blocks = doc.model.blocks;
+  std::vector<uint8_t> changed;  // per block of the current root's subtree: its style changed for below
+  size_t k = 0;
+  while (k < marks.size()) {
+    int32_t const root = marks[k].block;
+    if (!valid_block_index(blocks, root)) {
+      ++k;
+      continue;
+    }
+    changed.clear();
+    bool layout = false;
+    // The subtree ends at the first later block whose parent lies before the root.
+    auto const count = int32_t(blocks.size());
+    for (int32_t i = root; i < count && (i == root || blocks[size_t(i)].parent >= root); ++i) {
+      changed.push_back(0);
+      bool const marked = k < marks.size() && marks[k].block == i;
+      bool const whole = marked && marks[k].whole;
+      if (marked) ++k;
+      int32_t const parent = blocks[size_t(i)].parent;
+      bool const parent_changed = i != root && parent >= root && changed[size_t(parent - root)];
+      if (!marked && !parent_changed) continue;
+      // A block without blocks below it passes nothing down but to hidden children, which the
+      // caller's reveal check then looks at.
+      bool const leaf = i + 1 >= count || blocks[size_t(i) + 1].parent != i;
+      if (leaf) {
+        if (restyle_one(doc, i)) layout = true;
+        if (restyled) restyled->push_back({i, marked, true});
+        continue;
+      }
+      InheritedPart const before = inherited_part_of(doc, blocks[size_t(i)]);
+      if (restyle_one(doc, i)) layout = true;
+      bool const reaches_below = whole || !same(before, inherited_part_of(doc, blocks[size_t(i)]));
+      changed[size_t(i - root)] = reaches_below;
+      if (restyled) restyled->push_back({i, marked, reaches_below});
+    }
+    roots.push_back({root, layout});
+  }
+  return roots;
+}
 
 // ---------------------------------------------------------------------------------------------
 // 6. Matching and hidden content.

@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "framework/document/document_impl.hpp"
 
@@ -32,6 +33,29 @@ bool restyle_block(DocumentImpl& doc, int32_t block);
 bool restyle_subtree(DocumentImpl& doc, int32_t block);
 // Every block in list order; true when any reported true.
 bool restyle_all_blocks(DocumentImpl& doc);
+
+// Blocks whose own matches changed, and below them only what their new styles reach: each
+// marked block is restyled, and a block below one that was restyled is restyled when its
+// parent's style changed in what descendants read from it (the inherited members, the text
+// settings anonymous text copies, the colours "inherit" takes, custom properties) or its mark is
+// `whole` (a change below it that collection flattened into its blocks). `marks` sorted by block,
+// one per block. Answers, for each marked block not inside another's subtree, whether layout is
+// affected below it; `restyled` (when given) receives every block restyled, in list order.
+struct RestyleMark {
+  int32_t block = -1;
+  bool whole = false;
+};
+struct RestyledRoot {
+  int32_t block = -1;
+  bool layout = false;
+};
+struct RestyledBlock {
+  int32_t block = -1;
+  bool marked = false;
+  bool reaches_below = false;  // its children were restyled too, or it has no block below it
+};
+std::vector<RestyledRoot> restyle_marked_blocks(DocumentImpl& doc, std::vector<RestyleMark> const& marks,
+                                                std::vector<RestyledBlock>* restyled);
 
 // The style a block inherits from: that of the nearest ancestor block with an element (stored
 // computed and animated styles, its custom properties, default animation, no other payloads),

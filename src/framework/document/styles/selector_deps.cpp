@@ -80,6 +80,7 @@ struct ListContext {
   bool subject = true;
   bool sibling = false;
   bool in_has = false;
+  bool anchor_subject = false;  // inside :has(): that :has() sits in a subject compound
 };
 
 // Everything the four questions need to know about one attribute name.
@@ -88,14 +89,18 @@ struct AttrUse {
   bool outside_subject = false;
   bool with_sibling = false;
   bool in_has = false;
+  // Some test inside :has() can change elements other than the ancestors of the changed one:
+  // its :has() is not in a subject compound, or a sibling relation is involved.
+  bool in_has_beyond_ancestors = false;
 
-  void add(Test test, bool subject, bool sibling, bool in_has_arg) {
+  void add(Test test, bool subject, bool sibling, ListContext const& ctx) {
     if (test == Test::None) return;
     referenced = true;
     bool state = test == Test::State;
     outside_subject |= !subject || state;
     with_sibling |= sibling || state;
-    in_has |= in_has_arg;
+    in_has |= ctx.in_has;
+    in_has_beyond_ancestors |= ctx.in_has && (!ctx.anchor_subject || sibling || state);
   }
 };
 
@@ -111,10 +116,13 @@ bool has_sibling_combinator(css::ComplexSelector const& complex) {
 // The context of a pseudo-class's argument list: :has() arguments are matched against other
 // elements; "of S" lists of the nth pseudo-classes are matched against the siblings too, so a
 // change there re-matches more than the element itself.
-ListContext argument_context(css::SimpleSelector const& s, bool subject, bool sibling, bool in_has) {
+ListContext argument_context(css::SimpleSelector const& s, bool subject, bool sibling, ListContext const& ctx) {
   bool has = s.pseudo == css::PseudoClass::Has;
   bool nth = s.pseudo == css::PseudoClass::NthChild || s.pseudo == css::PseudoClass::NthLastChild;
-  return {s.list, subject && !has && !nth, sibling || nth, in_has || has};
+  // A :has() in the subject compound is tested on the element being matched: a change below it
+  // changes the answer of its ancestors only, unless siblings are involved.
+  bool anchor_subject = has ? subject && !sibling : ctx.anchor_subject;
+  return {s.list, subject && !has && !nth, sibling || nth, ctx.in_has || has, anchor_subject};
 }
 
 bool is_interaction_state(css::SimpleSelector const& s) {
@@ -132,10 +140,10 @@ void walk_complex(css::ComplexSelector const& complex, ListContext ctx, std::str
   for (size_t k = 0; k < last; ++k) {
     bool subject = ctx.subject && k + 1 == last;
     for (css::SimpleSelector const& s : complex.compounds[k].simples) {
-      use.add(simple_tests(s, name, token), subject, sibling, ctx.in_has);
+      use.add(simple_tests(s, name, token), subject, sibling, ctx);
       interaction |= is_interaction_state(s);
       if (s.kind == css::SimpleKind::PseudoClass && s.list)
-        pending.push_back(argument_context(s, subject, sibling, ctx.in_has));
+        pending.push_back(argument_context(s, subject, sibling, ctx));
     }
   }
 }
@@ -243,6 +251,7 @@ void fill_caches(DocumentImpl& doc, std::string_view name, std::string_view toke
   doc.styles.attr_subject_only[key] = !use.outside_subject;
   doc.styles.attr_sibling_safe[key] = !use.with_sibling;
   doc.styles.attr_reaches_ancestors[key] = use.in_has;
+  doc.styles.attr_reaches_only_ancestors[key] = !use.in_has_beyond_ancestors;
 }
 
 using AnswerMap = std::unordered_map<std::string, bool>;
@@ -272,6 +281,10 @@ bool attr_change_reaches_ancestors(DocumentImpl& doc, std::string_view name) {
   return cached_answer(doc, doc.styles.attr_reaches_ancestors, name);
 }
 
+bool attr_change_reaches_only_ancestors(DocumentImpl& doc, std::string_view name) {
+  return cached_answer(doc, doc.styles.attr_reaches_only_ancestors, name);
+}
+
 AttrReach attr_change_reach(DocumentImpl& doc, std::string_view name, std::span<std::string const> tokens) {
   AttrReach reach;
   if (name != "class" && name != "id") {
@@ -279,6 +292,7 @@ AttrReach attr_change_reach(DocumentImpl& doc, std::string_view name, std::span<
     reach.element_only = attr_change_matches_element_only(doc, name);
     reach.spares_siblings = attr_change_spares_siblings(doc, name);
     reach.reaches_ancestors = attr_change_reaches_ancestors(doc, name);
+    reach.only_ancestors = attr_change_reaches_only_ancestors(doc, name);
     return reach;
   }
   // No token changed (class tokens reordered or repeated): only attribute selectors see it,
@@ -292,6 +306,7 @@ AttrReach attr_change_reach(DocumentImpl& doc, std::string_view name, std::span<
     reach.element_only &= doc.styles.attr_subject_only[key];
     reach.spares_siblings &= doc.styles.attr_sibling_safe[key];
     reach.reaches_ancestors |= doc.styles.attr_reaches_ancestors[key];
+    reach.only_ancestors &= doc.styles.attr_reaches_only_ancestors[key];
   }
   return reach;
 }

@@ -6,7 +6,9 @@
 //   spares siblings no test of it sits in a selector with a sibling combinator (else: restyle
 //                   from the parent, so following siblings are reached);
 //   reaches up      a test of it sits inside :has() (then: re-match the whole document, since an
-//                   ancestor or an earlier sibling's subtree can change);
+//                   ancestor or an earlier sibling's subtree can change, unless every such
+//                   :has() is tested on the subject without sibling relations: then the
+//                   ancestors of the changed element are re-matched beside the other candidates);
 //   generated       a ::before / ::after rule can start or stop applying to this very element.
 //
 // A test is a class selector for "class", an id selector for "id", an attribute selector for its
@@ -40,6 +42,10 @@ bool attr_referenced_by_selectors(DocumentImpl& doc, std::string_view name);
 bool attr_change_matches_element_only(DocumentImpl& doc, std::string_view name);
 bool attr_change_spares_siblings(DocumentImpl& doc, std::string_view name);
 bool attr_change_reaches_ancestors(DocumentImpl& doc, std::string_view name);
+// Every test of it inside :has() sits in a :has() of a subject compound, with no sibling
+// combinator in or around it (nor a state pseudo-class): a change reaches, through :has(), the
+// ancestors of the changed element and nothing else. True when no :has() tests it.
+bool attr_change_reaches_only_ancestors(DocumentImpl& doc, std::string_view name);
 
 // The four answers for one change. For "class" and "id" they are asked per changed token (the
 // class tokens added or removed, the old and the new id): a class no selector names reaches
@@ -50,6 +56,7 @@ struct AttrReach {
   bool element_only = true;
   bool spares_siblings = true;
   bool reaches_ancestors = false;
+  bool only_ancestors = true;  // what :has() reaches is the ancestors alone
 };
 AttrReach attr_change_reach(DocumentImpl& doc, std::string_view name, std::span<std::string const> tokens);
 // The elements beside the changed one that the change can re-match (see RestyleCandidates): for

@@ -15,6 +15,7 @@ void StyleState::forget_selector_answers() {
   attr_subject_only.clear();
   attr_referenced.clear();
   attr_reaches_ancestors.clear();
+  attr_reaches_only_ancestors.clear();
   restyle_candidates.clear();
 }
 
@@ -24,6 +25,7 @@ void StyleState::reset_for_load() {
   resolver.reset();
   forget_stylesheets();
   forget_selector_answers();
+  candidate_index.reset();
   animation_epoch = std::chrono::steady_clock::now();
 }
 

@@ -49,15 +49,21 @@ struct RestyleCandidates {
   std::vector<std::string> classes, ids, types;
 };
 
+struct CandidateIndex;  // candidate_index.hpp
+
 struct StyleState {
   StyleStore style_store;
   int32_t viewport_width = 0, viewport_height = 0;
   std::vector<AttachedSheet> stylesheets;
   std::unordered_map<std::string, bool> attr_sibling_safe, attr_subject_only, attr_referenced;
-  // Beside those: whether a change of the attribute can restyle ancestors (it is tested in :has()).
-  std::unordered_map<std::string, bool> attr_reaches_ancestors;
+  // Beside those: whether a change of the attribute can restyle ancestors (it is tested in :has()),
+  // and whether only ancestors (every such :has() sits in a subject compound, with no sibling
+  // relation in or around it).
+  std::unordered_map<std::string, bool> attr_reaches_ancestors, attr_reaches_only_ancestors;
   // Beside those: the elements a change of the attribute (or token) can re-match.
   std::unordered_map<std::string, RestyleCandidates> restyle_candidates;
+  // The elements by class, id and local name, built when a change reaches far (null until then).
+  std::shared_ptr<CandidateIndex> candidate_index;
   // Pseudo-class rules, rule fills, generated-content rules, font faces, keyframe sets and the
   // recorded media blocks of the attached sheets.
   SheetRules rules;

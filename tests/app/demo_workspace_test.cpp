@@ -1,0 +1,233 @@
+// The demo's docking workspace in an App, installed by the demo's own code: it builds and renders
+// without diagnostics, a tab dragged onto the window's edge with App::dispatch docks there, a
+// rebuild keeps that arrangement (and a switched tab), and Reset Workspace brings back the seed.
+#include <map>
+#include <string>
+#include <vector>
+
+#include "app_harness.hpp"
+#include "css_rect.hpp"
+#include "framework/document/controls/control_values.hpp"
+#include "framework/document/docking/dock_queries.hpp"
+#include "workspace.hpp"
+
+namespace quorvex {
+namespace {
+
+using namespace test;
+
+constexpr int kWidth = 1100, kHeight = 760;
+
+// The arrangement as text: splits with their direction, panes with their tabs and selected tab,
+// floating panels with their place, and every inline flex (the pane sizes).
+void describe(Document::DockLayout::Node const& n, std::string& out) {
+  if (n.split) {
+    out += n.vertical ? "V(" : "H(";
+    for (Document::DockLayout::Node const& c : n.children) describe(c, out);
+    out += ")";
+  } else {
+    out += "[" + n.kind + ":";
+    for (std::string const& t : n.tabs) out += t + (t == n.active ? "*" : "") + ",";
+    out += "]";
+  }
+  if (!n.flex.empty()) out += "{" + n.flex + "}";
+}
+std::string describe(Document::DockLayout const& layout) {
+  if (!layout.present) return "<no workspace>";
+  std::string out;
+  describe(layout.root, out);
+  for (Document::DockLayout::Float const& f : layout.floats) {
+    out += " float(" + std::to_string(f.x) + "," + std::to_string(f.y) + "," + std::to_string(f.w) + "x" +
+           std::to_string(f.h) + (f.right ? ",right" : "") + (f.bottom ? ",bottom" : "") + ")";
+    describe(f.node, out);
+  }
+  return out;
+}
+
+Point centre(Rect r) { return {r.x + r.w / 2, r.y + r.h / 2}; }
+
+Event pointer(EventType type, Point p) {
+  Event e;
+  e.type = type;
+  e.pos = p;
+  e.button = MouseButton::Left;
+  return e;
+}
+
+// Where a panel's tab button is, laid out.
+Rect tab_rect(App& app, std::string_view panel) {
+  return css_rect(app.document(), "[data-plx-target='#" + std::string(panel) + "-body']");
+}
+
+void click(App& app, Rect r) {
+  ASSERT_GT(r.w, 0);
+  app.dispatch(pointer(EventType::MouseDown, centre(r)));
+  app.dispatch(pointer(EventType::MouseUp, centre(r)));
+}
+
+std::string text_of(App& app, std::string_view id) {
+  dom::Element const* e = detail::find_dom_element_by_id(app.document().impl(), id);
+  return e ? e->text_content() : std::string("<none>");
+}
+
+// Every dock pane (by name) and tab (by target) of the live document, each as often as it occurs.
+std::map<std::string, int> pane_and_tab_counts(App& app) {
+  std::map<std::string, int> counts;
+  dom::Element* const body = app.document().impl().model.dom->body();
+  for (dom::Node* n = body; n; n = n->next_in_tree(body)) {
+    dom::Element* const e = n->as_element();
+    if (!e) continue;
+    if (detail::class_list_contains(e, "plx-dockpane")) ++counts["pane " + std::string(e->get_attribute("data-qvx-name"))];
+    if (detail::class_list_contains(e, "plx-dockpane__tab"))
+      ++counts["tab " + std::string(e->get_attribute("data-plx-target"))];
+  }
+  return counts;
+}
+
+std::string console_text(App& app) {
+  dom::Element const* body = detail::find_dom_element_by_id(app.document().impl(), "console-body");
+  return body ? body->text_content() : std::string("<none>");
+}
+
+TEST(DemoWorkspace, ATabDroppedOnTheWindowEdgeStaysThereAcrossRebuildsUntilReset) {
+  App::Config config = app_test_config();
+  config.width = kWidth;
+  config.height = kHeight;
+  App app = hidden_app(config);
+  demo::Workspace ws;
+  demo::install(app, ws);
+
+  std::string seed, dropped, rebuilt, after_reset;
+  Rect console_before{}, console_dropped{}, console_rebuilt{};
+  bool press_handled = false;
+  AppScript script;
+  script.lead_frames = 2;  // laid out by the first rendered frame
+  script.quiet_frames = 2;
+  script.steps = {
+      [&](App& a) {
+        seed = describe(a.document().dock_layout());
+        console_before = a.document().find_element_rect("pane-console");
+        // Files and Outline share a pane: select Outline.
+        Point const outline = centre(tab_rect(a, "outline"));
+        a.dispatch(pointer(EventType::MouseDown, outline));
+        a.dispatch(pointer(EventType::MouseUp, outline));
+      },
+      [&](App& a) {
+        // Drag the Console tab past the 6 px threshold and onto the right edge band.
+        Rect const tab = tab_rect(a, "console");
+        ASSERT_GT(tab.w, 0);
+        Point const from = centre(tab), to{kWidth - 3, kHeight / 2};
+        press_handled = a.dispatch(pointer(EventType::MouseDown, from));
+        for (int i = 1; i <= 8; ++i)
+          a.dispatch(pointer(EventType::MouseMove,
+                             {from.x + (to.x - from.x) * i / 8, from.y + (to.y - from.y) * i / 8}));
+        a.dispatch(pointer(EventType::MouseUp, to));
+      },
+      {},
+      [&](App& a) {
+        dropped = describe(a.document().dock_layout());
+        console_dropped = a.document().find_element_rect("pane-console");
+        ws.log("rebuilt");  // visible only once the rebuild below has run
+        a.rebuild_view();
+      },
+      {},
+      [&](App& a) {
+        rebuilt = describe(a.document().dock_layout());
+        // Each pane and tab once: the replay patched the dropped arrangement, it did not add to it.
+        std::map<std::string, int> const counts = pane_and_tab_counts(a);
+        EXPECT_EQ(counts.size(), 12u);  // five panes (one floating) and seven tabs
+        for (auto const& [name, count] : counts) EXPECT_EQ(count, 1) << name;
+        console_rebuilt = a.document().find_element_rect("pane-console");
+        EXPECT_NE(console_text(a).find("> rebuilt"), std::string::npos) << console_text(a);
+        ws.reset_arrangement();  // File > Reset Workspace
+      },
+      {},
+      [&](App& a) { after_reset = describe(a.document().dock_layout()); },
+  };
+  ASSERT_EQ(run_app_script(app, script).exit_code, 0);
+
+  EXPECT_TRUE(press_handled);
+  EXPECT_NE(seed.find("[panels:files*,outline,]"), std::string::npos) << seed;
+  EXPECT_NE(seed.find("[panels:console*,]"), std::string::npos) << seed;
+  // Docked along the bottom at first, on the right edge after the drop, from top to bottom.
+  EXPECT_GT(console_before.w, kWidth / 2);
+  EXPECT_LT(console_before.h, kHeight / 3);
+  EXPECT_NE(dropped, seed);
+  EXPECT_NE(dropped.find("[panels:files,outline*,]"), std::string::npos) << dropped;
+  EXPECT_EQ(console_dropped.x + console_dropped.w, kWidth) << dropped;
+  EXPECT_LT(console_dropped.w, kWidth / 2);
+  EXPECT_GT(console_dropped.h, kHeight / 2);
+  // The rebuild replays the arrangement: the same tree, the same tab, the same place.
+  EXPECT_EQ(rebuilt, dropped);
+  EXPECT_EQ(console_rebuilt, console_dropped);
+  EXPECT_EQ(after_reset, seed);
+  EXPECT_TRUE(app.impl().view->diagnostics().empty())
+      << "first: " << (app.impl().view->diagnostics().empty() ? "" : app.impl().view->diagnostics().front());
+}
+
+// The panels and the gallery in the document take the pointer: a file picked in the virtual list
+// reaches the Inspector and the status bar, a gallery checkbox its state, the gallery's theme
+// switch the whole page, the Wave tab builds its painted canvas and a menu item its action.
+TEST(DemoWorkspace, PanelsAndTheGalleryDocumentAnswerThePointer) {
+  App::Config config = app_test_config();
+  config.width = kWidth;
+  config.height = kHeight;
+  App app = hidden_app(config);
+  demo::Workspace ws;
+  demo::install(app, ws);
+  ASSERT_TRUE(ws.gallery.enabled);
+  ASSERT_FALSE(ws.gallery.light);
+  std::string inspector, status_before, status_after, theme;
+  Rect wave_before{}, wave_after{};
+  AppScript script;
+  script.lead_frames = 2;
+  script.quiet_frames = 2;
+  script.steps = {
+      [&](App& a) {
+        status_before = text_of(a, "files-body");
+        click(a, css_rect(a.document(), "[data-qvx-name=enabled] .plx-check"));
+        click(a, css_rect(a.document(), ".qvx-virtual-list__row"));  // README.md, the first file
+      },
+      {},
+      [&](App& a) {
+        inspector = text_of(a, "inspector-body");
+        status_after = css_rect(a.document(), "[data-plx-target='#wave-body']").w > 0 ? "tab shown" : "no tab";
+        wave_before = a.document().find_element_rect("[data-qvx-paint=demo-wave]");
+        click(a, css_rect(a.document(), "[data-plx-target='#wave-body']"));
+      },
+      {},
+      [&](App& a) {
+        wave_after = a.document().find_element_rect("[data-qvx-paint=demo-wave]");
+        // Back to the gallery, and its theme switch.
+        click(a, css_rect(a.document(), "[data-plx-target='#__document__-body']"));
+      },
+      {},
+      [&](App& a) { click(a, css_rect(a.document(), "[data-qvx-name=theme] .plx-btn:last-child")); },
+      {},
+      [&](App& a) {
+        theme = std::string(a.document().impl().model.dom->body()->get_attribute("data-plx-dark"));
+        click(a, a.document().find_element_rect("ws-help"));  // opens the Help menu
+      },
+      {},
+      [&](App& a) { click(a, a.document().find_element_rect("ws-help-about")); },
+      {},
+  };
+  ASSERT_EQ(run_app_script(app, script).exit_code, 0);
+
+  EXPECT_FALSE(ws.gallery.enabled);
+  EXPECT_EQ(ws.selected, "README.md");
+  EXPECT_NE(inspector.find("Selected: README.md"), std::string::npos) << inspector;
+  EXPECT_NE(console_text(app).find("> opened README.md"), std::string::npos) << console_text(app);
+  EXPECT_EQ(status_after, "tab shown");
+  EXPECT_EQ(wave_before.w, 0) << "a hidden tab's content is not built";
+  EXPECT_GT(wave_after.w, 0);
+  EXPECT_GT(wave_after.h, 100);
+  EXPECT_TRUE(ws.gallery.light);
+  EXPECT_EQ(theme, "lighter");
+  EXPECT_NE(console_text(app).find("> Quorvex docking workspace demo"), std::string::npos) << console_text(app);
+  EXPECT_TRUE(app.impl().view->diagnostics().empty())
+      << "first: " << (app.impl().view->diagnostics().empty() ? "" : app.impl().view->diagnostics().front());
+}
+
+}  // namespace
+}  // namespace quorvex
