@@ -30,7 +30,7 @@ void run_drag(benchmark::State& state, bool time_the_frame) {
   detail::DocumentImpl& d = doc.impl();
   Rect slider;
   for (Block const& b : d.model.blocks)
-    if (b.id == "vol") slider = b.rect;
+    if (b.id() == "vol") slider = b.rect;
   Point const start{slider.x + slider.w / 2, slider.y + slider.h / 2};
   doc.dispatch(pointer(EventType::MouseDown, start));
   int64_t layouts_due = 0, moves = 0, changes = 0;

@@ -93,11 +93,11 @@ TEST_F(HtmlPreview, PixelsFollowThePagesOwnBoxes) {
   detail::DocumentImpl const& doc = page.document().impl();
   int checked = 0;
   for (Block const& b : doc.model.blocks) {
-    if (b.classes.empty() || b.id == "gone") continue;
+    if (b.classes().empty() || b.id() == "gone") continue;
     detail::AnimatedStyle const& a = doc.styles.style_store.animated(b.element);
     Color const bg = detail::to_color(a.background_color);
     EXPECT_TRUE(color_near(px, b.rect.x + b.rect.w / 2, b.rect.y + b.rect.h / 2, Rgba{bg.r, bg.g, bg.b, 255}, 2))
-        << b.classes[0];
+        << b.classes()[0];
     if (doc.styles.style_store.computed(b.element).border_left_width > 0) {
       Color const border = detail::to_color(a.border_color);
       EXPECT_TRUE(color_near(px, b.rect.x + 1, b.rect.y + b.rect.h / 2, Rgba{border.r, border.g, border.b, 255}, 2));

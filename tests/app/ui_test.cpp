@@ -394,7 +394,7 @@ TEST(UiOwnership, InitReportsAGpuSetUpThatFailed) {
 
 uint32_t text_color(Document& doc) {
   for (Block const& b : doc.impl().model.blocks)
-    if (b.id == "p") return doc.impl().styles.style_store.animated(b.element).color;
+    if (b.id() == "p") return doc.impl().styles.style_store.animated(b.element).color;
   ADD_FAILURE() << "no paragraph";
   return 0;
 }

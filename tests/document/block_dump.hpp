@@ -18,7 +18,7 @@ inline std::string dump_blocks(DocumentImpl const& doc) {
     Block const& b = doc.model.blocks[i];
     if (b.parent >= 0 && size_t(b.parent) < i) depth[i] = depth[size_t(b.parent)] + 1;
     out += std::to_string(i) + " " + std::string(size_t(depth[i]) * 2, ' ');
-    out += b.inline_run ? "[run]" : b.tag;
+    out += b.inline_run ? std::string_view("[run]") : b.tag.view();
     out += " ^" + std::to_string(b.parent);
     if (!b.text.empty()) {
       out += " \"";

@@ -57,8 +57,8 @@ TEST(Collection, BlocksNameTheirElementsThroughTheStore) {
   auto& d = doc.impl();
   int32_t div = block_of(doc, "d");
   ASSERT_GE(div, 0);
-  EXPECT_EQ(d.model.blocks[size_t(div)].classes, (std::vector<std::string>{"a", "b"}));
-  EXPECT_EQ(d.model.blocks[size_t(div)].attrs.size(), 3u);
+  EXPECT_EQ(d.model.blocks[size_t(div)].classes(), (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(d.model.blocks[size_t(div)].attrs().size(), 3u);
   EXPECT_EQ(element_for_block(d, div), find_dom_element_by_id(d, "d"));
   int32_t span = block_of(doc, "s");
   ASSERT_GE(span, 0);
@@ -108,12 +108,12 @@ TEST(Collection, TextControlsReadTheirLiveState) {
   d.text.text_values[find_dom_element_by_id(d, "t")] = "live";
   recollect_blocks_from_current_dom(d);
   Block const& i = block_by_id(doc, "i");
-  EXPECT_EQ(i.value, "abcd");
-  EXPECT_EQ(i.caret, 4u);
-  EXPECT_EQ(i.selection_start, 4u);
-  EXPECT_EQ(i.selection_end, 4u);
+  EXPECT_EQ(i.value(), "abcd");
+  EXPECT_EQ(i.caret(), 4u);
+  EXPECT_EQ(i.selection_start(), 4u);
+  EXPECT_EQ(i.selection_end(), 4u);
   Block const& t = block_by_id(doc, "t");
-  EXPECT_EQ(t.value, "live");
+  EXPECT_EQ(t.value(), "live");
   EXPECT_EQ(t.text, "live");
   EXPECT_TRUE(t.accepts_text);
 }
@@ -121,8 +121,8 @@ TEST(Collection, TextControlsReadTheirLiveState) {
 TEST(Collection, TextAreaValueKeepsLineBreaksUnderPreWrap) {
   Document doc;
   doc.set_html("<textarea id=a>one\ntwo</textarea><textarea id=b style='white-space:pre-wrap'>one\ntwo</textarea>");
-  EXPECT_EQ(block_by_id(doc, "a").value, "one two");
-  EXPECT_EQ(block_by_id(doc, "b").value, "one\ntwo");
+  EXPECT_EQ(block_by_id(doc, "a").value(), "one two");
+  EXPECT_EQ(block_by_id(doc, "b").value(), "one\ntwo");
 }
 
 TEST(Collection, InlineColumnTracksReplaceTheRuleFillsEvenWithNone) {
@@ -131,10 +131,10 @@ TEST(Collection, InlineColumnTracksReplaceTheRuleFillsEvenWithNone) {
       "<style>.g{display:grid;grid-template-columns:100px 1fr}</style>"
       "<div id=a class=g>a</div><div id=b class=g style='grid-template-columns:10%'>b</div>"
       "<div id=c style='display:grid;grid-template-columns:repeat(3, 20px)'>c</div>");
-  EXPECT_EQ(block_by_id(doc, "a").grid_track_count, 2);
-  EXPECT_EQ(block_by_id(doc, "a").grid_tracks[0].px, 100);
-  EXPECT_EQ(block_by_id(doc, "b").grid_track_count, 0);
-  EXPECT_EQ(block_by_id(doc, "c").grid_track_count, 3);
+  EXPECT_EQ(block_by_id(doc, "a").grid_track_count(), 2);
+  EXPECT_EQ(block_by_id(doc, "a").grid_tracks()[0].px, 100);
+  EXPECT_EQ(block_by_id(doc, "b").grid_track_count(), 0);
+  EXPECT_EQ(block_by_id(doc, "c").grid_track_count(), 3);
 }
 
 TEST(Collection, InlineCursorAndResizeReachTheStoredStyle) {

@@ -1,6 +1,8 @@
 // DOM readers, block accessors and the lookups between elements and blocks.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <memory>
 #include <string>
 
 #include "dom/dom.hpp"
@@ -22,7 +24,7 @@ struct Page {
 
 Block block_with_attr(std::string name, std::string value) {
   Block b;
-  b.attrs.emplace_back(std::move(name), std::move(value));
+  b.attributes.edit().attrs.emplace_back(std::move(name), std::move(value));
   return b;
 }
 
@@ -155,6 +157,75 @@ TEST(BlockListWalks, NearestBlockWithTagFollowsParents) {
   EXPECT_EQ(nearest_block_with_tag(blocks, 2, ""), 1);
   EXPECT_EQ(nearest_block_with_tag(blocks, 2, "p"), -1);
   EXPECT_EQ(nearest_block_with_tag(blocks, 9, "div"), -1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BlockRecord, TagsAreInternedAndCompareByText) {
+  Block a, b;
+  a.tag = "section";
+  b.tag = std::string("sec") + "tion";
+  EXPECT_EQ(a.tag.view().data(), b.tag.view().data());  // one copy of the name
+  EXPECT_TRUE(a.tag == b.tag && a.tag == "section" && "section" == a.tag && a.tag != "sect");
+  EXPECT_TRUE(Block().tag.empty() && Block().tag == "" && Block().tag.c_str()[0] == '\0');
+  a.tag = "";
+  EXPECT_TRUE(a.tag.empty());
+}
+
+TEST(BlockRecord, SideRecordsExistOnlyWhenWrittenAndCopyDeeply) {
+  Block a;
+  EXPECT_FALSE(a.control.has() || a.attributes.has() || a.extras.has() || a.keyframes.has());
+  EXPECT_EQ(a.value(), "");  // reads of absent records give defaults and create nothing
+  EXPECT_EQ(a.caret(), 0u);
+  EXPECT_FALSE(a.control.has());
+  a.edit_control().value = "abc";
+  a.attributes.edit().classes = {"x"};
+  Block b = a;
+  b.edit_control().value = "changed";
+  b.attributes.edit().classes.push_back("y");
+  EXPECT_EQ(a.value(), "abc");
+  EXPECT_EQ(a.classes(), (std::vector<std::string>{"x"}));
+  EXPECT_EQ(b.classes().size(), 2u);
+  Block c = std::move(b);
+  EXPECT_EQ(c.value(), "changed");
+}
+
+TEST(BlockRecord, PaintExtrasAndAnimationAreKeptOnlyWhileSomethingNeedsThem) {
+  Block b;
+  ResolvedStyle style;
+  b.set_paint_extras(style, {}, 0);
+  EXPECT_FALSE(b.extras.has());
+  style.box_shadows = std::make_shared<std::vector<BoxShadowLayer> const>(1);
+  b.set_paint_extras(style, {}, 0);
+  ASSERT_TRUE(b.extras.has());
+  EXPECT_EQ(b.box_shadows()->size(), 1u);
+  GridTrackHints tracks{};
+  tracks[0].px = 40;
+  b.set_paint_extras(ResolvedStyle(), tracks, 1);
+  EXPECT_TRUE(b.extras.has() && !b.box_shadows() && b.grid_track_count() == 1 && b.grid_tracks()[0].px == 40);
+  b.set_paint_extras(ResolvedStyle(), {}, 0);
+  EXPECT_FALSE(b.extras.has());
+
+  ResolvedStyle::CssAnimation animation;
+  animation.duration = 2;  // a duration without a name animates nothing
+  b.set_animation(style.animated, animation, {});
+  EXPECT_FALSE(b.keyframes.has());
+  animation.enabled = 1;
+  animation.name_id = 7;
+  AnimatedStyle base;
+  base.opacity = 0.5f;
+  auto const start = std::chrono::steady_clock::time_point(std::chrono::seconds(3));
+  b.set_animation(base, animation, start);
+  ASSERT_TRUE(b.keyframes.has());
+  EXPECT_EQ(b.animation().name_id, 7u);
+  EXPECT_EQ(b.keyframes.get().base_animated.opacity, 0.5f);
+  EXPECT_EQ(b.keyframes.get().animation_start, start);
+  animation.enabled = 0;
+  b.set_animation(base, animation, start);
+  EXPECT_FALSE(b.keyframes.has());
+  EXPECT_EQ(b.animation().enabled, 0);
 }
 
 }  // namespace

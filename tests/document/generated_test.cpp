@@ -16,7 +16,7 @@ using quorvex::Document;
 std::vector<std::string> generated(Document& doc) {
   std::vector<std::string> out;
   for (Block const& b : doc.impl().model.blocks)
-    if (b.tag == "#before" || b.tag == "#after") out.push_back(b.tag + ":" + b.text);
+    if (b.tag == "#before" || b.tag == "#after") out.push_back(b.tag.str() + ":" + b.text);
   return out;
 }
 
@@ -97,10 +97,10 @@ TEST(GeneratedContent, BoxesTakeTheirLookFromThePseudoStyle) {
   EXPECT_EQ(after.parent, 0);
   EXPECT_EQ(d.styles.style_store.computed(after.element).width, 12);
   EXPECT_EQ(d.styles.style_store.animated(after.element).background_color, 0xff0000ffu);
-  EXPECT_NE(after.box_shadows, nullptr);
+  EXPECT_NE(after.box_shadows(), nullptr);
   EXPECT_EQ(after.custom_properties, nullptr);
-  EXPECT_EQ(after.gradient_stops, nullptr);
-  EXPECT_EQ(after.background_layers, nullptr);
+  EXPECT_EQ(after.gradient_stops(), nullptr);
+  EXPECT_EQ(after.background_layers(), nullptr);
 }
 
 TEST(GeneratedContent, OnlyAfterContentDoesNotMakeALeaf) {
@@ -117,7 +117,7 @@ TEST(GeneratedContent, ABoxOfAFlattenedInlineKeepsThePreOrder) {
   EXPECT_EQ(check_preorder(blocks), "");
   // p, run(x), #before, run(y), #after, run(z)
   std::vector<std::string> shape;
-  for (Block const& b : blocks) shape.push_back(b.inline_run ? "[run]" : b.tag);
+  for (Block const& b : blocks) shape.push_back(b.inline_run ? "[run]" : b.tag.str());
   EXPECT_EQ(shape, (List{"p", "[run]", "#text", "#before", "[run]", "#text", "#after", "[run]", "#text"}));
 }
 

@@ -166,8 +166,8 @@ TEST(Summary, OneLineFromTheBlockUp) {
   place("go", {10, 40, 80, 24});
   place("side", {0, 0, 200, 600});
   place("top", {0, 0, 1024, 768});
-  d.model.blocks[size_t(block_of(doc, "go"))].id.clear();
-  d.model.blocks[size_t(block_of(doc, "top"))].id.clear();
+  d.model.blocks[size_t(block_of(doc, "go"))].attributes.edit().id.clear();
+  d.model.blocks[size_t(block_of(doc, "top"))].attributes.edit().id.clear();
   EXPECT_EQ(hit_chain_summary(d, block_of(doc, "go")),
             "button.plx-btn@(10,40,80x24) <- div#side[tools].plx-panel@(0,0,200x600) <- section@(0,0,1024x768)");
   EXPECT_EQ(hit_chain_summary(d, -1), "none");

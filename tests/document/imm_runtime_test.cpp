@@ -41,7 +41,7 @@ std::string ids(dom::Node* parent) {
 int blocks_with_id(Document& doc, std::string_view id) {
   int n = 0;
   for (quorvex::Block const& b : doc.impl().model.blocks)
-    if (b.id == id) ++n;
+    if (b.id() == id) ++n;
   return n;
 }
 

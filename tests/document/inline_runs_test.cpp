@@ -92,7 +92,7 @@ TEST(AnonymousText, AppendsATextBlockIntoTheRunAndNothingForEmptyText) {
   EXPECT_EQ(t.tag, "#text");
   EXPECT_EQ(t.text, "hello");
   EXPECT_EQ(t.parent, r);
-  EXPECT_EQ(t.animation_start, d.styles.animation_epoch);
+  EXPECT_FALSE(t.keyframes.has());  // no animation: its resolved style is the store's
   EXPECT_EQ(d.styles.style_store.computed(t.element).font_size, 30);
   EXPECT_EQ(d.styles.style_store.dirty(t.element) & kDirtyUnwritten, 0);
 }

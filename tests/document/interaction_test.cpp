@@ -42,7 +42,7 @@ TEST(Interaction, TheCaretBlinksOnlyInAFocusedTextControl) {
   EXPECT_FALSE(doc.tick_caret_blink());
   EXPECT_EQ(doc.take_dirty_rects(), (std::vector<Rect>{{0, 0, 50, 20}}));
   // A selection keeps the caret shown: it reappears at once.
-  d.model.blocks[size_t(d.input.focused_block)].selection_end = 2;
+  d.model.blocks[size_t(d.input.focused_block)].edit_control().selection_end = 2;
   EXPECT_TRUE(doc.tick_caret_blink());
   EXPECT_TRUE(d.text.caret_visible);
   EXPECT_FALSE(doc.tick_caret_blink());

@@ -109,7 +109,7 @@ TEST(AttributeMutation, AnUnreferencedDataAttributeOnlyRepaintsTheElement) {
   for (Rect const& r : rects) EXPECT_EQ(r, a);  // the element's area, not its parent's
   EXPECT_TRUE(doc.impl().frame.relayout_roots.empty());
   // The block's cached attributes follow the DOM.
-  auto const& attrs = block_by_id(doc, "a").attrs;
+  auto const& attrs = block_by_id(doc, "a").attrs();
   EXPECT_NE(std::find(attrs.begin(), attrs.end(), std::pair<std::string, std::string>("data-state", "open")),
             attrs.end());
 }
@@ -261,7 +261,7 @@ TEST(AttributeMutation, AnImageSourceAlwaysAsksForLayout) {
   doc.set_html("<img id=i src=a.png>");
   place_blocks(doc);
   ASSERT_TRUE(doc.set_attribute_by_id("i", "src", "b.png"));
-  EXPECT_EQ(block_by_id(doc, "i").src, "b.png");
+  EXPECT_EQ(block_by_id(doc, "i").src(), "b.png");
   ASSERT_EQ(doc.impl().frame.relayout_roots.size(), 1u);
   EXPECT_EQ(doc.impl().frame.relayout_roots[0], block_of(doc, "i"));
 }

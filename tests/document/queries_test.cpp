@@ -34,7 +34,7 @@ TEST(Animations, AFiniteAnimationEndsWhenTheClockPassesIt) {
   EXPECT_TRUE(doc.has_active_animations());
   doc.set_animation_time_for_testing(2.5);
   EXPECT_FALSE(doc.has_active_animations());
-  EXPECT_EQ(block_by_id(doc, "once").animation_start, doc.impl().styles.animation_epoch);
+  EXPECT_EQ(block_by_id(doc, "once").keyframes.get().animation_start, doc.impl().styles.animation_epoch);
   // Negative times count as 0: the animation starts again.
   doc.set_animation_time_for_testing(-3);
   EXPECT_TRUE(doc.has_active_animations());

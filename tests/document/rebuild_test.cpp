@@ -226,12 +226,12 @@ TEST(ViewportSize, BreakpointsKeepTheDomAndWhatTheUserTyped) {
   set_state(doc, "i", kStateFocus);
   apply_viewport_size(d, 400, 600);  // crosses the breakpoint
   EXPECT_EQ(find_dom_element_by_id(d, "i"), input);
-  EXPECT_EQ(block_by_id(doc, "i").value, "typed");
+  EXPECT_EQ(block_by_id(doc, "i").value(), "typed");
   EXPECT_EQ(d.input.focused_block, block_of(doc, "i"));
   EXPECT_EQ(colour_of(doc, "i"), 0x000009ffu);
   apply_viewport_size(d, 900, 600);
   EXPECT_NE(colour_of(doc, "i"), 0x000009ffu);
-  EXPECT_EQ(block_by_id(doc, "i").value, "typed");
+  EXPECT_EQ(block_by_id(doc, "i").value(), "typed");
 }
 
 TEST(ViewportSize, ViewportUnitsResolveAgainOnlyWhenUsed) {

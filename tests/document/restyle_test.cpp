@@ -138,13 +138,13 @@ TEST(Restyle, ANewColumnListNeedsLayoutAndANonGridKeepsNoTracks) {
   Document doc;
   doc.set_html("<div id=g style='display:grid;grid-template-columns:1fr 1fr'><p>a</p></div>");
   int32_t g = block_of(doc, "g");
-  EXPECT_EQ(doc.impl().model.blocks[size_t(g)].grid_track_count, 2);
+  EXPECT_EQ(doc.impl().model.blocks[size_t(g)].grid_track_count(), 2);
   set_inline_style(doc, "g", "display:grid;grid-template-columns:1fr 2fr");
   EXPECT_TRUE(restyle_block(doc.impl(), g));
-  EXPECT_EQ(doc.impl().model.blocks[size_t(g)].grid_tracks[1].fr, 200);
+  EXPECT_EQ(doc.impl().model.blocks[size_t(g)].grid_tracks()[1].fr, 200);
   set_inline_style(doc, "g", "display:block;grid-template-columns:1fr 2fr");
   EXPECT_TRUE(restyle_block(doc.impl(), g));
-  EXPECT_EQ(doc.impl().model.blocks[size_t(g)].grid_track_count, 0);
+  EXPECT_EQ(doc.impl().model.blocks[size_t(g)].grid_track_count(), 0);
 }
 
 TEST(Restyle, PseudoClassRulesFollowTheStateBits) {
@@ -182,7 +182,7 @@ TEST(Restyle, AgreesWithCollection) {
   auto snapshot = [&] {
     std::vector<std::pair<CS, uint8_t>> out;
     for (Block const& b : d.model.blocks)
-      if (!b.inline_run) out.push_back({d.styles.style_store.computed(b.element), b.grid_track_count});
+      if (!b.inline_run) out.push_back({d.styles.style_store.computed(b.element), b.grid_track_count()});
     return out;
   };
   auto equal = [](auto const& a, auto const& b) {
@@ -301,19 +301,19 @@ class AnimationRestart : public ::testing::Test {
 };
 
 TEST_F(AnimationRestart, UnchangedSettingsKeepTheirStart) {
-  auto start = block().animation_start;
+  auto start = block().keyframes.get().animation_start;
   set_inline_style(doc, "a", "animation:spin 2s linear;color:red");
   restyle_block(doc.impl(), a);
-  EXPECT_EQ(block().animation_start, start);
+  EXPECT_EQ(block().keyframes.get().animation_start, start);
   EXPECT_EQ(doc.impl().styles.animated_block_count, 1);
 }
 
 TEST_F(AnimationRestart, ANewDurationRestartsWithoutCounting) {
-  auto start = block().animation_start;
+  auto start = block().keyframes.get().animation_start;
   set_inline_style(doc, "a", "animation:spin 3s linear");
   restyle_block(doc.impl(), a);
-  EXPECT_GT(block().animation_start, start);
-  EXPECT_EQ(block().animation.duration, 3.0f);
+  EXPECT_GT(block().keyframes.get().animation_start, start);
+  EXPECT_EQ(block().animation().duration, 3.0f);
   EXPECT_EQ(doc.impl().styles.animated_block_count, 1);
 }
 
@@ -346,7 +346,7 @@ TEST(RestyleSynthetic, TextAndRunsFollowTheirContainer) {
   EXPECT_EQ(rc.font_size, 20);
   EXPECT_EQ(rc.display, CS::Display::Flex);  // a run stays a run
   EXPECT_EQ(rc.justify_content, CS::JustifyContent::End);
-  EXPECT_EQ(d.model.blocks[size_t(run)].base_animated.color, 0x0a0b0cffu);
+  EXPECT_EQ(d.styles.style_store.animated(d.model.blocks[size_t(run)].element).color, 0x0a0b0cffu);
   EXPECT_EQ(d.styles.style_store.computed(d.model.blocks[size_t(text)].element).font_size, 20);
   EXPECT_EQ(d.styles.style_store.animated(d.model.blocks[size_t(text)].element).color, 0x0a0b0cffu);
   EXPECT_FALSE(restyle_subtree(d, p));

@@ -13,8 +13,8 @@ using quorvex::Block;
 Block make_block(std::string tag, std::string id = {}, std::string name = {}, int32_t scroll = 0) {
   Block b;
   b.tag = std::move(tag);
-  b.id = std::move(id);
-  if (!name.empty()) b.attrs.emplace_back("data-qvx-name", std::move(name));
+  b.attributes.edit().id = std::move(id);
+  if (!name.empty()) b.attributes.edit().attrs.emplace_back("data-qvx-name", std::move(name));
   b.scroll_y = scroll;
   return b;
 }

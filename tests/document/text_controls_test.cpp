@@ -49,10 +49,10 @@ TEST(TextControls, InputTypesThatTakeText) {
 TEST(TextControls, PasswordsShowOneBulletPerCharacter) {
   Block b;
   b.tag = "input";
-  b.type = "password";
+  b.edit_control().type = "password";
   EXPECT_EQ(text_control_display_value(b, "h\xC3\xA9!"), "\xE2\x80\xA2\xE2\x80\xA2\xE2\x80\xA2");
   EXPECT_EQ(text_control_display_value(b, ""), "");
-  b.type = "text";
+  b.edit_control().type = "text";
   EXPECT_EQ(text_control_display_value(b, "abc"), "abc");
 }
 
@@ -62,21 +62,21 @@ TEST(TextControls, RecordedCaretAndSelectionAreClampedToTheValue) {
   auto& d = p.doc.impl();
   Block b;
   fill_text_control_state(d, input, b, "abcd");
-  EXPECT_EQ(b.value, "abcd");
-  EXPECT_EQ(b.caret, 4u);  // none recorded: the end
+  EXPECT_EQ(b.value(), "abcd");
+  EXPECT_EQ(b.caret(), 4u);  // none recorded: the end
   d.text.text_carets[input] = 10;
   fill_text_control_state(d, input, b, "abcd");
-  EXPECT_EQ(b.caret, 4u);
-  EXPECT_EQ(b.selection_start, 4u);
-  EXPECT_EQ(b.selection_end, 4u);
+  EXPECT_EQ(b.caret(), 4u);
+  EXPECT_EQ(b.selection_start(), 4u);
+  EXPECT_EQ(b.selection_end(), 4u);
   d.text.text_values[input] = "live!";
   d.text.text_selections[input] = {1, 99};
   d.text.text_carets[input] = 2;
   fill_text_control_state(d, input, b, "abcd");
-  EXPECT_EQ(b.value, "live!");
-  EXPECT_EQ(b.caret, 2u);
-  EXPECT_EQ(b.selection_start, 1u);
-  EXPECT_EQ(b.selection_end, 5u);
+  EXPECT_EQ(b.value(), "live!");
+  EXPECT_EQ(b.caret(), 2u);
+  EXPECT_EQ(b.selection_start(), 1u);
+  EXPECT_EQ(b.selection_end(), 5u);
 }
 
 TEST(TextControls, CompositionIsSplicedAtTheCaret) {
@@ -84,8 +84,8 @@ TEST(TextControls, CompositionIsSplicedAtTheCaret) {
   auto& d = p.doc.impl();
   Block b;
   b.tag = "input";
-  b.value = "abcd";
-  b.caret = 2;
+  b.edit_control().value = "abcd";
+  b.edit_control().caret = 2;
   b.text = "abcd";
   b.showing_placeholder = true;
   splice_composition_display(d, p.by_id("i"), b);  // no composition: nothing
@@ -129,10 +129,10 @@ TEST(BlockMetadata, RefreshRereadsTheAttributeFields) {
   input.accepts_text = true;
   input.text = "kept";
   refresh_block_metadata_from_element(input, p.by_id("i"));
-  EXPECT_EQ(input.id, "i");
-  EXPECT_EQ(input.classes, (std::vector<std::string>{"a", "b"}));
-  EXPECT_EQ(input.type, "checkbox");
-  EXPECT_EQ(input.role, "switch");
+  EXPECT_EQ(input.id(), "i");
+  EXPECT_EQ(input.classes(), (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(input.type(), "checkbox");
+  EXPECT_EQ(input.role(), "switch");
   EXPECT_TRUE(input.checked);
   EXPECT_TRUE(input.disabled);
   EXPECT_FALSE(input.accepts_text);
@@ -142,12 +142,12 @@ TEST(BlockMetadata, RefreshRereadsTheAttributeFields) {
   div.tag = "div";
   div.text = "x";
   refresh_block_metadata_from_element(div, p.by_id("d"));
-  EXPECT_EQ(div.id, "d");
-  EXPECT_EQ(div.attrs.size(), 3u);
+  EXPECT_EQ(div.id(), "d");
+  EXPECT_EQ(div.attrs().size(), 3u);
   EXPECT_FALSE(div.accepts_text);
-  EXPECT_EQ(div.placeholder, "");
+  EXPECT_EQ(div.placeholder(), "");
   refresh_block_metadata_from_element(div, nullptr);  // nothing
-  EXPECT_EQ(div.id, "d");
+  EXPECT_EQ(div.id(), "d");
 }
 
 }  // namespace

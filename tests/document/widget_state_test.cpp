@@ -62,7 +62,7 @@ TEST(WidgetValues, ACombosValueGoesToItsValueElement) {
   ASSERT_TRUE(doc.set_widget_value("n", "12.5"));
   EXPECT_EQ(attr(doc, "v", "value"), "12.5");
   EXPECT_EQ(attr(doc, "c", "data-value"), "12.5");
-  EXPECT_EQ(block_by_id(doc, "v").value, "12.5");
+  EXPECT_EQ(block_by_id(doc, "v").value(), "12.5");
 }
 
 TEST(WidgetValues, AColourFieldTakesAColourTextBeforeAnyOtherKind) {
@@ -81,8 +81,8 @@ TEST(WidgetValues, AnyOtherWidgetTakesItsValueAndTheLiveText) {
   doc.set_html("<input id=t type=text data-qvx-name=name value=old><div id=d data-qvx-name=plain></div>");
   ASSERT_TRUE(doc.set_widget_value("name", "new text"));
   EXPECT_EQ(attr(doc, "t", "value"), "new text");
-  EXPECT_EQ(block_by_id(doc, "t").value, "new text");
-  EXPECT_EQ(block_by_id(doc, "t").caret, 8u);
+  EXPECT_EQ(block_by_id(doc, "t").value(), "new text");
+  EXPECT_EQ(block_by_id(doc, "t").caret(), 8u);
   EXPECT_TRUE(doc.set_widget_value("name", "new text"));  // a text control: always true
   EXPECT_TRUE(doc.set_widget_value("plain", "x"));
   EXPECT_EQ(attr(doc, "d", "value"), "x");

@@ -122,7 +122,7 @@ TEST(Keys, TextControlTable) {
     DispatchResult const r = p.send(k.event);
     SCOPED_TRACE(std::string(k.value) + " key " + std::to_string(int(k.event.key)));
     EXPECT_EQ(p.value(k.control), k.after);
-    EXPECT_EQ(b.caret, k.caret);
+    EXPECT_EQ(b.caret(), k.caret);
     EXPECT_EQ(r.event_consumed, k.consumed);
   }
 }
@@ -138,7 +138,7 @@ TEST(Keys, ShiftExtendsAndSelectAllSelectsEverything) {
   p.send(key(Key::Home));
   EXPECT_TRUE(p.send(key(Key::A, true)).redraw_requested);
   EXPECT_EQ(normalized_selection(b), std::make_pair(size_t(0), size_t(5)));
-  EXPECT_EQ(b.caret, 5u);
+  EXPECT_EQ(b.caret(), 5u);
 }
 
 TEST(TextInput, ControlCharactersAreDroppedAndALoneTabIsConsumed) {
@@ -153,7 +153,7 @@ TEST(TextInput, ControlCharactersAreDroppedAndALoneTabIsConsumed) {
   EXPECT_EQ(p.value("i"), "ab");
   p.send(typed("\xC3\xB1\x7f"));
   EXPECT_EQ(p.value("i"), "ab\xC3\xB1");
-  EXPECT_EQ(p.block("i").caret, 4u);
+  EXPECT_EQ(p.block("i").caret(), 4u);
   // Nothing focused: not consumed.
   set_focus(p.impl(), -1);
   EXPECT_EQ(p.send(typed("x")), DispatchResult{});
@@ -166,7 +166,7 @@ TEST(TextInput, TypingOverASelectionReplacesItAndTheApplicationHearsTheValue) {
   p.doc.take_widget_changes();
   p.send(typed("EY"));
   EXPECT_EQ(p.value("i"), "hEYo");
-  EXPECT_EQ(p.block("i").caret, 3u);
+  EXPECT_EQ(p.block("i").caret(), 3u);
   EXPECT_FALSE(has_text_selection(p.block("i")));
   auto const changes = p.doc.take_widget_changes();
   ASSERT_EQ(changes.size(), 1u);
@@ -174,7 +174,7 @@ TEST(TextInput, TypingOverASelectionReplacesItAndTheApplicationHearsTheValue) {
   EXPECT_EQ(changes[0].value, "hEYo");
   EXPECT_TRUE(changes[0].committed);
   // The DOM is never rewritten; re-collecting the blocks keeps the live value and caret.
-  EXPECT_EQ(p.impl().model.blocks[size_t(p.index("i"))].value, "hEYo");
+  EXPECT_EQ(p.impl().model.blocks[size_t(p.index("i"))].value(), "hEYo");
   p.doc.set_html(std::string(test::kControlsStyle) + "<input id=i value=fresh>");
   EXPECT_EQ(p.value("i"), "fresh");  // a new document forgets the edits
 }
@@ -226,7 +226,7 @@ TEST(Clipboard, CopyCutAndPasteGoThroughTheHooks) {
   p.send(key(Key::Home));
   p.send(key(Key::V, true));
   EXPECT_EQ(p.value("j"), "hellworld");
-  EXPECT_EQ(p.block("j").caret, 4u);
+  EXPECT_EQ(p.block("j").caret(), 4u);
   // An empty clipboard pastes nothing and records no step.
   clip.text.clear();
   size_t const steps = p.impl().text.text_history.undo.size();

@@ -179,7 +179,7 @@ TEST(LiveControlValue, FaderPositionKnobTextAndComboFill) {
   EXPECT_EQ(p.attr("combo", "data-value"), "2.5");
   EXPECT_EQ(p.attr("combo", "aria-valuenow"), "2.5");
   EXPECT_EQ(p.attr("combo", "style"), "--fill:25%");
-  EXPECT_EQ(test::block_by_id(p.doc, "cv").value, "2.5");  // the field shows the dragged value
+  EXPECT_EQ(test::block_by_id(p.doc, "cv").value(), "2.5");  // the field shows the dragged value
 }
 
 TEST(LiveControlValue, KnobAngleSweeps270Degrees) {
@@ -246,8 +246,8 @@ TEST(LiveControlDrags, APressAndReleaseOnANumberFieldFocusesAndSelectsAll) {
   EXPECT_TRUE(p.release(51, 11).redraw_requested);
   EXPECT_EQ(p.impl().input.focused_block, test::block_of(p.doc, "n"));
   Block const& b = test::block_by_id(p.doc, "n");
-  EXPECT_EQ(std::min(b.selection_start, b.selection_end), 0u);
-  EXPECT_EQ(std::max(b.selection_start, b.selection_end), 3u);
+  EXPECT_EQ(std::min(b.selection_start(), b.selection_end()), 0u);
+  EXPECT_EQ(std::max(b.selection_start(), b.selection_end()), 3u);
   EXPECT_TRUE(p.changes().empty());
 }
 

@@ -140,7 +140,7 @@ TEST(TextPress, DoubleClicksSelectTheWordAtTheCaret) {
     g_now += c.gap_ns;
     EXPECT_EQ(f.doc.dispatch(down(20 + c.dx, 10)).redraw_requested, true);
     // The caret goes where the pointer is (near the start): the word there is selected.
-    bool const selected = f.block().selection_start == 0 && f.block().selection_end == 5;
+    bool const selected = f.block().selection_start() == 0 && f.block().selection_end() == 5;
     EXPECT_EQ(selected, c.selects) << c.gap_ns << " ns, " << c.dx << " px";
     EXPECT_EQ(f.doc.impl().input.last_click.valid, !c.selects);
   }
@@ -167,7 +167,7 @@ TEST(TextPress, OnlyALeftPressStartsASelectionDragAndEveryReleaseEndsIt) {
   g_now += 1'000'000'000;  // not a double click
   f.doc.dispatch(down(20, 10));
   EXPECT_EQ(f.doc.impl().input.text_drag_block, f.field);
-  EXPECT_EQ(f.doc.impl().input.text_drag_anchor, f.block().caret);
+  EXPECT_EQ(f.doc.impl().input.text_drag_anchor, f.block().caret());
   // The drag follows its control across a rebuild that moves it.
   dom::Element* t = test::element_by_id(f.doc, "t");
   t->parent()->insert_before(f.doc.impl().model.dom->create_element("div"), t);

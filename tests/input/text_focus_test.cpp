@@ -96,15 +96,15 @@ TEST(TextControlModel, SelectionsClampAndTheEmittedValueSkipsThePlaceholder) {
   Document doc;
   test::load_page(doc, "<input id=a value=hello><input id=b placeholder=hint>");
   Block& a = doc.impl().model.blocks[size_t(block_of(doc, "a"))];
-  a.selection_start = 40;  // the value was shortened from outside
-  a.selection_end = 2;
+  a.edit_control().selection_start = 40;  // the value was shortened from outside
+  a.edit_control().selection_end = 2;
   EXPECT_EQ(normalized_selection(a), std::make_pair(size_t(2), size_t(5)));
   EXPECT_EQ(selected_text(a), "llo");
   Block& b = doc.impl().model.blocks[size_t(block_of(doc, "b"))];
   EXPECT_TRUE(b.showing_placeholder);
   EXPECT_EQ(emitted_text_control_value(b), "");
-  b.selection_start = 0;
-  b.selection_end = 4;
+  b.edit_control().selection_start = 0;
+  b.edit_control().selection_end = 4;
   EXPECT_EQ(selected_text(b), "");
 }
 

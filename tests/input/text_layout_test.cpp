@@ -164,7 +164,7 @@ TEST(CaretFromPoint, TheNearestStopOnTheLineUnderThePointer) {
     set_live_text_value(p.impl(), p.index("t"), p.block("t"), "abc def\nxy");
     p.doc.caret_rect(p.painter);
     set_text_caret_from_point(p.impl(), p.index("t"), c.point, false, 0);
-    EXPECT_EQ(p.block("t").caret, c.caret) << c.point.x << "," << c.point.y;
+    EXPECT_EQ(p.block("t").caret(), c.caret) << c.point.x << "," << c.point.y;
     EXPECT_FALSE(has_text_selection(p.block("t")));
   }
 }
@@ -174,7 +174,7 @@ TEST(CaretFromPoint, PressesPlaceTheCaretAndDoubleClicksSelectTheWord) {
   p.impl().input.clock = &test_clock;
   g_now = 1'000'000'000;
   EXPECT_TRUE(p.send(test::down(50, 10)).redraw_requested);  // 48 is "hello " + 0: offset 6
-  EXPECT_EQ(p.block("i").caret, 6u);
+  EXPECT_EQ(p.block("i").caret(), 6u);
   p.send(test::up(50, 10));
   g_now += 400'000'000;
   p.send(test::down(53, 10));  // 0.4 s and 3 px later: the word
@@ -183,7 +183,7 @@ TEST(CaretFromPoint, PressesPlaceTheCaretAndDoubleClicksSelectTheWord) {
   g_now += 100'000'000;
   p.send(test::down(17, 10));  // a third press places the caret again
   EXPECT_FALSE(has_text_selection(p.block("i")));
-  EXPECT_EQ(p.block("i").caret, 2u);
+  EXPECT_EQ(p.block("i").caret(), 2u);
   p.send(test::up(17, 10));
   g_now += 500'000'000;
   p.send(test::down(17, 10));  // 0.5 s later: a first press again
@@ -270,7 +270,7 @@ TEST(DeferredFocus, TheFirstClickSelectsTheWholeFieldAndLaterOnesPlaceTheCaret) 
   p.doc.caret_rect(p.painter);
   EXPECT_TRUE(apply_deferred_text_focus(p.impl(), drag, {17, 10}));
   EXPECT_FALSE(has_text_selection(p.block("i")));
-  EXPECT_EQ(p.block("i").caret, 2u);
+  EXPECT_EQ(p.block("i").caret(), 2u);
   drag.deferred_focus_target = 999;
   EXPECT_FALSE(apply_deferred_text_focus(p.impl(), drag, {4, 10}));
 }

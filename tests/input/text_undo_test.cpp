@@ -25,7 +25,7 @@ TEST(Undo, ATypingRunIsOneStepAndRedoBringsItBack) {
   EXPECT_FALSE(p.send(undo()).redraw_requested);  // nothing left
   EXPECT_TRUE(p.send(redo()).redraw_requested);
   EXPECT_EQ(p.value("i"), "abc");
-  EXPECT_EQ(p.block("i").caret, 3u);
+  EXPECT_EQ(p.block("i").caret(), 3u);
   EXPECT_TRUE(p.send(undo()).event_consumed);
   EXPECT_TRUE(p.send(key(Key::Y, true)).redraw_requested);  // ctrl+Y redoes too
   EXPECT_EQ(p.value("i"), "abc");
@@ -163,7 +163,7 @@ TEST(Composition, APreEditIsSplicedAtTheCaretWithoutTouchingTheValue) {
   r = p.send(typed(pre));
   EXPECT_FALSE(text_composition_active(d, i, b));
   EXPECT_EQ(p.value("i"), "abc" + pre + "de");
-  EXPECT_EQ(b.caret, 9u);
+  EXPECT_EQ(b.caret(), 9u);
   p.send(undo());
   EXPECT_EQ(p.value("i"), "abcde");
 }

@@ -109,14 +109,14 @@ TEST(Inputs, ImagesScaleToTheGivenSide) {
     s.width = c.width;
     s.height = c.height;
     int const img = b.add(-1, s, "img");
-    b[img].src = "a.png";
+    b[img].edit_control().src = "a.png";
     Measured const m = measure(b, &painter);
     EXPECT_EQ(m.inputs[size_t(img)].intrinsic_width, c.iw) << c.width << " " << c.height;
     EXPECT_EQ(m.inputs[size_t(img)].intrinsic_height, c.ih) << c.width << " " << c.height;
   }
   BlockBuilder headless;
   int const img = headless.add(-1, CS(), "img");
-  headless[img].src = "a.png";
+  headless[img].edit_control().src = "a.png";
   EXPECT_EQ(measure(headless, nullptr).inputs[size_t(img)].intrinsic_width, 0);
 }
 
@@ -124,7 +124,7 @@ void add_textarea(BlockBuilder& b, CS s) {
   s.padding_top = s.padding_right = s.padding_bottom = s.padding_left = 4;
   int const t = b.add(-1, s, "textarea");
   b[t].accepts_text = true;
-  b[t].attrs = {{"rows", "3"}, {"cols", "10"}};
+  b[t].attributes.edit().attrs = {{"rows", "3"}, {"cols", "10"}};
   b[t].text = "some text";
 }
 
@@ -157,7 +157,7 @@ TEST(Inputs, TextControlsOtherThanChecksGetTwentyCharacters) {
     s.padding_left = s.padding_right = 3;
     int const input = b.add(-1, s, "input");
     b[input].accepts_text = true;
-    b[input].type = type;
+    b[input].edit_control().type = type;
     b[input].text = "value";
     int const expected = std::string_view(type) == "text" ? 20 * 8 + 6 : 0;
     EXPECT_EQ(measure(b, &painter).inputs[size_t(input)].intrinsic_width, expected) << type;

@@ -63,7 +63,7 @@ inline Document load_document(std::string_view html) {
 inline int block_with_id(Document const& doc, std::string_view id) {
   BlockList const& blocks = doc.impl().model.blocks;
   for (size_t i = 0; i < blocks.size(); ++i)
-    if (blocks[i].id == id) return int(i);
+    if (blocks[i].id() == id) return int(i);
   return -1;
 }
 

@@ -176,7 +176,7 @@ TEST(LayoutDump, OneLinePerBlockWithClassesAndStyleCodes) {
   s.min_height = 5;
   s.position = CS::Position::Relative;
   int const a = b.add(-1, s);
-  b[a].classes = {"a", "b"};
+  b[a].attributes.edit().classes = {"a", "b"};
   CS flex;
   flex.display = CS::Display::Flex;
   flex.flex_direction = CS::FlexDirection::Column;
@@ -247,10 +247,10 @@ TEST(LayoutPass, ResizeAcrossABreakpointKeepsTypedValues) {
   EXPECT_EQ(impl.model.dom, dom_before);  // re-resolved in place, not reloaded
   int const after = test::block_with_id(doc, "name");
   ASSERT_GE(after, 0);
-  EXPECT_EQ(impl.model.blocks[size_t(after)].value, "typed");
+  EXPECT_EQ(impl.model.blocks[size_t(after)].value(), "typed");
   doc.layout(800, 600, nullptr);
   EXPECT_EQ(test::rect_of(doc, "box").w, 300);
-  EXPECT_EQ(impl.model.blocks[size_t(test::block_with_id(doc, "name"))].value, "typed");
+  EXPECT_EQ(impl.model.blocks[size_t(test::block_with_id(doc, "name"))].value(), "typed");
 }
 
 TEST(LayoutPass, HeightOnlyChangesKeepTheResolver) {

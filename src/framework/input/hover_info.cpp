@@ -15,9 +15,9 @@ namespace {
 // A password input's value is never handed out: the host sees it as empty.
 Document::HoverInfo hover_info_of(detail::DocumentImpl const& doc, int32_t index) {
   Block const& block = doc.model.blocks[size_t(index)];
-  Document::HoverInfo info{true,         block.tag, block.id, block.classes, block.attrs,
-                           detail::block_border_visual_rect(doc, index)};
-  if (block.tag == "input" && detail::iequals_ascii(block.type, "password")) {
+  Document::HoverInfo info{
+      true, block.tag.str(), block.id(), block.classes(), block.attrs(), detail::block_border_visual_rect(doc, index)};
+  if (block.tag == "input" && detail::iequals_ascii(block.type(), "password")) {
     for (auto& [name, value] : info.attrs)
       if (name == "value") value.clear();
   }

@@ -29,7 +29,7 @@ int32_t scroll_extent(DocumentImpl const& doc, int32_t block) {
   return std::max(0, b.content_h - b.rect.h);
 }
 
-bool password(Block const& block) { return block.tag == "input" && block.type == "password"; }
+bool password(Block const& block) { return block.tag == "input" && block.type() == "password"; }
 
 // A control whose value may change: neither disabled nor read-only.
 bool editable(DocumentImpl const& doc, int32_t index, Block const& block) {
@@ -73,7 +73,7 @@ void copy_selection(DocumentImpl& doc, Block const& block) {
 bool text_control_key(DispatchContext& c, Event const& event, int32_t focused, Block& block) {
   DocumentImpl& doc = c.doc;
   std::string const value = emitted_text_control_value(block);
-  size_t const caret = std::min<size_t>(block.caret, value.size());
+  size_t const caret = std::min<size_t>(block.caret(), value.size());
   bool const cmd = command_modifier(event.ctrl, event.super);
   bool const can_edit = editable(doc, focused, block);
   if (cmd) {

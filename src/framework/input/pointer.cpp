@@ -82,9 +82,9 @@ bool press_focus_and_caret(DispatchContext& c, Event const& event, int32_t targe
   LastClick const& last = s.last_click;
   bool const double_click = last.valid && last.block == target && now - last.time <= kDoubleClickNs &&
                             std::abs(event.pos.x - last.pos.x) <= kDoubleClickSlop &&
-                            std::abs(event.pos.y - last.pos.y) <= kDoubleClickSlop && !block.value.empty();
+                            std::abs(event.pos.y - last.pos.y) <= kDoubleClickSlop && !block.value().empty();
   if (double_click) {
-    auto const [start, end] = word_bounds_at(block.value, block.caret);
+    auto const [start, end] = word_bounds_at(block.value(), block.caret());
     set_text_selection(doc, target, block, start, end);
     add_dirty_rect(doc, block_visual_rect(doc, target));
     s.last_click = {};
@@ -93,7 +93,7 @@ bool press_focus_and_caret(DispatchContext& c, Event const& event, int32_t targe
     s.last_click = {true, target, event.pos, now};
     if (event.button == MouseButton::Left) {
       s.text_drag_block = target;
-      s.text_drag_anchor = block.caret;
+      s.text_drag_anchor = block.caret();
     }
   }
   return changed;

@@ -44,7 +44,7 @@ bool apply_deferred_text_focus(DocumentImpl& doc, LiveControlDrag const& drag, P
   Block& block = doc.model.blocks[size_t(target)];
   if (old != target && block.accepts_text) {
     // The first click into a field (a combo's number) selects all of it, later ones place the caret.
-    set_text_selection(doc, target, block, 0, block.value.size());
+    set_text_selection(doc, target, block, 0, block.value().size());
     add_dirty_rect(doc, block_visual_rect(doc, target));
     return true;
   }

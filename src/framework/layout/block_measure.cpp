@@ -84,7 +84,7 @@ void measure_strut(CS const& container, PassMeasurer& measurer, BlockLayoutInput
 
 void measure_image(Block const& b, CS const& s, BlockLayoutInput& in, Painter* painter) {
   if (!painter) return;
-  uint32_t const id = painter->load_image(b.src);
+  uint32_t const id = painter->load_image(b.src());
   Size const sz = painter->image_size(id);
   int const iw = sz.w, ih = sz.h, W = s.width, H = s.height;
   if (iw <= 0 || ih <= 0) return;
@@ -136,7 +136,7 @@ void describe_text(BlockList const& blocks, size_t i, CS const& s, BlockLayoutIn
   // Only the first line of a run is indented, and a percentage needs a width it does not have yet.
   bool const later_in_run = b.parent >= 0 && blocks[size_t(b.parent)].inline_run && size_t(b.parent) + 1 != i;
   in.indent = s.text_indent_percent || later_in_run ? 0.0f : float(s.text_indent);
-  if (!b.accepts_text || b.type == "checkbox" || b.type == "radio") return;
+  if (!b.accepts_text || b.type() == "checkbox" || b.type() == "radio") return;
   int const zero = measurer.painter() ? zero_width(in.font, measurer) : std::max(1, int(s.font_size * 0.52f));
   in.intrinsic_width = 20 * zero + horizontal_padding_border(s);
 }
@@ -147,7 +147,7 @@ bool phantom_run(BlockList const& blocks, size_t run, std::vector<CS> const& sty
   for (size_t k = run + 1; k < blocks.size() && blocks[k].parent >= int32_t(run); ++k) {
     if (size_t(blocks[k].parent) != run) return false;  // an item with children of its own
     CS const& s = styles[k];
-    bool const empty_inline = s.display == Display::Inline && blocks[k].text.empty() && blocks[k].src.empty() &&
+    bool const empty_inline = s.display == Display::Inline && blocks[k].text.empty() && blocks[k].src().empty() &&
                               horizontal_padding_border(s) == 0 && vertical_padding_border(s) == 0 &&
                               s.margin_left == 0 && s.margin_right == 0;
     if (!empty_inline) return false;
@@ -198,7 +198,7 @@ int block_min_content(Block const& b, CS const& s, BlockLayoutInput const& in, i
   int w = 0;
   if (!b.text.empty() && (!measurer.painter() || in.font != 0) && !b.accepts_text)
     w = std::max(1, measurer.min_content_width(b.text, in.nowrap, in.font, s.font_size)) + edges;
-  if (in.intrinsic_width > 0) w = std::max(w, b.src.empty() ? in.intrinsic_width : in.intrinsic_width + edges);
+  if (in.intrinsic_width > 0) w = std::max(w, b.src().empty() ? in.intrinsic_width : in.intrinsic_width + edges);
   if (from_children > 0) w = std::max(w, from_children + edges);
   if (s.max_width > 0) w = std::min(w, s.max_width + (s.border_box ? 0 : edges));
   return w;
@@ -344,15 +344,15 @@ void build_layout_inputs(BlockList const& blocks, std::vector<ComputedStyle> con
     in.baseline = i < baselines.size() ? baselines[i] : 0.0f;
     in.in_inline_run = b.parent >= 0 && size_t(b.parent) < i && blocks[size_t(b.parent)].inline_run;
     in.inline_run = b.inline_run;
-    if ((s.display == Display::Grid || s.display == Display::InlineGrid) && b.grid_track_count > 0) {
-      in.tracks = b.grid_tracks;
-      in.track_count = std::min<uint8_t>(b.grid_track_count, uint8_t(kMaxGridTracks));
+    if ((s.display == Display::Grid || s.display == Display::InlineGrid) && b.grid_track_count() > 0) {
+      in.tracks = b.grid_tracks();
+      in.track_count = std::min<uint8_t>(b.grid_track_count(), uint8_t(kMaxGridTracks));
     }
     if (b.inline_run && measurer.painter() && !phantom_run(blocks, i, styles)) {
       CS const* container = parent_copy(blocks, styles, i);
       if (container || root) measure_strut(container ? *container : *root, measurer, in);
     }
-    if (!b.src.empty())
+    if (!b.src().empty())
       measure_image(b, s, in, measurer.painter());
     else if (b.tag == "textarea" && b.accepts_text)
       measure_textarea(b, s, in, measurer);

@@ -128,21 +128,23 @@ class DocumentPaintTree final : public PaintTree {
   bool inline_run(int32_t b) const override { return block(b).inline_run; }
 
   // The block's animated style from its base, sampled at the current time when its keyframe
-  // animation applies.
+  // animation applies. A block without an animation keeps the resolved style in the store, the
+  // base itself.
   void refresh_animation(int32_t b) override {
     Block const& blk = block(b);
-    AnimatedStyle current = blk.base_animated;
-    if (blk.animation.enabled) {
-      double const seconds = std::chrono::duration<double>(now_ - blk.animation_start).count();
+    if (!blk.keyframes.has()) return;
+    AnimatedStyle current = blk.keyframes.get().base_animated;
+    if (blk.animation().enabled) {
+      double const seconds = std::chrono::duration<double>(now_ - blk.keyframes.get().animation_start).count();
       float progress = 0;
       bool active = false;
-      animation_progress_at(blk.animation, seconds, progress, active);
+      animation_progress_at(blk.animation(), seconds, progress, active);
       if (active) {
         auto apply = [this](css::Declarations const& list, ResolvedStyle& style) {
           if (doc_.styles.resolver) doc_.styles.resolver->apply_declarations(&list, style);
         };
-        current = sample_keyframes(doc_.styles.rules.keyframe_sets, blk.animation.name_id, blk.base_animated,
-                                   computed(b), progress, apply);
+        current = sample_keyframes(doc_.styles.rules.keyframe_sets, blk.animation().name_id,
+                                   blk.keyframes.get().base_animated, computed(b), progress, apply);
       }
     }
     doc_.styles.style_store.animated(blk.element) = current;
@@ -180,7 +182,7 @@ class DocumentPaintTree final : public PaintTree {
   bool trace_info(int32_t b, PaintTraceInfo& info) const override {
     if (!block_has_class(block(b), names::kMenuSub)) return false;
     AnimatedStyle const& a = animated(b);
-    info = {a.background_color, a.border_color, a.opacity, block(b).animation.enabled != 0};
+    info = {a.background_color, a.border_color, a.opacity, block(b).animation().enabled != 0};
     return true;
   }
 
@@ -250,11 +252,11 @@ ControlBlock DocumentPaintTree::control_block(int32_t b, Rect const& rect) const
   ControlBlock c;
   c.rect = rect;
   c.tag = blk.tag;
-  c.input_type = blk.type;
-  c.role = blk.role;
+  c.input_type = blk.type();
+  c.role = blk.role();
   c.checked = blk.checked;
-  c.classes = blk.classes;
-  c.attrs = blk.attrs;
+  c.classes = blk.classes();
+  c.attrs = blk.attrs();
   c.computed = &computed(b);
   c.animated = &animated(b);
   c.custom_properties = blk.custom_properties;
@@ -263,8 +265,8 @@ ControlBlock DocumentPaintTree::control_block(int32_t b, Rect const& rect) const
   c.list_ordinal = size_t(b) < ordinals.size() ? ordinals[size_t(b)] : 0;
   if (valid_parent(doc_.model.blocks, b)) {
     int32_t const p = blk.parent;
-    c.parent_classes = block(p).classes;
-    c.parent_attrs = block(p).attrs;
+    c.parent_classes = block(p).classes();
+    c.parent_attrs = block(p).attrs();
     c.parent_computed = &computed(p);
     c.parent_animated = &animated(p);
     c.parent_custom_properties = block(p).custom_properties;
@@ -279,15 +281,15 @@ void DocumentPaintTree::paint_box(Painter& painter, PaintContext const& item) {
   box.rect = item.rect;
   box.computed = &computed(b);
   box.animated = &animated(b);
-  box.shadows = blk.box_shadows.get();
-  box.gradient_stops = blk.gradient_stops.get();
-  box.background_layers = blk.background_layers.get();
+  box.shadows = blk.box_shadows().get();
+  box.gradient_stops = blk.gradient_stops().get();
+  box.background_layers = blk.background_layers().get();
   ClipContainer container;
   if (int32_t const owner = placement(b).clip_owner; item.clipped && owner >= 0) {
     container = {item.clip, scrolled_rect(doc_, caches_, owner), &computed(owner)};
     box.clip_container = &container;
   }
-  if (blk.tag == "img") box.image_source = blk.src;
+  if (blk.tag == "img") box.image_source = blk.src();
   paint_box_background(painter, box);
   if (dom::Element const* element = doc_.styles.style_store.element_of(blk.element)) {
     SvgBlock const svg{element, item.rect, box.computed, box.animated, blk.custom_properties};
@@ -313,7 +315,7 @@ TextPaint DocumentPaintTree::text_paint(int32_t b, PaintContext const& item, Rec
   t.sub_y = blk.rect_f.y - float(blk.rect.y);
   t.text = blk.text;
   t.tag = blk.tag;
-  if (blk.tag == "input") t.input_type = blk.type;
+  if (blk.tag == "input") t.input_type = blk.type();
   t.font_family = family(b);
   t.computed = &computed(b);
   t.animated = &animated(b);

@@ -17,7 +17,7 @@ void write_layout_dump(std::FILE* out, BlockList const& blocks, std::vector<Comp
     Block const& b = blocks[i];
     ComputedStyle const& s = styles[i];
     classes.clear();
-    for (std::string const& c : b.classes) classes.append(c).push_back(' ');
+    for (std::string const& c : b.classes()) classes.append(c).push_back(' ');
     std::fprintf(out, "[blk %2zu p=%2d] <%s> cls='%s' bounds=%d,%d %dx%d h=%d minh=%d disp=%d pos=%d flexdir=%d\n", i,
                  b.parent, b.tag.c_str(), classes.c_str(), b.rect.x, b.rect.y, b.rect.w, b.rect.h, s.height,
                  s.min_height, int(s.display), int(s.position), int(s.flex_direction));

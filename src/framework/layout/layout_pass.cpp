@@ -67,7 +67,8 @@ void collapse_margins(BlockList const& blocks, BlockPass& p) {
   for (size_t i = 0; i < blocks.size(); ++i) {
     Block const& b = blocks[i];
     parents[i] = b.parent;
-    flags[i] = uint8_t((b.inline_run ? kFlowInlineRun : 0) | (!b.text.empty() || !b.src.empty() ? kFlowHasContent : 0));
+    flags[i] =
+        uint8_t((b.inline_run ? kFlowInlineRun : 0) | (!b.text.empty() || !b.src().empty() ? kFlowHasContent : 0));
   }
   collapse_block_flow_vertical_margins(p.children, parents, flags, p.styles);
 }
@@ -146,15 +147,16 @@ uint64_t mix(uint64_t h, uint64_t v) { return (h ^ v) * 0x9e3779b97f4a7c15ull + 
 BlockPass::BlockKey block_key(Block const& b) {
   uint64_t h = std::hash<std::string_view>{}(b.text);
   h = mix(h, b.text.size());
-  h = mix(h, std::hash<std::string_view>{}(b.src));
+  h = mix(h, std::hash<std::string_view>{}(b.src()));
   bool const textarea = b.tag == "textarea";
   h = mix(h, uint64_t(b.inline_run) | uint64_t(b.accepts_text) << 1 | uint64_t(textarea) << 2);
-  if (!b.type.empty()) h = mix(h, std::hash<std::string_view>{}(b.type));
-  h = mix(h, b.grid_track_count);
-  if (b.grid_track_count > 0)
-    for (GridTrackHint const& t : b.grid_tracks) h = mix(h, uint64_t(uint16_t(t.px)) << 16 | uint16_t(t.fr));
+  if (!b.type().empty()) h = mix(h, std::hash<std::string_view>{}(b.type()));
+  h = mix(h, b.grid_track_count());
+  if (b.grid_track_count() > 0)
+    for (GridTrackHint const& t : b.grid_tracks()) h = mix(h, uint64_t(uint16_t(t.px)) << 16 | uint16_t(t.fr));
   if (textarea)
-    for (auto const& [name, value] : b.attrs) h = mix(mix(h, std::hash<std::string_view>{}(name)), std::hash<std::string_view>{}(value));
+    for (auto const& [name, value] : b.attrs())
+      h = mix(mix(h, std::hash<std::string_view>{}(name)), std::hash<std::string_view>{}(value));
   return {b.parent, h};
 }
 
@@ -220,7 +222,7 @@ bool kept_inputs_hold(DocumentImpl& doc, BlockPass& p, Painter* painter, CS cons
     Block const& b = blocks[i];
     if (!(block_key(b) == p.keys[i])) return false;
     // A picture may have arrived since: pages with images measure them with the rest.
-    if (!b.src.empty() && painter) return false;
+    if (!b.src().empty() && painter) return false;
     CS const& now = store.computed(b.element);
     if (same_style_bytes(now, p.stored[i])) continue;
     if (!differ_in_placement_only(p.stored[i], now, b.tag == "textarea")) return false;

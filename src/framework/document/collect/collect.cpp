@@ -175,7 +175,7 @@ void Collector::element_block(Frame& frame, dom::Element* element, std::string_v
 
   Block b;
   b.element = id;
-  b.tag = std::string(tag);
+  b.tag = tag;
   b.parent = frame.index;
   refresh_block_metadata_from_element(b, element);
   // A pseudo-class rule needs a state bit on the element or an ancestor block.
@@ -199,16 +199,9 @@ void Collector::element_block(Frame& frame, dom::Element* element, std::string_v
     close_run(frame.walk);
   }
   b.custom_properties = st.custom_properties;
-  b.box_shadows = st.box_shadows;
-  b.gradient_stops = st.gradient_stops;
-  b.background_layers = st.background_layers;
-  if (is_grid(st.computed.display) && track_count != 0) {
-    b.grid_tracks = tracks;
-    b.grid_track_count = track_count;
-  }
-  b.base_animated = st.animated;
-  b.animation = st.animation;
-  b.animation_start = doc_.styles.animation_epoch;
+  bool const grid_tracks = is_grid(st.computed.display) && track_count != 0;
+  b.set_paint_extras(st, grid_tracks ? tracks : GridTrackHints{}, grid_tracks ? track_count : 0);
+  b.set_animation(st.animated, st.animation, doc_.styles.animation_epoch);
   int32_t index = append_block(doc_, std::move(b));
 
   if (tag == "textarea") {
@@ -245,10 +238,10 @@ void fill_leaf(DocumentImpl& doc, Frame const& frame) {
   if (input && !b.accepts_text) return;
   if (input) {
     fill_text_control_state(doc, e, b, e->get_attribute("value"));
-    b.text = text_control_display_value(b, b.value);
+    b.text = text_control_display_value(b, b.value());
   } else {
     fill_text_control_state(doc, e, b, node_text(e, st.computed.white_space));
-    b.text = b.value;
+    b.text = b.value();
   }
   apply_placeholder(b);
   splice_composition_display(doc, e, b);
@@ -299,10 +292,14 @@ void Collector::run(dom::Node* node, ResolvedStyle const& parent_style, int32_t 
 
 void collect_blocks(DocumentImpl& doc, dom::Node* node, ResolvedStyle const& parent_style, int32_t parent_index) {
   if (!node || !doc.styles.resolver) return;
-  // Blocks are large: growing the list by moving them would cost more than the collection.
+  // The list and the store are sized once: a node gives at most its own block and the anonymous
+  // run it opens, so twice the node count is rarely passed (generated content can), and a list
+  // that grew would hold its old and new storage at once. What stays unused is never touched.
   if (doc.model.dom) {
-    doc.model.blocks.reserve(doc.model.blocks.size() + doc.model.dom->node_count());
-    doc.styles.style_store.reserve(doc.styles.style_store.slot_count() + doc.model.dom->node_count());
+    size_t const bound = 2 * doc.model.dom->node_count() + 64;
+    doc.model.blocks.reserve(doc.model.blocks.size() + bound);
+    doc.styles.style_store.reserve(doc.styles.style_store.slot_count() + bound);
+    doc.model.block_of_slot.reserve(doc.styles.style_store.slot_count() + bound);
   }
   Collector(doc).run(node, parent_style, parent_index);
 }

@@ -43,10 +43,8 @@ Block& append_synthetic_block(DocumentImpl& doc, ResolvedStyle const& style, cha
   Block& b = doc.model.blocks[size_t(append_empty_block(doc, store_synthetic_style(doc, style)))];
   b.tag = tag;
   b.parent = parent;
-  b.box_shadows = style.box_shadows;
-  b.base_animated = style.animated;
-  b.animation = style.animation;
-  b.animation_start = doc.styles.animation_epoch;
+  if (style.box_shadows) b.extras.edit().box_shadows = style.box_shadows;
+  b.set_animation(style.animated, style.animation, doc.styles.animation_epoch);
   return b;
 }
 

@@ -16,7 +16,7 @@ bool input_type_accepts_text(std::string_view type) {
 }
 
 std::string text_control_display_value(Block const& block, std::string_view value) {
-  if (block.tag != "input" || block.type != "password" || value.empty()) return std::string(value);
+  if (block.tag != "input" || block.type() != "password" || value.empty()) return std::string(value);
   std::string out;
   for (char c : value)
     if ((uint8_t(c) & 0xC0) != 0x80) out += "\xE2\x80\xA2";  // continuation bytes add nothing
@@ -26,8 +26,8 @@ std::string text_control_display_value(Block const& block, std::string_view valu
 void splice_composition_display(DocumentImpl& doc, dom::Element const* element, Block& block) {
   CompositionState& comp = doc.text.composition;
   if (!element || comp.element != element || comp.preedit.empty()) return;
-  size_t at = std::min<uint64_t>(block.caret, block.value.size());
-  comp.composed = block.value;
+  size_t at = std::min<uint64_t>(block.caret(), block.value().size());
+  comp.composed = block.value();
   comp.composed.insert(at, comp.preedit);
   block.text = text_control_display_value(block, comp.composed);
   block.showing_placeholder = false;
@@ -35,23 +35,24 @@ void splice_composition_display(DocumentImpl& doc, dom::Element const* element, 
 
 void fill_text_control_state(DocumentImpl const& doc, dom::Element const* element, Block& block,
                              std::string_view fallback_value) {
+  BlockControl& control = block.edit_control();
   auto live = doc.text.text_values.find(element);
-  block.value = live != doc.text.text_values.end() ? live->second : std::string(fallback_value);
-  uint64_t n = block.value.size();
+  control.value = live != doc.text.text_values.end() ? live->second : std::string(fallback_value);
+  uint64_t n = control.value.size();
   auto caret = doc.text.text_carets.find(element);
-  block.caret = caret != doc.text.text_carets.end() ? std::min(caret->second, n) : n;
+  control.caret = caret != doc.text.text_carets.end() ? std::min(caret->second, n) : n;
   auto selection = doc.text.text_selections.find(element);
   if (selection != doc.text.text_selections.end()) {
-    block.selection_start = std::min(selection->second.first, n);
-    block.selection_end = std::min(selection->second.second, n);
+    control.selection_start = std::min(selection->second.first, n);
+    control.selection_end = std::min(selection->second.second, n);
   } else {
-    block.selection_start = block.selection_end = block.caret;
+    control.selection_start = control.selection_end = control.caret;
   }
 }
 
 void apply_placeholder(Block& block) {
-  if (!block.text.empty() || block.placeholder.empty()) return;
-  block.text = block.placeholder;
+  if (!block.text.empty() || block.placeholder().empty()) return;
+  block.text = block.placeholder();
   block.showing_placeholder = true;
 }
 

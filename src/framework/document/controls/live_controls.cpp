@@ -150,8 +150,8 @@ bool resize_textarea(DocumentImpl& doc, LiveControlDrag const& drag, Event const
 }  // namespace
 
 LiveControlKind live_control_kind_for_block(Block const& block) {
-  if (block.tag == "input" && block.type == "range") return LiveControlKind::Range;
-  if (block.tag == "input" && block.type == "number") return LiveControlKind::Number;
+  if (block.tag == "input" && block.type() == "range") return LiveControlKind::Range;
+  if (block.tag == "input" && block.type() == "number") return LiveControlKind::Number;
   if (block_has_attr(block, names::kAttrCombo)) return LiveControlKind::Number;
   if (block_has_attr(block, names::kQvxAttrKnob)) return LiveControlKind::Knob;
   if (block_has_attr(block, names::kAttrSlider)) return LiveControlKind::Slider;

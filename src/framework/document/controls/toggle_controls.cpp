@@ -99,7 +99,7 @@ bool find_checkbox_control_at(DocumentImpl& doc, int32_t hovered, int32_t& index
   BlockList const& blocks = doc.model.blocks;
   for (int32_t i = hovered; valid_block_index(blocks, i); i = parent_of(blocks, i)) {
     Block const& b = blocks[size_t(i)];
-    bool const input = b.tag == "input" && (b.type == "checkbox" || b.type == "radio");
+    bool const input = b.tag == "input" && (b.type() == "checkbox" || b.type() == "radio");
     bool const qualifies = input || block_attr_is(b, names::kQvxAttrWidget, "checkbox") || block_has_check_class(b);
     if (!qualifies || !block_enabled(b)) continue;
     if (dom::Element* e = element_for_block(doc, i)) {

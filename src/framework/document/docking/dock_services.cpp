@@ -38,13 +38,13 @@ namespace {
 
 // A block's attribute copy; empty when absent.
 std::string_view block_attr(Block const& block, std::string_view name) {
-  for (auto const& [key, value] : block.attrs)
+  for (auto const& [key, value] : block.attrs())
     if (key == name) return value;
   return {};
 }
 
 bool block_has_class(Block const& block, std::string_view token) {
-  for (std::string const& c : block.classes)
+  for (std::string const& c : block.classes())
     if (c == token) return true;
   return false;
 }

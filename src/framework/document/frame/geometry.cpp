@@ -254,8 +254,8 @@ Rect shadow_area(Rect box, BoxShadowLayer const& s) {
 
 Rect with_shadows(DocumentImpl const& doc, Block const& b, Rect box) {
   Rect r = box;
-  if (b.box_shadows) {
-    for (BoxShadowLayer const& layer : *b.box_shadows) r = union_visual_rects(r, shadow_area(box, layer));
+  if (b.box_shadows()) {
+    for (BoxShadowLayer const& layer : *b.box_shadows()) r = union_visual_rects(r, shadow_area(box, layer));
     return r;
   }
   AnimatedStyle const& a = doc.styles.style_store.animated(b.element);

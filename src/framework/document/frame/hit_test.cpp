@@ -49,7 +49,7 @@ bool never_hit(Block const& b) {
 }
 
 bool is_dock_overlay(Block const& b) {
-  return b.id == "__dropind" || b.id == "__dockghost" || block_has_class(b, names::kDrop) ||
+  return b.id() == "__dropind" || b.id() == "__dockghost" || block_has_class(b, names::kDrop) ||
          block_has_class(b, names::kDockpaneTabGhost) || block_has_class(b, names::kPanelResizeZone);
 }
 

@@ -19,7 +19,7 @@ int match_score(ScrollStateEntry const& entry, Block const& block, dom::Element 
     score = 105;
   else if (!entry.name.empty() && entry.name == name)
     score = 85;
-  else if (!entry.id.empty() && entry.id == block.id)
+  else if (!entry.id.empty() && entry.id == block.id())
     score = 75;
   else
     return 0;
@@ -34,7 +34,7 @@ std::vector<ScrollStateEntry> snapshot_scroll_state(DocumentImpl const& doc, boo
   for (Block const& b : doc.model.blocks) {
     if (b.scroll_y <= 0) continue;
     dom::Element* element = with_elements ? doc.styles.style_store.element_of(b.element) : nullptr;
-    out.push_back({element, b.id, std::string(widget_name_of(b)), b.tag, b.scroll_y});
+    out.push_back({element, b.id(), std::string(widget_name_of(b)), b.tag.str(), b.scroll_y});
   }
   return out;
 }

@@ -89,7 +89,7 @@ bool refresh_active_chain(DocumentImpl& doc, bool* revealed) {
 namespace {
 
 bool can_take_focus(DocumentImpl const& doc, int32_t block) {
-  std::string const& tag = doc.model.blocks[size_t(block)].tag;
+  std::string_view const tag = doc.model.blocks[size_t(block)].tag;
   if (tag == "button" || tag == "input" || tag == "textarea" || tag == "select") return true;
   if (tag != "a") return false;
   dom::Element const* element = element_for_block(doc, block);
@@ -113,10 +113,10 @@ namespace {
 constexpr int kSummaryBlocks = 8, kSummaryClasses = 3;
 
 void append_piece(std::string& out, Block const& b) {
-  out += b.tag.empty() ? "?" : b.tag;
-  if (!b.id.empty()) out += "#" + b.id;
+  out += b.tag.empty() ? std::string_view("?") : b.tag.view();
+  if (!b.id().empty()) out += "#" + b.id();
   if (std::string const* name = block_attr_value(b, "data-qvx-name")) out += "[" + *name + "]";
-  for (size_t k = 0; k < b.classes.size() && k < size_t(kSummaryClasses); ++k) out += "." + b.classes[k];
+  for (size_t k = 0; k < b.classes().size() && k < size_t(kSummaryClasses); ++k) out += "." + b.classes()[k];
   out += "@(" + std::to_string(b.rect.x) + "," + std::to_string(b.rect.y) + "," + std::to_string(b.rect.w) + "x" +
          std::to_string(b.rect.h) + ")";
 }

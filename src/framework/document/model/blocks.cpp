@@ -2,23 +2,88 @@
 #include "framework/document/model/blocks.hpp"
 
 #include <charconv>
+#include <mutex>
+#include <ostream>
+#include <unordered_set>
 
 #include "framework/core/ascii.hpp"
 #include "framework/document/collect/text_controls.hpp"
 #include "framework/document/model/dom_access.hpp"
+
+namespace quorvex {
+
+// ---- the record ----
+
+namespace {
+
+struct TagTable {
+  std::mutex mutex;
+  std::unordered_set<std::string, detail::StringHash, std::equal_to<>> names;
+};
+
+TagTable& tag_table() {
+  static TagTable* table = new TagTable;  // never destroyed: blocks may outlive static teardown
+  return *table;
+}
+
+}  // namespace
+
+BlockTag::BlockTag(std::string_view tag) {
+  if (tag.empty()) return;
+  TagTable& t = tag_table();
+  std::lock_guard<std::mutex> lock(t.mutex);
+  auto it = t.names.find(tag);
+  if (it == t.names.end()) it = t.names.emplace(tag).first;
+  s_ = &*it;
+}
+
+std::ostream& operator<<(std::ostream& out, BlockTag tag) { return out << tag.view(); }
+
+std::string const& BlockTag::str() const {
+  static std::string const empty;
+  return s_ ? *s_ : empty;
+}
+
+void Block::set_paint_extras(detail::ResolvedStyle const& style, detail::GridTrackHints const& tracks,
+                             uint8_t track_count) {
+  if (!style.box_shadows && !style.gradient_stops && !style.background_layers && track_count == 0) {
+    extras.reset();
+    return;
+  }
+  BlockPaintExtras& e = extras.edit();
+  e.box_shadows = style.box_shadows;
+  e.gradient_stops = style.gradient_stops;
+  e.background_layers = style.background_layers;
+  e.grid_tracks = tracks;
+  e.grid_track_count = track_count;
+}
+
+void Block::set_animation(detail::AnimatedStyle const& base, detail::ResolvedStyle::CssAnimation const& animation,
+                          std::chrono::steady_clock::time_point start) {
+  if (!animation.enabled) {
+    keyframes.reset();
+    return;
+  }
+  BlockAnimation& a = keyframes.edit();
+  a.base_animated = base;
+  a.animation = animation;
+  a.animation_start = start;
+}
+
+}  // namespace quorvex
 
 namespace quorvex::detail {
 
 // ---- one block ----
 
 bool block_has_class(Block const& block, std::string_view name) {
-  for (std::string const& c : block.classes)
+  for (std::string const& c : block.classes())
     if (c == name) return true;
   return false;
 }
 
 std::string const* block_attr_value(Block const& block, std::string_view name) {
-  for (auto const& [n, v] : block.attrs)
+  for (auto const& [n, v] : block.attrs())
     if (n == name) return &v;
   return nullptr;
 }
@@ -51,22 +116,28 @@ double block_attr_double(Block const& block, std::string_view name, double fallb
 
 void refresh_block_metadata_from_element(Block& block, dom::Element const* element) {
   if (!element) return;
-  block.id = std::string(element->id());
-  block.classes = split_classes(element->class_name());
-  block.attrs = element_attrs(element);
-  if (block.tag == "img") block.src = attr_string(element, "src");
+  if (element->attributes().empty()) {
+    block.attributes.reset();
+  } else {
+    BlockAttributes& a = block.attributes.edit();
+    a.id = std::string(element->id());
+    a.classes = split_classes(element->class_name());
+    a.attrs = element_attrs(element);
+  }
+  if (block.tag == "img") block.edit_control().src = attr_string(element, "src");
   bool input = block.tag == "input";
   if (!input && block.tag != "textarea") return;
-  block.placeholder = attr_string(element, "placeholder");
+  BlockControl& control = block.edit_control();
+  control.placeholder = attr_string(element, "placeholder");
   block.disabled = has_attr(element, "disabled");
   if (!input) {
     block.accepts_text = true;
     return;
   }
-  block.type = attr_string(element, "type");
-  block.role = attr_string(element, "role");
+  control.type = attr_string(element, "type");
+  control.role = attr_string(element, "role");
   block.checked = has_attr(element, "checked");
-  block.accepts_text = input_type_accepts_text(block.type);
+  block.accepts_text = input_type_accepts_text(control.type);
 }
 
 // ---- the list ----
@@ -107,7 +178,7 @@ int32_t append_empty_block(DocumentImpl& doc, ElementId element) {
 int32_t count_animated_blocks(BlockList const& blocks) {
   int32_t n = 0;
   for (Block const& b : blocks)
-    if (b.animation.enabled && b.animation.name_id != 0) ++n;
+    if (b.animation().enabled && b.animation().name_id != 0) ++n;
   return n;
 }
 
@@ -151,7 +222,7 @@ int32_t block_index_for_element_or_ancestor(DocumentImpl const& doc, dom::Node c
 dom::Element* find_dom_element_by_id(DocumentImpl const& doc, std::string_view id) {
   if (!id.empty()) {
     for (Block const& b : doc.model.blocks)
-      if (b.id == id) return doc.styles.style_store.element_of(b.element);
+      if (b.id() == id) return doc.styles.style_store.element_of(b.element);
   }
   return find_dom_element_by_id(document_dom_root(doc), id);
 }

@@ -94,7 +94,7 @@ unsigned name_id(std::string_view name) { return animation_name_id(name); }
 
 std::string class_list(Block const& b) {
   std::string out;
-  for (std::string const& c : b.classes) out += c + " ";
+  for (std::string const& c : b.classes()) out += c + " ";
   return out;
 }
 
@@ -103,7 +103,7 @@ void report_corrupt(std::FILE* out, std::string_view site, size_t index, Block c
   std::string site_s(site), cls = class_list(b);
   std::fprintf(out,
                "[attrcheck:%s] CORRUPT block=%zu tag=%s id=%s cls=%s elem=%p ntype=%d nlocal=%u first=%p last=%p: %s\n",
-               site_s.c_str(), index, b.tag.c_str(), b.id.c_str(), cls.c_str(), static_cast<void const*>(element),
+               site_s.c_str(), index, b.tag.c_str(), b.id().c_str(), cls.c_str(), static_cast<void const*>(element),
                int(element->kind()), name_id(element->local_name()), static_cast<void const*>(chain.first()),
                static_cast<void const*>(chain.last()), failure);
   size_t k = 0;

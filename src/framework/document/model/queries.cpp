@@ -30,12 +30,12 @@ bool Document::has_active_animations() const {
   if (doc.styles.animated_block_count == 0) return false;
   auto now = std::chrono::steady_clock::now();
   for (Block const& b : doc.model.blocks) {
-    if (!b.animation.enabled || b.animation.name_id == 0) continue;
-    if (!detail::find_keyframes(doc.styles.rules.keyframe_sets, b.animation.name_id)) continue;
-    double seconds = double(std::chrono::nanoseconds(now - b.animation_start).count()) / 1e9;
+    if (!b.animation().enabled || b.animation().name_id == 0) continue;
+    if (!detail::find_keyframes(doc.styles.rules.keyframe_sets, b.animation().name_id)) continue;
+    double seconds = double(std::chrono::nanoseconds(now - b.keyframes.get().animation_start).count()) / 1e9;
     float progress = 0;
     bool applies = false;
-    if (detail::animation_progress_at(b.animation, seconds, progress, applies)) return true;
+    if (detail::animation_progress_at(b.animation(), seconds, progress, applies)) return true;
   }
   return false;
 }
@@ -45,7 +45,8 @@ void Document::set_animation_time_for_testing(double seconds) {
   // Truncated to whole nanoseconds; negative times (and NaN) count as 0.
   auto back = std::chrono::nanoseconds(seconds > 0 ? int64_t(seconds * 1e9) : 0);
   doc.styles.animation_epoch = std::chrono::steady_clock::now() - back;
-  for (Block& b : doc.model.blocks) b.animation_start = doc.styles.animation_epoch;
+  for (Block& b : doc.model.blocks)
+    if (b.keyframes.has()) b.keyframes.edit().animation_start = doc.styles.animation_epoch;
 }
 
 // ---- immediate-mode view ----

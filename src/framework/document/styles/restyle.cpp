@@ -123,13 +123,8 @@ void store_element_style(DocumentImpl& doc, Block& b, NewStyle const& n) {
   store.animated(b.element) = n.style.animated;
   store.dirty(b.element) &= uint8_t(~kDirtyUnwritten);
   b.custom_properties = n.style.custom_properties;
-  b.box_shadows = n.style.box_shadows;
-  b.gradient_stops = n.style.gradient_stops;
-  b.background_layers = n.style.background_layers;
-  b.grid_tracks = n.tracks;
-  b.grid_track_count = n.track_count;
-  b.base_animated = n.style.animated;
-  b.animation = n.style.animation;
+  b.set_paint_extras(n.style, n.tracks, n.track_count);
+  b.set_animation(n.style.animated, n.style.animation, b.keyframes.get().animation_start);
 }
 
 using CssAnimation = ResolvedStyle::CssAnimation;
@@ -145,19 +140,19 @@ bool animation_active(CssAnimation const& a) { return a.name_id != 0 && a.enable
 
 // Changed settings start the animation again, and the count of animated blocks follows.
 void restart_animation_if_changed(DocumentImpl& doc, Block& b, CssAnimation const& old) {
-  if (same_animation_settings(old, b.animation)) return;
-  bool was = animation_active(old), is = animation_active(b.animation);
+  if (same_animation_settings(old, b.animation())) return;
+  bool was = animation_active(old), is = animation_active(b.animation());
   if (is && !was) ++doc.styles.animated_block_count;
   if (was && !is && doc.styles.animated_block_count > 0) --doc.styles.animated_block_count;
-  b.animation_start = std::chrono::steady_clock::now();
+  if (b.keyframes.has()) b.keyframes.edit().animation_start = std::chrono::steady_clock::now();
 }
 
 bool restyle_element_block(DocumentImpl& doc, int32_t index, dom::Element const* element) {
   NewStyle n = style_element_block(doc, index, element);
   Block& b = doc.model.blocks[size_t(index)];
-  CssAnimation const old_animation = b.animation;
+  CssAnimation const old_animation = b.animation();
   CS const old = doc.styles.style_store.computed(b.element);
-  bool tracks_changed = !same_grid_track_hints(n.tracks, n.track_count, b.grid_tracks, b.grid_track_count);
+  bool tracks_changed = !same_grid_track_hints(n.tracks, n.track_count, b.grid_tracks(), b.grid_track_count());
   bool changed = tracks_changed || layout_affecting_change(old, n.style.computed);
   store_element_style(doc, b, n);
   // A new column list still needs layout, whatever the block's position.
@@ -180,7 +175,7 @@ bool restyle_inline_run(DocumentImpl& doc, Block& b, ResolvedStyle const& parent
   a.text_decoration_color = parent.animated.text_decoration_color;
   store.computed(b.element) = c;
   store.animated(b.element) = a;
-  b.base_animated = a;
+  if (b.keyframes.has()) b.keyframes.edit().base_animated = a;
   b.custom_properties = parent.custom_properties;
   return layout_affecting_change(old, c);
 }
@@ -192,9 +187,8 @@ bool restyle_anonymous_text(DocumentImpl& doc, Block& b, ResolvedStyle const& pa
   store.computed(b.element) = s.computed;
   store.animated(b.element) = s.animated;
   b.custom_properties = s.custom_properties;
-  b.box_shadows = s.box_shadows;
-  b.base_animated = s.animated;
-  b.animation = s.animation;
+  if (s.box_shadows || b.extras.has()) b.extras.edit().box_shadows = s.box_shadows;
+  b.set_animation(s.animated, s.animation, b.keyframes.get().animation_start);
   return layout_affecting_change(old, s.computed);
 }
 
@@ -210,7 +204,7 @@ bool restyle_generated_text(DocumentImpl& doc, Block& b, ResolvedStyle const& pa
   store.computed(b.element) = s.computed;
   store.animated(b.element) = s.animated;
   b.custom_properties = s.custom_properties;
-  b.base_animated = s.animated;
+  if (b.keyframes.has()) b.keyframes.edit().base_animated = s.animated;
   return layout_affecting_change(old, s.computed);
 }
 
@@ -414,10 +408,7 @@ bool hidden_child_displays(DocumentImpl& doc, dom::Element* child, ResolvedStyle
   ResolvedStyle style = doc.styles.resolver->resolve(child, parent);
   Block probe;
   probe.element = doc.styles.style_store.acquire(child);
-  probe.tag = tag_name(child);
-  probe.id = std::string(child->id());
-  probe.classes = split_classes(child->class_name());
-  probe.attrs = element_attrs(child);
+  probe.tag = tag_view(child);
   probe.parent = parent_index;
   apply_pseudo_overlay(doc, probe, style);
   return style.computed.display != CS::Display::None;

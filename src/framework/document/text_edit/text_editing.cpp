@@ -43,7 +43,7 @@ void set_displayed_text(Block& block, std::string_view value) {
 }
 
 TextEditSnapshot snapshot_of(Block const& block) {
-  return {emitted_text_control_value(block), block.caret, block.selection_start, block.selection_end};
+  return {emitted_text_control_value(block), block.caret(), block.selection_start(), block.selection_end()};
 }
 
 size_t snapshot_cost(TextEditSnapshot const& s) { return s.value.size() + kSnapshotOverhead; }
@@ -203,12 +203,12 @@ std::string repair_utf8(std::string_view text) {
 bool command_modifier(bool ctrl, bool super) { return ctrl || super; }
 
 std::string emitted_text_control_value(Block const& block) {
-  return block.showing_placeholder ? std::string() : block.value;
+  return block.showing_placeholder ? std::string() : block.value();
 }
 
 std::pair<size_t, size_t> normalized_selection(Block const& block) {
-  size_t const n = block.value.size();
-  size_t const a = std::min<size_t>(block.selection_start, n), f = std::min<size_t>(block.selection_end, n);
+  size_t const n = block.value().size();
+  size_t const a = std::min<size_t>(block.selection_start(), n), f = std::min<size_t>(block.selection_end(), n);
   return {std::min(a, f), std::max(a, f)};
 }
 
@@ -233,12 +233,12 @@ bool text_control_read_only(DocumentImpl const& doc, int32_t index, Block const&
 // ---- the text state ----
 
 void set_text_selection(DocumentImpl& doc, int32_t index, Block& block, size_t anchor, size_t focus) {
-  size_t const length = block.value.size();
+  size_t const length = block.value().size();
   anchor = std::min(anchor, length);
   focus = std::min(focus, length);
-  block.selection_start = anchor;
-  block.selection_end = focus;
-  block.caret = focus;
+  block.edit_control().selection_start = anchor;
+  block.edit_control().selection_end = focus;
+  block.edit_control().caret = focus;
   break_text_edit_coalescing(doc);
   reset_caret_blink(doc, index);
   if (dom::Element* element = element_for_block(doc, index)) {
@@ -250,22 +250,23 @@ void set_text_selection(DocumentImpl& doc, int32_t index, Block& block, size_t a
 void set_live_text_state(DocumentImpl& doc, int32_t index, Block& block, std::string value, size_t caret) {
   dom::Element const* element = element_for_block(doc, index);
   if (element && doc.text.composition.element == element) doc.text.composition = {};
-  block.value = std::move(value);
+  BlockControl& control = block.edit_control();
+  control.value = std::move(value);
   block.showing_placeholder = false;
-  block.caret = block.selection_start = block.selection_end = std::min(caret, block.value.size());
-  set_displayed_text(block, block.value);
+  control.caret = control.selection_start = control.selection_end = std::min(caret, control.value.size());
+  set_displayed_text(block, block.value());
   if (!element) return;
   forget_text_layout_link(doc, element);
-  doc.text.text_values[element] = block.value;
-  doc.text.text_carets[element] = block.caret;
-  doc.text.text_selections[element] = {block.caret, block.caret};
+  doc.text.text_values[element] = block.value();
+  doc.text.text_carets[element] = block.caret();
+  doc.text.text_selections[element] = {block.caret(), block.caret()};
 }
 
 bool move_text_caret(DocumentImpl& doc, int32_t index, Block& block, size_t offset, bool extend) {
-  size_t const target = std::min(offset, block.value.size());
+  size_t const target = std::min(offset, block.value().size());
   size_t anchor = target;
-  if (extend) anchor = has_text_selection(block) ? size_t(block.selection_start) : size_t(block.caret);
-  if (block.caret == target && block.selection_start == anchor && block.selection_end == target) return false;
+  if (extend) anchor = has_text_selection(block) ? size_t(block.selection_start()) : size_t(block.caret());
+  if (block.caret() == target && block.selection_start() == anchor && block.selection_end() == target) return false;
   set_text_selection(doc, index, block, anchor, target);
   dirty_control(doc, index);
   return true;
@@ -278,7 +279,7 @@ bool delete_text_range(DocumentImpl& doc, int32_t index, Block& block, size_t fr
   size_t const n = after.size();
   size_t const a = std::min(from, n), b = std::min(to, n);
   size_t const start = std::min(a, b), end = std::max(a, b);
-  if (start == end && start == block.caret) return false;
+  if (start == end && start == block.caret()) return false;
   record_text_edit(doc, index, block, kind);
   Rect const before = subtree_visual_rect(doc, index);
   after.erase(start, end - start);
@@ -299,7 +300,7 @@ bool replace_text_selection_or_insert(DocumentImpl& doc, int32_t index, Block& b
     after.replace(s, e - s, text);
     caret = s + text.size();
   } else {
-    size_t const pos = std::min<size_t>(block.caret, after.size());
+    size_t const pos = std::min<size_t>(block.caret(), after.size());
     after.insert(pos, text);
     caret = pos + text.size();
   }
@@ -457,17 +458,17 @@ bool text_composition_active(DocumentImpl const& doc, int32_t index, Block const
 }
 
 std::string const& composed_text_value(DocumentImpl const& doc, int32_t index, Block const& block) {
-  return text_composition_active(doc, index, block) ? doc.text.composition.composed : block.value;
+  return text_composition_active(doc, index, block) ? doc.text.composition.composed : block.value();
 }
 
 size_t composed_caret_offset(DocumentImpl const& doc, int32_t index, Block const& block) {
-  size_t const c = std::min<size_t>(block.caret, block.value.size());
+  size_t const c = std::min<size_t>(block.caret(), block.value().size());
   return text_composition_active(doc, index, block) ? c + doc.text.composition.cursor : c;
 }
 
 std::pair<size_t, size_t> composition_display_range(DocumentImpl const& doc, int32_t index, Block const& block) {
   if (!text_composition_active(doc, index, block)) return {0, 0};
-  size_t const c = std::min<size_t>(block.caret, block.value.size());
+  size_t const c = std::min<size_t>(block.caret(), block.value().size());
   return {c, c + doc.text.composition.preedit.size()};
 }
 
@@ -494,8 +495,8 @@ bool update_text_composition(DocumentImpl& doc, int32_t index, Block& block, std
   c.cursor = cursor;
   c.clause_begin = clause_begin;
   c.clause_end = clause_end;
-  size_t const at = std::min<size_t>(block.caret, block.value.size());
-  c.composed = block.value;
+  size_t const at = std::min<size_t>(block.caret(), block.value().size());
+  c.composed = block.value();
   c.composed.insert(at, c.preedit);
   block.text = text_control_display_value(block, c.composed);
   block.showing_placeholder = false;
@@ -513,7 +514,7 @@ bool clear_text_composition(DocumentImpl& doc) {
   if (focused_text_control(doc, block) && element_for_block(doc, focused) == c.element) {
     dom::Element const* element = c.element;
     c = {};
-    set_displayed_text(*block, block->value);
+    set_displayed_text(*block, block->value());
     forget_text_layout_link(doc, element);
     reset_caret_blink(doc, focused);
     dirty_control(doc, focused);

@@ -210,7 +210,7 @@ TextControlGeometry text_control_geometry(DocumentImpl const& doc, int32_t block
   g.alignment = uint8_t(s.text_align);
   g.no_wrap = s.white_space == CS::WhiteSpace::Pre || s.white_space == CS::WhiteSpace::NoWrap;
 
-  if (!in_textarea(doc, block) && b.tag == "input" && b.type != "checkbox" && b.type != "radio") {
+  if (!in_textarea(doc, block) && b.tag == "input" && b.type() != "checkbox" && b.type() != "radio") {
     float inner = float(b.rect.h) - (top ? s.border_top_width : 0) - (bottom ? s.border_bottom_width : 0) -
                   float(s.padding_top) - float(s.padding_bottom);
     float line = 0;
@@ -234,9 +234,8 @@ TextControlGeometry text_control_geometry(DocumentImpl const& doc, int32_t block
     width = std::max(1.0f, width - indent);
   }
   if (g.no_wrap && (g.alignment == 1 || g.alignment == 2)) {
-    std::string const text = b.showing_placeholder
-                                 ? b.placeholder
-                                 : text_control_display_value(b, composed_text_value(doc, block, b));
+    std::string const text =
+        b.showing_placeholder ? b.placeholder() : text_control_display_value(b, composed_text_value(doc, block, b));
     float const w = g.letter_spacing != 0
                         ? painter.measure_text_box(g.font, text, 1000000.0f, g.line_height_factor, g.letter_spacing).w
                         : float(painter.measure_text(g.font, text));
@@ -257,7 +256,7 @@ uint64_t text_layout_key(DocumentImpl const& doc, int32_t block, Block const& b,
   else
     f.value(int32_t(block));
   f.text(b.tag);
-  f.text(b.type);
+  f.text(b.type());
   f.text(composed_text_value(doc, block, b));
   f.value(g.font);
   f.value(g.x);
@@ -386,7 +385,7 @@ bool set_text_caret_from_point(DocumentImpl& doc, int32_t block, Point point, bo
   if (!valid_block_index(doc.model.blocks, block)) return false;
   Block& b = doc.model.blocks[size_t(block)];
   if (!b.accepts_text || text_composition_active(doc, block, b)) return false;
-  size_t const length = b.value.size();
+  size_t const length = b.value().size();
   size_t offset = 0;
   if (length > 0) {
     if (TextLayoutEntry const* e = cached_text_layout_entry(doc, block)) {
@@ -416,12 +415,12 @@ bool set_text_caret_from_point(DocumentImpl& doc, int32_t block, Point point, bo
       width = std::max(1.0f, width);
       double const ratio = std::clamp((double(point.x) - double(left)) / double(width), 0.0, 1.0);
       offset = size_t(std::llround(double(length) * ratio));
-      while (offset < length && (uint8_t(b.value[offset]) & 0xC0) == 0x80) ++offset;
+      while (offset < length && (uint8_t(b.value()[offset]) & 0xC0) == 0x80) ++offset;
       offset = std::min(offset, length);
     }
   }
   size_t const new_anchor = extend ? std::min(anchor, length) : offset;
-  if (b.caret == offset && b.selection_start == new_anchor && b.selection_end == offset) return false;
+  if (b.caret() == offset && b.selection_start() == new_anchor && b.selection_end() == offset) return false;
   set_text_selection(doc, block, b, new_anchor, offset);
   add_dirty_rect(doc, block_visual_rect(doc, block));
   return true;
