@@ -13,12 +13,12 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
-#include <fstream>
 #include <memory>
 #include <string>
 
 #include "../layout/generated_page.hpp"
 #include "../layout/measuring_painter.hpp"
+#include "../layout/process_memory.hpp"
 #include "framework/document/document_impl.hpp"
 #include "framework/document/model/blocks.hpp"
 #include "quorvex/document.hpp"
@@ -33,21 +33,6 @@ std::string cards_page(int elements) {
   static std::string const sheet = detail::bench::synthetic_framework_sheet(18 * 1024);
   return std::string("<!doctype html><html><head><style>") + bench::kGeneratedPageStyle + sheet +
          "</style></head><body>" + bench::generated_page_body(elements) + "</body></html>";
-}
-
-// A field of /proc/self/status in bytes ("VmRSS", "VmHWM"); 0 when unreadable.
-double status_bytes(std::string const& field) {
-  std::ifstream f("/proc/self/status");
-  std::string line;
-  while (std::getline(f, line))
-    if (line.rfind(field + ":", 0) == 0) return std::stod(line.substr(field.size() + 1)) * 1024.0;
-  return 0;
-}
-
-// The peak resident size starts again from the current one.
-void reset_peak() {
-  std::ofstream f("/proc/self/clear_refs");
-  f << "5";
 }
 
 // Bytes the C library's allocator has handed out and not had back (every arena, mapped blocks
@@ -92,20 +77,20 @@ void BM_PeakMemory(benchmark::State& state) {
   std::string const html = cards_page(100000);
   double const mb = 1e6;
   for (auto _ : state) {
-    double const rss0 = status_bytes("VmRSS");
+    double const rss0 = bench::status_bytes("VmRSS");
     double const heap0 = live_heap();
     double const parser0 = double(mem::stats().live_bytes);
-    reset_peak();
+    bench::reset_peak();
     auto doc = std::make_unique<Document>();
     doc->set_html(html);
     double const heap_load = live_heap();
     double const parser = double(mem::stats().live_bytes) - parser0;
-    double const load_peak = status_bytes("VmHWM") - rss0;
+    double const load_peak = bench::status_bytes("VmHWM") - rss0;
     doc->layout(1280, 800, m.painter.get());
     double const heap_layout = live_heap();
     doc->draw(*m.painter);
     double const heap_draw = live_heap();
-    double const peak = status_bytes("VmHWM") - rss0;
+    double const peak = bench::status_bytes("VmHWM") - rss0;
     detail::DocumentImpl& d = doc->impl();
     double const blocks = double(d.model.blocks.size());
     // What the block list holds: given back by emptying it (its storage with it).

@@ -41,6 +41,7 @@
 #include <vector>
 
 #include "../layout/measuring_painter.hpp"
+#include "../layout/process_memory.hpp"
 #include "framework/document/document_impl.hpp"
 #include "framework/render/display_list.hpp"
 #include "quorvex/document.hpp"
@@ -180,16 +181,6 @@ void frame_middle(benchmark::State& state) {
   }));
 }
 
-// A field of /proc/self/status in bytes ("VmRSS", "VmHWM"); 0 when unreadable.
-double status_bytes(char const* field) {
-  std::ifstream f("/proc/self/status");
-  std::string line;
-  size_t const n = std::strlen(field);
-  while (std::getline(f, line))
-    if (line.compare(0, n, field) == 0 && line.size() > n && line[n] == ':') return std::stod(line.substr(n + 1)) * 1024.0;
-  return 0;
-}
-
 void memory(benchmark::State& state) {
   MeasuringPainter m;
   std::string const& html = page(int(state.range(0)));
@@ -206,8 +197,8 @@ void memory(benchmark::State& state) {
   for (auto _ : state) {
     // Earlier runs' freed memory goes back to the system first, so the growth is this page's.
     malloc_trim(0);
-    { std::ofstream("/proc/self/clear_refs") << "5"; }  // the peak starts again from here
-    double const base_rss = status_bytes("VmRSS");
+    bench::reset_peak();
+    double const base_rss = bench::status_bytes("VmRSS");
     mem::Stats const base = mem::stats();
     uint64_t peak_accounted = 0;
     {
@@ -220,7 +211,7 @@ void memory(benchmark::State& state) {
       doc.draw(builder, Rect{0, middle, kWidth, kHeight});
       builder.pop_transform();
       builder.end_frame();
-      double const grown = status_bytes("VmHWM") - base_rss;
+      double const grown = bench::status_bytes("VmHWM") - base_rss;
       peak_accounted = mem::stats().peak_bytes - base.live_bytes;
       double const blocks = double(doc.impl().model.blocks.size());
       set_counters(state, doc);

@@ -7,9 +7,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <fstream>
 #include <string>
 
+#include "process_memory.hpp"
 #include "framework/document/document_impl.hpp"
 #include "preview_document.hpp"
 #include "quorvex/renderer.hpp"
@@ -18,21 +18,6 @@ namespace quorvex {
 namespace {
 
 constexpr int kParagraphs = 100000;
-
-// A field of /proc/self/status in bytes ("VmRSS", "VmHWM"); 0 when unreadable.
-double status_bytes(std::string const& field) {
-  std::ifstream f("/proc/self/status");
-  std::string line;
-  while (std::getline(f, line))
-    if (line.rfind(field + ":", 0) == 0) return std::stod(line.substr(field.size() + 1)) * 1024.0;
-  return 0;
-}
-
-// The peak resident size starts again from the current one.
-void reset_peak() {
-  std::ofstream f("/proc/self/clear_refs");
-  f << "5";
-}
 
 std::string paragraphs_page(int count) {
   std::string html = "<!doctype html><html><head><style>p{margin:6px 12px;line-height:1.4}</style></head><body>";
@@ -74,20 +59,20 @@ void BM_PeakMemoryOfParagraphs(benchmark::State& state) {
   empty.load("<p>x</p>");
   renderer.render_to(empty, target);  // the driver's fixed cost: shaders, buffers, the root layer
   std::string const html = paragraphs_page(kParagraphs);
-  double const baseline = status_bytes("VmRSS");
-  reset_peak();
+  double const baseline = bench::status_bytes("VmRSS");
+  bench::reset_peak();
   size_t blocks = 0;
   for (auto _ : state) {
     preview::PreviewDocument page;
     page.load(html);
-    state.counters["load_MB"] = (status_bytes("VmHWM") - baseline) / 1e6;
-    state.counters["loaded_MB"] = (status_bytes("VmRSS") - baseline) / 1e6;
+    state.counters["load_MB"] = (bench::status_bytes("VmHWM") - baseline) / 1e6;
+    state.counters["loaded_MB"] = (bench::status_bytes("VmRSS") - baseline) / 1e6;
     page.layout(1024, 768, renderer.painter());
-    state.counters["layout_MB"] = (status_bytes("VmHWM") - baseline) / 1e6;
-    state.counters["laidout_MB"] = (status_bytes("VmRSS") - baseline) / 1e6;
+    state.counters["layout_MB"] = (bench::status_bytes("VmHWM") - baseline) / 1e6;
+    state.counters["laidout_MB"] = (bench::status_bytes("VmRSS") - baseline) / 1e6;
     renderer.render_to(page, target);
     blocks = page.document().impl().model.blocks.size();
-    double const peak = status_bytes("VmHWM");
+    double const peak = bench::status_bytes("VmHWM");
     state.counters["blocks"] = double(blocks);
     state.counters["peak_MB"] = (peak - baseline) / 1e6;
     state.counters["B_per_block"] = (peak - baseline) / double(blocks);

@@ -84,16 +84,19 @@ std::map<std::string, int> pane_and_tab_counts(App& app) {
   return counts;
 }
 
-std::string console_text(App& app) {
-  dom::Element const* body = detail::find_dom_element_by_id(app.document().impl(), "console-body");
-  return body ? body->text_content() : std::string("<none>");
-}
+std::string console_text(App& app) { return text_of(app, "console-body"); }
 
-TEST(DemoWorkspace, ATabDroppedOnTheWindowEdgeStaysThereAcrossRebuildsUntilReset) {
+// A hidden App of the demo's window size (the workspace is installed into it where it stays:
+// its callbacks keep the App's address).
+App demo_sized_app() {
   App::Config config = app_test_config();
   config.width = kWidth;
   config.height = kHeight;
-  App app = hidden_app(config);
+  return hidden_app(config);
+}
+
+TEST(DemoWorkspace, ATabDroppedOnTheWindowEdgeStaysThereAcrossRebuildsUntilReset) {
+  App app = demo_sized_app();
   demo::Workspace ws;
   demo::install(app, ws);
 
@@ -169,10 +172,7 @@ TEST(DemoWorkspace, ATabDroppedOnTheWindowEdgeStaysThereAcrossRebuildsUntilReset
 // reaches the Inspector and the status bar, a gallery checkbox its state, the gallery's theme
 // switch the whole page, the Wave tab builds its painted canvas and a menu item its action.
 TEST(DemoWorkspace, PanelsAndTheGalleryDocumentAnswerThePointer) {
-  App::Config config = app_test_config();
-  config.width = kWidth;
-  config.height = kHeight;
-  App app = hidden_app(config);
+  App app = demo_sized_app();
   demo::Workspace ws;
   demo::install(app, ws);
   ASSERT_TRUE(ws.gallery.enabled);

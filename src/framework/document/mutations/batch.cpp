@@ -180,12 +180,7 @@ std::vector<RestyleMark> marks_outside(BlockList const& blocks, std::vector<Attr
   std::vector<RestyleMark> marks;
   for (AttrSettleOp const& op : marked)
     if (!inside_any(blocks, starts, op.block)) marks.push_back({op.block, op.whole != 0});
-  std::sort(marks.begin(), marks.end(), [](RestyleMark const& a, RestyleMark const& b) {
-    return a.block != b.block ? a.block < b.block : a.whole > b.whole;
-  });
-  marks.erase(std::unique(marks.begin(), marks.end(),
-                          [](RestyleMark const& a, RestyleMark const& b) { return a.block == b.block; }),
-              marks.end());
+  sort_restyle_marks(marks);
   return marks;
 }
 

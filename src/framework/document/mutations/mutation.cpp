@@ -319,12 +319,7 @@ bool restyle_marks_of(DocumentImpl& doc, std::vector<dom::Element*> const& chang
     if (b < 0 || is_body_element(doc, e)) return false;
     marks.push_back({b, whole});
   }
-  std::sort(marks.begin(), marks.end(), [](RestyleMark const& a, RestyleMark const& b) {
-    return a.block != b.block ? a.block < b.block : a.whole > b.whole;
-  });
-  marks.erase(std::unique(marks.begin(), marks.end(),
-                          [](RestyleMark const& a, RestyleMark const& b) { return a.block == b.block; }),
-              marks.end());
+  sort_restyle_marks(marks);
   return true;
 }
 

@@ -342,6 +342,15 @@ bool same(InheritedPart const& x, InheritedPart const& y) {
 
 }  // namespace
 
+void sort_restyle_marks(std::vector<RestyleMark>& marks) {
+  std::sort(marks.begin(), marks.end(), [](RestyleMark const& a, RestyleMark const& b) {
+    return a.block != b.block ? a.block < b.block : a.whole > b.whole;
+  });
+  marks.erase(std::unique(marks.begin(), marks.end(),
+                          [](RestyleMark const& a, RestyleMark const& b) { return a.block == b.block; }),
+              marks.end());
+}
+
 std::vector<RestyledRoot> restyle_marked_blocks(DocumentImpl& doc, std::vector<RestyleMark> const& marks,
                                                 std::vector<RestyledBlock>* restyled) {
   std::vector<RestyledRoot> roots;

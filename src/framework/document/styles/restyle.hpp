@@ -56,6 +56,8 @@ struct RestyledBlock {
 };
 std::vector<RestyledRoot> restyle_marked_blocks(DocumentImpl& doc, std::vector<RestyleMark> const& marks,
                                                 std::vector<RestyledBlock>* restyled);
+// Sorts marks by block and keeps one per block, a `whole` one when there is one.
+void sort_restyle_marks(std::vector<RestyleMark>& marks);
 
 // The style a block inherits from: that of the nearest ancestor block with an element (stored
 // computed and animated styles, its custom properties, default animation, no other payloads),
