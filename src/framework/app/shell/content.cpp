@@ -163,7 +163,7 @@ void rebuild_view(std::shared_ptr<AppImpl> const& record) {
   if (!app.view) app.view = std::make_unique<View>(ViewTheme::Pellax);
   // A drop rearranges the tree the view was built into: build in full. The count catches a drop
   // whose flag the program has taken already.
-  uint64_t const& dock_generation = app.document.impl().dock.structure_generation;
+  uint64_t const dock_generation = app.document.impl().dock.structure_generation;
   if (app.view_mounted && (app.document.take_dock_structure_changed() || dock_generation != app.mounted_dock_generation))
     app.view_mounted = false;
   install_view_hooks(app, record);
