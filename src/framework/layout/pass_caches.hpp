@@ -46,7 +46,13 @@ struct BlockPass {
   ComputedStyle measured_root{};
   std::vector<std::string> measured_families;  // the store's font families by index (styles name them so)
   std::vector<BlockKey> keys;
-  std::vector<ComputedStyle> stored;           // the store's styles the copies were made from
+  // Fingerprints (fingerprint.hpp) of the store's styles the copies were made from: whole, and
+  // with their placement fields left out.
+  struct StoredSums {
+    uint64_t whole = 0;
+    uint64_t base = 0;
+  };
+  std::vector<StoredSums> stored;
   // The fields of the inputs that the column and minimum height passes write, as they were
   // before those passes (the rest of the inputs stays as measured between passes).
   struct BaseFields {
