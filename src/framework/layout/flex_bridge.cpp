@@ -290,7 +290,10 @@ void build_nodes(State& t) {
     if (f & kShapeSharedText) continue;
     int32_t const p = t.shape.parent[i];
     Node* owner = (f & kShapeFixed) ? t.viewport : p >= 0 ? t.nodes[size_t(p)] : t.root.get();
-    t.nodes[i] = &owner->append_child(std::make_unique<Node>(&t.config));
+    Node& node = owner->append_child(std::make_unique<Node>(&t.config));
+    t.nodes[i] = &node;
+    // Its children's count, or more (shared texts and fixed boxes hang elsewhere).
+    if (int32_t const kids = t.shape.child_count[i]; kids > 1) node.reserve_children(size_t(kids));
     if (!(f & kShapeContext)) continue;
     t.context_of[i] = int32_t(t.contexts.size());
     t.nodes[i]->set_context(&t.contexts.emplace_back().context);

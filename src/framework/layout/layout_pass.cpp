@@ -48,12 +48,7 @@ FlexLayoutTree& kept_tree(DocumentImpl& doc) {
 }
 
 void fill_child_lists(BlockList const& blocks, BlockChildren& children) {
-  children.resize(blocks.size());
-  for (std::vector<int>& c : children) c.clear();
-  for (size_t i = 0; i < blocks.size(); ++i) {
-    int32_t const p = blocks[i].parent;
-    if (p >= 0 && size_t(p) < i) children[size_t(p)].push_back(int(i));
-  }
+  children.fill(blocks.size(), [&blocks](size_t i) { return blocks[i].parent; });
 }
 
 void fill_style_copies(BlockList const& blocks, StyleStore const& store, std::vector<CS>& styles) {
