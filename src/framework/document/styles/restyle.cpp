@@ -109,8 +109,11 @@ NewStyle style_element_block(DocumentImpl& doc, int32_t index, dom::Element cons
   if (chain_has_state_bits(doc, index)) apply_pseudo_overlay(doc, b, out.style);
   uint8_t state = doc.styles.style_store.state_bits(b.element);
   apply_font_family_fills(doc, *element, state, out.style, &out.tracks, &out.track_count);
-  apply_inline_grid_tracks(element, out.tracks, out.track_count);
-  if (!is_grid(out.style.computed.display)) out.track_count = 0;
+  // Columns count only on a grid: the inline style is not looked up for others.
+  if (is_grid(out.style.computed.display))
+    apply_inline_grid_tracks(element, out.tracks, out.track_count);
+  else
+    out.track_count = 0;
   if (out.track_count == 0) out.tracks = {};
   if (b.tag == "textarea") apply_user_textarea_size(doc, element, out.style);
   apply_inline_cursor_and_resize(element, out.style.computed);
