@@ -388,7 +388,10 @@ std::vector<RestyledRoot> restyle_marked_blocks(DocumentImpl& doc, std::vector<R
       }
       InheritedPart const before = inherited_part_of(doc, blocks[size_t(i)]);
       if (restyle_one(doc, i)) layout = true;
-      bool const reaches_below = whole || !same(before, inherited_part_of(doc, blocks[size_t(i)]));
+      // A block without an element of its own (an inline run) is passed over by its children,
+      // which inherit from the nearest element block: its parent's change reaches them too.
+      bool const passes_through = parent_changed && !doc.styles.style_store.element_of(blocks[size_t(i)].element);
+      bool const reaches_below = whole || passes_through || !same(before, inherited_part_of(doc, blocks[size_t(i)]));
       changed[size_t(i - root)] = reaches_below;
       if (restyled) restyled->push_back({i, marked, reaches_below});
     }
