@@ -190,15 +190,14 @@ class CascadeResolver final : public StyleResolver {
   void set_viewport(int32_t width, int32_t height) override {
     if (width != viewport_width_ || height != viewport_height_) {
       texts_.clear();
-      shared_.clear();
-      shared_styles_.clear();
+      shared_.clear();  // the styles stay: cached elements may still name them
     }
     viewport_width_ = width;
     viewport_height_ = height;
   }
   size_t cache_bytes() const override {
     return cached_.capacity_bytes() + styles_.capacity_bytes() + keys_.capacity() * sizeof(dom::Element const*) +
-           shared_styles_.capacity_bytes() + shared_.size() * (sizeof(ShareKey) + 2 * sizeof(void*));
+           shared_styles_.capacity_bytes() + shared_.size() * (sizeof(ShareKey) + sizeof(Shared) + sizeof(void*));
   }
 
  private:
@@ -209,6 +208,11 @@ class CascadeResolver final : public StyleResolver {
     return c;
   }
 
+  // A cached element's style: its own slab entry, or with kSharedBit a shared one.
+  static constexpr uint32_t kSharedBit = 0x80000000u;
+  ResolvedStyle const& cached_style(uint32_t i) const {
+    return i & kSharedBit ? shared_styles_.at(i & ~kSharedBit) : styles_.at(i);
+  }
   bool is_connected(dom::Element const& element) const;
   void install_custom_properties(ResolvedStyle& style, ResolvedStyle const& parent);
   void apply_passes(ResolvedStyle& style, ResolvedStyle const& parent);
@@ -232,7 +236,13 @@ class CascadeResolver final : public StyleResolver {
   // Styles shared by key (ShareKey), cleared with the cache; at most kMaxShared of them, so a
   // page of all-different elements stops adding.
   static constexpr size_t kMaxShared = 4096;
-  std::unordered_map<ShareKey, uint32_t, ShareKeyHash> shared_;
+  // Each entry holds the parent's custom property map its key names by address, so that the
+  // address is not reused for another map while the entry stands.
+  struct Shared {
+    uint32_t style = 0;
+    std::shared_ptr<CustomPropertyMap const> parent_map;
+  };
+  std::unordered_map<ShareKey, Shared, ShareKeyHash> shared_;
   StyleSlab shared_styles_;
   ElementCascade cascade_;  // reused by every resolve
   SubstitutionCache texts_;
@@ -246,7 +256,7 @@ class CascadeResolver final : public StyleResolver {
 
 ResolvedStyle CascadeResolver::resolve(dom::Element const* element, ResolvedStyle const& parent) {
   if (element)
-    if (uint32_t const* hit = cached_.find(element)) return styles_.at(*hit);
+    if (uint32_t const* hit = cached_.find(element)) return cached_style(*hit);
   if (!element || !is_connected(*element)) return inherited_style(parent);
   uint64_t const serial = css::match_serial(*element);
   bool const share = shareable(*element, serial);
@@ -254,9 +264,8 @@ ResolvedStyle CascadeResolver::resolve(dom::Element const* element, ResolvedStyl
   if (share) {
     key = share_key(serial, parent);
     if (auto found = shared_.find(key); found != shared_.end()) {
-      ResolvedStyle const& style = shared_styles_.at(found->second);
-      if (cached_.insert(element, styles_.add(style))) keys_.push_back(element);
-      return style;
+      if (cached_.insert(element, found->second.style | kSharedBit)) keys_.push_back(element);
+      return shared_styles_.at(found->second.style);
     }
   }
   ResolvedStyle style = inherited_style(parent);
@@ -264,8 +273,15 @@ ResolvedStyle CascadeResolver::resolve(dom::Element const* element, ResolvedStyl
   collect_cascade(*element, cascade_);
   install_custom_properties(style, parent);
   apply_passes(style, parent);
-  if (cached_.insert(element, styles_.add(style))) keys_.push_back(element);
-  if (share && shared_.size() < kMaxShared) shared_.emplace(key, shared_styles_.add(style));
+  uint32_t slot = 0;
+  if (share && shared_.size() < kMaxShared) {
+    uint32_t const index = shared_styles_.add(style);
+    shared_.emplace(key, Shared{index, parent.custom_properties});
+    slot = index | kSharedBit;
+  } else {
+    slot = styles_.add(style);
+  }
+  if (cached_.insert(element, slot)) keys_.push_back(element);
   return style;
 }
 
