@@ -38,11 +38,7 @@ bool needs_context(BlockLayoutInput const& in, bool leaf, Painter* painter) {
   return is_text_leaf(in, leaf, painter) || in.baseline > 0;
 }
 
-uint64_t text_hash(std::string_view text) {
-  uint64_t h = 1469598103934665603ull;
-  for (char c : text) h = (h ^ uint8_t(c)) * 1099511628211ull;
-  return h;
-}
+uint64_t text_hash(std::string_view text) { return fingerprint_bytes(text.data(), text.size()); }
 
 // Whether two contexts measure alike (the text compared by length and hash).
 bool same_measure(TextMeasureContext const& a, TextMeasureContext const& b) {

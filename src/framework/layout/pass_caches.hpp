@@ -65,7 +65,6 @@ struct BlockPass {
   // The flex tree's last layout was given the base inputs over the current style copies: a pass
   // that restores them unchanged need not have the tree compare them.
   bool tree_has_base_inputs = false;
-  std::vector<BlockKey> next_keys;             // working storage
 };
 
 // Document painting's placement of one block, rewritten by every paint.
