@@ -113,6 +113,7 @@ bool set_element_class_now(DocumentImpl& doc, dom::Element* element, std::string
 bool update_plx_vec_compression(DocumentImpl& doc, ChildLists const& children,
                                 std::vector<ComputedStyle> const& styles) {
   bool changed = false;
+  if (!doc.model.has_vec_blocks) return false;  // no such control on the page
   for (size_t i = 0; i < doc.model.blocks.size() && i < children.size(); ++i) {
     Block const& vec = doc.model.blocks[i];
     if (!block_has_class(vec, names::kVec)) continue;

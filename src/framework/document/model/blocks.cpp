@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "framework/core/ascii.hpp"
+#include "framework/core/framework_names.hpp"
 #include "framework/document/collect/text_controls.hpp"
 #include "framework/document/model/dom_access.hpp"
 
@@ -164,6 +165,7 @@ void index_slot(DocumentImpl& doc, ElementId element, int32_t index) {
 int32_t append_block(DocumentImpl& doc, Block&& block) {
   auto index = int32_t(doc.model.blocks.size());
   index_slot(doc, block.element, index);
+  note_block_classes(doc, block);
   doc.model.blocks.push_back(std::move(block));
   return index;
 }
@@ -185,6 +187,11 @@ int32_t count_animated_blocks(BlockList const& blocks) {
 void clear_blocks(DocumentImpl& doc) {
   doc.model.blocks.clear();
   doc.model.block_of_slot.clear();
+  doc.model.has_vec_blocks = false;
+}
+
+void note_block_classes(DocumentImpl& doc, Block const& block) {
+  if (!doc.model.has_vec_blocks && block_has_class(block, names::kVec)) doc.model.has_vec_blocks = true;
 }
 
 // ---- elements and blocks ----

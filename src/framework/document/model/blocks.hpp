@@ -21,6 +21,9 @@ inline bool valid_block_index(BlockList const& blocks, int32_t index) {
 
 // ---- one block ----
 bool block_has_class(Block const& block, std::string_view name);
+// Records what the document-wide class flags (ModelState::has_vec_blocks) need of a block that
+// was appended or whose classes were read again.
+void note_block_classes(DocumentImpl& doc, Block const& block);
 // The first value of the attribute, or null.
 std::string const* block_attr_value(Block const& block, std::string_view name);
 bool block_has_attr(Block const& block, std::string_view name);

@@ -32,6 +32,7 @@ ModelState::ModelState() : document_id(next_document_id()) {}
 void ModelState::reset_for_load() {
   blocks.clear();
   block_of_slot.clear();
+  has_vec_blocks = false;
   // Every weak handle issued so far dies.
   for (DomWeakSlot& slot : weak_slots) {
     slot.node = nullptr;

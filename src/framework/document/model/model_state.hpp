@@ -57,6 +57,9 @@ struct ModelState {
   // load started while one runs, and the index of free weak slots.
   std::vector<int32_t> block_of_slot;
   bool loading = false;
+  // Some block carries the vector-field class (set when such a block is appended or gains the
+  // class, cleared with the list): layout skips the controls' scan on pages without one.
+  bool has_vec_blocks = false;
   // Advanced by every DOM the document creates: a new DOM may take the old one's address, so
   // holders of DOM pointers (the immediate-mode runtime) compare this, not the pointer.
   uint64_t dom_generation = 0;

@@ -255,7 +255,9 @@ void rematch_element(DocumentImpl& doc, dom::Element* element) {
 }
 
 void refresh_exact_block(DocumentImpl& doc, AttrChange const& c) {
-  if (c.exact >= 0) refresh_block_metadata_from_element(doc.model.blocks[size_t(c.exact)], c.element);
+  if (c.exact < 0) return;
+  refresh_block_metadata_from_element(doc.model.blocks[size_t(c.exact)], c.element);
+  note_block_classes(doc, doc.model.blocks[size_t(c.exact)]);
 }
 
 bool image_source_changed(DocumentImpl const& doc, AttrChange const& c) {
