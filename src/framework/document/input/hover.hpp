@@ -33,6 +33,11 @@ bool refresh_hover_chain(DocumentImpl& doc, bool* revealed);
 // refresh_state_chain over (active_chain, active_block, active bit).
 bool refresh_active_chain(DocumentImpl& doc, bool* revealed);
 
+// After "aria-checked" or "aria-selected" changed on the element: :hover rules skip a selected
+// element, so its block restyles when it or an ancestor is hovered (the selectors need not test
+// the attribute).
+void restyle_after_selection_change(DocumentImpl& doc, dom::Element* element);
+
 // The block or its nearest ancestor that can take focus: "button", "input", "textarea",
 // "select", or "a" whose element has a non-empty "href"; -1 when none.
 int32_t focusable_ancestor(DocumentImpl const& doc, int32_t block);
