@@ -6,6 +6,7 @@
 // over or pressing.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -63,14 +64,29 @@ std::vector<std::string> state_bits_of(Document& doc) {
 }
 
 // Every block: the dump line's facts, its laid-out box and the style fields layout and paint read.
+// What lies below a block that displays nothing is neither laid out nor painted, so how it is
+// split into blocks does not count (a restyle keeps the split of its last display): left out,
+// the kept blocks numbered among themselves.
 std::vector<std::string> blocks_of(Document& doc) {
   DocumentImpl& d = doc.impl();
   std::vector<std::string> out;
+  std::vector<int32_t> kept(d.model.blocks.size(), -1);
+  std::vector<uint8_t> none(d.model.blocks.size(), 0);
   for (size_t i = 0; i < d.model.blocks.size(); ++i) {
     Block const& b = d.model.blocks[i];
-    std::string line = std::to_string(i) + " " + std::string(b.inline_run ? "[run]" : b.tag.view()) + " ^" +
-                       std::to_string(b.parent) + " '" + b.text + "' @" + std::to_string(b.rect.x) + "," +
-                       std::to_string(b.rect.y) + " " + std::to_string(b.rect.w) + "x" + std::to_string(b.rect.h);
+    bool const element = element_for_block(d, int32_t(i)) != nullptr;
+    bool const displays_nothing =
+        element && d.styles.style_store.computed(b.element).display == ComputedStyle::Display::None;
+    if (b.parent >= 0 && (none[size_t(b.parent)] || kept[size_t(b.parent)] < 0)) {
+      none[i] = 1;
+      continue;
+    }
+    none[i] = displays_nothing;
+    kept[i] = int32_t(out.size());
+    std::string line = std::to_string(kept[i]) + " " + std::string(b.inline_run ? "[run]" : b.tag.view()) + " ^" +
+                       std::to_string(b.parent >= 0 ? kept[size_t(b.parent)] : -1) + " '" + b.text + "' @" +
+                       std::to_string(b.rect.x) + "," + std::to_string(b.rect.y) + " " + std::to_string(b.rect.w) +
+                       "x" + std::to_string(b.rect.h);
     if (dom::Element const* e = element_for_block(d, int32_t(i))) {
       ComputedStyle const& c = d.styles.style_store.computed(b.element);
       AnimatedStyle const& a = d.styles.style_store.animated(b.element);
@@ -110,7 +126,13 @@ std::string id_of_block(DocumentImpl& d, int32_t block) {
 std::string first_difference(std::vector<std::string> const& live, std::vector<std::string> const& fresh) {
   for (size_t i = 0; i < std::max(live.size(), fresh.size()); ++i) {
     std::string const a = i < live.size() ? live[i] : "<none>", b = i < fresh.size() ? fresh[i] : "<none>";
-    if (a != b) return a + " | " + b;
+    if (a != b) {
+      std::string out = a + " | " + b;
+      if (std::getenv("GESTURE_DUMP"))
+        for (size_t k = (i > 3 ? i - 3 : 0); k < i + 6; ++k)
+          out += "\n  " + (k < live.size() ? live[k] : "-") + "\n  " + (k < fresh.size() ? fresh[k] : "-");
+      return out;
+    }
   }
   return {};
 }

@@ -14,6 +14,7 @@
 #include "framework/document/model/blocks.hpp"
 #include "framework/document/model/parked_insert_hook.hpp"
 #include "framework/document/mutations/batch.hpp"
+#include "framework/document/mutations/block_move.hpp"
 #include "framework/document/mutations/mutation.hpp"
 #include "framework/style/css_readers.hpp"
 
@@ -146,6 +147,22 @@ std::string_view drop_class(TreeDropPosition p) {
 
 bool contains_row(std::vector<dom::Element*> const& rows, dom::Node const* n) {
   return std::find(rows.begin(), rows.end(), n) != rows.end();
+}
+
+// Moves the rows before `reference` under `parent`; false (the rest left where it stood, the
+// failed one put back) when a DOM edit fails.
+bool move_rows(std::vector<dom::Element*> const& moving, dom::Node* parent, dom::Node* reference) {
+  for (dom::Element* r : moving) {
+    // Where the row stood, to put it back should the insertion fail.
+    dom::Node* const home = r->parent();
+    dom::Node* const home_next = r->next_sibling();
+    if (!r->remove_without_hooks()) return false;
+    if (!parent->insert_before(r, reference)) {
+      if (!home || !home->insert_before(r, home_next)) parent->append_child(r);
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -336,8 +353,43 @@ bool finish_plx_tree_drag(DocumentImpl& doc, Event const& event) {
   dom::Node* const parent = target->parent();
   if (!parent) return false;
 
+  dom::Element const* const ref_element = reference ? reference->as_element() : nullptr;
+  bool const moves = !(ref_element && contains_row(moving, ref_element));
+  // The block list follows the move in place when it can (the moved rows' blocks keep their
+  // styles and move as a run), and every other write goes through the setters as one settled
+  // batch; otherwise everything is written raw and the document is rebuilt.
+  SiblingMove plan;
+  bool const in_place = !doc.mutations.batch_active && doc.styles.resolver &&
+                        moving.front()->parent() == parent && !selectors_read_sibling_positions(doc) &&
+                        (!moves || plan_sibling_move(doc, moving, reference, plan));
   bool moved_all = true;
-  {
+  if (in_place) {
+    if (moves) {
+      ParkedInsertHook const parked(doc.model.dom);
+      moved_all = move_rows(moving, parent, reference);
+    }
+    if (!moved_all) {
+      // The DOM is not as planned: rebuilt from what it is.
+      note_dock_touched(tree);
+      dock_structure_changed(doc);
+      return false;
+    }
+    if (moves) apply_sibling_move(doc, plan);
+    int32_t const tree_block = block_index_for_exact_element(doc, tree);
+    Rect const before = tree_block >= 0 ? subtree_visual_rect(doc, tree_block) : document_visual_rect(doc);
+    mark_live_mutation_dirty(doc, tree_block, before, true);
+    SettleOnce settle(doc);
+    RowWriter const w{doc, false};
+    if (dom::Element* marked = drag.elements[TreeDrag::kDropTarget])
+      for (std::string_view mark : {kDropBefore, kDropAfter, kDropInto}) w.set_class(marked, mark, false);
+    w.set_class(row, kRowDraggable, false);
+    if (delta != 0)
+      for (dom::Element* r : moving) {
+        std::pair<std::string, std::string> const depth{"--depth", std::to_string(std::max(0, tree_row_depth(r) + delta))};
+        set_attribute_on_element(doc, r, "style", style_with_properties(r->get_attribute("style"), {&depth, 1}));
+      }
+    apply_tree_visibility(w, tree);
+  } else {
     ParkedInsertHook const parked(doc.model.dom);
     if (dom::Element* marked = drag.elements[TreeDrag::kDropTarget]) {
       set_class_raw(marked, kDropBefore, false);
@@ -350,23 +402,7 @@ bool finish_plx_tree_drag(DocumentImpl& doc, Event const& event) {
         std::pair<std::string, std::string> const depth{"--depth", std::to_string(std::max(0, tree_row_depth(r) + delta))};
         set_attribute_raw(r, "style", style_with_properties(r->get_attribute("style"), {&depth, 1}));
       }
-    dom::Element const* const ref_element = reference ? reference->as_element() : nullptr;
-    if (!(ref_element && contains_row(moving, ref_element))) {
-      for (dom::Element* r : moving) {
-        // Where the row stood, to put it back should the insertion fail.
-        dom::Node* const home = r->parent();
-        dom::Node* const home_next = r->next_sibling();
-        if (!r->remove_without_hooks()) {
-          moved_all = false;
-          break;
-        }
-        if (!parent->insert_before(r, reference)) {
-          if (!home || !home->insert_before(r, home_next)) parent->append_child(r);
-          moved_all = false;
-          break;
-        }
-      }
-    }
+    if (moves) moved_all = move_rows(moving, parent, reference);
     apply_tree_visibility(RowWriter{doc, true}, tree);
     note_dock_touched(tree);
     dock_structure_changed(doc);
