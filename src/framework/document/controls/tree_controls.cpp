@@ -11,6 +11,7 @@
 #include "framework/document/docking/dock_queries.hpp"
 #include "framework/document/docking/dock_structure.hpp"
 #include "framework/document/frame/geometry.hpp"
+#include "framework/document/frame/hit_test.hpp"
 #include "framework/document/model/blocks.hpp"
 #include "framework/document/model/parked_insert_hook.hpp"
 #include "framework/document/mutations/batch.hpp"
@@ -258,18 +259,30 @@ dom::Element* tree_row_at_point(DocumentImpl& doc, dom::Element* tree, Point p) 
   bool found = false;
   Rect const t = element_box(doc, tree, found);
   if (!found) return nullptr;
-  std::vector<dom::Element*> rows;
-  collect_tree_rows(tree, rows);
-  for (dom::Element* row : rows) {
-    if (row->has_attribute("hidden")) continue;
-    Rect const r = element_box(doc, row, found);
-    if (!found || r.h <= 0) continue;
+  auto holds = [&](Rect const& r) {
     int32_t left = r.x, right = r.x + r.w;
     if (t.w > 0) {
       left = std::min(r.x, t.x);
       right = std::max(r.x + r.w, t.x + t.w);
     }
-    if (r.y <= p.y && p.y < r.y + r.h && left <= p.x && p.x < right) return row;
+    return r.h > 0 && r.y <= p.y && p.y < r.y + r.h && left <= p.x && p.x < right;
+  };
+  // Rows do not overlap: the row the hit test finds under the point is the one, without a
+  // look at every row.
+  BlockList const& blocks = doc.model.blocks;
+  for (int32_t i = hit_test_blocks(doc, p.x, p.y); valid_block_index(blocks, i); i = parent_of(blocks, i)) {
+    dom::Element* const e = element_for_block(doc, i);
+    if (!e || !class_list_contains(e, kRow)) continue;
+    if (nearest_with_class(e, kTree) == tree && !e->has_attribute("hidden") && holds(block_border_visual_rect(doc, i)))
+      return e;
+    break;
+  }
+  std::vector<dom::Element*> rows;
+  collect_tree_rows(tree, rows);
+  for (dom::Element* row : rows) {
+    if (row->has_attribute("hidden")) continue;
+    Rect const r = element_box(doc, row, found);
+    if (found && holds(r)) return row;
   }
   return nullptr;
 }
@@ -300,10 +313,13 @@ bool update_plx_tree_drag(DocumentImpl& doc, Event const& event) {
   if (!drag.dragging) {
     int64_t const dx = event.pos.x - drag.press.x, dy = event.pos.y - drag.press.y;
     if (dx * dx + dy * dy <= 36) return false;
+  }
+  // Found before any write, while the hit-test index still stands.
+  dom::Element* const target = tree_row_at_point(doc, tree, event.pos);
+  if (!drag.dragging) {
     drag.dragging = true;
     changed = set_element_class(doc, row, kRowDraggable, true);
   }
-  dom::Element* const target = tree_row_at_point(doc, tree, event.pos);
   dom::Element*& current = drag.elements[TreeDrag::kDropTarget];
   if (!target || target == row || contains_row(collect_tree_row_subtree(row), target)) {
     changed = clear_tree_drop_classes(doc, current) || changed;
