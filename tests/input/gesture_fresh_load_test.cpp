@@ -1,18 +1,19 @@
-// Random pointer gestures over a framework tree (hovers, clicks, row drags that drop or not) under
-// :hover and :active rules of every reach (on the row itself, on labels below a hovered or pressed
-// row or tree, hidden tips a hovered row shows, inherited and layout-affecting values) leave the
+// Random pointer gestures over a framework tree (hovers, clicks on rows and chevrons, row drags
+// that drop or not) under :hover and :active rules of every reach (on the row itself, on labels
+// below a hovered or pressed row or tree, hidden tips a hovered row shows, inherited and
+// layout-affecting values) leave the rows shown and hidden as the tree's rule says, and the
 // blocks, the styles and the layout equal to those of a fresh load of the resulting DOM with the
 // interaction states of the pointer's place, and no state bit on an element the pointer is not
 // over or pressing.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "block_dump.hpp"
 #include "control_test_helpers.hpp"
+#include "framework/document/controls/control_values.hpp"
 #include "framework/document/controls/tree_controls.hpp"
 #include "framework/document/styles/rebuild.hpp"
 
@@ -31,20 +32,76 @@ constexpr char kSheet[] =
     ".plx-tree__row:hover .tip{display:block;height:6px} div:hover > span{text-decoration:underline} "
     "body:active{background:#fafafa} .plx-tree__row--draggable:active .label{font-size:11px}</style>";
 
-// Rows r0..: depth, an open, closed or no chevron, a label and a tip; deeper rows under a closed
-// row hidden as the tree shows them.
+// Rows r0..: depth, an open, closed or no chevron, a label and a tip; the rows' hidden attributes
+// and the chevrons' leaf classes as the tree keeps them.
 std::string page(std::mt19937& rng, int rows) {
-  std::string html = std::string(kSheet) + "<div id=tree class=plx-tree data-qvx-name=tree data-plx-select=single>";
+  struct Row {
+    int depth;
+    int chevron;  // 0 none, 1 closed, 2 open
+  };
+  std::vector<Row> list;
   int depth = 0;
   for (int i = 0; i < rows; ++i) {
-    std::string const n = std::to_string(i);
     depth = i == 0 ? 0 : std::min<int>(depth + 1, int(rng() % 3));
-    html += "<div id=r" + n + " class=plx-tree__row style='--depth:" + std::to_string(depth) + "' data-plx-value=r" + n +
-            ">";
-    if (rng() % 2) html += "<span id=c" + n + " class='plx-tree__chevron" + (rng() % 2 ? " plx-tree__chevron--open'" : "'") + "></span>";
+    list.push_back({depth, int(rng() % 3)});
+  }
+  std::string html = std::string(kSheet) + "<div id=tree class=plx-tree data-qvx-name=tree data-plx-select=single>";
+  for (int i = 0; i < rows; ++i) {
+    std::string const n = std::to_string(i);
+    // Shown while every row it hangs under has a chevron open over a child one level deeper, or
+    // no chevron.
+    auto has_child = [&](int r) {
+      for (int j = r + 1; j < rows && list[size_t(j)].depth > list[size_t(r)].depth; ++j)
+        if (list[size_t(j)].depth == list[size_t(r)].depth + 1) return true;
+      return false;
+    };
+    bool shown = true;
+    for (int r = i, below = list[size_t(i)].depth; r-- > 0 && below > 0;) {
+      if (list[size_t(r)].depth >= below) continue;
+      below = list[size_t(r)].depth;
+      shown = shown && (list[size_t(r)].chevron == 0 || (list[size_t(r)].chevron == 2 && has_child(r)));
+    }
+    html += "<div id=r" + n + " class=plx-tree__row style='--depth:" + std::to_string(list[size_t(i)].depth) +
+            "' data-plx-value=r" + n + (shown ? ">" : " hidden>");
+    if (list[size_t(i)].chevron)
+      html += "<span id=c" + n + " class='plx-tree__chevron" + (list[size_t(i)].chevron == 2 ? " plx-tree__chevron--open" : "") +
+              (has_child(i) ? "" : " plx-tree__chevron--leaf") + "'></span>";
     html += "<span id=l" + n + " class=label>row " + n + "</span><div id=t" + n + " class=tip></div></div>";
   }
   return html + "</div><div id=after style='height:40px'>after</div>";
+}
+
+// The rows in order as "id depth", "-" before a hidden one and "L" after one whose chevron is a
+// leaf; with `expected`, the hidden marks and leaves as the tree's rule gives them instead.
+std::string rows_of(ControlPage& p, bool expected) {
+  std::vector<dom::Element*> rows;
+  collect_tree_rows(p.el("tree"), rows);
+  std::vector<int> depths;
+  for (dom::Element* r : rows) depths.push_back(tree_row_depth(r));
+  auto chevron = [&](size_t i) { return first_descendant_with_class(rows[i], "plx-tree__chevron"); };
+  auto has_child = [&](size_t i) {
+    for (size_t j = i + 1; j < rows.size() && depths[j] > depths[i]; ++j)
+      if (depths[j] == depths[i] + 1) return true;
+    return false;
+  };
+  std::string out;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    bool hidden = rows[i]->has_attribute("hidden");
+    bool leaf = chevron(i) && class_list_contains(chevron(i), "plx-tree__chevron--leaf");
+    if (expected) {
+      hidden = false;
+      for (size_t r = i, below = size_t(depths[i]); r-- > 0 && below > 0;) {
+        if (size_t(depths[r]) >= below) continue;
+        below = size_t(depths[r]);
+        bool const open = !chevron(r) || (has_child(r) && class_list_contains(chevron(r), "plx-tree__chevron--open"));
+        hidden = hidden || !open;
+      }
+      leaf = chevron(i) && !has_child(i);
+    }
+    out += std::string(out.empty() ? "" : " ") + (hidden ? "-" : "") + std::string(rows[i]->get_attribute("id")) +
+           std::to_string(depths[i]) + (leaf ? "L" : "");
+  }
+  return out;
 }
 
 // The state bits of every element with an id, as "id:bits" for those that have any.
@@ -126,13 +183,7 @@ std::string id_of_block(DocumentImpl& d, int32_t block) {
 std::string first_difference(std::vector<std::string> const& live, std::vector<std::string> const& fresh) {
   for (size_t i = 0; i < std::max(live.size(), fresh.size()); ++i) {
     std::string const a = i < live.size() ? live[i] : "<none>", b = i < fresh.size() ? fresh[i] : "<none>";
-    if (a != b) {
-      std::string out = a + " | " + b;
-      if (std::getenv("GESTURE_DUMP"))
-        for (size_t k = (i > 3 ? i - 3 : 0); k < i + 6; ++k)
-          out += "\n  " + (k < live.size() ? live[k] : "-") + "\n  " + (k < fresh.size() ? fresh[k] : "-");
-      return out;
-    }
+    if (a != b) return a + " | " + b;
   }
   return {};
 }
@@ -140,7 +191,7 @@ std::string first_difference(std::vector<std::string> const& live, std::vector<s
 Point random_point(std::mt19937& rng) { return {int32_t(5 + rng() % 290), int32_t(rng() % 260)}; }
 
 TEST(GestureFreshLoad, HoversClicksAndDropsLeaveWhatAFreshLoadGives) {
-  for (uint32_t seed = 1; seed <= 6; ++seed) {
+  for (uint32_t seed = 1; seed <= 12; ++seed) {
     std::mt19937 rng(seed);
     ControlPage live(page(rng, 6 + int(seed % 4) * 3));
     for (int step = 0; step < 30; ++step) {
@@ -168,6 +219,7 @@ TEST(GestureFreshLoad, HoversClicksAndDropsLeaveWhatAFreshLoadGives) {
       load_fresh(fresh, hovered, active);
       SCOPED_TRACE("seed " + std::to_string(seed) + " step " + std::to_string(step) + " kind " + std::to_string(kind));
       ASSERT_EQ(test::check_preorder(d.model.blocks), "");
+      ASSERT_EQ(rows_of(live, false), rows_of(live, true));
       ASSERT_EQ(state_bits_of(live.doc), state_bits_of(fresh.doc));
       ASSERT_EQ(first_difference(blocks_of(live.doc), blocks_of(fresh.doc)), "");
       if (held) live.release(b.x, b.y);

@@ -15,6 +15,7 @@
 #include "framework/document/model/blocks.hpp"
 #include "framework/document/model/parked_insert_hook.hpp"
 #include "framework/document/mutations/batch.hpp"
+#include "framework/document/mutations/document_view_sink.hpp"
 #include "framework/document/mutations/block_move.hpp"
 #include "framework/document/mutations/mutation.hpp"
 #include "framework/style/css_readers.hpp"
@@ -59,9 +60,11 @@ bool row_has_children(std::vector<int> const& depths, size_t i) {
 struct RowWriter {
   DocumentImpl& doc;
   bool raw = false;
+  std::vector<dom::Element*>* shown = nullptr;  // receives the hidden rows it shows
 
   bool set_hidden(dom::Element* row, bool hidden) const {
     if (row->has_attribute("hidden") == hidden) return false;
+    if (!hidden && shown) shown->push_back(row);
     if (!raw) return hidden ? set_attribute_on_element(doc, row, "hidden", "") : remove_attribute_on_element(doc, row, "hidden");
     if (hidden)
       set_attribute_raw(row, "hidden", "");
@@ -76,6 +79,25 @@ struct RowWriter {
     return true;
   }
 };
+
+// Rows shown by a settled batch of setter writes: a row hidden so far was collected without a
+// display, so the blocks below it are made anew, as a fresh load makes them, rather than kept.
+void rebuild_shown_rows(DocumentImpl& doc, std::vector<dom::Element*> const& shown) {
+  if (shown.empty() || !doc.styles.resolver) return;
+  if (doc.mutations.batch_active) {
+    // The open batch holds block indices: it rebuilds them when it settles.
+    for (dom::Element* row : shown) record_structure_root(doc, row);
+    return;
+  }
+  doc.styles.resolver->clear_cache();
+  for (dom::Element* row : shown) {
+    int32_t const b = block_index_for_exact_element(doc, row);
+    if (b < 0 || row->has_attribute("hidden")) continue;
+    Rect const before = subtree_visual_rect(doc, b);
+    rebuild_blocks_below(doc, b);
+    mark_live_mutation_dirty(doc, b, before, true);
+  }
+}
 
 // Which rows show: a row is visible while every shallower level above it is open; a chevron's
 // leaf class follows whether its row has children. One pass, linear in the rows.
@@ -93,6 +115,72 @@ bool apply_tree_visibility(RowWriter const& w, dom::Element* tree) {
     for (int l = 0; l < k && visible; ++l) visible = open[size_t(l)];
     changed = w.set_hidden(rows[i], !visible) || changed;
     dom::Element* const chevron = first_descendant_with_class(rows[i], kChevron);
+    if (!chevron) {
+      open[size_t(k)] = true;
+    } else if (row_has_children(depths, i)) {
+      changed = w.set_class(chevron, kChevronLeaf, false) || changed;
+      open[size_t(k)] = class_list_contains(chevron, kChevronOpen);
+    } else {
+      changed = w.set_class(chevron, kChevronLeaf, true) || changed;
+      open[size_t(k)] = false;
+    }
+    std::fill(open.begin() + k + 1, open.end(), true);
+  }
+  return changed;
+}
+
+// The nearest row before `row` among its siblings that is shallower than `depth`: the row it hangs
+// under. Null for a top-level row.
+dom::Element* parent_row(dom::Element* row, int depth) {
+  if (depth <= 0) return nullptr;
+  for (dom::Element* s = row->previous_element_sibling(); s; s = s->previous_element_sibling())
+    if (class_list_contains(s, kRow) && tree_row_depth(s) < depth) return s;
+  return nullptr;
+}
+
+// A row's chevron follows whether the row has children (row_has_children over the rows after it
+// down to its own level). False when nothing changed.
+bool refresh_chevron(RowWriter const& w, dom::Element* row) {
+  if (!row) return false;
+  dom::Element* const chevron = first_descendant_with_class(row, kChevron);
+  if (!chevron) return false;
+  std::vector<int> depths{tree_row_depth(row)};
+  for (dom::Element* s = row->next_element_sibling(); s; s = s->next_element_sibling()) {
+    if (!class_list_contains(s, kRow)) continue;
+    int const d = tree_row_depth(s);
+    if (d <= depths.front()) break;
+    depths.push_back(d);
+  }
+  return w.set_class(chevron, kChevronLeaf, !row_has_children(depths, 0));
+}
+
+// apply_tree_visibility after a drop that moved the rows `moving` (a subtree, in order) among
+// the tree's own children: only the moved rows have new ancestors, and only the row they left
+// and the row they joined have other children, so the pass covers those alone. The open levels
+// above the moved rows are read from their ancestors, walking back to a top-level row.
+bool apply_moved_rows_visibility(RowWriter const& w, std::vector<dom::Element*> const& moving, dom::Element* left) {
+  bool changed = refresh_chevron(w, left);
+  std::vector<int> depths(moving.size());
+  for (size_t i = 0; i < moving.size(); ++i) depths[i] = tree_row_depth(moving[i]);
+  dom::Element* const joined = parent_row(moving.front(), depths.front());
+  if (joined != left) changed = refresh_chevron(w, joined) || changed;
+  std::array<bool, kMaxDepth + 1> open;
+  open.fill(true);
+  int below = depths.front();
+  for (dom::Element* s = moving.front()->previous_element_sibling(); s && below > 0; s = s->previous_element_sibling()) {
+    if (!class_list_contains(s, kRow)) continue;
+    int const k = tree_row_depth(s);
+    if (k >= below) continue;
+    below = k;
+    dom::Element* const chevron = first_descendant_with_class(s, kChevron);
+    open[size_t(k)] = !chevron || (!class_list_contains(chevron, kChevronLeaf) && class_list_contains(chevron, kChevronOpen));
+  }
+  for (size_t i = 0; i < moving.size(); ++i) {
+    int const k = depths[i];
+    bool visible = true;
+    for (int l = 0; l < k && visible; ++l) visible = open[size_t(l)];
+    changed = w.set_hidden(moving[i], !visible) || changed;
+    dom::Element* const chevron = first_descendant_with_class(moving[i], kChevron);
     if (!chevron) {
       open[size_t(k)] = true;
     } else if (row_has_children(depths, i)) {
@@ -225,11 +313,13 @@ bool toggle_plx_tree_chevron_control(DocumentImpl& doc, int32_t hovered) {
   if (!has_children) return false;
   bool const was_open = class_list_contains(chevron, kChevronOpen);
   bool changed;
+  std::vector<dom::Element*> shown;
   {
     SettleOnce settle(doc);
     changed = set_attribute_on_element(doc, chevron, "class", class_list_set(chevron, kChevronOpen, !was_open));
-    changed = apply_tree_visibility(RowWriter{doc, false}, tree) || changed;
+    changed = apply_tree_visibility(RowWriter{doc, false, &shown}, tree) || changed;
   }
+  rebuild_shown_rows(doc, shown);
   emit_widget_change(doc, tree, was_open ? "closed" : "open", false);
   return changed;
 }
@@ -379,6 +469,8 @@ bool finish_plx_tree_drag(DocumentImpl& doc, Event const& event) {
                         moving.front()->parent() == parent && !selectors_read_sibling_positions(doc) &&
                         (!moves || plan_sibling_move(doc, moving, reference, plan));
   bool moved_all = true;
+  // The row the moved ones hung under, which may lose its last child.
+  dom::Element* const left = parent_row(row, tree_row_depth(row));
   if (in_place) {
     if (moves) {
       ParkedInsertHook const parked(doc.model.dom);
@@ -394,17 +486,24 @@ bool finish_plx_tree_drag(DocumentImpl& doc, Event const& event) {
     int32_t const tree_block = block_index_for_exact_element(doc, tree);
     Rect const before = tree_block >= 0 ? subtree_visual_rect(doc, tree_block) : document_visual_rect(doc);
     mark_live_mutation_dirty(doc, tree_block, before, true);
-    SettleOnce settle(doc);
-    RowWriter const w{doc, false};
-    if (dom::Element* marked = drag.elements[TreeDrag::kDropTarget])
-      for (std::string_view mark : {kDropBefore, kDropAfter, kDropInto}) w.set_class(marked, mark, false);
-    w.set_class(row, kRowDraggable, false);
-    if (delta != 0)
-      for (dom::Element* r : moving) {
-        std::pair<std::string, std::string> const depth{"--depth", std::to_string(std::max(0, tree_row_depth(r) + delta))};
-        set_attribute_on_element(doc, r, "style", style_with_properties(r->get_attribute("style"), {&depth, 1}));
-      }
-    apply_tree_visibility(w, tree);
+    std::vector<dom::Element*> shown;
+    {
+      SettleOnce settle(doc);
+      RowWriter const w{doc, false, &shown};
+      if (dom::Element* marked = drag.elements[TreeDrag::kDropTarget])
+        for (std::string_view mark : {kDropBefore, kDropAfter, kDropInto}) w.set_class(marked, mark, false);
+      w.set_class(row, kRowDraggable, false);
+      if (delta != 0)
+        for (dom::Element* r : moving) {
+          std::pair<std::string, std::string> const depth{"--depth", std::to_string(std::max(0, tree_row_depth(r) + delta))};
+          set_attribute_on_element(doc, r, "style", style_with_properties(r->get_attribute("style"), {&depth, 1}));
+        }
+      if (moves && parent == tree)
+        apply_moved_rows_visibility(w, moving, left);
+      else
+        apply_tree_visibility(w, tree);
+    }
+    rebuild_shown_rows(doc, shown);
   } else {
     ParkedInsertHook const parked(doc.model.dom);
     if (dom::Element* marked = drag.elements[TreeDrag::kDropTarget]) {

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "css/css.hpp"
+#include "framework/document/collect/collect.hpp"
+#include "framework/document/input/hover.hpp"
 #include "framework/document/model/blocks.hpp"
 #include "framework/document/styles/restyle.hpp"
 
@@ -165,6 +167,54 @@ void apply_sibling_move(DocumentImpl& doc, SiblingMove const& m) {
   remap_all(in.hover_chain, m);
   remap_all(in.active_chain, m);
   remap_all(doc.frame.relayout_roots, m);
+}
+
+void rebuild_blocks_below(DocumentImpl& doc, int32_t block) {
+  BlockList& blocks = doc.model.blocks;
+  dom::Element* const element = element_for_block(doc, block);
+  if (!element || !doc.styles.resolver) return;
+  int32_t const end = subtree_end(blocks, block);
+  // Indices into the old subtree are found again by element.
+  InputState& in = doc.input;
+  std::vector<int32_t*> singles = {&in.hovered_block, &in.active_block, &in.focused_block, &in.scrollbar_drag.block,
+                                   &in.text_drag_block, &in.last_click.block};
+  auto inside = [&](int32_t i) { return i > block && i < end; };
+  std::vector<dom::Element*> single_elements;
+  for (int32_t* i : singles) single_elements.push_back(inside(*i) ? element_for_block(doc, *i) : nullptr);
+
+  auto const tail = int32_t(blocks.size());
+  collect_blocks_in_place(doc, element, stored_style_of(doc, blocks[size_t(block)]), block);
+  int32_t const made = int32_t(blocks.size()) - tail, removed = end - block - 1, delta = made - removed;
+  std::rotate(blocks.begin() + end, blocks.begin() + tail, blocks.end());
+  blocks.erase(blocks.begin() + block + 1, blocks.begin() + end);
+  auto renumber = [&](int32_t i) {
+    if (i >= tail) return i - tail + block + 1;  // a new block
+    if (i >= end) return i + delta;
+    return i;
+  };
+  for (int32_t k = block + 1; k < int32_t(blocks.size()); ++k) {
+    Block& b = blocks[size_t(k)];
+    b.parent = renumber(b.parent);
+    if (!b.element.is_none() && b.element.index < doc.model.block_of_slot.size())
+      doc.model.block_of_slot[b.element.index] = k;
+  }
+  for (size_t k = 0; k < singles.size(); ++k) {
+    int32_t& i = *singles[k];
+    if (inside(i))
+      i = single_elements[k] ? block_index_for_exact_element(doc, single_elements[k]) : -1;
+    else if (i >= end)
+      i += delta;
+  }
+  // The chains follow their blocks (the state bits stay with the elements); relayout roots inside
+  // go, the caller marks the block's area.
+  in.hover_chain = build_hover_chain(blocks, in.hovered_block);
+  in.active_chain = build_hover_chain(blocks, in.active_block);
+  std::vector<int32_t>& roots = doc.frame.relayout_roots;
+  roots.erase(std::remove_if(roots.begin(), roots.end(), inside), roots.end());
+  for (int32_t& r : roots) r = r >= end ? r + delta : r;
+  if (in.scrollbar_drag.block < 0) in.scrollbar_drag = {};
+  if (in.last_click.block < 0) in.last_click = {};
+  doc.styles.animated_block_count = count_animated_blocks(blocks);
 }
 
 }  // namespace quorvex::detail

@@ -1,4 +1,4 @@
-// Moving a run of sibling blocks in place, for a DOM edit that moved element siblings within
+// Moving a run of sibling blocks in place (and making one block's subtree anew), for a DOM edit that moved element siblings within
 // their parent (a tree row drop): the blocks [first, end) go before block `to`, the list stays in
 // pre-order, and every index that refers into the moved span is renumbered (parents, the slot
 // index, the pointer's chains and blocks, the queued relayout roots). Styles, layout and paint
@@ -35,5 +35,12 @@ bool plan_sibling_move(DocumentImpl const& doc, std::span<dom::Element* const> m
 
 // Applies a planned move to the block list (after the DOM moved).
 void apply_sibling_move(DocumentImpl& doc, SiblingMove const& move);
+
+// Makes the blocks below `block` anew from its element, as a collection of the whole document
+// would make them (for an element whose children were collected under another display, such as
+// a row shown after it was collected hidden), renumbering the blocks after them and the indices
+// into them as apply_sibling_move does; records below that lost their element's block go idle.
+// The block itself keeps its style. Nothing for a block without element or resolver.
+void rebuild_blocks_below(DocumentImpl& doc, int32_t block);
 
 }  // namespace quorvex::detail
