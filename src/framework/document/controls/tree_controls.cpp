@@ -90,13 +90,19 @@ void rebuild_shown_rows(DocumentImpl& doc, std::vector<dom::Element*> const& sho
     return;
   }
   doc.styles.resolver->clear_cache();
+  std::vector<int32_t> roots;
+  std::vector<dom::Element*> rows;
+  std::vector<Rect> before;
   for (dom::Element* row : shown) {
     int32_t const b = block_index_for_exact_element(doc, row);
     if (b < 0 || row->has_attribute("hidden")) continue;
-    Rect const before = subtree_visual_rect(doc, b);
-    rebuild_blocks_below(doc, b);
-    mark_live_mutation_dirty(doc, b, before, true);
+    roots.push_back(b);
+    rows.push_back(row);
+    before.push_back(subtree_visual_rect(doc, b));
   }
+  rebuild_blocks_below(doc, roots);
+  for (size_t k = 0; k < rows.size(); ++k)
+    mark_live_mutation_dirty(doc, block_index_for_exact_element(doc, rows[k]), before[k], true);
 }
 
 // Which rows show: a row is visible while every shallower level above it is open; a chevron's

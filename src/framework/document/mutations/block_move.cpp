@@ -169,49 +169,78 @@ void apply_sibling_move(DocumentImpl& doc, SiblingMove const& m) {
   remap_all(doc.frame.relayout_roots, m);
 }
 
-void rebuild_blocks_below(DocumentImpl& doc, int32_t block) {
+void rebuild_blocks_below(DocumentImpl& doc, std::vector<int32_t> roots) {
   BlockList& blocks = doc.model.blocks;
-  dom::Element* const element = element_for_block(doc, block);
-  if (!element || !doc.styles.resolver) return;
-  int32_t const end = subtree_end(blocks, block);
-  // Indices into the old subtree are found again by element.
-  InputState& in = doc.input;
-  std::vector<int32_t*> singles = {&in.hovered_block, &in.active_block, &in.focused_block, &in.scrollbar_drag.block,
-                                   &in.text_drag_block, &in.last_click.block};
-  auto inside = [&](int32_t i) { return i > block && i < end; };
-  std::vector<dom::Element*> single_elements;
-  for (int32_t* i : singles) single_elements.push_back(inside(*i) ? element_for_block(doc, *i) : nullptr);
-
-  auto const tail = int32_t(blocks.size());
-  collect_blocks_in_place(doc, element, stored_style_of(doc, blocks[size_t(block)]), block);
-  int32_t const made = int32_t(blocks.size()) - tail, removed = end - block - 1, delta = made - removed;
-  std::rotate(blocks.begin() + end, blocks.begin() + tail, blocks.end());
-  blocks.erase(blocks.begin() + block + 1, blocks.begin() + end);
-  auto renumber = [&](int32_t i) {
-    if (i >= tail) return i - tail + block + 1;  // a new block
-    if (i >= end) return i + delta;
-    return i;
-  };
-  for (int32_t k = block + 1; k < int32_t(blocks.size()); ++k) {
-    Block& b = blocks[size_t(k)];
-    b.parent = renumber(b.parent);
-    if (!b.element.is_none() && b.element.index < doc.model.block_of_slot.size())
-      doc.model.block_of_slot[b.element.index] = k;
+  if (!doc.styles.resolver) return;
+  std::sort(roots.begin(), roots.end());
+  roots.erase(std::unique(roots.begin(), roots.end()), roots.end());
+  // Roots with an element, none inside another's subtree; each with the end of its old subtree.
+  std::vector<std::pair<int32_t, int32_t>> spans;
+  for (int32_t r : roots) {
+    if (!element_for_block(doc, r) || (!spans.empty() && r < spans.back().second)) continue;
+    spans.emplace_back(r, subtree_end(blocks, r));
   }
-  for (size_t k = 0; k < singles.size(); ++k) {
-    int32_t& i = *singles[k];
-    if (inside(i))
-      i = single_elements[k] ? block_index_for_exact_element(doc, single_elements[k]) : -1;
-    else if (i >= end)
-      i += delta;
+  if (spans.empty()) return;
+  auto const old_count = int32_t(blocks.size());
+  auto inside = [&](int32_t i) {
+    auto it = std::upper_bound(spans.begin(), spans.end(), i, [](int32_t v, auto const& sp) { return v < sp.first; });
+    return it != spans.begin() && i > std::prev(it)->first && i < std::prev(it)->second;
+  };
+  // Indices into the old subtrees are found again by element.
+  InputState& in = doc.input;
+  int32_t* const singles[] = {&in.hovered_block, &in.active_block, &in.focused_block, &in.scrollbar_drag.block,
+                              &in.text_drag_block, &in.last_click.block};
+  dom::Element* single_elements[std::size(singles)] = {};
+  for (size_t k = 0; k < std::size(singles); ++k)
+    if (inside(*singles[k])) single_elements[k] = element_for_block(doc, *singles[k]);
+  // The new blocks of each root are collected after the list, then the list is made again in
+  // one pass: each root followed by its new blocks instead of its old ones.
+  std::vector<int32_t> made_from(spans.size() + 1);
+  for (size_t k = 0; k < spans.size(); ++k) {
+    made_from[k] = int32_t(blocks.size());
+    int32_t const r = spans[k].first;
+    collect_blocks_in_place(doc, element_for_block(doc, r), stored_style_of(doc, blocks[size_t(r)]), r);
+  }
+  made_from[spans.size()] = int32_t(blocks.size());
+  std::vector<int32_t> index(blocks.size(), -1);  // old or collected position -> new one
+  BlockList fresh;
+  fresh.reserve(blocks.size());
+  size_t k = 0;
+  for (int32_t i = 0; i < old_count;) {
+    index[size_t(i)] = int32_t(fresh.size());
+    fresh.push_back(std::move(blocks[size_t(i)]));
+    if (k < spans.size() && spans[k].first == i) {
+      for (int32_t j = made_from[k]; j < made_from[k + 1]; ++j) {
+        index[size_t(j)] = int32_t(fresh.size());
+        fresh.push_back(std::move(blocks[size_t(j)]));
+      }
+      i = spans[k++].second;
+      continue;
+    }
+    ++i;
+  }
+  blocks = std::move(fresh);
+  for (size_t n = 0; n < blocks.size(); ++n) {
+    Block& b = blocks[n];
+    if (b.parent >= 0) b.parent = index[size_t(b.parent)];
+    if (!b.element.is_none() && b.element.index < doc.model.block_of_slot.size())
+      doc.model.block_of_slot[b.element.index] = int32_t(n);
+  }
+  for (size_t n = 0; n < std::size(singles); ++n) {
+    int32_t& i = *singles[n];
+    if (single_elements[n] || inside(i))
+      i = single_elements[n] ? block_index_for_exact_element(doc, single_elements[n]) : -1;
+    else if (i >= 0 && i < old_count)
+      i = index[size_t(i)];
   }
   // The chains follow their blocks (the state bits stay with the elements); relayout roots inside
-  // go, the caller marks the block's area.
+  // the remade subtrees go, the caller marks their roots' areas.
   in.hover_chain = build_hover_chain(blocks, in.hovered_block);
   in.active_chain = build_hover_chain(blocks, in.active_block);
-  std::vector<int32_t>& roots = doc.frame.relayout_roots;
-  roots.erase(std::remove_if(roots.begin(), roots.end(), inside), roots.end());
-  for (int32_t& r : roots) r = r >= end ? r + delta : r;
+  std::vector<int32_t>& relayout = doc.frame.relayout_roots;
+  relayout.erase(std::remove_if(relayout.begin(), relayout.end(), [&](int32_t r) { return r < 0 || r >= old_count || inside(r); }),
+                 relayout.end());
+  for (int32_t& r : relayout) r = index[size_t(r)];
   if (in.scrollbar_drag.block < 0) in.scrollbar_drag = {};
   if (in.last_click.block < 0) in.last_click = {};
   doc.styles.animated_block_count = count_animated_blocks(blocks);

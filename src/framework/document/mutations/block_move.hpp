@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "framework/document/document_impl.hpp"
 
@@ -36,11 +37,12 @@ bool plan_sibling_move(DocumentImpl const& doc, std::span<dom::Element* const> m
 // Applies a planned move to the block list (after the DOM moved).
 void apply_sibling_move(DocumentImpl& doc, SiblingMove const& move);
 
-// Makes the blocks below `block` anew from its element, as a collection of the whole document
-// would make them (for an element whose children were collected under another display, such as
-// a row shown after it was collected hidden), renumbering the blocks after them and the indices
-// into them as apply_sibling_move does; records below that lost their element's block go idle.
-// The block itself keeps its style. Nothing for a block without element or resolver.
-void rebuild_blocks_below(DocumentImpl& doc, int32_t block);
+// Makes the blocks below each of `roots` anew from its element, as a collection of the whole
+// document would make them (for an element whose children were collected under another display,
+// such as a row shown after it was collected hidden), renumbering the list in one pass and the
+// indices into it as apply_sibling_move does; records below that lost their element's block go
+// idle. The roots keep their styles. Roots without element, or inside another root's subtree,
+// are passed over; nothing without a resolver.
+void rebuild_blocks_below(DocumentImpl& doc, std::vector<int32_t> roots);
 
 }  // namespace quorvex::detail
