@@ -33,8 +33,8 @@ constexpr char kSheet[] =
     "body:active{background:#fafafa} .plx-tree__row--draggable:active .label{font-size:11px}</style>";
 
 // Rows r0..: depth, an open, closed or no chevron, a label and a tip; the rows' hidden attributes
-// and the chevrons' leaf classes as the tree keeps them.
-std::string page(std::mt19937& rng, int rows) {
+// and the chevrons' leaf classes as the tree keeps them; `extra_rules` added to the sheet.
+std::string page(std::mt19937& rng, int rows, std::string const& extra_rules) {
   struct Row {
     int depth;
     int chevron;  // 0 none, 1 closed, 2 open
@@ -45,7 +45,8 @@ std::string page(std::mt19937& rng, int rows) {
     depth = i == 0 ? 0 : std::min<int>(depth + 1, int(rng() % 3));
     list.push_back({depth, int(rng() % 3)});
   }
-  std::string html = std::string(kSheet) + "<div id=tree class=plx-tree data-qvx-name=tree data-plx-select=single>";
+  std::string html = std::string(kSheet) + "<style>" + extra_rules +
+                     "</style><div id=tree class=plx-tree data-qvx-name=tree data-plx-select=single>";
   for (int i = 0; i < rows; ++i) {
     std::string const n = std::to_string(i);
     // Shown while every row it hangs under has a chevron open over a child one level deeper, or
@@ -193,7 +194,9 @@ Point random_point(std::mt19937& rng) { return {int32_t(5 + rng() % 290), int32_
 TEST(GestureFreshLoad, HoversClicksAndDropsLeaveWhatAFreshLoadGives) {
   for (uint32_t seed = 1; seed <= 12; ++seed) {
     std::mt19937 rng(seed);
-    ControlPage live(page(rng, 6 + int(seed % 4) * 3));
+    // Every other page has a rule that reads the rows' positions: a drop there cannot keep the
+    // moved rows' blocks as they are.
+    ControlPage live(page(rng, 6 + int(seed % 4) * 3, seed % 2 ? "" : ".plx-tree__row:nth-child(2n){padding-left:2px}"));
     for (int step = 0; step < 30; ++step) {
       int const kind = int(rng() % 4);
       bool held = false;
