@@ -1,12 +1,15 @@
 // Hover and active chains: the hovered (pressed) block and all its ancestors carry the hover
 // (active) state bit in the style store, which the pseudo-class rules read. A refresh brings the
-// chain and the bits in step with `hovered_block` (`active_block`) and restyles only the topmost
-// blocks whose bit changed, marking their areas dirty (with relayout when the restyle says so).
+// chain and the bits in step with `hovered_block` (`active_block`) and restyles only what the
+// state rules can reach from the blocks whose bit changed (the block itself for a rule with the
+// state on its subject, the blocks below it a rule's subject can match for the others, and below
+// those what their new inherited values reach), marking their areas dirty (with relayout when the
+// restyle says so).
 // Also two small queries over ancestor chains: the nearest focusable block, and a one-line
 // description of a block and its ancestors for traces.
 //
-// A refresh never re-collects the block list; when `revealed` comes back true (a newly hovered
-// or pressed element may show content that has no block yet) the caller does. Every rebuild of
+// A refresh never re-collects the block list; when `revealed` comes back true (an element the
+// rules reach may show content that has no block yet) the caller does. Every rebuild of
 // the block list resets the indices and empties the chains. UI thread only; nothing throws
 // except the allocator.
 #pragma once
