@@ -189,6 +189,44 @@ TEST(ResolverCache, ChangedInlineStylesAreSeenOnceCleared) {
   }
 }
 
+// Elements of one rule set share a resolved style only under equal parents, without an inline
+// style and with the same presets; each style equals the element's own resolution with nothing
+// cached.
+TEST(ResolverCache, SharedStylesOnlyUnderEqualParentsAndPresets) {
+  StyledPage page(
+      "<div id=p1 class=r><span id=a class=c></span><span id=a2 class=c></span></div>"
+      "<div id=p2 class=g><span id=b class=c></span></div>"
+      "<div id=p3 class=r><span id=a3 class=c></span></div>"
+      "<div id=p4 class=big><span id=d class=c></span></div>"
+      "<div id=p5 class=r><span id=e class=c style='width:3px'></span><textarea id=f class=c></textarea></div>",
+      ".r{border-color:#ff0000;color:#0000ff} .g{border-color:#00ff00;color:#0000ff} "
+      ".big{color:#0000ff;font-size:20px} .c{border-color:inherit;width:2em}");
+  struct Expect {
+    char const* id;
+    char const* parent;
+    uint32_t border;
+    int32_t width;
+  } const cases[] = {{"a", "p1", 0xff0000ff, 32},  {"a2", "p1", 0xff0000ff, 32}, {"b", "p2", 0x00ff00ff, 32},
+                     {"a3", "p3", 0xff0000ff, 32}, {"d", "p4", 0x0000ffff, 40},  {"e", "p5", 0xff0000ff, 3},
+                     {"f", "p5", 0xff0000ff, 32}};
+  page.resolve_all();
+  for (Expect const& c : cases) {
+    SCOPED_TRACE(c.id);
+    ResolvedStyle const& shared = page.style(c.id);
+    EXPECT_EQ(shared.animated.border_color, c.border);
+    EXPECT_EQ(shared.computed.width, c.width);
+    page.resolver().clear_cache();
+    ResolvedStyle const alone = page.resolver().resolve(page.element(c.id), page.style(c.parent));
+    EXPECT_EQ(alone.animated.border_color, shared.animated.border_color);
+    EXPECT_EQ(alone.computed.width, shared.computed.width);
+    EXPECT_EQ(alone.computed.cursor, shared.computed.cursor);
+    EXPECT_EQ(alone.computed.overflow, shared.computed.overflow);
+    page.resolve_all();
+  }
+  EXPECT_EQ(page.style("f").computed.cursor, ComputedStyle::Cursor::Text);  // the textarea's presets
+  EXPECT_EQ(page.style("a").computed.cursor, ComputedStyle::Cursor::Default);
+}
+
 TEST(ResolverNeutral, NullForeignAndDetachedElements) {
   StyledPage page(kTwoLevels, "#t { width: 5px; color: blue }");
   ResolvedStyle parent;

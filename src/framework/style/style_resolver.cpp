@@ -2,7 +2,9 @@
 // 5 overlays, 6 factory.
 #include "framework/style/style_resolver.hpp"
 
+#include <cstring>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 
 #include "framework/style/cascade_order.hpp"
@@ -66,6 +68,66 @@ int side_style_index(css::Longhand longhand) {
 // ---------------------------------------------------------------------------------------------
 // 2. The resolver.
 
+// Elements that matched the same rules (one match serial), have no inline style and the same
+// presets resolve to the same style under parents whose styles are equal: the cascade gives them
+// the same declarations, and a declaration reads nothing but the parent's style, the element's
+// own style and the viewport. The parent is compared byte for byte, which may miss equal styles
+// (padding, -0) but never takes unequal ones for equal.
+static_assert(std::is_trivially_copyable_v<ComputedStyle> && std::is_trivially_copyable_v<AnimatedStyle> &&
+              std::is_trivially_copyable_v<ResolvedStyle::CssAnimation>);
+
+bool same_bytes(void const* a, void const* b, size_t n) { return std::memcmp(a, b, n) == 0; }
+
+bool same_parent(ResolvedStyle const& a, ResolvedStyle const& b) {
+  return a.custom_properties == b.custom_properties && a.box_shadows == b.box_shadows &&
+         a.gradient_stops == b.gradient_stops && a.background_layers == b.background_layers &&
+         same_bytes(&a.computed, &b.computed, sizeof a.computed) &&
+         same_bytes(&a.animated, &b.animated, sizeof a.animated) &&
+         same_bytes(&a.animation, &b.animation, sizeof a.animation);
+}
+
+// What apply_element_presets() tells apart.
+uint8_t preset_kind(dom::Element const& element) {
+  std::string_view const name = element.qualified_name();
+  return name == "textarea" ? 1 : name == "input" ? 2 : 0;
+}
+
+// Resolved styles by match serial, presets and parent style.
+class SharedStyles {
+ public:
+  // The index of the style resolved for such an element under an equal parent, or -1.
+  int64_t find(uint64_t serial, uint8_t preset, ResolvedStyle const& parent) const {
+    auto it = by_serial_.find(serial);
+    if (it == by_serial_.end()) return -1;
+    for (uint32_t k : it->second) {
+      Entry const& e = entries_[k];
+      if (e.preset == preset && same_parent(e.parent, parent)) return e.style;
+    }
+    return -1;
+  }
+  void add(uint64_t serial, uint8_t preset, ResolvedStyle const& parent, uint32_t style) {
+    std::vector<uint32_t>& list = by_serial_[serial];
+    if (list.size() >= kPerSerial) return;  // a rule set under many parents: the scan stays short
+    list.push_back(uint32_t(entries_.size()));
+    entries_.push_back({parent, style, preset});
+  }
+  void clear() {
+    by_serial_.clear();
+    entries_.clear();
+  }
+  size_t bytes() const { return entries_.capacity() * sizeof(Entry) + by_serial_.size() * 64; }
+
+ private:
+  static constexpr size_t kPerSerial = 16;
+  struct Entry {
+    ResolvedStyle parent;
+    uint32_t style;
+    uint8_t preset;
+  };
+  std::unordered_map<uint64_t, std::vector<uint32_t>> by_serial_;
+  std::vector<Entry> entries_;
+};
+
 // Cached styles in blocks of a fixed size that outlive clear(): clearing and refilling the cache
 // allocates nothing per element, and no more than one block is ever partly unused.
 class StyleSlab {
@@ -116,15 +178,20 @@ class CascadeResolver final : public StyleResolver {
       cached_.clear();
     keys_.clear();
     styles_.clear();
+    shared_.clear();
   }
   uint16_t viewport_dependency() const override { return flags_.packed(); }
   void set_viewport(int32_t width, int32_t height) override {
-    if (width != viewport_width_ || height != viewport_height_) texts_.clear();
+    if (width != viewport_width_ || height != viewport_height_) {
+      texts_.clear();
+      shared_.clear();  // shared from now on only among styles resolved at the new size
+    }
     viewport_width_ = width;
     viewport_height_ = height;
   }
   size_t cache_bytes() const override {
-    return cached_.capacity_bytes() + styles_.capacity_bytes() + keys_.capacity() * sizeof(dom::Element const*);
+    return cached_.capacity_bytes() + styles_.capacity_bytes() + keys_.capacity() * sizeof(dom::Element const*) +
+           shared_.bytes();
   }
 
  private:
@@ -155,6 +222,7 @@ class CascadeResolver final : public StyleResolver {
   std::vector<dom::Element const*> keys_;
   static constexpr size_t kSlotBytes = 16;  // a pointer and an index
   StyleSlab styles_;
+  SharedStyles shared_;  // indexes into styles_
   ElementCascade cascade_;  // reused by every resolve
   SubstitutionCache texts_;
   CustomPropertyCache custom_maps_;
@@ -170,11 +238,22 @@ ResolvedStyle CascadeResolver::resolve(dom::Element const* element, ResolvedStyl
     if (uint32_t const* hit = cached_.find(element)) return styles_.at(*hit);
   ResolvedStyle style = inherited_style(parent);
   if (!element || !is_connected(*element)) return style;
+  // An inline style makes the element's declarations its own.
+  bool const shareable = !element->has_attribute("style");
+  uint64_t const serial = shareable ? css::match_serial(*element) : 0;
+  uint8_t const preset = shareable ? preset_kind(*element) : 0;
+  if (shareable)
+    if (int64_t const hit = shared_.find(serial, preset, parent); hit >= 0) {
+      if (cached_.insert(element, uint32_t(hit))) keys_.push_back(element);
+      return styles_.at(uint32_t(hit));
+    }
   apply_element_presets(*element, style.computed);
   collect_cascade(*element, cascade_);
   install_custom_properties(style, parent);
   apply_passes(style, parent);
-  if (cached_.insert(element, styles_.add(style))) keys_.push_back(element);
+  uint32_t const index = styles_.add(style);
+  if (cached_.insert(element, index)) keys_.push_back(element);
+  if (shareable) shared_.add(serial, preset, parent, index);
   return style;
 }
 
