@@ -3,7 +3,10 @@
 // 1k / 10k / 100k elements (the last on request), text measured by the vector painter on a
 // recording back end:
 //   load/N             set_html + layout of a fresh document (style and block list included);
-//                      counters split it into set_html and layout
+//                      counters split it into set_html and layout. Timed after a warm-up load,
+//                      as the browser's median of 15 loads in one process is: the first load
+//                      also pays for the memory the process first touches (reported apart, by
+//                      memory/N)
 //   width_change/N     a layout after the viewport width changed (1280 -> 1000, then back)
 //   restyle_named/N    body's class "dense" toggled (descendant rules name it), then a layout
 //   restyle_unnamed/N  body's class "idle" toggled (no selector names it), then a layout when
@@ -14,8 +17,9 @@
 //                      recorded (the page is translated as a whole, as the preview scrolls it,
 //                      so ops carry page coordinates)
 //   memory/N           one load + layout + frame; counters: the growth of the process's peak
-//                      resident size (VmHWM, reset first) per block and per element, and the
-//                      peak of the accounted (mem::) allocations
+//                      resident size (VmHWM, reset first) per block and per element, the
+//                      peak of the accounted (mem::) allocations and the time of this first
+//                      load + layout (first_load_ms)
 // The browser side forces the same work (style and layout) after the same changes.
 //
 // Extra options (the rest go to Google Benchmark):
@@ -203,8 +207,10 @@ void memory(benchmark::State& state) {
     uint64_t peak_accounted = 0;
     {
       Document doc;
+      auto const t0 = std::chrono::steady_clock::now();
       doc.set_html(html);
       doc.layout(kWidth, kHeight, m.painter.get());
+      double const first_load_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
       int32_t const middle = std::max(0, doc.content_size().h / 2 - kHeight / 2);
       builder.begin_frame(kWidth, kHeight, 1);
       builder.push_transform(Mat2x3{1, 0, 0, 1, 0, -float(middle)});
@@ -219,6 +225,7 @@ void memory(benchmark::State& state) {
       state.counters["B_per_block"] = grown / blocks;
       state.counters["B_per_element"] = grown / state.counters["elements"];
       state.counters["accounted_peak_MB"] = double(peak_accounted) / (1024.0 * 1024.0);
+      state.counters["first_load_ms"] = first_load_ms;
     }
   }
 }
@@ -328,8 +335,9 @@ void print_table(std::map<std::string, Figure> const& ours, BrowserFigures const
       return it == o->second.counters.end() ? 0.0 : it->second;
     };
     std::printf("memory/%d: peak RSS growth %.1f MiB = %.0f B per block (%.0f blocks), %.0f B per element; "
-                "accounted allocations peak %.1f MiB\n",
-                n, c("peak_rss_MB"), c("B_per_block"), c("blocks"), c("B_per_element"), c("accounted_peak_MB"));
+                "accounted allocations peak %.1f MiB; first load + layout in the process %.1f ms\n",
+                n, c("peak_rss_MB"), c("B_per_block"), c("blocks"), c("B_per_element"), c("accounted_peak_MB"),
+                c("first_load_ms"));
   }
 }
 
@@ -394,7 +402,11 @@ int main(int argc, char** argv) {
            {"restyle_named", restyle_named},
            {"restyle_unnamed", restyle_unnamed},
            {"frame_middle", frame_middle}})
-    for (int n : sizes) benchmark::RegisterBenchmark(name, fn)->Arg(n)->Unit(benchmark::kMillisecond);
+    for (int n : sizes) {
+      auto* b = benchmark::RegisterBenchmark(name, fn)->Arg(n)->Unit(benchmark::kMillisecond);
+      // A load of 100k takes about a second: a warm-up load, then several timed ones.
+      if (fn == load) b->MinWarmUpTime(0.05)->MinTime(n >= 50000 ? 3.0 : 0.5);
+    }
 
   int rest_argc = int(rest.size());
   rest.push_back(nullptr);
