@@ -110,6 +110,7 @@ class ParserOutput {
     options_.deallocator = parser_deallocate;
     options_.userdata = &heap_;
     output_ = gumbo_parse_with_options(&options_, html.data(), html.size());
+    heap_.drain();  // the conversion only frees: its chunks go back as they empty
   }
   ParserOutput(ParserOutput const&) = delete;
   ParserOutput& operator=(ParserOutput const&) = delete;

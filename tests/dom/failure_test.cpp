@@ -275,9 +275,10 @@ TEST(ParseOutOfMemory, ARefusalAnywhereInTheConversionFreesBothTrees) {
 }
 
 // The parse's heap: blocks of every size are distinct, aligned and hold what is written; a freed
-// block is handed out again for its size; a refused chunk or large block is reported as null and
-// leaves the heap usable; and the heap's end returns every byte.
-TEST(ParserHeap, BlocksAreReusedByClassAndAllReturnAtTheEnd) {
+// block is handed out again for its size; a drained heap gives chunks back as they empty; a
+// refused chunk or large block is reported as null and leaves the heap usable; and the heap's end
+// returns every byte.
+TEST(ParserHeap, ReusesBlocksByClassUntilDrainedAndReturnsEveryChunk) {
   uint64_t const live = quorvex::mem::stats().live_bytes;
   {
     qd::detail::ParserHeap heap;
@@ -303,6 +304,23 @@ TEST(ParserHeap, BlocksAreReusedByClassAndAllReturnAtTheEnd) {
       if (p != small) heap.release(p);
     heap.release(small);
     heap.release(nullptr);
+  }
+  EXPECT_EQ(quorvex::mem::stats().live_bytes, live);
+
+  // Once drained, a chunk goes as soon as its last block does, and nothing is reused.
+  {
+    qd::detail::ParserHeap heap;
+    std::vector<void*> blocks;
+    for (int i = 0; i < 3000; ++i) blocks.push_back(heap.allocate(120));  // six chunks of 128-byte blocks
+    uint64_t const full = quorvex::mem::stats().live_bytes;
+    heap.drain();
+    for (size_t i = 0; i < blocks.size() / 2; ++i) heap.release(blocks[i]);
+    EXPECT_GE(full - quorvex::mem::stats().live_bytes, 2u * 64 * 1024);
+    void* late = heap.allocate(120);
+    EXPECT_NE(late, blocks[0]);
+    for (size_t i = blocks.size() / 2; i < blocks.size(); ++i) heap.release(blocks[i]);
+    heap.release(late);
+    EXPECT_LT(quorvex::mem::stats().live_bytes - live, 4096u);  // the chunk records only
   }
   EXPECT_EQ(quorvex::mem::stats().live_bytes, live);
 
