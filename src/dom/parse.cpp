@@ -4,14 +4,12 @@
 // nodes freed as soon as it is converted (see Converter), and nothing recurses on its depth.
 #include <gumbo.h>
 
-#include <algorithm>
-#include <cstdint>
 #include <cstring>
 #include <vector>
 
 #include "dom/input_guard.hpp"
-#include "dom/parser_heap.hpp"
 #include "dom/internal.hpp"
+#include "dom/parser_heap.hpp"
 
 namespace quorvex::dom {
 
@@ -42,8 +40,8 @@ GumboVector const* children_of(GumboNode const* n) {
 }
 
 // Frees parser nodes the way the parser's own release does, one node at a time, so the
-// conversion can hand their memory back as soon as it has copied them: the copies reuse it
-// while it is still in cache, and the two trees never both stand in full.
+// conversion can hand their memory back as soon as it has copied them: the parse's heap returns
+// each chunk once it is empty, and the two trees never both stand in full.
 void free_attributes(ParserHeap& heap, GumboElement& e) {
   for (unsigned i = 0; i < e.attributes.length; ++i) {
     auto* a = static_cast<GumboAttribute*>(e.attributes.data[i]);
