@@ -320,7 +320,8 @@ std::vector<dom::Element*> rematch_candidates(DocumentImpl& doc, css::DocumentSt
     region = parent_element(c.element);
     if (!region) region = doc.model.dom;
   }
-  // A large region (the body's) is not walked: the index lists its candidates.
+  // A large region (the body's) is not walked element by element: the index lists its
+  // candidates, or finds that they are most of the document.
   std::vector<dom::Element*> listed;
   CandidateSource const source = indexed_candidates(doc, candidates, region, listed);
   if (source == CandidateSource::Listed) {
