@@ -27,7 +27,11 @@ class Chains : public ::testing::Test {
   uint8_t bits(std::string_view id) { return doc.impl().styles.style_store.state_bits(block_by_id(doc, id).element); }
   // A colour no rule gives: a block still showing it was not restyled.
   void poison(std::string_view id) {
-    doc.impl().styles.style_store.animated(block_by_id(doc, id).element).color = 0x12345678;
+    StyleStore& store = doc.impl().styles.style_store;
+    ElementId const slot = block_by_id(doc, id).element;
+    AnimatedStyle a = store.animated(slot);
+    a.color = 0x12345678;
+    store.set_animated(slot, a);
   }
   bool restyled(std::string_view id) { return colour_of(doc, id) != 0x12345678; }
   bool hover(std::string_view id, bool* revealed = nullptr) {

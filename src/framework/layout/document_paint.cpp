@@ -147,7 +147,7 @@ class DocumentPaintTree final : public PaintTree {
                                    blk.keyframes.get().base_animated, computed(b), progress, apply);
       }
     }
-    doc_.styles.style_store.animated(blk.element) = current;
+    doc_.styles.style_store.set_animated(blk.element, current);
   }
 
   float opacity(int32_t b) const override { return animated(b).opacity; }
