@@ -1,5 +1,6 @@
 #include "framework/style/style_store.hpp"
 
+#include <algorithm>
 #include <cstring>
 
 namespace quorvex::detail {
@@ -41,12 +42,14 @@ uint64_t StylePool<T>::hash(T const& value) {
 
 template <class T>
 void StylePool<T>::clear() {
-  blocks_.clear();
+  if (blocks_.size() > 1) blocks_.resize(1);  // the first block is kept: make() writes over it
   counts_.clear();
   hashes_.clear();
   free_.clear();
-  table_.assign(16, 0);
+  if (table_.size() != 16) table_.assign(16, 0);
+  else std::fill(table_.begin(), table_.end(), 0u);
   live_ = 0;
+  last_ = 0;
   make(T{}, hash(T{}));
   counts_[0] = 1;  // held for good
 }
@@ -75,7 +78,7 @@ uint32_t StylePool<T>::make(T const& value, uint64_t h) {
     free_.pop_back();
   } else {
     entry = uint32_t(counts_.size());
-    if (entry % kBlock == 0) blocks_.push_back(std::make_unique<T[]>(kBlock));
+    if (entry / kBlock == blocks_.size()) blocks_.push_back(std::make_unique<T[]>(kBlock));
     counts_.push_back(0);
     hashes_.push_back(0);
   }
@@ -90,17 +93,22 @@ uint32_t StylePool<T>::make(T const& value, uint64_t h) {
 
 template <class T>
 uint32_t StylePool<T>::hold(T const& value) {
+  // Neighbouring boxes often share a style: the entry held last is tried before hashing.
+  if (last_ < counts_.size() && counts_[last_] && std::memcmp(&at(last_), &value, sizeof(T)) == 0) {
+    if (last_ != 0) ++counts_[last_];
+    return last_;
+  }
   uint64_t const h = hash(value);
   for (size_t i = home(h); table_[i]; i = (i + 1) & (table_.size() - 1)) {
     uint32_t const e = table_[i] - 1;
     if (hashes_[e] == h && std::memcmp(&at(e), &value, sizeof(T)) == 0) {
       if (e != 0) ++counts_[e];
-      return e;
+      return last_ = e;
     }
   }
   uint32_t const e = make(value, h);
   counts_[e] = 1;
-  return e;
+  return last_ = e;
 }
 
 template <class T>

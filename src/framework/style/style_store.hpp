@@ -81,6 +81,7 @@ class StylePool {
   std::vector<uint32_t> table_;   // entry + 1 (0: empty); a power of two in size, at most half full
   std::vector<uint32_t> free_;    // last in, first out
   size_t live_ = 0;
+  uint32_t last_ = 0;  // the entry held last (it may have been freed since)
 };
 
 class StyleStore {
