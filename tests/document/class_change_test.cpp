@@ -200,6 +200,13 @@ char const* const kSheets[] = {
     ".box:has(.hot){padding-left:9px} .box:has(> .leaf.mark){color:rgb(9,1,1)} div:not(:has(.wide)){z-index:5;"
     "position:relative} .leaf:has(+ .sel){font-size:19px} .box:has(.cold) .leaf{background-color:rgb(3,9,3)}"
     "body:has(#two){color:rgb(4,5,6)} .box:has([data-x=on]){font-size:12px}",
+
+    // What children read of their parents, for styles shared among elements of one match set:
+    // inherited sizes and weights, em lengths, bolder, border colours taken by "inherit", custom
+    // properties, through a body class and classes on the boxes.
+    ".box{width:3em;border-left:1px solid;border-color:inherit} .leaf{font-weight:bolder;padding-left:var(--gap,2px)}"
+    ".hot{font-size:18px;font-weight:bold} .mark{border-color:rgb(1,2,3)} .sel{--gap:6px} .wide{color:rgb(7,1,7)}"
+    "body.hot .box{font-size:11px} body.mark .leaf{width:2em}",
 };
 
 // The page: the body's class and attribute, then elements nested three deep in sibling groups,
@@ -234,8 +241,10 @@ std::vector<std::string> styles_of(Document& doc) {
     ComputedStyle const& c = d.styles.style_store.computed(b.element);
     AnimatedStyle const& a = d.styles.style_store.animated(b.element);
     out.push_back(*k + ": colour " + std::to_string(a.color) + " bg " + std::to_string(a.background_color) + " z " +
-                  std::to_string(c.z_index) + " font " + std::to_string(c.font_size) + " pad " +
-                  std::to_string(c.padding_left) + " display " + std::to_string(int(c.display)));
+                  std::to_string(c.z_index) + " font " + std::to_string(c.font_size) + " weight " +
+                  std::to_string(c.font_weight) + " pad " + std::to_string(c.padding_left) + " width " +
+                  std::to_string(c.width) + " border " + std::to_string(a.border_color) + " display " +
+                  std::to_string(int(c.display)));
   }
   return out;
 }

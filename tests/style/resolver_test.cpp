@@ -189,6 +189,57 @@ TEST(ResolverCache, ChangedInlineStylesAreSeenOnceCleared) {
   }
 }
 
+// Elements of one match set under parents that differ in what children read of them (inherited
+// font size, weight and colour, border colours "inherit" takes, custom properties), with and
+// without inline styles and presets: resolved together, as the resolver shares their styles, each
+// equals its own resolution on an empty cache.
+TEST(ResolverCache, SharedStylesEqualTheirOwnResolutions) {
+  char const* const css =
+      ".c { width: 2em; font-weight: bolder; border-style: solid; border-color: inherit;"
+      " padding-left: var(--v, 1px); line-height: 150% }"
+      ".r { color: red } .big { font-size: 20px } .heavy { font-weight: 700 } .bd { border-color: blue }"
+      ".v { --v: 7px } .s { white-space: pre } .ind { text-indent: 3px }";
+  std::string html;
+  char const* const parents[] = {"", "r", "big", "heavy", "bd", "v", "r big", "s ind", "v bd"};
+  for (size_t p = 0; p < std::size(parents); ++p) {
+    std::string const n = std::to_string(p);
+    html += "<div id=p" + n + " class='" + parents[p] + "'>";
+    for (int k = 0; k < 3; ++k) html += "<i id=c" + n + "_" + std::to_string(k) + " class=c></i>";
+    html += "<input id=in" + n + " class=c><i id=st" + n + " class=c style='width:5px'></i></div>";
+  }
+  StyledPage page(html, css);
+  page.resolve_all();
+  auto describe = [](ResolvedStyle const& s) {
+    ComputedStyle const& c = s.computed;
+    AnimatedStyle const& a = s.animated;
+    std::string custom = s.custom_properties && s.custom_properties->count("--v") ? s.custom_properties->at("--v") : "";
+    return std::to_string(c.width) + " " + std::to_string(c.font_size) + " " + std::to_string(c.font_weight) + " " +
+           std::to_string(c.line_height) + " " + std::to_string(c.padding_left) + " " + std::to_string(a.color) + " " +
+           std::to_string(a.border_color) + " " + std::to_string(a.border_color_sides) + " " +
+           std::to_string(int(c.white_space)) + " " + std::to_string(c.text_indent) + " " + custom;
+  };
+  for (size_t p = 0; p < std::size(parents); ++p) {
+    std::string const n = std::to_string(p);
+    ResolvedStyle const parent = page.style("p" + n);
+    for (std::string const& id : {"c" + n + "_0", "c" + n + "_2", "in" + n, "st" + n}) {
+      SCOPED_TRACE(id + " under '" + parents[p] + "'");
+      page.resolver().clear_cache();
+      ResolvedStyle const own = page.resolver().resolve(page.element(id), parent);
+      EXPECT_EQ(describe(page.style(id)), describe(own));
+    }
+  }
+  // The parents' differences reach the children.
+  EXPECT_EQ(page.style("c0_1").computed.width, 32);
+  EXPECT_EQ(page.style("c2_1").computed.width, 40);
+  EXPECT_EQ(page.style("c3_1").computed.font_weight, 900);
+  EXPECT_EQ(page.style("c5_1").computed.padding_left, 7);
+  EXPECT_EQ(page.style("c1_1").animated.color, kRed);
+  EXPECT_EQ(page.style("c4_1").animated.border_color, kBlue);
+  EXPECT_EQ(page.style("st0").computed.width, 5);
+  EXPECT_EQ(page.style("in0").computed.white_space, ComputedStyle::WhiteSpace::Pre);
+  EXPECT_EQ(page.style("c7_1").computed.white_space, ComputedStyle::WhiteSpace::Pre);
+}
+
 TEST(ResolverNeutral, NullForeignAndDetachedElements) {
   StyledPage page(kTwoLevels, "#t { width: 5px; color: blue }");
   ResolvedStyle parent;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -70,6 +71,71 @@ int side_style_index(css::Longhand longhand) {
 
 // ---------------------------------------------------------------------------------------------
 // 2. The resolver.
+
+// What an element's style is made of when it has no inline style and no preset: its match set
+// (the cascade's serial) and what it reads of its parent — the members inherited_style() copies,
+// the parent's border colours (which "inherit" takes) and its custom property map, by identity.
+// Elements with equal keys resolve to equal styles, so siblings and cousins of repeated
+// components (cards, rows, list items) share one resolution.
+struct ShareKey {
+  static constexpr size_t kBytes = 64;
+  unsigned char bytes[kBytes] = {};
+  size_t hash = 0;
+  friend bool operator==(ShareKey const& a, ShareKey const& b) {
+    return a.hash == b.hash && std::memcmp(a.bytes, b.bytes, kBytes) == 0;
+  }
+};
+struct ShareKeyHash {
+  size_t operator()(ShareKey const& k) const { return k.hash; }
+};
+
+ShareKey share_key(uint64_t serial, ResolvedStyle const& parent) {
+  ShareKey k;
+  size_t at = 0;
+  auto put = [&](auto value) {
+    static_assert(std::is_trivially_copyable_v<decltype(value)>);
+    if (at + sizeof value > ShareKey::kBytes) return;  // 57 bytes are written
+    std::memcpy(k.bytes + at, &value, sizeof value);
+    at += sizeof value;
+  };
+  ComputedStyle const& p = parent.computed;
+  AnimatedStyle const& a = parent.animated;
+  put(serial);
+  put(static_cast<void const*>(parent.custom_properties.get()));
+  put(a.color);
+  put(a.border_color);
+  put(a.border_top_color);
+  put(a.border_right_color);
+  put(a.border_bottom_color);
+  put(a.border_left_color);
+  put(p.font_size);
+  put(p.font_weight);
+  put(p.line_height);
+  put(p.letter_spacing);
+  put(p.text_indent);
+  put(p.white_space);
+  put(p.text_transform);
+  put(p.visibility);
+  put(p.font_family);
+  put(a.border_color_sides);
+  // Bit fields packed by hand.
+  put(uint8_t(p.border_collapse | uint8_t(p.background_clip) << 1 | uint8_t(p.font_style) << 3 |
+              p.text_indent_percent << 5));
+  put(uint8_t(uint8_t(p.cursor) | uint8_t(p.text_align) << 3 | uint8_t(p.list_style) << 5));
+  // FNV-1a over the bytes written.
+  uint64_t h = 1469598103934665603ull;
+  for (size_t i = 0; i < at; ++i) h = (h ^ k.bytes[i]) * 1099511628211ull;
+  k.hash = size_t(h);
+  return k;
+}
+
+// Elements whose style the share table may hold: those with no preset of their own and no
+// inline declarations, matched by the cascade.
+bool shareable(dom::Element const& element, uint64_t serial) {
+  if (serial == 0) return false;
+  std::string_view const name = element.qualified_name();
+  return name != "textarea" && name != "input" && !element.has_attribute("style");
+}
 
 // Cached styles, kept as numbers of shared entries: the computed and animated styles in pools
 // (as the style store keeps them), the animation and payload pointers in a list of the distinct
@@ -176,15 +242,21 @@ class CascadeResolver final : public StyleResolver {
       cached_.clear();
     keys_.clear();
     styles_.clear();
+    shared_.clear();
+    shared_styles_.clear();
   }
   uint16_t viewport_dependency() const override { return flags_.packed(); }
   void set_viewport(int32_t width, int32_t height) override {
-    if (width != viewport_width_ || height != viewport_height_) texts_.clear();
+    if (width != viewport_width_ || height != viewport_height_) {
+      texts_.clear();
+      shared_.clear();  // the styles stay: cached elements may still name them
+    }
     viewport_width_ = width;
     viewport_height_ = height;
   }
   size_t cache_bytes() const override {
-    return cached_.capacity_bytes() + styles_.capacity_bytes() + keys_.capacity() * sizeof(dom::Element const*);
+    return cached_.capacity_bytes() + styles_.capacity_bytes() + keys_.capacity() * sizeof(dom::Element const*) +
+           shared_styles_.capacity_bytes() + shared_.size() * (sizeof(ShareKey) + sizeof(Shared) + sizeof(void*));
   }
 
  private:
@@ -195,6 +267,11 @@ class CascadeResolver final : public StyleResolver {
     return c;
   }
 
+  // A cached element's style: its own slab entry, or with kSharedBit a shared one.
+  static constexpr uint32_t kSharedBit = 0x80000000u;
+  ResolvedStyle cached_style(uint32_t i) const {
+    return i & kSharedBit ? shared_styles_.at(i & ~kSharedBit) : styles_.at(i);
+  }
   bool is_connected(dom::Element const& element) const;
   void install_custom_properties(ResolvedStyle& style, ResolvedStyle const& parent);
   void apply_passes(ResolvedStyle& style, ResolvedStyle const& parent);
@@ -215,6 +292,17 @@ class CascadeResolver final : public StyleResolver {
   std::vector<dom::Element const*> keys_;
   static constexpr size_t kSlotBytes = 16;  // a pointer and an index
   StyleSlab styles_;
+  // Styles shared by key (ShareKey), cleared with the cache; at most kMaxShared of them, so a
+  // page of all-different elements stops adding.
+  static constexpr size_t kMaxShared = 4096;
+  // Each entry holds the parent's custom property map its key names by address, so that the
+  // address is not reused for another map while the entry stands.
+  struct Shared {
+    uint32_t style = 0;
+    std::shared_ptr<CustomPropertyMap const> parent_map;
+  };
+  std::unordered_map<ShareKey, Shared, ShareKeyHash> shared_;
+  StyleSlab shared_styles_;
   ElementCascade cascade_;  // reused by every resolve
   SubstitutionCache texts_;
   CustomPropertyCache custom_maps_;
@@ -227,14 +315,32 @@ class CascadeResolver final : public StyleResolver {
 
 ResolvedStyle CascadeResolver::resolve(dom::Element const* element, ResolvedStyle const& parent) {
   if (element)
-    if (uint32_t const* hit = cached_.find(element)) return styles_.at(*hit);
+    if (uint32_t const* hit = cached_.find(element)) return cached_style(*hit);
+  if (!element || !is_connected(*element)) return inherited_style(parent);
+  uint64_t const serial = css::match_serial(*element);
+  bool const share = shareable(*element, serial);
+  ShareKey key;
+  if (share) {
+    key = share_key(serial, parent);
+    if (auto found = shared_.find(key); found != shared_.end()) {
+      if (cached_.insert(element, found->second.style | kSharedBit)) keys_.push_back(element);
+      return shared_styles_.at(found->second.style);
+    }
+  }
   ResolvedStyle style = inherited_style(parent);
-  if (!element || !is_connected(*element)) return style;
   apply_element_presets(*element, style.computed);
   collect_cascade(*element, cascade_);
   install_custom_properties(style, parent);
   apply_passes(style, parent);
-  if (cached_.insert(element, styles_.add(style))) keys_.push_back(element);
+  uint32_t slot = 0;
+  if (share && shared_.size() < kMaxShared) {
+    uint32_t const index = shared_styles_.add(style);
+    shared_.emplace(key, Shared{index, parent.custom_properties});
+    slot = index | kSharedBit;
+  } else {
+    slot = styles_.add(style);
+  }
+  if (cached_.insert(element, slot)) keys_.push_back(element);
   return style;
 }
 

@@ -262,6 +262,32 @@ bool image_source_changed(DocumentImpl const& doc, AttrChange const& c) {
   return c.exact >= 0 && doc.model.blocks[size_t(c.exact)].tag == "img" && c.name == "src";
 }
 
+// Most of a large region's elements are candidates: all of them re-matched in the cascade's own
+// walk, whose ancestor filter spares most tests of descendant selectors, costs less than
+// re-matching the candidates one by one. Appends those whose matches changed (and, when
+// interaction rules test the change, every candidate). Every element is compared, not only the
+// candidates, so that nothing re-matched here changes unseen. False, with nothing done, when
+// the region holds foreign content (SVG), which the cascade's walk would re-match too.
+bool rematch_whole_region(css::DocumentStyles& styles, RestyleCandidates const& candidates, dom::Element* changed_element,
+                          dom::Node* region, std::vector<dom::Element*>& changed) {
+  std::vector<uint64_t> before;
+  for (dom::Node* n = region; n; n = n->next_in_tree(region))
+    if (dom::Element* e = n->as_element()) {
+      if (!e->is_html()) return false;
+      before.push_back(css::match_serial(*e));
+    }
+  styles.rematch_subtree(*region);
+  size_t i = 0;
+  for (dom::Node* n = region; n; n = n->next_in_tree(region))
+    if (dom::Element* e = n->as_element()) {
+      bool const candidate =
+          candidates.interaction && (e == changed_element || is_restyle_candidate(candidates, *e));
+      if (candidate || css::match_serial(*e) != before[i]) changed.push_back(e);
+      ++i;
+    }
+  return true;
+}
+
 // The elements the change can re-match, re-matched: the changed element, its ancestors when a
 // :has() on a subject tests what changed, and within its reach (itself when every test of what
 // changed sits in a subject compound, else its subtree, or its parent's when siblings can follow)
@@ -294,14 +320,18 @@ std::vector<dom::Element*> rematch_candidates(DocumentImpl& doc, css::DocumentSt
     region = parent_element(c.element);
     if (!region) region = doc.model.dom;
   }
-  // A large region (the body's) is not walked: the index lists its candidates.
+  // A large region (the body's) is not walked element by element: the index lists its
+  // candidates, or finds that they are most of the document.
   std::vector<dom::Element*> listed;
-  if (indexed_candidates(doc, candidates, region, listed)) {
+  CandidateSource const source = indexed_candidates(doc, candidates, region, listed);
+  if (source == CandidateSource::Listed) {
     visit(c.element);
     for (dom::Element* e : listed)
       if (e != c.element) rematch(e);
     return changed;
   }
+  if (source == CandidateSource::Most && rematch_whole_region(styles, candidates, c.element, region, changed))
+    return changed;
   for (dom::Node* n = region; n; n = n->next_in_tree(region))
     if (dom::Element* e = n->as_element()) visit(e);
   return changed;

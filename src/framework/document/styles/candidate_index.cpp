@@ -80,12 +80,13 @@ std::vector<dom::Element*> const* list_of(Lists const& lists, std::string& key, 
 
 }  // namespace
 
-bool indexed_candidates(DocumentImpl& doc, RestyleCandidates const& candidates, dom::Node* region,
-                        std::vector<dom::Element*>& out) {
-  if (candidates.every || !doc.model.dom || !region) return false;
+CandidateSource indexed_candidates(DocumentImpl& doc, RestyleCandidates const& candidates, dom::Node* region,
+                                   std::vector<dom::Element*>& out) {
+  using enum CandidateSource;
+  if (candidates.every || !doc.model.dom || !region) return Walk;
   std::shared_ptr<CandidateIndex>& slot = doc.styles.candidate_index;
   bool const valid = current(doc, slot.get());
-  if (!valid && region_smaller_than(doc, region, candidate_index_small_region)) return false;
+  if (!valid && region_smaller_than(doc, region, candidate_index_small_region)) return Walk;
   if (!valid) {
     if (!slot) slot = std::make_shared<CandidateIndex>();
     build(doc, *slot);
@@ -105,9 +106,12 @@ bool indexed_candidates(DocumentImpl& doc, RestyleCandidates const& candidates, 
   gather(index.ids, candidates.ids);
   gather(index.types, candidates.types);
   // Fewer blocks in the region than candidates in the document: walking it costs less.
-  if (valid && region_smaller_than(doc, region, total)) return false;
+  if (valid && region_smaller_than(doc, region, total)) return Walk;
   // Every element of the document lies within the document and its root element.
   bool const whole = region == doc.model.dom || region->parent() == doc.model.dom;
+  // The body holds all but the few elements of the head.
+  bool const nearly_whole = whole || region == doc.model.dom->body();
+  if (nearly_whole && total * 2 >= index.element_count) return Most;
   // Each list is in document order, which the re-matches after this keep: it is the order the
   // element records were made in, so it touches memory the way a walk does. An element can be
   // in several lists, or renamed: repeats are left out then.
@@ -122,7 +126,7 @@ bool indexed_candidates(DocumentImpl& doc, RestyleCandidates const& candidates, 
     for (dom::Element* e : *list) take(e);
   for (dom::Element* e : index.renamed)
     if (is_restyle_candidate(candidates, *e)) take(e);
-  return true;
+  return Listed;
 }
 
 void note_candidate_names_changed(DocumentImpl& doc, dom::Element* element) {

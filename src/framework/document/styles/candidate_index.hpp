@@ -31,12 +31,19 @@ struct CandidateIndex {
   std::vector<dom::Element*> renamed;
 };
 
-// The HTML elements within `region` (the node and its descendants) that pass the candidate
-// tests, with perhaps some that passed them when the index was built, appended to `out` without
-// repeats, in no particular order; false (nothing appended) when a walk over the region costs
-// less (a small region, or candidates without class, id or type tests).
-bool indexed_candidates(DocumentImpl& doc, RestyleCandidates const& candidates, dom::Node* region,
-                        std::vector<dom::Element*>& out);
+// How a change's candidates within a region are best found.
+enum class CandidateSource : uint8_t {
+  Walk,    // a walk over the region, testing each element (a small region, or candidates
+           // without class, id or type tests)
+  Listed,  // appended to `out` by indexed_candidates()
+  Most,    // the region is the body or above and at least half the document's elements are
+           // candidates: re-matching all of it in one walk costs less than listing them
+};
+// Listed: the HTML elements within `region` (the node and its descendants) that pass the
+// candidate tests, with perhaps some that passed them when the index was built, appended to `out`
+// without repeats, in no particular order. Otherwise nothing is appended.
+CandidateSource indexed_candidates(DocumentImpl& doc, RestyleCandidates const& candidates, dom::Node* region,
+                                   std::vector<dom::Element*>& out);
 
 // Regions of fewer blocks than this are walked: the walk costs less than building the index.
 // Tests set it to 0 to reach the index on small pages.

@@ -109,8 +109,11 @@ NewStyle style_element_block(DocumentImpl& doc, int32_t index, dom::Element cons
   if (chain_has_state_bits(doc, index)) apply_pseudo_overlay(doc, b, out.style);
   uint8_t state = doc.styles.style_store.state_bits(b.element);
   apply_font_family_fills(doc, *element, state, out.style, &out.tracks, &out.track_count);
-  apply_inline_grid_tracks(element, out.tracks, out.track_count);
-  if (!is_grid(out.style.computed.display)) out.track_count = 0;
+  // Columns count only on a grid: the inline style is not looked up for others.
+  if (is_grid(out.style.computed.display))
+    apply_inline_grid_tracks(element, out.tracks, out.track_count);
+  else
+    out.track_count = 0;
   if (out.track_count == 0) out.tracks = {};
   if (b.tag == "textarea") apply_user_textarea_size(doc, element, out.style);
   apply_inline_cursor_and_resize(element, out.style.computed);
@@ -385,7 +388,10 @@ std::vector<RestyledRoot> restyle_marked_blocks(DocumentImpl& doc, std::vector<R
       }
       InheritedPart const before = inherited_part_of(doc, blocks[size_t(i)]);
       if (restyle_one(doc, i)) layout = true;
-      bool const reaches_below = whole || !same(before, inherited_part_of(doc, blocks[size_t(i)]));
+      // A block without an element of its own (an inline run) is passed over by its children,
+      // which inherit from the nearest element block: its parent's change reaches them too.
+      bool const passes_through = parent_changed && !doc.styles.style_store.element_of(blocks[size_t(i)].element);
+      bool const reaches_below = whole || passes_through || !same(before, inherited_part_of(doc, blocks[size_t(i)]));
       changed[size_t(i - root)] = reaches_below;
       if (restyled) restyled->push_back({i, marked, reaches_below});
     }
