@@ -18,26 +18,35 @@ StylePool<T>::StylePool() {
   clear();
 }
 
-// The record's bytes eight at a time (a multiply-xorshift per word): a style is hashed on every
-// write, so this stays cheap.
+// The record's bytes eight at a time, in four independent lanes (a multiply-xorshift per word)
+// joined at the end: a style is hashed on every write, so this stays cheap.
 template <class T>
 uint64_t StylePool<T>::hash(T const& value) {
   auto const* bytes = reinterpret_cast<unsigned char const*>(&value);
-  uint64_t h = 0x9E3779B97F4A7C15ull ^ sizeof(T);
+  uint64_t lane[4] = {0x9E3779B97F4A7C15ull ^ sizeof(T), 0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull,
+                      0x27D4EB2F165667C5ull};
+  auto mix = [](uint64_t h, uint64_t w) {
+    h = (h ^ w) * 0xff51afd7ed558ccdull;
+    return h ^ (h >> 32);
+  };
   size_t i = 0;
-  for (; i + 8 <= sizeof(T); i += 8) {
+  for (; i + 32 <= sizeof(T); i += 32)
+    for (size_t k = 0; k < 4; ++k) {
+      uint64_t w;
+      std::memcpy(&w, bytes + i + 8 * k, 8);
+      lane[k] = mix(lane[k], w);
+    }
+  for (size_t k = 0; i + 8 <= sizeof(T); i += 8, ++k) {
     uint64_t w;
     std::memcpy(&w, bytes + i, 8);
-    h = (h ^ w) * 0xff51afd7ed558ccdull;
-    h ^= h >> 32;
+    lane[k] = mix(lane[k], w);
   }
   if (i < sizeof(T)) {
     uint64_t w = 0;
     std::memcpy(&w, bytes + i, sizeof(T) - i);
-    h = (h ^ w) * 0xc4ceb9fe1a85ec53ull;
-    h ^= h >> 29;
+    lane[3] = mix(lane[3], w);
   }
-  return h;
+  return mix(mix(lane[0], lane[1]), mix(lane[2], lane[3]) * 0xc4ceb9fe1a85ec53ull);
 }
 
 template <class T>
