@@ -43,6 +43,8 @@ class Collector {
  public:
   explicit Collector(DocumentImpl& doc) : doc_(doc) {}
   void run(dom::Node* node, ResolvedStyle const& parent_style, int32_t parent_index);
+  // The children of an element whose block is `block` (already in the list), appended.
+  void run_below(dom::Element* element, ResolvedStyle const& style, int32_t block, bool stateful);
 
  private:
   void open(dom::Node* node, ResolvedStyle style, int32_t index, int32_t block, bool stateful);
@@ -147,8 +149,8 @@ void Collector::flatten(Frame& frame, dom::Element* child, ResolvedStyle const& 
 ElementId Collector::store_flattened_style(dom::Element* element, ResolvedStyle const& es) {
   StyleStore& store = doc_.styles.style_store;
   ElementId id = store.acquire(element);
-  store.computed(id) = es.computed;
-  store.animated(id) = es.animated;
+  store.set_computed(id, es.computed);
+  store.set_animated(id, es.animated);
   store.dirty(id) &= uint8_t(~kDirtyUnwritten);
   return id;
 }
@@ -188,9 +190,10 @@ void Collector::element_block(Frame& frame, dom::Element* element, std::string_v
   if (tag == "textarea") apply_user_textarea_size(doc_, element, st);
   if (st.computed.display == Display::None) close_run(frame.walk);  // the block still comes
 
-  store.computed(id) = st.computed;
-  store.animated(id) = st.animated;
-  apply_inline_cursor_and_resize(element, store.computed(id));  // the stored style only
+  CS stored = st.computed;
+  apply_inline_cursor_and_resize(element, stored);  // the stored style only
+  store.set_computed(id, stored);
+  store.set_animated(id, st.animated);
   store.dirty(id) &= uint8_t(~kDirtyUnwritten);
 
   if (joins_inline_run(frame.style.computed.display, st)) {
@@ -272,8 +275,14 @@ void Collector::visit(Frame& frame, dom::Node* child) {
   if (dom::Element* e = child->as_element()) element_child(frame, e);
 }
 
+void Collector::run_below(dom::Element* element, ResolvedStyle const& style, int32_t block, bool stateful) {
+  open(element, style, block, block, stateful);
+  stack_.back().blocks_after_own = doc_.model.blocks.size();
+  run(nullptr, style, block);
+}
+
 void Collector::run(dom::Node* node, ResolvedStyle const& parent_style, int32_t parent_index) {
-  open(node, parent_style, parent_index, -1, false);
+  if (node) open(node, parent_style, parent_index, -1, false);
   while (!stack_.empty()) {
     size_t top = stack_.size() - 1;
     dom::Node* child = stack_[top].next;
@@ -298,10 +307,23 @@ void collect_blocks(DocumentImpl& doc, dom::Node* node, ResolvedStyle const& par
   if (doc.model.dom) {
     size_t const bound = 2 * doc.model.dom->node_count() + 64;
     doc.model.blocks.reserve(doc.model.blocks.size() + bound);
-    doc.styles.style_store.reserve(doc.styles.style_store.slot_count() + bound);
+    doc.styles.style_store.reserve(doc.styles.style_store.slot_count() + bound, doc.model.dom->node_count());
     doc.model.block_of_slot.reserve(doc.styles.style_store.slot_count() + bound);
   }
   Collector(doc).run(node, parent_style, parent_index);
+}
+
+void collect_blocks_in_place(DocumentImpl& doc, dom::Element* element, ResolvedStyle const& parent_style,
+                             int32_t parent_index) {
+  if (!element || !doc.styles.resolver || !valid_block_index(doc.model.blocks, parent_index)) return;
+  // A pseudo-class rule needs a state bit on the element or an ancestor block.
+  bool stateful = false;
+  for (int32_t i = parent_index, below = INT32_MAX; !stateful && valid_block_index(doc.model.blocks, i) && i < below;
+       below = i, i = doc.model.blocks[size_t(i)].parent) {
+    ElementId const id = doc.model.blocks[size_t(i)].element;
+    stateful = doc.styles.style_store.is_current(id) && doc.styles.style_store.state_bits(id) != 0;
+  }
+  Collector(doc).run_below(element, parent_style, parent_index, stateful);
 }
 
 bool is_skipped_tag(std::string_view tag) {
