@@ -56,7 +56,7 @@ CacheEntry const* find_cached(Run const& run, Node& node, Request const& r, bool
   // A measurement says nothing about where the children went, unless there are none.
   if (perform && !children(node).empty()) return nullptr;
   for (std::uint8_t i = 0; i < st.measure_cache_count; ++i)
-    if (st.measure_cache[i].request.rtl == rtl && reusable(node, st.measure_cache[i], r)) return &st.measure_cache[i];
+    if (CacheEntry const& e = st.measure_entry(i); e.request.rtl == rtl && reusable(node, e, r)) return &e;
   return nullptr;
 }
 
@@ -212,7 +212,7 @@ void finish_layout(Run const& run, Node& node, Request const& r, bool perform) {
     st.layout.height = st.measured_height;
     st.dirty = false;
   } else if (!r.uncached) {
-    st.measure_cache[st.measure_cache_next] = entry;
+    st.measure_slot(st.measure_cache_next) = entry;
     st.measure_cache_next = static_cast<std::uint8_t>((st.measure_cache_next + 1) % kMeasureCacheSize);
     if (st.measure_cache_count < kMeasureCacheSize) ++st.measure_cache_count;
   }

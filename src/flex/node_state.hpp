@@ -99,8 +99,10 @@ struct NodeState {
   float baseline = kUndefined;
 
   // Caches survive between passes until the node is dirtied; a dirty node drops them on its
-  // first visit in a pass (cache_pass records that visit).
-  std::array<CacheEntry, kMeasureCacheSize> measure_cache{};
+  // first visit in a pass (cache_pass records that visit). The first measurement is kept in the
+  // node; the few nodes measured in more ways keep the rest beside it (`measure_entry`).
+  CacheEntry measure_first{};
+  std::unique_ptr<std::array<CacheEntry, kMeasureCacheSize - 1>> measure_more;
   CacheEntry layout_cache{};
   std::uint32_t cache_pass = 0;
   StyleFacts facts;
@@ -128,6 +130,15 @@ struct NodeState {
   float main_pos = 0.0f;     // from the owner's leading content edge, margin included
   float cross_pos = 0.0f;
   std::int32_t column = -1;
+
+  // The measure cache's entry `i` (below kMeasureCacheSize); the side entries are made on first
+  // write and kept while the node lives, so that a node measured in many ways stops allocating.
+  CacheEntry const& measure_entry(std::size_t i) const { return i == 0 ? measure_first : (*measure_more)[i - 1]; }
+  CacheEntry& measure_slot(std::size_t i) {
+    if (i == 0) return measure_first;
+    if (!measure_more) measure_more = std::make_unique<std::array<CacheEntry, kMeasureCacheSize - 1>>();
+    return (*measure_more)[i - 1];
+  }
 };
 
 }  // namespace detail
