@@ -78,6 +78,8 @@ class Node {
   Node& append_child(std::unique_ptr<Node> child);
   std::unique_ptr<Node> remove_child(std::size_t index);
   std::size_t child_count() const { return children_.size(); }
+  // Room for this many children without growing the list again.
+  void reserve_children(std::size_t count) { children_.reserve(count); }
   Node* child(std::size_t index) const { return index < children_.size() ? children_[index].get() : nullptr; }
   Node* owner() const { return owner_; }
   Config const& config() const;

@@ -129,6 +129,7 @@ void set_up_container(ContainerPass& p) {
   p.items_begin = scratch.size();
   bool exact_width = s.gap[0].unit == Unit::Percent;
   bool exact_height = s.gap[1].unit == Unit::Percent;
+  bool absolute = false;
   for_each_box_child(
       node,
       [&](Node& child) {
@@ -139,19 +140,23 @@ void set_up_container(ContainerPass& p) {
           if (p.perform) clear_subtree_layout(child);
         } else if (child.style().position_type != PositionType::Absolute) {
           scratch.push_back(&child);
+        } else {
+          absolute = true;
         }
       },
       p.perform);
   p.item_count = scratch.size() - p.items_begin;
   state(node).exact_width_matters = exact_width;
   state(node).exact_height_matters = exact_height;
-  for_each_box_child(
-      node,
-      [&](Node& child) {
-        if (child.style().display != Display::None && child.style().position_type == PositionType::Absolute)
-          scratch.push_back(&child);
-      },
-      false);
+  // Absolute children follow the items; most containers have none, and need no second walk.
+  if (absolute)
+    for_each_box_child(
+        node,
+        [&](Node& child) {
+          if (child.style().display != Display::None && child.style().position_type == PositionType::Absolute)
+            scratch.push_back(&child);
+        },
+        false);
   p.absolute_count = scratch.size() - p.items_begin - p.item_count;
 }
 

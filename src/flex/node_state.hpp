@@ -83,7 +83,11 @@ struct ContentLimits {
   std::array<float, 2> max{kUndefined, kUndefined};
 };
 
+// Members are ordered so that no padding falls between them: every node has one.
 struct NodeState {
+  // Min and max sizes given as max-content or fit-content, as measured before the node was laid
+  // out; null until then (few nodes have them).
+  std::unique_ptr<ContentLimits> content_limits;
   Layout layout;
   float measured_width = 0.0f;
   float measured_height = 0.0f;
@@ -93,16 +97,13 @@ struct NodeState {
   float content_height = 0.0f;
   // The first baseline found by the last container pass over the node; NaN for leaves.
   float baseline = kUndefined;
-  StyleFacts facts;
-  // Min and max sizes given as max-content or fit-content, as measured before the node was laid
-  // out; null until then (few nodes have them).
-  std::unique_ptr<ContentLimits> content_limits;
 
   // Caches survive between passes until the node is dirtied; a dirty node drops them on its
   // first visit in a pass (cache_pass records that visit).
   std::array<CacheEntry, kMeasureCacheSize> measure_cache{};
   CacheEntry layout_cache{};
   std::uint32_t cache_pass = 0;
+  StyleFacts facts;
   std::uint8_t measure_cache_count = 0;
   std::uint8_t measure_cache_next = 0;
   bool layout_cache_valid = false;

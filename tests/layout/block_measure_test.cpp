@@ -16,9 +16,8 @@ using test::FixedPainter;
 using CS = ComputedStyle;
 
 BlockChildren children_of(BlockList const& blocks) {
-  BlockChildren c(blocks.size());
-  for (size_t i = 0; i < blocks.size(); ++i)
-    if (blocks[i].parent >= 0) c[size_t(blocks[i].parent)].push_back(int(i));
+  BlockChildren c;
+  c.fill(blocks.size(), [&blocks](size_t i) { return blocks[i].parent; });
   return c;
 }
 

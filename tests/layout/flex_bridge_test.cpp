@@ -433,6 +433,48 @@ TEST(KeptTree, AnswersAsAFreshTreeAfterEachChange) {
   EXPECT_EQ(c.kept(tree, 60), c.fresh(60));
 }
 
+// The kept tree remembers what it described each node from by fingerprint: a change of any one
+// input field or style field that describing reads, of the node itself or of its parent, is
+// seen, and the kept tree answers as a fresh one (`moves` marks changes that move a box here).
+TEST(KeptTree, EveryDescribedFieldChangeIsSeen) {
+  struct Change {
+    char const* name;
+    void (*apply)(KeptCase&);
+    bool moves;
+  };
+  Change const changes[] = {
+      {"intrinsic height", [](KeptCase& c) { c.inputs[2].intrinsic_height = 40; }, true},
+      {"automatic min height", [](KeptCase& c) { c.inputs[2].auto_min_height = 45; }, false},
+      {"indent", [](KeptCase& c) { c.inputs[1].indent = 25; }, true},
+      {"letter spacing", [](KeptCase& c) { c.inputs[1].letter_spacing = 3; }, true},
+      {"nowrap", [](KeptCase& c) { c.inputs[1].nowrap = 1; }, true},
+      {"baseline", [](KeptCase& c) { c.inputs[2].baseline = 7; }, false},
+      {"column cap", [](KeptCase& c) { c.inputs[2].column_cap = 20; }, false},
+      {"collapsed edges", [](KeptCase& c) { c.inputs[2].collapsed_edges[0] = 6; }, false},
+      {"own padding", [](KeptCase& c) { c.styles[2].padding_top = 7; }, true},
+      {"own margin", [](KeptCase& c) { c.styles[2].margin_left = 9; }, true},
+      {"own width", [](KeptCase& c) { c.styles[2].width = 33; }, true},
+      {"parent padding", [](KeptCase& c) { c.styles[0].padding_left = 11; }, true},
+      {"parent direction",
+       [](KeptCase& c) {
+         c.styles[0].display = CS::Display::Flex;
+         c.styles[0].flex_direction = CS::FlexDirection::Row;
+       },
+       true},
+  };
+  for (Change const& change : changes) {
+    KeptCase c;
+    c.first = "iii iii iii iii iii iii";  // two lines at the width below
+    c.refresh();
+    FlexLayoutTree tree;
+    std::vector<Rect> const before = c.kept(tree, 40);
+    change.apply(c);
+    std::vector<Rect> const after = c.kept(tree, 40);
+    EXPECT_EQ(after, c.fresh(40)) << change.name;
+    if (change.moves) EXPECT_NE(after, before) << change.name;
+  }
+}
+
 // A kept text leaf answers widths wider than one it took a single line in from what it learnt;
 // sweeping the width across where texts wrap, up and down and out to very wide rooms, gives what
 // measuring afresh gives.

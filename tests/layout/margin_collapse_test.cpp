@@ -38,7 +38,7 @@ struct Tree {
     return i;
   }
   CS& operator[](int i) { return styles[size_t(i)]; }
-  void collapse() { collapse_block_flow_vertical_margins(children, parents, runs, styles); }
+  void collapse() { collapse_block_flow_vertical_margins(ChildLists(children), parents, runs, styles); }
 };
 
 TEST(CombineMargins, LargestPositivePlusMostNegative) {

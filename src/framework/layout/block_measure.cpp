@@ -55,7 +55,7 @@ float text_baseline(CS const& s, uint32_t font, PassMeasurer& measurer) {
   return line + top;
 }
 
-float container_baseline(Block const& b, CS const& s, std::vector<int> const& kids, std::vector<float> const& out) {
+float container_baseline(Block const& b, CS const& s, std::span<int const> kids, std::vector<float> const& out) {
   if (b.inline_run) {
     float best = 0;
     for (int c : kids) best = std::max(best, out[size_t(c)]);
@@ -175,7 +175,7 @@ int margins_x(CS const& s) {
 }
 
 // The min-content width of a block's content from its children's contributions.
-int children_min_content(CS const& s, std::vector<int> const& kids, std::vector<CS> const& styles,
+int children_min_content(CS const& s, std::span<int const> kids, std::vector<CS> const& styles,
                          std::vector<int> const& contribution) {
   bool const sums = (is_row_flex(s) && s.flex_wrap == CS::FlexWrap::NoWrap) || s.display == Display::TableRow;
   int total = 0, count = 0;
@@ -220,7 +220,7 @@ int min_content_contribution(CS const& s, int content) {
 
 // The border-box height a block's content needs: its children stacked (or side by side) at the
 // heights they need themselves, or its text at its laid-out width.
-int needed_height(size_t i, std::vector<int> const& kids, std::vector<BlockLayoutInput> const& inputs,
+int needed_height(size_t i, std::span<int const> kids, std::vector<BlockLayoutInput> const& inputs,
                   std::span<Rect const> rects, std::vector<int> const& needed, Painter* painter) {
   CS const& s = *inputs[i].style;
   Rect const& r = rects[i];
@@ -255,7 +255,7 @@ int needed_height(size_t i, std::vector<int> const& kids, std::vector<BlockLayou
 }
 
 // A column flex container whose items leave no room in it (they may have been shrunk).
-bool column_filled(size_t c, std::vector<int> const& kids, std::vector<BlockLayoutInput> const& inputs,
+bool column_filled(size_t c, std::span<int const> kids, std::vector<BlockLayoutInput> const& inputs,
                    std::span<Rect const> rects) {
   CS const& s = *inputs[c].style;
   if (kids.empty() || inputs[c].inline_run || !is_column_flex(s)) return false;

@@ -24,13 +24,14 @@
 #include <unordered_map>
 #include <vector>
 
+#include "framework/core/child_lists.hpp"
 #include "framework/document/model/block.hpp"
 #include "framework/layout/flex_bridge.hpp"
 #include "framework/style/style_store.hpp"
 
 namespace quorvex::detail {
 
-using BlockChildren = std::vector<std::vector<int>>;
+using BlockChildren = ChildLists;
 
 // Measures through the painter, or with the headless estimates without one, and keeps what it
 // learns for the pass: a style's font, a font's metrics, the width of a piece of text. Pages repeat

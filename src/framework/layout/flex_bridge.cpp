@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "framework/layout/box_metrics.hpp"
+#include "framework/layout/fingerprint.hpp"
 #include "framework/layout/flex_style.hpp"
 
 namespace quorvex::detail {
@@ -37,11 +38,7 @@ bool needs_context(BlockLayoutInput const& in, bool leaf, Painter* painter) {
   return is_text_leaf(in, leaf, painter) || in.baseline > 0;
 }
 
-uint64_t text_hash(std::string_view text) {
-  uint64_t h = 1469598103934665603ull;
-  for (char c : text) h = (h ^ uint8_t(c)) * 1099511628211ull;
-  return h;
-}
+uint64_t text_hash(std::string_view text) { return fingerprint_bytes(text.data(), text.size()); }
 
 // Whether two contexts measure alike (the text compared by length and hash).
 bool same_measure(TextMeasureContext const& a, TextMeasureContext const& b) {
@@ -256,10 +253,11 @@ struct FlexLayoutTree::State {
   std::vector<int32_t> context_of;           // by input: index into contexts, or -1
   // What the nodes were last described from: a node is described again only when its own
   // input or style, its parent's or grandparent's, or its list facts changed (or, for a fixed
-  // box, the viewport). Valid only while `described` is set.
+  // box, the viewport). Valid only while `described` is set. Inputs and styles are kept as
+  // fingerprints (fingerprint.hpp) of what describing reads, parents and text bytes aside (the
+  // shape holds the parents, the measuring contexts the texts).
   bool described = false;
-  std::vector<BlockLayoutInput> kept_inputs;
-  std::vector<ComputedStyle> kept_styles;
+  std::vector<uint64_t> kept_sums;  // by input
   std::vector<uint8_t> kept_ignore_auto, kept_looked_past;
   std::vector<uint8_t> changed;  // by input, working storage
   // By input: made by the last patch of the tree (patch_nodes), so described whatever the kept
@@ -288,7 +286,10 @@ void build_nodes(State& t) {
     if (f & kShapeSharedText) continue;
     int32_t const p = t.shape.parent[i];
     Node* owner = (f & kShapeFixed) ? t.viewport : p >= 0 ? t.nodes[size_t(p)] : t.root.get();
-    t.nodes[i] = &owner->append_child(std::make_unique<Node>(&t.config));
+    Node& node = owner->append_child(std::make_unique<Node>(&t.config));
+    t.nodes[i] = &node;
+    // Its children's count, or more (shared texts and fixed boxes hang elsewhere).
+    if (int32_t const kids = t.shape.child_count[i]; kids > 1) node.reserve_children(size_t(kids));
     if (!(f & kShapeContext)) continue;
     t.context_of[i] = int32_t(t.contexts.size());
     t.nodes[i]->set_context(&t.contexts.emplace_back().context);
@@ -459,11 +460,8 @@ bool patch_nodes(State& t) {
   for (size_t i = 0; i < n_new; ++i)
     if (t.nodes[i] && t.context_of[i] >= 0) t.nodes[i]->set_context(&t.contexts[size_t(t.context_of[i])].context);
 
-  splice(t.kept_inputs, d.head, removed, made, BlockLayoutInput{});
-  // The tail's kept parents move with it, so that its nodes are not described again for that.
-  for (size_t i = n_new - d.tail; i < n_new; ++i)
-    if (int32_t& p = t.kept_inputs[i].parent; p >= int32_t(d.head)) p = int32_t(int64_t(p) + int64_t(made) - int64_t(removed));
-  splice(t.kept_styles, d.head, removed, made, ComputedStyle{});
+  // The tail's sums hold no parents: its nodes are not described again for moving.
+  splice(t.kept_sums, d.head, removed, made, uint64_t(0));
   splice(t.kept_ignore_auto, d.head, removed, made, uint8_t(0));
   splice(t.kept_looked_past, d.head, removed, made, uint8_t(0));
   t.patched.assign(n_new, 0);
@@ -517,40 +515,68 @@ void style_node(State& t, Node& scratch, std::span<BlockLayoutInput const> input
   update_measuring(t, i, text, text_leaf, painter);
 }
 
-// Whether an input describes its node as the kept one did. Its text counts by length here: the
-// measuring contexts compare the bytes themselves (update_measuring). Styles are compared apart.
-bool same_input(BlockLayoutInput const& a, BlockLayoutInput const& b) {
-  return a.intrinsic_width == b.intrinsic_width && a.intrinsic_height == b.intrinsic_height &&
-         a.auto_min_width == b.auto_min_width && a.auto_min_height == b.auto_min_height && a.parent == b.parent &&
-         a.text.size() == b.text.size() && a.font == b.font && a.baseline == b.baseline &&
-         a.in_inline_run == b.in_inline_run && a.inline_run == b.inline_run && a.letter_spacing == b.letter_spacing &&
-         a.indent == b.indent && a.tracks == b.tracks && a.track_count == b.track_count && a.nowrap == b.nowrap &&
-         a.strut_height == b.strut_height && a.strut_baseline == b.strut_baseline && a.column_cap == b.column_cap &&
-         std::equal(std::begin(a.collapsed_edges), std::end(a.collapsed_edges), std::begin(b.collapsed_edges));
+// What describing reads of an input and its style, but for its parent and text bytes: inputs with
+// equal sums describe their nodes alike. The text counts by length here: the measuring contexts
+// compare the bytes themselves (update_measuring).
+uint64_t input_sum(BlockLayoutInput const& in) {
+  struct Fields {
+    int32_t intrinsic_width, intrinsic_height, auto_min_width, auto_min_height;
+    uint64_t text_size;
+    uint32_t font;
+    float baseline, letter_spacing, indent, strut_height, strut_baseline;
+    int32_t column_cap;
+    uint8_t in_inline_run, inline_run, track_count, nowrap;
+    int16_t collapsed_edges[4];
+  };
+  Fields f{};
+  std::memset(&f, 0, sizeof f);  // padding included, so that equal fields give equal bytes
+  f.intrinsic_width = in.intrinsic_width;
+  f.intrinsic_height = in.intrinsic_height;
+  f.auto_min_width = in.auto_min_width;
+  f.auto_min_height = in.auto_min_height;
+  f.text_size = in.text.size();
+  f.font = in.font;
+  f.baseline = in.baseline;
+  f.letter_spacing = in.letter_spacing;
+  f.indent = in.indent;
+  f.strut_height = in.strut_height;
+  f.strut_baseline = in.strut_baseline;
+  f.column_cap = in.column_cap;
+  f.in_inline_run = in.in_inline_run;
+  f.inline_run = in.inline_run;
+  f.track_count = in.track_count;
+  f.nowrap = in.nowrap;
+  std::copy(std::begin(in.collapsed_edges), std::end(in.collapsed_edges), f.collapsed_edges);
+  uint64_t h = fingerprint_bytes(&f, sizeof f);
+  static_assert(std::is_trivially_copyable_v<GridTrackHints>);
+  if (in.track_count > 0) h = fingerprint_bytes(&in.tracks, sizeof in.tracks, h);
+  return fingerprint_bytes(in.style, sizeof *in.style, h);
 }
 
 bool same_style(ComputedStyle const& a, ComputedStyle const& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+void keep_sums(State& t, std::span<BlockLayoutInput const> inputs) {
+  t.kept_sums.resize(inputs.size());
+  for (size_t i = 0; i < inputs.size(); ++i) t.kept_sums[i] = input_sum(inputs[i]);
+}
 
 // Marks the inputs whose nodes must be described again, keeping what they are described from.
 // Returns false when every node must be (nothing kept, or the root style changed).
 bool mark_changed_inputs(State& t, std::span<BlockLayoutInput const> inputs, NodeStyleFacts const& facts) {
   size_t const n = inputs.size();
   bool const root_same = t.kept_has_root == (facts.root != nullptr) && (!facts.root || same_style(*facts.root, t.kept_root));
-  bool const all = !t.described || !root_same || t.kept_inputs.size() != n;
+  bool const all = !t.described || !root_same || t.kept_sums.size() != n;
   bool const viewport_moved = facts.width != t.kept_width || facts.height != t.kept_height;
   t.changed.assign(n, all ? 1 : 0);
   if (all) {
-    t.kept_inputs.assign(inputs.begin(), inputs.end());
-    t.kept_styles.resize(n);
-    for (size_t i = 0; i < n; ++i) t.kept_styles[i] = *inputs[i].style;
+    keep_sums(t, inputs);
   } else {
     // Keep what this layout describes from, where it changed.
     for (size_t i = 0; i < n; ++i) {
-      bool const input_changed = !same_input(inputs[i], t.kept_inputs[i]);
-      bool const style_changed = !same_style(*inputs[i].style, t.kept_styles[i]);
-      if (input_changed) t.kept_inputs[i] = inputs[i];
-      if (style_changed) t.kept_styles[i] = *inputs[i].style;
-      t.changed[i] = input_changed || style_changed || (i < t.patched.size() && t.patched[i]);
+      uint64_t const sum = input_sum(inputs[i]);
+      bool const input_changed = sum != t.kept_sums[i];
+      t.kept_sums[i] = sum;
+      t.changed[i] = input_changed || (i < t.patched.size() && t.patched[i]);
     }
     t.patched.clear();
   }
@@ -615,7 +641,7 @@ bool parents_precede(std::span<BlockLayoutInput const> inputs) {
 // described from inputs of that count, and no fixed box follows a viewport that moved.
 bool only_constraints_changed(State const& t, std::span<BlockLayoutInput const> inputs, Painter* painter, int width,
                               int height) {
-  if (!t.root || !t.described || !t.patched.empty() || t.kept_inputs.size() != inputs.size() ||
+  if (!t.root || !t.described || !t.patched.empty() || t.kept_sums.size() != inputs.size() ||
       t.shape.painter != painter)
     return false;
   if (width == t.kept_width && height == t.kept_height) return true;

@@ -29,7 +29,7 @@ struct FloatLine {
 };
 
 // One past the last block of each block's subtree (subtrees are contiguous runs).
-std::vector<size_t> subtree_ends(std::vector<std::vector<int>> const& children) {
+std::vector<size_t> subtree_ends(ChildLists const& children) {
   std::vector<size_t> end(children.size());
   for (size_t i = children.size(); i-- > 0;) end[i] = children[i].empty() ? i + 1 : end[size_t(children[i].back())];
   return end;
@@ -78,7 +78,7 @@ void place_one(BlockList& blocks, size_t f, size_t end, CS const& s, FloatLine& 
 }
 
 // The floats among one parent's children, in order.
-void place_children(BlockList& blocks, std::vector<int> const& kids, std::vector<CS> const& styles,
+void place_children(BlockList& blocks, std::span<int const> kids, std::vector<CS> const& styles,
                     std::vector<size_t> const& ends, Rect const& content) {
   FloatLine line;
   line.left_edge = content.x;
@@ -105,7 +105,7 @@ Rect content_box(Rect const& r, CS const& s) {
   return Rect{left, top, std::max(0, right - left), 0};
 }
 
-bool has_float_child(std::vector<int> const& kids, std::vector<CS> const& styles) {
+bool has_float_child(std::span<int const> kids, std::vector<CS> const& styles) {
   for (int c : kids)
     if (styles[size_t(c)].float_side != CS::FloatSide::None) return true;
   return false;
@@ -113,7 +113,7 @@ bool has_float_child(std::vector<int> const& kids, std::vector<CS> const& styles
 
 // The in-flow children of one parent that start above the floats they clear: each one's missing
 // clearance is added to `clearance`. True when any was.
-bool clear_children(BlockList const& blocks, std::vector<int> const& kids, std::vector<CS> const& styles,
+bool clear_children(BlockList const& blocks, std::span<int const> kids, std::vector<CS> const& styles,
                     std::vector<int>& clearance) {
   int const none = std::numeric_limits<int>::min();
   int left_bottom = none, right_bottom = none;
@@ -148,7 +148,7 @@ std::vector<int> top_level_blocks(BlockList const& blocks) {
 
 }  // namespace
 
-void place_floats(BlockList& blocks, std::vector<std::vector<int>> const& children,
+void place_floats(BlockList& blocks, ChildLists const& children,
                   std::vector<ComputedStyle> const& styles, Rect const& root_content) {
   size_t const n = blocks.size();
   if (children.size() != n || styles.size() != n) return;
@@ -168,7 +168,7 @@ void place_floats(BlockList& blocks, std::vector<std::vector<int>> const& childr
   }
 }
 
-bool add_clearance(BlockList const& blocks, std::vector<std::vector<int>> const& children,
+bool add_clearance(BlockList const& blocks, ChildLists const& children,
                    std::vector<ComputedStyle> const& styles, std::vector<int>& clearance) {
   size_t const n = blocks.size();
   if (children.size() != n || styles.size() != n) return false;

@@ -13,8 +13,10 @@
 // shortened) and floats do not grow their parent.
 #pragma once
 
+#include <span>
 #include <vector>
 
+#include "framework/core/child_lists.hpp"
 #include "framework/document/model/block.hpp"
 #include "framework/style/style_records.hpp"
 #include "quorvex/types.hpp"
@@ -23,12 +25,12 @@ namespace quorvex::detail {
 
 // `styles`: the pass's style copies; `root_content`: the content box that top-level floats are
 // placed in. Rewrites the rectangles (integer and float) of floats and their descendants.
-void place_floats(BlockList& blocks, std::vector<std::vector<int>> const& children,
+void place_floats(BlockList& blocks, ChildLists const& children,
                   std::vector<ComputedStyle> const& styles, Rect const& root_content);
 
 // After place_floats: adds to `clearance` (per block, px, grown to the block count) what each
 // in-flow box that clears floats lacks to start below them. True when anything was added.
-bool add_clearance(BlockList const& blocks, std::vector<std::vector<int>> const& children,
+bool add_clearance(BlockList const& blocks, ChildLists const& children,
                    std::vector<ComputedStyle> const& styles, std::vector<int>& clearance);
 
 }  // namespace quorvex::detail

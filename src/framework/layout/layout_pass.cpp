@@ -20,6 +20,7 @@
 #include "framework/document/styles/rebuild.hpp"
 #include "framework/layout/block_measure.hpp"
 #include "framework/layout/box_metrics.hpp"
+#include "framework/layout/fingerprint.hpp"
 #include "framework/layout/float_placement.hpp"
 #include "framework/layout/grid_columns.hpp"
 #include "framework/layout/layout.hpp"
@@ -47,12 +48,7 @@ FlexLayoutTree& kept_tree(DocumentImpl& doc) {
 }
 
 void fill_child_lists(BlockList const& blocks, BlockChildren& children) {
-  children.resize(blocks.size());
-  for (std::vector<int>& c : children) c.clear();
-  for (size_t i = 0; i < blocks.size(); ++i) {
-    int32_t const p = blocks[i].parent;
-    if (p >= 0 && size_t(p) < i) children[size_t(p)].push_back(int(i));
-  }
+  children.fill(blocks.size(), [&blocks](size_t i) { return blocks[i].parent; });
 }
 
 void fill_style_copies(BlockList const& blocks, StyleStore const& store, std::vector<CS>& styles) {
@@ -194,11 +190,12 @@ void copy_placement_fields(CS& to, CS const& from, bool textarea) {
   if (!textarea) to.width_percent = from.width_percent;
 }
 
-// Whether two stored styles differ in placement fields only.
-bool differ_in_placement_only(CS const& kept, CS const& now, bool textarea) {
-  CS merged = now;
-  copy_placement_fields(merged, kept, textarea);
-  return same_style_bytes(merged, kept);
+// A stored style's fingerprints: whole, and with its placement fields at their defaults (two
+// styles that differ in placement fields only share the latter).
+BlockPass::StoredSums stored_sums(CS const& s, bool textarea) {
+  CS base = s;
+  copy_placement_fields(base, CS{}, textarea);
+  return {style_fingerprint(s), style_fingerprint(base)};
 }
 
 // Whether the inputs measured by the last pass still hold: the same blocks (by what measuring
@@ -224,15 +221,16 @@ bool kept_inputs_hold(DocumentImpl& doc, BlockPass& p, Painter* painter, CS cons
     // A picture may have arrived since: pages with images measure them with the rest.
     if (!b.src().empty() && painter) return false;
     CS const& now = store.computed(b.element);
-    if (same_style_bytes(now, p.stored[i])) continue;
-    if (!differ_in_placement_only(p.stored[i], now, b.tag == "textarea")) return false;
+    if (style_fingerprint(now) == p.stored[i].whole) continue;
+    if (stored_sums(now, b.tag == "textarea").base != p.stored[i].base) return false;
     moved.push_back(int32_t(i));
   }
   restyled = !moved.empty();
   for (int32_t i : moved) {
     CS const& now = store.computed(blocks[size_t(i)].element);
-    copy_placement_fields(p.styles[size_t(i)], now, blocks[size_t(i)].tag == "textarea");
-    p.stored[size_t(i)] = now;
+    bool const textarea = blocks[size_t(i)].tag == "textarea";
+    copy_placement_fields(p.styles[size_t(i)], now, textarea);
+    p.stored[size_t(i)] = stored_sums(now, textarea);
   }
   return true;
 }
@@ -245,7 +243,7 @@ void keep_measured_inputs(DocumentImpl& doc, BlockPass& p, Painter* painter, CS 
   p.stored.resize(blocks.size());
   for (size_t i = 0; i < blocks.size(); ++i) {
     p.keys[i] = block_key(blocks[i]);
-    p.stored[i] = store.computed(blocks[i].element);
+    p.stored[i] = stored_sums(store.computed(blocks[i].element), blocks[i].tag == "textarea");
   }
   p.measured_with = painter;
   p.measured_root = *root;

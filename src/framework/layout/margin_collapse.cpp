@@ -14,7 +14,7 @@ using CS = ComputedStyle;
 using Display = CS::Display;
 
 struct Flow {
-  std::vector<std::vector<int>> const& children;
+  ChildLists const& children;
   std::span<int32_t const> parents;
   std::span<uint8_t const> flags;
   std::vector<ComputedStyle>& styles;
@@ -112,7 +112,7 @@ void absorb_edge(Kids const& kids, Flow const& f, int16_t& outer, int16_t& (*nea
 // collapsed before it (where its top border would be with a border below). Each gets that
 // distance as its top margin and takes it back with its bottom one, so the parent's content ends
 // at the last box. Appended as (child, distance) before the margins are moved.
-void place_trailing_empties(std::vector<int> const& kids, Flow const& f, std::vector<std::pair<int, int>>& out) {
+void place_trailing_empties(std::span<int const> kids, Flow const& f, std::vector<std::pair<int, int>>& out) {
   size_t last = kids.size();
   for (size_t k = kids.size(); k-- > 0;) {
     int const b = kids[k];
@@ -137,16 +137,16 @@ void place_trailing_empties(std::vector<int> const& kids, Flow const& f, std::ve
 
 // A list walked from its end (clang 14 cannot compile std::ranges::reverse_view over libstdc++ 12).
 struct Reversed {
-  std::vector<int> const& items;
+  std::span<int const> items;
   auto begin() const { return items.rbegin(); }
   auto end() const { return items.rend(); }
 };
 
 // A parent and its first and last children (innermost parents first, so chains collapse upward).
-void collapse_parent_and_children(std::vector<std::vector<int>> const& children, Flow const& f,
+void collapse_parent_and_children(ChildLists const& children, Flow const& f,
                                   std::vector<std::pair<int, int>>& trailing) {
   for (size_t i = children.size(); i-- > 0;) {
-    std::vector<int> const& kids = children[i];
+    std::span<int const> const kids = children[i];
     if (kids.empty() || !f.collapsing_parent(int(i))) continue;
     CS& p = f.styles[i];
     if (border_width(p, kSideTop) == 0 && p.padding_top == 0) absorb_edge(kids, f, p.margin_top, top, bottom);
@@ -213,7 +213,7 @@ int combine_margins(int a, int b) {
   return clamp_css_px(r);
 }
 
-void collapse_block_flow_vertical_margins(std::vector<std::vector<int>> const& children,
+void collapse_block_flow_vertical_margins(ChildLists const& children,
                                           std::span<int32_t const> parents, std::span<uint8_t const> flags,
                                           std::vector<ComputedStyle>& styles) {
   size_t const n = styles.size();

@@ -20,6 +20,7 @@
 #include <span>
 #include <vector>
 
+#include "framework/core/child_lists.hpp"
 #include "framework/style/style_records.hpp"
 
 namespace quorvex::detail {
@@ -34,7 +35,7 @@ inline constexpr uint8_t kFlowHasContent = 2;  // text or an image of its own
 
 // `children`: per block, its child blocks in order; `parents`: per block, its parent (negative
 // for a top-level block); `flags`: per block, kFlow* bits.
-void collapse_block_flow_vertical_margins(std::vector<std::vector<int>> const& children,
+void collapse_block_flow_vertical_margins(ChildLists const& children,
                                           std::span<int32_t const> parents, std::span<uint8_t const> flags,
                                           std::vector<ComputedStyle>& styles);
 

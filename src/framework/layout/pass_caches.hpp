@@ -46,7 +46,13 @@ struct BlockPass {
   ComputedStyle measured_root{};
   std::vector<std::string> measured_families;  // the store's font families by index (styles name them so)
   std::vector<BlockKey> keys;
-  std::vector<ComputedStyle> stored;           // the store's styles the copies were made from
+  // Fingerprints (fingerprint.hpp) of the store's styles the copies were made from: whole, and
+  // with their placement fields left out.
+  struct StoredSums {
+    uint64_t whole = 0;
+    uint64_t base = 0;
+  };
+  std::vector<StoredSums> stored;
   // The fields of the inputs that the column and minimum height passes write, as they were
   // before those passes (the rest of the inputs stays as measured between passes).
   struct BaseFields {
@@ -59,7 +65,6 @@ struct BlockPass {
   // The flex tree's last layout was given the base inputs over the current style copies: a pass
   // that restores them unchanged need not have the tree compare them.
   bool tree_has_base_inputs = false;
-  std::vector<BlockKey> next_keys;             // working storage
 };
 
 // Document painting's placement of one block, rewritten by every paint.

@@ -61,7 +61,7 @@ int drawn_side(ComputedStyle const& s, uint8_t side, int16_t width) {
 
 // The room a vector has: its own width, or, inside a field row, the row's width less its
 // borders, its other items and the gaps between them.
-float vector_room(DocumentImpl const& doc, size_t i, std::vector<std::vector<int>> const& children,
+float vector_room(DocumentImpl const& doc, size_t i, ChildLists const& children,
                   std::vector<ComputedStyle> const& styles) {
   Block const& vec = doc.model.blocks[i];
   int32_t const p = vec.parent;
@@ -110,7 +110,7 @@ bool set_element_class_now(DocumentImpl& doc, dom::Element* element, std::string
   return true;
 }
 
-bool update_plx_vec_compression(DocumentImpl& doc, std::vector<std::vector<int>> const& children,
+bool update_plx_vec_compression(DocumentImpl& doc, ChildLists const& children,
                                 std::vector<ComputedStyle> const& styles) {
   bool changed = false;
   for (size_t i = 0; i < doc.model.blocks.size() && i < children.size(); ++i) {

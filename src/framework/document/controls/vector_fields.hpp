@@ -15,13 +15,14 @@
 #include <string_view>
 #include <vector>
 
+#include "framework/core/child_lists.hpp"
 #include "framework/document/document_impl.hpp"
 
 namespace quorvex::detail {
 
 // Re-decides every vector field from the boxes of the layout that just ran (`children` and
 // `styles` as the layout used them); true when a class changed.
-bool update_plx_vec_compression(DocumentImpl& doc, std::vector<std::vector<int>> const& children,
+bool update_plx_vec_compression(DocumentImpl& doc, ChildLists const& children,
                                 std::vector<ComputedStyle> const& styles);
 
 // Adds or removes one class token of an element at once; false when nothing changed (null
