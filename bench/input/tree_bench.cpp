@@ -5,6 +5,10 @@
 // adds the layout that follows. BM_TreeDrop times one drag of the first group after the second (press, two moves,
 // release through dispatch: the drop moves 100 rows, rewrites visibility and refreshes the
 // document once); BM_TreeDropLayout adds the layout. Both should grow linearly with the rows.
+// BM_TreeDragStep times one step of that gesture alone (the second argument: 0 the press,
+// 1 the move that starts the drag, 2 the move onto the target, 3 the release that drops, 4 the
+// layout after the drop), and BM_TreeHover one pointer move from a row to the next with no button;
+// each should cost what the step changes, whatever the rows.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -98,8 +102,55 @@ void run_drop(benchmark::State& state, bool time_the_layout) {
 void BM_TreeDrop(benchmark::State& state) { run_drop(state, false); }
 void BM_TreeDropLayout(benchmark::State& state) { run_drop(state, true); }
 
+void BM_TreeDragStep(benchmark::State& state) {
+  Document doc;
+  load_tree(doc, int(state.range(0)));
+  int64_t const step = state.range(1);
+  Point const press{300, kRowHeight / 2}, after_second{300, kRowHeight + kRowHeight * 9 / 10};
+  Event const events[] = {pointer(EventType::MouseDown, press), pointer(EventType::MouseMove, {press.x, press.y + 30}),
+                          pointer(EventType::MouseMove, after_second), pointer(EventType::MouseUp, after_second)};
+  int64_t drops = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    for (int64_t k = 0; k < 4; ++k) {
+      if (k == step) state.ResumeTiming();
+      doc.dispatch(events[k]);
+      if (k == step) state.PauseTiming();
+    }
+    if (step == 4) state.ResumeTiming();
+    doc.layout(1280, 800);
+    if (step == 4) state.PauseTiming();
+    for (auto const& c : doc.take_widget_changes()) drops += c.value == "reorder";
+    doc.take_dirty_rects();
+    state.ResumeTiming();
+  }
+  if (drops != int64_t(state.iterations())) state.SkipWithError("a drag did not drop");
+  state.counters["rows"] = double(state.range(0));
+}
+
+void BM_TreeHover(benchmark::State& state) {
+  Document doc;
+  load_tree(doc, int(state.range(0)));
+  int32_t y = kRowHeight / 2;
+  for (auto _ : state) {
+    y = y == kRowHeight / 2 ? kRowHeight * 3 / 2 : kRowHeight / 2;
+    doc.dispatch(pointer(EventType::MouseMove, {300, y}));
+    state.PauseTiming();
+    doc.layout(1280, 800);
+    doc.take_dirty_rects();
+    state.ResumeTiming();
+  }
+  state.counters["rows"] = double(state.range(0));
+}
+
 }  // namespace
 
+BENCHMARK(BM_TreeDragStep)
+    ->ArgsProduct({{1000, 10000}, {0, 1, 2, 3, 4}})
+    ->ArgNames({"rows", "step"})
+    ->Iterations(20)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TreeHover)->Arg(1000)->Arg(10000)->Iterations(40)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TreeToggle)->Arg(1000)->Arg(10000)->Iterations(40)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TreeToggleLayout)->Arg(1000)->Arg(10000)->Iterations(40)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TreeDrop)->Arg(1000)->Arg(10000)->Iterations(20)->Unit(benchmark::kMillisecond);

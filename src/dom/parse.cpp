@@ -9,25 +9,26 @@
 
 #include "dom/input_guard.hpp"
 #include "dom/internal.hpp"
+#include "dom/parser_heap.hpp"
 
 namespace quorvex::dom {
 
 namespace {
 
-void* parser_allocate(void*, size_t size) {
-  void* p = mem::allocate(size ? size : 1, 8);
+using detail::ParserHeap;
+
+void* parser_allocate(void* heap, size_t size) {
+  void* p = static_cast<ParserHeap*>(heap)->allocate(size);
   // The parser does not check for failure; stop cleanly instead of crashing somewhere inside.
   if (!p) std::abort();
   return p;
 }
 
-void parser_deallocate(void*, void* block) { mem::deallocate(block); }
+void parser_deallocate(void* heap, void* block) { static_cast<ParserHeap*>(heap)->release(block); }
 
+// The allocator is set by ParserOutput, which owns the heap.
 GumboOptions parser_options() {
   GumboOptions o = kGumboDefaultOptions;
-  o.allocator = parser_allocate;
-  o.deallocator = parser_deallocate;
-  o.userdata = nullptr;
   o.max_errors = 0;  // errors are not reported; keeps the output free of error records
   return o;
 }
@@ -39,41 +40,41 @@ GumboVector const* children_of(GumboNode const* n) {
 }
 
 // Frees parser nodes the way the parser's own release does, one node at a time, so the
-// conversion can hand their memory back as soon as it has copied them: the copies reuse it
-// while it is still in cache, and the two trees never both stand in full.
-void free_attributes(GumboElement& e) {
+// conversion can hand their memory back as soon as it has copied them: the parse's heap returns
+// each chunk once it is empty, and the two trees never both stand in full.
+void free_attributes(ParserHeap& heap, GumboElement& e) {
   for (unsigned i = 0; i < e.attributes.length; ++i) {
     auto* a = static_cast<GumboAttribute*>(e.attributes.data[i]);
-    parser_deallocate(nullptr, const_cast<char*>(a->name));
-    parser_deallocate(nullptr, const_cast<char*>(a->value));
-    parser_deallocate(nullptr, a);
+    heap.release(const_cast<char*>(a->name));
+    heap.release(const_cast<char*>(a->value));
+    heap.release(a);
   }
-  parser_deallocate(nullptr, e.attributes.data);
+  heap.release(e.attributes.data);
   e.attributes = kGumboEmptyVector;
 }
 
 GumboVector* children_of_mutable(GumboNode* n) { return const_cast<GumboVector*>(children_of(n)); }
 
 // A node whose child list is empty (its children freed already).
-void free_node(GumboNode* n) {
+void free_node(ParserHeap& heap, GumboNode* n) {
   switch (n->type) {
     case GUMBO_NODE_ELEMENT:
     case GUMBO_NODE_TEMPLATE:
-      free_attributes(n->v.element);
-      parser_deallocate(nullptr, n->v.element.children.data);
+      free_attributes(heap, n->v.element);
+      heap.release(n->v.element.children.data);
       break;
     case GUMBO_NODE_TEXT:
     case GUMBO_NODE_CDATA:
     case GUMBO_NODE_COMMENT:
-    case GUMBO_NODE_WHITESPACE: parser_deallocate(nullptr, const_cast<char*>(n->v.text.text)); break;
+    case GUMBO_NODE_WHITESPACE: heap.release(const_cast<char*>(n->v.text.text)); break;
     case GUMBO_NODE_DOCUMENT: return;  // released with the output
   }
-  parser_deallocate(nullptr, n);
+  heap.release(n);
 }
 
 // Frees every node below `root`, last child first, without recursion or allocation: the walk
 // climbs back through parent links it sets itself on the way down.
-void free_below(GumboNode* root) {
+void free_below(ParserHeap& heap, GumboNode* root) {
   GumboNode* n = root;
   for (;;) {
     GumboVector* v = children_of_mutable(n);
@@ -85,7 +86,7 @@ void free_below(GumboNode* root) {
     }
     if (n == root) return;
     GumboNode* parent = n->parent;
-    free_node(n);
+    free_node(heap, n);
     --children_of_mutable(parent)->length;
     n = parent;
   }
@@ -103,18 +104,24 @@ void drop_front(GumboVector* v, unsigned count) {
 class ParserOutput {
  public:
   ParserOutput(GumboOptions const& options, std::string_view html) : options_(options) {
+    options_.allocator = parser_allocate;
+    options_.deallocator = parser_deallocate;
+    options_.userdata = &heap_;
     output_ = gumbo_parse_with_options(&options_, html.data(), html.size());
+    heap_.drain();  // the conversion only frees: its chunks go back as they empty
   }
   ParserOutput(ParserOutput const&) = delete;
   ParserOutput& operator=(ParserOutput const&) = delete;
   ~ParserOutput() {
     if (!output_) return;
-    free_below(output_->document);
+    free_below(heap_, output_->document);
     gumbo_destroy_output(&options_, output_);
   }
   GumboOutput* get() const { return output_; }
+  ParserHeap& heap() { return heap_; }
 
  private:
+  ParserHeap heap_;  // outlives the output, which the destructor releases
   GumboOptions options_;
   GumboOutput* output_ = nullptr;
 };
@@ -134,7 +141,7 @@ Namespace namespace_of(GumboNamespaceEnum ns) {
 // std::bad_alloc, leaving the parser's tree consistent (only unconverted nodes in it).
 class Converter {
  public:
-  explicit Converter(Document* doc) : doc_(doc), names_(TreeAccess::names(doc)) {}
+  Converter(Document* doc, ParserHeap& heap) : doc_(doc), names_(TreeAccess::names(doc)), heap_(heap) {}
 
   void convert_children(GumboNode* source, Node* target) {
     stack_.clear();
@@ -193,7 +200,7 @@ class Converter {
         break;
       case GUMBO_NODE_DOCUMENT: break;
     }
-    free_node(child);
+    free_node(heap_, child);
     ++f.freed;
   }
 
@@ -204,7 +211,7 @@ class Converter {
     children_of_mutable(done)->length = 0;
     stack_.pop_back();
     if (stack_.empty()) return;
-    free_node(done);
+    free_node(heap_, done);
     ++stack_.back().freed;
   }
 
@@ -304,12 +311,13 @@ class Converter {
       TreeAccess::free_one(e);
       throw;
     }
-    free_attributes(g);
+    free_attributes(heap_, g);
     return e;
   }
 
   Document* doc_;
   NameTable& names_;
+  ParserHeap& heap_;
   std::vector<Frame, mem::StdAllocator<Frame>> stack_;
   String scratch_;
   std::string_view known_[GUMBO_TAG_LAST + 1] = {};
@@ -371,7 +379,7 @@ bool Document::parse(std::string_view html, ParseOptions const& options) noexcep
                    : d.doc_type_quirks_mode == GUMBO_DOCTYPE_LIMITED_QUIRKS ? QuirksMode::LimitedQuirks
                                                                             : QuirksMode::NoQuirks;
     try {
-      Converter converter(this);
+      Converter converter(this, out.heap());
       if (gdoc->v.document.has_doctype) TreeAccess::link_last(this, converter.make_doctype(gdoc->v.document));
       converter.convert_children(gdoc, this);
     } catch (std::bad_alloc const&) {
@@ -396,7 +404,7 @@ Fragment* Document::parse_fragment(std::string_view context, Namespace ns, std::
     String rewritten;
     std::string_view input = detail::guard_input(html, options, markup_start(o.fragment_context, ns), rewritten);
     ParserOutput out(o, input);
-    if (GumboNode* root = out.get()->root) Converter(this).convert_children(root, fragment);
+    if (GumboNode* root = out.get()->root) Converter(this, out.heap()).convert_children(root, fragment);
     return fragment;
   } catch (std::bad_alloc const&) {
     dom::destroy(fragment);

@@ -1,5 +1,5 @@
-// Hover and active chains: state bits along the chain, restyling only the topmost changed blocks,
-// the reveal flag; focusable ancestors and the chain summary line.
+// Hover and active chains: state bits along the chain, restyling only the blocks the state rules
+// reach, the reveal flag; focusable ancestors and the chain summary line.
 #include <gtest/gtest.h>
 
 #include "doc_helpers.hpp"
@@ -25,11 +25,14 @@ class Chains : public ::testing::Test {
   }
   void place(std::string_view id, Rect r) { place_block(doc, id, r); }
   uint8_t bits(std::string_view id) { return doc.impl().styles.style_store.state_bits(block_by_id(doc, id).element); }
-  // A colour no rule gives: a block still showing it was not restyled.
+  // A background no rule gives (and no child inherits): a block still showing it was not
+  // restyled.
   void poison(std::string_view id) {
-    doc.impl().styles.style_store.animated(block_by_id(doc, id).element).color = 0x12345678;
+    doc.impl().styles.style_store.animated(block_by_id(doc, id).element).background_color = 0x12345678;
   }
-  bool restyled(std::string_view id) { return colour_of(doc, id) != 0x12345678; }
+  bool restyled(std::string_view id) {
+    return doc.impl().styles.style_store.animated(block_by_id(doc, id).element).background_color != 0x12345678;
+  }
   bool hover(std::string_view id, bool* revealed = nullptr) {
     doc.impl().input.hovered_block = id.empty() ? -1 : block_of(doc, id);
     return refresh_hover_chain(doc.impl(), revealed);
@@ -68,7 +71,7 @@ TEST_F(Chains, MovingToASiblingRestylesOnlyTheTopmostChangedBlocks) {
   EXPECT_TRUE(restyled("x"));
   EXPECT_TRUE(restyled("b"));
   EXPECT_FALSE(restyled("p"));
-  EXPECT_NE(colour_of(doc, "a"), 0xff0000ffu);
+  EXPECT_EQ(colour_of(doc, "a"), 0xff0000ffu);  // not hovered, but inheriting the hovered P's colour
   EXPECT_EQ(colour_of(doc, "b"), 0xff0000ffu);
   // Paint only: each topmost block queues its area before and after, once.
   Rect a_subtree{0, 20, 100, 15};
@@ -99,10 +102,13 @@ TEST_F(Chains, TheActiveChainKeepsItsOwnBit) {
   EXPECT_FALSE(refresh_active_chain(doc.impl(), nullptr));
 }
 
-TEST_F(Chains, ALayoutChangeMakesTheTopmostBlockARelayoutRoot) {
-  doc.set_html("<style>#a:hover #x{padding:4px}</style><div id=a><div id=x>x</div></div>");
+// A rule whose state sits on an ancestor restyles the blocks below that its subject matches, not
+// the stated block: the changed one becomes the relayout root.
+TEST_F(Chains, ALayoutChangeMakesTheRestyledBlockARelayoutRoot) {
+  doc.set_html("<style>#a:hover #x{padding:4px}</style><div id=a><div id=x>x</div><div id=y>y</div></div>");
   hover("a");
-  EXPECT_EQ(doc.impl().frame.relayout_roots, std::vector<int32_t>{block_of(doc, "a")});
+  EXPECT_EQ(doc.impl().frame.relayout_roots, std::vector<int32_t>{block_of(doc, "x")});
+  EXPECT_EQ(computed_of(doc, "x").padding_left, 4);
 }
 
 TEST(HoverChain, FromTheBlockToTheRoot) {

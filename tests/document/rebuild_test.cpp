@@ -260,6 +260,45 @@ TEST(ViewportSize, ViewportUnitsResolveAgainOnlyWhenUsed) {
   EXPECT_EQ(empty.impl().styles.viewport_width, 0);
 }
 
+// The load styles for an unknown viewport; the first known size collects the blocks again only
+// when a media block starts to apply or a viewport unit was used. A marker written into the
+// block's text survives exactly when nothing was collected; either way the blocks then equal a
+// fresh load at that size.
+TEST(ViewportSize, TheFirstKnownSizeCollectsAgainOnlyWhatDependsOnIt) {
+  struct Case {
+    char const* html;
+    bool collects;
+  } const cases[] = {
+      {"<p id=p>x</p>", false},
+      {"<style>p{color:#000001}</style><p id=p>x</p>", false},
+      {"<style>@media (min-width:2000px){p{color:#000002}}</style><p id=p>x</p>", false},
+      {"<style>@media (min-width:600px){p{color:#000002}}</style><p id=p>x</p>", true},
+      {"<style>@media (max-height:900px){p::after{content:'h'}}</style><p id=p>x</p>", true},
+      {"<p id=p style='width:50vw'>x</p>", true},
+      {"<style>p{padding-top:calc(1px + 2vh)}</style><p id=p>x</p>", true},
+  };
+  for (Case const& c : cases) {
+    Document doc;
+    doc.set_html(c.html);
+    auto& d = doc.impl();
+    std::string const original = block_by_id(doc, "p").text;
+    d.model.blocks[size_t(block_of(doc, "p"))].text = "#marker";
+    apply_viewport_size(d, 1280, 800);
+    EXPECT_EQ(block_by_id(doc, "p").text == "#marker", !c.collects) << c.html;
+    d.model.blocks[size_t(block_of(doc, "p"))].text = original;
+    Document fresh;
+    fresh.impl().styles.viewport_width = 1280;
+    fresh.impl().styles.viewport_height = 800;
+    fresh.set_html(c.html);
+    EXPECT_EQ(dump_blocks(fresh.impl()), dump_blocks(d)) << c.html;
+    EXPECT_EQ(fresh.impl().styles.media_signature, d.styles.media_signature) << c.html;
+    EXPECT_EQ(colour_of(fresh, "p"), colour_of(doc, "p")) << c.html;
+    EXPECT_EQ(computed_of(fresh, "p").width, computed_of(doc, "p").width) << c.html;
+    EXPECT_EQ(computed_of(fresh, "p").padding_top, computed_of(doc, "p").padding_top) << c.html;
+    EXPECT_EQ(d.model.blocks.back().text, fresh.impl().model.blocks.back().text) << c.html;
+  }
+}
+
 TEST(StylesheetAttachment, EmptyTextLeavesTheCachesAndAnAttachEmptiesThem) {
   Document doc;
   doc.set_html("<p>x</p>");

@@ -6,11 +6,13 @@
 #include <gumbo.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "dom/dom.hpp"
+#include "dom/parser_heap.hpp"
 
 namespace qd = quorvex::dom;
 
@@ -222,12 +224,14 @@ quorvex::Allocator budget_allocator(Budget* budget) {
   return a;
 }
 
-// The allocations the parser itself makes for `html` (it cannot survive a refusal, so the
-// test refuses only those that come after).
+// The allocations the parser itself makes for `html` through the parse's heap (it cannot survive
+// a refusal, so the test refuses only those that come after).
 uint64_t parser_allocations(std::string_view html, Budget& budget) {
+  qd::detail::ParserHeap heap;
   GumboOptions o = kGumboDefaultOptions;
-  o.allocator = [](void*, size_t size) { return quorvex::mem::allocate(size ? size : 1, 8); };
-  o.deallocator = [](void*, void* p) { quorvex::mem::deallocate(p); };
+  o.allocator = [](void* h, size_t size) { return static_cast<qd::detail::ParserHeap*>(h)->allocate(size); };
+  o.deallocator = [](void* h, void* p) { static_cast<qd::detail::ParserHeap*>(h)->release(p); };
+  o.userdata = &heap;
   o.max_errors = 0;
   budget.count = 0;
   GumboOutput* out = gumbo_parse_with_options(&o, html.data(), html.size());
@@ -268,6 +272,73 @@ TEST(ParseOutOfMemory, ARefusalAnywhereInTheConversionFreesBothTrees) {
     EXPECT_EQ(quorvex::mem::stats().live_bytes, live);
   }
   quorvex::mem::set_allocator(previous);
+}
+
+// The parse's heap: blocks of every size are distinct, aligned and hold what is written; a freed
+// block is handed out again for its size; a drained heap gives chunks back as they empty; a
+// refused chunk or large block is reported as null and leaves the heap usable; and the heap's end
+// returns every byte.
+TEST(ParserHeap, ReusesBlocksByClassUntilDrainedAndReturnsEveryChunk) {
+  uint64_t const live = quorvex::mem::stats().live_bytes;
+  {
+    qd::detail::ParserHeap heap;
+    std::vector<std::pair<unsigned char*, size_t>> blocks;
+    for (size_t size : {size_t(0), size_t(1), size_t(7), size_t(8), size_t(9), size_t(120), size_t(248), size_t(249),
+                        size_t(4000), size_t(70000)}) {
+      for (int k = 0; k < 300; ++k) {
+        auto* p = static_cast<unsigned char*>(heap.allocate(size));
+        ASSERT_NE(p, nullptr) << size;
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 8, 0u) << size;
+        std::memset(p, int(blocks.size() & 0xff), size);
+        blocks.push_back({p, size});
+      }
+    }
+    for (size_t i = 0; i < blocks.size(); ++i)
+      for (size_t j = 0; j < blocks[i].second; ++j)
+        ASSERT_EQ(blocks[i].first[j], (unsigned char)(i & 0xff)) << i;
+    // Freed small blocks come back for a request of their class; large ones go to the allocator.
+    unsigned char* small = blocks[5 * 300].first;  // 120 bytes
+    heap.release(small);
+    EXPECT_EQ(heap.allocate(118), small);
+    for (auto& [p, size] : blocks)
+      if (p != small) heap.release(p);
+    heap.release(small);
+    heap.release(nullptr);
+  }
+  EXPECT_EQ(quorvex::mem::stats().live_bytes, live);
+
+  // Once drained, a chunk goes as soon as its last block does, and nothing is reused.
+  {
+    qd::detail::ParserHeap heap;
+    std::vector<void*> blocks;
+    for (int i = 0; i < 3000; ++i) blocks.push_back(heap.allocate(120));  // six chunks of 128-byte blocks
+    uint64_t const full = quorvex::mem::stats().live_bytes;
+    heap.drain();
+    for (size_t i = 0; i < blocks.size() / 2; ++i) heap.release(blocks[i]);
+    EXPECT_GE(full - quorvex::mem::stats().live_bytes, 2u * 64 * 1024);
+    void* late = heap.allocate(120);
+    EXPECT_NE(late, blocks[0]);
+    for (size_t i = blocks.size() / 2; i < blocks.size(); ++i) heap.release(blocks[i]);
+    heap.release(late);
+    EXPECT_LT(quorvex::mem::stats().live_bytes - live, 4096u);  // the chunk records only
+  }
+  EXPECT_EQ(quorvex::mem::stats().live_bytes, live);
+
+  Budget budget;
+  quorvex::Allocator host = budget_allocator(&budget);
+  quorvex::Allocator const* previous = quorvex::mem::set_allocator(&host);
+  {
+    qd::detail::ParserHeap heap;
+    budget.limit = 0;
+    EXPECT_EQ(heap.allocate(16), nullptr);
+    EXPECT_EQ(heap.allocate(5000), nullptr);
+    budget.limit = UINT64_MAX;
+    void* p = heap.allocate(16);
+    EXPECT_NE(p, nullptr);
+    heap.release(p);
+  }
+  quorvex::mem::set_allocator(previous);
+  EXPECT_EQ(quorvex::mem::stats().live_bytes, live);
 }
 
 }  // namespace

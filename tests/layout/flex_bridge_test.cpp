@@ -471,7 +471,9 @@ TEST(KeptTree, EveryDescribedFieldChangeIsSeen) {
     change.apply(c);
     std::vector<Rect> const after = c.kept(tree, 40);
     EXPECT_EQ(after, c.fresh(40)) << change.name;
-    if (change.moves) EXPECT_NE(after, before) << change.name;
+    if (change.moves) {
+      EXPECT_NE(after, before) << change.name;
+    }
   }
 }
 

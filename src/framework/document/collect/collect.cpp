@@ -43,6 +43,8 @@ class Collector {
  public:
   explicit Collector(DocumentImpl& doc) : doc_(doc) {}
   void run(dom::Node* node, ResolvedStyle const& parent_style, int32_t parent_index);
+  // The children of an element whose block is `block` (already in the list), appended.
+  void run_below(dom::Element* element, ResolvedStyle const& style, int32_t block, bool stateful);
 
  private:
   void open(dom::Node* node, ResolvedStyle style, int32_t index, int32_t block, bool stateful);
@@ -272,8 +274,14 @@ void Collector::visit(Frame& frame, dom::Node* child) {
   if (dom::Element* e = child->as_element()) element_child(frame, e);
 }
 
+void Collector::run_below(dom::Element* element, ResolvedStyle const& style, int32_t block, bool stateful) {
+  open(element, style, block, block, stateful);
+  stack_.back().blocks_after_own = doc_.model.blocks.size();
+  run(nullptr, style, block);
+}
+
 void Collector::run(dom::Node* node, ResolvedStyle const& parent_style, int32_t parent_index) {
-  open(node, parent_style, parent_index, -1, false);
+  if (node) open(node, parent_style, parent_index, -1, false);
   while (!stack_.empty()) {
     size_t top = stack_.size() - 1;
     dom::Node* child = stack_[top].next;
@@ -302,6 +310,19 @@ void collect_blocks(DocumentImpl& doc, dom::Node* node, ResolvedStyle const& par
     doc.model.block_of_slot.reserve(doc.styles.style_store.slot_count() + bound);
   }
   Collector(doc).run(node, parent_style, parent_index);
+}
+
+void collect_blocks_in_place(DocumentImpl& doc, dom::Element* element, ResolvedStyle const& parent_style,
+                             int32_t parent_index) {
+  if (!element || !doc.styles.resolver || !valid_block_index(doc.model.blocks, parent_index)) return;
+  // A pseudo-class rule needs a state bit on the element or an ancestor block.
+  bool stateful = false;
+  for (int32_t i = parent_index, below = INT32_MAX; !stateful && valid_block_index(doc.model.blocks, i) && i < below;
+       below = i, i = doc.model.blocks[size_t(i)].parent) {
+    ElementId const id = doc.model.blocks[size_t(i)].element;
+    stateful = doc.styles.style_store.is_current(id) && doc.styles.style_store.state_bits(id) != 0;
+  }
+  Collector(doc).run_below(element, parent_style, parent_index, stateful);
 }
 
 bool is_skipped_tag(std::string_view tag) {

@@ -28,6 +28,12 @@ struct InlineWalk {
 // Nothing without a resolver.
 void collect_blocks(DocumentImpl& doc, dom::Node* node, ResolvedStyle const& parent_style, int32_t parent_index);
 
+// The same for the blocks below one element of a list already collected (a subtree made anew;
+// `parent_style` is the element's own, `parent_index` its block), without sizing the list and the
+// store for the whole document again; generated content and a leaf's text as collection gives.
+void collect_blocks_in_place(DocumentImpl& doc, dom::Element* element, ResolvedStyle const& parent_style,
+                             int32_t parent_index);
+
 // Elements that never get a block, nor do their descendants ("head", "script", "style", "svg",
 // "option", ...).
 bool is_skipped_tag(std::string_view tag);

@@ -11,9 +11,12 @@
 #include "framework/document/docking/dock_queries.hpp"
 #include "framework/document/docking/dock_structure.hpp"
 #include "framework/document/frame/geometry.hpp"
+#include "framework/document/frame/hit_test.hpp"
 #include "framework/document/model/blocks.hpp"
 #include "framework/document/model/parked_insert_hook.hpp"
 #include "framework/document/mutations/batch.hpp"
+#include "framework/document/mutations/document_view_sink.hpp"
+#include "framework/document/mutations/block_move.hpp"
 #include "framework/document/mutations/mutation.hpp"
 #include "framework/style/css_readers.hpp"
 
@@ -57,9 +60,11 @@ bool row_has_children(std::vector<int> const& depths, size_t i) {
 struct RowWriter {
   DocumentImpl& doc;
   bool raw = false;
+  std::vector<dom::Element*>* shown = nullptr;  // receives the hidden rows it shows
 
   bool set_hidden(dom::Element* row, bool hidden) const {
     if (row->has_attribute("hidden") == hidden) return false;
+    if (!hidden && shown) shown->push_back(row);
     if (!raw) return hidden ? set_attribute_on_element(doc, row, "hidden", "") : remove_attribute_on_element(doc, row, "hidden");
     if (hidden)
       set_attribute_raw(row, "hidden", "");
@@ -74,6 +79,31 @@ struct RowWriter {
     return true;
   }
 };
+
+// Rows shown by a settled batch of setter writes: a row hidden so far was collected without a
+// display, so the blocks below it are made anew, as a fresh load makes them, rather than kept.
+void rebuild_shown_rows(DocumentImpl& doc, std::vector<dom::Element*> const& shown) {
+  if (shown.empty() || !doc.styles.resolver) return;
+  if (doc.mutations.batch_active) {
+    // The open batch holds block indices: it rebuilds them when it settles.
+    for (dom::Element* row : shown) record_structure_root(doc, row);
+    return;
+  }
+  doc.styles.resolver->clear_cache();
+  std::vector<int32_t> roots;
+  std::vector<dom::Element*> rows;
+  std::vector<Rect> before;
+  for (dom::Element* row : shown) {
+    int32_t const b = block_index_for_exact_element(doc, row);
+    if (b < 0 || row->has_attribute("hidden")) continue;
+    roots.push_back(b);
+    rows.push_back(row);
+    before.push_back(subtree_visual_rect(doc, b));
+  }
+  rebuild_blocks_below(doc, roots);
+  for (size_t k = 0; k < rows.size(); ++k)
+    mark_live_mutation_dirty(doc, block_index_for_exact_element(doc, rows[k]), before[k], true);
+}
 
 // Which rows show: a row is visible while every shallower level above it is open; a chevron's
 // leaf class follows whether its row has children. One pass, linear in the rows.
@@ -91,6 +121,72 @@ bool apply_tree_visibility(RowWriter const& w, dom::Element* tree) {
     for (int l = 0; l < k && visible; ++l) visible = open[size_t(l)];
     changed = w.set_hidden(rows[i], !visible) || changed;
     dom::Element* const chevron = first_descendant_with_class(rows[i], kChevron);
+    if (!chevron) {
+      open[size_t(k)] = true;
+    } else if (row_has_children(depths, i)) {
+      changed = w.set_class(chevron, kChevronLeaf, false) || changed;
+      open[size_t(k)] = class_list_contains(chevron, kChevronOpen);
+    } else {
+      changed = w.set_class(chevron, kChevronLeaf, true) || changed;
+      open[size_t(k)] = false;
+    }
+    std::fill(open.begin() + k + 1, open.end(), true);
+  }
+  return changed;
+}
+
+// The nearest row before `row` among its siblings that is shallower than `depth`: the row it hangs
+// under. Null for a top-level row.
+dom::Element* parent_row(dom::Element* row, int depth) {
+  if (depth <= 0) return nullptr;
+  for (dom::Element* s = row->previous_element_sibling(); s; s = s->previous_element_sibling())
+    if (class_list_contains(s, kRow) && tree_row_depth(s) < depth) return s;
+  return nullptr;
+}
+
+// A row's chevron follows whether the row has children (row_has_children over the rows after it
+// down to its own level). False when nothing changed.
+bool refresh_chevron(RowWriter const& w, dom::Element* row) {
+  if (!row) return false;
+  dom::Element* const chevron = first_descendant_with_class(row, kChevron);
+  if (!chevron) return false;
+  std::vector<int> depths{tree_row_depth(row)};
+  for (dom::Element* s = row->next_element_sibling(); s; s = s->next_element_sibling()) {
+    if (!class_list_contains(s, kRow)) continue;
+    int const d = tree_row_depth(s);
+    if (d <= depths.front()) break;
+    depths.push_back(d);
+  }
+  return w.set_class(chevron, kChevronLeaf, !row_has_children(depths, 0));
+}
+
+// apply_tree_visibility after a drop that moved the rows `moving` (a subtree, in order) among
+// the tree's own children: only the moved rows have new ancestors, and only the row they left
+// and the row they joined have other children, so the pass covers those alone. The open levels
+// above the moved rows are read from their ancestors, walking back to a top-level row.
+bool apply_moved_rows_visibility(RowWriter const& w, std::vector<dom::Element*> const& moving, dom::Element* left) {
+  bool changed = refresh_chevron(w, left);
+  std::vector<int> depths(moving.size());
+  for (size_t i = 0; i < moving.size(); ++i) depths[i] = tree_row_depth(moving[i]);
+  dom::Element* const joined = parent_row(moving.front(), depths.front());
+  if (joined != left) changed = refresh_chevron(w, joined) || changed;
+  std::array<bool, kMaxDepth + 1> open;
+  open.fill(true);
+  int below = depths.front();
+  for (dom::Element* s = moving.front()->previous_element_sibling(); s && below > 0; s = s->previous_element_sibling()) {
+    if (!class_list_contains(s, kRow)) continue;
+    int const k = tree_row_depth(s);
+    if (k >= below) continue;
+    below = k;
+    dom::Element* const chevron = first_descendant_with_class(s, kChevron);
+    open[size_t(k)] = !chevron || (!class_list_contains(chevron, kChevronLeaf) && class_list_contains(chevron, kChevronOpen));
+  }
+  for (size_t i = 0; i < moving.size(); ++i) {
+    int const k = depths[i];
+    bool visible = true;
+    for (int l = 0; l < k && visible; ++l) visible = open[size_t(l)];
+    changed = w.set_hidden(moving[i], !visible) || changed;
+    dom::Element* const chevron = first_descendant_with_class(moving[i], kChevron);
     if (!chevron) {
       open[size_t(k)] = true;
     } else if (row_has_children(depths, i)) {
@@ -146,6 +242,22 @@ std::string_view drop_class(TreeDropPosition p) {
 
 bool contains_row(std::vector<dom::Element*> const& rows, dom::Node const* n) {
   return std::find(rows.begin(), rows.end(), n) != rows.end();
+}
+
+// Moves the rows before `reference` under `parent`; false (the rest left where it stood, the
+// failed one put back) when a DOM edit fails.
+bool move_rows(std::vector<dom::Element*> const& moving, dom::Node* parent, dom::Node* reference) {
+  for (dom::Element* r : moving) {
+    // Where the row stood, to put it back should the insertion fail.
+    dom::Node* const home = r->parent();
+    dom::Node* const home_next = r->next_sibling();
+    if (!r->remove_without_hooks()) return false;
+    if (!parent->insert_before(r, reference)) {
+      if (!home || !home->insert_before(r, home_next)) parent->append_child(r);
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace
@@ -207,11 +319,13 @@ bool toggle_plx_tree_chevron_control(DocumentImpl& doc, int32_t hovered) {
   if (!has_children) return false;
   bool const was_open = class_list_contains(chevron, kChevronOpen);
   bool changed;
+  std::vector<dom::Element*> shown;
   {
     SettleOnce settle(doc);
     changed = set_attribute_on_element(doc, chevron, "class", class_list_set(chevron, kChevronOpen, !was_open));
-    changed = apply_tree_visibility(RowWriter{doc, false}, tree) || changed;
+    changed = apply_tree_visibility(RowWriter{doc, false, &shown}, tree) || changed;
   }
+  rebuild_shown_rows(doc, shown);
   emit_widget_change(doc, tree, was_open ? "closed" : "open", false);
   return changed;
 }
@@ -241,18 +355,30 @@ dom::Element* tree_row_at_point(DocumentImpl& doc, dom::Element* tree, Point p) 
   bool found = false;
   Rect const t = element_box(doc, tree, found);
   if (!found) return nullptr;
-  std::vector<dom::Element*> rows;
-  collect_tree_rows(tree, rows);
-  for (dom::Element* row : rows) {
-    if (row->has_attribute("hidden")) continue;
-    Rect const r = element_box(doc, row, found);
-    if (!found || r.h <= 0) continue;
+  auto holds = [&](Rect const& r) {
     int32_t left = r.x, right = r.x + r.w;
     if (t.w > 0) {
       left = std::min(r.x, t.x);
       right = std::max(r.x + r.w, t.x + t.w);
     }
-    if (r.y <= p.y && p.y < r.y + r.h && left <= p.x && p.x < right) return row;
+    return r.h > 0 && r.y <= p.y && p.y < r.y + r.h && left <= p.x && p.x < right;
+  };
+  // Rows do not overlap: the row the hit test finds under the point is the one, without a
+  // look at every row.
+  BlockList const& blocks = doc.model.blocks;
+  for (int32_t i = hit_test_blocks(doc, p.x, p.y); valid_block_index(blocks, i); i = parent_of(blocks, i)) {
+    dom::Element* const e = element_for_block(doc, i);
+    if (!e || !class_list_contains(e, kRow)) continue;
+    if (nearest_with_class(e, kTree) == tree && !e->has_attribute("hidden") && holds(block_border_visual_rect(doc, i)))
+      return e;
+    break;
+  }
+  std::vector<dom::Element*> rows;
+  collect_tree_rows(tree, rows);
+  for (dom::Element* row : rows) {
+    if (row->has_attribute("hidden")) continue;
+    Rect const r = element_box(doc, row, found);
+    if (found && holds(r)) return row;
   }
   return nullptr;
 }
@@ -283,10 +409,13 @@ bool update_plx_tree_drag(DocumentImpl& doc, Event const& event) {
   if (!drag.dragging) {
     int64_t const dx = event.pos.x - drag.press.x, dy = event.pos.y - drag.press.y;
     if (dx * dx + dy * dy <= 36) return false;
+  }
+  // Found before any write, while the hit-test index still stands.
+  dom::Element* const target = tree_row_at_point(doc, tree, event.pos);
+  if (!drag.dragging) {
     drag.dragging = true;
     changed = set_element_class(doc, row, kRowDraggable, true);
   }
-  dom::Element* const target = tree_row_at_point(doc, tree, event.pos);
   dom::Element*& current = drag.elements[TreeDrag::kDropTarget];
   if (!target || target == row || contains_row(collect_tree_row_subtree(row), target)) {
     changed = clear_tree_drop_classes(doc, current) || changed;
@@ -336,8 +465,52 @@ bool finish_plx_tree_drag(DocumentImpl& doc, Event const& event) {
   dom::Node* const parent = target->parent();
   if (!parent) return false;
 
+  dom::Element const* const ref_element = reference ? reference->as_element() : nullptr;
+  bool const moves = !(ref_element && contains_row(moving, ref_element));
+  // The block list follows the move in place when it can (the moved rows' blocks keep their
+  // styles and move as a run), and every other write goes through the setters as one settled
+  // batch; otherwise everything is written raw and the document is rebuilt.
+  SiblingMove plan;
+  bool const in_place = !doc.mutations.batch_active && doc.styles.resolver &&
+                        moving.front()->parent() == parent && !selectors_read_sibling_positions(doc) &&
+                        (!moves || plan_sibling_move(doc, moving, reference, plan));
   bool moved_all = true;
-  {
+  // The row the moved ones hung under, which may lose its last child.
+  dom::Element* const left = parent_row(row, tree_row_depth(row));
+  if (in_place) {
+    if (moves) {
+      ParkedInsertHook const parked(doc.model.dom);
+      moved_all = move_rows(moving, parent, reference);
+    }
+    if (!moved_all) {
+      // The DOM is not as planned: rebuilt from what it is.
+      note_dock_touched(tree);
+      dock_structure_changed(doc);
+      return false;
+    }
+    if (moves) apply_sibling_move(doc, plan);
+    int32_t const tree_block = block_index_for_exact_element(doc, tree);
+    Rect const before = tree_block >= 0 ? subtree_visual_rect(doc, tree_block) : document_visual_rect(doc);
+    mark_live_mutation_dirty(doc, tree_block, before, true);
+    std::vector<dom::Element*> shown;
+    {
+      SettleOnce settle(doc);
+      RowWriter const w{doc, false, &shown};
+      if (dom::Element* marked = drag.elements[TreeDrag::kDropTarget])
+        for (std::string_view mark : {kDropBefore, kDropAfter, kDropInto}) w.set_class(marked, mark, false);
+      w.set_class(row, kRowDraggable, false);
+      if (delta != 0)
+        for (dom::Element* r : moving) {
+          std::pair<std::string, std::string> const depth{"--depth", std::to_string(std::max(0, tree_row_depth(r) + delta))};
+          set_attribute_on_element(doc, r, "style", style_with_properties(r->get_attribute("style"), {&depth, 1}));
+        }
+      if (moves && parent == tree)
+        apply_moved_rows_visibility(w, moving, left);
+      else
+        apply_tree_visibility(w, tree);
+    }
+    rebuild_shown_rows(doc, shown);
+  } else {
     ParkedInsertHook const parked(doc.model.dom);
     if (dom::Element* marked = drag.elements[TreeDrag::kDropTarget]) {
       set_class_raw(marked, kDropBefore, false);
@@ -350,23 +523,7 @@ bool finish_plx_tree_drag(DocumentImpl& doc, Event const& event) {
         std::pair<std::string, std::string> const depth{"--depth", std::to_string(std::max(0, tree_row_depth(r) + delta))};
         set_attribute_raw(r, "style", style_with_properties(r->get_attribute("style"), {&depth, 1}));
       }
-    dom::Element const* const ref_element = reference ? reference->as_element() : nullptr;
-    if (!(ref_element && contains_row(moving, ref_element))) {
-      for (dom::Element* r : moving) {
-        // Where the row stood, to put it back should the insertion fail.
-        dom::Node* const home = r->parent();
-        dom::Node* const home_next = r->next_sibling();
-        if (!r->remove_without_hooks()) {
-          moved_all = false;
-          break;
-        }
-        if (!parent->insert_before(r, reference)) {
-          if (!home || !home->insert_before(r, home_next)) parent->append_child(r);
-          moved_all = false;
-          break;
-        }
-      }
-    }
+    if (moves) moved_all = move_rows(moving, parent, reference);
     apply_tree_visibility(RowWriter{doc, true}, tree);
     note_dock_touched(tree);
     dock_structure_changed(doc);

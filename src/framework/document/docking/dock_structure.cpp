@@ -9,6 +9,7 @@
 
 #include "framework/document/docking/dock_queries.hpp"
 #include "framework/document/frame/geometry.hpp"
+#include "framework/document/input/hover.hpp"
 #include "framework/document/model/dom_access.hpp"
 #include "framework/document/model/lookups.hpp"
 #include "framework/document/model/weak_handles.hpp"
@@ -96,9 +97,11 @@ void dock_structure_changed(DocumentImpl& doc) {
     std::fflush(stderr);
   }
   debug_validate_attr_lists(doc, "dock-structure-changed");
+  // The pointer's blocks are found again by the next move; the states the rebuild carried over
+  // are taken off with them, or the elements would keep their hover and active styles.
   doc.input.hovered_block = doc.input.active_block = -1;
-  doc.input.hover_chain.clear();
-  doc.input.active_chain.clear();
+  refresh_hover_chain(doc, nullptr);
+  refresh_active_chain(doc, nullptr);
   mark_live_mutation_dirty(doc, -1, old_area, true);
   doc.frame.paint_dirty = true;
 }

@@ -1,12 +1,15 @@
 // Hover and active chains: the hovered (pressed) block and all its ancestors carry the hover
 // (active) state bit in the style store, which the pseudo-class rules read. A refresh brings the
-// chain and the bits in step with `hovered_block` (`active_block`) and restyles only the topmost
-// blocks whose bit changed, marking their areas dirty (with relayout when the restyle says so).
+// chain and the bits in step with `hovered_block` (`active_block`) and restyles only what the
+// state rules can reach from the blocks whose bit changed (the block itself for a rule with the
+// state on its subject, the blocks below it a rule's subject can match for the others, and below
+// those what their new inherited values reach), marking their areas dirty (with relayout when the
+// restyle says so).
 // Also two small queries over ancestor chains: the nearest focusable block, and a one-line
 // description of a block and its ancestors for traces.
 //
-// A refresh never re-collects the block list; when `revealed` comes back true (a newly hovered
-// or pressed element may show content that has no block yet) the caller does. Every rebuild of
+// A refresh never re-collects the block list; when `revealed` comes back true (an element the
+// rules reach may show content that has no block yet) the caller does. Every rebuild of
 // the block list resets the indices and empties the chains. UI thread only; nothing throws
 // except the allocator.
 #pragma once
@@ -32,6 +35,11 @@ bool refresh_state_chain(DocumentImpl& doc, std::vector<int32_t>& chain, int32_t
 bool refresh_hover_chain(DocumentImpl& doc, bool* revealed);
 // refresh_state_chain over (active_chain, active_block, active bit).
 bool refresh_active_chain(DocumentImpl& doc, bool* revealed);
+
+// After "aria-checked" or "aria-selected" changed on the element: :hover rules skip a selected
+// element, so its block restyles when it or an ancestor is hovered (the selectors need not test
+// the attribute).
+void restyle_after_selection_change(DocumentImpl& doc, dom::Element* element);
 
 // The block or its nearest ancestor that can take focus: "button", "input", "textarea",
 // "select", or "a" whose element has a non-empty "href"; -1 when none.

@@ -16,6 +16,7 @@
 #include "framework/document/collect/element_text.hpp"
 #include "framework/document/controls/control_values.hpp"
 #include "framework/document/frame/geometry.hpp"
+#include "framework/document/input/hover.hpp"
 #include "framework/document/model/blocks.hpp"
 #include "framework/document/model/dom_access.hpp"
 #include "framework/document/mutations/document_view_sink.hpp"
@@ -623,7 +624,9 @@ bool set_attribute_on_element(DocumentImpl& doc, dom::Element* element, std::str
   double write = clock.lap();
   if (clock.on() && write >= 2.0)
     trace_line("[attr]   set '%.*s' LXB set_attribute=%.2f ms\n", int(name.size()), name.data(), write);
-  return settle_attr_change(doc, c, clock);
+  bool const settled = settle_attr_change(doc, c, clock);
+  if (name == "aria-checked" || name == "aria-selected") restyle_after_selection_change(doc, element);
+  return settled;
 }
 
 bool remove_attribute_on_element(DocumentImpl& doc, dom::Element* element, std::string_view name) {
@@ -640,7 +643,9 @@ bool remove_attribute_on_element(DocumentImpl& doc, dom::Element* element, std::
   plan_attr_change(doc, c, clock);
   if (!element->remove_attribute(name)) return false;
   clock.lap();
-  return settle_attr_change(doc, c, clock);
+  bool const settled = settle_attr_change(doc, c, clock);
+  if (name == "aria-checked" || name == "aria-selected") restyle_after_selection_change(doc, element);
+  return settled;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -115,7 +115,22 @@ void apply_viewport_size(DocumentImpl& doc, int32_t width, int32_t height) {
   uint16_t changed = (width != doc.styles.viewport_width ? 1 : 0) | (height != doc.styles.viewport_height ? 256 : 0);
   doc.styles.viewport_width = width;
   doc.styles.viewport_height = height;
-  if (was_unknown || media_match_signature(doc, width) != doc.styles.media_signature) {
+  if (was_unknown) {
+    // The load styled the page for no viewport: no media block attached and viewport units
+    // against zero. The blocks are collected again only when one of those made a difference.
+    if (!doc.model.dom || !doc.styles.resolver) return;
+    std::vector<uint8_t> const attached = doc.styles.media_attached;
+    sync_media_blocks(doc);
+    doc.styles.media_signature = media_match_signature(doc, width);
+    if (doc.styles.media_attached != attached || doc.styles.resolver->viewport_dependency() != 0) {
+      doc.styles.resolver = make_style_resolver(doc.model.dom, width, height);
+      recollect_blocks_from_current_dom(doc);
+    } else {
+      doc.styles.resolver->set_viewport(width, height);
+    }
+    return;
+  }
+  if (media_match_signature(doc, width) != doc.styles.media_signature) {
     // Also for a document loaded from HTML: a rebuild keeps what a reload would lose (text typed
     // into controls, focus, scroll positions).
     attach_matching_media_blocks_for_viewport(doc);
