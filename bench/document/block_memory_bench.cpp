@@ -8,8 +8,10 @@
 // elements. BM_PeakMemory takes a 100k page once through load, layout and draw and reports the
 // peak resident size above the start per block, with the live heap at each step: the DOM and
 // the cascade (the parser's own accounting), the block list (what clearing it gives back), the
-// style store and the rest of the load, the layout's kept state and the draw. Run it on its own
-// (--benchmark_filter=PeakMemory) so that nothing before it raised the process's peak.
+// style store and the rest of the load, the layout's kept state and the draw. The draw is the
+// renderer's first frame: the window's part of the page recorded into a display list (the
+// document keeps what later frames cull with; draw_list_MB is the recorded list alone). Run it
+// on its own (--benchmark_filter=PeakMemory) so that nothing before it raised the process's peak.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -21,6 +23,7 @@
 #include "../layout/process_memory.hpp"
 #include "framework/document/document_impl.hpp"
 #include "framework/document/model/blocks.hpp"
+#include "framework/render/display_list.hpp"
 #include "quorvex/document.hpp"
 #include "quorvex/memory.hpp"
 #include "synthetic_ui.hpp"
@@ -88,7 +91,10 @@ void BM_PeakMemory(benchmark::State& state) {
     double const load_peak = bench::status_bytes("VmHWM") - rss0;
     doc->layout(1280, 800, m.painter.get());
     double const heap_layout = live_heap();
-    doc->draw(*m.painter);
+    detail::DisplayListBuilder builder(m.painter.get());
+    builder.begin_frame(1280, 800, 1);
+    doc->draw(builder, Rect{0, 0, 1280, 800});
+    builder.end_frame();
     double const heap_draw = live_heap();
     double const peak = bench::status_bytes("VmHWM") - rss0;
     detail::DocumentImpl& d = doc->impl();
@@ -96,6 +102,9 @@ void BM_PeakMemory(benchmark::State& state) {
     // What the block list holds: given back by emptying it (its storage with it).
     BlockList().swap(d.model.blocks);
     double const block_list = heap_draw - live_heap();
+    double const before_list = live_heap();
+    builder.list() = detail::DisplayList();
+    double const list_bytes = before_list - live_heap();
     state.counters["blocks"] = blocks;
     state.counters["sizeof_Block"] = double(sizeof(Block));
     state.counters["peak_MB"] = peak / mb;
@@ -107,6 +116,8 @@ void BM_PeakMemory(benchmark::State& state) {
     state.counters["store_rest_MB"] = (heap_load - heap0 - parser - block_list) / mb;
     state.counters["layout_MB"] = (heap_layout - heap_load) / mb;
     state.counters["draw_MB"] = (heap_draw - heap_layout) / mb;
+    state.counters["draw_list_MB"] = list_bytes / mb;
+    state.counters["distinct_styles"] = double(d.styles.style_store.distinct_computed_count());
     state.PauseTiming();
     doc.reset();
     state.ResumeTiming();

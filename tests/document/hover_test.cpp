@@ -28,7 +28,11 @@ class Chains : public ::testing::Test {
   // A background no rule gives (and no child inherits): a block still showing it was not
   // restyled.
   void poison(std::string_view id) {
-    doc.impl().styles.style_store.animated(block_by_id(doc, id).element).background_color = 0x12345678;
+    StyleStore& store = doc.impl().styles.style_store;
+    ElementId const slot = block_by_id(doc, id).element;
+    AnimatedStyle a = store.animated(slot);
+    a.background_color = 0x12345678;
+    store.set_animated(slot, a);
   }
   bool restyled(std::string_view id) {
     return doc.impl().styles.style_store.animated(block_by_id(doc, id).element).background_color != 0x12345678;

@@ -71,7 +71,11 @@ void place_blocks(Document& doc) {
 constexpr uint32_t kSentinel = 0x01020304;
 
 void poison_colour(Document& doc, std::string_view id) {
-  doc.impl().styles.style_store.animated(block_by_id(doc, id).element).color = kSentinel;
+  StyleStore& store = doc.impl().styles.style_store;
+  ElementId const slot = block_by_id(doc, id).element;
+  AnimatedStyle a = store.animated(slot);
+  a.color = kSentinel;
+  store.set_animated(slot, a);
 }
 
 bool restyled(Document& doc, std::string_view id) { return colour_of(doc, id) != kSentinel; }

@@ -23,7 +23,7 @@ class BlockBuilder {
   int add(int parent, CS const& style = CS(), std::string tag = "div") {
     Block b;
     b.element = doc.styles.style_store.acquire_synthetic();
-    doc.styles.style_store.computed(b.element) = style;
+    doc.styles.style_store.set_computed(b.element, style);
     b.tag = std::move(tag);
     b.parent = parent;
     doc.model.blocks.push_back(std::move(b));
@@ -44,7 +44,7 @@ class BlockBuilder {
     return i;
   }
   Block& operator[](int i) { return doc.model.blocks[size_t(i)]; }
-  CS& style(int i) { return doc.styles.style_store.computed(doc.model.blocks[size_t(i)].element); }
+  CS const& style(int i) const { return doc.styles.style_store.computed(doc.model.blocks[size_t(i)].element); }
   Rect rect(int i) const { return doc.model.blocks[size_t(i)].rect; }
 };
 

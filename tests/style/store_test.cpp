@@ -1,6 +1,9 @@
 // The style store's slot, generation, reuse, state, dirty and font-family rules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "dom/dom.hpp"
 #include "framework/style/style_store.hpp"
 
@@ -18,8 +21,12 @@ TEST_F(StoreTest, ReacquireKeepsIdStylesAndStateButDirtiesAll) {
   dom::Element* e = element();
   ElementId id = store.acquire(e);
   EXPECT_EQ(id, (ElementId{0, 1}));
-  store.computed(id).font_size = 30;
-  store.animated(id).opacity = 0.5f;
+  ComputedStyle c;
+  c.font_size = 30;
+  AnimatedStyle a;
+  a.opacity = 0.5f;
+  store.set_computed(id, c);
+  store.set_animated(id, a);
   store.state_bits(id) = kStateHover | kStateFocus;
   store.dirty(id) = 0;
   EXPECT_EQ(store.acquire(e), id);
@@ -33,7 +40,9 @@ TEST_F(StoreTest, ReacquireKeepsIdStylesAndStateButDirtiesAll) {
 TEST_F(StoreTest, ReleasedSlotIsReusedWithNextGeneration) {
   dom::Element *a = element(), *b = element();
   ElementId first = store.acquire(a);
-  store.computed(first).width = 99;
+  ComputedStyle c;
+  c.width = 99;
+  store.set_computed(first, c);
   store.state_bits(first) = kStateActive;
   store.release(a);
   EXPECT_EQ(store.lookup(a), ElementId{});
@@ -142,6 +151,74 @@ TEST_F(StoreTest, MovedStoreKeepsSlots) {
   StyleStore moved = std::move(store);
   EXPECT_EQ(moved.element_of(id), e);
   EXPECT_EQ(moved.lookup(e), id);
+}
+
+// Equal styles are kept once; a style no slot holds any more is dropped and its entry reused.
+TEST_F(StoreTest, EqualStylesShareOneEntry) {
+  std::vector<ElementId> ids;
+  for (int i = 0; i < 200; ++i) ids.push_back(store.acquire(element()));
+  EXPECT_EQ(store.distinct_computed_count(), 1u);  // the defaults
+  ComputedStyle wide, narrow;
+  wide.width = 300;
+  narrow.width = 20;
+  AnimatedStyle red;
+  red.color = 0xff0000ff;
+  for (size_t i = 0; i < ids.size(); ++i) {
+    store.set_computed(ids[i], i % 2 ? wide : narrow);
+    store.set_animated(ids[i], red);
+  }
+  EXPECT_EQ(store.distinct_computed_count(), 3u);
+  EXPECT_EQ(store.distinct_animated_count(), 2u);
+  for (size_t i = 0; i < ids.size(); ++i) {
+    ASSERT_EQ(store.computed(ids[i]).width, i % 2 ? 300 : 20);
+    ASSERT_EQ(store.animated(ids[i]).color, 0xff0000ffu);
+  }
+  // Rewriting every narrow slot drops the narrow style; released slots go back to the defaults.
+  ComputedStyle tall;
+  tall.height = 50;
+  for (size_t i = 0; i < ids.size(); i += 2) store.set_computed(ids[i], tall);
+  EXPECT_EQ(store.distinct_computed_count(), 3u);  // defaults, wide, tall
+  for (size_t i = 1; i < ids.size(); i += 2) store.release(store.element_of(ids[i]));
+  EXPECT_EQ(store.distinct_computed_count(), 2u);  // defaults, tall
+  EXPECT_EQ(store.distinct_animated_count(), 2u);  // the even slots still hold red
+  for (size_t i = 0; i < ids.size(); i += 2) {
+    ASSERT_EQ(store.computed(ids[i]).height, 50);
+    ASSERT_EQ(store.computed(ids[i]).width, -1);
+  }
+  // A slot written with its own style keeps it.
+  store.set_computed(ids[0], store.computed(ids[0]));
+  EXPECT_EQ(store.computed(ids[0]).height, 50);
+  EXPECT_EQ(store.distinct_computed_count(), 2u);
+  store.reset();
+  EXPECT_EQ(store.distinct_computed_count(), 1u);
+  EXPECT_EQ(store.distinct_animated_count(), 1u);
+}
+
+// Many distinct styles written, rewritten and dropped in a shuffled order: every slot reads back
+// what was last written to it, and the pool keeps only the styles still held.
+TEST_F(StoreTest, ManyDistinctStylesReadBackAfterChurn) {
+  constexpr int kSlots = 3000;
+  std::vector<ElementId> ids;
+  std::vector<int> written(kSlots);
+  for (int i = 0; i < kSlots; ++i) ids.push_back(store.acquire(element()));
+  uint32_t seed = 7;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u, int(seed >> 16); };
+  for (int round = 0; round < 6; ++round)
+    for (int k = 0; k < kSlots; ++k) {
+      int const slot = next() % kSlots, value = next() % 700;
+      ComputedStyle c;
+      c.width = value;
+      store.set_computed(ids[size_t(slot)], c);
+      written[size_t(slot)] = value + 1;  // 0: never written
+    }
+  std::vector<bool> seen(701, false);  // by written value + 1; 0 the defaults
+  for (int i = 0; i < kSlots; ++i) {
+    ASSERT_EQ(store.computed(ids[size_t(i)]).width, written[size_t(i)] ? written[size_t(i)] - 1 : -1) << i;
+    seen[size_t(written[size_t(i)])] = true;
+  }
+  // The defaults entry stays even when no slot holds it.
+  size_t const held = size_t(std::count(seen.begin() + 1, seen.end(), true));
+  EXPECT_EQ(store.distinct_computed_count(), held + 1);
 }
 
 }  // namespace

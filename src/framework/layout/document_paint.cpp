@@ -15,6 +15,7 @@
 // 3 box pass, 4 content pass, 5 Document::draw.
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -47,30 +48,96 @@ bool valid_parent(BlockList const& blocks, int32_t block) {
   return p >= 0 && p < block;
 }
 
+}  // namespace
+
+// ---- Shared transforms and clips of the placements.
+
+namespace {
+
+// The entry of `list` equal to `value` (bit for bit): the block's old entry, its parent's or the
+// last one when one of them holds it, else a new one.
+template <class T>
+uint32_t entry_of(std::vector<T>& list, T const& value, uint32_t old, uint32_t parent) {
+  auto same = [&](uint32_t e) { return e != 0 && e < list.size() && std::memcmp(&list[e], &value, sizeof(T)) == 0; };
+  if (same(old)) return old;
+  if (same(parent)) return parent;
+  if (same(uint32_t(list.size() - 1))) return uint32_t(list.size() - 1);
+  list.push_back(value);
+  return uint32_t(list.size() - 1);
+}
+
+// Keeps only the entries some block names (blocks placed again one by one add entries).
+template <class T>
+void compact_entries(std::vector<T>& list, std::vector<PaintPlacement>& blocks, uint32_t PaintPlacement::*field) {
+  std::vector<uint32_t> renamed(list.size(), 0);
+  std::vector<T> kept{list[0]};
+  for (PaintPlacement& p : blocks) {
+    uint32_t& e = p.*field;
+    if (e == 0) continue;
+    if (renamed[e] == 0) {
+      renamed[e] = uint32_t(kept.size());
+      kept.push_back(list[e]);
+    }
+    e = renamed[e];
+  }
+  list.swap(kept);
+}
+
+}  // namespace
+
+void PaintPlacements::restart() {
+  transforms.resize(1);
+  clips.resize(1);
+  placed_entries = 2;
+}
+
+void PaintPlacements::set(int32_t b, int32_t parent, int32_t scroll_y, Mat2x3 const& transform, bool clipped,
+                          Rect const& clip, int32_t clip_owner) {
+  PaintPlacement& own = blocks[size_t(b)];
+  PaintPlacement const* up = parent >= 0 ? &blocks[size_t(parent)] : nullptr;
+  own.scroll_y = scroll_y;
+  own.clip_owner = clip_owner;
+  static Mat2x3 const kIdentity{};
+  own.transform = std::memcmp(&transform, &kIdentity, sizeof transform) == 0
+                      ? 0
+                      : entry_of(transforms, transform, own.transform, up ? up->transform : 0);
+  own.clip = clipped ? entry_of(clips, clip, own.clip, up ? up->clip : 0) : 0;
+  if (transforms.size() + clips.size() > 2 * placed_entries + 1024) {
+    compact_entries(transforms, blocks, &PaintPlacement::transform);
+    compact_entries(clips, blocks, &PaintPlacement::clip);
+    placed_entries = transforms.size() + clips.size();
+  }
+}
+
+namespace {
+
 // Scroll offsets, transforms and clips of every block by the block geometry's rules: the walk in
 // list order places each block from its parent in one step. Taken once per paint, after the
 // animations were sampled (transforms animate).
 void place_block(DocumentImpl const& doc, LayoutCaches& caches, PlacementWalk& walk, int32_t b) {
   BlockPlacement const& placed = walk.place(b);
-  PaintPlacement& own = caches.paint_placements[size_t(b)];
-  own.scroll_y = placed.scroll_y;
-  own.transform = placed.transform;
-  own.clipped = clip_rect_for_block(doc, b, own.clip);
-  own.clip_owner = own.clipped ? nearest_clip_ancestor_for_block(doc, b) : -1;
+  Rect clip;
+  bool const clipped = clip_rect_for_block(doc, b, clip);
+  int32_t const parent = valid_parent(doc.model.blocks, b) ? doc.model.blocks[size_t(b)].parent : -1;
+  caches.paint_placements.set(b, parent, placed.scroll_y, placed.transform, clipped, clip,
+                              clipped ? nearest_clip_ancestor_for_block(doc, b) : -1);
 }
 
 void place_blocks(DocumentImpl& doc, LayoutCaches& caches) {
-  caches.paint_placements.resize(doc.model.blocks.size());
+  PaintPlacements& placements = caches.paint_placements;
+  placements.restart();
+  placements.blocks.assign(doc.model.blocks.size(), PaintPlacement{});
   caches.placed_in.assign(doc.model.blocks.size(), 0);
   caches.stale_placements.clear();
   PlacementWalk walk(doc);
   for (int32_t b = 0; b < int32_t(doc.model.blocks.size()); ++b) place_block(doc, caches, walk, b);
+  placements.placed_entries = placements.transforms.size() + placements.clips.size();
 }
 
 // The block's box as painted: moved up by its ancestors' scroll.
 Rect scrolled_rect(DocumentImpl const& doc, LayoutCaches const& caches, int32_t block) {
   Rect r = doc.model.blocks[size_t(block)].rect;
-  r.y -= caches.paint_placements[size_t(block)].scroll_y;
+  r.y -= caches.paint_placements.blocks[size_t(block)].scroll_y;
   return r;
 }
 
@@ -147,16 +214,21 @@ class DocumentPaintTree final : public PaintTree {
                                    blk.keyframes.get().base_animated, computed(b), progress, apply);
       }
     }
-    doc_.styles.style_store.animated(blk.element) = current;
+    doc_.styles.style_store.set_animated(blk.element, current);
   }
 
   float opacity(int32_t b) const override { return animated(b).opacity; }
   Rect rect(int32_t b) const override { return block(b).rect; }
   int32_t scroll_offset_y(int32_t b) const override { return placement(b).scroll_y; }
-  Mat2x3 transform(int32_t b) const override { return placement(b).transform; }
+  Mat2x3 transform(int32_t b) const override {
+    (void)placement(b);
+    return caches_.paint_placements.transform_of(b);
+  }
   bool clip_rect(int32_t b, Rect& clip) const override {
-    clip = placement(b).clip;
-    return placement(b).clipped;
+    PaintPlacement const& p = placement(b);
+    if (p.clip == 0) return false;
+    clip = caches_.paint_placements.clips[p.clip];
+    return true;
   }
   bool scrollbar_thumb(int32_t b, Rect& thumb) const override { return scrollbar_thumb_of(doc_, b, thumb); }
   bool scrolls_content(int32_t b) const override {
@@ -213,7 +285,7 @@ class DocumentPaintTree final : public PaintTree {
           break;
         }
     }
-    return caches_.paint_placements[size_t(b)];
+    return caches_.paint_placements.blocks[size_t(b)];
   }
  private:
   PlacementWalk& walk() const {

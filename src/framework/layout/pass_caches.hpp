@@ -67,13 +67,29 @@ struct BlockPass {
   bool tree_has_base_inputs = false;
 };
 
-// Document painting's placement of one block, rewritten by every paint.
+// Document painting's placement of one block, rewritten by every paint. Transforms and clips are
+// shared by many blocks (most have none, siblings share their clip), so they are numbers into
+// the lists of PaintPlacements.
 struct PaintPlacement {
   int32_t scroll_y = 0;     // the scroll of its scrolling ancestors
-  Mat2x3 transform;         // on screen
-  bool clipped = false;     // a clipping ancestor applies
-  Rect clip;                // the intersection of their clip boxes, scrolled
+  uint32_t transform = 0;   // on screen; 0 the identity
+  uint32_t clip = 0;        // the intersection of the clipping ancestors' clip boxes, scrolled; 0 none
   int32_t clip_owner = -1;  // the nearest of them
+};
+
+// Every block's placement and the transforms and clips they name.
+struct PaintPlacements {
+  std::vector<PaintPlacement> blocks;
+  std::vector<Mat2x3> transforms{Mat2x3{}};  // entry 0: the identity
+  std::vector<Rect> clips{Rect{}};           // entry 0: unused
+  size_t placed_entries = 0;                 // the lists' size after the last whole placement
+
+  Mat2x3 const& transform_of(int32_t b) const { return transforms[blocks[size_t(b)].transform]; }
+  // Forgets the lists (a whole placement follows).
+  void restart();
+  // The block's placement from its values; `parent` (-1 none) is tried first for a shared entry.
+  void set(int32_t b, int32_t parent, int32_t scroll_y, Mat2x3 const& transform, bool clipped, Rect const& clip,
+           int32_t clip_owner);
 };
 
 // What the last measured paint saw of the document (document painting compares it to reuse its
@@ -95,7 +111,7 @@ class LayoutCaches final : public PassCaches {
   SvgPathCache svg_path_cache;
   PaintState paint_state;
   std::vector<uint8_t> paint_inline_runs;
-  std::vector<PaintPlacement> paint_placements;
+  PaintPlacements paint_placements;
   PaintSceneStamp paint_scene;
   bool paint_scene_valid = false;
   // What the culled paint follows between measured scenes: the changes of this paint, the blocks
@@ -103,9 +119,9 @@ class LayoutCaches final : public PassCaches {
   // painted, and per block the paint that last placed it.
   PaintChanges paint_changes;
   std::vector<BlockRange> stale_placements;
-  std::vector<uint32_t> placed_in;
+  std::vector<uint8_t> placed_in;
   std::vector<int32_t> subtree_ends;  // per block, taken with the measured scene
-  uint32_t paint_round = 0;
+  uint8_t paint_round = 0;
 
   // A load drops the outlines of the old page's drawings; the flex tree keeps its nodes for the
   // next page.

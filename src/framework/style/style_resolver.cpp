@@ -4,13 +4,17 @@
 
 #include <bit>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <unordered_map>
+#include <vector>
 
 #include "framework/style/cascade_order.hpp"
 #include "framework/style/declaration_apply.hpp"
 #include "framework/style/element_index_map.hpp"
+#include "framework/style/style_store.hpp"
 #include "framework/style/substitution_cache.hpp"
 
 namespace quorvex::detail {
@@ -140,34 +144,89 @@ bool shareable(dom::Element const& element, uint64_t serial) {
   return name != "textarea" && name != "input" && !element.has_attribute("style");
 }
 
-// Cached styles in blocks of a fixed size that outlive clear(): clearing and refilling the cache
-// allocates nothing per element, and no more than one block is ever partly unused.
+// Cached styles, kept as numbers of shared entries: the computed and animated styles in pools
+// (as the style store keeps them), the animation and payload pointers in a list of the distinct
+// ones. A page of many thousand elements has a few dozen distinct styles, so an element costs a
+// few bytes instead of a whole record. Clearing keeps the arrays' storage.
 class StyleSlab {
  public:
   uint32_t add(ResolvedStyle const& style) {
-    if (size_ == blocks_.size() * kBlock) blocks_.push_back(std::make_unique<ResolvedStyle[]>(kBlock));
-    blocks_[size_ / kBlock][size_ % kBlock] = style;
-    return uint32_t(size_++);
+    entries_.push_back({computed_.hold(style.computed), animated_.hold(style.animated), tail_of(style)});
+    return uint32_t(entries_.size() - 1);
   }
-  ResolvedStyle const& at(uint32_t i) const { return blocks_[i / kBlock][i % kBlock]; }
-  // Releases the styles' payloads and keeps the blocks (the records are overwritten when
-  // added again).
+  ResolvedStyle at(uint32_t i) const {
+    Entry const& e = entries_[i];
+    Tail const& t = tails_[e.tail];
+    ResolvedStyle s;
+    s.computed = computed_.at(e.computed);
+    s.animated = animated_.at(e.animated);
+    s.animation = t.animation;
+    s.custom_properties = t.custom_properties;
+    s.box_shadows = t.box_shadows;
+    s.gradient_stops = t.gradient_stops;
+    s.background_layers = t.background_layers;
+    return s;
+  }
+  // Releases the styles' payloads and keeps the arrays.
   void clear() {
-    for (size_t i = 0; i < size_; ++i) {
-      ResolvedStyle& s = blocks_[i / kBlock][i % kBlock];
-      s.custom_properties.reset();
-      s.box_shadows.reset();
-      s.gradient_stops.reset();
-      s.background_layers.reset();
-    }
-    size_ = 0;
+    entries_.clear();
+    tails_.clear();
+    tail_index_.clear();
+    computed_.clear();
+    animated_.clear();
   }
-  size_t capacity_bytes() const { return blocks_.size() * kBlock * sizeof(ResolvedStyle); }
+  size_t capacity_bytes() const {
+    return entries_.capacity() * sizeof(Entry) + tails_.capacity() * sizeof(Tail) +
+           (computed_.size() * sizeof(ComputedStyle) + animated_.size() * sizeof(AnimatedStyle));
+  }
 
  private:
-  static constexpr size_t kBlock = 256;
-  std::vector<std::unique_ptr<ResolvedStyle[]>> blocks_;
-  size_t size_ = 0;
+  struct Entry {
+    uint32_t computed, animated, tail;
+  };
+  struct Tail {
+    ResolvedStyle::CssAnimation animation;
+    std::shared_ptr<CustomPropertyMap const> custom_properties;
+    std::shared_ptr<std::vector<BoxShadowLayer> const> box_shadows;
+    std::shared_ptr<std::vector<GradientStop> const> gradient_stops;
+    std::shared_ptr<std::vector<BackgroundLayer> const> background_layers;
+  };
+  // What tells two tails apart: the animation's bytes and the four payload addresses.
+  struct TailKey {
+    unsigned char bytes[sizeof(ResolvedStyle::CssAnimation) + 4 * sizeof(void const*)];
+    bool operator==(TailKey const& o) const { return std::memcmp(bytes, o.bytes, sizeof bytes) == 0; }
+  };
+  struct TailHash {
+    size_t operator()(TailKey const& k) const { return std::hash<std::string_view>{}({reinterpret_cast<char const*>(k.bytes), sizeof k.bytes}); }
+  };
+  static TailKey key_of(ResolvedStyle const& s) {
+    void const* pointers[4] = {s.custom_properties.get(), s.box_shadows.get(), s.gradient_stops.get(),
+                               s.background_layers.get()};
+    TailKey key;
+    std::memcpy(key.bytes, &s.animation, sizeof s.animation);
+    std::memcpy(key.bytes + sizeof s.animation, pointers, sizeof pointers);
+    return key;
+  }
+  // Neighbours mostly share their tail: the last one is tried first.
+  uint32_t tail_of(ResolvedStyle const& s) {
+    TailKey const key = key_of(s);
+    if (!tails_.empty() && key == last_key_) return last_tail_;
+    auto [it, fresh] = tail_index_.try_emplace(key, uint32_t(tails_.size()));
+    if (fresh)
+      tails_.push_back({s.animation, s.custom_properties, s.box_shadows, s.gradient_stops, s.background_layers});
+    last_key_ = key;
+    last_tail_ = it->second;
+    return it->second;
+  }
+
+  std::vector<Entry> entries_;
+  std::vector<Tail> tails_;
+  std::unordered_map<TailKey, uint32_t, TailHash> tail_index_;
+  TailKey last_key_{};
+  uint32_t last_tail_ = 0;
+  // Held once per entry and never dropped: cleared with the rest.
+  StylePool<ComputedStyle> computed_;
+  StylePool<AnimatedStyle> animated_;
 };
 
 constexpr uint64_t kFibonacci = 0x9E3779B97F4A7C15ull;
@@ -257,7 +316,7 @@ class CascadeResolver final : public StyleResolver {
 
   // A cached element's style: its own slab entry, or with kSharedBit a shared one.
   static constexpr uint32_t kSharedBit = 0x80000000u;
-  ResolvedStyle const& cached_style(uint32_t i) const {
+  ResolvedStyle cached_style(uint32_t i) const {
     return i & kSharedBit ? shared_styles_.at(i & ~kSharedBit) : styles_.at(i);
   }
   bool is_connected(dom::Element const& element) const;

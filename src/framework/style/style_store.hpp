@@ -3,17 +3,26 @@
 // slots named by ElementId. A slot's generation changes whenever the slot is recycled, so an id
 // kept after its element died is recognised as stale instead of reading another element's style.
 //
+// Sharing: a page has a few dozen distinct styles over its many thousand boxes, so each distinct
+// computed and animated style is kept once, in a pool, and a slot holds the numbers of its two
+// entries. Styles are written whole (set_computed, set_animated); an entry that no slot holds any
+// more is reused. Two styles share an entry when their bytes are equal.
+//
 // Ownership: the store owns its arrays; it never owns or touches the elements it maps.
 // Threading: UI thread only, no locks.
 // Errors: nothing throws except the allocator while arrays grow. computed(), animated(),
-// state_bits() and dirty() take the index on trust (the caller passes an id it got from this
-// store or validated with element_of()); element_of(), mark_dirty() and lookup() check the id
-// and answer null, nothing or the none id.
+// set_computed(), set_animated(), state_bits() and dirty() take the index on trust (the caller
+// passes an id it got from this store or validated with element_of()); element_of(), mark_dirty()
+// and lookup() check the id and answer null, nothing or the none id.
+// References: a style read from a slot stays valid, and unchanged, until that slot is written,
+// released or the store reset; pool entries never move.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -35,6 +44,46 @@ inline constexpr uint8_t kStateHover = 1, kStateActive = 2, kStateFocus = 4;
 // release and reset.
 inline constexpr uint8_t kDirtyUnwritten = 1, kDirtyAll = 31;
 
+// Distinct values of one style record, each kept once with the count of slots that hold it.
+// Values are told apart by their bytes (the records are plain data), so two equal values whose
+// padding differs take two entries: wasteful, never wrong. Entry 0 is the default record, held
+// for good. Entries live in fixed blocks and never move.
+template <class T>
+class StylePool {
+  static_assert(std::is_trivially_copyable_v<T>);
+
+ public:
+  StylePool();
+  StylePool(StylePool&&) noexcept = default;
+  StylePool& operator=(StylePool&&) noexcept = default;
+
+  T const& at(uint32_t entry) const { return blocks_[entry / kBlock][entry % kBlock]; }
+  // The entry equal to `value`, made when there is none; its count goes up by one.
+  uint32_t hold(T const& value);
+  // One holder less; an entry no one holds is freed for reuse (entry 0 never is).
+  void drop(uint32_t entry);
+  // Back to the default entry alone.
+  void clear();
+  // Entries in use, the default included.
+  size_t size() const { return live_; }
+
+ private:
+  static constexpr uint32_t kBlock = 64;
+  static uint64_t hash(T const& value);
+  uint32_t make(T const& value, uint64_t h);
+  void insert_home(uint32_t entry);
+  void grow_table();
+  size_t home(uint64_t h) const { return size_t(h) & (table_.size() - 1); }
+
+  std::vector<std::unique_ptr<T[]>> blocks_;
+  std::vector<uint32_t> counts_;  // holders; 0 for a free entry
+  std::vector<uint64_t> hashes_;
+  std::vector<uint32_t> table_;   // entry + 1 (0: empty); a power of two in size, at most half full
+  std::vector<uint32_t> free_;    // last in, first out
+  size_t live_ = 0;
+  uint32_t last_ = 0;  // the entry held last (it may have been freed since)
+};
+
 class StyleStore {
  public:
   // At most this many interned font-family names, "sans" (index 0) included.
@@ -55,8 +104,9 @@ class StyleStore {
   void release(dom::Element* element);
   // Drops every slot and every interned family but "sans"; every id issued before is invalid.
   void reset();
-  // Room for `slots` slots in all, so that filling the store up to there moves nothing.
-  void reserve(size_t slots);
+  // Room for `slots` slots in all, `elements` of them mapped from elements (synthetic slots are
+  // not), so that filling the store up to there moves nothing.
+  void reserve(size_t slots, size_t elements);
 
   // The element's live id, or the none id.
   ElementId lookup(dom::Element const* element) const;
@@ -65,10 +115,14 @@ class StyleStore {
   // True when the id's generation is not 0, its index is in range and its generation current.
   bool is_current(ElementId id) const;
 
-  ComputedStyle& computed(ElementId id) { return computed_styles_[id.index]; }
-  ComputedStyle const& computed(ElementId id) const { return computed_styles_[id.index]; }
-  AnimatedStyle& animated(ElementId id) { return animated_styles_[id.index]; }
-  AnimatedStyle const& animated(ElementId id) const { return animated_styles_[id.index]; }
+  ComputedStyle const& computed(ElementId id) const { return computed_pool_.at(computed_of_[id.index]); }
+  AnimatedStyle const& animated(ElementId id) const { return animated_pool_.at(animated_of_[id.index]); }
+  // Replace the slot's style (`style` may be one read from this store).
+  void set_computed(ElementId id, ComputedStyle const& style);
+  void set_animated(ElementId id, AnimatedStyle const& style);
+  // Distinct styles kept, the defaults included.
+  size_t distinct_computed_count() const { return computed_pool_.size(); }
+  size_t distinct_animated_count() const { return animated_pool_.size(); }
   uint8_t& state_bits(ElementId id) { return state_[id.index]; }
   uint8_t state_bits(ElementId id) const { return state_[id.index]; }
   uint8_t& dirty(ElementId id) { return dirty_masks_[id.index]; }
@@ -101,8 +155,8 @@ class StyleStore {
   ElementId append_slot(dom::Element* element);
 
   // Parallel arrays, one entry per slot; always of equal length.
-  std::vector<ComputedStyle> computed_styles_;
-  std::vector<AnimatedStyle> animated_styles_;
+  std::vector<uint32_t> computed_of_;  // entries of the pools
+  std::vector<uint32_t> animated_of_;
   std::vector<uint8_t> state_;
   std::vector<uint8_t> dirty_masks_;
   std::vector<uint16_t> generations_;       // 0 = free or never issued
@@ -110,6 +164,8 @@ class StyleStore {
   ElementIndexMap slot_of_element_;         // live element slots only
   std::vector<FreeSlot> free_slots_;        // last in, first out
   std::vector<std::string> font_families_;  // never empty; entry 0 is "sans"
+  StylePool<ComputedStyle> computed_pool_;
+  StylePool<AnimatedStyle> animated_pool_;
 };
 
 }  // namespace quorvex::detail

@@ -149,8 +149,8 @@ void Collector::flatten(Frame& frame, dom::Element* child, ResolvedStyle const& 
 ElementId Collector::store_flattened_style(dom::Element* element, ResolvedStyle const& es) {
   StyleStore& store = doc_.styles.style_store;
   ElementId id = store.acquire(element);
-  store.computed(id) = es.computed;
-  store.animated(id) = es.animated;
+  store.set_computed(id, es.computed);
+  store.set_animated(id, es.animated);
   store.dirty(id) &= uint8_t(~kDirtyUnwritten);
   return id;
 }
@@ -190,9 +190,10 @@ void Collector::element_block(Frame& frame, dom::Element* element, std::string_v
   if (tag == "textarea") apply_user_textarea_size(doc_, element, st);
   if (st.computed.display == Display::None) close_run(frame.walk);  // the block still comes
 
-  store.computed(id) = st.computed;
-  store.animated(id) = st.animated;
-  apply_inline_cursor_and_resize(element, store.computed(id));  // the stored style only
+  CS stored = st.computed;
+  apply_inline_cursor_and_resize(element, stored);  // the stored style only
+  store.set_computed(id, stored);
+  store.set_animated(id, st.animated);
   store.dirty(id) &= uint8_t(~kDirtyUnwritten);
 
   if (joins_inline_run(frame.style.computed.display, st)) {
@@ -306,7 +307,7 @@ void collect_blocks(DocumentImpl& doc, dom::Node* node, ResolvedStyle const& par
   if (doc.model.dom) {
     size_t const bound = 2 * doc.model.dom->node_count() + 64;
     doc.model.blocks.reserve(doc.model.blocks.size() + bound);
-    doc.styles.style_store.reserve(doc.styles.style_store.slot_count() + bound);
+    doc.styles.style_store.reserve(doc.styles.style_store.slot_count() + bound, doc.model.dom->node_count());
     doc.model.block_of_slot.reserve(doc.styles.style_store.slot_count() + bound);
   }
   Collector(doc).run(node, parent_style, parent_index);

@@ -33,8 +33,8 @@ void copy_text_settings(CS const& from, CS& to) {
 
 ElementId store_synthetic_style(DocumentImpl& doc, ResolvedStyle const& style) {
   ElementId id = doc.styles.style_store.acquire_synthetic();
-  doc.styles.style_store.computed(id) = style.computed;
-  doc.styles.style_store.animated(id) = style.animated;
+  doc.styles.style_store.set_computed(id, style.computed);
+  doc.styles.style_store.set_animated(id, style.animated);
   doc.styles.style_store.dirty(id) &= uint8_t(~kDirtyUnwritten);
   return id;
 }
@@ -52,7 +52,7 @@ int32_t ensure_inline_run(DocumentImpl& doc, ResolvedStyle const& container_styl
                           int32_t& run) {
   if (run >= 0) return run;
   ElementId slot = doc.styles.style_store.acquire_synthetic();
-  CS& cs = doc.styles.style_store.computed(slot);
+  CS cs;
   cs.display = CS::Display::Flex;
   cs.flex_direction = CS::FlexDirection::Row;
   cs.flex_wrap = CS::FlexWrap::Wrap;
@@ -61,6 +61,7 @@ int32_t ensure_inline_run(DocumentImpl& doc, ResolvedStyle const& container_styl
   // The container's text settings, as a restyle gives them: a run collected without them would
   // read as changed, layout and all, on the first restyle that reaches it.
   copy_text_settings(container_style.computed, cs);
+  doc.styles.style_store.set_computed(slot, cs);
   run = append_empty_block(doc, slot);
   Block& b = doc.model.blocks[size_t(run)];
   b.inline_run = true;

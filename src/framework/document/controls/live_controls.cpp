@@ -134,7 +134,8 @@ bool resize_textarea(DocumentImpl& doc, LiveControlDrag const& drag, Event const
   if (w == stored.width && h == stored.height) return false;
   Rect const old_area = subtree_visual_rect(doc, block);
   stored = {w, h};
-  ComputedStyle& style = doc.styles.style_store.computed(doc.model.blocks[size_t(block)].element);
+  ElementId const id = doc.model.blocks[size_t(block)].element;
+  ComputedStyle style = doc.styles.style_store.computed(id);
   if (drag.resize_w) {
     style.width = std::min(w, 32767);
     style.width_percent = -1;
@@ -143,6 +144,7 @@ bool resize_textarea(DocumentImpl& doc, LiveControlDrag const& drag, Event const
     style.height = std::min(h, 32767);
     style.height_percent = ComputedStyle::kNoHeightPercent;
   }
+  doc.styles.style_store.set_computed(id, style);
   mark_live_mutation_dirty(doc, block, old_area, true);
   return true;
 }

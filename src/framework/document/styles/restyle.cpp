@@ -145,8 +145,8 @@ NewStyle style_element_block(DocumentImpl& doc, int32_t index, dom::Element cons
 
 void store_element_style(DocumentImpl& doc, Block& b, NewStyle& n) {
   StyleStore& store = doc.styles.style_store;
-  store.computed(b.element) = n.style.computed;
-  store.animated(b.element) = n.style.animated;
+  store.set_computed(b.element, n.style.computed);
+  store.set_animated(b.element, n.style.animated);
   store.dirty(b.element) &= uint8_t(~kDirtyUnwritten);
   b.custom_properties = std::move(n.style.custom_properties);
   b.set_paint_extras(n.style, n.tracks, n.track_count);
@@ -200,8 +200,8 @@ bool restyle_inline_run(DocumentImpl& doc, Block& b, ResolvedStyle const& parent
   AnimatedStyle a = store.animated(b.element);
   a.color = parent.animated.color;
   a.text_decoration_color = parent.animated.text_decoration_color;
-  store.computed(b.element) = c;
-  store.animated(b.element) = a;
+  store.set_computed(b.element, c);
+  store.set_animated(b.element, a);
   if (b.keyframes.has()) b.keyframes.edit().base_animated = a;
   b.custom_properties = parent.custom_properties;
   return layout_affecting_change(old, c);
@@ -211,8 +211,8 @@ bool restyle_anonymous_text(DocumentImpl& doc, Block& b, ResolvedStyle const& pa
   StyleStore& store = doc.styles.style_store;
   CS const old = store.computed(b.element);
   ResolvedStyle s = anonymous_text_style(parent);
-  store.computed(b.element) = s.computed;
-  store.animated(b.element) = s.animated;
+  store.set_computed(b.element, s.computed);
+  store.set_animated(b.element, s.animated);
   b.custom_properties = s.custom_properties;
   if (s.box_shadows || b.extras.has()) b.extras.edit().box_shadows = s.box_shadows;
   b.set_animation(s.animated, s.animation, b.keyframes.get().animation_start);
@@ -228,8 +228,8 @@ bool restyle_generated_text(DocumentImpl& doc, Block& b, ResolvedStyle const& pa
   s.computed.padding_left = old.padding_left;
   s.computed.padding_right = old.padding_right;
   if (b.has_generated_color) s.animated.color = store.animated(b.element).color;
-  store.computed(b.element) = s.computed;
-  store.animated(b.element) = s.animated;
+  store.set_computed(b.element, s.computed);
+  store.set_animated(b.element, s.animated);
   b.custom_properties = s.custom_properties;
   if (b.keyframes.has()) b.keyframes.edit().base_animated = s.animated;
   return layout_affecting_change(old, s.computed);
@@ -245,8 +245,8 @@ ResolvedStyle flattened_source_style(DocumentImpl& doc, int32_t index, ParentSty
   if (!source || !doc.styles.resolver) return parent;
   ResolvedStyle es = doc.styles.resolver->resolve(source, parent);
   apply_font_family_fills(doc, *source, 0, es, nullptr, nullptr);
-  doc.styles.style_store.computed(source_id) = es.computed;
-  doc.styles.style_store.animated(source_id) = es.animated;
+  doc.styles.style_store.set_computed(source_id, es.computed);
+  doc.styles.style_store.set_animated(source_id, es.animated);
   return es;
 }
 
