@@ -2,6 +2,7 @@
 // 5 overlays, 6 factory.
 #include "framework/style/style_resolver.hpp"
 
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -122,9 +123,15 @@ ShareKey share_key(uint64_t serial, ResolvedStyle const& parent) {
   put(uint8_t(p.border_collapse | uint8_t(p.background_clip) << 1 | uint8_t(p.font_style) << 3 |
               p.text_indent_percent << 5));
   put(uint8_t(uint8_t(p.cursor) | uint8_t(p.text_align) << 3 | uint8_t(p.list_style) << 5));
-  // FNV-1a over the bytes written.
+  // Eight bytes a step (the bytes not written are zero): a bytewise hash is a chain of 57
+  // multiplications per element.
   uint64_t h = 1469598103934665603ull;
-  for (size_t i = 0; i < at; ++i) h = (h ^ k.bytes[i]) * 1099511628211ull;
+  for (size_t i = 0; i < ShareKey::kBytes; i += sizeof(uint64_t)) {
+    uint64_t word = 0;
+    std::memcpy(&word, k.bytes + i, sizeof word);
+    h = (h ^ word) * 0x9E3779B97F4A7C15ull;
+    h ^= h >> 29;
+  }
   k.hash = size_t(h);
   return k;
 }
@@ -222,6 +229,46 @@ class StyleSlab {
   StylePool<AnimatedStyle> animated_;
 };
 
+constexpr uint64_t kFibonacci = 0x9E3779B97F4A7C15ull;
+// Newton's iteration for an inverse modulo 2^64; each step doubles the correct low bits.
+constexpr uint64_t inverse_of_odd(uint64_t odd) {
+  uint64_t x = odd;  // right in the low 3 bits
+  for (int i = 0; i < 5; ++i) x *= 2 - odd * x;
+  return x;
+}
+constexpr uint64_t kFibonacciInverse = inverse_of_odd(kFibonacci);
+static_assert(kFibonacci * kFibonacciInverse == 1);
+
+// The cache's map, keyed so that elements near one another in memory take nearby slots. The
+// parser allocates elements in tree order and restyles walk the tree in order: under the map's
+// own address hashing every probe of a large document's cache misses the processor's caches,
+// with nearby slots the walk streams through the array. The map places a key by the upper half
+// of key × 0x9E3779B97F4A7C15, so each key is that constant's inverse times a one-to-one
+// rearrangement of the address (null for null) whose upper half holds the address from bit 6
+// up, with its bits from 26 up folded onto the lower ones so that regions 64 MiB apart do not
+// share slots.
+class ElementSlots {
+ public:
+  uint32_t const* find(dom::Element const* element) const { return map_.find(key(element)); }
+  bool contains(dom::Element const* element) const { return map_.contains(key(element)); }
+  bool insert(dom::Element const* element, uint32_t value) { return map_.insert(key(element), value); }
+  bool erase(dom::Element const* element) { return map_.erase(key(element)); }
+  void clear() { map_.clear(); }
+  void reserve(size_t entries) { map_.reserve(entries); }
+  size_t capacity_bytes() const { return map_.capacity_bytes(); }
+
+ private:
+  static dom::Element const* key(dom::Element const* element) {
+    uint64_t const y = std::rotl(uint64_t(reinterpret_cast<uintptr_t>(element)), 26);  // bits 6..37 on top
+    auto high = uint32_t(y >> 32);
+    high ^= high >> 20;
+    uint64_t const mixed = uint64_t(high) << 32 | uint32_t(y);
+    return reinterpret_cast<dom::Element const*>(uintptr_t(mixed * kFibonacciInverse));
+  }
+
+  ElementIndexMap map_;
+};
+
 class CascadeResolver final : public StyleResolver {
  public:
   CascadeResolver(dom::Document const* document, int32_t viewport_width, int32_t viewport_height)
@@ -288,7 +335,7 @@ class CascadeResolver final : public StyleResolver {
   int32_t viewport_height_;
   ViewportFlags flags_;
   // The cache: each resolved element's index into styles_, and the elements in it.
-  ElementIndexMap cached_;
+  ElementSlots cached_;
   std::vector<dom::Element const*> keys_;
   static constexpr size_t kSlotBytes = 16;  // a pointer and an index
   StyleSlab styles_;

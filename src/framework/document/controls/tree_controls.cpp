@@ -105,15 +105,11 @@ void rebuild_shown_rows(DocumentImpl& doc, std::vector<dom::Element*> const& sho
     mark_live_mutation_dirty(doc, block_index_for_exact_element(doc, rows[k]), before[k], true);
 }
 
-// Which rows show: a row is visible while every shallower level above it is open; a chevron's
-// leaf class follows whether its row has children. One pass, linear in the rows.
-bool apply_tree_visibility(RowWriter const& w, dom::Element* tree) {
-  std::vector<dom::Element*> rows;
-  collect_tree_rows(tree, rows);
-  std::vector<int> depths(rows.size());
-  for (size_t i = 0; i < rows.size(); ++i) depths[i] = tree_row_depth(rows[i]);
-  std::array<bool, kMaxDepth + 1> open;
-  open.fill(true);
+// Hides or shows `rows` (consecutive, with their `depths`) under the levels `open` says are open
+// above them, and sets each chevron's leaf class; `open` follows the rows. True when a write
+// changed something.
+bool walk_row_visibility(RowWriter const& w, std::vector<dom::Element*> const& rows, std::vector<int> const& depths,
+                         std::array<bool, kMaxDepth + 1>& open) {
   bool changed = false;
   for (size_t i = 0; i < rows.size(); ++i) {
     int const k = depths[i];
@@ -133,6 +129,18 @@ bool apply_tree_visibility(RowWriter const& w, dom::Element* tree) {
     std::fill(open.begin() + k + 1, open.end(), true);
   }
   return changed;
+}
+
+// Which rows show: a row is visible while every shallower level above it is open; a chevron's
+// leaf class follows whether its row has children. One pass, linear in the rows.
+bool apply_tree_visibility(RowWriter const& w, dom::Element* tree) {
+  std::vector<dom::Element*> rows;
+  collect_tree_rows(tree, rows);
+  std::vector<int> depths(rows.size());
+  for (size_t i = 0; i < rows.size(); ++i) depths[i] = tree_row_depth(rows[i]);
+  std::array<bool, kMaxDepth + 1> open;
+  open.fill(true);
+  return walk_row_visibility(w, rows, depths, open);
 }
 
 // The nearest row before `row` among its siblings that is shallower than `depth`: the row it hangs
@@ -181,24 +189,7 @@ bool apply_moved_rows_visibility(RowWriter const& w, std::vector<dom::Element*> 
     dom::Element* const chevron = first_descendant_with_class(s, kChevron);
     open[size_t(k)] = !chevron || (!class_list_contains(chevron, kChevronLeaf) && class_list_contains(chevron, kChevronOpen));
   }
-  for (size_t i = 0; i < moving.size(); ++i) {
-    int const k = depths[i];
-    bool visible = true;
-    for (int l = 0; l < k && visible; ++l) visible = open[size_t(l)];
-    changed = w.set_hidden(moving[i], !visible) || changed;
-    dom::Element* const chevron = first_descendant_with_class(moving[i], kChevron);
-    if (!chevron) {
-      open[size_t(k)] = true;
-    } else if (row_has_children(depths, i)) {
-      changed = w.set_class(chevron, kChevronLeaf, false) || changed;
-      open[size_t(k)] = class_list_contains(chevron, kChevronOpen);
-    } else {
-      changed = w.set_class(chevron, kChevronLeaf, true) || changed;
-      open[size_t(k)] = false;
-    }
-    std::fill(open.begin() + k + 1, open.end(), true);
-  }
-  return changed;
+  return walk_row_visibility(w, moving, depths, open) || changed;
 }
 
 // Writes made through the setters while it lives are recorded and settled once at its end (one

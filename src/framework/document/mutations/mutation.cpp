@@ -265,14 +265,53 @@ bool image_source_changed(DocumentImpl const& doc, AttrChange const& c) {
   return c.exact >= 0 && doc.model.blocks[size_t(c.exact)].tag == "img" && c.name == "src";
 }
 
+// An element whose matches changed, with its own block when the walk that found it paired them
+// (-1: it has none), or kBlockUnknown.
+constexpr int32_t kBlockUnknown = -2;
+struct ChangedElement {
+  dom::Element* element = nullptr;
+  int32_t block = kBlockUnknown;
+};
+
+// The block list holds element blocks in tree order: a cursor over it pairs the elements of a
+// tree-order walk with their blocks without a lookup each. An element the cursor does not show
+// (one without block: hidden, or flattened into text) is looked up when asked for, which puts
+// the cursor back in step should the list differ from tree order somewhere.
+class BlockCursor {
+ public:
+  explicit BlockCursor(DocumentImpl const& doc) : doc_(doc) {}
+  // The element's exact block (as block_index_for_exact_element answers), or -1; for an element
+  // the cursor does not show and `look_up` false, kBlockUnknown.
+  int32_t block_of(dom::Element const* element, bool look_up) {
+    BlockList const& blocks = doc_.model.blocks;
+    StyleStore const& store = doc_.styles.style_store;
+    while (next_ < blocks.size() && !store.element_of(blocks[next_].element)) ++next_;
+    if (next_ < blocks.size() && store.element_of(blocks[next_].element) == element) {
+      // The slot names this block (not another of the same element): the lookup's answer.
+      ElementId const id = blocks[next_].element;
+      std::vector<int32_t> const& slots = doc_.model.block_of_slot;
+      if (id.index < slots.size() && slots[id.index] == int32_t(next_)) return int32_t(next_++);
+    }
+    if (!look_up) return kBlockUnknown;
+    int32_t const block = block_index_for_exact_element(doc_, element);
+    if (block >= 0) next_ = size_t(block) + 1;
+    return block;
+  }
+
+ private:
+  DocumentImpl const& doc_;
+  size_t next_ = 0;
+};
+
 // Most of a large region's elements are candidates: all of them re-matched in the cascade's own
 // walk, whose ancestor filter spares most tests of descendant selectors, costs less than
 // re-matching the candidates one by one. Appends those whose matches changed (and, when
-// interaction rules test the change, every candidate). Every element is compared, not only the
-// candidates, so that nothing re-matched here changes unseen. False, with nothing done, when
-// the region holds foreign content (SVG), which the cascade's walk would re-match too.
-bool rematch_whole_region(css::DocumentStyles& styles, RestyleCandidates const& candidates, dom::Element* changed_element,
-                          dom::Node* region, std::vector<dom::Element*>& changed) {
+// interaction rules test the change, every candidate), with their blocks. Every element is
+// compared, not only the candidates, so that nothing re-matched here changes unseen. False, with
+// nothing done, when the region holds foreign content (SVG), which the cascade's walk would
+// re-match too.
+bool rematch_whole_region(DocumentImpl const& doc, css::DocumentStyles& styles, RestyleCandidates const& candidates,
+                          dom::Element* changed_element, dom::Node* region, std::vector<ChangedElement>& changed) {
   std::vector<uint64_t> before;
   for (dom::Node* n = region; n; n = n->next_in_tree(region))
     if (dom::Element* e = n->as_element()) {
@@ -280,12 +319,16 @@ bool rematch_whole_region(css::DocumentStyles& styles, RestyleCandidates const& 
       before.push_back(css::match_serial(*e));
     }
   styles.rematch_subtree(*region);
+  BlockCursor cursor(doc);
   size_t i = 0;
   for (dom::Node* n = region; n; n = n->next_in_tree(region))
     if (dom::Element* e = n->as_element()) {
       bool const candidate =
           candidates.interaction && (e == changed_element || is_restyle_candidate(candidates, *e));
-      if (candidate || css::match_serial(*e) != before[i]) changed.push_back(e);
+      bool const is_changed = candidate || css::match_serial(*e) != before[i];
+      // The region's own element is looked up: the cursor starts at its block.
+      int32_t const block = cursor.block_of(e, is_changed || i == 0);
+      if (is_changed) changed.push_back({e, block});
       ++i;
     }
   return true;
@@ -297,14 +340,14 @@ bool rematch_whole_region(css::DocumentStyles& styles, RestyleCandidates const& 
 // those that pass the candidate tests. Returns those whose
 // matches changed (all candidates when interaction rules test what changed, as the cascade
 // leaves those out), in no particular order.
-std::vector<dom::Element*> rematch_candidates(DocumentImpl& doc, css::DocumentStyles& styles, AttrChange const& c) {
+std::vector<ChangedElement> rematch_candidates(DocumentImpl& doc, css::DocumentStyles& styles, AttrChange const& c) {
   RestyleCandidates const candidates =
       c.removal ? restyle_candidates_by_name(doc, c.name) : restyle_candidates(doc, c.name, c.tokens);
-  std::vector<dom::Element*> changed;
+  std::vector<ChangedElement> changed;
   auto rematch = [&](dom::Element* e) {
     uint64_t const before = css::match_serial(*e);
     styles.rematch(*e);
-    if (candidates.interaction || css::match_serial(*e) != before) changed.push_back(e);
+    if (candidates.interaction || css::match_serial(*e) != before) changed.push_back({e});
   };
   auto visit = [&](dom::Element* e) {
     // Foreign content (SVG) is not matched itself, but HTML inside it is.
@@ -333,7 +376,7 @@ std::vector<dom::Element*> rematch_candidates(DocumentImpl& doc, css::DocumentSt
       if (e != c.element) rematch(e);
     return changed;
   }
-  if (source == CandidateSource::Most && rematch_whole_region(styles, candidates, c.element, region, changed))
+  if (source == CandidateSource::Most && rematch_whole_region(doc, styles, candidates, c.element, region, changed))
     return changed;
   for (dom::Node* n = region; n; n = n->next_in_tree(region))
     if (dom::Element* e = n->as_element()) visit(e);
@@ -344,9 +387,10 @@ std::vector<dom::Element*> rematch_candidates(DocumentImpl& doc, css::DocumentSt
 // own block, or for one without (flattened into its parent's text, or hidden) the nearest
 // ancestor's block, whose subtree then restyles whole (the reveal check below looks at its
 // hidden children). False when one of them is the body or above it (every block restyles).
-bool restyle_marks_of(DocumentImpl& doc, std::vector<dom::Element*> const& changed, std::vector<RestyleMark>& marks) {
-  for (dom::Element* e : changed) {
-    int32_t b = block_index_for_exact_element(doc, e);
+bool restyle_marks_of(DocumentImpl& doc, std::vector<ChangedElement> const& changed, std::vector<RestyleMark>& marks) {
+  marks.reserve(marks.size() + changed.size());
+  for (auto [e, known] : changed) {
+    int32_t b = known != kBlockUnknown ? known : block_index_for_exact_element(doc, e);
     bool const whole = b < 0;
     if (whole) b = block_index_for_element_or_ancestor(doc, e);
     if (b < 0 || is_body_element(doc, e)) return false;
@@ -375,7 +419,7 @@ std::vector<int32_t> top_marks(BlockList const& blocks, std::vector<RestyleMark>
 bool settle_targeted(DocumentImpl& doc, AttrChange const& c, LapClock& clock) {
   css::DocumentStyles* styles = css::DocumentStyles::find(*doc.model.dom);
   if (!styles) return false;
-  std::vector<dom::Element*> const changed = rematch_candidates(doc, *styles, c);
+  std::vector<ChangedElement> const changed = rematch_candidates(doc, *styles, c);
   double rematch = clock.lap();
   refresh_exact_block(doc, c);
   if (changed.empty()) {
@@ -434,7 +478,7 @@ bool settle_targeted(DocumentImpl& doc, AttrChange const& c, LapClock& clock) {
 bool record_targeted(DocumentImpl& doc, AttrChange const& c) {
   css::DocumentStyles* styles = css::DocumentStyles::find(*doc.model.dom);
   if (!styles) return false;
-  std::vector<dom::Element*> const changed = rematch_candidates(doc, *styles, c);
+  std::vector<ChangedElement> const changed = rematch_candidates(doc, *styles, c);
   refresh_exact_block(doc, c);
   if (is_body_element(doc, c.element)) doc.mutations.root_refresh_pending = true;
   if (changed.empty()) {

@@ -71,6 +71,29 @@ int32_t nearest_element_block(DocumentImpl const& doc, int32_t block) {
   return -1;
 }
 
+// The styles children inherit from, kept along the chain of parents of a walk in list order. A
+// parent is restyled before its children and not after them, so its children (and the runs
+// among them) share one copy of its records instead of one each.
+class ParentStyles {
+ public:
+  ResolvedStyle const& of(DocumentImpl const& doc, int32_t block) {
+    int32_t const parent = nearest_element_block(doc, block);
+    // A later block on the chain is not this block's ancestor: its subtree is behind the walk.
+    while (!chain_.empty() && chain_.back().block > parent) chain_.pop_back();
+    if (chain_.empty() || chain_.back().block != parent)
+      chain_.push_back({parent, parent >= 0 ? stored_style_of(doc, doc.model.blocks[size_t(parent)])
+                                            : doc.styles.root_style});
+    return chain_.back().style;
+  }
+
+ private:
+  struct Entry {
+    int32_t block = -1;
+    ResolvedStyle style;
+  };
+  std::vector<Entry> chain_;
+};
+
 }  // namespace
 
 ResolvedStyle build_parent_style(DocumentImpl const& doc, int32_t block) {
@@ -102,10 +125,10 @@ struct NewStyle {
 };
 
 // The style collection would give the element now, from its parent block's current style.
-NewStyle style_element_block(DocumentImpl& doc, int32_t index, dom::Element const* element) {
+NewStyle style_element_block(DocumentImpl& doc, int32_t index, dom::Element const* element, ParentStyles& parents) {
   Block const& b = doc.model.blocks[size_t(index)];
   NewStyle out;
-  out.style = doc.styles.resolver->resolve(element, build_parent_style(doc, index));
+  out.style = doc.styles.resolver->resolve(element, parents.of(doc, index));
   if (chain_has_state_bits(doc, index)) apply_pseudo_overlay(doc, b, out.style);
   uint8_t state = doc.styles.style_store.state_bits(b.element);
   apply_font_family_fills(doc, *element, state, out.style, &out.tracks, &out.track_count);
@@ -120,12 +143,12 @@ NewStyle style_element_block(DocumentImpl& doc, int32_t index, dom::Element cons
   return out;
 }
 
-void store_element_style(DocumentImpl& doc, Block& b, NewStyle const& n) {
+void store_element_style(DocumentImpl& doc, Block& b, NewStyle& n) {
   StyleStore& store = doc.styles.style_store;
   store.set_computed(b.element, n.style.computed);
   store.set_animated(b.element, n.style.animated);
   store.dirty(b.element) &= uint8_t(~kDirtyUnwritten);
-  b.custom_properties = n.style.custom_properties;
+  b.custom_properties = std::move(n.style.custom_properties);
   b.set_paint_extras(n.style, n.tracks, n.track_count);
   b.set_animation(n.style.animated, n.style.animation, b.keyframes.get().animation_start);
 }
@@ -150,16 +173,17 @@ void restart_animation_if_changed(DocumentImpl& doc, Block& b, CssAnimation cons
   if (b.keyframes.has()) b.keyframes.edit().animation_start = std::chrono::steady_clock::now();
 }
 
-bool restyle_element_block(DocumentImpl& doc, int32_t index, dom::Element const* element) {
-  NewStyle n = style_element_block(doc, index, element);
+bool restyle_element_block(DocumentImpl& doc, int32_t index, dom::Element const* element, ParentStyles& parents) {
+  NewStyle n = style_element_block(doc, index, element, parents);
   Block& b = doc.model.blocks[size_t(index)];
   CssAnimation const old_animation = b.animation();
-  CS const old = doc.styles.style_store.computed(b.element);
+  CS const& old = doc.styles.style_store.computed(b.element);  // read before the store below
   bool tracks_changed = !same_grid_track_hints(n.tracks, n.track_count, b.grid_tracks(), b.grid_track_count());
   bool changed = tracks_changed || layout_affecting_change(old, n.style.computed);
-  store_element_style(doc, b, n);
-  // A new column list still needs layout, whatever the block's position.
+  // A new column list still needs layout, whatever the block's position. The move reads no
+  // stored style of the block's own.
   if (changed && !tracks_changed && move_positioned_block_in_place(doc, index, old, n.style.computed)) changed = false;
+  store_element_style(doc, b, n);
   restart_animation_if_changed(doc, b, old_animation);
   return changed;
 }
@@ -214,10 +238,8 @@ bool restyle_generated_text(DocumentImpl& doc, Block& b, ResolvedStyle const& pa
 // Text of a flattened inline element is made from that element's style, as collection made it:
 // resolved under the container's current style, with its rule fills (kept in its slot). Once the
 // element is gone, the container's style stands in.
-ResolvedStyle flattened_source_style(DocumentImpl& doc, int32_t index) {
-  int32_t container = nearest_element_block(doc, index);
-  ResolvedStyle parent =
-      container >= 0 ? stored_style_of(doc, doc.model.blocks[size_t(container)]) : doc.styles.root_style;
+ResolvedStyle flattened_source_style(DocumentImpl& doc, int32_t index, ParentStyles& parents) {
+  ResolvedStyle const& parent = parents.of(doc, index);
   ElementId source_id = doc.model.blocks[size_t(index)].flattened_from;
   dom::Element const* source = doc.styles.style_store.element_of(source_id);
   if (!source || !doc.styles.resolver) return parent;
@@ -228,28 +250,35 @@ ResolvedStyle flattened_source_style(DocumentImpl& doc, int32_t index) {
   return es;
 }
 
-bool restyle_synthetic_block(DocumentImpl& doc, int32_t index) {
+bool restyle_synthetic_block(DocumentImpl& doc, int32_t index, ParentStyles& parents) {
   Block& b = doc.model.blocks[size_t(index)];
   if (!doc.styles.style_store.is_current(b.element)) return false;
   bool run = b.inline_run, text = b.tag == "#text", generated = b.tag == "#before" || b.tag == "#after";
-  if (run) return restyle_inline_run(doc, b, build_parent_style(doc, index));
+  if (run) return restyle_inline_run(doc, b, parents.of(doc, index));
   if (!text && !generated) return false;
   if (generated && b.text.empty()) return false;
-  ResolvedStyle parent = flattened_source_style(doc, index);
+  ResolvedStyle const parent = flattened_source_style(doc, index, parents);
   return text ? restyle_anonymous_text(doc, b, parent) : restyle_generated_text(doc, b, parent);
 }
 
-bool restyle_one(DocumentImpl& doc, int32_t index) {
+// `parents` serves one walk in list order (or a single block).
+bool restyle_one(DocumentImpl& doc, int32_t index, ParentStyles& parents) {
   dom::Element const* element = element_for_block(doc, index);
-  if (!element) return restyle_synthetic_block(doc, index);
-  return doc.styles.resolver && restyle_element_block(doc, index, element);
+  if (!element) return restyle_synthetic_block(doc, index, parents);
+  return doc.styles.resolver && restyle_element_block(doc, index, element, parents);
+}
+
+bool restyle_one(DocumentImpl& doc, int32_t index) {
+  ParentStyles parents;
+  return restyle_one(doc, index, parents);
 }
 
 // Every block of [first, end), in order, so that each sees its parent's new style.
 bool restyle_range(DocumentImpl& doc, int32_t first, int32_t end) {
   bool changed = false;
+  ParentStyles parents;
   for (int32_t i = first; i < end; ++i)
-    if (restyle_one(doc, i)) changed = true;
+    if (restyle_one(doc, i, parents)) changed = true;
   return changed;
 }
 
@@ -359,6 +388,7 @@ std::vector<RestyledRoot> restyle_marked_blocks(DocumentImpl& doc, std::vector<R
   std::vector<RestyledRoot> roots;
   BlockList const& blocks = doc.model.blocks;
   std::vector<uint8_t> changed;  // per block of the current root's subtree: its style changed for below
+  ParentStyles parents;
   size_t k = 0;
   while (k < marks.size()) {
     int32_t const root = marks[k].block;
@@ -382,12 +412,12 @@ std::vector<RestyledRoot> restyle_marked_blocks(DocumentImpl& doc, std::vector<R
       // caller's reveal check then looks at.
       bool const leaf = i + 1 >= count || blocks[size_t(i) + 1].parent != i;
       if (leaf) {
-        if (restyle_one(doc, i)) layout = true;
+        if (restyle_one(doc, i, parents)) layout = true;
         if (restyled) restyled->push_back({i, marked, true});
         continue;
       }
       InheritedPart const before = inherited_part_of(doc, blocks[size_t(i)]);
-      if (restyle_one(doc, i)) layout = true;
+      if (restyle_one(doc, i, parents)) layout = true;
       // A block without an element of its own (an inline run) is passed over by its children,
       // which inherit from the nearest element block: its parent's change reaches them too.
       bool const passes_through = parent_changed && !doc.styles.style_store.element_of(blocks[size_t(i)].element);
