@@ -478,31 +478,4 @@ TEST(Rematch, NothingWithoutADom) {
   EXPECT_FALSE(rematch_stylesheet_matches_for_subtree(doc.impl(), -1));
 }
 
-// ---- hidden content revealed by a state ----
-
-TEST(Reveal, AHoveredMenuShowsItsHiddenChild) {
-  Document doc;
-  doc.set_html(
-      "<style>x-sub{display:none} .menu:hover > x-sub{display:block}</style>"
-      "<div id=m class=menu>m<x-sub>items</x-sub><svg></svg></div><div id=o>o<x-sub>more</x-sub></div>");
-  auto& d = doc.impl();
-  int32_t m = block_of(doc, "m");
-  EXPECT_FALSE(pseudo_state_reveals_hidden_subtree(d, m));
-  set_state(doc, "m", kStateHover);
-  EXPECT_TRUE(pseudo_state_reveals_hidden_subtree(d, m));
-  EXPECT_FALSE(pseudo_state_reveals_hidden_subtree(d, block_of(doc, "o")));
-  EXPECT_FALSE(pseudo_state_reveals_hidden_subtree(d, -1));
-}
-
-TEST(Reveal, NeverWithoutPseudoClassRulesNorForSvg) {
-  Document doc;
-  doc.set_html("<div id=m><x-a style='display:inline'>a</x-a><svg><rect/></svg></div>");
-  // A flattened inline child has no block and is displayed, but without rules nothing can change.
-  EXPECT_FALSE(pseudo_state_reveals_hidden_subtree(doc.impl(), block_of(doc, "m")));
-  Document svg;
-  svg.set_html("<style>.k:hover{color:red}</style><div id=m class=k><svg></svg></div>");
-  set_state(svg, "m", kStateHover);
-  EXPECT_FALSE(pseudo_state_reveals_hidden_subtree(svg.impl(), block_of(svg, "m")));
-}
-
 }  // namespace

@@ -445,42 +445,9 @@ bool rematch_stylesheet_matches_for_subtree(DocumentImpl& doc, int32_t block) {
   return true;
 }
 
-namespace {
-
-// A child without block, styled under block `parent_index` with the pseudo-class overlay (so a
-// hovered ancestor's rules apply), is displayed.
-bool hidden_child_displays(DocumentImpl& doc, dom::Element* child, ResolvedStyle const& parent, int32_t parent_index) {
-  ResolvedStyle style = doc.styles.resolver->resolve(child, parent);
-  Block probe;
-  probe.element = doc.styles.style_store.acquire(child);
-  probe.tag = tag_view(child);
-  probe.parent = parent_index;
-  apply_pseudo_overlay(doc, probe, style);
-  return style.computed.display != CS::Display::None;
-}
-
-}  // namespace
-
 bool is_hidden_html_child(DocumentImpl const& doc, dom::Node const* node) {
   dom::Element const* e = node->as_element();
   return e && e->is_html() && e->local_name() != "svg" && block_index_for_exact_element(doc, e) < 0;
-}
-
-bool pseudo_state_reveals_hidden_subtree(DocumentImpl& doc, int32_t block) {
-  if (doc.styles.rules.pseudo_rules.empty() || !valid_block_index(doc.model.blocks, block) || !doc.styles.resolver)
-    return false;
-  int32_t end = subtree_end(doc.model.blocks, block);
-  for (int32_t j = block; j < end; ++j) {
-    dom::Element* element = element_for_block(doc, j);
-    if (!element) continue;
-    std::optional<ResolvedStyle> style;  // built for the first hidden child only
-    for (dom::Node* c = element->first_child(); c; c = c->next_sibling()) {
-      if (!is_hidden_html_child(doc, c)) continue;
-      if (!style) style = stored_style_of(doc, doc.model.blocks[size_t(j)]);
-      if (hidden_child_displays(doc, c->as_element(), *style, j)) return true;
-    }
-  }
-  return false;
 }
 
 }  // namespace quorvex::detail

@@ -91,9 +91,5 @@ bool is_hidden_html_child(DocumentImpl const& doc, dom::Node const* node);
 // of other namespaces are passed over, their descendants are not). False without a DOM or a
 // cascade.
 bool rematch_stylesheet_matches_for_subtree(DocumentImpl& doc, int32_t block);
-// Whether, with the state bits as they are now, an HTML child element without a block below the
-// block's subtree would be displayed (its style with the pseudo-class overlay is not display
-// none). Never for "svg" children; false at once when the document has no pseudo-class rules.
-bool pseudo_state_reveals_hidden_subtree(DocumentImpl& doc, int32_t block);
 
 }  // namespace quorvex::detail
