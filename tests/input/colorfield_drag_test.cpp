@@ -151,6 +151,32 @@ TEST(ColorfieldDrags, ADragBackToTheStartColourQueuesNoFinalChange) {
   EXPECT_TRUE(p.changes().empty());
 }
 
+// A press whose hovered chain holds no part (the part sits in an overlay outside it) finds the
+// part under the pointer, also on a page whose only part got its class after the load.
+TEST(ColorfieldDrags, APartOutsideTheHoveredChainIsFoundUnderThePointer) {
+  for (bool class_given_later : {false, true}) {
+    std::string html = field_page("#3366CC");
+    if (class_given_later)
+      for (std::string_view part : {"class=plx-color-square>", "class=plx-hue-bar>", "class=plx-colorfield__chip>",
+                                    "class=plx-colorfield__chip></div>"})
+        if (size_t at = html.find(part); at != std::string::npos) html.replace(at, part.find('>'), "");
+    ControlPage p(html);
+    if (class_given_later) {
+      ASSERT_TRUE(p.doc.set_attribute_by_id("sq", "class", "plx-color-square"));
+      p.doc.layout(400, 300);
+    }
+    Rect const sq = box(p, "sq");
+    ASSERT_GT(sq.w, 0) << class_given_later;
+    DocumentImpl& d = p.impl();
+    ASSERT_TRUE(begin_plx_colorfield_drag(d, -1, test::down(sq.x + 10, sq.y + 10))) << class_given_later;
+    EXPECT_EQ(d.controls.colorfield_drag.dragged_part, 2) << class_given_later;
+    EXPECT_EQ(d.controls.colorfield_drag.part, p.el("sq")) << class_given_later;
+    d.controls.colorfield_drag = {};
+    // Away from every part nothing starts.
+    EXPECT_FALSE(begin_plx_colorfield_drag(d, -1, test::down(390, 290))) << class_given_later;
+  }
+}
+
 TEST(ColorfieldDrags, PartsOutsideAFieldAndRemovedFieldsDoNotDrag) {
   ControlPage p(field_page("#3366CC"));
   Rect const lone = box(p, "lone");

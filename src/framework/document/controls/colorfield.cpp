@@ -204,7 +204,7 @@ bool begin_plx_colorfield_drag(DocumentImpl& doc, int32_t block, Event const& ev
     int32_t const p = blocks[size_t(i)].parent;
     i = p < i ? p : -1;
   }
-  if (!field) {
+  if (!field && doc.model.has_colorfield_parts) {
     // The pointer may be over a part whose block sits outside the hovered chain (an overlay).
     kind = kPartNone;
     part_element = nullptr;

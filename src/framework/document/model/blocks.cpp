@@ -188,10 +188,15 @@ void clear_blocks(DocumentImpl& doc) {
   doc.model.blocks.clear();
   doc.model.block_of_slot.clear();
   doc.model.has_vec_blocks = false;
+  doc.model.has_colorfield_parts = false;
 }
 
 void note_block_classes(DocumentImpl& doc, Block const& block) {
   if (!doc.model.has_vec_blocks && block_has_class(block, names::kVec)) doc.model.has_vec_blocks = true;
+  if (!doc.model.has_colorfield_parts &&
+      (block_has_class(block, names::kColorfieldChip) || block_has_class(block, names::kColorSquare) ||
+       block_has_class(block, names::kHueBar)))
+    doc.model.has_colorfield_parts = true;
 }
 
 // ---- elements and blocks ----

@@ -33,6 +33,7 @@ void ModelState::reset_for_load() {
   blocks.clear();
   block_of_slot.clear();
   has_vec_blocks = false;
+  has_colorfield_parts = false;
   // Every weak handle issued so far dies.
   for (DomWeakSlot& slot : weak_slots) {
     slot.node = nullptr;

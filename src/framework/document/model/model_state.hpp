@@ -60,6 +60,9 @@ struct ModelState {
   // Some block carries the vector-field class (set when such a block is appended or gains the
   // class, cleared with the list): layout skips the controls' scan on pages without one.
   bool has_vec_blocks = false;
+  // Likewise for the colour field's parts: a press looks for one outside the hovered chain (an
+  // overlay) only on pages that have one.
+  bool has_colorfield_parts = false;
   // Advanced by every DOM the document creates: a new DOM may take the old one's address, so
   // holders of DOM pointers (the immediate-mode runtime) compare this, not the pointer.
   uint64_t dom_generation = 0;
