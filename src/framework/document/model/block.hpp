@@ -130,16 +130,17 @@ struct Block {
   RectF rect_f;           // the same in floats
   int32_t scroll_y = 0;   // vertical scroll offset
   int32_t content_h = 0;  // laid-out content height, the scroll extent
+  // One byte of flags, in the padding before the tag.
+  bool inline_run : 1 = false;           // an anonymous inline run
+  bool has_generated_color : 1 = false;  // generated text whose rule set a colour (kept on restyle)
+  bool accepts_text : 1 = false;         // a text control
+  bool showing_placeholder : 1 = false;  // `text` holds the placeholder
+  bool checked : 1 = false;
+  bool disabled : 1 = false;
   BlockTag tag;
   // Text and generated text of a flattened inline element: that element's slot (whose style the
   // text was made with, so that restyling can make it again); none for every other block.
   detail::ElementId flattened_from;
-  bool inline_run = false;           // an anonymous inline run
-  bool has_generated_color = false;  // generated text whose rule set a colour (kept on restyle)
-  bool accepts_text = false;         // a text control
-  bool showing_placeholder = false;  // `text` holds the placeholder
-  bool checked = false;
-  bool disabled = false;
   // Display text: anonymous and generated text, a leaf element's processed text content, a text
   // control's displayed value (or placeholder), a select's chosen option.
   std::string text;
