@@ -39,7 +39,7 @@ void load(Document& doc) {
 
 Rect rect_where(Document& doc, std::string_view attr, std::string_view value) {
   for (Block const& b : doc.impl().model.blocks) {
-    std::string const* v = detail::block_attr_value(b, attr);
+    std::optional<std::string_view> const v = detail::block_attr_value(doc.impl(), b, attr);
     if (v && *v == value) return b.rect;
   }
   return {};
@@ -100,7 +100,7 @@ void BM_SplitterDrag(benchmark::State& state) {
   load(probe);
   Rect splitter;
   for (Block const& b : probe.impl().model.blocks)
-    if (detail::block_has_attr(b, "data-plx-splitter") && b.rect.w > 0 && b.rect.h > 100) {
+    if (detail::block_has_attr(probe.impl(), b, "data-plx-splitter") && b.rect.w > 0 && b.rect.h > 100) {
       splitter = b.rect;
       break;
     }

@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include "framework/document/document_impl.hpp"
+#include "framework/document/model/blocks.hpp"
 #include "quorvex/document.hpp"
 #include "quorvex/event.hpp"
 #include "control_page.hpp"
@@ -30,7 +31,7 @@ void run_drag(benchmark::State& state, bool time_the_frame) {
   detail::DocumentImpl& d = doc.impl();
   Rect slider;
   for (Block const& b : d.model.blocks)
-    if (b.id() == "vol") slider = b.rect;
+    if (detail::block_id(d, b) == "vol") slider = b.rect;
   Point const start{slider.x + slider.w / 2, slider.y + slider.h / 2};
   doc.dispatch(pointer(EventType::MouseDown, start));
   int64_t layouts_due = 0, moves = 0, changes = 0;

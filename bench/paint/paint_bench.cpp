@@ -38,7 +38,6 @@ class Page final : public PaintTree {
     ComputedStyle computed;
     AnimatedStyle animated;
     std::string text, tag, type;
-    std::vector<std::string> classes;
     bool checked = false;
   };
 
@@ -118,7 +117,6 @@ class Page final : public PaintTree {
     c.tag = n.tag;
     c.input_type = n.type;
     c.checked = n.checked;
-    c.classes = n.classes;
     c.computed = &n.computed;
     c.animated = &n.animated;
     c.font_family = "sans-serif";

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "framework/document/document_impl.hpp"
+#include "framework/document/model/blocks.hpp"
 #include "gl_harness.hpp"
 #include "preview_document.hpp"
 
@@ -93,11 +94,12 @@ TEST_F(HtmlPreview, PixelsFollowThePagesOwnBoxes) {
   detail::DocumentImpl const& doc = page.document().impl();
   int checked = 0;
   for (Block const& b : doc.model.blocks) {
-    if (b.classes().empty() || b.id() == "gone") continue;
+    std::string_view const cls = detail::block_class_name(doc, b);
+    if (cls.find_first_not_of(" \t\n") == std::string_view::npos || detail::block_id(doc, b) == "gone") continue;
     detail::AnimatedStyle const& a = doc.styles.style_store.animated(b.element);
     Color const bg = detail::to_color(a.background_color);
     EXPECT_TRUE(color_near(px, b.rect.x + b.rect.w / 2, b.rect.y + b.rect.h / 2, Rgba{bg.r, bg.g, bg.b, 255}, 2))
-        << b.classes()[0];
+        << cls;
     if (doc.styles.style_store.computed(b.element).border_left_width > 0) {
       Color const border = detail::to_color(a.border_color);
       EXPECT_TRUE(color_near(px, b.rect.x + 1, b.rect.y + b.rect.h / 2, Rgba{border.r, border.g, border.b, 255}, 2));

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "framework/document/document_impl.hpp"
+#include "framework/document/model/blocks.hpp"
 #include "framework/document/model/imm_runtime.hpp"
 #include "quorvex/log.hpp"
 #include "quorvex/ui.hpp"
@@ -394,7 +395,7 @@ TEST(UiOwnership, InitReportsAGpuSetUpThatFailed) {
 
 uint32_t text_color(Document& doc) {
   for (Block const& b : doc.impl().model.blocks)
-    if (b.id() == "p") return doc.impl().styles.style_store.animated(b.element).color;
+    if (quorvex::detail::block_id(doc.impl(), b) == "p") return doc.impl().styles.style_store.animated(b.element).color;
   ADD_FAILURE() << "no paragraph";
   return 0;
 }

@@ -236,11 +236,11 @@ std::vector<std::string> styles_of(Document& doc) {
   out.push_back("root: colour " + std::to_string(d.styles.root_style.animated.color) + " font " +
                 std::to_string(d.styles.root_style.computed.font_size));
   for (Block const& b : d.model.blocks) {
-    std::string const* k = block_attr_value(b, "data-k");
+    std::optional<std::string_view> const k = block_attr_value(d, b, "data-k");
     if (!k) continue;
     ComputedStyle const& c = d.styles.style_store.computed(b.element);
     AnimatedStyle const& a = d.styles.style_store.animated(b.element);
-    out.push_back(*k + ": colour " + std::to_string(a.color) + " bg " + std::to_string(a.background_color) + " z " +
+    out.push_back(std::string(*k) + ": colour " + std::to_string(a.color) + " bg " + std::to_string(a.background_color) + " z " +
                   std::to_string(c.z_index) + " font " + std::to_string(c.font_size) + " weight " +
                   std::to_string(c.font_weight) + " pad " + std::to_string(c.padding_left) + " width " +
                   std::to_string(c.width) + " border " + std::to_string(a.border_color) + " display " +

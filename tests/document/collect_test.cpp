@@ -5,6 +5,7 @@
 
 #include "block_dump.hpp"
 #include "doc_helpers.hpp"
+#include "framework/document/model/dom_access.hpp"
 #include "framework/document/styles/rebuild.hpp"
 #include "framework/document/styles/style_rules.hpp"
 
@@ -57,8 +58,8 @@ TEST(Collection, BlocksNameTheirElementsThroughTheStore) {
   auto& d = doc.impl();
   int32_t div = block_of(doc, "d");
   ASSERT_GE(div, 0);
-  EXPECT_EQ(d.model.blocks[size_t(div)].classes(), (std::vector<std::string>{"a", "b"}));
-  EXPECT_EQ(d.model.blocks[size_t(div)].attrs().size(), 3u);
+  EXPECT_EQ(split_classes(block_class_name(d, d.model.blocks[size_t(div)])), (std::vector<std::string>{"a", "b"}));
+  EXPECT_EQ(block_attrs(d, d.model.blocks[size_t(div)]).size(), 3u);
   EXPECT_EQ(element_for_block(d, div), find_dom_element_by_id(d, "d"));
   int32_t span = block_of(doc, "s");
   ASSERT_GE(span, 0);

@@ -8,6 +8,7 @@
 #include "dom/dom.hpp"
 #include "framework/document/model/blocks.hpp"
 #include "framework/document/model/dom_access.hpp"
+#include "quorvex/document.hpp"
 
 namespace {
 
@@ -21,12 +22,6 @@ struct Page {
   explicit Page(std::string_view html) { doc->parse(html); }
   qd::Element* by_id(std::string_view id) { return find_dom_element_by_id(doc.get(), id); }
 };
-
-Block block_with_attr(std::string name, std::string value) {
-  Block b;
-  b.attributes.edit().attrs.emplace_back(std::move(name), std::move(value));
-  return b;
-}
 
 TEST(ClassTokens, SplitOnTabLineFeedAndSpaceOnly) {
   EXPECT_FALSE(class_tokens_contain("a\fb", "a"));
@@ -49,19 +44,44 @@ TEST(BlockAttributes, IntegersAreClampedAndFallBackUnclamped) {
       {"12px", 7, 0, 10, 10}, {"px", 7, 0, 10, 7}, {"-5", 7, 0, 10, 0},  {"", 99, 0, 10, 99},
       {" 4", 7, 0, 10, 4},    {"+3", 7, 0, 10, 3}, {"3.9", 7, 0, 10, 3}, {"99999999999999999999", 0, 0, 50, 50},
   };
-  for (auto const& c : cases) {
-    Block b = block_with_attr("n", c.value);
-    EXPECT_EQ(block_attr_int(b, "n", c.fallback, c.min, c.max), c.expected) << c.value;
-  }
-  EXPECT_EQ(block_attr_int(Block{}, "n", 500, 0, 10), 500);  // absent: fallback outside the range
+  for (auto const& c : cases)
+    EXPECT_EQ(attr_value_int(std::string_view(c.value), c.fallback, c.min, c.max), c.expected) << c.value;
+  EXPECT_EQ(attr_value_int(std::nullopt, 500, 0, 10), 500);  // absent: fallback outside the range
 }
 
 TEST(BlockAttributes, DoublesReadTheLeadingNumber) {
-  EXPECT_DOUBLE_EQ(block_attr_double(block_with_attr("v", "2.5em"), "v", 1), 2.5);
-  EXPECT_DOUBLE_EQ(block_attr_double(block_with_attr("v", "abc"), "v", 1), 1);
-  EXPECT_DOUBLE_EQ(block_attr_double(block_with_attr("v", "-1e2"), "v", 1), -100);
-  EXPECT_EQ(block_attr_value(block_with_attr("v", "x"), "V"), nullptr);  // exact names
-  EXPECT_TRUE(block_has_attr(block_with_attr("v", ""), "v"));
+  EXPECT_DOUBLE_EQ(attr_value_double(std::string_view("2.5em"), 1), 2.5);
+  EXPECT_DOUBLE_EQ(attr_value_double(std::string_view("abc"), 1), 1);
+  EXPECT_DOUBLE_EQ(attr_value_double(std::string_view("-1e2"), 1), -100);
+  EXPECT_DOUBLE_EQ(attr_value_double(std::string_view(""), 1), 1);
+  EXPECT_DOUBLE_EQ(attr_value_double(std::nullopt, 1), 1);
+}
+
+// A block reads its element's attributes from the DOM: the current values, by exact name, and
+// nothing for a block without an element.
+TEST(BlockAttributes, ReadFromTheElementOfTheBlock) {
+  quorvex::Document doc;
+  doc.set_html("<div id=d class='a  b' data-n='12px' v=''>x</div>");
+  DocumentImpl& d = doc.impl();
+  int32_t const div = block_index_for_exact_element(d, find_dom_element_by_id(d, "d"));
+  ASSERT_GE(div, 0);
+  Block const& b = d.model.blocks[size_t(div)];
+  EXPECT_EQ(block_id(d, b), "d");
+  EXPECT_EQ(block_class_name(d, b), "a  b");
+  EXPECT_TRUE(block_has_class(d, b, "b") && !block_has_class(d, b, "a  b") && !block_has_class(d, b, ""));
+  EXPECT_EQ(block_attrs(d, b).size(), 4u);
+  EXPECT_EQ(block_attr_int(d, b, "data-n", 7, 0, 10), 10);
+  EXPECT_DOUBLE_EQ(block_attr_double(d, b, "data-n", 1), 12);
+  EXPECT_TRUE(block_has_attr(d, b, "v"));
+  EXPECT_EQ(block_attr_value(d, b, "V"), std::nullopt);  // exact names
+  // The DOM's current values, without a rebuild.
+  ASSERT_TRUE(find_dom_element_by_id(d, "d")->set_attribute("class", "c"));
+  EXPECT_TRUE(block_has_class(d, b, "c") && !block_has_class(d, b, "a"));
+  Block const anonymous;  // no element
+  EXPECT_EQ(block_dom_element(d, anonymous), nullptr);
+  EXPECT_EQ(block_id(d, anonymous), "");
+  EXPECT_TRUE(block_attrs(d, anonymous).empty());
+  EXPECT_EQ(block_attr_int(d, anonymous, "n", 500, 0, 10), 500);
 }
 
 TEST(ElementNumbers, ReadLikeStrtodFromTheFirst47Bytes) {
@@ -176,18 +196,18 @@ TEST(BlockRecord, TagsAreInternedAndCompareByText) {
 
 TEST(BlockRecord, SideRecordsExistOnlyWhenWrittenAndCopyDeeply) {
   Block a;
-  EXPECT_FALSE(a.control.has() || a.attributes.has() || a.extras.has() || a.keyframes.has());
+  EXPECT_FALSE(a.control.has() || a.extras.has() || a.keyframes.has());
   EXPECT_EQ(a.value(), "");  // reads of absent records give defaults and create nothing
   EXPECT_EQ(a.caret(), 0u);
   EXPECT_FALSE(a.control.has());
   a.edit_control().value = "abc";
-  a.attributes.edit().classes = {"x"};
+  a.edit_control().rows = 4;
   Block b = a;
   b.edit_control().value = "changed";
-  b.attributes.edit().classes.push_back("y");
+  b.edit_control().rows = 5;
   EXPECT_EQ(a.value(), "abc");
-  EXPECT_EQ(a.classes(), (std::vector<std::string>{"x"}));
-  EXPECT_EQ(b.classes().size(), 2u);
+  EXPECT_EQ(a.control.get().rows, 4);
+  EXPECT_EQ(b.control.get().rows, 5);
   Block c = std::move(b);
   EXPECT_EQ(c.value(), "changed");
 }

@@ -31,7 +31,7 @@ class Geometry : public ::testing::Test {
   int32_t hit(int32_t x, int32_t y) { return hit_test_blocks(doc.impl(), x, y); }
   std::string hit_id(int32_t x, int32_t y) {
     int32_t i = hit(x, y);
-    return i < 0 ? "none" : doc.impl().model.blocks[size_t(i)].id();
+    return i < 0 ? "none" : std::string(block_id(doc.impl(), doc.impl().model.blocks[size_t(i)]));
   }
   Document doc;
 };
@@ -203,7 +203,7 @@ TEST_F(Geometry, DockTargetsPassOverTheWorkspaceOverlays) {
   for (char const* id : {"pane", "__dropind", "__dockghost", "d", "tg", "rz"}) place(id, {0, 0, 50, 50});
   EXPECT_EQ(hit_id(5, 5), "rz");
   int32_t i = hit_test_blocks_for_dock_target(doc.impl(), 5, 5);
-  EXPECT_EQ(doc.impl().model.blocks[size_t(i)].id(), "pane");
+  EXPECT_EQ(block_id(doc.impl(), doc.impl().model.blocks[size_t(i)]), "pane");
   Document empty;
   EXPECT_EQ(hit_test_blocks(empty.impl(), 0, 0), -1);
 }

@@ -176,9 +176,10 @@ TEST(Summary, OneLineFromTheBlockUp) {
   place("go", {10, 40, 80, 24});
   place("side", {0, 0, 200, 600});
   place("top", {0, 0, 1024, 768});
-  d.model.blocks[size_t(block_of(doc, "go"))].attributes.edit().id.clear();
-  d.model.blocks[size_t(block_of(doc, "top"))].attributes.edit().id.clear();
-  EXPECT_EQ(hit_chain_summary(d, block_of(doc, "go")),
+  int32_t const go = block_of(doc, "go");
+  // Elements without an id show none (the DOM is written behind the document's back).
+  for (char const* id : {"go", "top"}) ASSERT_TRUE(find_dom_element_by_id(d, id)->remove_attribute("id"));
+  EXPECT_EQ(hit_chain_summary(d, go),
             "button.plx-btn@(10,40,80x24) <- div#side[tools].plx-panel@(0,0,200x600) <- section@(0,0,1024x768)");
   EXPECT_EQ(hit_chain_summary(d, -1), "none");
   EXPECT_EQ(hit_chain_summary(d, int32_t(d.model.blocks.size())), "none");

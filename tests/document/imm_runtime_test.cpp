@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "framework/document/document_impl.hpp"
+#include "framework/document/model/blocks.hpp"
 #include "framework/document/model/imm_runtime.hpp"
 #include "quorvex/document.hpp"
 
@@ -41,7 +42,7 @@ std::string ids(dom::Node* parent) {
 int blocks_with_id(Document& doc, std::string_view id) {
   int n = 0;
   for (quorvex::Block const& b : doc.impl().model.blocks)
-    if (b.id() == id) ++n;
+    if (quorvex::detail::block_id(doc.impl(), b) == id) ++n;
   return n;
 }
 

@@ -112,10 +112,8 @@ TEST(AttributeMutation, AnUnreferencedDataAttributeOnlyRepaintsTheElement) {
   Rect a = subtree_visual_rect(doc.impl(), block_of(doc, "a"));
   for (Rect const& r : rects) EXPECT_EQ(r, a);  // the element's area, not its parent's
   EXPECT_TRUE(doc.impl().frame.relayout_roots.empty());
-  // The block's cached attributes follow the DOM.
-  auto const& attrs = block_by_id(doc, "a").attrs();
-  EXPECT_NE(std::find(attrs.begin(), attrs.end(), std::pair<std::string, std::string>("data-state", "open")),
-            attrs.end());
+  // The block's attributes follow the DOM.
+  EXPECT_EQ(block_attr_value(doc.impl(), block_by_id(doc, "a"), "data-state"), "open");
 }
 
 TEST(AttributeMutation, AReferencedClassRestylesTheSubtree) {
@@ -230,8 +228,8 @@ TEST(AttributeMutation, ABodyClassReachingManySubtreesRepaintsOnce) {
   auto const& roots = doc.impl().frame.relayout_roots;
   int items = 0;
   for (int32_t root : roots) {
-    std::string const* cls = block_attr_value(doc.impl().model.blocks[size_t(root)], "class");
-    ASSERT_NE(cls, nullptr);
+    std::optional<std::string_view> const cls = block_attr_value(doc.impl(), doc.impl().model.blocks[size_t(root)], "class");
+    ASSERT_TRUE(cls.has_value());
     items += *cls == "item";
   }
   EXPECT_EQ(items, 40);

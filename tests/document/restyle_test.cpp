@@ -174,7 +174,7 @@ TEST(Restyle, AgreesWithCollection) {
   doc.set_html(page);
   auto& d = doc.impl();
   for (Block const& b : d.model.blocks)
-    if (block_has_class(b, "hov")) {
+    if (block_has_class(d, b, "hov")) {
       d.styles.style_store.state_bits(b.element) = kStateHover;
       break;
     }

@@ -1,6 +1,7 @@
 // Scroll positions carried across rebuilds: snapshot and restore scoring.
 #include <gtest/gtest.h>
 
+#include "dom/dom.hpp"
 #include "framework/document/frame/scroll_state.hpp"
 #include "framework/document/model/blocks.hpp"
 #include "quorvex/document.hpp"
@@ -10,11 +11,16 @@ namespace {
 using namespace quorvex::detail;
 using quorvex::Block;
 
-Block make_block(std::string tag, std::string id = {}, std::string name = {}, int32_t scroll = 0) {
+// A block over a detached element of its own carrying the id and widget name (blocks read those
+// from their element).
+Block make_block(DocumentImpl& d, std::string tag, std::string id = {}, std::string name = {}, int32_t scroll = 0) {
+  static quorvex::dom::DocumentPtr const elements{quorvex::dom::Document::create()};
+  quorvex::dom::Element* e = elements->create_element(tag);
+  if (!id.empty()) e->set_attribute("id", id);
+  if (!name.empty()) e->set_attribute("data-qvx-name", name);
   Block b;
   b.tag = std::move(tag);
-  b.attributes.edit().id = std::move(id);
-  if (!name.empty()) b.attributes.edit().attrs.emplace_back("data-qvx-name", std::move(name));
+  b.element = d.styles.style_store.acquire(e);
   b.scroll_y = scroll;
   return b;
 }
@@ -22,27 +28,29 @@ Block make_block(std::string tag, std::string id = {}, std::string name = {}, in
 TEST(ScrollSnapshot, RecordsOnlyScrolledBlocksInOrder) {
   quorvex::Document doc;
   auto& d = doc.impl();
-  d.model.blocks.push_back(make_block("div", "a", "", 0));
-  d.model.blocks.push_back(make_block("div", "b", "list", 30));
-  d.model.blocks.push_back(make_block("ul", "", "", -4));
-  d.model.blocks.push_back(make_block("ul", "c", "", 7));
+  d.model.blocks.push_back(make_block(d, "div", "a", "", 0));
+  d.model.blocks.push_back(make_block(d, "div", "b", "list", 30));
+  d.model.blocks.push_back(make_block(d, "ul", "", "", -4));
+  d.model.blocks.push_back(make_block(d, "ul", "c", "", 7));
   auto snap = snapshot_scroll_state(d, true);
   ASSERT_EQ(snap.size(), 2u);
   EXPECT_EQ(snap[0].id, "b");
   EXPECT_EQ(snap[0].name, "list");
   EXPECT_EQ(snap[0].tag, "div");
   EXPECT_EQ(snap[0].scroll_y, 30);
-  EXPECT_EQ(snap[0].element, nullptr);  // no element behind a hand-made block
+  EXPECT_EQ(snap[0].element, d.styles.style_store.element_of(d.model.blocks[1].element));
   EXPECT_EQ(snap[1].id, "c");
+  EXPECT_EQ(snapshot_scroll_state(d, false)[0].element, nullptr);
+  EXPECT_EQ(snapshot_scroll_state(d, false)[0].name, "list");
 }
 
 TEST(ScrollRestore, ANamedBlockGetsItsOffsetBackWhereverItMoved) {
   quorvex::Document doc;
   auto& d = doc.impl();
   std::vector<ScrollStateEntry> snap = {{nullptr, "", "feed", "div", 120}};
-  d.model.blocks.push_back(make_block("div", "new1"));
-  d.model.blocks.push_back(make_block("p"));
-  d.model.blocks.push_back(make_block("div", "", "feed"));
+  d.model.blocks.push_back(make_block(d, "div", "new1"));
+  d.model.blocks.push_back(make_block(d, "p"));
+  d.model.blocks.push_back(make_block(d, "div", "", "feed"));
   restore_scroll_state(d, snap);
   EXPECT_EQ(d.model.blocks[0].scroll_y, 0);
   EXPECT_EQ(d.model.blocks[2].scroll_y, 120);
@@ -52,9 +60,9 @@ TEST(ScrollRestore, EqualScoresGoToTheEarliestEntryAndEachEntryOnce) {
   quorvex::Document doc;
   auto& d = doc.impl();
   std::vector<ScrollStateEntry> snap = {{nullptr, "x", "", "div", 10}, {nullptr, "x", "", "div", 20}};
-  d.model.blocks.push_back(make_block("div", "x"));
-  d.model.blocks.push_back(make_block("div", "x"));
-  d.model.blocks.push_back(make_block("div", "x"));
+  d.model.blocks.push_back(make_block(d, "div", "x"));
+  d.model.blocks.push_back(make_block(d, "div", "x"));
+  d.model.blocks.push_back(make_block(d, "div", "x"));
   restore_scroll_state(d, snap);
   EXPECT_EQ(d.model.blocks[0].scroll_y, 10);
   EXPECT_EQ(d.model.blocks[1].scroll_y, 20);
@@ -69,7 +77,7 @@ TEST(ScrollRestore, ScoresRankElementOverNameOverIdAndTagBreaksTies) {
   ASSERT_TRUE(pane);
   // Element (105) beats an earlier name match (85).
   std::vector<ScrollStateEntry> snap = {{nullptr, "", "side", "div", 5}, {pane, "", "", "div", 9}};
-  Block b = make_block("div", "pane", "side");
+  Block b = make_block(d, "div", "pane", "side");
   b.element = d.styles.style_store.acquire(pane);
   d.model.blocks.push_back(std::move(b));
   restore_scroll_state(d, snap);
@@ -78,14 +86,14 @@ TEST(ScrollRestore, ScoresRankElementOverNameOverIdAndTagBreaksTies) {
   // Same id, other tag (70) loses against same id and tag (75) even when it comes first.
   d.model.blocks.clear();
   snap = {{nullptr, "x", "", "span", 1}, {nullptr, "x", "", "div", 2}};
-  d.model.blocks.push_back(make_block("div", "x"));
+  d.model.blocks.push_back(make_block(d, "div", "x"));
   restore_scroll_state(d, snap);
   EXPECT_EQ(d.model.blocks[0].scroll_y, 2);
 
   // A different tag still matches, with 5 points less.
   d.model.blocks.clear();
   snap = {{nullptr, "x", "", "", 3}};
-  d.model.blocks.push_back(make_block("div", "x"));
+  d.model.blocks.push_back(make_block(d, "div", "x"));
   restore_scroll_state(d, snap);
   EXPECT_EQ(d.model.blocks[0].scroll_y, 3);
 }
@@ -93,7 +101,7 @@ TEST(ScrollRestore, ScoresRankElementOverNameOverIdAndTagBreaksTies) {
 TEST(ScrollRestore, NothingMatchesNothingChanges) {
   quorvex::Document doc;
   auto& d = doc.impl();
-  d.model.blocks.push_back(make_block("div", "a", "", 4));
+  d.model.blocks.push_back(make_block(d, "div", "a", "", 4));
   restore_scroll_state(d, {{nullptr, "b", "", "div", 50}});
   EXPECT_EQ(d.model.blocks[0].scroll_y, 4);
   restore_scroll_state(d, {});

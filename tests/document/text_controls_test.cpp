@@ -123,14 +123,13 @@ TEST(TextControls, UserTextAreaSizeOverridesPositiveAxesOnly) {
 }
 
 TEST(BlockMetadata, RefreshRereadsTheAttributeFields) {
-  Loaded p("<input id=i type=checkbox class='a b' checked disabled role=switch><div id=d class=x title=t>x</div>");
+  Loaded p("<input id=i type=checkbox class='a b' checked disabled role=switch><div id=d class=x title=t>x</div>"
+           "<textarea id=t rows=5000 cols=wide placeholder=p></textarea>");
   Block input;
   input.tag = "input";
   input.accepts_text = true;
   input.text = "kept";
   refresh_block_metadata_from_element(input, p.by_id("i"));
-  EXPECT_EQ(input.id(), "i");
-  EXPECT_EQ(input.classes(), (std::vector<std::string>{"a", "b"}));
   EXPECT_EQ(input.type(), "checkbox");
   EXPECT_EQ(input.role(), "switch");
   EXPECT_TRUE(input.checked);
@@ -142,12 +141,19 @@ TEST(BlockMetadata, RefreshRereadsTheAttributeFields) {
   div.tag = "div";
   div.text = "x";
   refresh_block_metadata_from_element(div, p.by_id("d"));
-  EXPECT_EQ(div.id(), "d");
-  EXPECT_EQ(div.attrs().size(), 3u);
   EXPECT_FALSE(div.accepts_text);
-  EXPECT_EQ(div.placeholder(), "");
-  refresh_block_metadata_from_element(div, nullptr);  // nothing
-  EXPECT_EQ(div.id(), "d");
+  EXPECT_FALSE(div.control.has());  // no control record for a plain element
+  EXPECT_EQ(div.text, "x");
+
+  Block area;
+  area.tag = "textarea";
+  refresh_block_metadata_from_element(area, p.by_id("t"));
+  EXPECT_TRUE(area.accepts_text);
+  EXPECT_EQ(area.placeholder(), "p");
+  EXPECT_EQ(area.control.get().rows, 1000);  // clamped
+  EXPECT_EQ(area.control.get().cols, 20);    // no digits: the default
+  refresh_block_metadata_from_element(area, nullptr);  // nothing
+  EXPECT_EQ(area.control.get().rows, 1000);
 }
 
 }  // namespace

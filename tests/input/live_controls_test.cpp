@@ -28,7 +28,7 @@ TEST(LiveControlKinds, ByTagTypeAndAttribute) {
                      {"d", LiveControlKind::Number}, {"e", LiveControlKind::Knob},       {"f", LiveControlKind::Slider},
                      {"g", LiveControlKind::Fader},  {"h", LiveControlKind::PellaxKnob}, {"i", LiveControlKind::None},
                      {"j", LiveControlKind::Number}};
-  for (Case const& c : cases) EXPECT_EQ(live_control_kind_for_block(test::block_by_id(p.doc, c.id)), c.kind) << c.id;
+  for (Case const& c : cases) EXPECT_EQ(live_control_kind_for_block(p.doc.impl(), test::block_by_id(p.doc, c.id)), c.kind) << c.id;
 }
 
 TEST(LiveControlProbe, RangeStartValueAndFlagsFromTheAttributes) {

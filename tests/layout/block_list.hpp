@@ -6,9 +6,11 @@
 #include <cmath>
 #include <string>
 #include <string_view>
+#include <initializer_list>
 #include <utility>
 
 #include "../render/render_test_document.hpp"
+#include "dom/dom.hpp"
 #include "framework/document/document_impl.hpp"
 
 namespace quorvex::test {
@@ -43,9 +45,22 @@ class BlockBuilder {
     doc.model.blocks[size_t(i)].inline_run = true;
     return i;
   }
+  // Puts a detached element with these attributes behind the block (blocks read their id, classes
+  // and attributes from their element); its style stays the block's.
+  void give_element(int i, std::initializer_list<std::pair<std::string_view, std::string_view>> attrs) {
+    Block& b = doc.model.blocks[size_t(i)];
+    dom::Element* e = elements_->create_element(b.tag.empty() ? std::string_view("div") : b.tag.view());
+    for (auto const& [name, value] : attrs) e->set_attribute(name, value);
+    detail::ComputedStyle const style = doc.styles.style_store.computed(b.element);
+    b.element = doc.styles.style_store.acquire(e);
+    doc.styles.style_store.set_computed(b.element, style);
+  }
   Block& operator[](int i) { return doc.model.blocks[size_t(i)]; }
   CS const& style(int i) const { return doc.styles.style_store.computed(doc.model.blocks[size_t(i)].element); }
   Rect rect(int i) const { return doc.model.blocks[size_t(i)].rect; }
+
+ private:
+  dom::DocumentPtr elements_{dom::Document::create()};
 };
 
 // Fonts are numbered by size; a character is half the font size wide; every font has the same

@@ -123,7 +123,8 @@ void add_textarea(BlockBuilder& b, CS s) {
   s.padding_top = s.padding_right = s.padding_bottom = s.padding_left = 4;
   int const t = b.add(-1, s, "textarea");
   b[t].accepts_text = true;
-  b[t].attributes.edit().attrs = {{"rows", "3"}, {"cols", "10"}};
+  b[t].edit_control().rows = 3;
+  b[t].edit_control().cols = 10;
   b[t].text = "some text";
 }
 

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "framework/document/document_impl.hpp"
+#include "framework/document/model/blocks.hpp"
 #include "framework/render/vector_painter.hpp"
 #include "quorvex/document.hpp"
 #include "vg/recording_backend.hpp"
@@ -63,7 +64,7 @@ inline Document load_document(std::string_view html) {
 inline int block_with_id(Document const& doc, std::string_view id) {
   BlockList const& blocks = doc.impl().model.blocks;
   for (size_t i = 0; i < blocks.size(); ++i)
-    if (blocks[i].id() == id) return int(i);
+    if (detail::block_id(doc.impl(), blocks[i]) == id) return int(i);
   return -1;
 }
 

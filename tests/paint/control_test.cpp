@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "dom/dom.hpp"
 #include "framework/layout/paint/control_paint.hpp"
 #include "recording_painter.hpp"
 
@@ -267,13 +268,22 @@ struct Control {
     block.rect = r;
     animated.color = 0x0a141eff;
   }
+  quorvex::dom::DocumentPtr dom{quorvex::dom::Document::create()};
+  // A fresh detached element carrying the classes and attributes.
+  quorvex::dom::Element* element_of(std::vector<std::string> const& cls,
+                                    std::vector<std::pair<std::string, std::string>> const& attributes) {
+    quorvex::dom::Element* e = dom->create_element("div");
+    std::string joined;
+    for (std::string const& c : cls) joined += (joined.empty() ? "" : " ") + c;
+    if (!cls.empty()) e->set_attribute("class", joined);
+    for (auto const& [name, value] : attributes) e->set_attribute(name, value);
+    return e;
+  }
   ControlBlock const& view() {
     block.computed = &computed;
     block.animated = &animated;
-    block.classes = classes;
-    block.attrs = attrs;
-    block.parent_classes = parent_classes;
-    block.parent_attrs = parent_attrs;
+    block.element = element_of(classes, attrs);
+    block.parent_element = element_of(parent_classes, parent_attrs);
     block.parent_computed = &computed;
     block.parent_animated = &animated;
     return block;
@@ -286,13 +296,12 @@ struct Control {
 };
 
 TEST(ControlTriggers, IntoWinsOverBeforeWhichWinsOverAfter) {
-  std::vector<std::string> const both = {"plx-list__item--drop-after", "plx-list__item--drop-into"};
-  EXPECT_EQ(drop_indicator_of(both), DropIndicator::Into);
-  std::vector<std::string> const tree = {"plx-tree__row--drop-after", "plx-tree__row--drop-before"};
-  EXPECT_EQ(drop_indicator_of(tree), DropIndicator::Before);
-  EXPECT_EQ(drop_indicator_of({}), DropIndicator::None);
+  EXPECT_EQ(drop_indicator_of("plx-list__item--drop-after plx-list__item--drop-into"), DropIndicator::Into);
+  EXPECT_EQ(drop_indicator_of("plx-tree__row--drop-after\tplx-tree__row--drop-before"), DropIndicator::Before);
+  EXPECT_EQ(drop_indicator_of("plx-tree__row--drop-afterx"), DropIndicator::None);
+  EXPECT_EQ(drop_indicator_of(""), DropIndicator::None);
   Control row("div", {0, 0, 100, 20});
-  row.classes = both;
+  row.classes = {"plx-list__item--drop-after", "plx-list__item--drop-into"};
   RecordingPainter p;
   paint_box_pass_controls(p, row.view());
   EXPECT_THAT(p.ops, ElementsAre("fill_rect 0,0 100x20 #4d9fff30", "fill_rect 0,0 3x20 #4d9fffff"));

@@ -42,7 +42,7 @@ struct Page {
   detail::DocumentImpl& impl() { return doc.impl(); }
   int32_t block(std::string_view id) {
     for (size_t i = 0; i < impl().model.blocks.size(); ++i)
-      if (impl().model.blocks[i].id() == id) return int32_t(i);
+      if (detail::block_id(impl(), impl().model.blocks[i]) == id) return int32_t(i);
     ADD_FAILURE() << "no block #" << id;
     return 0;
   }

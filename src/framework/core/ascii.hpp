@@ -62,4 +62,24 @@ constexpr std::string_view trim_ascii_ws(std::string_view text) { return trim_as
 // Without the C library's isspace set.
 constexpr std::string_view trim_c_space(std::string_view text) { return trim_ascii(text, is_c_space); }
 
+// ---- class tokens (separators: tab, line feed and space only) ----
+// Calls fn(token) for each token in order; stops and returns true when fn returns true.
+template <class Fn>
+bool for_each_class_token(std::string_view class_string, Fn fn) {
+  auto separator = [](char c) { return c == '\t' || c == '\n' || c == ' '; };
+  size_t i = 0;
+  while (i < class_string.size()) {
+    while (i < class_string.size() && separator(class_string[i])) ++i;
+    size_t start = i;
+    while (i < class_string.size() && !separator(class_string[i])) ++i;
+    if (i > start && fn(class_string.substr(start, i - start))) return true;
+  }
+  return false;
+}
+
+inline bool class_tokens_contain(std::string_view class_string, std::string_view token) {
+  if (token.empty() || class_string.empty()) return false;
+  return for_each_class_token(class_string, [token](std::string_view t) { return t == token; });
+}
+
 }  // namespace quorvex::detail

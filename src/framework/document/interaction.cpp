@@ -43,7 +43,7 @@ int32_t combo_cursor(detail::DocumentImpl const& doc, int32_t field) {
   BlockList const& blocks = doc.model.blocks;
   int32_t root = field;
   for (int32_t i = field; detail::valid_block_index(blocks, i); i = blocks[size_t(i)].parent) {
-    if (detail::block_has_class(blocks[size_t(i)], names::kCombo)) {
+    if (detail::block_has_class(doc, blocks[size_t(i)], names::kCombo)) {
       root = i;
       break;
     }
@@ -53,7 +53,7 @@ int32_t combo_cursor(detail::DocumentImpl const& doc, int32_t field) {
   // Blocks inside the root follow it in the pre-order list.
   for (size_t i = size_t(root); i < blocks.size(); ++i) {
     if (int32_t(i) != root && !is_inside(doc, int32_t(i), root)) break;
-    if (!detail::block_has_class(blocks[i], "plx-combo__fill")) continue;
+    if (!detail::block_has_class(doc, blocks[i], "plx-combo__fill")) continue;
     if (doc.styles.style_store.computed(blocks[i].element).display != detail::ComputedStyle::Display::None)
       return kCursorEastWest;
   }
@@ -71,7 +71,7 @@ int32_t Document::hovered_cursor() const {
   if (!detail::valid_block_index(blocks, hovered)) return kCursorDefault;
   Point const p = doc.input.pointer_pos;
   for (int32_t i = hovered; detail::valid_block_index(blocks, i); i = blocks[size_t(i)].parent) {
-    if (detail::live_control_kind_for_block(blocks[size_t(i)]) == detail::LiveControlKind::Number)
+    if (detail::live_control_kind_for_block(doc, blocks[size_t(i)]) == detail::LiveControlKind::Number)
       return combo_cursor(doc, i);
     bool horizontal = false, vertical = false;
     if (detail::point_in_textarea_resize_grip(doc, i, p, horizontal, vertical))

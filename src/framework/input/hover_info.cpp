@@ -4,6 +4,7 @@
 
 #include "framework/core/ascii.hpp"
 #include "framework/document/model/blocks.hpp"
+#include "framework/document/model/dom_access.hpp"
 #include "framework/document/document_impl.hpp"
 #include "framework/document/frame/geometry.hpp"
 #include "quorvex/document.hpp"
@@ -15,8 +16,13 @@ namespace {
 // A password input's value is never handed out: the host sees it as empty.
 Document::HoverInfo hover_info_of(detail::DocumentImpl const& doc, int32_t index) {
   Block const& block = doc.model.blocks[size_t(index)];
-  Document::HoverInfo info{
-      true, block.tag.str(), block.id(), block.classes(), block.attrs(), detail::block_border_visual_rect(doc, index)};
+  Document::HoverInfo info{true,
+                           block.tag.str(),
+                           std::string(detail::block_id(doc, block)),
+                           detail::split_classes(detail::block_class_name(doc, block)),
+                           {},
+                           detail::block_border_visual_rect(doc, index)};
+  for (dom::Attribute const& a : detail::block_attrs(doc, block)) info.attrs.emplace_back(a.name(), a.value());
   if (block.tag == "input" && detail::iequals_ascii(block.type(), "password")) {
     for (auto& [name, value] : info.attrs)
       if (name == "value") value.clear();

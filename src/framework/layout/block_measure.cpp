@@ -100,8 +100,8 @@ void measure_image(Block const& b, CS const& s, BlockLayoutInput& in, Painter* p
 
 void measure_textarea(Block const& b, CS const& s, BlockLayoutInput& in, PassMeasurer& measurer) {
   Painter* const painter = measurer.painter();
-  int const rows = block_attr_int(b, "rows", 2, 1, 1000);
-  int const cols = block_attr_int(b, "cols", 20, 1, 1000);
+  int const rows = b.control.get().rows;
+  int const cols = b.control.get().cols;
   bool const free_width = s.width < 0 && !has_width_percent(s);
   if (!painter) {
     if (free_width) in.intrinsic_width = cols * std::max(1, s.font_size / 2) + horizontal_padding_border(s);

@@ -252,7 +252,7 @@ class DocumentPaintTree final : public PaintTree {
   }
 
   bool trace_info(int32_t b, PaintTraceInfo& info) const override {
-    if (!block_has_class(block(b), names::kMenuSub)) return false;
+    if (!block_has_class(doc_, block(b), names::kMenuSub)) return false;
     AnimatedStyle const& a = animated(b);
     info = {a.background_color, a.border_color, a.opacity, block(b).animation().enabled != 0};
     return true;
@@ -264,7 +264,7 @@ class DocumentPaintTree final : public PaintTree {
   bool always_painted(int32_t b) const override {
     if (doc_.input.focused_block == b) return true;
     if (doc_.model.custom_paints.empty()) return false;
-    std::string const* name = block_attr_value(block(b), "data-qvx-paint");
+    std::optional<std::string_view> const name = block_attr_value(doc_, block(b), "data-qvx-paint");
     return name && !name->empty();
   }
 
@@ -327,8 +327,7 @@ ControlBlock DocumentPaintTree::control_block(int32_t b, Rect const& rect) const
   c.input_type = blk.type();
   c.role = blk.role();
   c.checked = blk.checked;
-  c.classes = blk.classes();
-  c.attrs = blk.attrs();
+  c.element = block_dom_element(doc_, blk);
   c.computed = &computed(b);
   c.animated = &animated(b);
   c.custom_properties = blk.custom_properties;
@@ -337,8 +336,7 @@ ControlBlock DocumentPaintTree::control_block(int32_t b, Rect const& rect) const
   c.list_ordinal = size_t(b) < ordinals.size() ? ordinals[size_t(b)] : 0;
   if (valid_parent(doc_.model.blocks, b)) {
     int32_t const p = blk.parent;
-    c.parent_classes = block(p).classes();
-    c.parent_attrs = block(p).attrs();
+    c.parent_element = block_dom_element(doc_, block(p));
     c.parent_computed = &computed(p);
     c.parent_animated = &animated(p);
     c.parent_custom_properties = block(p).custom_properties;
@@ -367,8 +365,10 @@ void DocumentPaintTree::paint_box(Painter& painter, PaintContext const& item) {
     SvgBlock const svg{element, item.rect, box.computed, box.animated, blk.custom_properties};
     paint_direct_child_svgs(svg, caches_.svg_path_cache, painter);
     if (!doc_.model.custom_paints.empty())
-      if (std::string const* name = block_attr_value(blk, "data-qvx-paint"); name && !name->empty())
-        if (auto it = doc_.model.custom_paints.find(*name); it != doc_.model.custom_paints.end() && it->second) {
+      if (std::optional<std::string_view> const name = block_attr_value(doc_, blk, "data-qvx-paint");
+          name && !name->empty())
+        if (auto it = doc_.model.custom_paints.find(std::string(*name));
+            it != doc_.model.custom_paints.end() && it->second) {
           CustomPaintFn const paint = it->second;  // a copy: the callback may change the map
           call_custom_paint(painter, *name, paint, item.rect);
         }
@@ -392,7 +392,7 @@ TextPaint DocumentPaintTree::text_paint(int32_t b, PaintContext const& item, Rec
   t.computed = &computed(b);
   t.animated = &animated(b);
   t.in_textarea = nearest_block_with_tag(doc_.model.blocks, b, "textarea") >= 0;
-  t.form_select = block_has_class(blk, "form-select");
+  t.form_select = block_has_class(doc_, blk, "form-select");
   PaintState const& st = caches_.paint_state;
   TextRunPlace const place = text_run_place(st.inputs, caches_.paint_inline_runs, st.scratch, b);
   t.indent = place.indent;

@@ -9,13 +9,13 @@
 #include <cstdio>
 #include <vector>
 
-#include "framework/document/model/block.hpp"
+#include "framework/document/document_impl.hpp"
 #include "framework/style/style_records.hpp"
 
 namespace quorvex::detail {
 
 bool layout_dump_enabled();
-// Writes the lines for `blocks` with the pass's style copies to `out`.
-void write_layout_dump(std::FILE* out, BlockList const& blocks, std::vector<ComputedStyle> const& styles);
+// Writes the lines for the document's blocks with the pass's style copies to `out`.
+void write_layout_dump(std::FILE* out, DocumentImpl const& doc, std::vector<ComputedStyle> const& styles);
 
 }  // namespace quorvex::detail

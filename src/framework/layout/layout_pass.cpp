@@ -150,9 +150,7 @@ BlockPass::BlockKey block_key(Block const& b) {
   h = mix(h, b.grid_track_count());
   if (b.grid_track_count() > 0)
     for (GridTrackHint const& t : b.grid_tracks()) h = mix(h, uint64_t(uint16_t(t.px)) << 16 | uint16_t(t.fr));
-  if (textarea)
-    for (auto const& [name, value] : b.attrs())
-      h = mix(mix(h, std::hash<std::string_view>{}(name)), std::hash<std::string_view>{}(value));
+  if (textarea) h = mix(h, uint64_t(uint32_t(b.control.get().rows)) << 32 | uint32_t(b.control.get().cols));
   return {b.parent, h};
 }
 
@@ -500,7 +498,7 @@ void layout_document(DocumentImpl& doc, int width, int height, Painter* painter)
     recollect_blocks_from_current_dom(doc);
   }
   BlockPass const& p = layout_caches(doc).pass;
-  if (layout_dump_enabled()) write_layout_dump(stderr, doc.model.blocks, p.styles);
+  if (layout_dump_enabled()) write_layout_dump(stderr, doc, p.styles);
   std::vector<uint8_t> const fixed = fixed_subtrees(doc.model.blocks, p.styles);
   update_content_size(doc, fixed, width, height, pad);
   update_content_heights(doc.model.blocks, p.styles);

@@ -151,14 +151,14 @@ bool resize_textarea(DocumentImpl& doc, LiveControlDrag const& drag, Event const
 
 }  // namespace
 
-LiveControlKind live_control_kind_for_block(Block const& block) {
+LiveControlKind live_control_kind_for_block(DocumentImpl const& doc, Block const& block) {
   if (block.tag == "input" && block.type() == "range") return LiveControlKind::Range;
   if (block.tag == "input" && block.type() == "number") return LiveControlKind::Number;
-  if (block_has_attr(block, names::kAttrCombo)) return LiveControlKind::Number;
-  if (block_has_attr(block, names::kQvxAttrKnob)) return LiveControlKind::Knob;
-  if (block_has_attr(block, names::kAttrSlider)) return LiveControlKind::Slider;
-  if (block_has_attr(block, "data-plx-fader")) return LiveControlKind::Fader;
-  if (block_has_attr(block, names::kAttrKnob)) return LiveControlKind::PellaxKnob;
+  if (block_has_attr(doc, block, names::kAttrCombo)) return LiveControlKind::Number;
+  if (block_has_attr(doc, block, names::kQvxAttrKnob)) return LiveControlKind::Knob;
+  if (block_has_attr(doc, block, names::kAttrSlider)) return LiveControlKind::Slider;
+  if (block_has_attr(doc, block, "data-plx-fader")) return LiveControlKind::Fader;
+  if (block_has_attr(doc, block, names::kAttrKnob)) return LiveControlKind::PellaxKnob;
   return LiveControlKind::None;
 }
 
@@ -193,8 +193,8 @@ bool find_live_control_at(DocumentImpl& doc, int32_t block, Point point, LiveCon
       out.resize_h = rh;
       return true;
     }
-    LiveControlKind const kind = live_control_kind_for_block(b);
-    if (kind != LiveControlKind::None && !b.disabled && !block_has_attr(b, "disabled") && element) {
+    LiveControlKind const kind = live_control_kind_for_block(doc, b);
+    if (kind != LiveControlKind::None && !b.disabled && !block_has_attr(doc, b, "disabled") && element) {
       out.kind = uint8_t(kind);
       out.element = element;
       out.block = i;

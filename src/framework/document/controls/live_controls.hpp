@@ -28,7 +28,7 @@ enum class LiveControlKind : uint8_t {
 };
 
 // The kind a block is by its tag, type and attributes (never TextAreaResize).
-LiveControlKind live_control_kind_for_block(Block const& block);
+LiveControlKind live_control_kind_for_block(DocumentImpl const& doc, Block const& block);
 
 // The point lies on the bottom-right resize grip (a square of min(w, h) clamped to 1..16 px) of
 // an enabled text area whose computed resize is not none; the flags tell the axes it resizes

@@ -23,10 +23,12 @@ namespace {
 constexpr std::string_view kSwitch = "plx-switch";
 
 // A disabled control takes no clicks; inputs cache the flag, other elements are read directly.
-bool block_enabled(Block const& b) { return !b.disabled && !block_has_attr(b, "disabled"); }
+bool block_enabled(DocumentImpl const& doc, Block const& b) {
+  return !b.disabled && !block_has_attr(doc, b, "disabled");
+}
 
-bool block_attr_is(Block const& b, std::string_view name, std::string_view value) {
-  std::string const* v = block_attr_value(b, name);
+bool block_attr_is(DocumentImpl const& doc, Block const& b, std::string_view name, std::string_view value) {
+  std::optional<std::string_view> const v = block_attr_value(doc, b, name);
   return v && *v == value;
 }
 
@@ -35,8 +37,9 @@ bool has_check_class(dom::Element const* e) {
          class_list_contains(e, kSwitch);
 }
 
-bool block_has_check_class(Block const& b) {
-  return block_has_class(b, names::kCheck) || block_has_class(b, names::kRadio) || block_has_class(b, kSwitch);
+bool block_has_check_class(DocumentImpl const& doc, Block const& b) {
+  return block_has_class(doc, b, names::kCheck) || block_has_class(doc, b, names::kRadio) ||
+         block_has_class(doc, b, kSwitch);
 }
 
 bool is_radio_element(dom::Element const* e) {
@@ -100,8 +103,8 @@ bool find_checkbox_control_at(DocumentImpl& doc, int32_t hovered, int32_t& index
   for (int32_t i = hovered; valid_block_index(blocks, i); i = parent_of(blocks, i)) {
     Block const& b = blocks[size_t(i)];
     bool const input = b.tag == "input" && (b.type() == "checkbox" || b.type() == "radio");
-    bool const qualifies = input || block_attr_is(b, names::kQvxAttrWidget, "checkbox") || block_has_check_class(b);
-    if (!qualifies || !block_enabled(b)) continue;
+    bool const qualifies = input || block_attr_is(doc, b, names::kQvxAttrWidget, "checkbox") || block_has_check_class(doc, b);
+    if (!qualifies || !block_enabled(doc, b)) continue;
     if (dom::Element* e = element_for_block(doc, i)) {
       index = i;
       element = e;
@@ -119,10 +122,10 @@ bool toggle_checkbox_control(DocumentImpl& doc, int32_t index, dom::Element* el)
   for (std::string_view cls : {names::kCheck, names::kRadio, kSwitch})
     if (!wrapper) wrapper = first_descendant_with_class(el, cls);
   dom::Element* box = first_descendant_with_class(el, names::kCheckBox);
-  if (!box && (block_has_class(block, names::kCheck) || block_has_class(block, names::kRadio))) box = el;
+  if (!box && (block_has_class(doc, block, names::kCheck) || block_has_class(doc, block, names::kRadio))) box = el;
   if (!box) box = first_descendant_with_class(el, names::kCheck);
 
-  bool const radio = (input && input->get_attribute("type") == "radio") || block_has_class(block, names::kRadio) ||
+  bool const radio = (input && input->get_attribute("type") == "radio") || block_has_class(doc, block, names::kRadio) ||
                      class_list_contains(el, names::kRadio) || class_list_contains(wrapper, names::kRadio);
   bool checked = true;  // a click never unchecks a radio
   bool changed = false;
@@ -138,8 +141,8 @@ bool toggle_checkbox_control(DocumentImpl& doc, int32_t index, dom::Element* el)
     if (dom::Element* parent = el->parent_element()) changed = uncheck_radio_group(doc, parent, el, group) || changed;
     if (input) changed = set_attribute_on_element(doc, input, "checked", "checked") || changed;
   }
-  bool const write_own = el != input || el->has_attribute("aria-checked") || block_has_check_class(block) ||
-                         block_has_attr(block, names::kQvxAttrWidget);
+  bool const write_own = el != input || el->has_attribute("aria-checked") || block_has_check_class(doc, block) ||
+                         block_has_attr(doc, block, names::kQvxAttrWidget);
   if (write_own) changed = set_attribute_on_element(doc, el, "aria-checked", state_text(checked)) || changed;
   for (dom::Element* part : {wrapper, box})
     if (part && part != el)
@@ -160,9 +163,9 @@ bool find_button_control_at(DocumentImpl& doc, int32_t hovered, dom::Element*& e
   BlockList const& blocks = doc.model.blocks;
   for (int32_t i = hovered; valid_block_index(blocks, i); i = parent_of(blocks, i)) {
     Block const& b = blocks[size_t(i)];
-    bool const qualifies = b.tag == "button" || block_attr_is(b, "role", "button") ||
-                           block_attr_is(b, names::kQvxAttrWidget, "button") || block_has_attr(b, "data-qvx-clickable");
-    if (!qualifies || !block_enabled(b)) continue;
+    bool const qualifies = b.tag == "button" || block_attr_is(doc, b, "role", "button") ||
+                           block_attr_is(doc, b, names::kQvxAttrWidget, "button") || block_has_attr(doc, b, "data-qvx-clickable");
+    if (!qualifies || !block_enabled(doc, b)) continue;
     if (dom::Element* e = element_for_block(doc, i)) {
       element = e;
       return true;
@@ -198,13 +201,13 @@ bool find_button_group_option_at(DocumentImpl& doc, int32_t hovered, dom::Elemen
     Block const& b = blocks[size_t(i)];
     dom::Element* const e = element_for_block(doc, i);
     if (!e) continue;
-    if (!option && b.tag == "button" && block_enabled(b) && is_group_option(e)) option = e;
-    if (block_attr_is(b, names::kQvxAttrWidget, "button-group")) {
+    if (!option && b.tag == "button" && block_enabled(doc, b) && is_group_option(e)) option = e;
+    if (block_attr_is(doc, b, names::kQvxAttrWidget, "button-group")) {
       if (!option) return false;
       group = e;
       return true;
     }
-    if (!candidate && block_has_class(b, "plx-btn-group")) candidate = e;
+    if (!candidate && block_has_class(doc, b, "plx-btn-group")) candidate = e;
   }
   // A named button in a styled row is a button of its own, not an option.
   if (!candidate || !option || !option->get_attribute("data-qvx-name").empty()) {

@@ -65,7 +65,7 @@ float vector_room(DocumentImpl const& doc, size_t i, ChildLists const& children,
                   std::vector<ComputedStyle> const& styles) {
   Block const& vec = doc.model.blocks[i];
   int32_t const p = vec.parent;
-  if (p < 0 || size_t(p) >= doc.model.blocks.size() || !block_has_class(doc.model.blocks[size_t(p)], names::kField))
+  if (p < 0 || size_t(p) >= doc.model.blocks.size() || !block_has_class(doc, doc.model.blocks[size_t(p)], names::kField))
     return float(vec.rect.w);
   Block const& field = doc.model.blocks[size_t(p)];
   ComputedStyle const& fs =
@@ -116,7 +116,7 @@ bool update_plx_vec_compression(DocumentImpl& doc, ChildLists const& children,
   if (!doc.model.has_vec_blocks) return false;  // no such control on the page
   for (size_t i = 0; i < doc.model.blocks.size() && i < children.size(); ++i) {
     Block const& vec = doc.model.blocks[i];
-    if (!block_has_class(vec, names::kVec)) continue;
+    if (!block_has_class(doc, vec, names::kVec)) continue;
     int const channels = std::max<int>(1, int(children[i].size()));
     float const gap = i < styles.size() ? float(styles[i].column_gap) : 0.0f;
     float const min_width = channel_min_width(vec);
@@ -135,7 +135,7 @@ bool update_plx_vec_compression(DocumentImpl& doc, ChildLists const& children,
                    parent ? parent->rect.w : -1, parent ? parent->rect.h : -1, vec.rect.y, stack ? "STACKED" : "row");
     }
     dom::Element* field =
-        has_parent && block_has_class(doc.model.blocks[size_t(p)], names::kField) ? element_for_block(doc, p) : nullptr;
+        has_parent && block_has_class(doc, doc.model.blocks[size_t(p)], names::kField) ? element_for_block(doc, p) : nullptr;
     if (field) {
       changed = set_element_class_now(doc, field, names::kFieldVec, true) || changed;
       changed = set_element_class_now(doc, field, names::kFieldVecStacked, stack) || changed;

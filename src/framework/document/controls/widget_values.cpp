@@ -84,7 +84,7 @@ bool Document::request_custom_repaint(std::string_view name) {
   if (name.empty()) return false;
   bool any = false;
   for (Block const& b : doc.model.blocks) {
-    std::string const* paint = detail::block_attr_value(b, "data-qvx-paint");
+    std::optional<std::string_view> const paint = detail::block_attr_value(doc, b, "data-qvx-paint");
     if (!paint || *paint != name) continue;
     detail::add_dirty_rect(doc, b.rect);
     any = true;
@@ -107,7 +107,7 @@ void Document::set_custom_paint(std::string_view name, CustomPaint paint) {
 
 ScrollGeometry Document::virtual_scroll_geometry(std::string_view name, bool horizontal) const {
   for (Block const& b : impl_->model.blocks) {
-    std::string const* widget = detail::block_attr_value(b, "data-qvx-name");
+    std::optional<std::string_view> const widget = detail::block_attr_value(*impl_, b, "data-qvx-name");
     if (widget ? *widget != name : !name.empty()) continue;
     if (horizontal) return {0, double(b.rect.w), true};
     return {b.scroll_y, double(b.rect.h), true};

@@ -368,7 +368,7 @@ bool find_splitter_at(DocumentImpl const& doc, int32_t block, Point, SplitterDra
     if (a < 0 || b < 0) return false;
     int32_t const own = block_index_for_exact_element(doc, e);
     bool const vertical =
-        (own >= 0 && block_has_class(blocks[size_t(own)], "plx-splitter--h")) || attr_view(e, "data-plx-splitter") == "h";
+        (own >= 0 && block_has_class(doc, blocks[size_t(own)], "plx-splitter--h")) || attr_view(e, "data-plx-splitter") == "h";
     Block const& fa = blocks[size_t(a)];
     Block const& fb = blocks[size_t(b)];
     out = SplitterDrag{};

@@ -36,17 +36,9 @@ std::string Document::dock_active_tab(std::string_view pane_id) const {
 
 namespace {
 
-// A block's attribute copy; empty when absent.
-std::string_view block_attr(Block const& block, std::string_view name) {
-  for (auto const& [key, value] : block.attrs())
-    if (key == name) return value;
-  return {};
-}
-
-bool block_has_class(Block const& block, std::string_view token) {
-  for (std::string const& c : block.classes())
-    if (c == token) return true;
-  return false;
+// A block's attribute; empty when absent.
+std::string_view block_attr(detail::DocumentImpl const& doc, Block const& block, std::string_view name) {
+  return detail::block_attr_value(doc, block, name).value_or(std::string_view());
 }
 
 // An optional "-" then at least one digit, stopping at the first non-digit; false when no digit
@@ -73,10 +65,10 @@ bool strict_int_prefix(std::string_view text, int32_t& value) {
 std::vector<std::pair<std::string, int32_t>> Document::dock_pane_sizes() const {
   std::vector<std::pair<std::string, int32_t>> out;
   for (Block const& block : impl_->model.blocks) {
-    if (!block_has_class(block, "plx-dockpane")) continue;
-    std::string_view const name = block_attr(block, "data-qvx-name");
+    if (!detail::block_has_class(*impl_, block, "plx-dockpane")) continue;
+    std::string_view const name = block_attr(*impl_, block, "data-qvx-name");
     if (name.size() < 5 || !name.starts_with("pane-")) continue;
-    std::string_view const style = block_attr(block, "style");
+    std::string_view const style = block_attr(*impl_, block, "style");
     size_t const at = style.size() < 9 ? std::string_view::npos : style.find("flex:0 0 ");
     if (at == std::string_view::npos) continue;
     int32_t px = 0;

@@ -65,7 +65,7 @@ bool show_tab_drag_ghost(DocumentImpl& doc, dom::Element* ghost, std::string_vie
 bool find_dockpane_tab_at(DocumentImpl const& doc, int32_t block, dom::Element*& tab) {
   BlockList const& blocks = doc.model.blocks;
   for (int32_t i = block; valid_block_index(blocks, i); i = blocks[size_t(i)].parent) {
-    if (!block_has_class(blocks[size_t(i)], kTab)) continue;
+    if (!block_has_class(doc, blocks[size_t(i)], kTab)) continue;
     if (dom::Element* e = element_for_block(doc, i)) {
       tab = e;
       return true;
@@ -79,7 +79,7 @@ dom::Element* find_dockpane_tab_for_panel_id(DocumentImpl const& doc, std::strin
   if (panel_id.empty()) return nullptr;
   BlockList const& blocks = doc.model.blocks;
   for (size_t i = 0; i < blocks.size(); ++i) {
-    if (!block_has_class(blocks[i], kTab)) continue;
+    if (!block_has_class(doc, blocks[i], kTab)) continue;
     dom::Element* e = element_for_block(doc, int32_t(i));
     if (e && dockpane_tab_panel_id(e) == panel_id) return e;
   }

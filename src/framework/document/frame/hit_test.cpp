@@ -36,21 +36,22 @@ struct HitIndex {
 
 namespace {
 
-bool pointer_events_none(Block const& b) {
-  std::string const* style = block_attr_value(b, "style");
+bool pointer_events_none(DocumentImpl const& doc, Block const& b) {
+  std::optional<std::string_view> const style = block_attr_value(doc, b, "style");
   // The attribute text as written; 'pointer-events : none' is not recognised.
-  return style && (style->find("pointer-events:none") != std::string::npos ||
-                   style->find("pointer-events: none") != std::string::npos);
+  return style && (style->find("pointer-events:none") != std::string_view::npos ||
+                   style->find("pointer-events: none") != std::string_view::npos);
 }
 
-bool never_hit(Block const& b) {
-  return block_has_class(b, names::kPanelResizeZones) || block_has_class(b, names::kPanelResize) ||
-         pointer_events_none(b);
+bool never_hit(DocumentImpl const& doc, Block const& b) {
+  return block_has_class(doc, b, names::kPanelResizeZones) || block_has_class(doc, b, names::kPanelResize) ||
+         pointer_events_none(doc, b);
 }
 
-bool is_dock_overlay(Block const& b) {
-  return b.id() == "__dropind" || b.id() == "__dockghost" || block_has_class(b, names::kDrop) ||
-         block_has_class(b, names::kDockpaneTabGhost) || block_has_class(b, names::kPanelResizeZone);
+bool is_dock_overlay(DocumentImpl const& doc, Block const& b) {
+  std::string_view const id = block_id(doc, b);
+  return id == "__dropind" || id == "__dockghost" || block_has_class(doc, b, names::kDrop) ||
+         block_has_class(doc, b, names::kDockpaneTabGhost) || block_has_class(doc, b, names::kPanelResizeZone);
 }
 
 bool box_contains(Rect const& box, float x, float y) {
@@ -79,7 +80,7 @@ int32_t hit_test_scan(DocumentImpl const& doc, int32_t x, int32_t y, bool skip_d
     if (i >= ghost && i < ghost_end) continue;
     // Containment first: it reads the block and its placement only, while the skip rules read
     // the class and attribute strings, which most blocks need not touch.
-    if (!block_contains(b, p, x, y) || never_hit(b) || (skip_dock_overlays && is_dock_overlay(b))) continue;
+    if (!block_contains(b, p, x, y) || never_hit(doc, b) || (skip_dock_overlays && is_dock_overlay(doc, b))) continue;
     // Ties go to the later block: it paints over the earlier one.
     if (p.z_index >= best_z) {
       best_z = p.z_index;
@@ -146,8 +147,8 @@ void build_index(HitIndex& ix, DocumentImpl const& doc) {
     if (i >= ghost && i < ghost_end) continue;  // never hit, and moved without a new index
     HitIndex::Entry e{i, p, 0, 0, 0, 0, false};
     bool always = false;
-    if (!entry_bounds(b, p, e, always) || never_hit(b)) continue;
-    e.dock_overlay = is_dock_overlay(b);
+    if (!entry_bounds(b, p, e, always) || never_hit(doc, b)) continue;
+    e.dock_overlay = is_dock_overlay(doc, b);
     ix.entries.push_back(e);
     always_flag.push_back(always);
   }

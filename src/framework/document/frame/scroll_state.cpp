@@ -7,9 +7,8 @@ namespace quorvex::detail {
 
 namespace {
 
-std::string_view widget_name_of(Block const& block) {
-  std::string const* name = block_attr_value(block, "data-qvx-name");
-  return name ? std::string_view(*name) : std::string_view{};
+std::string_view widget_name_of(dom::Element const* element) {
+  return element ? element->get_attribute("data-qvx-name") : std::string_view{};
 }
 
 // How well an entry fits a block: 0 for no match.
@@ -19,7 +18,7 @@ int match_score(ScrollStateEntry const& entry, Block const& block, dom::Element 
     score = 105;
   else if (!entry.name.empty() && entry.name == name)
     score = 85;
-  else if (!entry.id.empty() && entry.id == block.id())
+  else if (!entry.id.empty() && element && entry.id == element->id())
     score = 75;
   else
     return 0;
@@ -33,8 +32,9 @@ std::vector<ScrollStateEntry> snapshot_scroll_state(DocumentImpl const& doc, boo
   std::vector<ScrollStateEntry> out;
   for (Block const& b : doc.model.blocks) {
     if (b.scroll_y <= 0) continue;
-    dom::Element* element = with_elements ? doc.styles.style_store.element_of(b.element) : nullptr;
-    out.push_back({element, b.id(), std::string(widget_name_of(b)), b.tag.str(), b.scroll_y});
+    dom::Element* element = doc.styles.style_store.element_of(b.element);
+    out.push_back({with_elements ? element : nullptr, std::string(element ? element->id() : std::string_view()),
+                   std::string(widget_name_of(element)), b.tag.str(), b.scroll_y});
   }
   return out;
 }
@@ -46,7 +46,7 @@ void restore_scroll_state(DocumentImpl& doc, std::vector<ScrollStateEntry> const
   for (Block& b : doc.model.blocks) {
     if (left == 0) break;
     dom::Element const* element = doc.styles.style_store.element_of(b.element);
-    std::string_view name = widget_name_of(b);
+    std::string_view name = widget_name_of(element);
     int best_score = 0;
     size_t best = entries.size();
     for (size_t i = 0; i < entries.size(); ++i) {

@@ -281,11 +281,16 @@ namespace {
 
 constexpr int kSummaryBlocks = 8, kSummaryClasses = 3;
 
-void append_piece(std::string& out, Block const& b) {
+void append_piece(DocumentImpl const& doc, std::string& out, Block const& b) {
   out += b.tag.empty() ? std::string_view("?") : b.tag.view();
-  if (!b.id().empty()) out += "#" + b.id();
-  if (std::string const* name = block_attr_value(b, "data-qvx-name")) out += "[" + *name + "]";
-  for (size_t k = 0; k < b.classes().size() && k < size_t(kSummaryClasses); ++k) out += "." + b.classes()[k];
+  if (std::string_view const id = block_id(doc, b); !id.empty()) out.append("#").append(id);
+  if (std::optional<std::string_view> const name = block_attr_value(doc, b, "data-qvx-name"))
+    out.append("[").append(*name).append("]");
+  int classes = 0;
+  for_each_class_token(block_class_name(doc, b), [&](std::string_view c) {
+    out.append(".").append(c);
+    return ++classes == kSummaryClasses;
+  });
   out += "@(" + std::to_string(b.rect.x) + "," + std::to_string(b.rect.y) + "," + std::to_string(b.rect.w) + "x" +
          std::to_string(b.rect.h) + ")";
 }
@@ -300,7 +305,7 @@ std::string hit_chain_summary(DocumentImpl const& doc, int32_t block) {
        valid_block_index(doc.model.blocks, i) && i < below && pieces < kSummaryBlocks;
        below = i, i = doc.model.blocks[size_t(i)].parent, ++pieces) {
     if (pieces > 0) out += " <- ";
-    append_piece(out, doc.model.blocks[size_t(i)]);
+    append_piece(doc, out, doc.model.blocks[size_t(i)]);
   }
   return out;
 }

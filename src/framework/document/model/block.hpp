@@ -13,9 +13,11 @@
 //
 // The record is kept small, since a page has one per box: what every pass reads (slot, parent,
 // geometry, flags, the interned tag, the display text) sits in the record itself, and what few
-// blocks have (attributes, text-control state, shadow and background payloads, grid tracks, a
-// keyframe animation) sits in side records that exist only for the blocks that have them. Read
-// those through the accessors; write them through the edit_ functions, which create the record.
+// blocks have (text-control state, shadow and background payloads, grid tracks, a keyframe
+// animation) sits in side records that exist only for the blocks that have them. Read those
+// through the accessors; write them through the edit_ functions, which create the record. The
+// element's own id, classes and attributes are not copied: blocks.hpp reads them from the DOM
+// element of the slot, so they are always the element's current ones.
 #pragma once
 
 #include <chrono>
@@ -90,20 +92,14 @@ class BlockSide {
   std::unique_ptr<T> p_;
 };
 
-// The element's own attributes as the last build or attribute change read them (only elements
-// with attributes have one).
-struct BlockAttributes {
-  std::string id;
-  std::vector<std::string> classes;                        // tokens of the "class" attribute
-  std::vector<std::pair<std::string, std::string>> attrs;  // every attribute in parser order
-};
-
 // Images and form controls: what their painting and editing read.
 struct BlockControl {
   std::string src;          // "img"
   std::string placeholder;  // "input", "textarea"
   std::string type;         // "input" only
   std::string role;         // "input" only
+  int32_t rows = 2;         // "textarea" only: its rows and cols attributes, read as measuring takes them
+  int32_t cols = 20;
   std::string value;        // a text control's value
   uint64_t caret = 0;       // byte offsets into `value`
   uint64_t selection_start = 0;
@@ -134,31 +130,28 @@ struct Block {
   RectF rect_f;           // the same in floats
   int32_t scroll_y = 0;   // vertical scroll offset
   int32_t content_h = 0;  // laid-out content height, the scroll extent
+  // One byte of flags, in the padding before the tag.
+  bool inline_run : 1 = false;           // an anonymous inline run
+  bool has_generated_color : 1 = false;  // generated text whose rule set a colour (kept on restyle)
+  bool accepts_text : 1 = false;         // a text control
+  bool showing_placeholder : 1 = false;  // `text` holds the placeholder
+  bool checked : 1 = false;
+  bool disabled : 1 = false;
   BlockTag tag;
   // Text and generated text of a flattened inline element: that element's slot (whose style the
   // text was made with, so that restyling can make it again); none for every other block.
   detail::ElementId flattened_from;
-  bool inline_run = false;           // an anonymous inline run
-  bool has_generated_color = false;  // generated text whose rule set a colour (kept on restyle)
-  bool accepts_text = false;         // a text control
-  bool showing_placeholder = false;  // `text` holds the placeholder
-  bool checked = false;
-  bool disabled = false;
   // Display text: anonymous and generated text, a leaf element's processed text content, a text
   // control's displayed value (or placeholder), a select's chosen option.
   std::string text;
   // Inherited custom properties: the parent's map is shared (null = none).
   std::shared_ptr<detail::CustomPropertyMap const> custom_properties;
 
-  BlockSide<BlockAttributes> attributes;
   BlockSide<BlockControl> control;
   BlockSide<BlockPaintExtras> extras;
   BlockSide<BlockAnimation> keyframes;
 
   // ---- reads (empty or default when the block has no such record) ----
-  std::string const& id() const { return attributes.get().id; }
-  std::vector<std::string> const& classes() const { return attributes.get().classes; }
-  std::vector<std::pair<std::string, std::string>> const& attrs() const { return attributes.get().attrs; }
   std::string const& src() const { return control.get().src; }
   std::string const& placeholder() const { return control.get().placeholder; }
   std::string const& type() const { return control.get().type; }

@@ -77,24 +77,42 @@ namespace quorvex::detail {
 
 // ---- one block ----
 
-bool block_has_class(Block const& block, std::string_view name) {
-  for (std::string const& c : block.classes())
-    if (c == name) return true;
-  return false;
+dom::Element const* block_dom_element(DocumentImpl const& doc, Block const& block) {
+  return doc.styles.style_store.element_of(block.element);
 }
 
-std::string const* block_attr_value(Block const& block, std::string_view name) {
-  for (auto const& [n, v] : block.attrs())
-    if (n == name) return &v;
-  return nullptr;
+std::string_view block_id(DocumentImpl const& doc, Block const& block) {
+  dom::Element const* e = block_dom_element(doc, block);
+  return e ? e->id() : std::string_view();
 }
 
-bool block_has_attr(Block const& block, std::string_view name) { return block_attr_value(block, name) != nullptr; }
+std::string_view block_class_name(DocumentImpl const& doc, Block const& block) {
+  dom::Element const* e = block_dom_element(doc, block);
+  return e ? e->class_name() : std::string_view();
+}
 
-int32_t block_attr_int(Block const& block, std::string_view name, int32_t fallback, int32_t min, int32_t max) {
-  std::string const* v = block_attr_value(block, name);
-  if (!v || v->empty()) return fallback;
-  std::string_view s = *v;
+bool block_has_class(DocumentImpl const& doc, Block const& block, std::string_view name) {
+  return !name.empty() && class_tokens_contain(block_class_name(doc, block), name);
+}
+
+std::span<dom::Attribute const> block_attrs(DocumentImpl const& doc, Block const& block) {
+  dom::Element const* e = block_dom_element(doc, block);
+  return e ? e->attributes() : std::span<dom::Attribute const>();
+}
+
+std::optional<std::string_view> block_attr_value(DocumentImpl const& doc, Block const& block, std::string_view name) {
+  for (dom::Attribute const& a : block_attrs(doc, block))
+    if (a.name() == name) return a.value();
+  return std::nullopt;
+}
+
+bool block_has_attr(DocumentImpl const& doc, Block const& block, std::string_view name) {
+  return block_attr_value(doc, block, name).has_value();
+}
+
+int32_t attr_value_int(std::optional<std::string_view> value, int32_t fallback, int32_t min, int32_t max) {
+  if (!value || value->empty()) return fallback;
+  std::string_view s = *value;
   size_t i = 0;
   while (i < s.size() && is_c_space(s[i])) ++i;
   if (i < s.size() && s[i] == '+') ++i;
@@ -108,23 +126,34 @@ int32_t block_attr_int(Block const& block, std::string_view name, int32_t fallba
   return int32_t(n);
 }
 
-double block_attr_double(Block const& block, std::string_view name, double fallback) {
-  std::string const* v = block_attr_value(block, name);
-  if (!v || v->empty()) return fallback;
-  NumberRead n = read_leading_number(*v);
+double attr_value_double(std::optional<std::string_view> value, double fallback) {
+  if (!value || value->empty()) return fallback;
+  NumberRead n = read_leading_number(*value);
   return n.length > 0 ? n.value : fallback;
 }
 
+int32_t block_attr_int(DocumentImpl const& doc, Block const& block, std::string_view name, int32_t fallback,
+                       int32_t min, int32_t max) {
+  return attr_value_int(block_attr_value(doc, block, name), fallback, min, max);
+}
+
+double block_attr_double(DocumentImpl const& doc, Block const& block, std::string_view name, double fallback) {
+  return attr_value_double(block_attr_value(doc, block, name), fallback);
+}
+
+namespace {
+
+// The value of the first attribute of that name (exact bytes), or nothing.
+std::optional<std::string_view> attr_of(dom::Element const* element, std::string_view name) {
+  for (dom::Attribute const& a : element->attributes())
+    if (a.name() == name) return a.value();
+  return std::nullopt;
+}
+
+}  // namespace
+
 void refresh_block_metadata_from_element(Block& block, dom::Element const* element) {
   if (!element) return;
-  if (element->attributes().empty()) {
-    block.attributes.reset();
-  } else {
-    BlockAttributes& a = block.attributes.edit();
-    a.id = std::string(element->id());
-    a.classes = split_classes(element->class_name());
-    a.attrs = element_attrs(element);
-  }
   if (block.tag == "img") block.edit_control().src = attr_string(element, "src");
   bool input = block.tag == "input";
   if (!input && block.tag != "textarea") return;
@@ -133,6 +162,8 @@ void refresh_block_metadata_from_element(Block& block, dom::Element const* eleme
   block.disabled = has_attr(element, "disabled");
   if (!input) {
     block.accepts_text = true;
+    control.rows = attr_value_int(attr_of(element, "rows"), 2, 1, 1000);
+    control.cols = attr_value_int(attr_of(element, "cols"), 20, 1, 1000);
     return;
   }
   control.type = attr_string(element, "type");
@@ -192,10 +223,10 @@ void clear_blocks(DocumentImpl& doc) {
 }
 
 void note_block_classes(DocumentImpl& doc, Block const& block) {
-  if (!doc.model.has_vec_blocks && block_has_class(block, names::kVec)) doc.model.has_vec_blocks = true;
+  if (!doc.model.has_vec_blocks && block_has_class(doc, block, names::kVec)) doc.model.has_vec_blocks = true;
   if (!doc.model.has_colorfield_parts &&
-      (block_has_class(block, names::kColorfieldChip) || block_has_class(block, names::kColorSquare) ||
-       block_has_class(block, names::kHueBar)))
+      (block_has_class(doc, block, names::kColorfieldChip) || block_has_class(doc, block, names::kColorSquare) ||
+       block_has_class(doc, block, names::kHueBar)))
     doc.model.has_colorfield_parts = true;
 }
 
@@ -234,7 +265,7 @@ int32_t block_index_for_element_or_ancestor(DocumentImpl const& doc, dom::Node c
 dom::Element* find_dom_element_by_id(DocumentImpl const& doc, std::string_view id) {
   if (!id.empty()) {
     for (Block const& b : doc.model.blocks)
-      if (b.id() == id) return doc.styles.style_store.element_of(b.element);
+      if (dom::Element* e = doc.styles.style_store.element_of(b.element); e && e->id() == id) return e;
   }
   return find_dom_element_by_id(document_dom_root(doc), id);
 }

@@ -7,6 +7,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -20,22 +22,36 @@ inline bool valid_block_index(BlockList const& blocks, int32_t index) {
 }
 
 // ---- one block ----
-bool block_has_class(Block const& block, std::string_view name);
+// The element's own id, classes and attributes are read from the DOM element of the block's slot,
+// so they are the element's current ones. Anonymous and generated blocks, and a block whose
+// element has gone, have none: the reads give null, empty or absent.
+dom::Element const* block_dom_element(DocumentImpl const& doc, Block const& block);
+std::string_view block_id(DocumentImpl const& doc, Block const& block);
+// The "class" attribute as written.
+std::string_view block_class_name(DocumentImpl const& doc, Block const& block);
+// Whether one of the class tokens equals `name` (exact bytes).
+bool block_has_class(DocumentImpl const& doc, Block const& block, std::string_view name);
+// Every attribute in parser order.
+std::span<dom::Attribute const> block_attrs(DocumentImpl const& doc, Block const& block);
 // Records what the document-wide class flags (ModelState::has_vec_blocks) need of a block that
-// was appended or whose classes were read again.
+// was appended or whose classes changed.
 void note_block_classes(DocumentImpl& doc, Block const& block);
-// The first value of the attribute, or null.
-std::string const* block_attr_value(Block const& block, std::string_view name);
-bool block_has_attr(Block const& block, std::string_view name);
+// The value of the first attribute of that name (exact bytes), or nothing.
+std::optional<std::string_view> block_attr_value(DocumentImpl const& doc, Block const& block, std::string_view name);
+bool block_has_attr(DocumentImpl const& doc, Block const& block, std::string_view name);
 // A base-10 integer from the value's leading digits, clamped to [min, max]; the fallback
 // (unclamped) when the attribute is absent, empty or has no digits.
-int32_t block_attr_int(Block const& block, std::string_view name, int32_t fallback, int32_t min, int32_t max);
+int32_t block_attr_int(DocumentImpl const& doc, Block const& block, std::string_view name, int32_t fallback,
+                       int32_t min, int32_t max);
 // A number from the value's leading part; the fallback when absent, empty or not numeric.
-double block_attr_double(Block const& block, std::string_view name, double fallback);
+double block_attr_double(DocumentImpl const& doc, Block const& block, std::string_view name, double fallback);
+// The same reads of a value already found (nothing: absent).
+int32_t attr_value_int(std::optional<std::string_view> value, int32_t fallback, int32_t min, int32_t max);
+double attr_value_double(std::optional<std::string_view> value, double fallback);
 
-// Re-reads the attribute-derived fields of a block from its element (id, classes, attributes,
-// and per tag src, placeholder, type, role, checked, disabled, accepts_text); the tag, text,
-// styles and geometry stay. Null does nothing.
+// Re-reads the attribute-derived fields a block keeps of its element (per tag src, placeholder,
+// type, role, checked, disabled, accepts_text); the tag, text, styles and geometry stay. Null
+// does nothing.
 void refresh_block_metadata_from_element(Block& block, dom::Element const* element);
 
 // ---- the list ----
@@ -57,8 +73,8 @@ int32_t block_index_for_exact_element(DocumentImpl const& doc, dom::Element cons
 dom::Element* element_for_block(DocumentImpl const& doc, int32_t index);
 dom::Element* element_for_block_or_ancestor(DocumentImpl const& doc, int32_t index);
 int32_t block_index_for_element_or_ancestor(DocumentImpl const& doc, dom::Node const* node);
-// The first block whose cached id equals `id` gives its element (null when that element has
-// gone, without searching the DOM); with no such block, the DOM is searched from the body.
+// The element of the first block whose element has that id; with no such block, the DOM is
+// searched from the body.
 dom::Element* find_dom_element_by_id(DocumentImpl const& doc, std::string_view id);
 
 // The DOM root for walks: the body when there is one, else the document node; null without DOM.

@@ -70,11 +70,6 @@ double attr_number_or_percent(dom::Element const* element, std::string_view name
 
 // ---- class tokens ----
 
-bool class_tokens_contain(std::string_view class_string, std::string_view token) {
-  if (token.empty() || class_string.empty()) return false;
-  return for_each_class_token(class_string, [token](std::string_view t) { return t == token; });
-}
-
 std::vector<std::string> split_classes(std::string_view class_string) {
   size_t count = 0;
   for_each_class_token(class_string, [&count](std::string_view) { return ++count, false; });

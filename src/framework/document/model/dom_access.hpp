@@ -43,21 +43,7 @@ double elem_attr_num(dom::Element const* element, std::string_view name, double 
 // absent, empty or not numeric.
 double attr_number_or_percent(dom::Element const* element, std::string_view name, double fallback);
 
-// ---- class tokens (separators: tab, line feed and space only) ----
-bool class_tokens_contain(std::string_view class_string, std::string_view token);
-// Calls fn(token) for each token in order; stops and returns true when fn returns true.
-template <class Fn>
-bool for_each_class_token(std::string_view class_string, Fn fn) {
-  auto separator = [](char c) { return c == '\t' || c == '\n' || c == ' '; };
-  size_t i = 0;
-  while (i < class_string.size()) {
-    while (i < class_string.size() && separator(class_string[i])) ++i;
-    size_t start = i;
-    while (i < class_string.size() && !separator(class_string[i])) ++i;
-    if (i > start && fn(class_string.substr(start, i - start))) return true;
-  }
-  return false;
-}
+// ---- class tokens (core/ascii.hpp: class_tokens_contain, for_each_class_token) ----
 std::vector<std::string> split_classes(std::string_view class_string);
 
 // ---- tree ----

@@ -92,18 +92,21 @@ char const* check_chain(dom::Element const* element, AttrChain const& chain) {
 // The DOM interns names without numeric ids; reports show the name's FNV-1a hash instead.
 unsigned name_id(std::string_view name) { return animation_name_id(name); }
 
-std::string class_list(Block const& b) {
+std::string class_list(dom::Element const* element) {
   std::string out;
-  for (std::string const& c : b.classes()) out += c + " ";
+  for_each_class_token(element->class_name(), [&out](std::string_view c) {
+    out.append(c).push_back(' ');
+    return false;
+  });
   return out;
 }
 
 void report_corrupt(std::FILE* out, std::string_view site, size_t index, Block const& b, dom::Element const* element,
                     AttrChain const& chain, char const* failure) {
-  std::string site_s(site), cls = class_list(b);
+  std::string site_s(site), cls = class_list(element), id(element->id());
   std::fprintf(out,
                "[attrcheck:%s] CORRUPT block=%zu tag=%s id=%s cls=%s elem=%p ntype=%d nlocal=%u first=%p last=%p: %s\n",
-               site_s.c_str(), index, b.tag.c_str(), b.id().c_str(), cls.c_str(), static_cast<void const*>(element),
+               site_s.c_str(), index, b.tag.c_str(), id.c_str(), cls.c_str(), static_cast<void const*>(element),
                int(element->kind()), name_id(element->local_name()), static_cast<void const*>(chain.first()),
                static_cast<void const*>(chain.last()), failure);
   size_t k = 0;

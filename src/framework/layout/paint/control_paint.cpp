@@ -8,9 +8,11 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "framework/layout/paint/paint_geometry.hpp"
+#include "dom/dom.hpp"
 #include "framework/core/ascii.hpp"
 #include "framework/style/css_readers.hpp"
 #include "framework/style/generated_content.hpp"
@@ -278,19 +280,20 @@ void paint_range_slider(Painter& p, Rect const& r, double min, double max, doubl
 
 namespace {
 
-bool has_class(std::span<std::string const> classes, std::string_view name) {
-  return std::find(classes.begin(), classes.end(), name) != classes.end();
+bool has_class(dom::Element const* element, std::string_view name) {
+  return element && class_tokens_contain(element->class_name(), name);
 }
 
-std::string const* attr_of(std::span<std::pair<std::string, std::string> const> attrs, std::string_view name) {
-  for (auto const& [key, value] : attrs)
-    if (key == name) return &value;
-  return nullptr;
+std::optional<std::string_view> attr_of(dom::Element const* element, std::string_view name) {
+  if (element)
+    for (dom::Attribute const& a : element->attributes())
+      if (a.name() == name) return a.value();
+  return std::nullopt;
 }
 
 // A number from the attribute's leading text; the fallback when absent, empty or not a number.
-double attr_number(std::span<std::pair<std::string, std::string> const> attrs, std::string_view name, double fallback) {
-  std::string const* v = attr_of(attrs, name);
+double attr_number(dom::Element const* element, std::string_view name, double fallback) {
+  std::optional<std::string_view> const v = attr_of(element, name);
   if (!v) return fallback;
   std::string_view text = trim_ascii_ws(*v);
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
@@ -299,22 +302,22 @@ double attr_number(std::span<std::pair<std::string, std::string> const> attrs, s
   return ec == std::errc() && std::isfinite(out) ? out : fallback;
 }
 
-bool is_knob(std::span<std::pair<std::string, std::string> const> attrs) {
-  return attr_of(attrs, names::kAttrKnob) || attr_of(attrs, names::kQvxAttrKnob);
+bool is_knob(dom::Element const* element) {
+  return attr_of(element, names::kAttrKnob) || attr_of(element, names::kQvxAttrKnob);
 }
 
-KnobValue knob_value(std::span<std::pair<std::string, std::string> const> attrs) {
+KnobValue knob_value(dom::Element const* element) {
   KnobValue v;
-  v.min = attr_number(attrs, "data-min", 0);
-  v.max = attr_number(attrs, "data-max", 1);
-  v.value = attr_number(attrs, "data-value", v.min);
-  v.bipolar = attr_of(attrs, "data-bipolar") != nullptr;
+  v.min = attr_number(element, "data-min", 0);
+  v.max = attr_number(element, "data-max", 1);
+  v.value = attr_number(element, "data-value", v.min);
+  v.bipolar = attr_of(element, "data-bipolar").has_value();
   return v;
 }
 
 bool single_line_select(ControlBlock const& b) {
-  if (attr_of(b.attrs, "multiple")) return false;
-  std::string const* size = attr_of(b.attrs, "size");
+  if (attr_of(b.element, "multiple")) return false;
+  std::optional<std::string_view> const size = attr_of(b.element, "size");
   return !size || size->empty() || *size == "1";
 }
 
@@ -329,24 +332,24 @@ void paint_native_marks(Painter& p, ControlBlock const& b) {
 }
 
 void paint_knob_parts(Painter& p, ControlBlock const& b) {
-  if (is_knob(b.attrs)) {
-    bool const framework = attr_of(b.attrs, names::kAttrKnob) != nullptr;
-    paint_knob(p, b.rect, knob_value(b.attrs), framework,
+  if (is_knob(b.element)) {
+    bool const framework = attr_of(b.element, names::kAttrKnob).has_value();
+    paint_knob(p, b.rect, knob_value(b.element), framework,
                knob_accent(*b.computed, *b.animated, b.custom_properties, framework));
   }
-  bool const cap = has_class(b.classes, names::kKnobCap) || has_class(b.classes, names::kQvxKnobCap);
-  if (cap && is_knob(b.parent_attrs) && b.parent_computed && b.parent_animated) {
-    bool const framework = attr_of(b.parent_attrs, names::kAttrKnob) != nullptr;
-    paint_knob_pointer(p, b.rect, knob_value(b.parent_attrs),
+  bool const cap = has_class(b.element, names::kKnobCap) || has_class(b.element, names::kQvxKnobCap);
+  if (cap && is_knob(b.parent_element) && b.parent_computed && b.parent_animated) {
+    bool const framework = attr_of(b.parent_element, names::kAttrKnob).has_value();
+    paint_knob_pointer(p, b.rect, knob_value(b.parent_element),
                        knob_accent(*b.parent_computed, *b.parent_animated, b.parent_custom_properties, framework));
   }
 }
 
 void paint_framework_marks(Painter& p, ControlBlock const& b) {
-  if (!has_class(b.classes, names::kCheckBox)) return;
-  bool const radio = has_class(b.parent_classes, names::kRadio);
-  if (!radio && !has_class(b.parent_classes, names::kCheck)) return;
-  std::string const* checked = attr_of(b.parent_attrs, "aria-checked");
+  if (!has_class(b.element, names::kCheckBox)) return;
+  bool const radio = has_class(b.parent_element, names::kRadio);
+  if (!radio && !has_class(b.parent_element, names::kCheck)) return;
+  std::optional<std::string_view> const checked = attr_of(b.parent_element, "aria-checked");
   if (!checked || *checked != "true") return;
   Color color = to_color(b.animated->color);
   if (color.a == 0) color = Color{255, 255, 255, 255};
@@ -358,19 +361,17 @@ void paint_framework_marks(Painter& p, ControlBlock const& b) {
 
 }  // namespace
 
-DropIndicator drop_indicator_of(std::span<std::string const> classes) {
-  if (has_class(classes, names::kTreeRowDropInto) || has_class(classes, names::kListItemDropInto))
-    return DropIndicator::Into;
-  if (has_class(classes, names::kTreeRowDropBefore) || has_class(classes, names::kListItemDropBefore))
-    return DropIndicator::Before;
-  if (has_class(classes, names::kTreeRowDropAfter) || has_class(classes, names::kListItemDropAfter))
-    return DropIndicator::After;
+DropIndicator drop_indicator_of(std::string_view class_name) {
+  auto has = [class_name](std::string_view name) { return class_tokens_contain(class_name, name); };
+  if (has(names::kTreeRowDropInto) || has(names::kListItemDropInto)) return DropIndicator::Into;
+  if (has(names::kTreeRowDropBefore) || has(names::kListItemDropBefore)) return DropIndicator::Before;
+  if (has(names::kTreeRowDropAfter) || has(names::kListItemDropAfter)) return DropIndicator::After;
   return DropIndicator::None;
 }
 
 void paint_box_pass_controls(Painter& p, ControlBlock const& b) {
   if (!b.computed || !b.animated) return;
-  DropIndicator const drop = drop_indicator_of(b.classes);
+  DropIndicator const drop = drop_indicator_of(b.element ? b.element->class_name() : std::string_view());
   if (drop != DropIndicator::None)
     paint_drop_indicator(p, b.rect, drop, drop_indicator_accent(b.custom_properties.get()));
   if (b.computed->display == ComputedStyle::Display::ListItem)
@@ -378,27 +379,27 @@ void paint_box_pass_controls(Painter& p, ControlBlock const& b) {
 }
 
 void paint_controls_before_text(Painter& p, ControlBlock const& b) {
-  if (has_class(b.classes, names::kGrip)) paint_grip_texture(p, b.rect);
+  if (has_class(b.element, names::kGrip)) paint_grip_texture(p, b.rect);
 }
 
 void paint_controls_after_text(Painter& p, ControlBlock const& b) {
   if (!b.computed || !b.animated) return;
   Color const text = to_color(b.animated->color);
   if (b.tag == "select" && single_line_select(b))
-    paint_select_chevron(p, b.rect, has_class(b.classes, "form-select"), text);
+    paint_select_chevron(p, b.rect, has_class(b.element, "form-select"), text);
   if (b.tag == "input") paint_native_marks(p, b);
   paint_knob_parts(p, b);
   paint_framework_marks(p, b);
   if (b.tag == "input" && b.input_type == "color") {
     uint32_t color = 0;
-    std::string const* value = attr_of(b.attrs, "value");
+    std::optional<std::string_view> const value = attr_of(b.element, "value");
     if (value && parse_hex_color(*value, color)) paint_color_swatch(p, b.rect, *b.computed, color);
   }
   if (b.tag == "textarea") paint_textarea_grip(p, b.rect, *b.computed, text);
   if (b.tag == "input" && b.input_type == "range")
-    paint_range_slider(p, b.rect, attr_number(b.attrs, "min", 0), attr_number(b.attrs, "max", 100),
-                       attr_number(b.attrs, "value", attr_number(b.attrs, "min", 0)),
-                       has_class(b.classes, "form-range"), text);
+    paint_range_slider(p, b.rect, attr_number(b.element, "min", 0), attr_number(b.element, "max", 100),
+                       attr_number(b.element, "value", attr_number(b.element, "min", 0)),
+                       has_class(b.element, "form-range"), text);
 }
 
 }  // namespace quorvex::detail

@@ -21,6 +21,10 @@
 #include "framework/style/style_records.hpp"
 #include "quorvex/painter.hpp"
 
+namespace quorvex::dom {
+class Element;
+}
+
 namespace quorvex::detail {
 
 // ---- box pass ----
@@ -94,17 +98,14 @@ struct ControlBlock {
   std::string_view input_type;
   std::string_view role;
   bool checked = false;
-  std::span<std::string const> classes;
-  std::span<std::pair<std::string, std::string> const> attrs;
+  dom::Element const* element = nullptr;  // its classes and attributes; null: none
   ComputedStyle const* computed = nullptr;
   AnimatedStyle const* animated = nullptr;
   std::shared_ptr<CustomPropertyMap const> custom_properties;
   std::string_view font_family;
   int32_t list_ordinal = 0;
-  // The parent block, for knob caps and framework check boxes; null classes and attributes
-  // when there is none.
-  std::span<std::string const> parent_classes;
-  std::span<std::pair<std::string, std::string> const> parent_attrs;
+  // The parent block, for knob caps and framework check boxes; no element when there is none.
+  dom::Element const* parent_element = nullptr;
   ComputedStyle const* parent_computed = nullptr;
   AnimatedStyle const* parent_animated = nullptr;
   std::shared_ptr<CustomPropertyMap const> parent_custom_properties;
@@ -118,7 +119,7 @@ void paint_controls_before_text(Painter& painter, ControlBlock const& block);
 // (after the text).
 void paint_controls_after_text(Painter& painter, ControlBlock const& block);
 
-// The drop indicator a block's classes ask for: into wins over before, before over after.
-DropIndicator drop_indicator_of(std::span<std::string const> classes);
+// The drop indicator a "class" attribute asks for: into wins over before, before over after.
+DropIndicator drop_indicator_of(std::string_view class_name);
 
 }  // namespace quorvex::detail
