@@ -295,10 +295,10 @@ void calculate_layout(Node& root, float available_width, float available_height,
   st.layout.top = margin(root, Edge::Top, available_width);
   if (root.style().position_type == PositionType::Relative) {
     Style const& s = root.style();
-    float const l = resolve(s.inset[at(Edge::Left)], available_width);
-    float const rt = resolve(s.inset[at(Edge::Right)], available_width);
-    float const t = resolve(s.inset[at(Edge::Top)], available_height);
-    float const b = resolve(s.inset[at(Edge::Bottom)], available_height);
+    float const l = resolve(s.inset(Edge::Left), available_width);
+    float const rt = resolve(s.inset(Edge::Right), available_width);
+    float const t = resolve(s.inset(Edge::Top), available_height);
+    float const b = resolve(s.inset(Edge::Bottom), available_height);
     st.layout.left += defined(l) ? l : (defined(rt) ? -rt : 0.0f);
     st.layout.top += defined(t) ? t : (defined(b) ? -b : 0.0f);
   }

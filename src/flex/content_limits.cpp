@@ -29,7 +29,7 @@ Task measure_content_limits(Run& run, Node& node, Request base, float room_width
   base.uncached = true;
   for (std::size_t a = 0; a < 2; ++a) {
     bool const row = a == 0;
-    Value const lo = node.style().min_size[a], hi = node.style().max_size[a];
+    Value const lo = node.style().min_size(a), hi = node.style().max_size(a);
     for (Unit const keyword : {Unit::MaxContent, Unit::FitContent}) {
       if (lo.unit != keyword && hi.unit != keyword) continue;
       float const room = row ? room_width : room_height;

@@ -152,7 +152,7 @@ class Node {
   void set_grid_template_columns(std::span<GridTrack const> tracks) {
     set_grid_template_columns(tracks.data(), tracks.size());
   }
-  std::size_t grid_template_column_count() const { return style_.grid.count; }
+  std::size_t grid_template_column_count() const { return style_.grid().count; }
   GridTrack grid_template_column(std::size_t index) const;
   // The track this node took in its owner's last pass, or -1.
   std::int64_t column_index() const { return state_.column; }
@@ -166,6 +166,9 @@ class Node {
   friend struct detail::NodeAccess;
   template <class T>
   void update_style(T& field, T const& value);
+  void update_length(std::size_t slot, Value value);
+  void update_inset(Edge edge, Value value);
+  void update_factor(bool grow, float value);
 
   Style style_;
   Config const* config_;

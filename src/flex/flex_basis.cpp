@@ -8,7 +8,7 @@ namespace {
 
 // A basis that does not depend on the item's content, or NaN.
 float explicit_basis(ContainerPass const& p, Node const& c) {
-  Value const basis = c.style().flex_basis;
+  Value const basis = c.style().flex_basis();
   float const length = box_length(c, p.main_is_row, basis, p.main_reference(), p.ref_width);
   if (defined(length)) return length;
   float const size = basis.is_auto() ? style_size(c, p.main_is_row, p.main_reference(), p.ref_width) : kUndefined;
@@ -23,7 +23,7 @@ float explicit_basis(ContainerPass const& p, Node const& c) {
 
 // A grid item is not measured: its column's track gives the basis.
 void take_grid_column(ContainerPass const& p, Node& c, std::uint32_t& counter) {
-  GridTemplate const& g = p.node.style().grid;
+  GridTemplate const& g = p.node.style().grid();
   NodeState& st = state(c);
   std::size_t const column = counter % g.count;
   ++counter;
@@ -40,9 +40,9 @@ Request content_basis_request(ContainerPass const& p, Node const& c) {
   // size, not the basis.
   float main = kUndefined;
   MeasureMode main_mode = MeasureMode::Undefined;
-  Unit const basis_keyword = c.style().flex_basis.unit;
+  Unit const basis_keyword = c.style().flex_basis().unit;
   bool const fit = basis_keyword == Unit::FitContent ||
-                   (!c.style().flex_basis.is_keyword() && size_keyword(c, p.main_is_row) == Unit::FitContent);
+                   (!c.style().flex_basis().is_keyword() && size_keyword(c, p.main_is_row) == Unit::FitContent);
   if (fit && p.main_is_row && defined(p.available_main)) {
     main = std::max(0.0f, p.available_main - p.child_margin_main(c));
     main_mode = MeasureMode::AtMost;

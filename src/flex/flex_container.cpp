@@ -103,7 +103,7 @@ void set_up_container(ContainerPass& p) {
   Request const& r = p.request;
   p.main_direction = resolve_direction(s.flex_direction, p.run.direction);
   p.main_is_row = is_row(p.main_direction);
-  p.grid = s.grid.count > 0 && p.main_is_row;
+  p.grid = s.grid().count > 0 && p.main_is_row;
   // A grid row breaks after its last track whatever its wrap setting, so it is multi-line.
   p.wraps = s.flex_wrap != Wrap::NoWrap || p.grid;
   p.cross_reversed = s.flex_wrap == Wrap::WrapReverse;
@@ -118,8 +118,8 @@ void set_up_container(ContainerPass& p) {
   // count as auto (the browser's intrinsic sizing does the same).
   p.ref_width = r.width_mode == MeasureMode::Exactly ? p.inner_width : kUndefined;
   p.ref_height = r.height_mode == MeasureMode::Exactly && !r.height_indefinite ? p.inner_height : kUndefined;
-  float const column_gap = gap(s.gap[0], p.ref_width);
-  float const row_gap = gap(s.gap[1], p.ref_height);
+  float const column_gap = gap(s.gap(0), p.ref_width);
+  float const row_gap = gap(s.gap(1), p.ref_height);
   p.main_gap = p.main_is_row ? column_gap : row_gap;
   p.cross_gap = p.main_is_row ? row_gap : column_gap;
   p.main_lead_edge = padding_border(node, p.main_leading(), r.owner_width);
@@ -127,8 +127,8 @@ void set_up_container(ContainerPass& p) {
 
   std::vector<Node*>& scratch = p.run.scratch;
   p.items_begin = scratch.size();
-  bool exact_width = s.gap[0].unit == Unit::Percent;
-  bool exact_height = s.gap[1].unit == Unit::Percent;
+  bool exact_width = s.gap(0).unit == Unit::Percent;
+  bool exact_height = s.gap(1).unit == Unit::Percent;
   bool absolute = false;
   for_each_box_child(
       node,
@@ -204,7 +204,7 @@ void decide_main_size(ContainerPass& p) {
   bool has_fraction = false;
   if (p.grid) {
     // The tracks, not the items, decide how wide a grid row wants to be.
-    GridTemplate const& g = p.node.style().grid;
+    GridTemplate const& g = p.node.style().grid();
     for (std::size_t i = 0; i < g.count; ++i) {
       GridTrack const t = g.track(i);
       if (t.kind == TrackKind::Fixed) content += t.value;

@@ -15,7 +15,7 @@ float hypothetical_main(ContainerPass const& p, Node const& c) { return p.child_
 FlexLine collect_flex_line(ContainerPass& p, std::size_t begin) {
   FlexLine line;
   line.begin = begin;
-  std::size_t const track_count = p.node.style().grid.count;
+  std::size_t const track_count = p.node.style().grid().count;
   float consumed = 0.0f;
   std::size_t i = begin;
   for (; i < p.item_count; ++i) {

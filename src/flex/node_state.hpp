@@ -72,10 +72,6 @@ inline bool changes_facts(Value const& old, Value const& now) {
   auto notable = [](Unit u) { return u != Unit::Undefined && u != Unit::Point && u != Unit::Auto; };
   return notable(old.unit) || notable(now.unit);
 }
-template <class T>
-bool changes_facts(T const&, T const&) {
-  return false;
-}
 
 // Border-box lengths by axis (width, height); NaN for none.
 struct ContentLimits {

@@ -153,10 +153,10 @@ void place_children(ContainerPass& p) {
     auto [left, top] = item_offset(p, *c, p.measured_main(*c), p.measured_cross(*c));
     if (c->style().position_type == PositionType::Relative) {
       Style const& s = c->style();
-      float const l = resolve(s.inset[at(Edge::Left)], content_width);
-      float const r = resolve(s.inset[at(Edge::Right)], content_width);
-      float const t = resolve(s.inset[at(Edge::Top)], content_height);
-      float const b = resolve(s.inset[at(Edge::Bottom)], content_height);
+      float const l = resolve(s.inset(Edge::Left), content_width);
+      float const r = resolve(s.inset(Edge::Right), content_width);
+      float const t = resolve(s.inset(Edge::Top), content_height);
+      float const b = resolve(s.inset(Edge::Bottom), content_height);
       left += defined(l) ? l : (defined(r) ? -r : 0.0f);
       top += defined(t) ? t : (defined(b) ? -b : 0.0f);
     }

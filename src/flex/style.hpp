@@ -1,6 +1,7 @@
 // Flexbox style: the enumerations, length values and the per-node style record.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -102,7 +103,11 @@ class GridTemplate {
   std::uint8_t count = 0;
 };
 
-struct Style {
+// The per-node style record. Every node has one, so it is kept small: lengths are stored as
+// plain floats with their units packed beside them (no padding per value), borders as points,
+// and the fields few nodes use (insets, the column grid) in side storage made on first use.
+class Style {
+ public:
   FlexDirection flex_direction = FlexDirection::Column;
   Justify justify_content = Justify::FlexStart;
   Align align_items = Align::Stretch;
@@ -112,20 +117,115 @@ struct Style {
   Display display = Display::Flex;
   PositionType position_type = PositionType::Relative;
   BoxSizing box_sizing = BoxSizing::BorderBox;
-  GridTemplate grid;
-  float flex_grow = 0.0f;
-  float flex_shrink = 0.0f;
-  Value flex_basis = Value::automatic();
-  std::array<Value, 4> margin{};                                      // by Edge
-  std::array<Value, 4> padding{};                                     // by Edge
-  std::array<Value, 4> border{};                                      // by Edge, points only
-  std::array<Value, 4> inset{};                                       // by Edge
-  std::array<Value, 2> gap{};                                         // column gap, row gap
-  std::array<Value, 2> size{Value::automatic(), Value::automatic()};  // width, height
-  std::array<Value, 2> min_size{};                                    // width, height
-  std::array<Value, 2> max_size{};                                    // width, height
 
-  bool operator==(Style const&) const = default;
+  // The lengths kept inline, by slot.
+  enum Slot : std::uint8_t {
+    kBasis = 0,
+    kMargin = 1,    // + Edge
+    kPadding = 5,   // + Edge
+    kSize = 9,      // + axis (width, height)
+    kMinSize = 11,  // + axis
+    kMaxSize = 13,  // + axis
+    kGap = 15,      // + gutter (column, row)
+    kSlots = 17
+  };
+
+  Style() = default;
+  Style(Style const& o) : Style() { *this = o; }
+  Style& operator=(Style const& o);
+  Style(Style&&) noexcept = default;
+  Style& operator=(Style&&) noexcept = default;
+  ~Style() = default;
+
+  float flex_grow() const { return flex_grow_; }
+  float flex_shrink() const { return flex_shrink_; }
+  Value flex_basis() const { return length(kBasis); }
+  Value margin(Edge e) const { return length(kMargin + static_cast<unsigned>(e)); }
+  Value padding(Edge e) const { return length(kPadding + static_cast<unsigned>(e)); }
+  // Points; 0 for none.
+  float border(Edge e) const { return border_[static_cast<std::size_t>(e)]; }
+  Value size(std::size_t axis) const { return length(kSize + axis); }  // 0 width, 1 height
+  Value min_size(std::size_t axis) const { return length(kMinSize + axis); }
+  Value max_size(std::size_t axis) const { return length(kMaxSize + axis); }
+  Value gap(std::size_t gutter) const { return length(kGap + gutter); }  // 0 column, 1 row
+  Value inset(Edge e) const { return extra_ ? extra_->inset[static_cast<std::size_t>(e)] : Value{}; }
+  GridTemplate const& grid() const { return extra_ ? extra_->grid : kNoGrid; }
+
+  Value length(std::size_t slot) const { return {length_[slot], static_cast<Unit>(unit_[slot])}; }
+  Unit unit(std::size_t slot) const { return static_cast<Unit>(unit_[slot]); }
+
+  // Raw stores; Node's setters check and normalise the values first.
+  void set_length(std::size_t slot, Value v) {
+    length_[slot] = v.value;
+    unit_[slot] = static_cast<std::uint8_t>(v.unit);
+  }
+  void set_flex_grow(float v) { flex_grow_ = v; }
+  void set_flex_shrink(float v) { flex_shrink_ = v; }
+  void set_border(Edge e, float points) { border_[static_cast<std::size_t>(e)] = points; }
+  void set_inset(Edge e, Value v) { extra().inset[static_cast<std::size_t>(e)] = v; }
+  void set_grid(GridTemplate const& g) { extra().grid = g; }
+
+  bool operator==(Style const& o) const;
+
+ private:
+  struct Extra {
+    std::array<Value, 4> inset{};  // by Edge
+    GridTemplate grid;
+  };
+  static inline GridTemplate const kNoGrid{};
+  Extra& extra() {
+    if (!extra_) extra_ = std::make_unique<Extra>();
+    return *extra_;
+  }
+
+  std::uint8_t unit_[kSlots] = {static_cast<std::uint8_t>(Unit::Auto), 0, 0, 0, 0, 0, 0, 0, 0,
+                                static_cast<std::uint8_t>(Unit::Auto), static_cast<std::uint8_t>(Unit::Auto)};
+  float flex_grow_ = 0.0f;
+  float flex_shrink_ = 0.0f;
+  float length_[kSlots] = {kUndefined, kUndefined, kUndefined, kUndefined, kUndefined, kUndefined,
+                           kUndefined, kUndefined, kUndefined, kUndefined, kUndefined, kUndefined,
+                           kUndefined, kUndefined, kUndefined, kUndefined, kUndefined};
+  float border_[4] = {};
+  std::unique_ptr<Extra> extra_;
 };
+
+inline Style& Style::operator=(Style const& o) {
+  if (this == &o) return *this;
+  flex_direction = o.flex_direction;
+  justify_content = o.justify_content;
+  align_items = o.align_items;
+  align_self = o.align_self;
+  align_content = o.align_content;
+  flex_wrap = o.flex_wrap;
+  display = o.display;
+  position_type = o.position_type;
+  box_sizing = o.box_sizing;
+  std::copy(std::begin(o.unit_), std::end(o.unit_), unit_);
+  flex_grow_ = o.flex_grow_;
+  flex_shrink_ = o.flex_shrink_;
+  std::copy(std::begin(o.length_), std::end(o.length_), length_);
+  std::copy(std::begin(o.border_), std::end(o.border_), border_);
+  if (!o.extra_)
+    extra_.reset();
+  else
+    extra() = *o.extra_;
+  return *this;
+}
+
+inline bool Style::operator==(Style const& o) const {
+  if (flex_direction != o.flex_direction || justify_content != o.justify_content || align_items != o.align_items ||
+      align_self != o.align_self || align_content != o.align_content || flex_wrap != o.flex_wrap ||
+      display != o.display || position_type != o.position_type || box_sizing != o.box_sizing ||
+      flex_grow_ != o.flex_grow_ || flex_shrink_ != o.flex_shrink_)
+    return false;
+  for (std::size_t i = 0; i < kSlots; ++i)
+    if (!(length(i) == o.length(i))) return false;
+  for (std::size_t i = 0; i < 4; ++i)
+    if (border_[i] != o.border_[i]) return false;
+  if (!extra_ && !o.extra_) return true;
+  for (std::size_t i = 0; i < 4; ++i)
+    if (!(inset(static_cast<Edge>(i)) == o.inset(static_cast<Edge>(i)))) return false;
+  return grid() == o.grid();
+}
 
 }  // namespace quorvex::flex
