@@ -203,8 +203,8 @@ Task lay_out_absolute_children(ContainerPass& p) {
       Style const& cs = child->style();
       if (cs.display != Display::Flex) continue;
       if (cs.position_type == PositionType::Absolute) {
-        work.push_back({child.get(), s.child, s.parent_x, s.parent_y, s.parent_width, s.parent_height,
-                        state(*s.child).layout_cache.request.owner_width});
+        work.push_back({child, s.child, s.parent_x, s.parent_y, s.parent_width, s.parent_height,
+                        state(*s.child).layout_cache.owner_width});
       } else if (cs.position_type == PositionType::Static) {
         statics.push_back(static_item(*child, *s.child, s.parent_x, s.parent_y));
       }

@@ -80,7 +80,7 @@ class Node {
   std::size_t child_count() const { return children_.size(); }
   // Room for this many children without growing the list again.
   void reserve_children(std::size_t count) { children_.reserve(count); }
-  Node* child(std::size_t index) const { return index < children_.size() ? children_[index].get() : nullptr; }
+  Node* child(std::size_t index) const { return index < children_.size() ? children_[index] : nullptr; }
   Node* owner() const { return owner_; }
   Config const& config() const;
 
@@ -173,7 +173,7 @@ class Node {
   Style style_;
   Config const* config_;
   Node* owner_ = nullptr;
-  std::vector<std::unique_ptr<Node>> children_;
+  detail::ChildList children_;
   void* context_ = nullptr;
   MeasureFunction measure_ = nullptr;
   BaselineFunction baseline_ = nullptr;

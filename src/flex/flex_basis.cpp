@@ -27,7 +27,7 @@ void take_grid_column(ContainerPass const& p, Node& c, std::uint32_t& counter) {
   NodeState& st = state(c);
   std::size_t const column = counter % g.count;
   ++counter;
-  st.column = static_cast<std::int32_t>(column);
+  st.column = static_cast<std::int8_t>(column);
   GridTrack const track = g.track(column);
   st.flex_basis = track.kind == TrackKind::Fixed ? std::max(track.value, p.child_pb_main(c)) : 0.0f;
 }

@@ -55,7 +55,7 @@ void for_each_box_child(Node& node, Visit&& visit, bool place) {
       visit(*kid);
       continue;
     }
-    nested.emplace_back(kid.get(), 0);
+    nested.emplace_back(kid, 0);
     while (!nested.empty()) {
       auto& [contents, next] = nested.back();
       if (next == 0 && place) {

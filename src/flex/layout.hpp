@@ -15,12 +15,12 @@ namespace quorvex::flex::detail {
 struct NodeAccess {
   static NodeState& state(Node& n) { return n.state_; }
   static NodeState const& state(Node const& n) { return n.state_; }
-  static std::vector<std::unique_ptr<Node>> const& children(Node const& n) { return n.children_; }
+  static ChildList const& children(Node const& n) { return n.children_; }
 };
 
 inline NodeState& state(Node& n) { return NodeAccess::state(n); }
 inline NodeState const& state(Node const& n) { return NodeAccess::state(n); }
-inline std::vector<std::unique_ptr<Node>> const& children(Node const& n) { return NodeAccess::children(n); }
+inline ChildList const& children(Node const& n) { return NodeAccess::children(n); }
 
 inline bool defined(float v) { return !std::isnan(v); }
 inline bool same_float(float a, float b) { return (std::isnan(a) && std::isnan(b)) || a == b; }
@@ -120,8 +120,8 @@ inline float size_limit(Node const& n, bool row, bool is_max, float reference, f
   Value const v = is_max ? n.style().max_size(a) : n.style().min_size(a);
   if (v.unit == Unit::Stretch) return defined(reference) ? reference - margin_axis(n, row, ref_width) : kUndefined;
   if (is_content_keyword(v)) {
-    ContentLimits const* measured = state(n).content_limits.get();
-    return measured ? (is_max ? measured->max[a] : measured->min[a]) : kUndefined;
+    NodeExtra const* measured = state(n).extra.get();
+    return measured ? (is_max ? measured->content_limits.max[a] : measured->content_limits.min[a]) : kUndefined;
   }
   return box_length(n, row, v, reference, ref_width);
 }
