@@ -35,17 +35,22 @@ StyleFacts style_facts(Style const& s) {
   constexpr unsigned keyword = bit(Unit::MaxContent) | bit(Unit::FitContent) | bit(Unit::Stretch);
   constexpr unsigned content = bit(Unit::MaxContent) | bit(Unit::FitContent);
   auto inset = [&s](Edge e) { return bit(s.inset(e).unit); };
-  unsigned const margins = units(s, Style::kMargin, 4) | units(s, Style::kPadding, 4);
+  auto side = [&s](std::size_t first, std::size_t count) {
+    unsigned mask = 0;
+    for (std::size_t i = first; i < first + count; ++i) mask |= bit(s.side(i).unit);
+    return mask;
+  };
+  unsigned const margins = side(Style::kMargin, 4) | units(s, Style::kPadding, 4);
   unsigned const insets = inset(Edge::Left) | inset(Edge::Top) | inset(Edge::Right) | inset(Edge::Bottom);
   unsigned const boxes = margins | insets | bit(s.flex_basis().unit);
   unsigned const sizes = units(s, Style::kSize, 2);
-  unsigned const limits = units(s, Style::kMinSize, 2) | units(s, Style::kMaxSize, 2);
+  unsigned const limits = units(s, Style::kMinSize, 2) | side(Style::kMaxSize, 2);
   StyleFacts f;
   f.refers_to_owner = ((boxes | sizes | limits) & relative) != 0;
   f.size_keyword = ((sizes | limits) & keyword) != 0;
   f.content_limits = (limits & content) != 0;
   auto axis = [&s](std::size_t a) {
-    return bit(s.unit(Style::kSize + a)) | bit(s.unit(Style::kMinSize + a)) | bit(s.unit(Style::kMaxSize + a));
+    return bit(s.unit(Style::kSize + a)) | bit(s.unit(Style::kMinSize + a)) | bit(s.max_size(a).unit);
   };
   unsigned const either = bit(s.flex_basis().unit);
   unsigned const width = axis(0) | margins | inset(Edge::Left) | inset(Edge::Right) | either;
@@ -72,10 +77,10 @@ void Node::update_length(std::size_t slot, Value value) {
   mark_dirty();
 }
 
-void Node::update_inset(Edge e, Value value) {
-  Value const old = style_.inset(e);
+void Node::update_side(std::size_t slot, Value value) {
+  Value const old = style_.side(slot);
   if (old == value) return;
-  style_.set_inset(e, value);
+  style_.set_side(slot, value);
   if (detail::changes_facts(old, value)) state_.facts = detail::style_facts(style_);
   mark_dirty();
 }
@@ -94,16 +99,16 @@ void Node::set_style(Style const& style) {
 }
 
 namespace {
-constexpr std::size_t margin_slot(Edge e) { return Style::kMargin + at(e); }
+constexpr std::size_t inset_slot(Edge e) { return Style::kInset + at(e); }
 constexpr std::size_t padding_slot(Edge e) { return Style::kPadding + at(e); }
 }  // namespace
 
 void Node::set_box_sizing(BoxSizing v) { update_style(style_.box_sizing, v); }
 void Node::set_display(Display v) { update_style(style_.display, v); }
 void Node::set_position_type(PositionType v) { update_style(style_.position_type, v); }
-void Node::set_position(Edge e, float v) { update_inset(e, Value::point(v)); }
-void Node::set_position_percent(Edge e, float v) { update_inset(e, Value::percent(v)); }
-void Node::set_position_auto(Edge e) { update_inset(e, Value::automatic()); }
+void Node::set_position(Edge e, float v) { update_side(inset_slot(e), Value::point(v)); }
+void Node::set_position_percent(Edge e, float v) { update_side(inset_slot(e), Value::percent(v)); }
+void Node::set_position_auto(Edge e) { update_side(inset_slot(e), Value::automatic()); }
 void Node::set_flex_direction(FlexDirection v) { update_style(style_.flex_direction, v); }
 void Node::set_justify_content(Justify v) { update_style(style_.justify_content, v); }
 void Node::set_align_items(Align v) { update_style(style_.align_items, v); }
@@ -137,9 +142,13 @@ void Node::set_flex_basis(Value v) {
   if (v.unit == Unit::Percent) return set_flex_basis_percent(v.value);
   update_length(Style::kBasis, v.is_keyword() ? Value{kUndefined, v.unit} : Value::automatic());
 }
-void Node::set_margin(Edge e, float v) { update_length(margin_slot(e), Value::point(v)); }
-void Node::set_margin_percent(Edge e, float v) { update_length(margin_slot(e), Value::percent(v)); }
-void Node::set_margin_auto(Edge e) { update_length(margin_slot(e), Value::automatic()); }
+// A zero margin is kept as none: most nodes are given one, and none needs no side storage.
+void Node::set_margin(Edge e, float v) {
+  Value const value = Value::point(v);
+  update_side(Style::kMargin + at(e), value.unit == Unit::Point && value.value == 0.0f ? Value{} : value);
+}
+void Node::set_margin_percent(Edge e, float v) { update_side(Style::kMargin + at(e), Value::percent(v)); }
+void Node::set_margin_auto(Edge e) { update_side(Style::kMargin + at(e), Value::automatic()); }
 void Node::set_padding(Edge e, float v) { update_length(padding_slot(e), Value::point(v)); }
 void Node::set_padding_percent(Edge e, float v) { update_length(padding_slot(e), Value::percent(v)); }
 void Node::set_border(Edge e, float v) {
@@ -176,15 +185,15 @@ void Node::set_height_percent(float v) {
 void Node::set_height_auto() { update_length(Style::kSize + 1, Value::automatic()); }
 void Node::set_min_width(float v) { update_length(Style::kMinSize + 0, Value::point(v)); }
 void Node::set_min_width_percent(float v) { update_length(Style::kMinSize + 0, Value::percent(v)); }
-void Node::set_max_width(float v) { update_length(Style::kMaxSize + 0, Value::point(v)); }
-void Node::set_max_width_percent(float v) { update_length(Style::kMaxSize + 0, Value::percent(v)); }
+void Node::set_max_width(float v) { update_side(Style::kMaxSize + 0, Value::point(v)); }
+void Node::set_max_width_percent(float v) { update_side(Style::kMaxSize + 0, Value::percent(v)); }
 void Node::set_min_height(float v) { update_length(Style::kMinSize + 1, Value::point(v)); }
 void Node::set_min_height_percent(float v) { update_length(Style::kMinSize + 1, Value::percent(v)); }
-void Node::set_max_height(float v) { update_length(Style::kMaxSize + 1, Value::point(v)); }
-void Node::set_max_height_percent(float v) { update_length(Style::kMaxSize + 1, Value::percent(v)); }
+void Node::set_max_height(float v) { update_side(Style::kMaxSize + 1, Value::point(v)); }
+void Node::set_max_height_percent(float v) { update_side(Style::kMaxSize + 1, Value::percent(v)); }
 void Node::set_min_width(Value v) { update_length(Style::kMinSize + 0, limit(v)); }
-void Node::set_max_width(Value v) { update_length(Style::kMaxSize + 0, limit(v)); }
+void Node::set_max_width(Value v) { update_side(Style::kMaxSize + 0, limit(v)); }
 void Node::set_min_height(Value v) { update_length(Style::kMinSize + 1, limit(v)); }
-void Node::set_max_height(Value v) { update_length(Style::kMaxSize + 1, limit(v)); }
+void Node::set_max_height(Value v) { update_side(Style::kMaxSize + 1, limit(v)); }
 
 }  // namespace quorvex::flex

@@ -105,7 +105,8 @@ class GridTemplate {
 
 // The per-node style record. Every node has one, so it is kept small: lengths are stored as
 // plain floats with their units packed beside them (no padding per value), borders as points,
-// and the fields few nodes use (insets, the column grid) in side storage made on first use.
+// and the fields few nodes use (margins, max sizes, insets, the column grid) in side storage
+// made on first use.
 class Style {
  public:
   FlexDirection flex_direction = FlexDirection::Column;
@@ -121,13 +122,18 @@ class Style {
   // The lengths kept inline, by slot.
   enum Slot : std::uint8_t {
     kBasis = 0,
-    kMargin = 1,    // + Edge
-    kPadding = 5,   // + Edge
-    kSize = 9,      // + axis (width, height)
-    kMinSize = 11,  // + axis
-    kMaxSize = 13,  // + axis
-    kGap = 15,      // + gutter (column, row)
-    kSlots = 17
+    kPadding = 1,   // + Edge
+    kSize = 5,      // + axis (width, height)
+    kMinSize = 7,   // + axis
+    kGap = 9,       // + gutter (column, row)
+    kSlots = 11
+  };
+  // The lengths kept aside, by slot; all are none until set.
+  enum SideSlot : std::uint8_t {
+    kMargin = 0,   // + Edge
+    kMaxSize = 4,  // + axis
+    kInset = 6,    // + Edge
+    kSideSlots = 10
   };
 
   Style() = default;
@@ -140,36 +146,37 @@ class Style {
   float flex_grow() const { return flex_grow_; }
   float flex_shrink() const { return flex_shrink_; }
   Value flex_basis() const { return length(kBasis); }
-  Value margin(Edge e) const { return length(kMargin + static_cast<unsigned>(e)); }
+  Value margin(Edge e) const { return side(kMargin + static_cast<unsigned>(e)); }
   Value padding(Edge e) const { return length(kPadding + static_cast<unsigned>(e)); }
   // Points; 0 for none.
   float border(Edge e) const { return border_[static_cast<std::size_t>(e)]; }
   Value size(std::size_t axis) const { return length(kSize + axis); }  // 0 width, 1 height
   Value min_size(std::size_t axis) const { return length(kMinSize + axis); }
-  Value max_size(std::size_t axis) const { return length(kMaxSize + axis); }
+  Value max_size(std::size_t axis) const { return side(kMaxSize + axis); }
   Value gap(std::size_t gutter) const { return length(kGap + gutter); }  // 0 column, 1 row
-  Value inset(Edge e) const { return extra_ ? extra_->inset[static_cast<std::size_t>(e)] : Value{}; }
+  Value inset(Edge e) const { return side(kInset + static_cast<unsigned>(e)); }
   GridTemplate const& grid() const { return extra_ ? extra_->grid : kNoGrid; }
 
   Value length(std::size_t slot) const { return {length_[slot], static_cast<Unit>(unit_[slot])}; }
   Unit unit(std::size_t slot) const { return static_cast<Unit>(unit_[slot]); }
+  Value side(std::size_t slot) const { return extra_ ? extra_->side[slot] : Value{}; }
 
   // Raw stores; Node's setters check and normalise the values first.
   void set_length(std::size_t slot, Value v) {
     length_[slot] = v.value;
     unit_[slot] = static_cast<std::uint8_t>(v.unit);
   }
+  void set_side(std::size_t slot, Value v) { extra().side[slot] = v; }
   void set_flex_grow(float v) { flex_grow_ = v; }
   void set_flex_shrink(float v) { flex_shrink_ = v; }
   void set_border(Edge e, float points) { border_[static_cast<std::size_t>(e)] = points; }
-  void set_inset(Edge e, Value v) { extra().inset[static_cast<std::size_t>(e)] = v; }
   void set_grid(GridTemplate const& g) { extra().grid = g; }
 
   bool operator==(Style const& o) const;
 
  private:
   struct Extra {
-    std::array<Value, 4> inset{};  // by Edge
+    std::array<Value, kSideSlots> side{};
     GridTemplate grid;
   };
   static inline GridTemplate const kNoGrid{};
@@ -178,12 +185,11 @@ class Style {
     return *extra_;
   }
 
-  std::uint8_t unit_[kSlots] = {static_cast<std::uint8_t>(Unit::Auto), 0, 0, 0, 0, 0, 0, 0, 0,
+  std::uint8_t unit_[kSlots] = {static_cast<std::uint8_t>(Unit::Auto), 0, 0, 0, 0,
                                 static_cast<std::uint8_t>(Unit::Auto), static_cast<std::uint8_t>(Unit::Auto)};
   float flex_grow_ = 0.0f;
   float flex_shrink_ = 0.0f;
   float length_[kSlots] = {kUndefined, kUndefined, kUndefined, kUndefined, kUndefined, kUndefined,
-                           kUndefined, kUndefined, kUndefined, kUndefined, kUndefined, kUndefined,
                            kUndefined, kUndefined, kUndefined, kUndefined, kUndefined};
   float border_[4] = {};
   std::unique_ptr<Extra> extra_;
@@ -223,8 +229,8 @@ inline bool Style::operator==(Style const& o) const {
   for (std::size_t i = 0; i < 4; ++i)
     if (border_[i] != o.border_[i]) return false;
   if (!extra_ && !o.extra_) return true;
-  for (std::size_t i = 0; i < 4; ++i)
-    if (!(inset(static_cast<Edge>(i)) == o.inset(static_cast<Edge>(i)))) return false;
+  for (std::size_t i = 0; i < kSideSlots; ++i)
+    if (!(side(i) == o.side(i))) return false;
   return grid() == o.grid();
 }
 
