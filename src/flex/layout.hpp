@@ -186,12 +186,22 @@ inline bool has_content_limits(Node const& n) { return state(n).facts.content_li
 
 // ---- One layout run ------------------------------------------------------------------------
 
+// A child in its owner's pass, with what the pass works out for it. Kept here rather than in
+// the node, since it lives only as long as the owner's pass.
+struct ItemSlot {
+  Node* node = nullptr;
+  float flex_basis = 0.0f;
+  float target_main = 0.0f;  // resolved border-box main size
+  float main_pos = 0.0f;     // from the owner's leading content edge, margin included
+  float cross_pos = 0.0f;
+};
+
 struct Run {
   std::uint32_t pass = 0;
   Direction direction = Direction::Ltr;
   // Child lists of the containers being laid out, nested like the containers themselves:
   // each container appends its own and truncates back when done.
-  std::vector<Node*> scratch;
+  std::vector<ItemSlot> scratch;
 };
 
 // Lays out `node` for `request`; with `perform` it also places the node's children. Work that

@@ -195,12 +195,6 @@ struct NodeState {
   CacheEntry layout_cache{};
   std::uint32_t cache_pass = 0;
 
-  // Written by the owner's pass for its own use.
-  float flex_basis = 0.0f;
-  float target_main = 0.0f;  // resolved border-box main size
-  float main_pos = 0.0f;     // from the owner's leading content edge, margin included
-  float cross_pos = 0.0f;
-
   CacheKey measure_first_key{};
   CacheKey layout_cache_key{};
   StyleFacts facts;
