@@ -117,7 +117,7 @@ class Node {
   // Max-content and fit-content make the basis the content size, whatever the main size says;
   // stretch fills the container's main size beside the margins (the content size when unknown).
   void set_flex_basis(Value v);
-  // A margin of 0 reads back as none (Unit::Undefined), which lays out the same.
+  // A margin or padding of 0 points reads back as none (Unit::Undefined), which lays out the same.
   void set_margin(Edge edge, float points);
   void set_margin_percent(Edge edge, float percent);
   void set_margin_auto(Edge edge);
@@ -169,6 +169,7 @@ class Node {
   void update_style(T& field, T const& value);
   void update_length(std::size_t slot, Value value);
   void update_side(std::size_t slot, Value value);
+  void update_padding(Edge edge, Value value);
   void update_factor(bool grow, float value);
 
   Style style_;

@@ -40,7 +40,8 @@ StyleFacts style_facts(Style const& s) {
     for (std::size_t i = first; i < first + count; ++i) mask |= bit(s.side(i).unit);
     return mask;
   };
-  unsigned const margins = side(Style::kMargin, 4) | units(s, Style::kPadding, 4);
+  unsigned const margins = side(Style::kMargin, 4) | bit(s.padding(Edge::Left).unit) | bit(s.padding(Edge::Top).unit) |
+                           bit(s.padding(Edge::Right).unit) | bit(s.padding(Edge::Bottom).unit);
   unsigned const insets = inset(Edge::Left) | inset(Edge::Top) | inset(Edge::Right) | inset(Edge::Bottom);
   unsigned const boxes = margins | insets | bit(s.flex_basis().unit);
   unsigned const sizes = units(s, Style::kSize, 2);
@@ -85,6 +86,14 @@ void Node::update_side(std::size_t slot, Value value) {
   mark_dirty();
 }
 
+void Node::update_padding(Edge e, Value value) {
+  Value const old = style_.padding(e);
+  if (old == value) return;
+  style_.set_padding(e, value);
+  if (detail::changes_facts(old, value)) state_.facts = detail::style_facts(style_);
+  mark_dirty();
+}
+
 void Node::update_factor(bool grow, float value) {
   if ((grow ? style_.flex_grow() : style_.flex_shrink()) == value) return;
   grow ? style_.set_flex_grow(value) : style_.set_flex_shrink(value);
@@ -100,7 +109,9 @@ void Node::set_style(Style const& style) {
 
 namespace {
 constexpr std::size_t inset_slot(Edge e) { return Style::kInset + at(e); }
-constexpr std::size_t padding_slot(Edge e) { return Style::kPadding + at(e); }
+// A zero margin or padding is kept as none: most nodes are given one, and none needs no side
+// storage.
+Value zero_is_none(Value v) { return v.unit == Unit::Point && v.value == 0.0f ? Value{} : v; }
 }  // namespace
 
 void Node::set_box_sizing(BoxSizing v) { update_style(style_.box_sizing, v); }
@@ -142,15 +153,11 @@ void Node::set_flex_basis(Value v) {
   if (v.unit == Unit::Percent) return set_flex_basis_percent(v.value);
   update_length(Style::kBasis, v.is_keyword() ? Value{kUndefined, v.unit} : Value::automatic());
 }
-// A zero margin is kept as none: most nodes are given one, and none needs no side storage.
-void Node::set_margin(Edge e, float v) {
-  Value const value = Value::point(v);
-  update_side(Style::kMargin + at(e), value.unit == Unit::Point && value.value == 0.0f ? Value{} : value);
-}
+void Node::set_margin(Edge e, float v) { update_side(Style::kMargin + at(e), zero_is_none(Value::point(v))); }
 void Node::set_margin_percent(Edge e, float v) { update_side(Style::kMargin + at(e), Value::percent(v)); }
 void Node::set_margin_auto(Edge e) { update_side(Style::kMargin + at(e), Value::automatic()); }
-void Node::set_padding(Edge e, float v) { update_length(padding_slot(e), Value::point(v)); }
-void Node::set_padding_percent(Edge e, float v) { update_length(padding_slot(e), Value::percent(v)); }
+void Node::set_padding(Edge e, float v) { update_padding(e, zero_is_none(Value::point(v))); }
+void Node::set_padding_percent(Edge e, float v) { update_padding(e, Value::percent(v)); }
 void Node::set_border(Edge e, float v) {
   // Points only: not a number is none; negative widths read as 0 when laid out.
   float const points = std::isfinite(v) ? Value::clamp(v, Value::kMaxLength) : 0.0f;

@@ -104,9 +104,9 @@ class GridTemplate {
 };
 
 // The per-node style record. Every node has one, so it is kept small: lengths are stored as
-// plain floats with their units packed beside them (no padding per value), borders as points,
-// and the fields few nodes use (margins, max sizes, insets, the column grid) in side storage
-// made on first use.
+// plain floats with their units packed beside them (no padding per value), and the fields most
+// nodes leave at none in side storage made on first use: padding and borders (points) in one,
+// margins, max sizes, insets and the column grid in another.
 class Style {
  public:
   FlexDirection flex_direction = FlexDirection::Column;
@@ -122,11 +122,10 @@ class Style {
   // The lengths kept inline, by slot.
   enum Slot : std::uint8_t {
     kBasis = 0,
-    kPadding = 1,   // + Edge
-    kSize = 5,      // + axis (width, height)
-    kMinSize = 7,   // + axis
-    kGap = 9,       // + gutter (column, row)
-    kSlots = 11
+    kSize = 1,     // + axis (width, height)
+    kMinSize = 3,  // + axis
+    kGap = 5,      // + gutter (column, row)
+    kSlots = 7
   };
   // The lengths kept aside, by slot; all are none until set.
   enum SideSlot : std::uint8_t {
@@ -147,9 +146,12 @@ class Style {
   float flex_shrink() const { return flex_shrink_; }
   Value flex_basis() const { return length(kBasis); }
   Value margin(Edge e) const { return side(kMargin + static_cast<unsigned>(e)); }
-  Value padding(Edge e) const { return length(kPadding + static_cast<unsigned>(e)); }
+  Value padding(Edge e) const {
+    std::size_t const i = static_cast<std::size_t>(e);
+    return box_ ? Value{box_->padding[i], static_cast<Unit>(box_->padding_unit[i])} : Value{};
+  }
   // Points; 0 for none.
-  float border(Edge e) const { return border_[static_cast<std::size_t>(e)]; }
+  float border(Edge e) const { return box_ ? box_->border[static_cast<std::size_t>(e)] : 0.0f; }
   Value size(std::size_t axis) const { return length(kSize + axis); }  // 0 width, 1 height
   Value min_size(std::size_t axis) const { return length(kMinSize + axis); }
   Value max_size(std::size_t axis) const { return side(kMaxSize + axis); }
@@ -169,7 +171,12 @@ class Style {
   void set_side(std::size_t slot, Value v) { extra().side[slot] = v; }
   void set_flex_grow(float v) { flex_grow_ = v; }
   void set_flex_shrink(float v) { flex_shrink_ = v; }
-  void set_border(Edge e, float points) { border_[static_cast<std::size_t>(e)] = points; }
+  void set_padding(Edge e, Value v) {
+    std::size_t const i = static_cast<std::size_t>(e);
+    box().padding[i] = v.value;
+    box_->padding_unit[i] = static_cast<std::uint8_t>(v.unit);
+  }
+  void set_border(Edge e, float points) { box().border[static_cast<std::size_t>(e)] = points; }
   void set_grid(GridTemplate const& g) { extra().grid = g; }
 
   bool operator==(Style const& o) const;
@@ -179,19 +186,27 @@ class Style {
     std::array<Value, kSideSlots> side{};
     GridTemplate grid;
   };
+  struct Box {
+    float padding[4] = {kUndefined, kUndefined, kUndefined, kUndefined};  // by Edge
+    float border[4] = {};                                                 // by Edge
+    std::uint8_t padding_unit[4] = {};
+  };
   static inline GridTemplate const kNoGrid{};
   Extra& extra() {
     if (!extra_) extra_ = std::make_unique<Extra>();
     return *extra_;
   }
+  Box& box() {
+    if (!box_) box_ = std::make_unique<Box>();
+    return *box_;
+  }
 
-  std::uint8_t unit_[kSlots] = {static_cast<std::uint8_t>(Unit::Auto), 0, 0, 0, 0,
-                                static_cast<std::uint8_t>(Unit::Auto), static_cast<std::uint8_t>(Unit::Auto)};
+  std::uint8_t unit_[kSlots] = {static_cast<std::uint8_t>(Unit::Auto), static_cast<std::uint8_t>(Unit::Auto),
+                                static_cast<std::uint8_t>(Unit::Auto)};
   float flex_grow_ = 0.0f;
   float flex_shrink_ = 0.0f;
-  float length_[kSlots] = {kUndefined, kUndefined, kUndefined, kUndefined, kUndefined, kUndefined,
-                           kUndefined, kUndefined, kUndefined, kUndefined, kUndefined};
-  float border_[4] = {};
+  float length_[kSlots] = {kUndefined, kUndefined, kUndefined, kUndefined, kUndefined, kUndefined, kUndefined};
+  std::unique_ptr<Box> box_;
   std::unique_ptr<Extra> extra_;
 };
 
@@ -210,7 +225,10 @@ inline Style& Style::operator=(Style const& o) {
   flex_grow_ = o.flex_grow_;
   flex_shrink_ = o.flex_shrink_;
   std::copy(std::begin(o.length_), std::end(o.length_), length_);
-  std::copy(std::begin(o.border_), std::end(o.border_), border_);
+  if (!o.box_)
+    box_.reset();
+  else
+    box() = *o.box_;
   if (!o.extra_)
     extra_.reset();
   else
@@ -226,8 +244,11 @@ inline bool Style::operator==(Style const& o) const {
     return false;
   for (std::size_t i = 0; i < kSlots; ++i)
     if (!(length(i) == o.length(i))) return false;
-  for (std::size_t i = 0; i < 4; ++i)
-    if (border_[i] != o.border_[i]) return false;
+  if (box_ || o.box_)
+    for (std::size_t i = 0; i < 4; ++i) {
+      Edge const e = static_cast<Edge>(i);
+      if (!(padding(e) == o.padding(e)) || border(e) != o.border(e)) return false;
+    }
   if (!extra_ && !o.extra_) return true;
   for (std::size_t i = 0; i < kSideSlots; ++i)
     if (!(side(i) == o.side(i))) return false;
