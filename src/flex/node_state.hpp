@@ -5,7 +5,9 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
+#include <stdexcept>
 
 #include "flex/style.hpp"
 
@@ -41,6 +43,7 @@ class ChildList {
 
   void reserve(std::size_t count) {
     if (count <= capacity()) return;
+    if (count > std::numeric_limits<std::uint32_t>::max()) throw std::length_error("flex: too many children");
     Block* grown = static_cast<Block*>(::operator new(sizeof(Block) + count * sizeof(Node*)));
     grown->size = block_ ? block_->size : 0;
     grown->capacity = static_cast<std::uint32_t>(count);
@@ -82,7 +85,6 @@ class ChildList {
 
 // What a layout was asked for: the border-box size and how binding it is per axis, and the
 // sizes that percentages of the node's own margins, padding and size refer to.
-// Small, since every cache entry holds one.
 struct Request {
   float width = kUndefined;
   float height = kUndefined;
@@ -98,8 +100,6 @@ struct Request {
   // A measurement of the node's content for its own intrinsic min and max sizes: its caches,
   // which hold results bounded by them, neither answer it nor keep it.
   bool uncached : 1 = false;
-  // The run's direction: in a cache entry, results hold only for the same one.
-  bool rtl : 1 = false;
 };
 
 // A layout's result as the caches keep it, with the sizes of the request it answered. The
@@ -117,7 +117,8 @@ struct CacheEntry {
   float baseline = kUndefined;  // NaN: not found (a measurement that did not need it)
 };
 
-// The modes of a cached request and the flags it was made with, packed in a byte.
+// The modes of a cached request and the flags it was made with, packed in a byte; the run's
+// direction among them, since results hold only for the same one.
 struct CacheKey {
   std::uint8_t width_mode : 2 = 0;
   std::uint8_t height_mode : 2 = 0;

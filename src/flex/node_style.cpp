@@ -40,10 +40,10 @@ StyleFacts style_facts(Style const& s) {
     for (std::size_t i = first; i < first + count; ++i) mask |= bit(s.side(i).unit);
     return mask;
   };
-  unsigned const margins = side(Style::kMargin, 4) | bit(s.padding(Edge::Left).unit) | bit(s.padding(Edge::Top).unit) |
-                           bit(s.padding(Edge::Right).unit) | bit(s.padding(Edge::Bottom).unit);
+  unsigned const edges = side(Style::kMargin, 4) | bit(s.padding(Edge::Left).unit) | bit(s.padding(Edge::Top).unit) |
+                         bit(s.padding(Edge::Right).unit) | bit(s.padding(Edge::Bottom).unit);
   unsigned const insets = inset(Edge::Left) | inset(Edge::Top) | inset(Edge::Right) | inset(Edge::Bottom);
-  unsigned const boxes = margins | insets | bit(s.flex_basis().unit);
+  unsigned const boxes = edges | insets | bit(s.flex_basis().unit);
   unsigned const sizes = units(s, Style::kSize, 2);
   unsigned const limits = units(s, Style::kMinSize, 2) | side(Style::kMaxSize, 2);
   StyleFacts f;
@@ -54,7 +54,7 @@ StyleFacts style_facts(Style const& s) {
     return bit(s.unit(Style::kSize + a)) | bit(s.unit(Style::kMinSize + a)) | bit(s.max_size(a).unit);
   };
   unsigned const either = bit(s.flex_basis().unit);
-  unsigned const width = axis(0) | margins | inset(Edge::Left) | inset(Edge::Right) | either;
+  unsigned const width = axis(0) | edges | inset(Edge::Left) | inset(Edge::Right) | either;
   unsigned const height = axis(1) | inset(Edge::Top) | inset(Edge::Bottom) | either;
   f.relative_width = (width & (relative | keyword)) != 0;
   f.relative_height = (height & (relative | keyword)) != 0;

@@ -201,6 +201,7 @@ class Style {
     return *box_;
   }
 
+  // The basis and both sizes are auto, the rest none.
   std::uint8_t unit_[kSlots] = {static_cast<std::uint8_t>(Unit::Auto), static_cast<std::uint8_t>(Unit::Auto),
                                 static_cast<std::uint8_t>(Unit::Auto)};
   float flex_grow_ = 0.0f;
@@ -212,6 +213,9 @@ class Style {
 
 inline Style& Style::operator=(Style const& o) {
   if (this == &o) return *this;
+  // Side storage is made before anything changes, so a failed allocation leaves this style whole.
+  if (o.box_ && !box_) box_ = std::make_unique<Box>();
+  if (o.extra_ && !extra_) extra_ = std::make_unique<Extra>();
   flex_direction = o.flex_direction;
   justify_content = o.justify_content;
   align_items = o.align_items;
@@ -228,11 +232,11 @@ inline Style& Style::operator=(Style const& o) {
   if (!o.box_)
     box_.reset();
   else
-    box() = *o.box_;
+    *box_ = *o.box_;
   if (!o.extra_)
     extra_.reset();
   else
-    extra() = *o.extra_;
+    *extra_ = *o.extra_;
   return *this;
 }
 
