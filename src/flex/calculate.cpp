@@ -12,6 +12,22 @@ namespace {
 
 thread_local std::uint32_t pass_counter = 0;
 
+// The item list of the last run, kept for the next one (up to a bound, like spare coroutine
+// frames): a wide container would otherwise grow it afresh, copying and faulting in new memory,
+// on every layout.
+thread_local std::vector<ItemSlot> spare_scratch;
+constexpr std::size_t kScratchBytesKept = 4 << 20;
+
+// Lends the spare item list to a run and takes it back, also when a callback throws.
+struct ScratchLoan {
+  Run& run;
+  explicit ScratchLoan(Run& r) : run(r) { run.scratch.swap(spare_scratch); }
+  ~ScratchLoan() {
+    run.scratch.clear();
+    if (run.scratch.capacity() * sizeof(ItemSlot) <= kScratchBytesKept) run.scratch.swap(spare_scratch);
+  }
+};
+
 bool close(float a, float b) { return std::fabs(a - b) < 0.0001f; }
 bool within(float result, float limit) { return result <= limit || close(result, limit); }
 
@@ -259,6 +275,7 @@ void calculate_layout(Node& root, float available_width, float available_height,
   run.pass = ++pass_counter;
   if (run.pass == 0) run.pass = ++pass_counter;  // 0 marks "never visited"
   run.direction = direction;
+  ScratchLoan const loan(run);
 
   NodeState& st = state(root);
   if (root.style().display == Display::None) {
