@@ -40,7 +40,7 @@ StyleFacts style_facts(Style const& s) {
     for (std::size_t i = first; i < first + count; ++i) mask |= bit(s.side(i).unit);
     return mask;
   };
-  unsigned const edges = side(Style::kMargin, 4) | bit(s.padding(Edge::Left).unit) | bit(s.padding(Edge::Top).unit) |
+  unsigned const edges = units(s, Style::kMargin, 4) | bit(s.padding(Edge::Left).unit) | bit(s.padding(Edge::Top).unit) |
                          bit(s.padding(Edge::Right).unit) | bit(s.padding(Edge::Bottom).unit);
   unsigned const insets = inset(Edge::Left) | inset(Edge::Top) | inset(Edge::Right) | inset(Edge::Bottom);
   unsigned const boxes = edges | insets | bit(s.flex_basis().unit);
@@ -153,9 +153,9 @@ void Node::set_flex_basis(Value v) {
   if (v.unit == Unit::Percent) return set_flex_basis_percent(v.value);
   update_length(Style::kBasis, v.is_keyword() ? Value{kUndefined, v.unit} : Value::automatic());
 }
-void Node::set_margin(Edge e, float v) { update_side(Style::kMargin + at(e), zero_is_none(Value::point(v))); }
-void Node::set_margin_percent(Edge e, float v) { update_side(Style::kMargin + at(e), Value::percent(v)); }
-void Node::set_margin_auto(Edge e) { update_side(Style::kMargin + at(e), Value::automatic()); }
+void Node::set_margin(Edge e, float v) { update_length(Style::kMargin + at(e), zero_is_none(Value::point(v))); }
+void Node::set_margin_percent(Edge e, float v) { update_length(Style::kMargin + at(e), Value::percent(v)); }
+void Node::set_margin_auto(Edge e) { update_length(Style::kMargin + at(e), Value::automatic()); }
 void Node::set_padding(Edge e, float v) { update_padding(e, zero_is_none(Value::point(v))); }
 void Node::set_padding_percent(Edge e, float v) { update_padding(e, Value::percent(v)); }
 void Node::set_border(Edge e, float v) {

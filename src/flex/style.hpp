@@ -106,7 +106,8 @@ class GridTemplate {
 // The per-node style record. Every node has one, so it is kept small: lengths are stored as
 // plain floats with their units packed beside them (no padding per value), and the fields most
 // nodes leave at none in side storage made on first use: padding and borders (points) in one,
-// margins, max sizes, insets and the column grid in another.
+// max sizes, insets and the column grid in another. Margins stay inline: layout reads them for
+// every item again and again, and many documents give them to most blocks.
 class Style {
  public:
   FlexDirection flex_direction = FlexDirection::Column;
@@ -122,17 +123,17 @@ class Style {
   // The lengths kept inline, by slot.
   enum Slot : std::uint8_t {
     kBasis = 0,
-    kSize = 1,     // + axis (width, height)
-    kMinSize = 3,  // + axis
-    kGap = 5,      // + gutter (column, row)
-    kSlots = 7
+    kMargin = 1,   // + Edge
+    kSize = 5,     // + axis (width, height)
+    kMinSize = 7,  // + axis
+    kGap = 9,      // + gutter (column, row)
+    kSlots = 11
   };
   // The lengths kept aside, by slot; all are none until set.
   enum SideSlot : std::uint8_t {
-    kMargin = 0,   // + Edge
-    kMaxSize = 4,  // + axis
-    kInset = 6,    // + Edge
-    kSideSlots = 10
+    kMaxSize = 0,  // + axis
+    kInset = 2,    // + Edge
+    kSideSlots = 6
   };
 
   Style() = default;
@@ -145,7 +146,7 @@ class Style {
   float flex_grow() const { return flex_grow_; }
   float flex_shrink() const { return flex_shrink_; }
   Value flex_basis() const { return length(kBasis); }
-  Value margin(Edge e) const { return side(kMargin + static_cast<unsigned>(e)); }
+  Value margin(Edge e) const { return length(kMargin + static_cast<unsigned>(e)); }
   Value padding(Edge e) const {
     std::size_t const i = static_cast<std::size_t>(e);
     return box_ ? Value{box_->padding[i], static_cast<Unit>(box_->padding_unit[i])} : Value{};
@@ -202,11 +203,12 @@ class Style {
   }
 
   // The basis and both sizes are auto, the rest none.
-  std::uint8_t unit_[kSlots] = {static_cast<std::uint8_t>(Unit::Auto), static_cast<std::uint8_t>(Unit::Auto),
-                                static_cast<std::uint8_t>(Unit::Auto)};
+  std::uint8_t unit_[kSlots] = {static_cast<std::uint8_t>(Unit::Auto), 0, 0, 0, 0,
+                                static_cast<std::uint8_t>(Unit::Auto), static_cast<std::uint8_t>(Unit::Auto)};
   float flex_grow_ = 0.0f;
   float flex_shrink_ = 0.0f;
-  float length_[kSlots] = {kUndefined, kUndefined, kUndefined, kUndefined, kUndefined, kUndefined, kUndefined};
+  float length_[kSlots] = {kUndefined, kUndefined, kUndefined, kUndefined, kUndefined, kUndefined,
+                           kUndefined, kUndefined, kUndefined, kUndefined, kUndefined};
   std::unique_ptr<Box> box_;
   std::unique_ptr<Extra> extra_;
 };
