@@ -122,10 +122,10 @@ void absolute_constraint(Node const& c, bool row, AxisInsets insets, AxisInsets 
 Task lay_out_absolute(Run& run, Node& cb_node, ContainingBlock const& cb, AbsoluteItem const& item) {
   Node& c = *item.child;
   Style const& s = c.style();
-  float const left = resolve(s.inset[at(Edge::Left)], cb.width);
-  float const right = resolve(s.inset[at(Edge::Right)], cb.width);
-  float const top = resolve(s.inset[at(Edge::Top)], cb.height);
-  float const bottom = resolve(s.inset[at(Edge::Bottom)], cb.height);
+  float const left = resolve(s.inset(Edge::Left), cb.width);
+  float const right = resolve(s.inset(Edge::Right), cb.width);
+  float const top = resolve(s.inset(Edge::Top), cb.height);
+  float const bottom = resolve(s.inset(Edge::Bottom), cb.height);
   float const ml = margin(c, Edge::Left, cb.width), mr = margin(c, Edge::Right, cb.width);
   float const mt = margin(c, Edge::Top, cb.width), mb = margin(c, Edge::Bottom, cb.width);
 
@@ -203,8 +203,8 @@ Task lay_out_absolute_children(ContainerPass& p) {
       Style const& cs = child->style();
       if (cs.display != Display::Flex) continue;
       if (cs.position_type == PositionType::Absolute) {
-        work.push_back({child.get(), s.child, s.parent_x, s.parent_y, s.parent_width, s.parent_height,
-                        state(*s.child).layout_cache.request.owner_width});
+        work.push_back({child, s.child, s.parent_x, s.parent_y, s.parent_width, s.parent_height,
+                        state(*s.child).layout_cache.owner_width});
       } else if (cs.position_type == PositionType::Static) {
         statics.push_back(static_item(*child, *s.child, s.parent_x, s.parent_y));
       }

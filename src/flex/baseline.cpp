@@ -58,7 +58,7 @@ void record_baseline(ContainerPass const& p) {
   Node const& item = *p.item(pick);
   // A pass that placed its items has them at their final sizes; a measuring one works them out.
   float const cross = p.perform ? p.measured_cross(item) : final_cross_size(p, item, line);
-  st.baseline = item_offset(p, item, p.measured_main(item), cross).top + baseline_of(item);
+  st.baseline = item_offset(p, pick, p.measured_main(item), cross).top + baseline_of(item);
 }
 
 }  // namespace quorvex::flex::detail

@@ -12,6 +12,22 @@ namespace {
 
 thread_local std::uint32_t pass_counter = 0;
 
+// The item list of the last run, kept for the next one (up to a bound, like spare coroutine
+// frames): a wide container would otherwise grow it afresh, copying and faulting in new memory,
+// on every layout.
+thread_local std::vector<ItemSlot> spare_scratch;
+constexpr std::size_t kScratchBytesKept = 4 << 20;
+
+// Lends the spare item list to a run and takes it back, also when a callback throws.
+struct ScratchLoan {
+  Run& run;
+  explicit ScratchLoan(Run& r) : run(r) { run.scratch.swap(spare_scratch); }
+  ~ScratchLoan() {
+    run.scratch.clear();
+    if (run.scratch.capacity() * sizeof(ItemSlot) <= kScratchBytesKept) run.scratch.swap(spare_scratch);
+  }
+};
+
 bool close(float a, float b) { return std::fabs(a - b) < 0.0001f; }
 bool within(float result, float limit) { return result <= limit || close(result, limit); }
 
@@ -33,17 +49,16 @@ bool axis_reusable(MeasureMode mode, float size, MeasureMode old_mode, float old
   return false;
 }
 
-bool reusable(Node const& node, CacheEntry const& e, Request const& r) {
+bool reusable(Node const& node, CacheEntry const& e, CacheKey k, Request const& r) {
   NodeState const& st = state(node);
-  if (!axis_reusable(r.width_mode, r.width, e.request.width_mode, e.request.width, e.width, st.exact_width_matters) ||
-      !axis_reusable(r.height_mode, r.height, e.request.height_mode, e.request.height, e.height,
-                     st.exact_height_matters))
+  if (!axis_reusable(r.width_mode, r.width, k.width(), e.request_width, e.width, st.exact_width_matters) ||
+      !axis_reusable(r.height_mode, r.height, k.height(), e.request_height, e.height, st.exact_height_matters))
     return false;
   // Owner sizes only matter to a node that has percentages of them.
   if (st.facts.refers_to_owner &&
-      (!same_float(e.request.owner_width, r.owner_width) || !same_float(e.request.owner_height, r.owner_height)))
+      (!same_float(e.owner_width, r.owner_width) || !same_float(e.owner_height, r.owner_height)))
     return false;
-  if (e.request.height_indefinite != r.height_indefinite && st.definiteness_matters) return false;
+  if (bool(k.height_indefinite) != r.height_indefinite && st.definiteness_matters) return false;
   // A measurement that found no baseline cannot answer for one that needs it.
   return !r.baseline_needed || defined(e.baseline) || children(node).empty();
 }
@@ -51,12 +66,14 @@ bool reusable(Node const& node, CacheEntry const& e, Request const& r) {
 CacheEntry const* find_cached(Run const& run, Node& node, Request const& r, bool perform) {
   NodeState& st = state(node);
   bool const rtl = run.direction == Direction::Rtl;
-  if (st.layout_cache_valid && st.layout_cache.request.rtl == rtl && reusable(node, st.layout_cache, r))
+  if (st.layout_cache_valid && bool(st.layout_cache_key.rtl) == rtl &&
+      reusable(node, st.layout_cache, st.layout_cache_key, r))
     return &st.layout_cache;
   // A measurement says nothing about where the children went, unless there are none.
   if (perform && !children(node).empty()) return nullptr;
   for (std::uint8_t i = 0; i < st.measure_cache_count; ++i)
-    if (CacheEntry const& e = st.measure_entry(i); e.request.rtl == rtl && reusable(node, e, r)) return &e;
+    if (CacheKey const k = st.measure_key(i); bool(k.rtl) == rtl && reusable(node, st.measure_entry(i), k, r))
+      return &st.measure_entry(i);
   return nullptr;
 }
 
@@ -169,7 +186,7 @@ void snap_to_grid(Node& root, float factor) {
     l.height = snap(top + l.height) - snapped_top;
     l.left = snapped_left - snap(s.abs_left);
     l.top = snapped_top - snap(s.abs_top);
-    for (auto const& child : children(*s.node)) stack.push_back({child.get(), left, top});
+    for (auto const& child : children(*s.node)) stack.push_back({child, left, top});
   }
 }
 
@@ -198,22 +215,26 @@ void constrain_root(Node const& root, bool row, float available_width, float ava
 
 void finish_layout(Run const& run, Node& node, Request const& r, bool perform) {
   NodeState& st = state(node);
-  CacheEntry entry{.request = r,
-                   .width = st.measured_width,
-                   .height = st.measured_height,
-                   .content_width = st.content_width,
-                   .content_height = st.content_height,
-                   .baseline = st.baseline};
-  entry.request.rtl = run.direction == Direction::Rtl;
+  CacheEntry const entry{.request_width = r.width,
+                         .request_height = r.height,
+                         .owner_width = r.owner_width,
+                         .owner_height = r.owner_height,
+                         .width = st.measured_width,
+                         .height = st.measured_height,
+                         .content_width = st.content_width,
+                         .content_height = st.content_height,
+                         .baseline = st.baseline};
+  CacheKey const key = CacheKey::of(r, run.direction == Direction::Rtl);
   if (perform) {
     st.layout_cache = entry;
+    st.layout_cache_key = key;
     st.layout_cache_valid = true;
     st.layout.width = st.measured_width;
     st.layout.height = st.measured_height;
     st.dirty = false;
   } else if (!r.uncached) {
-    st.measure_slot(st.measure_cache_next) = entry;
-    st.measure_cache_next = static_cast<std::uint8_t>((st.measure_cache_next + 1) % kMeasureCacheSize);
+    st.set_measure_entry(st.measure_cache_next, entry, key);
+    st.measure_cache_next = (st.measure_cache_next + 1) % kMeasureCacheSize;
     if (st.measure_cache_count < kMeasureCacheSize) ++st.measure_cache_count;
   }
 }
@@ -238,7 +259,7 @@ void clear_subtree_layout(Node& node) {
     st.measure_cache_count = 0;
     st.measure_cache_next = 0;
     st.dirty = false;
-    for (auto const& child : children(*n)) stack.push_back(child.get());
+    for (Node* child : children(*n)) stack.push_back(child);
   }
 }
 
@@ -254,6 +275,7 @@ void calculate_layout(Node& root, float available_width, float available_height,
   run.pass = ++pass_counter;
   if (run.pass == 0) run.pass = ++pass_counter;  // 0 marks "never visited"
   run.direction = direction;
+  ScratchLoan const loan(run);
 
   NodeState& st = state(root);
   if (root.style().display == Display::None) {
@@ -295,10 +317,10 @@ void calculate_layout(Node& root, float available_width, float available_height,
   st.layout.top = margin(root, Edge::Top, available_width);
   if (root.style().position_type == PositionType::Relative) {
     Style const& s = root.style();
-    float const l = resolve(s.inset[at(Edge::Left)], available_width);
-    float const rt = resolve(s.inset[at(Edge::Right)], available_width);
-    float const t = resolve(s.inset[at(Edge::Top)], available_height);
-    float const b = resolve(s.inset[at(Edge::Bottom)], available_height);
+    float const l = resolve(s.inset(Edge::Left), available_width);
+    float const rt = resolve(s.inset(Edge::Right), available_width);
+    float const t = resolve(s.inset(Edge::Top), available_height);
+    float const b = resolve(s.inset(Edge::Bottom), available_height);
     st.layout.left += defined(l) ? l : (defined(rt) ? -rt : 0.0f);
     st.layout.top += defined(t) ? t : (defined(b) ? -b : 0.0f);
   }

@@ -87,8 +87,10 @@ struct ContainerPass {
   std::size_t absolute_count = 0;
   LineList lines;
 
-  Node* item(std::size_t i) const { return run.scratch[items_begin + i]; }
-  Node* absolute(std::size_t i) const { return run.scratch[items_begin + item_count + i]; }
+  Node* item(std::size_t i) const { return run.scratch[items_begin + i].node; }
+  Node* absolute(std::size_t i) const { return run.scratch[items_begin + item_count + i].node; }
+  // What the pass works out for item `i`. Look it up again after awaiting a child.
+  ItemSlot& slot(std::size_t i) const { return run.scratch[items_begin + i]; }
 
   // Percent references for the children's main and cross sizes, and for margins and padding.
   float main_reference() const { return main_is_row ? ref_width : ref_height; }
@@ -124,8 +126,8 @@ struct ContainerPass {
 
   // A request for a child given along the container's axes.
   Request child_request(float main, MeasureMode main_mode_, float cross, MeasureMode cross_mode_) const;
-  // The request for an item at its flexed main size.
-  Request item_request(Node const& c, float cross, MeasureMode cross_mode_) const;
+  // The request for item `i` at its flexed main size.
+  Request item_request(std::size_t i, float cross, MeasureMode cross_mode_) const;
 };
 
 // Stages, in the order the driver runs them.
@@ -152,9 +154,9 @@ struct Offset {
 };
 // The item's cross size once aligned in its line (stretched, where it stretches).
 float final_cross_size(ContainerPass const& p, Node const& item, FlexLine const& line);
-// Where the item's border box goes in the container's, before relative offsets, from its
+// Where the border box of item `i` goes in the container's, before relative offsets, from its
 // main_pos and cross_pos and the given sizes.
-Offset item_offset(ContainerPass const& p, Node const& item, float main_size, float cross_size);
+Offset item_offset(ContainerPass const& p, std::size_t i, float main_size, float cross_size);
 // Computes cross_pos of every item from the final cross sizes, without laying anything out.
 void position_items_across(ContainerPass& p);
 

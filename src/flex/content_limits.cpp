@@ -17,8 +17,8 @@ bool same_limits(ContentLimits const& a, ContentLimits const& b) {
 }  // namespace
 
 ContentLimits clear_content_limits(Node& node) {
-  std::unique_ptr<ContentLimits>& limits = state(node).content_limits;
-  return limits ? std::exchange(*limits, ContentLimits{}) : ContentLimits{};
+  NodeState& st = state(node);
+  return st.extra ? std::exchange(st.extra->content_limits, ContentLimits{}) : ContentLimits{};
 }
 
 Task measure_content_limits(Run& run, Node& node, Request base, float room_width, float room_height,
@@ -29,7 +29,7 @@ Task measure_content_limits(Run& run, Node& node, Request base, float room_width
   base.uncached = true;
   for (std::size_t a = 0; a < 2; ++a) {
     bool const row = a == 0;
-    Value const lo = node.style().min_size[a], hi = node.style().max_size[a];
+    Value const lo = node.style().min_size(a), hi = node.style().max_size(a);
     for (Unit const keyword : {Unit::MaxContent, Unit::FitContent}) {
       if (lo.unit != keyword && hi.unit != keyword) continue;
       float const room = row ? room_width : room_height;
@@ -43,8 +43,7 @@ Task measure_content_limits(Run& run, Node& node, Request base, float room_width
       if (hi.unit == keyword) found.max[a] = content;
     }
   }
-  if (!st.content_limits) st.content_limits = std::make_unique<ContentLimits>();
-  *st.content_limits = found;
+  st.more().content_limits = found;
   if (!same_limits(found, old)) {
     st.layout_cache_valid = false;
     st.measure_cache_count = 0;

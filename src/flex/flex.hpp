@@ -80,7 +80,7 @@ class Node {
   std::size_t child_count() const { return children_.size(); }
   // Room for this many children without growing the list again.
   void reserve_children(std::size_t count) { children_.reserve(count); }
-  Node* child(std::size_t index) const { return index < children_.size() ? children_[index].get() : nullptr; }
+  Node* child(std::size_t index) const { return index < children_.size() ? children_[index] : nullptr; }
   Node* owner() const { return owner_; }
   Config const& config() const;
 
@@ -117,6 +117,7 @@ class Node {
   // Max-content and fit-content make the basis the content size, whatever the main size says;
   // stretch fills the container's main size beside the margins (the content size when unknown).
   void set_flex_basis(Value v);
+  // A margin or padding of 0 points reads back as none (Unit::Undefined), which lays out the same.
   void set_margin(Edge edge, float points);
   void set_margin_percent(Edge edge, float percent);
   void set_margin_auto(Edge edge);
@@ -152,7 +153,7 @@ class Node {
   void set_grid_template_columns(std::span<GridTrack const> tracks) {
     set_grid_template_columns(tracks.data(), tracks.size());
   }
-  std::size_t grid_template_column_count() const { return style_.grid.count; }
+  std::size_t grid_template_column_count() const { return style_.grid().count; }
   GridTrack grid_template_column(std::size_t index) const;
   // The track this node took in its owner's last pass, or -1.
   std::int64_t column_index() const { return state_.column; }
@@ -166,11 +167,15 @@ class Node {
   friend struct detail::NodeAccess;
   template <class T>
   void update_style(T& field, T const& value);
+  void update_length(std::size_t slot, Value value);
+  void update_side(std::size_t slot, Value value);
+  void update_padding(Edge edge, Value value);
+  void update_factor(bool grow, float value);
 
   Style style_;
   Config const* config_;
   Node* owner_ = nullptr;
-  std::vector<std::unique_ptr<Node>> children_;
+  detail::ChildList children_;
   void* context_ = nullptr;
   MeasureFunction measure_ = nullptr;
   BaselineFunction baseline_ = nullptr;

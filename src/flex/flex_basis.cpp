@@ -8,7 +8,7 @@ namespace {
 
 // A basis that does not depend on the item's content, or NaN.
 float explicit_basis(ContainerPass const& p, Node const& c) {
-  Value const basis = c.style().flex_basis;
+  Value const basis = c.style().flex_basis();
   float const length = box_length(c, p.main_is_row, basis, p.main_reference(), p.ref_width);
   if (defined(length)) return length;
   float const size = basis.is_auto() ? style_size(c, p.main_is_row, p.main_reference(), p.ref_width) : kUndefined;
@@ -22,14 +22,15 @@ float explicit_basis(ContainerPass const& p, Node const& c) {
 }
 
 // A grid item is not measured: its column's track gives the basis.
-void take_grid_column(ContainerPass const& p, Node& c, std::uint32_t& counter) {
-  GridTemplate const& g = p.node.style().grid;
-  NodeState& st = state(c);
+void take_grid_column(ContainerPass const& p, std::size_t i, std::uint32_t& counter) {
+  GridTemplate const& g = p.node.style().grid();
+  Node const& c = *p.item(i);
+  NodeState& st = state(*p.item(i));
   std::size_t const column = counter % g.count;
   ++counter;
-  st.column = static_cast<std::int32_t>(column);
+  st.column = static_cast<std::int8_t>(column);
   GridTrack const track = g.track(column);
-  st.flex_basis = track.kind == TrackKind::Fixed ? std::max(track.value, p.child_pb_main(c)) : 0.0f;
+  p.slot(i).flex_basis = track.kind == TrackKind::Fixed ? std::max(track.value, p.child_pb_main(c)) : 0.0f;
 }
 
 Request content_basis_request(ContainerPass const& p, Node const& c) {
@@ -40,9 +41,9 @@ Request content_basis_request(ContainerPass const& p, Node const& c) {
   // size, not the basis.
   float main = kUndefined;
   MeasureMode main_mode = MeasureMode::Undefined;
-  Unit const basis_keyword = c.style().flex_basis.unit;
+  Unit const basis_keyword = c.style().flex_basis().unit;
   bool const fit = basis_keyword == Unit::FitContent ||
-                   (!c.style().flex_basis.is_keyword() && size_keyword(c, p.main_is_row) == Unit::FitContent);
+                   (!c.style().flex_basis().is_keyword() && size_keyword(c, p.main_is_row) == Unit::FitContent);
   if (fit && p.main_is_row && defined(p.available_main)) {
     main = std::max(0.0f, p.available_main - p.child_margin_main(c));
     main_mode = MeasureMode::AtMost;
@@ -82,13 +83,13 @@ Task compute_flex_bases(ContainerPass& p) {
     if (has_content_limits(*c)) co_await measure_item_limits(p, *c);
     if (p.grid) {
       st.definite_basis = true;
-      take_grid_column(p, *c, column_counter);
+      take_grid_column(p, i, column_counter);
       continue;
     }
     float const basis = explicit_basis(p, *c);
     st.definite_basis = defined(basis);
     if (defined(basis)) {
-      st.flex_basis = std::max(basis, p.child_pb_main(*c));
+      p.slot(i).flex_basis = std::max(basis, p.child_pb_main(*c));
       continue;
     }
     // In a single-line container sized by its content along the main axis and fixed across,
@@ -106,7 +107,7 @@ Task compute_flex_bases(ContainerPass& p) {
       (p.main_is_row ? request.height_mode : request.width_mode) = MeasureMode::Exactly;
       co_await layout_node(p.run, *c, request, likely_final);
     }
-    st.flex_basis = std::max(p.content_main(*c), p.child_pb_main(*c));
+    p.slot(i).flex_basis = std::max(p.content_main(*c), p.child_pb_main(*c));
   }
 }
 

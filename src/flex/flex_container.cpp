@@ -55,7 +55,7 @@ void for_each_box_child(Node& node, Visit&& visit, bool place) {
       visit(*kid);
       continue;
     }
-    nested.emplace_back(kid.get(), 0);
+    nested.emplace_back(kid, 0);
     while (!nested.empty()) {
       auto& [contents, next] = nested.back();
       if (next == 0 && place) {
@@ -90,10 +90,10 @@ Request ContainerPass::child_request(float main, MeasureMode mm, float cross, Me
   return r;
 }
 
-Request ContainerPass::item_request(Node const& c, float cross, MeasureMode cross_mode) const {
-  Request r = child_request(state(c).target_main, MeasureMode::Exactly, cross, cross_mode);
+Request ContainerPass::item_request(std::size_t i, float cross, MeasureMode cross_mode) const {
+  Request r = child_request(slot(i).target_main, MeasureMode::Exactly, cross, cross_mode);
   // A flexed height is definite when the column's is, or when the basis did not come from content.
-  r.height_indefinite = !main_is_row && !defined(ref_height) && !state(c).definite_basis;
+  r.height_indefinite = !main_is_row && !defined(ref_height) && !state(*item(i)).definite_basis;
   return r;
 }
 
@@ -103,7 +103,7 @@ void set_up_container(ContainerPass& p) {
   Request const& r = p.request;
   p.main_direction = resolve_direction(s.flex_direction, p.run.direction);
   p.main_is_row = is_row(p.main_direction);
-  p.grid = s.grid.count > 0 && p.main_is_row;
+  p.grid = s.grid().count > 0 && p.main_is_row;
   // A grid row breaks after its last track whatever its wrap setting, so it is multi-line.
   p.wraps = s.flex_wrap != Wrap::NoWrap || p.grid;
   p.cross_reversed = s.flex_wrap == Wrap::WrapReverse;
@@ -118,17 +118,17 @@ void set_up_container(ContainerPass& p) {
   // count as auto (the browser's intrinsic sizing does the same).
   p.ref_width = r.width_mode == MeasureMode::Exactly ? p.inner_width : kUndefined;
   p.ref_height = r.height_mode == MeasureMode::Exactly && !r.height_indefinite ? p.inner_height : kUndefined;
-  float const column_gap = gap(s.gap[0], p.ref_width);
-  float const row_gap = gap(s.gap[1], p.ref_height);
+  float const column_gap = gap(s.gap(0), p.ref_width);
+  float const row_gap = gap(s.gap(1), p.ref_height);
   p.main_gap = p.main_is_row ? column_gap : row_gap;
   p.cross_gap = p.main_is_row ? row_gap : column_gap;
   p.main_lead_edge = padding_border(node, p.main_leading(), r.owner_width);
   p.cross_lead_edge = padding_border(node, p.cross_leading(), r.owner_width);
 
-  std::vector<Node*>& scratch = p.run.scratch;
+  std::vector<ItemSlot>& scratch = p.run.scratch;
   p.items_begin = scratch.size();
-  bool exact_width = s.gap[0].unit == Unit::Percent;
-  bool exact_height = s.gap[1].unit == Unit::Percent;
+  bool exact_width = s.gap(0).unit == Unit::Percent;
+  bool exact_height = s.gap(1).unit == Unit::Percent;
   bool absolute = false;
   for_each_box_child(
       node,
@@ -139,7 +139,7 @@ void set_up_container(ContainerPass& p) {
         if (child.style().display == Display::None) {
           if (p.perform) clear_subtree_layout(child);
         } else if (child.style().position_type != PositionType::Absolute) {
-          scratch.push_back(&child);
+          scratch.push_back({.node = &child});
         } else {
           absolute = true;
         }
@@ -154,7 +154,7 @@ void set_up_container(ContainerPass& p) {
         node,
         [&](Node& child) {
           if (child.style().display != Display::None && child.style().position_type == PositionType::Absolute)
-            scratch.push_back(&child);
+            scratch.push_back({.node = &child});
         },
         false);
   p.absolute_count = scratch.size() - p.items_begin - p.item_count;
@@ -204,7 +204,7 @@ void decide_main_size(ContainerPass& p) {
   bool has_fraction = false;
   if (p.grid) {
     // The tracks, not the items, decide how wide a grid row wants to be.
-    GridTemplate const& g = p.node.style().grid;
+    GridTemplate const& g = p.node.style().grid();
     for (std::size_t i = 0; i < g.count; ++i) {
       GridTrack const t = g.track(i);
       if (t.kind == TrackKind::Fixed) content += t.value;
@@ -213,7 +213,7 @@ void decide_main_size(ContainerPass& p) {
     if (g.count > 1) content += p.main_gap * static_cast<float>(g.count - 1);
   } else {
     for (std::size_t i = 0; i < p.item_count; ++i)
-      content += p.child_bound_main(*p.item(i), state(*p.item(i)).flex_basis) + p.child_margin_main(*p.item(i));
+      content += p.child_bound_main(*p.item(i), p.slot(i).flex_basis) + p.child_margin_main(*p.item(i));
     if (p.item_count > 1) content += p.main_gap * static_cast<float>(p.item_count - 1);
   }
   if (p.main_mode == MeasureMode::AtMost) {
@@ -223,7 +223,7 @@ void decide_main_size(ContainerPass& p) {
     if (p.wraps && !p.grid)
       for (std::size_t i = 0; i < p.item_count; ++i)
         floor = std::max(
-            floor, p.child_bound_main(*p.item(i), state(*p.item(i)).flex_basis) + p.child_margin_main(*p.item(i)));
+            floor, p.child_bound_main(*p.item(i), p.slot(i).flex_basis) + p.child_margin_main(*p.item(i)));
     content = has_fraction ? p.available_main : std::min(content, floor);
   } else if (p.wraps && defined(p.available_main)) {
     content = std::min(content, p.available_main);  // a min size to wrap at
@@ -330,7 +330,7 @@ void note_what_matters(ContainerPass const& p) {
 
 // Gives the container's child lists back to the scratch vector, also when a callback throws.
 struct ScratchRelease {
-  std::vector<Node*>& scratch;
+  std::vector<ItemSlot>& scratch;
   std::size_t size;
   ~ScratchRelease() { scratch.resize(size); }
 };

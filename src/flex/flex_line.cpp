@@ -8,14 +8,14 @@ namespace quorvex::flex::detail {
 
 namespace {
 
-float hypothetical_main(ContainerPass const& p, Node const& c) { return p.child_bound_main(c, state(c).flex_basis); }
+float hypothetical_main(ContainerPass const& p, std::size_t i) { return p.child_bound_main(*p.item(i), p.slot(i).flex_basis); }
 
 }  // namespace
 
 FlexLine collect_flex_line(ContainerPass& p, std::size_t begin) {
   FlexLine line;
   line.begin = begin;
-  std::size_t const track_count = p.node.style().grid.count;
+  std::size_t const track_count = p.node.style().grid().count;
   float consumed = 0.0f;
   std::size_t i = begin;
   for (; i < p.item_count; ++i) {
@@ -23,7 +23,7 @@ FlexLine collect_flex_line(ContainerPass& p, std::size_t begin) {
     std::size_t const count = i - begin;
     if (p.grid && count == track_count) break;  // a grid line holds one item per track
     float const gap = count > 0 ? p.main_gap : 0.0f;
-    float const outer = hypothetical_main(p, c) + p.child_margin_main(c);
+    float const outer = hypothetical_main(p, i) + p.child_margin_main(c);
     bool const wrapping = p.node.style().flex_wrap != Wrap::NoWrap;
     if (wrapping && count > 0 && consumed + gap + outer > p.main_size + 0.001f) break;
     consumed += gap + outer;
@@ -38,7 +38,7 @@ void resolve_flexible_lengths(ContainerPass& p, FlexLine const& line) {
   for (std::size_t i = line.begin; i < line.end; ++i) {
     Node const& c = *p.item(i);
     space -= p.child_margin_main(c);
-    hypothetical_sum += hypothetical_main(p, c);
+    hypothetical_sum += hypothetical_main(p, i);
   }
   if (line.end - line.begin > 1) space -= p.main_gap * static_cast<float>(line.end - line.begin - 1);
   bool const growing = hypothetical_sum < space;
@@ -47,8 +47,8 @@ void resolve_flexible_lengths(ContainerPass& p, FlexLine const& line) {
   auto used = [&]() {
     float sum = 0.0f;
     for (std::size_t i = line.begin; i < line.end; ++i) {
-      NodeState const& st = state(*p.item(i));
-      sum += st.frozen ? st.target_main : st.flex_basis;
+      ItemSlot const& slot = p.slot(i);
+      sum += state(*slot.node).frozen ? slot.target_main : slot.flex_basis;
     }
     return sum;
   };
@@ -58,9 +58,10 @@ void resolve_flexible_lengths(ContainerPass& p, FlexLine const& line) {
   for (std::size_t i = line.begin; i < line.end; ++i) {
     Node const& c = *p.item(i);
     NodeState& st = state(*p.item(i));
-    float const hyp = hypothetical_main(p, c);
-    st.frozen = factor(c) == 0.0f || (growing && st.flex_basis > hyp) || (!growing && st.flex_basis < hyp);
-    st.target_main = st.frozen ? hyp : st.flex_basis;
+    ItemSlot& slot = p.slot(i);
+    float const hyp = hypothetical_main(p, i);
+    st.frozen = factor(c) == 0.0f || (growing && slot.flex_basis > hyp) || (!growing && slot.flex_basis < hyp);
+    slot.target_main = st.frozen ? hyp : slot.flex_basis;
     if (!st.frozen) ++unfrozen;
   }
   float const initial_free = space - used();
@@ -75,7 +76,7 @@ void resolve_flexible_lengths(ContainerPass& p, FlexLine const& line) {
       NodeState const& st = state(c);
       if (st.frozen) continue;
       factor_sum += factor(c);
-      scaled_sum += factor(c) * std::max(0.0f, st.flex_basis - p.child_pb_main(c));
+      scaled_sum += factor(c) * std::max(0.0f, p.slot(i).flex_basis - p.child_pb_main(c));
     }
     if (factor_sum < 1.0f) {
       float const limited = initial_free * factor_sum;
@@ -85,17 +86,18 @@ void resolve_flexible_lengths(ContainerPass& p, FlexLine const& line) {
     for (std::size_t i = line.begin; i < line.end; ++i) {
       Node const& c = *p.item(i);
       NodeState& st = state(*p.item(i));
+      ItemSlot& slot = p.slot(i);
       if (st.frozen) continue;
-      float target = st.flex_basis;
+      float target = slot.flex_basis;
       if (growing && factor_sum > 0.0f) {
         target += free * factor(c) / factor_sum;
       } else if (!growing && scaled_sum > 0.0f) {
-        float const scaled = factor(c) * std::max(0.0f, st.flex_basis - p.child_pb_main(c));
+        float const scaled = factor(c) * std::max(0.0f, slot.flex_basis - p.child_pb_main(c));
         target += free * scaled / scaled_sum;
       }
       float const clamped = p.child_bound_main(c, target);
       violation += clamped - target;
-      st.target_main = clamped;
+      slot.target_main = clamped;
       st.clamped = clamped > target ? 1 : (clamped < target ? -1 : 0);
     }
     // No violation freezes everything; otherwise freeze the items clamped the same way as the total.
@@ -138,7 +140,7 @@ Task lay_out_flex_lines(ContainerPass& p) {
       // its children resolve against an exact size, which its pass has just found out), and
       // the item is then laid out once instead of measured and laid out again.
       bool const perform_now = p.perform && width_settled;
-      Request request = p.item_request(c, cross, cross_mode);
+      Request request = p.item_request(i, cross, cross_mode);
       request.baseline_needed = needs_item_baseline(p, line, i);
       co_await layout_node(p.run, c, request, perform_now);
       bool const exact_cross_matters = p.main_is_row ? st.exact_height_matters : st.exact_width_matters;

@@ -21,11 +21,11 @@ void Node::set_grid_template_columns(GridTrack const* tracks, std::size_t count_
     }
   }
   GridTemplate const grid(accepted, count);
-  if (style_.grid == grid) return;
-  style_.grid = grid;
+  if (style_.grid() == grid) return;
+  style_.set_grid(grid);
   mark_dirty();
 }
 
-GridTrack Node::grid_template_column(std::size_t index) const { return style_.grid.track(index); }
+GridTrack Node::grid_template_column(std::size_t index) const { return style_.grid().track(index); }
 
 }  // namespace quorvex::flex

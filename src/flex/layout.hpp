@@ -15,12 +15,12 @@ namespace quorvex::flex::detail {
 struct NodeAccess {
   static NodeState& state(Node& n) { return n.state_; }
   static NodeState const& state(Node const& n) { return n.state_; }
-  static std::vector<std::unique_ptr<Node>> const& children(Node const& n) { return n.children_; }
+  static ChildList const& children(Node const& n) { return n.children_; }
 };
 
 inline NodeState& state(Node& n) { return NodeAccess::state(n); }
 inline NodeState const& state(Node const& n) { return NodeAccess::state(n); }
-inline std::vector<std::unique_ptr<Node>> const& children(Node const& n) { return NodeAccess::children(n); }
+inline ChildList const& children(Node const& n) { return NodeAccess::children(n); }
 
 inline bool defined(float v) { return !std::isnan(v); }
 inline bool same_float(float a, float b) { return (std::isnan(a) && std::isnan(b)) || a == b; }
@@ -72,15 +72,14 @@ inline float resolve_or_zero(Value v, float reference) {
 
 // Margins, padding and borders refer to the containing block's width in both axes.
 inline float margin(Node const& n, Edge e, float ref_width) {
-  return resolve_or_zero(n.style().margin[at(e)], ref_width);
+  return resolve_or_zero(n.style().margin(e), ref_width);
 }
-inline bool margin_is_auto(Node const& n, Edge e) { return n.style().margin[at(e)].is_auto(); }
+inline bool margin_is_auto(Node const& n, Edge e) { return n.style().margin(e).is_auto(); }
 inline float padding(Node const& n, Edge e, float ref_width) {
-  return std::max(0.0f, resolve_or_zero(n.style().padding[at(e)], ref_width));
+  return std::max(0.0f, resolve_or_zero(n.style().padding(e), ref_width));
 }
 inline float border(Node const& n, Edge e) {
-  Value v = n.style().border[at(e)];
-  return v.unit == Unit::Point ? std::max(0.0f, v.value) : 0.0f;
+  return std::max(0.0f, n.style().border(e));
 }
 inline float padding_border(Node const& n, Edge e, float ref_width) { return padding(n, e, ref_width) + border(n, e); }
 inline float padding_border_axis(Node const& n, bool row, float ref_width) {
@@ -100,12 +99,12 @@ inline float box_length(Node const& n, bool row, Value v, float reference, float
   return r;
 }
 inline float style_size(Node const& n, bool row, float reference, float ref_width) {
-  return box_length(n, row, n.style().size[axis_index(row)], reference, ref_width);
+  return box_length(n, row, n.style().size(axis_index(row)), reference, ref_width);
 }
 // The intrinsic keyword of a node's width or height; fit-content of a height is its max-content,
 // since nothing wraps vertically. Unit::Auto when the size is not a keyword.
 inline Unit size_keyword(Node const& n, bool row) {
-  Unit const u = n.style().size[axis_index(row)].unit;
+  Unit const u = n.style().size(axis_index(row)).unit;
   if (u == Unit::FitContent && !row) return Unit::MaxContent;
   return u == Unit::MaxContent || u == Unit::FitContent || u == Unit::Stretch ? u : Unit::Auto;
 }
@@ -118,20 +117,20 @@ inline bool is_content_keyword(Value v) { return v.unit == Unit::MaxContent || v
 // the margins; content keywords take what was measured for them (see measure_content_limits).
 inline float size_limit(Node const& n, bool row, bool is_max, float reference, float ref_width) {
   std::size_t const a = axis_index(row);
-  Value const v = is_max ? n.style().max_size[a] : n.style().min_size[a];
+  Value const v = is_max ? n.style().max_size(a) : n.style().min_size(a);
   if (v.unit == Unit::Stretch) return defined(reference) ? reference - margin_axis(n, row, ref_width) : kUndefined;
   if (is_content_keyword(v)) {
-    ContentLimits const* measured = state(n).content_limits.get();
-    return measured ? (is_max ? measured->max[a] : measured->min[a]) : kUndefined;
+    NodeExtra const* measured = state(n).extra.get();
+    return measured ? (is_max ? measured->content_limits.max[a] : measured->content_limits.min[a]) : kUndefined;
   }
   return box_length(n, row, v, reference, ref_width);
 }
 inline float min_size(Node const& n, bool row, float reference, float ref_width) {
-  bool const none = n.style().min_size[axis_index(row)].unit == Unit::Undefined;
+  bool const none = n.style().min_size(axis_index(row)).unit == Unit::Undefined;
   return none ? kUndefined : size_limit(n, row, false, reference, ref_width);
 }
 inline float max_size(Node const& n, bool row, float reference, float ref_width) {
-  bool const none = n.style().max_size[axis_index(row)].unit == Unit::Undefined;
+  bool const none = n.style().max_size(axis_index(row)).unit == Unit::Undefined;
   return none ? kUndefined : size_limit(n, row, true, reference, ref_width);
 }
 
@@ -158,19 +157,19 @@ inline std::optional<GridTrack> grid_track_of(Node const& n) {
   Node const* owner = n.owner();
   while (owner && owner->style().display == Display::Contents) owner = owner->owner();  // boxless
   std::int64_t const column = state(n).column;
-  if (!owner || column < 0 || column >= owner->style().grid.count) return std::nullopt;
-  return owner->style().grid.track(static_cast<std::size_t>(column));
+  if (!owner || column < 0 || column >= owner->style().grid().count) return std::nullopt;
+  return owner->style().grid().track(static_cast<std::size_t>(column));
 }
 inline float resolve_flex_grow(Node const& n) {
   if (!n.owner()) return 0.0f;
   if (std::optional<GridTrack> track = grid_track_of(n))
     return track->kind == TrackKind::Fraction ? track->value : 0.0f;
-  return std::max(0.0f, n.style().flex_grow);
+  return std::max(0.0f, n.style().flex_grow());
 }
 inline float resolve_flex_shrink(Node const& n) {
   if (!n.owner()) return 0.0f;
   if (std::optional<GridTrack> track = grid_track_of(n)) return track->kind == TrackKind::Fraction ? 1.0f : 0.0f;
-  return std::max(0.0f, n.style().flex_shrink);
+  return std::max(0.0f, n.style().flex_shrink());
 }
 
 inline Align resolve_align(Node const& container, Node const& child) {
@@ -187,12 +186,22 @@ inline bool has_content_limits(Node const& n) { return state(n).facts.content_li
 
 // ---- One layout run ------------------------------------------------------------------------
 
+// A child in its owner's pass, with what the pass works out for it. Kept here rather than in
+// the node, since it lives only as long as the owner's pass.
+struct ItemSlot {
+  Node* node = nullptr;
+  float flex_basis = 0.0f;
+  float target_main = 0.0f;  // resolved border-box main size
+  float main_pos = 0.0f;     // from the owner's leading content edge, margin included
+  float cross_pos = 0.0f;
+};
+
 struct Run {
   std::uint32_t pass = 0;
   Direction direction = Direction::Ltr;
   // Child lists of the containers being laid out, nested like the containers themselves:
   // each container appends its own and truncates back when done.
-  std::vector<Node*> scratch;
+  std::vector<ItemSlot> scratch;
 };
 
 // Lays out `node` for `request`; with `perform` it also places the node's children. Work that

@@ -10,17 +10,24 @@ namespace {
 Config const kDefaultConfig{};
 }
 
+// A page has about one node per block, and the document pipeline's memory budget is 1 KB per
+// block for everything it keeps: a node, with the allocator's 8-byte header, takes about a
+// quarter of it. Fields most nodes leave unset belong in side storage, not here.
+static_assert(sizeof(Node) <= 264, "flex::Node outgrew its share of the per-block memory budget");
+
 Node::Node(Config const* config) : config_(config) {}
 
 Node::~Node() {
-  // Unique pointers would destroy the subtree recursively, one stack frame per level. Move
-  // every child list into an explicit stack first, so each node dies with no children left.
-  std::vector<std::unique_ptr<Node>> pending = std::move(children_);
+  // Deleting children from their owner's destructor would recurse once per level. Gather
+  // every child list into an explicit stack instead, so each node dies with no children left.
+  std::vector<Node*> pending(children_.begin(), children_.end());
+  children_.release();
   while (!pending.empty()) {
-    std::unique_ptr<Node> node = std::move(pending.back());
+    Node* node = pending.back();
     pending.pop_back();
-    for (auto& child : node->children_) pending.push_back(std::move(child));
-    node->children_.clear();
+    pending.insert(pending.end(), node->children_.begin(), node->children_.end());
+    node->children_.release();
+    delete node;
   }
 }
 
@@ -30,9 +37,9 @@ Node& Node::insert_child(std::unique_ptr<Node> child, std::size_t index) {
   if (!child) throw std::invalid_argument("flex: null child");
   if (child->owner_) throw std::logic_error("flex: node already has an owner");
   if (index > children_.size()) index = children_.size();
+  children_.insert(index, child.get());
   child->owner_ = this;
-  Node& ref = *child;
-  children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(index), std::move(child));
+  Node& ref = *child.release();
   mark_dirty();
   return ref;
 }
@@ -41,8 +48,7 @@ Node& Node::append_child(std::unique_ptr<Node> child) { return insert_child(std:
 
 std::unique_ptr<Node> Node::remove_child(std::size_t index) {
   if (index >= children_.size()) return nullptr;
-  std::unique_ptr<Node> child = std::move(children_[index]);
-  children_.erase(children_.begin() + static_cast<std::ptrdiff_t>(index));
+  std::unique_ptr<Node> child(children_.erase(index));
   child->owner_ = nullptr;
   child->state_.layout = {};
   mark_dirty();

@@ -4,11 +4,16 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
+#include <limits>
 #include <memory>
+#include <stdexcept>
 
 #include "flex/style.hpp"
 
 namespace quorvex::flex {
+
+class Node;
 
 // A node's box after layout, relative to its owner's border box.
 struct Layout {
@@ -20,9 +25,66 @@ struct Layout {
 
 namespace detail {
 
+// A node's children, owned: one pointer in the node, to a block with the count, the room and
+// the child pointers, or null while there are none (most nodes are leaves). The owner deletes
+// the children (Node's destructor, without recursing); the list frees only its block.
+class ChildList {
+ public:
+  ChildList() = default;
+  ChildList(ChildList const&) = delete;
+  ChildList& operator=(ChildList const&) = delete;
+  ~ChildList() { ::operator delete(block_); }
+
+  std::size_t size() const { return block_ ? block_->size : 0; }
+  bool empty() const { return size() == 0; }
+  Node* operator[](std::size_t i) const { return items()[i]; }
+  Node* const* begin() const { return block_ ? items() : nullptr; }
+  Node* const* end() const { return block_ ? items() + block_->size : nullptr; }
+
+  void reserve(std::size_t count) {
+    if (count <= capacity()) return;
+    if (count > std::numeric_limits<std::uint32_t>::max()) throw std::length_error("flex: too many children");
+    Block* grown = static_cast<Block*>(::operator new(sizeof(Block) + count * sizeof(Node*)));
+    grown->size = block_ ? block_->size : 0;
+    grown->capacity = static_cast<std::uint32_t>(count);
+    if (block_) std::memcpy(grown + 1, block_ + 1, block_->size * sizeof(Node*));
+    ::operator delete(block_);
+    block_ = grown;
+  }
+  // Room is made before anything moves, so a failed allocation leaves the list as it was.
+  void insert(std::size_t index, Node* node) {
+    std::size_t const n = size();
+    if (n == capacity()) reserve(n < 2 ? 2 : n * 2);
+    Node** const at = items();
+    std::memmove(at + index + 1, at + index, (n - index) * sizeof(Node*));
+    at[index] = node;
+    ++block_->size;
+  }
+  Node* erase(std::size_t index) {
+    Node** const at = items();
+    Node* const node = at[index];
+    std::memmove(at + index, at + index + 1, (block_->size - index - 1) * sizeof(Node*));
+    --block_->size;
+    return node;
+  }
+  // Forgets every child (the caller has taken them) and frees the block.
+  void release() {
+    ::operator delete(block_);
+    block_ = nullptr;
+  }
+
+ private:
+  struct Block {
+    std::uint32_t size;
+    std::uint32_t capacity;
+  };
+  std::size_t capacity() const { return block_ ? block_->capacity : 0; }
+  Node** items() const { return reinterpret_cast<Node**>(block_ + 1); }
+  Block* block_ = nullptr;
+};
+
 // What a layout was asked for: the border-box size and how binding it is per axis, and the
 // sizes that percentages of the node's own margins, padding and size refer to.
-// Small, since every cache entry holds one.
 struct Request {
   float width = kUndefined;
   float height = kUndefined;
@@ -38,17 +100,41 @@ struct Request {
   // A measurement of the node's content for its own intrinsic min and max sizes: its caches,
   // which hold results bounded by them, neither answer it nor keep it.
   bool uncached : 1 = false;
-  // The run's direction: in a cache entry, results hold only for the same one.
-  bool rtl : 1 = false;
 };
 
+// A layout's result as the caches keep it, with the sizes of the request it answered. The
+// request's modes and flags are its key (CacheKey), kept apart so that the keys of the entries
+// in the node pack with the node's other small fields.
 struct CacheEntry {
-  Request request;
+  float request_width = kUndefined;
+  float request_height = kUndefined;
+  float owner_width = kUndefined;
+  float owner_height = kUndefined;
   float width = 0.0f;
   float height = 0.0f;
   float content_width = 0.0f;
   float content_height = 0.0f;
   float baseline = kUndefined;  // NaN: not found (a measurement that did not need it)
+};
+
+// The modes of a cached request and the flags it was made with, packed in a byte; the run's
+// direction among them, since results hold only for the same one.
+struct CacheKey {
+  std::uint8_t width_mode : 2 = 0;
+  std::uint8_t height_mode : 2 = 0;
+  std::uint8_t height_indefinite : 1 = 0;
+  std::uint8_t rtl : 1 = 0;
+
+  static CacheKey of(Request const& r, bool rtl) {
+    CacheKey k;
+    k.width_mode = static_cast<std::uint8_t>(r.width_mode);
+    k.height_mode = static_cast<std::uint8_t>(r.height_mode);
+    k.height_indefinite = r.height_indefinite;
+    k.rtl = rtl;
+    return k;
+  }
+  MeasureMode width() const { return static_cast<MeasureMode>(width_mode); }
+  MeasureMode height() const { return static_cast<MeasureMode>(height_mode); }
 };
 
 inline constexpr std::size_t kMeasureCacheSize = 4;
@@ -57,24 +143,20 @@ inline constexpr std::size_t kMeasureCacheSize = 4;
 // as percentages or intrinsic keywords, so the setters find them again when such a value comes
 // or goes.
 struct StyleFacts {
-  bool refers_to_owner = false;  // a length is a percentage of the owner's size or stretches to it
-  bool size_keyword = false;     // a size, min or max size is an intrinsic keyword
+  bool refers_to_owner : 1 = false;  // a length is a percentage of the owner's size or stretches to it
+  bool size_keyword : 1 = false;     // a size, min or max size is an intrinsic keyword
   // Per axis: a length of the axis (size, limits, insets, and for the width margins and
   // paddings, which are percentages of the owner's width) is a percentage, stretch or keyword,
   // so it resolves differently in an exact owner size than in an open one of the same value.
-  bool relative_width = false;
-  bool relative_height = false;
-  bool content_limits = false;   // a min or max size is max-content or fit-content
+  bool relative_width : 1 = false;
+  bool relative_height : 1 = false;
+  bool content_limits : 1 = false;  // a min or max size is max-content or fit-content
 };
 StyleFacts style_facts(Style const& style);
 // Whether replacing one value by another may change the facts.
 inline bool changes_facts(Value const& old, Value const& now) {
   auto notable = [](Unit u) { return u != Unit::Undefined && u != Unit::Point && u != Unit::Auto; };
   return notable(old.unit) || notable(now.unit);
-}
-template <class T>
-bool changes_facts(T const&, T const&) {
-  return false;
 }
 
 // Border-box lengths by axis (width, height); NaN for none.
@@ -83,11 +165,20 @@ struct ContentLimits {
   std::array<float, 2> max{kUndefined, kUndefined};
 };
 
-// Members are ordered so that no padding falls between them: every node has one.
-struct NodeState {
+// Side storage of a node: created the first time the node is measured in a second way or has
+// content limits measured, and kept while it lives, so that such a node stops allocating.
+struct NodeExtra {
   // Min and max sizes given as max-content or fit-content, as measured before the node was laid
-  // out; null until then (few nodes have them).
-  std::unique_ptr<ContentLimits> content_limits;
+  // out; NaN until then.
+  ContentLimits content_limits;
+  std::array<CacheEntry, kMeasureCacheSize - 1> measure_more{};
+  std::array<CacheKey, kMeasureCacheSize - 1> measure_more_keys{};
+};
+
+// Every node has one: members are ordered so that no padding falls between them, and flags are
+// bits.
+struct NodeState {
+  std::unique_ptr<NodeExtra> extra;
   Layout layout;
   float measured_width = 0.0f;
   float measured_height = 0.0f;
@@ -102,42 +193,47 @@ struct NodeState {
   // first visit in a pass (cache_pass records that visit). The first measurement is kept in the
   // node; the few nodes measured in more ways keep the rest beside it (`measure_entry`).
   CacheEntry measure_first{};
-  std::unique_ptr<std::array<CacheEntry, kMeasureCacheSize - 1>> measure_more;
   CacheEntry layout_cache{};
   std::uint32_t cache_pass = 0;
+
+  CacheKey measure_first_key{};
+  CacheKey layout_cache_key{};
   StyleFacts facts;
-  std::uint8_t measure_cache_count = 0;
-  std::uint8_t measure_cache_next = 0;
-  bool layout_cache_valid = false;
-  bool dirty = true;
+  std::int8_t column = -1;  // the grid track taken in the owner's last pass (below kMaxGridTracks)
+  std::uint8_t measure_cache_count : 3 = 0;
+  std::uint8_t measure_cache_next : 2 = 0;
+  bool layout_cache_valid : 1 = false;
+  bool dirty : 1 = true;
   // Some child (or the gap) has a percentage of this node's inner size or a stretch or
   // fit-content size, which only resolve once that size is exact, or an item has such children:
   // a layout for an open size then cannot stand in for an exact one of the same value.
   // Kept per axis: a child relative along one axis only makes exactness matter along that one.
-  bool exact_width_matters = false;
-  bool exact_height_matters = false;
+  bool exact_width_matters : 1 = false;
+  bool exact_height_matters : 1 = false;
   // Whether its children lay out differently when its exact height is not definite: some
   // percentage below resolves against that height through this node and columns under it.
-  bool definiteness_matters = false;
-
+  bool definiteness_matters : 1 = false;
   // Written by the owner's pass for its own use.
-  bool definite_basis = false;  // from a length, not from content
-  bool frozen = false;
-  std::int8_t clamped = 0;  // last flex round: +1 raised to min, -1 lowered to max
-  bool performed = false;   // laid out with final sizes in this pass of the owner
-  float flex_basis = 0.0f;
-  float target_main = 0.0f;  // resolved border-box main size
-  float main_pos = 0.0f;     // from the owner's leading content edge, margin included
-  float cross_pos = 0.0f;
-  std::int32_t column = -1;
+  bool definite_basis : 1 = false;  // from a length, not from content
+  bool frozen : 1 = false;
+  bool performed : 1 = false;  // laid out with final sizes in this pass of the owner
+  std::int8_t clamped : 2 = 0;  // last flex round: +1 raised to min, -1 lowered to max
 
-  // The measure cache's entry `i` (below kMeasureCacheSize); the side entries are made on first
-  // write and kept while the node lives, so that a node measured in many ways stops allocating.
-  CacheEntry const& measure_entry(std::size_t i) const { return i == 0 ? measure_first : (*measure_more)[i - 1]; }
-  CacheEntry& measure_slot(std::size_t i) {
-    if (i == 0) return measure_first;
-    if (!measure_more) measure_more = std::make_unique<std::array<CacheEntry, kMeasureCacheSize - 1>>();
-    return (*measure_more)[i - 1];
+  NodeExtra& more() {
+    if (!extra) extra = std::make_unique<NodeExtra>();
+    return *extra;
+  }
+  // The measure cache's entry `i` (below kMeasureCacheSize) and its key.
+  CacheEntry const& measure_entry(std::size_t i) const { return i == 0 ? measure_first : extra->measure_more[i - 1]; }
+  CacheKey measure_key(std::size_t i) const { return i == 0 ? measure_first_key : extra->measure_more_keys[i - 1]; }
+  void set_measure_entry(std::size_t i, CacheEntry const& entry, CacheKey key) {
+    if (i == 0) {
+      measure_first = entry;
+      measure_first_key = key;
+    } else {
+      more().measure_more[i - 1] = entry;
+      extra->measure_more_keys[i - 1] = key;
+    }
   }
 };
 

@@ -56,12 +56,12 @@ Task align_items_in_lines(ContainerPass& p) {
       float const cross = final_cross_size(p, c, line);
       if (cross != p.measured_cross(c)) st.performed = false;
       if (!st.performed) {
-        Request request = p.item_request(c, cross, MeasureMode::Exactly);
+        Request request = p.item_request(i, cross, MeasureMode::Exactly);
         request.baseline_needed = needs_item_baseline(p, line, i);
         co_await layout_node(p.run, c, request, true);
         st.performed = true;
       }
-      st.cross_pos = cross_position(p, c, line, cross);
+      p.slot(i).cross_pos = cross_position(p, c, line, cross);
     }
   }
 }
@@ -70,7 +70,7 @@ void position_items_across(ContainerPass& p) {
   for (FlexLine const& line : p.lines)
     for (std::size_t i = line.begin; i < line.end; ++i) {
       Node& c = *p.item(i);
-      state(c).cross_pos = cross_position(p, c, line, final_cross_size(p, c, line));
+      p.slot(i).cross_pos = cross_position(p, c, line, final_cross_size(p, c, line));
     }
 }
 
@@ -121,10 +121,9 @@ void justify_lines(ContainerPass& p) {
     float cursor = lead;
     for (std::size_t i = line.begin; i < line.end; ++i) {
       Node& c = *p.item(i);
-      NodeState& st = state(c);
       if (margin_is_auto(c, p.main_leading())) cursor += auto_share;
       cursor += margin(c, p.main_leading(), p.ref_width);
-      st.main_pos = cursor;
+      p.slot(i).main_pos = cursor;
       cursor += p.measured_main(c) + margin(c, p.main_trailing(), p.ref_width);
       if (margin_is_auto(c, p.main_trailing())) cursor += auto_share;
       cursor += p.main_gap + between;
@@ -132,9 +131,9 @@ void justify_lines(ContainerPass& p) {
   }
 }
 
-Offset item_offset(ContainerPass const& p, Node const& c, float main_size, float cross_size) {
+Offset item_offset(ContainerPass const& p, std::size_t i, float main_size, float cross_size) {
   NodeState const& own = state(p.node);
-  NodeState const& st = state(c);
+  ItemSlot const& st = p.slot(i);
   float const main_outer = p.main_is_row ? own.measured_width : own.measured_height;
   float const cross_outer = p.main_is_row ? own.measured_height : own.measured_width;
   float main = p.main_lead_edge + st.main_pos;
@@ -150,13 +149,13 @@ void place_children(ContainerPass& p) {
   for (std::size_t i = 0; i < p.item_count; ++i) {
     Node* c = p.item(i);
     NodeState& st = state(*c);
-    auto [left, top] = item_offset(p, *c, p.measured_main(*c), p.measured_cross(*c));
+    auto [left, top] = item_offset(p, i, p.measured_main(*c), p.measured_cross(*c));
     if (c->style().position_type == PositionType::Relative) {
       Style const& s = c->style();
-      float const l = resolve(s.inset[at(Edge::Left)], content_width);
-      float const r = resolve(s.inset[at(Edge::Right)], content_width);
-      float const t = resolve(s.inset[at(Edge::Top)], content_height);
-      float const b = resolve(s.inset[at(Edge::Bottom)], content_height);
+      float const l = resolve(s.inset(Edge::Left), content_width);
+      float const r = resolve(s.inset(Edge::Right), content_width);
+      float const t = resolve(s.inset(Edge::Top), content_height);
+      float const b = resolve(s.inset(Edge::Bottom), content_height);
       left += defined(l) ? l : (defined(r) ? -r : 0.0f);
       top += defined(t) ? t : (defined(b) ? -b : 0.0f);
     }

@@ -1,6 +1,7 @@
 // Flexbox style: the enumerations, length values and the per-node style record.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -102,7 +103,13 @@ class GridTemplate {
   std::uint8_t count = 0;
 };
 
-struct Style {
+// The per-node style record. Every node has one, so it is kept small: lengths are stored as
+// plain floats with their units packed beside them (no padding per value), and the fields most
+// nodes leave at none in side storage made on first use: padding and borders (points) in one,
+// max sizes, insets and the column grid in another. Margins stay inline: layout reads them for
+// every item again and again, and many documents give them to most blocks.
+class Style {
+ public:
   FlexDirection flex_direction = FlexDirection::Column;
   Justify justify_content = Justify::FlexStart;
   Align align_items = Align::Stretch;
@@ -112,20 +119,146 @@ struct Style {
   Display display = Display::Flex;
   PositionType position_type = PositionType::Relative;
   BoxSizing box_sizing = BoxSizing::BorderBox;
-  GridTemplate grid;
-  float flex_grow = 0.0f;
-  float flex_shrink = 0.0f;
-  Value flex_basis = Value::automatic();
-  std::array<Value, 4> margin{};                                      // by Edge
-  std::array<Value, 4> padding{};                                     // by Edge
-  std::array<Value, 4> border{};                                      // by Edge, points only
-  std::array<Value, 4> inset{};                                       // by Edge
-  std::array<Value, 2> gap{};                                         // column gap, row gap
-  std::array<Value, 2> size{Value::automatic(), Value::automatic()};  // width, height
-  std::array<Value, 2> min_size{};                                    // width, height
-  std::array<Value, 2> max_size{};                                    // width, height
 
-  bool operator==(Style const&) const = default;
+  // The lengths kept inline, by slot.
+  enum Slot : std::uint8_t {
+    kBasis = 0,
+    kMargin = 1,   // + Edge
+    kSize = 5,     // + axis (width, height)
+    kMinSize = 7,  // + axis
+    kGap = 9,      // + gutter (column, row)
+    kSlots = 11
+  };
+  // The lengths kept aside, by slot; all are none until set.
+  enum SideSlot : std::uint8_t {
+    kMaxSize = 0,  // + axis
+    kInset = 2,    // + Edge
+    kSideSlots = 6
+  };
+
+  Style() = default;
+  Style(Style const& o) : Style() { *this = o; }
+  Style& operator=(Style const& o);
+  Style(Style&&) noexcept = default;
+  Style& operator=(Style&&) noexcept = default;
+  ~Style() = default;
+
+  float flex_grow() const { return flex_grow_; }
+  float flex_shrink() const { return flex_shrink_; }
+  Value flex_basis() const { return length(kBasis); }
+  Value margin(Edge e) const { return length(kMargin + static_cast<unsigned>(e)); }
+  Value padding(Edge e) const {
+    std::size_t const i = static_cast<std::size_t>(e);
+    return box_ ? Value{box_->padding[i], static_cast<Unit>(box_->padding_unit[i])} : Value{};
+  }
+  // Points; 0 for none.
+  float border(Edge e) const { return box_ ? box_->border[static_cast<std::size_t>(e)] : 0.0f; }
+  Value size(std::size_t axis) const { return length(kSize + axis); }  // 0 width, 1 height
+  Value min_size(std::size_t axis) const { return length(kMinSize + axis); }
+  Value max_size(std::size_t axis) const { return side(kMaxSize + axis); }
+  Value gap(std::size_t gutter) const { return length(kGap + gutter); }  // 0 column, 1 row
+  Value inset(Edge e) const { return side(kInset + static_cast<unsigned>(e)); }
+  GridTemplate const& grid() const { return extra_ ? extra_->grid : kNoGrid; }
+
+  Value length(std::size_t slot) const { return {length_[slot], static_cast<Unit>(unit_[slot])}; }
+  Unit unit(std::size_t slot) const { return static_cast<Unit>(unit_[slot]); }
+  Value side(std::size_t slot) const { return extra_ ? extra_->side[slot] : Value{}; }
+
+  // Raw stores; Node's setters check and normalise the values first.
+  void set_length(std::size_t slot, Value v) {
+    length_[slot] = v.value;
+    unit_[slot] = static_cast<std::uint8_t>(v.unit);
+  }
+  void set_side(std::size_t slot, Value v) { extra().side[slot] = v; }
+  void set_flex_grow(float v) { flex_grow_ = v; }
+  void set_flex_shrink(float v) { flex_shrink_ = v; }
+  void set_padding(Edge e, Value v) {
+    std::size_t const i = static_cast<std::size_t>(e);
+    box().padding[i] = v.value;
+    box_->padding_unit[i] = static_cast<std::uint8_t>(v.unit);
+  }
+  void set_border(Edge e, float points) { box().border[static_cast<std::size_t>(e)] = points; }
+  void set_grid(GridTemplate const& g) { extra().grid = g; }
+
+  bool operator==(Style const& o) const;
+
+ private:
+  struct Extra {
+    std::array<Value, kSideSlots> side{};
+    GridTemplate grid;
+  };
+  struct Box {
+    float padding[4] = {kUndefined, kUndefined, kUndefined, kUndefined};  // by Edge
+    float border[4] = {};                                                 // by Edge
+    std::uint8_t padding_unit[4] = {};
+  };
+  static inline GridTemplate const kNoGrid{};
+  Extra& extra() {
+    if (!extra_) extra_ = std::make_unique<Extra>();
+    return *extra_;
+  }
+  Box& box() {
+    if (!box_) box_ = std::make_unique<Box>();
+    return *box_;
+  }
+
+  // The basis and both sizes are auto, the rest none.
+  std::uint8_t unit_[kSlots] = {static_cast<std::uint8_t>(Unit::Auto), 0, 0, 0, 0,
+                                static_cast<std::uint8_t>(Unit::Auto), static_cast<std::uint8_t>(Unit::Auto)};
+  float flex_grow_ = 0.0f;
+  float flex_shrink_ = 0.0f;
+  float length_[kSlots] = {kUndefined, kUndefined, kUndefined, kUndefined, kUndefined, kUndefined,
+                           kUndefined, kUndefined, kUndefined, kUndefined, kUndefined};
+  std::unique_ptr<Box> box_;
+  std::unique_ptr<Extra> extra_;
 };
+
+inline Style& Style::operator=(Style const& o) {
+  if (this == &o) return *this;
+  // Side storage is made before anything changes, so a failed allocation leaves this style whole.
+  if (o.box_ && !box_) box_ = std::make_unique<Box>();
+  if (o.extra_ && !extra_) extra_ = std::make_unique<Extra>();
+  flex_direction = o.flex_direction;
+  justify_content = o.justify_content;
+  align_items = o.align_items;
+  align_self = o.align_self;
+  align_content = o.align_content;
+  flex_wrap = o.flex_wrap;
+  display = o.display;
+  position_type = o.position_type;
+  box_sizing = o.box_sizing;
+  std::copy(std::begin(o.unit_), std::end(o.unit_), unit_);
+  flex_grow_ = o.flex_grow_;
+  flex_shrink_ = o.flex_shrink_;
+  std::copy(std::begin(o.length_), std::end(o.length_), length_);
+  if (!o.box_)
+    box_.reset();
+  else
+    *box_ = *o.box_;
+  if (!o.extra_)
+    extra_.reset();
+  else
+    *extra_ = *o.extra_;
+  return *this;
+}
+
+inline bool Style::operator==(Style const& o) const {
+  if (flex_direction != o.flex_direction || justify_content != o.justify_content || align_items != o.align_items ||
+      align_self != o.align_self || align_content != o.align_content || flex_wrap != o.flex_wrap ||
+      display != o.display || position_type != o.position_type || box_sizing != o.box_sizing ||
+      flex_grow_ != o.flex_grow_ || flex_shrink_ != o.flex_shrink_)
+    return false;
+  for (std::size_t i = 0; i < kSlots; ++i)
+    if (!(length(i) == o.length(i))) return false;
+  if (box_ || o.box_)
+    for (std::size_t i = 0; i < 4; ++i) {
+      Edge const e = static_cast<Edge>(i);
+      if (!(padding(e) == o.padding(e)) || border(e) != o.border(e)) return false;
+    }
+  if (!extra_ && !o.extra_) return true;
+  for (std::size_t i = 0; i < kSideSlots; ++i)
+    if (!(side(i) == o.side(i))) return false;
+  return grid() == o.grid();
+}
 
 }  // namespace quorvex::flex

@@ -74,6 +74,98 @@ TEST(FlexDirtyMarking, SettersDirtyTheNodeAndItsAncestorsOnlyOnChange) {
   EXPECT_FLOAT_EQ(page.leaves[1]->layout().left, 3 + (500 - 3) / 2.0f);
 }
 
+// Styles handed over whole (as a caller building them on a scratch node does) carry every
+// field, including those kept in side storage, and compare by value: the same style again keeps
+// the node clean, a style without the field takes it away again.
+TEST(FlexStyleRecord, HandedOverWholeWithEveryField) {
+  struct Case {
+    char const* name;
+    void (*apply)(Node&);
+  };
+  static GridTrack const kTracks[] = {{TrackKind::Fixed, 40}, {TrackKind::Fraction, 1}};
+  Case const cases[] = {
+      {"padding", [](Node& n) { n.set_padding(Edge::Left, 3); }},
+      {"padding percent", [](Node& n) { n.set_padding_percent(Edge::Top, 10); }},
+      {"border", [](Node& n) { n.set_border(Edge::Top, 2); }},
+      {"margin", [](Node& n) { n.set_margin(Edge::Right, 4); }},
+      {"auto margin", [](Node& n) { n.set_margin_auto(Edge::Left); }},
+      {"max width", [](Node& n) { n.set_max_width(50); }},
+      {"min height", [](Node& n) { n.set_min_height(30); }},
+      {"inset", [](Node& n) { n.set_position(Edge::Left, 7); }},
+      {"gap", [](Node& n) { n.set_gap(Gutter::All, 5); }},
+      {"grow", [](Node& n) { n.set_flex_grow(1); }},
+      {"grid", [](Node& n) { n.set_grid_template_columns(kTracks, 2); }},
+  };
+  // A row holding `item`, which holds two measured leaves; `apply` styles the item.
+  struct Tree {
+    Node root;
+    Node* item;
+    Counted counted[2];
+    Tree() {
+      root.set_width(200);
+      root.set_flex_direction(FlexDirection::Row);
+      item = &root.append_child(std::make_unique<Node>());
+      item->set_flex_direction(FlexDirection::Row);
+      for (Counted& c : counted) {
+        Node& leaf = item->append_child(std::make_unique<Node>());
+        leaf.set_context(&c);
+        leaf.set_measure_function(counted_measure);
+      }
+    }
+    void lay_out() { calculate_layout(root, kUndefined, kUndefined); }
+  };
+  auto same_layout = [](Tree const& a, Tree const& b) {
+    auto same = [](Layout const& x, Layout const& y) {
+      return x.left == y.left && x.top == y.top && x.width == y.width && x.height == y.height;
+    };
+    return same(a.item->layout(), b.item->layout()) && same(a.item->child(0)->layout(), b.item->child(0)->layout()) &&
+           same(a.item->child(1)->layout(), b.item->child(1)->layout());
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.name);
+    Tree tree, fresh, plain;
+    tree.lay_out();
+    plain.lay_out();
+    c.apply(*fresh.item);
+    fresh.lay_out();
+
+    Node scratch;
+    scratch.set_flex_direction(FlexDirection::Row);
+    c.apply(scratch);
+    EXPECT_FALSE(scratch.style() == tree.item->style());
+    tree.item->set_style(scratch.style());
+    EXPECT_TRUE(tree.item->style() == scratch.style());
+    EXPECT_TRUE(tree.item->style() == fresh.item->style());
+    EXPECT_TRUE(tree.root.is_dirty());
+    tree.lay_out();
+    EXPECT_TRUE(same_layout(tree, fresh));
+
+    tree.item->set_style(scratch.style());
+    EXPECT_FALSE(tree.item->is_dirty());
+
+    scratch.set_style(Style{});
+    scratch.set_flex_direction(FlexDirection::Row);
+    tree.item->set_style(scratch.style());
+    EXPECT_TRUE(tree.item->is_dirty());
+    EXPECT_TRUE(tree.item->style() == plain.item->style());
+    tree.lay_out();
+    EXPECT_TRUE(same_layout(tree, plain));
+  }
+}
+
+// A length of 0 set and a length never set are the same style, so a node given either stays clean.
+TEST(FlexStyleRecord, ZeroEdgesEqualNone) {
+  Node a, b;
+  b.set_padding(Edge::Left, 3);
+  b.set_padding(Edge::Left, 0);
+  b.set_margin(Edge::Top, 0);
+  b.set_border(Edge::Right, 0);
+  EXPECT_TRUE(a.style() == b.style());
+  calculate_layout(a, kUndefined, kUndefined);
+  a.set_style(b.style());
+  EXPECT_FALSE(a.is_dirty());
+}
+
 TEST(FlexDirtyMarking, TreeEditsDirtyTheOwner) {
   Page page(2, 2);
   calculate_layout(page.root, kUndefined, kUndefined);

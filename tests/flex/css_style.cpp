@@ -376,8 +376,7 @@ std::string apply_css(Node& node, std::string_view property, std::string_view va
 float ahem_text_baseline(Node const& node, float, float) {
   auto points = [](Value v) { return v.unit == Unit::Point ? v.value : 0.0f; };
   Style const& s = node.style();
-  return points(s.padding[static_cast<std::size_t>(Edge::Top)]) +
-         points(s.border[static_cast<std::size_t>(Edge::Top)]) + 8.0f;
+  return points(s.padding(Edge::Top)) + s.border(Edge::Top) + 8.0f;
 }
 
 std::string collapse_white_space(std::string_view text) {

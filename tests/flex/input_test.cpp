@@ -19,13 +19,13 @@ bool finite_layout(Node const& n) {
 TEST(FlexHostileInput, NonFiniteStyleValuesReadAsUnset) {
   Node n;
   n.set_width(kInf);
-  EXPECT_TRUE(n.style().size[0].is_auto());
+  EXPECT_TRUE(n.style().size(0).is_auto());
   n.set_margin(Edge::Left, std::nanf(""));
-  EXPECT_EQ(n.style().margin[0].unit, Unit::Undefined);
+  EXPECT_EQ(n.style().margin(Edge::Left).unit, Unit::Undefined);
   n.set_flex_grow(-kInf);
-  EXPECT_EQ(n.style().flex_grow, 0.0f);
+  EXPECT_EQ(n.style().flex_grow(), 0.0f);
   n.set_padding(Edge::Top, 1e30f);
-  EXPECT_EQ(n.style().padding[1].value, Value::kMaxLength);
+  EXPECT_EQ(n.style().padding(Edge::Top).value, Value::kMaxLength);
 }
 
 TEST(FlexHostileInput, CallbackNonsenseIsContained) {
