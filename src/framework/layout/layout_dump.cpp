@@ -11,7 +11,7 @@ bool layout_dump_enabled() {
   return enabled;
 }
 
-void write_layout_dump(std::FILE* out, BlockList const& blocks, std::vector<ComputedStyle> const& styles) {
+void write_layout_dump(std::FILE* out, BlockList const& blocks, StyleTable const& styles) {
   std::string classes;
   for (size_t i = 0; i < blocks.size() && i < styles.size(); ++i) {
     Block const& b = blocks[i];

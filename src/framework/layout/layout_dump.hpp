@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "framework/document/model/block.hpp"
-#include "framework/style/style_records.hpp"
+#include "framework/style/style_table.hpp"
 
 namespace quorvex::detail {
 
 bool layout_dump_enabled();
 // Writes the lines for `blocks` with the pass's style copies to `out`.
-void write_layout_dump(std::FILE* out, BlockList const& blocks, std::vector<ComputedStyle> const& styles);
+void write_layout_dump(std::FILE* out, BlockList const& blocks, StyleTable const& styles);
 
 }  // namespace quorvex::detail
