@@ -281,5 +281,24 @@ TEST(IncrementalLayout, APlacementWriteMovesOneOfTheBlocksSharingAStyle) {
   }
 }
 
+// A block list built again from an unchanged page holds new blocks with the same content: the
+// kept inputs stay, and read the texts and grid tracks of the new blocks.
+TEST(IncrementalLayout, ABlockListBuiltAgainKeepsTheMeasuredInputs) {
+  test::MeasuringPainter m;
+  std::string const html = std::string("<!doctype html><html><head><style>") + kSheet +
+                           "</style></head><body><div class=grid><div>alpha beta</div><div>gamma</div>"
+                           "<div>delta epsilon zeta</div><div>eta</div></div><p>theta iota kappa</p></body></html>";
+  Document doc = test::load_document(html);
+  doc.layout(800, 600, m.get());
+  BlockPass const& p = layout_caches(doc.impl()).pass;
+  ASSERT_TRUE(p.measured);
+  recollect_blocks_from_current_dom(doc.impl());
+  doc.layout(500, 600, m.get());
+  EXPECT_TRUE(p.measured);
+  Document fresh = test::load_document(html);
+  fresh.layout(500, 600, m.get());
+  EXPECT_EQ(boxes_of(doc), boxes_of(fresh));
+}
+
 }  // namespace
 }  // namespace quorvex::detail

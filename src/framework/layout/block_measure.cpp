@@ -345,7 +345,7 @@ void build_layout_inputs(BlockList const& blocks, StyleTable const& styles,
     in.in_inline_run = b.parent >= 0 && size_t(b.parent) < i && blocks[size_t(b.parent)].inline_run;
     in.inline_run = b.inline_run;
     if ((s.display == Display::Grid || s.display == Display::InlineGrid) && b.grid_track_count() > 0) {
-      in.tracks = b.grid_tracks();
+      in.tracks = b.grid_tracks().data();
       in.track_count = std::min<uint8_t>(b.grid_track_count(), uint8_t(kMaxGridTracks));
     }
     if (b.inline_run && measurer.painter() && !phantom_run(blocks, i, styles)) {

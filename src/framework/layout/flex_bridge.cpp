@@ -548,8 +548,9 @@ uint64_t input_sum(BlockLayoutInput const& in) {
   f.nowrap = in.nowrap;
   std::copy(std::begin(in.collapsed_edges), std::end(in.collapsed_edges), f.collapsed_edges);
   uint64_t h = fingerprint_bytes(&f, sizeof f);
-  static_assert(std::is_trivially_copyable_v<GridTrackHints>);
-  if (in.track_count > 0) h = fingerprint_bytes(&in.tracks, sizeof in.tracks, h);
+  static_assert(std::is_trivially_copyable_v<GridTrackHint>);
+  if (in.track_count > 0 && in.tracks)
+    h = fingerprint_bytes(in.tracks, sizeof(GridTrackHint) * std::min<size_t>(in.track_count, kMaxGridTracks), h);
   return fingerprint_bytes(in.style, sizeof *in.style, h);
 }
 

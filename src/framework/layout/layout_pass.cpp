@@ -268,7 +268,8 @@ void keep_measured_inputs(DocumentImpl& doc, BlockPass& p, Painter* painter, CS 
   p.measured = true;
 }
 
-// The kept inputs as measured, for blocks that may have moved in memory: texts are viewed afresh.
+// The kept inputs as measured, for blocks that may have moved in memory: texts and grid tracks
+// are viewed afresh.
 void restore_measured_inputs(BlockList const& blocks, BlockPass& p) {
   for (size_t i = 0; i < blocks.size(); ++i) {
     BlockLayoutInput& in = p.inputs[i];
@@ -277,6 +278,7 @@ void restore_measured_inputs(BlockList const& blocks, BlockPass& p) {
     in.column_cap = 0;
     std::fill(std::begin(in.collapsed_edges), std::end(in.collapsed_edges), int16_t(0));
     if (!in.text.empty()) in.text = blocks[i].text;
+    if (in.tracks) in.tracks = blocks[i].grid_tracks().data();
   }
   for (BlockPass::BaseFields const& f : p.base_fields) {
     BlockLayoutInput& in = p.inputs[f.block];
