@@ -526,6 +526,10 @@ void layout_document(DocumentImpl& doc, int width, int height, Painter* painter)
   update_textarea_heights(doc, p.styles, painter);
   clamp_scroll_offsets(doc.model.blocks, p.styles);
   dirty_relayout_roots(doc);
+  // The boxes are the blocks' now: the pass's box arrays are made again by the next one.
+  BlockPass& done = layout_caches(doc).pass;
+  std::vector<Rect>().swap(done.rects);
+  std::vector<RectF>().swap(done.rectfs);
   ++doc.frame.scene_version;  // boxes and scroll offsets moved
 }
 

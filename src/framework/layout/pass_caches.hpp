@@ -23,8 +23,8 @@
 
 namespace quorvex::detail {
 
-// The working arrays of one layout pass. Every pass rewrites their contents but reuses their
-// memory: large arrays would otherwise come back from the system page by page on every pass.
+// The working arrays of the layout pass, kept between passes where the next one reuses what they
+// hold; the box arrays (`rects`, `rectfs`) live for a layout only, the blocks keep the boxes.
 struct BlockPass {
   BlockChildren children;
   // Per block its style as the pass lays it out: the store's, with margins collapsed and
