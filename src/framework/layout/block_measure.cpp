@@ -36,7 +36,7 @@ bool takes_part(CS const& s) {
 // The zero-width probe: the advance of "0", at least 1.
 int zero_width(uint32_t font, PassMeasurer& m) { return std::max(1, m.width(font, "0", 0)); }
 
-// The parent's style copy, or null for a top-level block.
+// The parent's style in the pass, or null for a top-level block.
 CS const* parent_copy(BlockList const& blocks, StyleTable const& styles, size_t i) {
   int32_t const p = blocks[i].parent;
   return p >= 0 && size_t(p) < i ? &styles[size_t(p)] : nullptr;

@@ -14,7 +14,7 @@
 // Automatic minimums vanish for items that clip their overflow, as CSS has it for scroll
 // containers.
 //
-// Everything reads the blocks, the per-pass style copies (after margin collapsing) and the
+// Everything reads the blocks, the pass's styles (after margin collapsing) and the
 // per-block child lists; nothing is kept between passes. Errors: none; missing painter, empty
 // images and missing attributes fall back as described at each step.
 #pragma once

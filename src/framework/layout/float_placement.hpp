@@ -23,7 +23,7 @@
 
 namespace quorvex::detail {
 
-// `styles`: the pass's style copies; `root_content`: the content box that top-level floats are
+// `styles`: the pass's styles; `root_content`: the content box that top-level floats are
 // placed in. Rewrites the rectangles (integer and float) of floats and their descendants.
 void place_floats(BlockList& blocks, ChildLists const& children,
                   StyleTable const& styles, Rect const& root_content);

@@ -15,7 +15,7 @@
 namespace quorvex::detail {
 
 bool layout_dump_enabled();
-// Writes the lines for `blocks` with the pass's style copies to `out`.
+// Writes the lines for `blocks` with the pass's styles to `out`.
 void write_layout_dump(std::FILE* out, BlockList const& blocks, StyleTable const& styles);
 
 }  // namespace quorvex::detail
