@@ -45,7 +45,7 @@ FACES = {
         "box_rules.hpp", "css_number.hpp", "css_readers.hpp", "custom_properties.hpp",
         "font_faces.hpp", "generated_content.hpp", "keyframes.hpp", "number_list.hpp",
         "pseudo_rules.hpp", "rule_fills.hpp", "sheet_rules.hpp", "style_records.hpp",
-        "style_resolver.hpp", "style_store.hpp", "value_conversions.hpp",
+        "style_resolver.hpp", "style_store.hpp", "style_table.hpp", "value_conversions.hpp",
     ],
     "paint": ["paint.hpp", "paint_driver.hpp", "text_paint.hpp"],
     "svg": ["svg.hpp", "svg_render.hpp"],

@@ -28,13 +28,13 @@ std::vector<ComputedStyle> copies(BlockBuilder& b) {
 }
 
 struct Measured {
-  std::vector<ComputedStyle> styles;
+  StyleTable styles;
   std::vector<BlockLayoutInput> inputs;
 };
 
 Measured measure(BlockBuilder& b, Painter* painter) {
   Measured m;
-  m.styles = copies(b);
+  m.styles = StyleTable(copies(b));
   BlockChildren const children = children_of(b.doc.model.blocks);
   PassMeasurer measurer(painter, b.doc.styles.style_store);
   std::vector<float> baselines;

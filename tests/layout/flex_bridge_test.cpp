@@ -285,9 +285,8 @@ TEST(Bridge, GridTracksLayOutARowOfColumns) {
   grid.column_gap = 10;
   grid.width = 400;
   int const g = in.add(-1, grid);
-  in[g].tracks[0] = {100, 0};
-  in[g].tracks[1] = {0, 100};
-  in[g].tracks[2] = {0, 200};
+  GridTrackHints const tracks = {GridTrackHint{100, 0}, GridTrackHint{0, 100}, GridTrackHint{0, 200}};
+  in[g].tracks = tracks.data();
   in[g].track_count = 3;
   std::vector<int> kids;
   for (int k = 0; k < 4; ++k) kids.push_back(in.add(g, sized(-1, 20)));

@@ -252,5 +252,53 @@ TEST(IncrementalLayout, AWidthChangeKeepsTheMeasuredInputs) {
   EXPECT_FALSE(p.measured);  // percentages depend on the width: nothing is kept
 }
 
+// Blocks of one stored style share the pass's styles, collapsed margins included: a placement
+// write to one of them (what a control's thumb does) keeps the measured inputs and moves that
+// block alone, in the layout that takes it and in the width changes after it.
+TEST(IncrementalLayout, APlacementWriteMovesOneOfTheBlocksSharingAStyle) {
+  test::MeasuringPainter m;
+  std::string const html =
+      "<!doctype html><html><head><style>body{margin:0}.m{position:relative;margin:10px 0;height:20px}</style>"
+      "</head><body><div class=m></div><div class=m id=b></div><div class=m></div></body></html>";
+  Document doc = test::load_document(html);
+  doc.layout(600, 400, m.get());
+  BlockPass const& p = layout_caches(doc.impl()).pass;
+  ASSERT_TRUE(p.measured);
+  EXPECT_TRUE(doc.set_attribute_by_id("b", "style", "left:7px"));
+  for (int w : {600, 450}) {
+    doc.layout(w, 400, m.get());
+    EXPECT_TRUE(p.measured) << w;
+    Boxes const kept = boxes_of(doc);
+    BlockList const& blocks = doc.impl().model.blocks;
+    ASSERT_EQ(blocks.size(), 3u);
+    EXPECT_EQ(blocks[0].rect, (Rect{0, 10, w, 20}));
+    EXPECT_EQ(blocks[1].rect, (Rect{7, 40, w, 20}));
+    EXPECT_EQ(blocks[2].rect, (Rect{0, 70, w, 20}));
+    Document fresh = test::load_document(html);
+    EXPECT_TRUE(fresh.set_attribute_by_id("b", "style", "left:7px"));
+    fresh.layout(w, 400, m.get());
+    EXPECT_EQ(kept, boxes_of(fresh)) << w;
+  }
+}
+
+// A block list built again from an unchanged page holds new blocks with the same content: the
+// kept inputs stay, and read the texts and grid tracks of the new blocks.
+TEST(IncrementalLayout, ABlockListBuiltAgainKeepsTheMeasuredInputs) {
+  test::MeasuringPainter m;
+  std::string const html = std::string("<!doctype html><html><head><style>") + kSheet +
+                           "</style></head><body><div class=grid><div>alpha beta</div><div>gamma</div>"
+                           "<div>delta epsilon zeta</div><div>eta</div></div><p>theta iota kappa</p></body></html>";
+  Document doc = test::load_document(html);
+  doc.layout(800, 600, m.get());
+  BlockPass const& p = layout_caches(doc.impl()).pass;
+  ASSERT_TRUE(p.measured);
+  recollect_blocks_from_current_dom(doc.impl());
+  doc.layout(500, 600, m.get());
+  EXPECT_TRUE(p.measured);
+  Document fresh = test::load_document(html);
+  fresh.layout(500, 600, m.get());
+  EXPECT_EQ(boxes_of(doc), boxes_of(fresh));
+}
+
 }  // namespace
 }  // namespace quorvex::detail

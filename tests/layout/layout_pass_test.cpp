@@ -186,7 +186,7 @@ TEST(LayoutDump, OneLinePerBlockWithClassesAndStyleCodes) {
   for (Block const& block : b.doc.model.blocks) styles.push_back(b.doc.styles.style_store.computed(block.element));
   std::FILE* out = std::tmpfile();
   ASSERT_TRUE(out);
-  write_layout_dump(out, b.doc, styles);
+  write_layout_dump(out, b.doc, StyleTable(styles));
   std::rewind(out);
   char text[512] = {};
   size_t const n = std::fread(text, 1, sizeof text - 1, out);

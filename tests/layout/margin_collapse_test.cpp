@@ -38,7 +38,12 @@ struct Tree {
     return i;
   }
   CS& operator[](int i) { return styles[size_t(i)]; }
-  void collapse() { collapse_block_flow_vertical_margins(ChildLists(children), parents, runs, styles); }
+  // Collapses in a style table of the styles and reads the margins back.
+  void collapse() {
+    StyleTable table(styles);
+    collapse_block_flow_vertical_margins(ChildLists(children), parents, runs, table);
+    for (size_t i = 0; i < styles.size(); ++i) styles[i] = table[i];
+  }
 };
 
 TEST(CombineMargins, LargestPositivePlusMostNegative) {

@@ -102,7 +102,7 @@ TEST(VectorFields, TheNewClassesTakeEffectInTheSameLayout) {
     if (blocks[i].parent >= 0) children[size_t(blocks[i].parent)].push_back(int(i));
     styles.push_back(doc.impl().styles.style_store.computed(blocks[i].element));
   }
-  EXPECT_FALSE(update_plx_vec_compression(doc.impl(), ChildLists(children), styles));
+  EXPECT_FALSE(update_plx_vec_compression(doc.impl(), ChildLists(children), StyleTable(styles)));
 }
 
 TEST(VectorFields, AVectorThatFlipsItsOwnRoomStillEndsItsLayout) {

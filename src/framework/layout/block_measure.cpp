@@ -36,8 +36,8 @@ bool takes_part(CS const& s) {
 // The zero-width probe: the advance of "0", at least 1.
 int zero_width(uint32_t font, PassMeasurer& m) { return std::max(1, m.width(font, "0", 0)); }
 
-// The parent's style copy, or null for a top-level block.
-CS const* parent_copy(BlockList const& blocks, std::vector<CS> const& styles, size_t i) {
+// The parent's style in the pass, or null for a top-level block.
+CS const* parent_copy(BlockList const& blocks, StyleTable const& styles, size_t i) {
   int32_t const p = blocks[i].parent;
   return p >= 0 && size_t(p) < i ? &styles[size_t(p)] : nullptr;
 }
@@ -122,7 +122,7 @@ void measure_textarea(Block const& b, CS const& s, BlockLayoutInput& in, PassMea
   in.font = 0;  // a textarea lays its text out itself: no measure function
 }
 
-void describe_text(BlockList const& blocks, size_t i, CS const& s, BlockLayoutInput& in, std::vector<CS> const& styles,
+void describe_text(BlockList const& blocks, size_t i, CS const& s, BlockLayoutInput& in, StyleTable const& styles,
                    PassMeasurer& measurer) {
   Block const& b = blocks[i];
   in.font = measurer.font(s);
@@ -143,7 +143,7 @@ void describe_text(BlockList const& blocks, size_t i, CS const& s, BlockLayoutIn
 
 // A run of nothing but empty inline boxes (no text, content, padding, border or margin) makes no
 // line, as in CSS: it gets no strut. Its items follow it in the list.
-bool phantom_run(BlockList const& blocks, size_t run, std::vector<CS> const& styles) {
+bool phantom_run(BlockList const& blocks, size_t run, StyleTable const& styles) {
   for (size_t k = run + 1; k < blocks.size() && blocks[k].parent >= int32_t(run); ++k) {
     if (size_t(blocks[k].parent) != run) return false;  // an item with children of its own
     CS const& s = styles[k];
@@ -160,7 +160,7 @@ bool phantom_run(BlockList const& blocks, size_t run, std::vector<CS> const& sty
 
 // Which blocks lie inside (or are) an item of a row flex container: only their min-content
 // widths are ever asked for.
-std::vector<uint8_t> inside_row_flex_items(BlockList const& blocks, std::vector<CS> const& styles) {
+std::vector<uint8_t> inside_row_flex_items(BlockList const& blocks, StyleTable const& styles) {
   std::vector<uint8_t> inside(blocks.size(), 0);
   for (size_t i = 0; i < blocks.size(); ++i) {
     int32_t const p = blocks[i].parent;
@@ -175,7 +175,7 @@ int margins_x(CS const& s) {
 }
 
 // The min-content width of a block's content from its children's contributions.
-int children_min_content(CS const& s, std::span<int const> kids, std::vector<CS> const& styles,
+int children_min_content(CS const& s, std::span<int const> kids, StyleTable const& styles,
                          std::vector<int> const& contribution) {
   bool const sums = (is_row_flex(s) && s.flex_wrap == CS::FlexWrap::NoWrap) || s.display == Display::TableRow;
   int total = 0, count = 0;
@@ -331,7 +331,7 @@ void measure_baselines(BlockList const& blocks, StyleStore const& store, BlockCh
   }
 }
 
-void build_layout_inputs(BlockList const& blocks, std::vector<ComputedStyle> const& styles,
+void build_layout_inputs(BlockList const& blocks, StyleTable const& styles,
                          std::span<float const> baselines, PassMeasurer& measurer, ComputedStyle const* root,
                          std::vector<BlockLayoutInput>& inputs) {
   inputs.assign(blocks.size(), BlockLayoutInput{});
@@ -345,7 +345,7 @@ void build_layout_inputs(BlockList const& blocks, std::vector<ComputedStyle> con
     in.in_inline_run = b.parent >= 0 && size_t(b.parent) < i && blocks[size_t(b.parent)].inline_run;
     in.inline_run = b.inline_run;
     if ((s.display == Display::Grid || s.display == Display::InlineGrid) && b.grid_track_count() > 0) {
-      in.tracks = b.grid_tracks();
+      in.tracks = b.grid_tracks().data();
       in.track_count = std::min<uint8_t>(b.grid_track_count(), uint8_t(kMaxGridTracks));
     }
     if (b.inline_run && measurer.painter() && !phantom_run(blocks, i, styles)) {
@@ -362,7 +362,7 @@ void build_layout_inputs(BlockList const& blocks, std::vector<ComputedStyle> con
 }
 
 void assign_automatic_min_widths(BlockList const& blocks, BlockChildren const& children,
-                                 std::vector<ComputedStyle> const& styles, std::vector<BlockLayoutInput>& inputs,
+                                 StyleTable const& styles, std::vector<BlockLayoutInput>& inputs,
                                  PassMeasurer& measurer) {
   std::vector<uint8_t> const wanted = inside_row_flex_items(blocks, styles);
   // An item's automatic minimum is its own content's min-content width (a definite width caps it

@@ -14,7 +14,7 @@
 // Automatic minimums vanish for items that clip their overflow, as CSS has it for scroll
 // containers.
 //
-// Everything reads the blocks, the per-pass style copies (after margin collapsing) and the
+// Everything reads the blocks, the pass's styles (after margin collapsing) and the
 // per-block child lists; nothing is kept between passes. Errors: none; missing painter, empty
 // images and missing attributes fall back as described at each step.
 #pragma once
@@ -28,6 +28,7 @@
 #include "framework/document/model/block.hpp"
 #include "framework/layout/flex_bridge.hpp"
 #include "framework/style/style_store.hpp"
+#include "framework/style/style_table.hpp"
 
 namespace quorvex::detail {
 
@@ -75,13 +76,13 @@ void measure_baselines(BlockList const& blocks, StyleStore const& store, BlockCh
 // 2. One input per block into `out`, in block order, each pointing at its entry in `styles`.
 // `root` is the style top-level blocks sit in (their inline runs take their struts from it; may
 // be null).
-void build_layout_inputs(BlockList const& blocks, std::vector<ComputedStyle> const& styles,
+void build_layout_inputs(BlockList const& blocks, StyleTable const& styles,
                          std::span<float const> baselines, PassMeasurer& measurer, ComputedStyle const* root,
                          std::vector<BlockLayoutInput>& out);
 
 // 3. Raises the `auto_min_width` of every row flex item to its min-content width.
 void assign_automatic_min_widths(BlockList const& blocks, BlockChildren const& children,
-                                 std::vector<ComputedStyle> const& styles, std::vector<BlockLayoutInput>& inputs,
+                                 StyleTable const& styles, std::vector<BlockLayoutInput>& inputs,
                                  PassMeasurer& measurer);
 
 // 4. Sets the `auto_min_height` of every column flex item that `rects` (a flex run over the

@@ -244,7 +244,7 @@ float baseline_cb(flex::Node const& node, float, float height) {
 struct FlexLayoutTree::State {
   flex::Config config;
   Shape shape;       // of the nodes made
-  Shape next_shape;  // of the inputs at hand (storage kept between layouts)
+  Shape next_shape;  // of the inputs at hand (during a layout only)
   std::unique_ptr<Node> root;
   Node* viewport = nullptr;                  // the containing block of fixed boxes
   std::vector<Node*> nodes;                  // by input; null for a text its run lays out
@@ -259,7 +259,7 @@ struct FlexLayoutTree::State {
   bool described = false;
   std::vector<uint64_t> kept_sums;  // by input
   std::vector<uint8_t> kept_ignore_auto, kept_looked_past;
-  std::vector<uint8_t> changed;  // by input, working storage
+  std::vector<uint8_t> changed;  // by input, during a layout only
   // By input: made by the last patch of the tree (patch_nodes), so described whatever the kept
   // copies say; cleared once described.
   std::vector<uint8_t> patched;
@@ -548,8 +548,9 @@ uint64_t input_sum(BlockLayoutInput const& in) {
   f.nowrap = in.nowrap;
   std::copy(std::begin(in.collapsed_edges), std::end(in.collapsed_edges), f.collapsed_edges);
   uint64_t h = fingerprint_bytes(&f, sizeof f);
-  static_assert(std::is_trivially_copyable_v<GridTrackHints>);
-  if (in.track_count > 0) h = fingerprint_bytes(&in.tracks, sizeof in.tracks, h);
+  static_assert(std::is_trivially_copyable_v<GridTrackHint>);
+  if (in.track_count > 0 && in.tracks)
+    h = fingerprint_bytes(in.tracks, sizeof(GridTrackHint) * std::min<size_t>(in.track_count, kMaxGridTracks), h);
   return fingerprint_bytes(in.style, sizeof *in.style, h);
 }
 
@@ -629,6 +630,23 @@ void read_back(State const& t, std::span<BlockLayoutInput const> inputs, std::sp
     RectF const fo = relative_to_parent ? rectfs[size_t(p)] : RectF{};
     rectfs[i] = RectF{l.left + fo.x, l.top + fo.y, l.width, l.height};
   }
+}
+
+template <class T>
+void release(std::vector<T>& v) {
+  std::vector<T>().swap(v);
+}
+
+// What describing the nodes worked with: a kept tree holds its shape, contexts and sums only.
+void release_working_storage(State& t) {
+  release(t.next_shape.parent);
+  release(t.next_shape.flags);
+  release(t.next_shape.text_of_run);
+  for (Shape* sh : {&t.shape, &t.next_shape}) {
+    release(sh->child_count);
+    release(sh->hidden);
+  }
+  release(t.changed);
 }
 
 bool parents_precede(std::span<BlockLayoutInput const> inputs) {
@@ -714,6 +732,7 @@ void FlexLayoutTree::layout(int width, int height, std::span<BlockLayoutInput co
         update_measuring(t, i, text, t.nodes[i]->measure_function() != nullptr, painter);
     }
   }
+  release_working_storage(t);
   flex::calculate_layout(*t.root, float(width), flex::kUndefined);
   read_back(t, inputs, rects, rectfs);
 }

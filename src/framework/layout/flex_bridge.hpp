@@ -32,32 +32,33 @@
 namespace quorvex::detail {
 
 // One block described to the flex engine (built by block measurement, block_measure.hpp).
+// Members are ordered by size, so that the kept list of them takes no padding.
 struct BlockLayoutInput {
-  ComputedStyle const* style = nullptr;  // the pass's margin-collapsed copy; never null
-  int32_t intrinsic_width = 0;           // px; 0 = none
+  ComputedStyle const* style = nullptr;  // the pass's margin-collapsed style; never null
+  std::string_view text;                 // text to measure, owned by the block; empty = none
+  // Column tracks of a grid container, `track_count` of them, owned by the block; null = none.
+  GridTrackHint const* tracks = nullptr;
+  int32_t intrinsic_width = 0;  // px; 0 = none
   int32_t intrinsic_height = 0;
   int32_t auto_min_width = 0;   // automatic minimum width of a row flex item; 0 = none
   int32_t auto_min_height = 0;  // automatic minimum height of a column flex item; 0 = none
   int32_t parent = -1;          // index of the parent input, before this one; -1 = top level
-  std::string_view text;        // text to measure, owned by the block; empty = none
   uint32_t font = 0;            // painter font id; 0 = none
+  int32_t column_cap = 0;       // the border-box width of a grid item's fraction column; 0 = none
   float baseline = 0;           // first baseline from the top of the box; 0 = none
-  uint8_t in_inline_run = 0;    // the parent is an anonymous inline run
-  uint8_t inline_run = 0;       // this is an anonymous inline run
   float letter_spacing = 0;     // px
   float indent = 0;             // first-line indent in px
-  GridTrackHints tracks{};      // column tracks of a grid container
-
-  uint8_t track_count = 0;
-  uint8_t nowrap = 0;  // the text must not wrap
   // An inline run's strut (CSS 2 10.8): the container's line height and where its baseline
   // falls in it. 0 = none.
   float strut_height = 0;
   float strut_baseline = 0;
-  int32_t column_cap = 0;  // the border-box width of a grid item's fraction column; 0 = none
   // A table with collapsed borders: the outer halves of its cells' borders, top, right, bottom,
   // left (set by the table pass).
   int16_t collapsed_edges[4] = {};
+  uint8_t in_inline_run = 0;  // the parent is an anonymous inline run
+  uint8_t inline_run = 0;     // this is an anonymous inline run
+  uint8_t track_count = 0;    // at most kMaxGridTracks
+  uint8_t nowrap = 0;         // the text must not wrap
 };
 
 // What the text measure and baseline callbacks of one node read (its flex context).

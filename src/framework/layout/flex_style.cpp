@@ -270,7 +270,7 @@ void set_fixed_size(Node& n, CS const& s, int width, int height) {
 bool set_grid_tracks(Node& n, BlockLayoutInput const& in) {
   flex::GridTrack hints[kMaxGridTracks];
   size_t count = 0;
-  for (size_t t = 0; t < in.track_count && t < kMaxGridTracks; ++t) {
+  for (size_t t = 0; in.tracks && t < in.track_count && t < kMaxGridTracks; ++t) {
     GridTrackHint const& h = in.tracks[t];
     if (h.px > 0)
       hints[count++] = {flex::TrackKind::Fixed, float(h.px)};

@@ -78,7 +78,7 @@ void place_one(BlockList& blocks, size_t f, size_t end, CS const& s, FloatLine& 
 }
 
 // The floats among one parent's children, in order.
-void place_children(BlockList& blocks, std::span<int const> kids, std::vector<CS> const& styles,
+void place_children(BlockList& blocks, std::span<int const> kids, StyleTable const& styles,
                     std::vector<size_t> const& ends, Rect const& content) {
   FloatLine line;
   line.left_edge = content.x;
@@ -105,7 +105,7 @@ Rect content_box(Rect const& r, CS const& s) {
   return Rect{left, top, std::max(0, right - left), 0};
 }
 
-bool has_float_child(std::span<int const> kids, std::vector<CS> const& styles) {
+bool has_float_child(std::span<int const> kids, StyleTable const& styles) {
   for (int c : kids)
     if (styles[size_t(c)].float_side != CS::FloatSide::None) return true;
   return false;
@@ -113,7 +113,7 @@ bool has_float_child(std::span<int const> kids, std::vector<CS> const& styles) {
 
 // The in-flow children of one parent that start above the floats they clear: each one's missing
 // clearance is added to `clearance`. True when any was.
-bool clear_children(BlockList const& blocks, std::span<int const> kids, std::vector<CS> const& styles,
+bool clear_children(BlockList const& blocks, std::span<int const> kids, StyleTable const& styles,
                     std::vector<int>& clearance) {
   int const none = std::numeric_limits<int>::min();
   int left_bottom = none, right_bottom = none;
@@ -149,7 +149,7 @@ std::vector<int> top_level_blocks(BlockList const& blocks) {
 }  // namespace
 
 void place_floats(BlockList& blocks, ChildLists const& children,
-                  std::vector<ComputedStyle> const& styles, Rect const& root_content) {
+                  StyleTable const& styles, Rect const& root_content) {
   size_t const n = blocks.size();
   if (children.size() != n || styles.size() != n) return;
   bool any = false;
@@ -169,7 +169,7 @@ void place_floats(BlockList& blocks, ChildLists const& children,
 }
 
 bool add_clearance(BlockList const& blocks, ChildLists const& children,
-                   std::vector<ComputedStyle> const& styles, std::vector<int>& clearance) {
+                   StyleTable const& styles, std::vector<int>& clearance) {
   size_t const n = blocks.size();
   if (children.size() != n || styles.size() != n) return false;
   bool floats = false, clears = false;

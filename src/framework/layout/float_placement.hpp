@@ -18,19 +18,19 @@
 
 #include "framework/core/child_lists.hpp"
 #include "framework/document/model/block.hpp"
-#include "framework/style/style_records.hpp"
+#include "framework/style/style_table.hpp"
 #include "quorvex/types.hpp"
 
 namespace quorvex::detail {
 
-// `styles`: the pass's style copies; `root_content`: the content box that top-level floats are
+// `styles`: the pass's styles; `root_content`: the content box that top-level floats are
 // placed in. Rewrites the rectangles (integer and float) of floats and their descendants.
 void place_floats(BlockList& blocks, ChildLists const& children,
-                  std::vector<ComputedStyle> const& styles, Rect const& root_content);
+                  StyleTable const& styles, Rect const& root_content);
 
 // After place_floats: adds to `clearance` (per block, px, grown to the block count) what each
 // in-flow box that clears floats lacks to start below them. True when anything was added.
 bool add_clearance(BlockList const& blocks, ChildLists const& children,
-                   std::vector<ComputedStyle> const& styles, std::vector<int>& clearance);
+                   StyleTable const& styles, std::vector<int>& clearance);
 
 }  // namespace quorvex::detail

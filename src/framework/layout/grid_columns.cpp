@@ -22,7 +22,7 @@ bool is_grid_item(CS const& s) {
 
 // The width of each track (0 for fixed ones, which keep their own) in a container's content box.
 std::vector<float> fraction_widths(BlockLayoutInput const& grid, int content_width) {
-  size_t const count = std::min<size_t>(grid.track_count, grid.tracks.size());
+  size_t const count = grid.tracks ? std::min<size_t>(grid.track_count, kMaxGridTracks) : 0;
   float fixed = 0, fractions = 0;
   for (size_t t = 0; t < count; ++t) {
     fixed += grid.tracks[t].px > 0 ? float(grid.tracks[t].px) : 0.0f;

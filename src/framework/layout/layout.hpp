@@ -1,7 +1,7 @@
 // Document layout: gives every block of a document a laid-out rectangle for a viewport. Read this
 // header first; the headers beside it hold the steps:
 //   block_measure.hpp    baselines, layout inputs, automatic minimum sizes (CSS min-*: auto)
-//   margin_collapse.hpp  block-flow margin collapsing on private style copies
+//   margin_collapse.hpp  block-flow margin collapsing on the pass's own styles
 //   flex_bridge.hpp      the flex tree kept between passes, text measuring, read-back
 //   flex_style.hpp       each node's flex style from its block's computed style
 //   table_columns.hpp    table column widths between two flex runs
@@ -23,7 +23,7 @@
 //
 // Rules of the area:
 // - The area sits above the document model: it includes the model's headers, never the reverse.
-// - Layout never writes the style store: it works on per-pass copies of the computed styles.
+// - Layout never writes the style store: it works on its own table of the computed styles.
 // - What persists lives in the document: viewport, media signature, resolver, block rectangles,
 //   content heights, scroll offsets, content size, and this area's pass caches (the flex tree and
 //   the storage of the working arrays), which the document owns but only this area reads. The kept tree only saves work: every pass gives the same

@@ -14,7 +14,7 @@ bool layout_dump_enabled() {
   return enabled;
 }
 
-void write_layout_dump(std::FILE* out, DocumentImpl const& doc, std::vector<ComputedStyle> const& styles) {
+void write_layout_dump(std::FILE* out, DocumentImpl const& doc, StyleTable const& styles) {
   BlockList const& blocks = doc.model.blocks;
   std::string classes;
   for (size_t i = 0; i < blocks.size() && i < styles.size(); ++i) {

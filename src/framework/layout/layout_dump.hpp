@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "framework/document/document_impl.hpp"
-#include "framework/style/style_records.hpp"
+#include "framework/style/style_table.hpp"
 
 namespace quorvex::detail {
 
 bool layout_dump_enabled();
-// Writes the lines for the document's blocks with the pass's style copies to `out`.
-void write_layout_dump(std::FILE* out, DocumentImpl const& doc, std::vector<ComputedStyle> const& styles);
+// Writes the lines for the document's blocks with the pass's styles to `out`.
+void write_layout_dump(std::FILE* out, DocumentImpl const& doc, StyleTable const& styles);
 
 }  // namespace quorvex::detail

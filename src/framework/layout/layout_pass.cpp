@@ -20,7 +20,6 @@
 #include "framework/document/styles/rebuild.hpp"
 #include "framework/layout/block_measure.hpp"
 #include "framework/layout/box_metrics.hpp"
-#include "framework/layout/fingerprint.hpp"
 #include "framework/layout/float_placement.hpp"
 #include "framework/layout/grid_columns.hpp"
 #include "framework/layout/layout.hpp"
@@ -51,9 +50,8 @@ void fill_child_lists(BlockList const& blocks, BlockChildren& children) {
   children.fill(blocks.size(), [&blocks](size_t i) { return blocks[i].parent; });
 }
 
-void fill_style_copies(BlockList const& blocks, StyleStore const& store, std::vector<CS>& styles) {
+void fill_styles(BlockList const& blocks, StyleStore const& store, StyleTable& styles) {
   styles.clear();
-  styles.reserve(blocks.size());
   for (Block const& b : blocks) styles.push_back(store.computed(b.element));
 }
 
@@ -82,12 +80,12 @@ void register_font_faces(DocumentImpl& doc, Painter& painter) {
 }
 
 // Percentage margins and paddings are resolved against the width of the containing block's
-// content box (CSS: vertical ones too) into the pass's style copies, before margins collapse.
+// content box (CSS: vertical ones too) into the pass's styles, before margins collapse.
 // `widths` holds that width per block; the first round estimates it top-down (a block is as wide
 // as its own width says or as the room beside its margins), later rounds read it off the boxes.
-bool has_percentage_edges(std::vector<CS> const& styles) {
-  for (CS const& s : styles)
-    if (s.margin_percent_sides || s.padding_percent_sides) return true;
+bool has_percentage_edges(StyleTable const& styles) {
+  for (size_t e = 0; e < styles.entry_count(); ++e)  // just filled: each entry has a block
+    if (styles.entry(e).margin_percent_sides || styles.entry(e).padding_percent_sides) return true;
   return false;
 }
 
@@ -100,12 +98,17 @@ void resolve_edges(CS& s, int width) {
   resolve_percentage_paddings(s, width);
 }
 
-void resolve_percentage_edges(std::vector<CS>& styles, std::vector<int> const& widths) {
-  for (size_t i = 0; i < styles.size(); ++i) resolve_edges(styles[i], widths[i]);
+void resolve_percentage_edges(StyleTable& styles, std::vector<int> const& widths) {
+  for (size_t i = 0; i < styles.size(); ++i) {
+    if (!styles[i].margin_percent_sides && !styles[i].padding_percent_sides) continue;
+    CS s = styles[i];
+    resolve_edges(s, widths[i]);
+    styles.assign(i, s);
+  }
 }
 
 // The first round's containing widths, top-down over the resolved parents.
-std::vector<int> estimated_containing_widths(BlockList const& blocks, std::vector<CS> const& styles, int root_width) {
+std::vector<int> estimated_containing_widths(BlockList const& blocks, StyleTable const& styles, int root_width) {
   std::vector<int> widths(blocks.size(), root_width), content(blocks.size(), root_width);
   for (size_t i = 0; i < blocks.size(); ++i) {
     int32_t const p = blocks[i].parent;
@@ -126,7 +129,7 @@ std::vector<int> estimated_containing_widths(BlockList const& blocks, std::vecto
 }
 
 // Later rounds' containing widths: the content box widths of the laid-out parents.
-std::vector<int> laid_out_containing_widths(BlockList const& blocks, std::vector<CS> const& styles,
+std::vector<int> laid_out_containing_widths(BlockList const& blocks, StyleTable const& styles,
                                             std::vector<Rect> const& rects, int root_width) {
   std::vector<int> widths(blocks.size(), root_width);
   for (size_t i = 0; i < blocks.size(); ++i) {
@@ -140,7 +143,7 @@ std::vector<int> laid_out_containing_widths(BlockList const& blocks, std::vector
 // What measuring a block reads besides its style: its place, text, image and control facts.
 uint64_t mix(uint64_t h, uint64_t v) { return (h ^ v) * 0x9e3779b97f4a7c15ull + (h >> 29); }
 
-BlockPass::BlockKey block_key(Block const& b) {
+uint64_t block_key(Block const& b) {
   uint64_t h = std::hash<std::string_view>{}(b.text);
   h = mix(h, b.text.size());
   h = mix(h, std::hash<std::string_view>{}(b.src()));
@@ -151,7 +154,7 @@ BlockPass::BlockKey block_key(Block const& b) {
   if (b.grid_track_count() > 0)
     for (GridTrackHint const& t : b.grid_tracks()) h = mix(h, uint64_t(uint16_t(t.px)) << 16 | uint16_t(t.fr));
   if (textarea) h = mix(h, uint64_t(uint32_t(b.control.get().rows)) << 32 | uint32_t(b.control.get().cols));
-  return {b.parent, h};
+  return mix(h, uint64_t(uint32_t(b.parent)));
 }
 
 bool same_style_bytes(CS const& a, CS const& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
@@ -188,24 +191,23 @@ void copy_placement_fields(CS& to, CS const& from, bool textarea) {
   if (!textarea) to.width_percent = from.width_percent;
 }
 
-// A stored style's fingerprints: whole, and with its placement fields at their defaults (two
-// styles that differ in placement fields only share the latter).
-BlockPass::StoredSums stored_sums(CS const& s, bool textarea) {
-  CS base = s;
-  copy_placement_fields(base, CS{}, textarea);
-  return {style_fingerprint(s), style_fingerprint(base)};
+// Whether two styles differ in placement fields only.
+bool same_but_placement(CS const& a, CS const& b, bool textarea) {
+  CS x = a, y = b;
+  copy_placement_fields(x, CS{}, textarea);
+  copy_placement_fields(y, CS{}, textarea);
+  return same_style_bytes(x, y);
 }
 
 // Whether the inputs measured by the last pass still hold: the same blocks (by what measuring
 // reads), the same stored styles but for placement fields, painter and root style, and no
-// images. Styles that changed in placement fields only are taken into the pass's copies (then
+// images. Styles that changed in placement fields only are taken into the pass's styles (then
 // `restyled` is set).
 bool kept_inputs_hold(DocumentImpl& doc, BlockPass& p, Painter* painter, CS const* root, bool& restyled) {
   restyled = false;
   BlockList const& blocks = doc.model.blocks;
   if (!p.measured || !layout_caches(doc).flex_tree || p.measured_with != painter || blocks.size() != p.keys.size() ||
-      blocks.size() != p.inputs.size() || blocks.size() != p.base_fields.size() ||
-      !same_style_bytes(*root, p.measured_root))
+      blocks.size() != p.inputs.size() || blocks.size() != p.styles.size() || !same_style_bytes(*root, p.measured_root))
     return false;
   StyleStore const& store = doc.styles.style_store;
   // Styles name their font family by its index in the store, which a rebuild may renumber.
@@ -215,22 +217,29 @@ bool kept_inputs_hold(DocumentImpl& doc, BlockPass& p, Painter* painter, CS cons
   std::vector<int32_t> moved;  // blocks whose placement fields changed
   for (size_t i = 0; i < blocks.size(); ++i) {
     Block const& b = blocks[i];
-    if (!(block_key(b) == p.keys[i])) return false;
+    if (block_key(b) != p.keys[i]) return false;
     // A picture may have arrived since: pages with images measure them with the rest.
     if (!b.src().empty() && painter) return false;
     CS const& now = store.computed(b.element);
-    if (style_fingerprint(now) == p.stored[i].whole) continue;
-    if (stored_sums(now, b.tag == "textarea").base != p.stored[i].base) return false;
+    CS const& was = p.styles.source(i);
+    if (same_style_bytes(now, was)) continue;
+    if (!same_but_placement(now, was, b.tag == "textarea")) return false;
     moved.push_back(int32_t(i));
   }
   restyled = !moved.empty();
   for (int32_t i : moved) {
     CS const& now = store.computed(blocks[size_t(i)].element);
-    bool const textarea = blocks[size_t(i)].tag == "textarea";
-    copy_placement_fields(p.styles[size_t(i)], now, textarea);
-    p.stored[size_t(i)] = stored_sums(now, textarea);
+    CS s = p.styles[size_t(i)];
+    copy_placement_fields(s, now, blocks[size_t(i)].tag == "textarea");
+    p.styles.rebase(size_t(i), now, s);
+    p.inputs[size_t(i)].style = &p.styles[size_t(i)];
   }
   return true;
+}
+
+bool has_base_fields(BlockLayoutInput const& in) {
+  return in.intrinsic_width != 0 || in.auto_min_height != 0 || in.column_cap != 0 || in.collapsed_edges[0] != 0 ||
+         in.collapsed_edges[1] != 0 || in.collapsed_edges[2] != 0 || in.collapsed_edges[3] != 0;
 }
 
 // Keeps what the inputs just measured were made from.
@@ -238,19 +247,17 @@ void keep_measured_inputs(DocumentImpl& doc, BlockPass& p, Painter* painter, CS 
   BlockList const& blocks = doc.model.blocks;
   StyleStore const& store = doc.styles.style_store;
   p.keys.resize(blocks.size());
-  p.stored.resize(blocks.size());
-  for (size_t i = 0; i < blocks.size(); ++i) {
-    p.keys[i] = block_key(blocks[i]);
-    p.stored[i] = stored_sums(store.computed(blocks[i].element), blocks[i].tag == "textarea");
-  }
+  for (size_t i = 0; i < blocks.size(); ++i) p.keys[i] = block_key(blocks[i]);
   p.measured_with = painter;
   p.measured_root = *root;
   p.measured_families.resize(store.font_family_count());
   for (size_t f = 0; f < p.measured_families.size(); ++f) p.measured_families[f] = store.font_family_of(uint8_t(f));
-  p.base_fields.resize(p.inputs.size());
+  p.base_fields.clear();
   for (size_t i = 0; i < p.inputs.size(); ++i) {
     BlockLayoutInput const& in = p.inputs[i];
-    BlockPass::BaseFields& f = p.base_fields[i];
+    if (!has_base_fields(in)) continue;
+    BlockPass::BaseFields& f = p.base_fields.emplace_back();
+    f.block = uint32_t(i);
     f.intrinsic_width = in.intrinsic_width;
     f.auto_min_height = in.auto_min_height;
     f.column_cap = in.column_cap;
@@ -259,16 +266,24 @@ void keep_measured_inputs(DocumentImpl& doc, BlockPass& p, Painter* painter, CS 
   p.measured = true;
 }
 
-// The kept inputs as measured, for blocks that may have moved in memory: texts are viewed afresh.
+// The kept inputs as measured, for blocks that may have moved in memory: texts and grid tracks
+// are viewed afresh.
 void restore_measured_inputs(BlockList const& blocks, BlockPass& p) {
   for (size_t i = 0; i < blocks.size(); ++i) {
     BlockLayoutInput& in = p.inputs[i];
-    BlockPass::BaseFields const& f = p.base_fields[i];
+    in.intrinsic_width = 0;
+    in.auto_min_height = 0;
+    in.column_cap = 0;
+    std::fill(std::begin(in.collapsed_edges), std::end(in.collapsed_edges), int16_t(0));
+    if (!in.text.empty()) in.text = blocks[i].text;
+    if (in.tracks) in.tracks = blocks[i].grid_tracks().data();
+  }
+  for (BlockPass::BaseFields const& f : p.base_fields) {
+    BlockLayoutInput& in = p.inputs[f.block];
     in.intrinsic_width = f.intrinsic_width;
     in.auto_min_height = f.auto_min_height;
     in.column_cap = f.column_cap;
     std::copy(std::begin(f.collapsed_edges), std::end(f.collapsed_edges), in.collapsed_edges);
-    if (!in.text.empty()) in.text = blocks[i].text;
   }
 }
 
@@ -342,8 +357,8 @@ BlockPass const& lay_out_blocks(DocumentImpl& doc, int width, int height, Painte
   p.tree_has_base_inputs = false;
   fill_child_lists(blocks, p.children);
   PassMeasurer measurer(painter, doc.styles.style_store);
-  p.baselines.clear();
-  if (painter) measure_baselines(blocks, doc.styles.style_store, p.children, measurer, p.baselines);
+  std::vector<float> baselines;
+  if (painter) measure_baselines(blocks, doc.styles.style_store, p.children, measurer, baselines);
   int const root_width = width - pad.left - pad.right;
   // Percentage margins and paddings need the boxes they depend on: a page that has them is laid
   // out once more when the widths the first round assumed turn out otherwise.
@@ -352,16 +367,20 @@ BlockPass const& lay_out_blocks(DocumentImpl& doc, int width, int height, Painte
   std::vector<int> clearance;
   for (int clearing = 0;; ++clearing) {
     for (int round = 0;; ++round) {
-      fill_style_copies(blocks, doc.styles.style_store, p.styles);
+      fill_styles(blocks, doc.styles.style_store, p.styles);
       bool const percents = has_percentage_edges(p.styles);
       if (percents) {
         if (round == 0) widths = estimated_containing_widths(blocks, p.styles, root_width);
         resolve_percentage_edges(p.styles, widths);
       }
-      for (size_t i = 0; i < clearance.size(); ++i)
-        p.styles[i].margin_top = clamp_css_px(p.styles[i].margin_top + clearance[i]);
+      for (size_t i = 0; i < clearance.size(); ++i) {
+        if (clearance[i] == 0) continue;
+        CS s = p.styles[i];
+        s.margin_top = clamp_css_px(s.margin_top + clearance[i]);
+        p.styles.assign(i, s);
+      }
       collapse_margins(blocks, p);
-      build_layout_inputs(blocks, p.styles, p.baselines, measurer, root, p.inputs);
+      build_layout_inputs(blocks, p.styles, baselines, measurer, root, p.inputs);
       assign_automatic_min_widths(blocks, p.children, p.styles, p.inputs, measurer);
       // Inputs that depend on nothing but the blocks and their styles are kept for the next pass.
       bool const kept = !percents && clearance.empty();
@@ -398,7 +417,7 @@ BlockPass const& lay_out_blocks(DocumentImpl& doc, int width, int height, Painte
 // 4. What follows from the boxes.
 
 // Boxes in fixed position (or inside one) stay in the viewport: they never grow the document.
-std::vector<uint8_t> fixed_subtrees(BlockList const& blocks, std::vector<CS> const& styles) {
+std::vector<uint8_t> fixed_subtrees(BlockList const& blocks, StyleTable const& styles) {
   std::vector<uint8_t> fixed(blocks.size(), 0);
   for (size_t i = 0; i < blocks.size(); ++i) {
     int32_t const p = blocks[i].parent;
@@ -415,7 +434,7 @@ void update_content_size(DocumentImpl& doc, std::vector<uint8_t> const& fixed, i
   doc.frame.content_size = Size{width, std::max(height, max_bottom + pad.bottom)};
 }
 
-void update_content_heights(BlockList& blocks, std::vector<CS> const& styles) {
+void update_content_heights(BlockList& blocks, StyleTable const& styles) {
   for (Block& b : blocks) b.content_h = b.rect.h;
   for (size_t i = blocks.size(); i-- > 0;) {
     Block const& b = blocks[i];
@@ -426,7 +445,7 @@ void update_content_heights(BlockList& blocks, std::vector<CS> const& styles) {
 }
 
 // A text area's own text can be taller than its box: its content height grows to hold it.
-void update_textarea_heights(DocumentImpl& doc, std::vector<CS> const& styles, Painter* painter) {
+void update_textarea_heights(DocumentImpl& doc, StyleTable const& styles, Painter* painter) {
   for (size_t i = 0; i < doc.model.blocks.size(); ++i) {
     Block& b = doc.model.blocks[i];
     if (b.tag != "textarea" || !b.accepts_text || b.text.empty()) continue;
@@ -447,7 +466,7 @@ void update_textarea_heights(DocumentImpl& doc, std::vector<CS> const& styles, P
   }
 }
 
-void clamp_scroll_offsets(BlockList& blocks, std::vector<CS> const& styles) {
+void clamp_scroll_offsets(BlockList& blocks, StyleTable const& styles) {
   for (size_t i = 0; i < blocks.size(); ++i) {
     Block& b = blocks[i];
     CS::Overflow const o = styles[i].overflow;
@@ -505,6 +524,10 @@ void layout_document(DocumentImpl& doc, int width, int height, Painter* painter)
   update_textarea_heights(doc, p.styles, painter);
   clamp_scroll_offsets(doc.model.blocks, p.styles);
   dirty_relayout_roots(doc);
+  // The boxes are the blocks' now: the pass's box arrays are made again by the next one.
+  BlockPass& done = layout_caches(doc).pass;
+  std::vector<Rect>().swap(done.rects);
+  std::vector<RectF>().swap(done.rectfs);
   ++doc.frame.scene_version;  // boxes and scroll offsets moved
 }
 

@@ -17,7 +17,8 @@ struct Flow {
   ChildLists const& children;
   std::span<int32_t const> parents;
   std::span<uint8_t const> flags;
-  std::vector<ComputedStyle>& styles;
+  StyleTable const& styles;
+  std::vector<VerticalMargins>& margins;  // the styles' margins as they collapse
 
   bool flag(int b, uint8_t bit) const { return size_t(b) < flags.size() && (flags[size_t(b)] & bit) != 0; }
   bool is_run(int b) const { return flag(b, kFlowInlineRun); }
@@ -85,25 +86,25 @@ struct MarginSet {
   int value() const { return positive + negative; }
 };
 
-int16_t& top(std::vector<ComputedStyle>& styles, int b) { return styles[size_t(b)].margin_top; }
-int16_t& bottom(std::vector<ComputedStyle>& styles, int b) { return styles[size_t(b)].margin_bottom; }
+int16_t& top(std::vector<VerticalMargins>& margins, int b) { return margins[size_t(b)].top; }
+int16_t& bottom(std::vector<VerticalMargins>& margins, int b) { return margins[size_t(b)].bottom; }
 
 // Moves the margins of a parent's first children into `outer`: the first in-flow child's near
 // margin and, while children collapse through, their far margins and the next child's near one.
 // `near` and `far` pick the top or bottom margin; `kids` run from the parent's edge inwards.
 template <class Kids>
-void absorb_edge(Kids const& kids, Flow const& f, int16_t& outer, int16_t& (*near)(std::vector<ComputedStyle>&, int),
-                 int16_t& (*far)(std::vector<ComputedStyle>&, int)) {
+void absorb_edge(Kids const& kids, Flow const& f, int16_t& outer, int16_t& (*near)(std::vector<VerticalMargins>&, int),
+                 int16_t& (*far)(std::vector<VerticalMargins>&, int)) {
   MarginSet set;
   set.add(outer);
   for (int k : kids) {
     if (f.ignorable(k)) continue;
     if (!f.block_level(k)) break;
-    set.add(near(f.styles, k));
-    near(f.styles, k) = 0;
+    set.add(near(f.margins, k));
+    near(f.margins, k) = 0;
     if (!f.collapses_through(k)) break;
-    set.add(far(f.styles, k));
-    far(f.styles, k) = 0;
+    set.add(far(f.margins, k));
+    far(f.margins, k) = 0;
   }
   outer = clamp_css_px(set.value());
 }
@@ -125,13 +126,13 @@ void place_trailing_empties(std::span<int const> kids, Flow const& f, std::vecto
   }
   if (last == kids.size()) return;  // no box before them: they stand at the parent's top
   MarginSet set;
-  set.add(bottom(f.styles, kids[last]));
+  set.add(bottom(f.margins, kids[last]));
   for (size_t k = last + 1; k < kids.size(); ++k) {
     int const b = kids[k];
     if (f.ignorable(b)) continue;
-    set.add(top(f.styles, b));
+    set.add(top(f.margins, b));
     out.emplace_back(b, set.value());
-    set.add(bottom(f.styles, b));
+    set.add(bottom(f.margins, b));
   }
 }
 
@@ -148,12 +149,13 @@ void collapse_parent_and_children(ChildLists const& children, Flow const& f,
   for (size_t i = children.size(); i-- > 0;) {
     std::span<int const> const kids = children[i];
     if (kids.empty() || !f.collapsing_parent(int(i))) continue;
-    CS& p = f.styles[i];
-    if (border_width(p, kSideTop) == 0 && p.padding_top == 0) absorb_edge(kids, f, p.margin_top, top, bottom);
+    CS const& p = f.styles[i];
+    VerticalMargins& own = f.margins[i];
+    if (border_width(p, kSideTop) == 0 && p.padding_top == 0) absorb_edge(kids, f, own.top, top, bottom);
     bool const auto_height = p.height < 0 && !has_height_percent(p) && p.min_height == 0;
     if (border_width(p, kSideBottom) == 0 && p.padding_bottom == 0 && auto_height) {
       place_trailing_empties(kids, f, trailing);
-      absorb_edge(Reversed{kids}, f, p.margin_bottom, bottom, top);
+      absorb_edge(Reversed{kids}, f, own.bottom, bottom, top);
     }
   }
 }
@@ -173,13 +175,13 @@ void collapse_siblings(Sequence const& sequence, Flow const& f) {
     }
     if (chain) {
       MarginSet with_top = adjoining;
-      with_top.add(top(f.styles, b));
-      top(f.styles, b) = clamp_css_px(with_top.value() - added);
+      with_top.add(top(f.margins, b));
+      top(f.margins, b) = clamp_css_px(with_top.value() - added);
       if (f.collapses_through(b)) {
-        with_top.add(bottom(f.styles, b));
+        with_top.add(bottom(f.margins, b));
         adjoining = with_top;
-        added += top(f.styles, b);
-        bottom(f.styles, b) = 0;
+        added += top(f.margins, b);
+        bottom(f.margins, b) = 0;
         continue;
       }
     }
@@ -187,14 +189,14 @@ void collapse_siblings(Sequence const& sequence, Flow const& f) {
     adjoining = MarginSet{};
     if (f.collapses_through(b)) {
       // Its own top margin adjoins whatever follows: the engine has added it already.
-      adjoining.add(top(f.styles, b));
-      adjoining.add(bottom(f.styles, b));
-      added = top(f.styles, b);
-      bottom(f.styles, b) = 0;
+      adjoining.add(top(f.margins, b));
+      adjoining.add(bottom(f.margins, b));
+      added = top(f.margins, b);
+      bottom(f.margins, b) = 0;
       continue;
     }
-    adjoining.add(bottom(f.styles, b));
-    added = bottom(f.styles, b);
+    adjoining.add(bottom(f.margins, b));
+    added = bottom(f.margins, b);
   }
 }
 
@@ -215,10 +217,12 @@ int combine_margins(int a, int b) {
 
 void collapse_block_flow_vertical_margins(ChildLists const& children,
                                           std::span<int32_t const> parents, std::span<uint8_t const> flags,
-                                          std::vector<ComputedStyle>& styles) {
+                                          StyleTable& styles) {
   size_t const n = styles.size();
   if (children.size() != n || parents.size() != n) return;  // inconsistent inputs: margins stay
-  Flow f{children, parents, flags, styles, {}};
+  std::vector<VerticalMargins> margins(n);
+  for (size_t i = 0; i < n; ++i) margins[i] = {styles[i].margin_top, styles[i].margin_bottom};
+  Flow f{children, parents, flags, styles, margins, {}};
   f.mark_collapsing_through();
   std::vector<std::pair<int, int>> trailing;
   collapse_parent_and_children(children, f, trailing);
@@ -229,8 +233,17 @@ void collapse_block_flow_vertical_margins(ChildLists const& children,
   for (size_t i = 0; i < n; ++i)
     if (!children[i].empty() && f.collapsing_parent(int(i))) collapse_siblings(children[i], f);
   for (auto [b, distance] : trailing) {
-    top(styles, b) = clamp_css_px(distance);
-    bottom(styles, b) = clamp_css_px(-distance);
+    top(margins, b) = clamp_css_px(distance);
+    bottom(margins, b) = clamp_css_px(-distance);
+  }
+  // Blocks whose margins moved take styles with the new ones (most share them).
+  for (size_t i = 0; i < n; ++i) {
+    CS const& s = styles[i];
+    if (margins[i].top == s.margin_top && margins[i].bottom == s.margin_bottom) continue;
+    CS moved = s;
+    moved.margin_top = margins[i].top;
+    moved.margin_bottom = margins[i].bottom;
+    styles.assign(i, moved);
   }
 }
 

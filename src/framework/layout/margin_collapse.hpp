@@ -1,5 +1,5 @@
 // Block-flow margin collapsing. The flex engine adds margins; CSS block flow collapses adjoining
-// vertical margins. Before the engine runs, the margins in the layout pass's private style copies
+// vertical margins. Before the engine runs, the margins in the layout pass's own style table
 // are rewritten so that adding them gives the collapsed result: a parent's margin absorbs the
 // margin of its first (and, with an auto height, its last) block child, and the gap between two
 // adjacent block siblings becomes the collapsed value of their margins. The style store is never
@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "framework/core/child_lists.hpp"
-#include "framework/style/style_records.hpp"
+#include "framework/style/style_table.hpp"
 
 namespace quorvex::detail {
 
@@ -29,14 +29,20 @@ namespace quorvex::detail {
 // clamped to the computed style's 16-bit range.
 int combine_margins(int outer, int inner);
 
+// A block's top and bottom margins while they collapse.
+struct VerticalMargins {
+  int16_t top = 0, bottom = 0;
+};
+
 // Flags of a block for margin collapsing.
 inline constexpr uint8_t kFlowInlineRun = 1;   // an anonymous inline run
 inline constexpr uint8_t kFlowHasContent = 2;  // text or an image of its own
 
 // `children`: per block, its child blocks in order; `parents`: per block, its parent (negative
-// for a top-level block); `flags`: per block, kFlow* bits.
+// for a top-level block); `flags`: per block, kFlow* bits; `styles`: per block, its style, which
+// takes the collapsed margins.
 void collapse_block_flow_vertical_margins(ChildLists const& children,
                                           std::span<int32_t const> parents, std::span<uint8_t const> flags,
-                                          std::vector<ComputedStyle>& styles);
+                                          StyleTable& styles);
 
 }  // namespace quorvex::detail

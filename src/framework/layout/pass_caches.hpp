@@ -18,16 +18,19 @@
 #include "framework/layout/flex_bridge.hpp"
 #include "framework/layout/paint/paint_driver.hpp"
 #include "framework/layout/svg/svg_render.hpp"
+#include "framework/style/style_table.hpp"
 #include "quorvex/painter.hpp"
 
 namespace quorvex::detail {
 
-// The working arrays of one layout pass. Every pass rewrites their contents but reuses their
-// memory: large arrays would otherwise come back from the system page by page on every pass.
+// The working arrays of the layout pass, kept between passes where the next one reuses what they
+// hold; the box arrays (`rects`, `rectfs`) live for a layout only, the blocks keep the boxes.
 struct BlockPass {
   BlockChildren children;
-  std::vector<float> baselines;
-  std::vector<ComputedStyle> styles;
+  // Per block its style as the pass lays it out: the store's, with margins collapsed and
+  // percentages and clearance resolved. Each distinct one is kept once, with the store's style it
+  // was made from (its source).
+  StyleTable styles;
   std::vector<BlockLayoutInput> inputs;
   std::vector<Rect> rects;
   std::vector<RectF> rectfs;
@@ -35,35 +38,26 @@ struct BlockPass {
   // What the inputs were measured from, so that a pass over the same blocks, styles and painter
   // (a window width change) takes them as they were instead of measuring again. `measured` says
   // the rest is valid: it is cleared by anything that makes the kept inputs depend on more than
-  // that (percentage edges and clearance, which depend on the width), and by new font faces.
-  struct BlockKey {
-    int32_t parent = -1;
-    uint64_t content = 0;  // hash of what measuring reads of the block besides its style
-    bool operator==(BlockKey const&) const = default;
-  };
+  // that (percentage edges and clearance, which depend on the width), and by new font faces. The
+  // stored styles are compared with the sources in `styles`.
   bool measured = false;
   Painter* measured_with = nullptr;
   ComputedStyle measured_root{};
   std::vector<std::string> measured_families;  // the store's font families by index (styles name them so)
-  std::vector<BlockKey> keys;
-  // Fingerprints (fingerprint.hpp) of the store's styles the copies were made from: whole, and
-  // with their placement fields left out.
-  struct StoredSums {
-    uint64_t whole = 0;
-    uint64_t base = 0;
-  };
-  std::vector<StoredSums> stored;
+  std::vector<uint64_t> keys;  // per block, a hash of its parent and what measuring reads of it besides its style
   // The fields of the inputs that the column and minimum height passes write, as they were
-  // before those passes (the rest of the inputs stays as measured between passes).
+  // before those passes (the rest of the inputs stays as measured between passes), for the
+  // blocks where one is not 0.
   struct BaseFields {
+    uint32_t block = 0;
     int32_t intrinsic_width = 0;
     int32_t auto_min_height = 0;
     int32_t column_cap = 0;
     int16_t collapsed_edges[4] = {};
   };
   std::vector<BaseFields> base_fields;
-  // The flex tree's last layout was given the base inputs over the current style copies: a pass
-  // that restores them unchanged need not have the tree compare them.
+  // The flex tree's last layout was given the base inputs over the current styles: a pass that
+  // restores them unchanged need not have the tree compare them.
   bool tree_has_base_inputs = false;
 };
 

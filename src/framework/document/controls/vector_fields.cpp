@@ -62,7 +62,7 @@ int drawn_side(ComputedStyle const& s, uint8_t side, int16_t width) {
 // The room a vector has: its own width, or, inside a field row, the row's width less its
 // borders, its other items and the gaps between them.
 float vector_room(DocumentImpl const& doc, size_t i, ChildLists const& children,
-                  std::vector<ComputedStyle> const& styles) {
+                  StyleTable const& styles) {
   Block const& vec = doc.model.blocks[i];
   int32_t const p = vec.parent;
   if (p < 0 || size_t(p) >= doc.model.blocks.size() || !block_has_class(doc, doc.model.blocks[size_t(p)], names::kField))
@@ -111,7 +111,7 @@ bool set_element_class_now(DocumentImpl& doc, dom::Element* element, std::string
 }
 
 bool update_plx_vec_compression(DocumentImpl& doc, ChildLists const& children,
-                                std::vector<ComputedStyle> const& styles) {
+                                StyleTable const& styles) {
   bool changed = false;
   if (!doc.model.has_vec_blocks) return false;  // no such control on the page
   for (size_t i = 0; i < doc.model.blocks.size() && i < children.size(); ++i) {

@@ -17,13 +17,14 @@
 
 #include "framework/core/child_lists.hpp"
 #include "framework/document/document_impl.hpp"
+#include "framework/style/style_table.hpp"
 
 namespace quorvex::detail {
 
 // Re-decides every vector field from the boxes of the layout that just ran (`children` and
 // `styles` as the layout used them); true when a class changed.
 bool update_plx_vec_compression(DocumentImpl& doc, ChildLists const& children,
-                                std::vector<ComputedStyle> const& styles);
+                                StyleTable const& styles);
 
 // Adds or removes one class token of an element at once; false when nothing changed (null
 // element, the token already as asked) or the attribute could not be written.
