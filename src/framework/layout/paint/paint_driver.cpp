@@ -247,6 +247,7 @@ void measure_scene(PaintTree& tree, Painter& painter, PaintState& st) {
     if (draws(a.reach)) st.areas.push_back(a);
     if (turned) st.turned.push_back({i, a.measured_scroll});
   }
+  st.areas.shrink_to_fit();  // kept for the frames to come, and grown by doubling
   st.measured = true;
   st.scrolled = false;
 }
