@@ -35,8 +35,7 @@ struct OrderInput {
 
 // What painting reads of the blocks' structure, rewritten by every measured paint and kept with
 // the scene (text and list markers read it while items are painted). The arrays that only build
-// the paint list are that call's own: kept, they would cost every page of a large document's
-// scene more than the list itself.
+// the paint list live in that call: a large page would otherwise keep them between frames.
 struct PaintScratch {
   std::vector<int32_t> child_count;
   std::vector<int32_t> first_child;   // -1 none
