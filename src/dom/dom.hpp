@@ -42,6 +42,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <string>
@@ -114,6 +115,14 @@ struct LayerCallbacks {
 };
 
 namespace detail {
+// A name interned by a document's name table: its bytes follow their length (4 bytes, unaligned),
+// so that a node keeps one pointer for it.
+inline std::string_view interned_name(char const* name) {
+  uint32_t size = 0;
+  std::memcpy(&size, name - sizeof size, sizeof size);
+  return {name, size};
+}
+
 // A node's layer slots, allocated on first use.
 struct LayerSlots {
   void* data[kLayerCount] = {};
@@ -222,7 +231,7 @@ class Node {
 class Attribute {
  public:
   // The qualified name (e.g. "class", "viewBox", "xlink:href").
-  std::string_view name() const { return name_; }
+  std::string_view name() const { return detail::interned_name(name_); }
   std::string_view value() const { return {value_.data(), value_.size()}; }
   AttrNamespace name_space() const { return ns_; }
   // The name without any "xlink:" / "xml:" / "xmlns:" prefix.
@@ -231,7 +240,7 @@ class Attribute {
  private:
   friend class Element;
   friend struct TreeAccess;
-  std::string_view name_;  // interned in the owner document
+  char const* name_ = nullptr;  // interned in the owner document
   String value_;
   AttrNamespace ns_ = AttrNamespace::None;
 };
@@ -239,13 +248,13 @@ class Attribute {
 class Element final : public Node {
  public:
   // Lower case for HTML elements; the case-adjusted form for SVG (e.g. "foreignObject").
-  std::string_view local_name() const { return name_; }
+  std::string_view local_name() const { return detail::interned_name(name_); }
   // Elements here carry no prefix, so this equals local_name().
-  std::string_view qualified_name() const { return name_; }
+  std::string_view qualified_name() const { return local_name(); }
   Namespace name_space() const { return ns_; }
   bool is_html() const { return ns_ == Namespace::Html; }
   // Namespace and local name test (exact comparison).
-  bool is(Namespace ns, std::string_view local_name) const { return ns_ == ns && name_ == local_name; }
+  bool is(Namespace ns, std::string_view name) const { return ns_ == ns && local_name() == name; }
 
   // Attributes in source order. Name lookups are ASCII case-insensitive on HTML elements
   // (their stored names are lower case) and exact elsewhere.
@@ -273,18 +282,22 @@ class Element final : public Node {
   friend class Document;
   friend struct TreeAccess;
   Element(Document* owner, std::string_view name, Namespace ns)
-      : Node(NodeKind::Element, owner), name_(name), ns_(ns) {}
+      : Node(NodeKind::Element, owner), ns_(ns), name_(name.data()) {}
   ~Element() = default;
   void refresh_cached_indexes();
   Attribute* find_mutable(std::string_view name);
   bool replace_value(Attribute& attribute, std::string_view value);
   bool append_attribute(std::string_view name, std::string_view value);
 
-  std::string_view name_;  // interned in the owner document
-  std::vector<Attribute, mem::StdAllocator<Attribute>> attrs_;
-  uint32_t id_index_ = UINT32_MAX;
-  uint32_t class_index_ = UINT32_MAX;
+  // The small fields first: they take the room after the node's own. The indexes of the first
+  // "id" and "class" attributes: kNoIndex none, kFarIndex one too far back to note (searched).
+  static constexpr uint16_t kNoIndex = UINT16_MAX, kFarIndex = UINT16_MAX - 1;
+  std::string_view indexed_value(uint16_t index, std::string_view name) const;
   Namespace ns_;
+  uint16_t id_index_ = kNoIndex;
+  uint16_t class_index_ = kNoIndex;
+  char const* name_;  // interned in the owner document
+  std::vector<Attribute, mem::StdAllocator<Attribute>> attrs_;
 };
 
 // Text and comments.

@@ -5,10 +5,14 @@
 
 namespace quorvex::dom {
 
+// Nodes come from the document's pool in classes of 16 bytes.
+static_assert(sizeof(void*) != 8 || sizeof(Element) <= 96);
+
 std::string_view Attribute::local_name() const {
-  if (ns_ == AttrNamespace::None) return name_;
-  size_t colon = name_.find(':');
-  return colon == std::string_view::npos ? name_ : name_.substr(colon + 1);
+  std::string_view const name = this->name();
+  if (ns_ == AttrNamespace::None) return name;
+  size_t colon = name.find(':');
+  return colon == std::string_view::npos ? name : name.substr(colon + 1);
 }
 
 namespace {
@@ -19,7 +23,7 @@ bool name_matches(Element const& e, std::string_view stored, std::string_view qu
 
 Attribute* Element::find_mutable(std::string_view name) {
   for (Attribute& a : attrs_)
-    if (name_matches(*this, a.name_, name)) return &a;
+    if (name_matches(*this, a.name(), name)) return &a;
   return nullptr;
 }
 
@@ -33,23 +37,28 @@ std::string_view Element::get_attribute(std::string_view name) const {
 }
 
 void Element::refresh_cached_indexes() {
-  id_index_ = class_index_ = UINT32_MAX;
+  id_index_ = class_index_ = kNoIndex;
   for (size_t i = attrs_.size(); i-- > 0;) {
-    std::string_view n = attrs_[i].name_;
+    std::string_view n = attrs_[i].name();
+    auto const index = uint16_t(std::min<size_t>(i, kFarIndex));
     if (n == "id")
-      id_index_ = uint32_t(i);
+      id_index_ = index;
     else if (n == "class")
-      class_index_ = uint32_t(i);
+      class_index_ = index;
   }
 }
 
-std::string_view Element::id() const {
-  return id_index_ == UINT32_MAX ? std::string_view() : attrs_[id_index_].value();
+std::string_view Element::indexed_value(uint16_t index, std::string_view name) const {
+  if (index == kNoIndex) return {};
+  if (index < kFarIndex) return attrs_[index].value();
+  for (size_t i = kFarIndex; i < attrs_.size(); ++i)
+    if (attrs_[i].name() == name) return attrs_[i].value();
+  return {};
 }
 
-std::string_view Element::class_name() const {
-  return class_index_ == UINT32_MAX ? std::string_view() : attrs_[class_index_].value();
-}
+std::string_view Element::id() const { return indexed_value(id_index_, "id"); }
+
+std::string_view Element::class_name() const { return indexed_value(class_index_, "class"); }
 
 // Attribute changes are all or nothing: a change is made, every layer hears of it, and when a
 // layer throws the change is undone and every layer hears of the attribute once more, so that
@@ -81,7 +90,7 @@ bool Element::replace_value(Attribute& attribute, std::string_view value) {
     return false;
   }
   std::swap(attribute.value_, previous);  // `previous` now holds the old value
-  std::string_view stored = attribute.name_;
+  std::string_view stored = attribute.name();
   return settle_change(this, stored, [&] {
     if (Attribute* again = find_mutable(stored)) std::swap(again->value_, previous);
     return true;
@@ -112,7 +121,7 @@ bool Element::remove_attribute(std::string_view name) noexcept {
   if (!found) return false;
   size_t index = size_t(found - attrs_.data());
   Attribute removed = std::move(*found);
-  std::string_view stored = removed.name_;  // interned: outlives the attribute
+  std::string_view stored = removed.name();  // interned: outlives the attribute
   attrs_.erase(attrs_.begin() + long(index));
   refresh_cached_indexes();
   return settle_change(this, stored, [&] {

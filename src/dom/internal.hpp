@@ -158,7 +158,7 @@ struct TreeAccess {
 
   static Attribute make_attribute(std::string_view interned_name, std::string_view value, AttrNamespace ns) {
     Attribute a;
-    a.name_ = interned_name;
+    a.name_ = interned_name.data();
     a.value_.assign(value.data(), value.size());
     a.ns_ = ns;
     return a;

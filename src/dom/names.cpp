@@ -19,8 +19,17 @@ NameTable::~NameTable() {
   }
 }
 
+// The name's bytes after their length (see interned_name), and a NUL.
 char* NameTable::store(std::string_view name) {
-  size_t need = name.size() + 1;
+  if (name.size() > UINT32_MAX - 8) throw std::bad_alloc();
+  auto const size = uint32_t(name.size());
+  size_t need = sizeof size + name.size() + 1;
+  auto write = [&](char* at) {
+    std::memcpy(at, &size, sizeof size);
+    std::memcpy(at + sizeof size, name.data(), name.size());
+    at[sizeof size + name.size()] = 0;
+    return at + sizeof size;
+  };
   if (!chunks_ || chunks_->capacity - chunks_->used < need) {
     size_t capacity = need > kChunkBytes / 2 ? need : kChunkBytes;
     auto* c = static_cast<Chunk*>(mem::allocate(sizeof(Chunk) + capacity, alignof(Chunk)));
@@ -35,17 +44,12 @@ char* NameTable::store(std::string_view name) {
       c->next = chunks_;
       chunks_ = c;
     }
-    char* out = c->data();
     c->used = need;
-    std::memcpy(out, name.data(), name.size());
-    out[name.size()] = 0;
-    return out;
+    return write(c->data());
   }
   char* out = chunks_->data() + chunks_->used;
   chunks_->used += need;
-  std::memcpy(out, name.data(), name.size());
-  out[name.size()] = 0;
-  return out;
+  return write(out);
 }
 
 std::string_view NameTable::intern(std::string_view name) {

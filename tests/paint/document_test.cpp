@@ -263,39 +263,43 @@ TEST(DocumentDraw, ListItemsGetTheirOrdinalsAndTextControlsTheirValue) {
 
 // ---- kept placements ----
 
-// Blocks name shared transforms and clips; placing one block again with ever new values (as
-// paint-only changes do between whole placements) keeps the lists bounded and every block's own.
+// Blocks name shared placements, transforms and clips; placing one block again with ever new
+// values (as paint-only changes do between whole placements) keeps the lists bounded and every
+// block's own.
 TEST(PaintPlacements, SharedEntriesStayBoundedWhenOneBlockIsPlacedAgainAndAgain) {
   detail::PaintPlacements p;
   p.restart();
-  p.blocks.assign(50, detail::PaintPlacement{});
+  p.blocks.assign(50, 0);
   Mat2x3 const turned{0, 1, -1, 0, 10, 20};
   Rect const box{5, 5, 100, 100};
   for (int32_t b = 0; b < 50; ++b) {
     bool const inside = b >= 10;  // blocks 10.. are turned and clipped, as children of block 10
-    p.set(b, b > 10 ? 10 : -1, b, inside ? turned : Mat2x3{}, inside, box, inside ? 9 : -1);
+    p.set(b, b > 10 ? 10 : -1, inside ? 0 : b, inside ? turned : Mat2x3{}, inside, box, inside ? 9 : -1);
   }
-  p.placed_entries = p.transforms.size() + p.clips.size();
+  p.placed_entries = p.size();
   EXPECT_EQ(p.transforms.size(), 2u);  // the identity and the shared turn
   EXPECT_EQ(p.clips.size(), 2u);
+  EXPECT_EQ(p.entries.size(), 11u);  // none (block 0), blocks 1..9 scrolled apart, the turned ones
   for (int i = 0; i < 5000; ++i) {
     Mat2x3 const moved{1, 0, 0, 1, float(i), 0};
     p.set(7, -1, 0, moved, true, Rect{i, 0, 10, 10}, 3);
-    ASSERT_LE(p.transforms.size() + p.clips.size(), 2 * p.placed_entries + 1026);
+    ASSERT_LE(p.size(), 2 * p.placed_entries + 1027);
     ASSERT_EQ(p.transform_of(7), moved);
-    ASSERT_EQ(p.clips[p.blocks[7].clip], (Rect{i, 0, 10, 10}));
+    ASSERT_EQ(p.clips[p.of(7).clip], (Rect{i, 0, 10, 10}));
   }
   for (int32_t b = 0; b < 50; ++b) {
     if (b == 7) continue;
     bool const inside = b >= 10;
     EXPECT_EQ(p.transform_of(b), inside ? turned : Mat2x3{}) << b;
-    EXPECT_EQ(p.blocks[size_t(b)].clip != 0, inside) << b;
+    EXPECT_EQ(p.of(b).clip != 0, inside) << b;
     if (inside) {
-      EXPECT_EQ(p.clips[p.blocks[size_t(b)].clip], box) << b;
+      EXPECT_EQ(p.clips[p.of(b).clip], box) << b;
+      EXPECT_EQ(p.blocks[size_t(b)], p.blocks[10]) << b;  // one shared placement
     }
-    EXPECT_EQ(p.blocks[size_t(b)].scroll_y, b);
+    EXPECT_EQ(p.of(b).scroll_y, inside ? 0 : b);
+    EXPECT_EQ(p.of(b).clip_owner, inside ? 9 : -1);
   }
-  EXPECT_EQ(p.blocks[7].clip_owner, 3);
+  EXPECT_EQ(p.of(7).clip_owner, 3);
 }
 
 }  // namespace

@@ -297,7 +297,7 @@ TEST(PaintStructure, ParentIndicesOutOfOrderAreTreatedAsNone) {
   PaintScratch s;
   build_structure(blocks, s);
   std::vector<PaintItem> list;
-  build_paint_list(blocks, s, list);
+  build_paint_list(blocks, list);
   EXPECT_EQ(s.child_count[0], 1);
   EXPECT_EQ(list.size(), 6u);
 }

@@ -203,23 +203,31 @@ void DocumentStyles::State::drop_data(dom::Element& element) {
 
 void DocumentStyles::State::read_inline_style(dom::Element const& element, ElementData& d) const {
   std::string_view const style = element.get_attribute("style");
-  d.inline_declarations = style.empty() ? Declarations{} : parse_declaration_list(style);
+  Declarations parsed = style.empty() ? Declarations{} : parse_declaration_list(style);
+  if (parsed.empty()) {
+    d.inline_style.reset();
+    return;
+  }
+  if (!d.inline_style) {
+    void* raw = mem::allocate(sizeof(detail::InlineStyle), alignof(detail::InlineStyle));
+    if (!raw) throw std::bad_alloc();
+    d.inline_style.reset(new (raw) detail::InlineStyle());
+  }
+  d.inline_style->declarations = std::move(parsed);
 }
 
 // The element's own entries: its match set's and its inline declarations, sorted together.
 void DocumentStyles::State::merge_inline(ElementData& d) const {
-  d.merged.clear();
-  if (d.inline_declarations.empty()) {
-    d.merged.shrink_to_fit();
-    return;
-  }
-  if (d.matches) d.merged.assign(d.matches->entries.begin(), d.matches->entries.end());
+  if (!d.inline_style) return;
+  Vec<CascadeEntry>& merged = d.inline_style->merged;
+  merged.clear();
+  if (d.matches) merged.assign(d.matches->entries.begin(), d.matches->entries.end());
   uint32_t pos = 0;
-  for (Declaration const& decl : d.inline_declarations) {
+  for (Declaration const& decl : d.inline_style->declarations) {
     uint32_t const spec = kSpecificityInline | (decl.important ? kSpecificityImportant : 0);
-    d.merged.push_back({&decl, spec, pos++});
+    merged.push_back({&decl, spec, pos++});
   }
-  detail::sort_entries(d.merged);
+  detail::sort_entries(merged);
 }
 
 // Points the record at the shared set for `hits` (made when new) and lets go of the old one.

@@ -9,6 +9,7 @@
 #error "internal header of the CSS library: include css/css.hpp instead"
 #endif
 
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -36,17 +37,31 @@ struct MatchSet {
   Vec<CascadeEntry> entries;  // the hits' declarations, in cascade_entries() order
 };
 
+// An element's inline declarations (never empty) and its own entries: the match set's and those.
+struct InlineStyle {
+  Declarations declarations;
+  Vec<CascadeEntry> merged;
+};
+
+struct InlineStyleFree {
+  void operator()(InlineStyle* style) const noexcept {
+    style->~InlineStyle();
+    mem::deallocate(style);
+  }
+};
+
+// Two words: every element has one, few have an inline style.
 struct ElementData {
   MatchSet* matches = nullptr;  // null: no sheet rule matches
-  Declarations inline_declarations;
-  Vec<CascadeEntry> merged;  // with inline declarations: the match set's entries and those
+  std::unique_ptr<InlineStyle, InlineStyleFree> inline_style;  // null: no inline declarations
 
   std::span<CascadeEntry const> entries() const {
-    if (!inline_declarations.empty()) return {merged.data(), merged.size()};
+    if (inline_style) return {inline_style->merged.data(), inline_style->merged.size()};
     if (matches) return {matches->entries.data(), matches->entries.size()};
     return {};
   }
 };
+static_assert(sizeof(ElementData) == 2 * sizeof(void*));
 
 inline ElementData* data_of(dom::Node const& node) {
   return static_cast<ElementData*>(node.layer_data(dom::Layer::Cascade));

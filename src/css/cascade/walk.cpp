@@ -69,7 +69,8 @@ size_t cascade_bytes(dom::Element const& element) {
   if (!d) return 0;
   // A shared match set counts for each of its users in full: this is what the element keeps
   // alive, not what it alone costs.
-  size_t n = sizeof(detail::ElementData) + d->merged.capacity() * sizeof(CascadeEntry);
+  size_t n = sizeof(detail::ElementData);
+  if (d->inline_style) n += sizeof(detail::InlineStyle) + d->inline_style->merged.capacity() * sizeof(CascadeEntry);
   if (d->matches)
     n += sizeof(detail::MatchSet) + d->matches->entries.capacity() * sizeof(CascadeEntry) +
          d->matches->hits.capacity() * sizeof(detail::Hit);

@@ -55,7 +55,7 @@ bool valid_parent(BlockList const& blocks, int32_t block) {
 namespace {
 
 // The entry of `list` equal to `value` (bit for bit): the block's old entry, its parent's or the
-// last one when one of them holds it, else a new one.
+// last one when one of them holds it, else a new one. Entry 0 is the caller's.
 template <class T>
 uint32_t entry_of(std::vector<T>& list, T const& value, uint32_t old, uint32_t parent) {
   auto same = [&](uint32_t e) { return e != 0 && e < list.size() && std::memcmp(&list[e], &value, sizeof(T)) == 0; };
@@ -66,46 +66,59 @@ uint32_t entry_of(std::vector<T>& list, T const& value, uint32_t old, uint32_t p
   return uint32_t(list.size() - 1);
 }
 
-// Keeps only the entries some block names (blocks placed again one by one add entries).
-template <class T>
-void compact_entries(std::vector<T>& list, std::vector<PaintPlacement>& blocks, uint32_t PaintPlacement::*field) {
+// Keeps only the entries of `list` that the numbers `visit` hands out name (blocks placed again
+// one by one add entries).
+template <class T, class Visit>
+void compact_entries(std::vector<T>& list, Visit visit) {
   std::vector<uint32_t> renamed(list.size(), 0);
   std::vector<T> kept{list[0]};
-  for (PaintPlacement& p : blocks) {
-    uint32_t& e = p.*field;
-    if (e == 0) continue;
+  visit([&](uint32_t& e) {
+    if (e == 0) return;
     if (renamed[e] == 0) {
       renamed[e] = uint32_t(kept.size());
       kept.push_back(list[e]);
     }
     e = renamed[e];
-  }
+  });
   list.swap(kept);
 }
 
 }  // namespace
 
 void PaintPlacements::restart() {
+  entries.resize(1);
   transforms.resize(1);
   clips.resize(1);
-  placed_entries = 2;
+  placed_entries = size();
 }
 
 void PaintPlacements::set(int32_t b, int32_t parent, int32_t scroll_y, Mat2x3 const& transform, bool clipped,
                           Rect const& clip, int32_t clip_owner) {
-  PaintPlacement& own = blocks[size_t(b)];
-  PaintPlacement const* up = parent >= 0 ? &blocks[size_t(parent)] : nullptr;
+  PaintPlacement const old = of(b);
+  uint32_t const up_entry = parent >= 0 ? blocks[size_t(parent)] : 0;
+  PaintPlacement const up = entries[up_entry];
+  PaintPlacement own;
   own.scroll_y = scroll_y;
   own.clip_owner = clip_owner;
   static Mat2x3 const kIdentity{};
   own.transform = std::memcmp(&transform, &kIdentity, sizeof transform) == 0
                       ? 0
-                      : entry_of(transforms, transform, own.transform, up ? up->transform : 0);
-  own.clip = clipped ? entry_of(clips, clip, own.clip, up ? up->clip : 0) : 0;
-  if (transforms.size() + clips.size() > 2 * placed_entries + 1024) {
-    compact_entries(transforms, blocks, &PaintPlacement::transform);
-    compact_entries(clips, blocks, &PaintPlacement::clip);
-    placed_entries = transforms.size() + clips.size();
+                      : entry_of(transforms, transform, old.transform, up.transform);
+  own.clip = clipped ? entry_of(clips, clip, old.clip, up.clip) : 0;
+  blocks[size_t(b)] = std::memcmp(&own, &entries[0], sizeof own) == 0
+                          ? 0
+                          : entry_of(entries, own, blocks[size_t(b)], up_entry);
+  if (size() > 2 * placed_entries + 1024) {
+    compact_entries(entries, [&](auto rename) {
+      for (uint32_t& e : blocks) rename(e);
+    });
+    compact_entries(transforms, [&](auto rename) {
+      for (PaintPlacement& p : entries) rename(p.transform);
+    });
+    compact_entries(clips, [&](auto rename) {
+      for (PaintPlacement& p : entries) rename(p.clip);
+    });
+    placed_entries = size();
   }
 }
 
@@ -126,18 +139,18 @@ void place_block(DocumentImpl const& doc, LayoutCaches& caches, PlacementWalk& w
 void place_blocks(DocumentImpl& doc, LayoutCaches& caches) {
   PaintPlacements& placements = caches.paint_placements;
   placements.restart();
-  placements.blocks.assign(doc.model.blocks.size(), PaintPlacement{});
+  placements.blocks.assign(doc.model.blocks.size(), 0);
   caches.placed_in.assign(doc.model.blocks.size(), 0);
   caches.stale_placements.clear();
   PlacementWalk walk(doc);
   for (int32_t b = 0; b < int32_t(doc.model.blocks.size()); ++b) place_block(doc, caches, walk, b);
-  placements.placed_entries = placements.transforms.size() + placements.clips.size();
+  placements.placed_entries = placements.size();
 }
 
 // The block's box as painted: moved up by its ancestors' scroll.
 Rect scrolled_rect(DocumentImpl const& doc, LayoutCaches const& caches, int32_t block) {
   Rect r = doc.model.blocks[size_t(block)].rect;
-  r.y -= caches.paint_placements.blocks[size_t(block)].scroll_y;
+  r.y -= caches.paint_placements.of(block).scroll_y;
   return r;
 }
 
@@ -285,7 +298,7 @@ class DocumentPaintTree final : public PaintTree {
           break;
         }
     }
-    return caches_.paint_placements.blocks[size_t(b)];
+    return caches_.paint_placements.of(b);
   }
  private:
   PlacementWalk& walk() const {

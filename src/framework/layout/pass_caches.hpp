@@ -71,14 +71,18 @@ struct PaintPlacement {
   int32_t clip_owner = -1;  // the nearest of them
 };
 
-// Every block's placement and the transforms and clips they name.
+// Every block's placement and the transforms and clips they name. Whole placements are shared as
+// well (most blocks have none, the blocks under one clip share theirs): a block names its entry.
 struct PaintPlacements {
-  std::vector<PaintPlacement> blocks;
-  std::vector<Mat2x3> transforms{Mat2x3{}};  // entry 0: the identity
-  std::vector<Rect> clips{Rect{}};           // entry 0: unused
-  size_t placed_entries = 0;                 // the lists' size after the last whole placement
+  std::vector<uint32_t> blocks;                           // per block: its entry
+  std::vector<PaintPlacement> entries{PaintPlacement{}};  // entry 0: no scroll, transform or clip
+  std::vector<Mat2x3> transforms{Mat2x3{}};               // entry 0: the identity
+  std::vector<Rect> clips{Rect{}};                        // entry 0: unused
+  size_t placed_entries = 0;                              // the lists' size after the last whole placement
 
-  Mat2x3 const& transform_of(int32_t b) const { return transforms[blocks[size_t(b)].transform]; }
+  PaintPlacement const& of(int32_t b) const { return entries[blocks[size_t(b)]]; }
+  Mat2x3 const& transform_of(int32_t b) const { return transforms[of(b).transform]; }
+  size_t size() const { return entries.size() + transforms.size() + clips.size(); }
   // Forgets the lists (a whole placement follows).
   void restart();
   // The block's placement from its values; `parent` (-1 none) is tried first for a shared entry.

@@ -154,7 +154,7 @@ void prepare_scene(PaintTree& tree, PaintState& st) {
   st.inputs.resize(size_t(n));
   for (int32_t i = 0; i < n; ++i) st.inputs[size_t(i)] = tree.order_input(i);
   build_structure(st.inputs, st.scratch);
-  build_paint_list(st.inputs, st.scratch, st.list);
+  build_paint_list(st.inputs, st.list);
   prepare_blocks(tree, st);
 }
 
@@ -200,50 +200,101 @@ void update_scroll_totals(PaintTree const& tree, PaintState& st) {
   }
 }
 
-int32_t item_scroll(PaintState const& st, size_t i) {
-  int32_t const s = st.item_scroller[i];
+// The current scroll offset of the block that moves `block` (0: none).
+int32_t block_scroll(PaintState const& st, int32_t block) {
+  int32_t const s = st.scroller[size_t(block)];
   return s < 0 ? 0 : st.scroll_total[size_t(s)];
 }
 
-// Measures item i into `bounds`; its scroll offsets must be current.
-void measure_item(PaintTree& tree, BoundsPainter& bounds, PaintState& st, size_t i) {
+// Measures item i at the current scroll offsets: its area is empty when it draws nothing.
+// `turned`: a scroll moves it under a transform (by the transform's own measure), so that it must
+// be measured again when its scroll offset changes.
+ItemArea measure_item(PaintTree& tree, BoundsPainter& bounds, PaintState const& st, uint32_t i, bool& turned) {
   PaintItem const item = st.list[i];
   int32_t const b = item.block;
-  st.item_scroller[i] = st.scroller[size_t(b)];
-  st.reach_scroll[i] = item_scroll(st, i);
-  Rect area{0, 0, 0, 0};
-  if (!skipped(tree, st, b)) {
-    area = Rect{0, 0, -1, -1};
-    if (!tree.always_painted(b)) {
-      bounds.reset();
-      paint_item(tree, bounds, st, item);
-      if (!bounds.unbounded()) area = bounds.area();
-      if (area.w == 0 || area.h == 0) area = Rect{0, 0, 0, 0};
-    }
-    // A scroll moves a transformed item by the transform's own measure: it is measured again.
-    if (area.w >= 0 && st.item_scroller[i] >= 0 && !st.item_turned[i] && !tree.transform(b).is_identity()) {
-      st.item_turned[i] = 1;
-      st.turned.push_back(uint32_t(i));
-    }
+  ItemArea a{i, st.scroller[size_t(b)], block_scroll(st, b), Rect{0, 0, 0, 0}};
+  turned = false;
+  if (skipped(tree, st, b)) return a;
+  Rect area{0, 0, -1, -1};
+  if (!tree.always_painted(b)) {
+    bounds.reset();
+    paint_item(tree, bounds, st, item);
+    if (!bounds.unbounded()) area = bounds.area();
+    if (area.w == 0 || area.h == 0) area = Rect{0, 0, 0, 0};
   }
-  st.reach[i] = area;
+  turned = area.w >= 0 && a.scroller >= 0 && !tree.transform(b).is_identity();
+  a.reach = area;
+  return a;
 }
+
+// Whether the area is kept: it is always painted or covers something.
+bool draws(Rect const& r) { return r.w < 0 || (r.w > 0 && r.h > 0); }
+
+bool item_before(ItemArea const& a, ItemArea const& b) { return a.item < b.item; }
 
 void measure_scene(PaintTree& tree, Painter& painter, PaintState& st) {
   tree.begin_scene();
   prepare_scene(tree, st);
   link_scrolls(tree, st);
   update_scroll_totals(tree, st);
-  size_t const count = st.list.size();
-  st.reach.assign(count, Rect{});
-  st.reach_scroll.assign(count, 0);
-  st.item_scroller.assign(count, -1);
-  st.item_turned.assign(count, 0);
+  auto const count = uint32_t(st.list.size());
+  st.areas.clear();
   st.turned.clear();
   BoundsPainter bounds(&painter);
-  for (size_t i = 0; i < count; ++i) measure_item(tree, bounds, st, i);
+  for (uint32_t i = 0; i < count; ++i) {
+    bool turned = false;
+    ItemArea const a = measure_item(tree, bounds, st, i, turned);
+    if (draws(a.reach)) st.areas.push_back(a);
+    if (turned) st.turned.push_back({i, a.measured_scroll});
+  }
+  st.areas.shrink_to_fit();  // kept for the frames to come, and grown by doubling
   st.measured = true;
   st.scrolled = false;
+}
+
+// Takes the items measured again into the kept areas (the last measure of an item counts): in
+// place when each of them drew before and draws now, else by one merge.
+void update_areas(PaintState& st, std::vector<ItemArea>& measured) {
+  std::stable_sort(measured.begin(), measured.end(), item_before);
+  size_t unique = 0;
+  for (size_t k = 0; k < measured.size(); ++k)
+    if (k + 1 == measured.size() || measured[k + 1].item != measured[k].item) measured[unique++] = measured[k];
+  measured.resize(unique);
+  std::vector<ItemArea>& areas = st.areas;
+  bool in_place = true;
+  for (size_t k = 0; k < measured.size() && in_place; ++k) {
+    auto const it = std::lower_bound(areas.begin(), areas.end(), measured[k], item_before);
+    in_place = draws(measured[k].reach) && it != areas.end() && it->item == measured[k].item;
+    if (in_place) *it = measured[k];
+  }
+  if (in_place) return;
+  std::vector<ItemArea> merged;
+  merged.reserve(areas.size() + measured.size());
+  size_t k = 0;
+  for (ItemArea const& kept : areas) {
+    for (; k < measured.size() && measured[k].item < kept.item; ++k)
+      if (draws(measured[k].reach)) merged.push_back(measured[k]);
+    if (k < measured.size() && measured[k].item == kept.item) {
+      if (draws(measured[k].reach)) merged.push_back(measured[k]);
+      ++k;
+    } else {
+      merged.push_back(kept);
+    }
+  }
+  for (; k < measured.size(); ++k)
+    if (draws(measured[k].reach)) merged.push_back(measured[k]);
+  areas.swap(merged);
+}
+
+// Notes the scroll offset an item was measured at when it is a turned one; a newly turned one
+// joins the list (an item stays turned until the scene is measured again).
+void note_turned(PaintState& st, uint32_t item, int32_t scroll, bool turned) {
+  auto const it = std::lower_bound(st.turned.begin(), st.turned.end(), item,
+                                   [](TurnedItem const& t, uint32_t i) { return t.item < i; });
+  if (it != st.turned.end() && it->item == item)
+    it->measured_scroll = scroll;
+  else if (turned)
+    st.turned.insert(it, {item, scroll});
 }
 
 // Some block in [first, end) is an ancestor of `block`.
@@ -257,7 +308,7 @@ bool inside_of(PaintState const& st, int32_t block, int32_t first, int32_t end) 
 // Follows the changes on the kept scene; false when they need a new one.
 bool follow_changes(PaintTree& tree, Painter& painter, PaintState& st, PaintChanges const& changes) {
   auto const n = int32_t(st.inputs.size());
-  if (!st.measured || tree.size() != n || st.reach.size() != st.list.size()) return false;
+  if (!st.measured || tree.size() != n) return false;
   for (BlockRange const& r : changes.changed) {
     int32_t const first = std::max(r.first, 0), end = std::min(r.end, n);
     for (int32_t b = first; b < end; ++b)
@@ -274,16 +325,23 @@ bool follow_changes(PaintTree& tree, Painter& painter, PaintState& st, PaintChan
   }
   update_scroll_totals(tree, st);
   BoundsPainter bounds(&painter);
+  std::vector<ItemArea> measured;
+  auto measure_again = [&](uint32_t i) {
+    bool turned = false;
+    measured.push_back(measure_item(tree, bounds, st, i, turned));
+    note_turned(st, i, measured.back().measured_scroll, turned);
+  };
   for (BlockRange const& r : changes.changed) {
     int32_t const first = std::max(r.first, 0), end = std::min(r.end, n);
     for (int32_t b = first; b < end; ++b)
       for (uint32_t k = st.item_start[size_t(b)]; k < st.item_start[size_t(b) + 1]; ++k)
-        measure_item(tree, bounds, st, st.block_items[k]);
+        measure_again(st.block_items[k]);
   }
-  for (size_t t = 0; t < st.turned.size(); ++t) {  // measure_item may add to the list
-    size_t const i = st.turned[t];
-    if (item_scroll(st, i) != st.reach_scroll[i]) measure_item(tree, bounds, st, i);
+  for (size_t t = 0; t < st.turned.size(); ++t) {  // by index: measuring updates the entries
+    uint32_t const i = st.turned[t].item;
+    if (block_scroll(st, st.list[i].block) != st.turned[t].measured_scroll) measure_again(i);
   }
+  if (!measured.empty()) update_areas(st, measured);
   return true;
 }
 
@@ -300,35 +358,28 @@ bool paint_tree_culled(PaintTree& tree, Painter& painter, PaintState& st, Rect c
                        PaintChanges const& changes) {
   bool const full = changes.full || !follow_changes(tree, painter, st, changes);
   if (full) measure_scene(tree, painter, st);
-  size_t const count = st.list.size();
   if (visible.w <= 0 || visible.h <= 0) {
-    for (size_t i = 0; i < count; ++i)
-      if (st.reach[i].w < 0) paint_item(tree, painter, st, st.list[i]);
+    for (ItemArea const& a : st.areas)
+      if (a.reach.w < 0) paint_item(tree, painter, st, st.list[a.item]);
     return full;
   }
-  // The loop below runs over every item of a large page each frame: the test is written out.
+  // The loop below runs over every drawing item of a large page each frame: the test is written out.
   int64_t const left = visible.x, top = visible.y, right = left + visible.w, bottom = top + visible.h;
-  Rect const* reach = st.reach.data();
   auto touches = [&](Rect const& r, int64_t dy) {
     return int64_t(r.x) < right && left < int64_t(r.x) + r.w && int64_t(r.y) - dy < bottom &&
            top < int64_t(r.y) - dy + r.h;
   };
   if (!st.scrolled) {  // every area as measured
-    for (size_t i = 0; i < count; ++i) {
-      Rect const& r = reach[i];
-      if (r.w < 0 || (r.w > 0 && r.h > 0 && touches(r, 0))) paint_item(tree, painter, st, st.list[i]);
-    }
+    for (ItemArea const& a : st.areas)
+      if (a.reach.w < 0 || touches(a.reach, 0)) paint_item(tree, painter, st, st.list[a.item]);
     return full;
   }
-  for (size_t i = 0; i < count; ++i) {
-    Rect const& r = reach[i];
-    if (r.w == 0) continue;
-    if (r.w > 0) {
-      int32_t const s = st.item_scroller[i];
-      int64_t const dy = s < 0 ? 0 : int64_t(st.scroll_total[size_t(s)]) - st.reach_scroll[i];
-      if (r.h <= 0 || !touches(r, dy)) continue;
+  for (ItemArea const& a : st.areas) {
+    if (a.reach.w > 0) {
+      int64_t const dy = a.scroller < 0 ? 0 : int64_t(st.scroll_total[size_t(a.scroller)]) - a.measured_scroll;
+      if (!touches(a.reach, dy)) continue;
     }
-    paint_item(tree, painter, st, st.list[i]);
+    paint_item(tree, painter, st, st.list[a.item]);
   }
   return full;
 }

@@ -97,6 +97,24 @@ struct PaintChanges {
   std::vector<BlockRange> changed;
 };
 
+// An item of the paint list that draws something: the screen area its drawing can touch (width
+// -1: always painted), the block whose scroll moves it (-1: none) and that scroll's offset when it
+// was measured, so that a scroll shifts the area instead of measuring it again.
+struct ItemArea {
+  uint32_t item = 0;
+  int32_t scroller = -1;
+  int32_t measured_scroll = 0;
+  Rect reach;
+};
+
+// An item that a scroll moves under a transform (by the transform's measure): measured again when
+// its scroll offset is no longer `measured_scroll`, whether it drew something or not (a scroll may
+// bring it out from under a clip).
+struct TurnedItem {
+  uint32_t item = 0;
+  int32_t measured_scroll = 0;
+};
+
 // Per-paint arrays kept by the document.
 struct PaintState {
   PaintScratch scratch;
@@ -104,14 +122,11 @@ struct PaintState {
   std::vector<uint8_t> hidden;
   std::vector<float> opacity;  // product along the parent chain
   std::vector<PaintItem> list;
-  // Culling, per item of `list`: the screen area its drawing can touch (width -1: always painted;
-  // empty: paints nothing), the scroll offset it was measured at, and the block whose scroll
-  // moves it (-1: none), so that a scroll shifts the area instead of measuring it again.
-  std::vector<Rect> reach;
-  std::vector<int32_t> reach_scroll;
-  std::vector<int32_t> item_scroller;
-  std::vector<uint8_t> item_turned;
-  std::vector<uint32_t> turned;  // items moved by a scroll under a transform: measured again
+  // Culling: the items of `list` that draw something, in list order (on a page most items draw
+  // nothing: boxes without background or border, blocks without text), and the items moved by a
+  // scroll under a transform, in list order, measured again when their scroll offset changes.
+  std::vector<ItemArea> areas;
+  std::vector<TurnedItem> turned;
   // Per block: the block whose scroll moves it (-1: none), its scroll flags (1 scrolls, 2 fixed),
   // the offset its scrolled content sees (for the blocks in `scrollers`), and its items.
   std::vector<int32_t> scroller;

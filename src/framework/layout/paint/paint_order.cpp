@@ -15,7 +15,7 @@ void build_structure(std::span<OrderInput const> blocks, PaintScratch& s) {
   s.child_count.assign(size_t(n), 0);
   s.first_child.assign(size_t(n), -1);
   s.list_ordinal.assign(size_t(n), 0);
-  s.list_counters.assign(size_t(n) + 1, 0);
+  std::vector<int32_t> list_counters(size_t(n) + 1, 0);  // per parent + 1 (slot 0: no parent)
   for (int32_t i = 0; i < n; ++i) {
     int32_t const p = blocks[size_t(i)].parent;
     if (!valid_parent(p, i)) continue;
@@ -26,17 +26,19 @@ void build_structure(std::span<OrderInput const> blocks, PaintScratch& s) {
     if (!blocks[size_t(i)].list_item) continue;
     int32_t const p = blocks[size_t(i)].parent;
     size_t const slot = valid_parent(p, i) ? size_t(p) + 1 : 0;
-    s.list_ordinal[size_t(i)] = ++s.list_counters[slot];
+    s.list_ordinal[size_t(i)] = ++list_counters[slot];
   }
 }
 
-void build_paint_list(std::span<OrderInput const> blocks, PaintScratch& s, std::vector<PaintItem>& list) {
+void build_paint_list(std::span<OrderInput const> blocks, std::vector<PaintItem>& list) {
   int32_t const n = int32_t(blocks.size());
+  struct Order {
+    std::vector<int32_t> effective_z, stacking_root, order;  // order: block indices in paint order
+  } s;
   s.effective_z.assign(size_t(n), 0);
   s.stacking_root.assign(size_t(n), -1);
   // Per block: whether an ancestor opens a stacking context (its z-index is not auto).
-  std::vector<uint8_t>& enclosed = s.enclosed;
-  enclosed.assign(size_t(n), 0);
+  std::vector<uint8_t> enclosed(size_t(n), 0);
   for (int32_t i = 0; i < n; ++i) {
     OrderInput const& b = blocks[size_t(i)];
     bool const has_parent = valid_parent(b.parent, i);

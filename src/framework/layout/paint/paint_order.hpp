@@ -11,11 +11,16 @@ namespace quorvex::detail {
 
 enum class PaintPass : uint8_t { Box = 0, Content = 1, Scrollbar = 2 };
 
+// Packed into one word: a paint list holds two or three items per block of the page. Block
+// indices stay far below 2^29 (a block costs far more than 2^29 blocks' worth of memory allows).
 struct PaintItem {
-  int32_t block = -1;
-  PaintPass pass = PaintPass::Box;
+  PaintItem() = default;
+  PaintItem(int32_t b, PaintPass p) : block(b), pass(p) {}
+  int32_t block : 30 = -1;
+  PaintPass pass : 2 = PaintPass::Box;
   friend bool operator==(PaintItem, PaintItem) = default;
 };
+static_assert(sizeof(PaintItem) == 4);
 
 // What the order needs of one block. `parent` is -1 or smaller than the block's own index.
 struct OrderInput {
@@ -28,16 +33,13 @@ struct OrderInput {
   friend bool operator==(OrderInput const&, OrderInput const&) = default;
 };
 
-// Arrays rewritten by every paint and kept between paints so that their storage is reused.
+// What painting reads of the blocks' structure, rewritten by every measured paint and kept with
+// the scene (text and list markers read it while items are painted). The arrays that only build
+// the paint list live in that call: a large page would otherwise keep them between frames.
 struct PaintScratch {
   std::vector<int32_t> child_count;
-  std::vector<int32_t> first_child;    // -1 none
-  std::vector<int32_t> list_ordinal;   // 1, 2, 3 ... per parent among its list items; 0 others
-  std::vector<int32_t> list_counters;  // per parent + 1 (slot 0: blocks without a parent)
-  std::vector<int32_t> order;          // block indices in paint order
-  std::vector<int32_t> effective_z;
-  std::vector<int32_t> stacking_root;
-  std::vector<uint8_t> enclosed;  // an ancestor opens a stacking context
+  std::vector<int32_t> first_child;   // -1 none
+  std::vector<int32_t> list_ordinal;  // 1, 2, 3 ... per parent among its list items; 0 others
 };
 
 // Child counts, first children and list ordinals.
@@ -49,7 +51,7 @@ void build_structure(std::span<OrderInput const> blocks, PaintScratch& scratch);
 // negative z-index and no ancestor that opens a stacking context (every ancestor's z-index is
 // auto) keeps its z-index, with its subtree: it paints under everything at level 0, after the
 // canvas, more negative first. Inside a stacking context a negative z-index counts as 0.
-void build_paint_list(std::span<OrderInput const> blocks, PaintScratch& scratch, std::vector<PaintItem>& list);
+void build_paint_list(std::span<OrderInput const> blocks, std::vector<PaintItem>& list);
 
 // Where a block's text stands among the inline runs that block collection makes: whether
 // text-indent applies (no inline-run parent, or its first child), whether that parent holds
