@@ -22,7 +22,9 @@ class ElementIndexMap {
  public:
   // The value stored for the key, or null. Valid until the next insert or erase.
   uint32_t const* find(dom::Element const* key) const {
-    if (!key || slots_.empty()) return nullptr;
+    // An empty map answers without a probe: a whole DOM torn down after a reset asks once per
+    // element, and each probe of a large array is a cache miss.
+    if (!key || size_ == 0) return nullptr;
     for (size_t i = home(key);; i = next(i)) {
       if (slots_[i].key == key) return &slots_[i].value;
       if (!slots_[i].key) return nullptr;
@@ -45,7 +47,7 @@ class ElementIndexMap {
   // Removes the key; false when it was absent. Later entries of its probe run shift back, so
   // no tombstones are left.
   bool erase(dom::Element const* key) {
-    if (!key || slots_.empty()) return false;
+    if (!key || size_ == 0) return false;
     size_t hole = home(key);
     for (; slots_[hole].key != key; hole = next(hole))
       if (!slots_[hole].key) return false;
