@@ -11,6 +11,7 @@
 #include <iterator>
 #include <string_view>
 
+#include "framework/core/large_arrays.hpp"
 #include "framework/core/trace.hpp"
 #include "framework/document/controls/vector_fields.hpp"
 #include "framework/document/docking/dock_trace.hpp"
@@ -53,7 +54,7 @@ void fill_child_lists(BlockList const& blocks, BlockChildren& children) {
 
 void fill_style_copies(BlockList const& blocks, StyleStore const& store, std::vector<CS>& styles) {
   styles.clear();
-  styles.reserve(blocks.size());
+  reserve_large(styles, blocks.size());
   for (Block const& b : blocks) styles.push_back(store.computed(b.element));
 }
 

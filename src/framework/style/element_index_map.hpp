@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "framework/core/large_arrays.hpp"
+
 namespace quorvex::dom {
 class Element;
 }
@@ -96,7 +98,9 @@ class ElementIndexMap {
   void grow(size_t entries) {
     size_t n = 16;
     while (n < entries * 2) n *= 2;
-    std::vector<Slot> old(n);
+    std::vector<Slot> old;
+    reserve_large(old, n);  // a large document's map is megabytes, filled at once
+    old.resize(n);
     old.swap(slots_);
     for (Slot const& s : old) {
       if (!s.key) continue;
