@@ -39,7 +39,10 @@ ALLOWED = {
 # What each area shows the areas above it, relative to the area's folder. Keep these short: a
 # header belongs here when it is the interface other areas are meant to use, not for convenience.
 FACES = {
-    "core": ["ascii.hpp", "child_lists.hpp", "framework_names.hpp", "json_reader.hpp", "json_writer.hpp", "trace.hpp"],
+    "core": [
+        "ascii.hpp", "child_lists.hpp", "framework_names.hpp", "json_reader.hpp", "json_writer.hpp", "large_arrays.hpp",
+        "trace.hpp",
+    ],
     "render": ["display_list.hpp", "renderer_impl.hpp"],
     "style": [
         "box_rules.hpp", "css_number.hpp", "css_readers.hpp", "custom_properties.hpp",

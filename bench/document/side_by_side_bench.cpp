@@ -7,6 +7,9 @@
 //                      as the browser's median of 15 loads in one process is: the first load
 //                      also pays for the memory the process first touches (reported apart, by
 //                      memory/N)
+//   reload/N           set_html + layout of the same page again in the same document, as an app
+//                      reloads its page (the old page's teardown is timed here, and the layout
+//                      finds the measurements it kept for the same blocks); split as load/N
 //   width_change/N     a layout after the viewport width changed (1280 -> 1000, then back)
 //   restyle_named/N    body's class "dense" toggled (descendant rules name it), then a layout
 //   restyle_unnamed/N  body's class "idle" toggled (no selector names it), then a layout when
@@ -20,6 +23,9 @@
 //                      resident size (VmHWM, reset first) per block and per element, the
 //                      peak of the accounted (mem::) allocations and the time of this first
 //                      load + layout (first_load_ms)
+// Load and reload also count the process's minor page faults of each phase per operation
+// (set_html_faults, layout_faults): memory the system hands out afresh is faulted in page by
+// page, a cost that grows with the page and shows in no profile of our code.
 // The browser side forces the same work (style and layout) after the same changes.
 //
 // Extra options (the rest go to Google Benchmark):
@@ -31,6 +37,7 @@
 // With --benchmark_repetitions the table uses the medians.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -77,24 +84,42 @@ void set_counters(benchmark::State& state, Document const& doc) {
   state.counters["elements"] = double(element_count(doc));
 }
 
-// The split of a timed operation into two phases, as counters in ms per iteration (for finding
-// where the time goes; the benchmark's own time is the whole).
+// The process's minor page faults so far: memory the system hands out afresh is faulted in page
+// by page, a cost that grows with the page and shows nowhere else.
+double minor_faults() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return double(usage.ru_minflt);
+}
+
+// The split of a timed operation into two phases, as counters in ms and in page faults per
+// iteration (for finding where the time goes; the benchmark's own time is the whole).
 struct Phases {
   using Clock = std::chrono::steady_clock;
   Clock::time_point mark;
+  double mark_faults = 0;
   double ms[2] = {0, 0};
+  double faults[2] = {0, 0};
   int64_t laps = 0;
-  void start() { mark = Clock::now(); }
+  void start() {
+    mark = Clock::now();
+    mark_faults = minor_faults();
+  }
   void lap(int phase) {
     Clock::time_point const now = Clock::now();
+    double const now_faults = minor_faults();
     ms[phase] += std::chrono::duration<double, std::milli>(now - mark).count();
+    faults[phase] += now_faults - mark_faults;
     mark = now;
+    mark_faults = now_faults;
     laps += phase;
   }
   void report(benchmark::State& state, char const* first, char const* second) const {
     if (laps == 0) return;
     state.counters[first] = ms[0] / double(laps);
     state.counters[second] = ms[1] / double(laps);
+    state.counters[std::string(first, std::strlen(first) - 3) + "_faults"] = faults[0] / double(laps);
+    state.counters[std::string(second, std::strlen(second) - 3) + "_faults"] = faults[1] / double(laps);
   }
 };
 
@@ -130,14 +155,31 @@ void load(benchmark::State& state) {
   phases.report(state, "set_html_ms", "layout_ms");
 }
 
+void reload(benchmark::State& state) {
+  LoadedPage p(int(state.range(0)));
+  std::string const& html = page(int(state.range(0)));
+  Phases phases;
+  for (auto _ : state) {
+    phases.start();
+    p.doc.set_html(html);
+    phases.lap(0);
+    p.doc.layout(kWidth, kHeight, p.m.painter.get());
+    phases.lap(1);
+  }
+  set_counters(state, p.doc);
+  phases.report(state, "set_html_ms", "layout_ms");
+}
+
 void width_change(benchmark::State& state) {
   LoadedPage p(int(state.range(0)));
   bool narrow = false;
+  double const faults = minor_faults();
   for (auto _ : state) {
     narrow = !narrow;
     p.doc.layout(narrow ? bench::kSideBySideNarrowWidth : kWidth, kHeight, p.m.painter.get());
   }
   set_counters(state, p.doc);
+  state.counters["faults"] = (minor_faults() - faults) / double(state.iterations());
 }
 
 void toggle_body_class(benchmark::State& state, char const* name) {
@@ -309,7 +351,7 @@ void print_table(std::map<std::string, Figure> const& ours, BrowserFigures const
   std::printf("%-18s", "operation");
   for (int n : sizes) std::printf(" | %9d: ours  browser   ratio", n);
   std::printf("\n");
-  for (char const* op : {"load", "width_change", "restyle_named", "restyle_unnamed", "frame_middle"}) {
+  for (char const* op : {"load", "reload", "width_change", "restyle_named", "restyle_unnamed", "frame_middle"}) {
     std::printf("%-18s", op);
     for (int n : sizes) {
       std::string const key = std::string(op) + "/" + std::to_string(n);
@@ -398,6 +440,7 @@ int main(int argc, char** argv) {
   for (int n : sizes) benchmark::RegisterBenchmark("memory", memory)->Arg(n)->Iterations(1)->Unit(benchmark::kMillisecond);
   for (auto [name, fn] : std::initializer_list<std::pair<char const*, void (*)(benchmark::State&)>>{
            {"load", load},
+           {"reload", reload},
            {"width_change", width_change},
            {"restyle_named", restyle_named},
            {"restyle_unnamed", restyle_unnamed},
@@ -405,7 +448,7 @@ int main(int argc, char** argv) {
     for (int n : sizes) {
       auto* b = benchmark::RegisterBenchmark(name, fn)->Arg(n)->Unit(benchmark::kMillisecond);
       // A load of 100k takes about a second: a warm-up load, then several timed ones.
-      if (fn == load) b->MinWarmUpTime(0.05)->MinTime(n >= 50000 ? 3.0 : 0.5);
+      if (fn == load || fn == reload) b->MinWarmUpTime(0.05)->MinTime(n >= 50000 ? 3.0 : 0.5);
     }
 
   int rest_argc = int(rest.size());

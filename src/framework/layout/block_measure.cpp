@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "framework/core/large_arrays.hpp"
 #include "framework/document/model/blocks.hpp"
 #include "framework/layout/box_metrics.hpp"
 #include "framework/style/box_rules.hpp"
@@ -334,6 +335,7 @@ void measure_baselines(BlockList const& blocks, StyleStore const& store, BlockCh
 void build_layout_inputs(BlockList const& blocks, StyleTable const& styles,
                          std::span<float const> baselines, PassMeasurer& measurer, ComputedStyle const* root,
                          std::vector<BlockLayoutInput>& inputs) {
+  reserve_large(inputs, blocks.size());
   inputs.assign(blocks.size(), BlockLayoutInput{});
   for (size_t i = 0; i < blocks.size(); ++i) {
     Block const& b = blocks[i];

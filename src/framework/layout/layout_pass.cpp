@@ -416,61 +416,52 @@ BlockPass const& lay_out_blocks(DocumentImpl& doc, int width, int height, Painte
 // ---------------------------------------------------------------------------------------------
 // 4. What follows from the boxes.
 
-// Boxes in fixed position (or inside one) stay in the viewport: they never grow the document.
-std::vector<uint8_t> fixed_subtrees(BlockList const& blocks, StyleTable const& styles) {
-  std::vector<uint8_t> fixed(blocks.size(), 0);
-  for (size_t i = 0; i < blocks.size(); ++i) {
-    int32_t const p = blocks[i].parent;
-    fixed[i] = styles[i].position == CS::Position::Fixed || (p >= 0 && size_t(p) < i && fixed[size_t(p)]);
+// What follows from the boxes, in two sweeps over the list (on a large page each sweep reads the
+// blocks and styles from memory, not from cache): forward, the content size and every block's
+// own height as its content height; backward, where a block's descendants are done before it,
+// the content heights grown by the children, a text area's own text, and the scroll clamps.
+
+// A text area's own text can be taller than its box: the height its text needs, border box.
+int textarea_text_height(DocumentImpl& doc, Block const& b, CS const& s, Painter* painter) {
+  float const inner = std::max(1.0f, float(b.rect.w - horizontal_padding_border(s)));
+  float const f = line_height_factor(s);
+  float const spacing = float(s.letter_spacing) / 100.0f;
+  float h;
+  if (painter) {
+    h = float(painter->measure_text_box(block_font(s, doc.styles.style_store, painter), b.text, inner, f, spacing).h);
+  } else {
+    float const lines = std::ceil(float(b.text.size()) * (float(s.font_size) * 0.52f + std::max(spacing, 0.0f)) / inner);
+    h = (f > 0 ? f : 1.32f) * float(s.font_size) * std::max(lines, 1.0f);
   }
-  return fixed;
+  return int(std::ceil(h)) + vertical_padding_border(s);
 }
 
-void update_content_size(DocumentImpl& doc, std::vector<uint8_t> const& fixed, int width, int height,
-                         BodyPadding const& pad) {
+void finish_boxes(DocumentImpl& doc, StyleTable const& styles, int width, int height, BodyPadding const& pad,
+                  Painter* painter) {
+  BlockList& blocks = doc.model.blocks;
+  size_t const n = blocks.size();
+  // Boxes in fixed position (or inside one) stay in the viewport: they never grow the document.
+  std::vector<uint8_t> fixed(n, 0);
   int max_bottom = 0;
-  for (size_t i = 0; i < doc.model.blocks.size(); ++i)
-    if (!fixed[i]) max_bottom = std::max(max_bottom, doc.model.blocks[i].rect.y + doc.model.blocks[i].rect.h);
-  doc.frame.content_size = Size{width, std::max(height, max_bottom + pad.bottom)};
-}
-
-void update_content_heights(BlockList& blocks, StyleTable const& styles) {
-  for (Block& b : blocks) b.content_h = b.rect.h;
-  for (size_t i = blocks.size(); i-- > 0;) {
-    Block const& b = blocks[i];
-    if (styles[i].position == CS::Position::Fixed || b.parent < 0 || size_t(b.parent) >= i) continue;
-    Block& p = blocks[size_t(b.parent)];
-    p.content_h = std::max(p.content_h, b.rect.y - p.rect.y + b.content_h);
-  }
-}
-
-// A text area's own text can be taller than its box: its content height grows to hold it.
-void update_textarea_heights(DocumentImpl& doc, StyleTable const& styles, Painter* painter) {
-  for (size_t i = 0; i < doc.model.blocks.size(); ++i) {
-    Block& b = doc.model.blocks[i];
-    if (b.tag != "textarea" || !b.accepts_text || b.text.empty()) continue;
-    CS const& s = styles[i];
-    float const inner = std::max(1.0f, float(b.rect.w - horizontal_padding_border(s)));
-    float const f = line_height_factor(s);
-    float const spacing = float(s.letter_spacing) / 100.0f;
-    float h;
-    if (painter) {
-      h = float(painter->measure_text_box(block_font(s, doc.styles.style_store, painter), b.text, inner, f, spacing).h);
-    } else {
-      float const lines =
-          std::ceil(float(b.text.size()) * (float(s.font_size) * 0.52f + std::max(spacing, 0.0f)) / inner);
-      h = (f > 0 ? f : 1.32f) * float(s.font_size) * std::max(lines, 1.0f);
-    }
-    int const total = int(std::ceil(h)) + vertical_padding_border(s);
-    b.content_h = std::max(b.content_h, total);
-  }
-}
-
-void clamp_scroll_offsets(BlockList& blocks, StyleTable const& styles) {
-  for (size_t i = 0; i < blocks.size(); ++i) {
+  for (size_t i = 0; i < n; ++i) {
     Block& b = blocks[i];
-    CS::Overflow const o = styles[i].overflow;
-    if (o == CS::Overflow::Scroll || o == CS::Overflow::Auto)
+    int32_t const p = b.parent;
+    fixed[i] = styles[i].position == CS::Position::Fixed || (p >= 0 && size_t(p) < i && fixed[size_t(p)]);
+    if (!fixed[i]) max_bottom = std::max(max_bottom, b.rect.y + b.rect.h);
+    b.content_h = b.rect.h;
+  }
+  doc.frame.content_size = Size{width, std::max(height, max_bottom + pad.bottom)};
+  for (size_t i = n; i-- > 0;) {
+    Block& b = blocks[i];
+    CS const& s = styles[i];
+    // Its children are done: its content height is final but for its own text.
+    if (s.position != CS::Position::Fixed && b.parent >= 0 && size_t(b.parent) < i) {
+      Block& p = blocks[size_t(b.parent)];
+      p.content_h = std::max(p.content_h, b.rect.y - p.rect.y + b.content_h);
+    }
+    if (b.accepts_text && !b.text.empty() && b.tag == "textarea")
+      b.content_h = std::max(b.content_h, textarea_text_height(doc, b, s, painter));
+    if (s.overflow == CS::Overflow::Scroll || s.overflow == CS::Overflow::Auto)
       b.scroll_y = std::clamp(b.scroll_y, 0, std::max(0, b.content_h - b.rect.h));
     else
       b.scroll_y = 0;
@@ -518,11 +509,7 @@ void layout_document(DocumentImpl& doc, int width, int height, Painter* painter)
   }
   BlockPass const& p = layout_caches(doc).pass;
   if (layout_dump_enabled()) write_layout_dump(stderr, doc, p.styles);
-  std::vector<uint8_t> const fixed = fixed_subtrees(doc.model.blocks, p.styles);
-  update_content_size(doc, fixed, width, height, pad);
-  update_content_heights(doc.model.blocks, p.styles);
-  update_textarea_heights(doc, p.styles, painter);
-  clamp_scroll_offsets(doc.model.blocks, p.styles);
+  finish_boxes(doc, p.styles, width, height, pad, painter);
   dirty_relayout_roots(doc);
   // The boxes are the blocks' now: the pass's box arrays are made again by the next one.
   BlockPass& done = layout_caches(doc).pass;

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "framework/core/large_arrays.hpp"
+
 namespace quorvex::dom {
 class Element;
 }
@@ -22,7 +24,9 @@ class ElementIndexMap {
  public:
   // The value stored for the key, or null. Valid until the next insert or erase.
   uint32_t const* find(dom::Element const* key) const {
-    if (!key || slots_.empty()) return nullptr;
+    // An empty map answers without a probe: a whole DOM torn down after a reset asks once per
+    // element, and each probe of a large array is a cache miss.
+    if (!key || size_ == 0) return nullptr;
     for (size_t i = home(key);; i = next(i)) {
       if (slots_[i].key == key) return &slots_[i].value;
       if (!slots_[i].key) return nullptr;
@@ -45,7 +49,7 @@ class ElementIndexMap {
   // Removes the key; false when it was absent. Later entries of its probe run shift back, so
   // no tombstones are left.
   bool erase(dom::Element const* key) {
-    if (!key || slots_.empty()) return false;
+    if (!key || size_ == 0) return false;
     size_t hole = home(key);
     for (; slots_[hole].key != key; hole = next(hole))
       if (!slots_[hole].key) return false;
@@ -94,7 +98,9 @@ class ElementIndexMap {
   void grow(size_t entries) {
     size_t n = 16;
     while (n < entries * 2) n *= 2;
-    std::vector<Slot> old(n);
+    std::vector<Slot> old;
+    reserve_large(old, n);  // a large document's map is megabytes, filled at once
+    old.resize(n);
     old.swap(slots_);
     for (Slot const& s : old) {
       if (!s.key) continue;
