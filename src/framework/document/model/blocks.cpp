@@ -77,6 +77,17 @@ namespace quorvex::detail {
 
 // ---- one block ----
 
+namespace {
+
+// The value of the first attribute of that name (exact bytes), or nothing.
+std::optional<std::string_view> attr_of(dom::Element const* element, std::string_view name) {
+  for (dom::Attribute const& a : element->attributes())
+    if (a.name() == name) return a.value();
+  return std::nullopt;
+}
+
+}  // namespace
+
 dom::Element const* block_dom_element(DocumentImpl const& doc, Block const& block) {
   return doc.styles.style_store.element_of(block.element);
 }
@@ -101,9 +112,8 @@ std::span<dom::Attribute const> block_attrs(DocumentImpl const& doc, Block const
 }
 
 std::optional<std::string_view> block_attr_value(DocumentImpl const& doc, Block const& block, std::string_view name) {
-  for (dom::Attribute const& a : block_attrs(doc, block))
-    if (a.name() == name) return a.value();
-  return std::nullopt;
+  dom::Element const* e = block_dom_element(doc, block);
+  return e ? attr_of(e, name) : std::nullopt;
 }
 
 bool block_has_attr(DocumentImpl const& doc, Block const& block, std::string_view name) {
@@ -140,17 +150,6 @@ int32_t block_attr_int(DocumentImpl const& doc, Block const& block, std::string_
 double block_attr_double(DocumentImpl const& doc, Block const& block, std::string_view name, double fallback) {
   return attr_value_double(block_attr_value(doc, block, name), fallback);
 }
-
-namespace {
-
-// The value of the first attribute of that name (exact bytes), or nothing.
-std::optional<std::string_view> attr_of(dom::Element const* element, std::string_view name) {
-  for (dom::Attribute const& a : element->attributes())
-    if (a.name() == name) return a.value();
-  return std::nullopt;
-}
-
-}  // namespace
 
 void refresh_block_metadata_from_element(Block& block, dom::Element const* element) {
   if (!element) return;
