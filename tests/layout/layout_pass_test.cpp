@@ -112,14 +112,18 @@ TEST(LayoutPass, ScrollOffsetsStayWithinTheContent) {
   EXPECT_EQ(b[v].scroll_y, 0);  // overflow visible never scrolls
 }
 
-TEST(LayoutPass, TextAreaTextRaisesItsContentHeight) {
+TEST(LayoutPass, TextAreaTextRaisesItsContentHeightButNotItsParents) {
   for (bool with_painter : {false, true}) {
     FixedPainter painter;
     BlockBuilder b;
+    CS outer = sized(-1, 50);
+    outer.overflow = CS::Overflow::Auto;
+    int const o = b.add(-1, outer);
+    b[o].scroll_y = 30;
     CS s = sized(100, 40);
     s.overflow = CS::Overflow::Auto;
     s.border_box = 1;
-    int const t = b.add(-1, s, "textarea");
+    int const t = b.add(o, s, "textarea");
     b[t].accepts_text = true;
     b[t].text = std::string(60, 'x');
     b[t].scroll_y = 1000;
@@ -127,6 +131,9 @@ TEST(LayoutPass, TextAreaTextRaisesItsContentHeight) {
     // 60 characters of 8 px (8.32 headless) in 100 px: 5 lines of 16 px (21.12 headless).
     EXPECT_EQ(b[t].content_h, with_painter ? 80 : 106) << with_painter;
     EXPECT_EQ(b[t].scroll_y, b[t].content_h - 40);
+    // The text scrolls inside the text area: the parent's content is the text area's box.
+    EXPECT_EQ(b[o].content_h, 50) << with_painter;
+    EXPECT_EQ(b[o].scroll_y, 0) << with_painter;
   }
 }
 

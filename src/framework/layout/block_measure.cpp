@@ -404,14 +404,17 @@ bool assign_automatic_min_heights(BlockChildren const& children, std::vector<Blo
     any = any || inside[i] == 2;
   }
   if (!any) return false;
+  // Children before their parents: a block's need is final when it is reached, so an item of a
+  // filled column takes its minimum in the same sweep (on a large page each sweep is a trip
+  // through memory).
   std::vector<int> needed(n, 0);
-  for (size_t i = n; i-- > 0;)
-    if (inside[i]) needed[i] = needed_height(i, children[i], inputs, rects, needed, painter);
   bool changed = false;
-  for (size_t u = 0; u < n; ++u) {
+  for (size_t u = n; u-- > 0;) {
+    if (!inside[u]) continue;
+    needed[u] = needed_height(u, children[u], inputs, rects, needed, painter);
     BlockLayoutInput& in = inputs[u];
     CS const& s = *in.style;
-    if (in.parent < 0 || in.in_inline_run || inside[size_t(in.parent)] != 2) continue;
+    if (in.parent < 0 || size_t(in.parent) >= u || in.in_inline_run || inside[size_t(in.parent)] != 2) continue;
     if (s.min_height > 0 || clips_overflow(s) || !takes_part(s) || needed[u] <= rects[u].h) continue;
     in.auto_min_height = needed[u];
     changed = true;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <string_view>
 
 #include "framework/core/trace.hpp"
@@ -202,7 +203,9 @@ bool same_but_placement(CS const& a, CS const& b, bool textarea) {
 // Whether the inputs measured by the last pass still hold: the same blocks (by what measuring
 // reads), the same stored styles but for placement fields, painter and root style, and no
 // images. Styles that changed in placement fields only are taken into the pass's styles (then
-// `restyled` is set).
+// `restyled` is set). When they hold, the inputs are as measured again (the column and minimum
+// height passes wrote into them since), in the same sweep over the list; when they do not, they
+// are left for a full pass to build again.
 bool kept_inputs_hold(DocumentImpl& doc, BlockPass& p, Painter* painter, CS const* root, bool& restyled) {
   restyled = false;
   BlockList const& blocks = doc.model.blocks;
@@ -222,9 +225,25 @@ bool kept_inputs_hold(DocumentImpl& doc, BlockPass& p, Painter* painter, CS cons
     if (!b.src().empty() && painter) return false;
     CS const& now = store.computed(b.element);
     CS const& was = p.styles.source(i);
-    if (same_style_bytes(now, was)) continue;
-    if (!same_but_placement(now, was, b.tag == "textarea")) return false;
-    moved.push_back(int32_t(i));
+    if (!same_style_bytes(now, was)) {
+      if (!same_but_placement(now, was, b.tag == "textarea")) return false;
+      moved.push_back(int32_t(i));
+    }
+    // The block may have moved in memory: its text and grid tracks are viewed afresh.
+    BlockLayoutInput& in = p.inputs[i];
+    in.intrinsic_width = 0;
+    in.auto_min_height = 0;
+    in.column_cap = 0;
+    std::fill(std::begin(in.collapsed_edges), std::end(in.collapsed_edges), int16_t(0));
+    if (!in.text.empty()) in.text = b.text;
+    if (in.tracks) in.tracks = b.grid_tracks().data();
+  }
+  for (BlockPass::BaseFields const& f : p.base_fields) {
+    BlockLayoutInput& in = p.inputs[f.block];
+    in.intrinsic_width = f.intrinsic_width;
+    in.auto_min_height = f.auto_min_height;
+    in.column_cap = f.column_cap;
+    std::copy(std::begin(f.collapsed_edges), std::end(f.collapsed_edges), in.collapsed_edges);
   }
   restyled = !moved.empty();
   for (int32_t i : moved) {
@@ -253,8 +272,12 @@ void keep_measured_inputs(DocumentImpl& doc, BlockPass& p, Painter* painter, CS 
   p.measured_families.resize(store.font_family_count());
   for (size_t f = 0; f < p.measured_families.size(); ++f) p.measured_families[f] = store.font_family_of(uint8_t(f));
   p.base_fields.clear();
+  p.has_tables = false;
+  p.has_grids = false;
   for (size_t i = 0; i < p.inputs.size(); ++i) {
     BlockLayoutInput const& in = p.inputs[i];
+    p.has_tables = p.has_tables || in.style->display == CS::Display::Table;
+    p.has_grids = p.has_grids || in.track_count > 0;
     if (!has_base_fields(in)) continue;
     BlockPass::BaseFields& f = p.base_fields.emplace_back();
     f.block = uint32_t(i);
@@ -264,27 +287,6 @@ void keep_measured_inputs(DocumentImpl& doc, BlockPass& p, Painter* painter, CS 
     std::copy(std::begin(in.collapsed_edges), std::end(in.collapsed_edges), f.collapsed_edges);
   }
   p.measured = true;
-}
-
-// The kept inputs as measured, for blocks that may have moved in memory: texts and grid tracks
-// are viewed afresh.
-void restore_measured_inputs(BlockList const& blocks, BlockPass& p) {
-  for (size_t i = 0; i < blocks.size(); ++i) {
-    BlockLayoutInput& in = p.inputs[i];
-    in.intrinsic_width = 0;
-    in.auto_min_height = 0;
-    in.column_cap = 0;
-    std::fill(std::begin(in.collapsed_edges), std::end(in.collapsed_edges), int16_t(0));
-    if (!in.text.empty()) in.text = blocks[i].text;
-    if (in.tracks) in.tracks = blocks[i].grid_tracks().data();
-  }
-  for (BlockPass::BaseFields const& f : p.base_fields) {
-    BlockLayoutInput& in = p.inputs[f.block];
-    in.intrinsic_width = f.intrinsic_width;
-    in.auto_min_height = f.auto_min_height;
-    in.column_cap = f.column_cap;
-    std::copy(std::begin(f.collapsed_edges), std::end(f.collapsed_edges), in.collapsed_edges);
-  }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -333,15 +335,16 @@ BlockPass const& lay_out_blocks(DocumentImpl& doc, int width, int height, Painte
     // width. The flex tree then lays out again only what the new constraints reach. The child
     // lists were filled for blocks of these parents (the block keys hold them).
     if (p.children.size() != blocks.size()) fill_child_lists(blocks, p.children);
-    restore_measured_inputs(blocks, p);
     p.rects.assign(blocks.size(), Rect{});
     p.rectfs.assign(blocks.size(), RectF{});
     // The block keys compared the texts: the tree need not; when no style moved either, and the
     // tree's last layout had these inputs, it compares nothing at all.
     run_flex(doc, p, width, height, pad, painter, root, true, p.tree_has_base_inputs && !restyled);
     p.tree_has_base_inputs = true;
-    bool again = assign_table_column_widths(p.inputs, p.rects);
-    again = assign_grid_column_caps(p.inputs, p.rects) || again;
+    // Pages without tables or grids skip those passes' sweeps (the kept styles are the measured
+    // ones in all but placement, so the kinds of box have not changed).
+    bool again = p.has_tables && assign_table_column_widths(p.inputs, p.rects);
+    again = (p.has_grids && assign_grid_column_caps(p.inputs, p.rects)) || again;
     again = assign_automatic_min_heights(p.children, p.inputs, p.rects, painter) || again;
     if (again) {
       run_flex(doc, p, width, height, pad, painter, root, true);
@@ -416,10 +419,11 @@ BlockPass const& lay_out_blocks(DocumentImpl& doc, int width, int height, Painte
 // ---------------------------------------------------------------------------------------------
 // 4. What follows from the boxes.
 
-// What follows from the boxes, in two sweeps over the list (on a large page each sweep reads the
-// blocks and styles from memory, not from cache): forward, the content size and every block's
-// own height as its content height; backward, where a block's descendants are done before it,
-// the content heights grown by the children, a text area's own text, and the scroll clamps.
+// What follows from the boxes, in one sweep over the list from the end, where a block's
+// descendants are done before it (on a large page each sweep reads the blocks from memory, not
+// from cache): the content heights grown by the children, a text area's own text, the scroll
+// clamps and the bottom of what grows the document. What the children pass up is kept beside
+// the list in absolute coordinates, so a block never reads its parent's record.
 
 // A text area's own text can be taller than its box: the height its text needs, border box.
 int textarea_text_height(DocumentImpl& doc, Block const& b, CS const& s, Painter* painter) {
@@ -440,32 +444,39 @@ void finish_boxes(DocumentImpl& doc, StyleTable const& styles, int width, int he
                   Painter* painter) {
   BlockList& blocks = doc.model.blocks;
   size_t const n = blocks.size();
-  // Boxes in fixed position (or inside one) stay in the viewport: they never grow the document.
-  std::vector<uint8_t> fixed(n, 0);
-  int max_bottom = 0;
-  for (size_t i = 0; i < n; ++i) {
-    Block& b = blocks[i];
-    int32_t const p = b.parent;
-    fixed[i] = styles[i].position == CS::Position::Fixed || (p >= 0 && size_t(p) < i && fixed[size_t(p)]);
-    if (!fixed[i]) max_bottom = std::max(max_bottom, b.rect.y + b.rect.h);
-    b.content_h = b.rect.h;
-  }
-  doc.frame.content_size = Size{width, std::max(height, max_bottom + pad.bottom)};
+  constexpr int64_t kNone = std::numeric_limits<int64_t>::min();
+  // Per block, the lowest bottom of its children's content boxes, and of the boxes below it that
+  // grow the document: boxes in fixed position (or inside one) stay in the viewport, they never do.
+  std::vector<int64_t> content_bottom(n, kNone), document_bottom(n, kNone);
+  int64_t max_bottom = 0;
+  auto const clamp_int = [](int64_t v) {
+    return int(std::clamp<int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+  };
   for (size_t i = n; i-- > 0;) {
     Block& b = blocks[i];
     CS const& s = styles[i];
-    // Its children are done: its content height is final but for its own text.
-    if (s.position != CS::Position::Fixed && b.parent >= 0 && size_t(b.parent) < i) {
-      Block& p = blocks[size_t(b.parent)];
-      p.content_h = std::max(p.content_h, b.rect.y - p.rect.y + b.content_h);
-    }
+    int64_t const top = b.rect.y;
+    b.content_h = content_bottom[i] == kNone ? b.rect.h : clamp_int(std::max<int64_t>(b.rect.h, content_bottom[i] - top));
+    // A text area's text scrolls inside it: its parent's content takes its box, not its text.
+    int const passed_up = b.content_h;
     if (b.accepts_text && !b.text.empty() && b.tag == "textarea")
       b.content_h = std::max(b.content_h, textarea_text_height(doc, b, s, painter));
     if (s.overflow == CS::Overflow::Scroll || s.overflow == CS::Overflow::Auto)
       b.scroll_y = std::clamp(b.scroll_y, 0, std::max(0, b.content_h - b.rect.h));
     else
       b.scroll_y = 0;
+    if (s.position == CS::Position::Fixed) continue;
+    bool const has_parent = b.parent >= 0 && size_t(b.parent) < i;
+    int64_t const below = std::max(top + b.rect.h, document_bottom[i]);
+    if (!has_parent) {
+      max_bottom = std::max(max_bottom, below);
+      continue;
+    }
+    size_t const p = size_t(b.parent);
+    content_bottom[p] = std::max(content_bottom[p], top + passed_up);
+    document_bottom[p] = std::max(document_bottom[p], below);
   }
+  doc.frame.content_size = Size{width, std::max(height, clamp_int(max_bottom + pad.bottom))};
 }
 
 // The boxes of a block and its descendants (a contiguous run after it).
