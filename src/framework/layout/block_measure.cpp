@@ -222,7 +222,7 @@ int min_content_contribution(CS const& s, int content) {
 // The border-box height a block's content needs: its children stacked (or side by side) at the
 // heights they need themselves, or its text at its laid-out width.
 int needed_height(size_t i, std::span<int const> kids, std::vector<BlockLayoutInput> const& inputs,
-                  std::span<Rect const> rects, std::vector<int> const& needed, Painter* painter) {
+                  std::span<Rect const> rects, std::vector<int> const& needed, Painter* painter, bool column_item) {
   CS const& s = *inputs[i].style;
   Rect const& r = rects[i];
   if (s.height >= 0 || has_height_percent(s)) return r.h;
@@ -244,7 +244,6 @@ int needed_height(size_t i, std::span<int const> kids, std::vector<BlockLayoutIn
   int h = count > 0 ? content + edges : 0;
   BlockLayoutInput const& in = inputs[i];
   // Text was measured at its final width unless the engine shrank it as an item of a column.
-  bool const column_item = in.parent >= 0 && !in.in_inline_run && is_column_flex(*inputs[size_t(in.parent)].style);
   if (kids.empty() && column_item && !in.text.empty() && (!painter || in.font != 0)) {
     float const inner = float(r.w - horizontal_padding_border(s));
     flex::Size const t = measure_text(text_measure_context(in, painter), inner, flex::MeasureMode::AtMost);
@@ -393,31 +392,33 @@ bool assign_automatic_min_heights(BlockChildren const& children, std::vector<Blo
                                   std::span<Rect const> rects, Painter* painter) {
   size_t const n = inputs.size();
   if (rects.size() < n || children.size() < n) return false;
-  // Only a column its items fill to the brim can have shrunk one; what lies inside such a
-  // column's items is all that needs its content height.
-  std::vector<uint8_t> inside(n, 0);
-  bool any = false;
-  for (size_t i = 0; i < n; ++i) {
-    int32_t const p = inputs[i].parent;
-    bool const parent_inside = p >= 0 && size_t(p) < i && inside[size_t(p)];
-    inside[i] = column_filled(i, children[i], inputs, rects) ? 2 : parent_inside ? 1 : 0;
-    any = any || inside[i] == 2;
-  }
-  if (!any) return false;
-  // Children before their parents: a block's need is final when it is reached, so an item of a
-  // filled column takes its minimum in the same sweep (on a large page each sweep is a trip
-  // through memory).
+  // One sweep from the end, children before their parents (on a large page each sweep is a trip
+  // through memory): a block's need is worked out from its children's; at a column, its text
+  // items' needs take their text at the width the engine gave them, and when its items leave no
+  // room in it (they may have been shrunk) they take their needs as minimum heights. Needs are
+  // worked out for blocks under no such column too: nothing reads them.
   std::vector<int> needed(n, 0);
   bool changed = false;
-  for (size_t u = n; u-- > 0;) {
-    if (!inside[u]) continue;
-    needed[u] = needed_height(u, children[u], inputs, rects, needed, painter);
-    BlockLayoutInput& in = inputs[u];
-    CS const& s = *in.style;
-    if (in.parent < 0 || size_t(in.parent) >= u || in.in_inline_run || inside[size_t(in.parent)] != 2) continue;
-    if (s.min_height > 0 || clips_overflow(s) || !takes_part(s) || needed[u] <= rects[u].h) continue;
-    in.auto_min_height = needed[u];
-    changed = true;
+  for (size_t i = n; i-- > 0;) {
+    std::span<int const> const kids = children[i];
+    CS const& s = *inputs[i].style;
+    bool const column = is_column_flex(s);
+    if (column)
+      for (int k : kids) {
+        BlockLayoutInput const& in = inputs[size_t(k)];
+        if (!in.in_inline_run && !in.text.empty() && children[size_t(k)].empty())
+          needed[size_t(k)] = needed_height(size_t(k), {}, inputs, rects, needed, painter, true);
+      }
+    needed[i] = needed_height(i, kids, inputs, rects, needed, painter, false);
+    if (!column || !column_filled(i, kids, inputs, rects)) continue;
+    for (int k : kids) {
+      BlockLayoutInput& in = inputs[size_t(k)];
+      CS const& ks = *in.style;
+      if (in.in_inline_run || ks.min_height > 0 || clips_overflow(ks) || !takes_part(ks)) continue;
+      if (needed[size_t(k)] <= rects[size_t(k)].h) continue;
+      in.auto_min_height = needed[size_t(k)];
+      changed = true;
+    }
   }
   return changed;
 }
