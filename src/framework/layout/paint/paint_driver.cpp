@@ -232,6 +232,68 @@ bool draws(Rect const& r) { return r.w < 0 || (r.w > 0 && r.h > 0); }
 
 bool item_before(ItemArea const& a, ItemArea const& b) { return a.item < b.item; }
 
+// Culling's index. Bands of 256 px: a window of a few hundred px visits a handful of them.
+constexpr int32_t kBandShift = 8;
+// An area over more bands is walked every frame instead (a page-long box would be listed in
+// every band).
+constexpr int64_t kMostBands = 16;
+
+// The bands [first, last] the index lists an area in; false when it is walked every frame (a
+// scroll moves it, it is always painted, or it is tall).
+bool area_bands(AreaIndex const& x, ItemArea const& a, int64_t& first, int64_t& last) {
+  if (a.scroller >= 0 || a.reach.w < 0) return false;
+  first = (int64_t(a.reach.y) - x.origin) >> x.shift;
+  last = (int64_t(a.reach.y) + a.reach.h - 1 - x.origin) >> x.shift;
+  return last - first < kMostBands;
+}
+
+// Whether an area measured again to `now` is listed where it was as `was`.
+bool index_keeps(AreaIndex const& x, ItemArea const& was, ItemArea const& now) {
+  int64_t f0 = 0, l0 = 0, f1 = 0, l1 = 0;
+  bool const banded = area_bands(x, was, f0, l0);
+  return banded == area_bands(x, now, f1, l1) && (!banded || (f0 == f1 && l0 == l1));
+}
+
+void build_index(PaintState& st) {
+  AreaIndex& x = st.index;
+  x.current = true;
+  x.used = st.areas.size() >= size_t(x.from_areas);
+  x.band_start.clear();
+  x.banded.clear();
+  x.walked.clear();
+  if (!x.used) return;
+  int64_t low = INT64_MAX, high = INT64_MIN;
+  for (ItemArea const& a : st.areas) {
+    if (a.scroller >= 0 || a.reach.w < 0) continue;
+    low = std::min(low, int64_t(a.reach.y));
+    high = std::max(high, int64_t(a.reach.y) + a.reach.h);
+  }
+  // Far-flung areas widen the bands rather than make more of them than there are areas.
+  x.origin = low < high ? low : 0;
+  x.shift = kBandShift;
+  int64_t const most = std::max<int64_t>(1024, int64_t(st.areas.size()));
+  while (low < high && ((high - 1 - low) >> x.shift) >= most) ++x.shift;
+  size_t const bands = low < high ? size_t(((high - 1 - low) >> x.shift) + 1) : 0;
+  x.band_start.assign(bands + 1, 0);
+  int64_t first = 0, last = 0;
+  for (uint32_t k = 0; k < uint32_t(st.areas.size()); ++k) {
+    if (!area_bands(x, st.areas[k], first, last)) {
+      x.walked.push_back(k);
+      continue;
+    }
+    for (int64_t b = first; b <= last; ++b) ++x.band_start[size_t(b) + 1];
+  }
+  for (size_t b = 0; b < bands; ++b) x.band_start[b + 1] += x.band_start[b];
+  x.banded.resize(x.band_start.back());
+  std::vector<uint32_t> fill(x.band_start.begin(), x.band_start.end() - 1);
+  for (uint32_t k = 0; k < uint32_t(st.areas.size()); ++k)
+    if (area_bands(x, st.areas[k], first, last))
+      for (int64_t b = first; b <= last; ++b) x.banded[fill[size_t(b)]++] = k;
+  x.band_start.shrink_to_fit();
+  x.banded.shrink_to_fit();
+  x.walked.shrink_to_fit();
+}
+
 void measure_scene(PaintTree& tree, Painter& painter, PaintState& st) {
   tree.begin_scene();
   prepare_scene(tree, st);
@@ -248,6 +310,7 @@ void measure_scene(PaintTree& tree, Painter& painter, PaintState& st) {
     if (turned) st.turned.push_back({i, a.measured_scroll});
   }
   st.areas.shrink_to_fit();  // kept for the frames to come, and grown by doubling
+  st.index.current = false;
   st.measured = true;
   st.scrolled = false;
 }
@@ -265,9 +328,12 @@ void update_areas(PaintState& st, std::vector<ItemArea>& measured) {
   for (size_t k = 0; k < measured.size() && in_place; ++k) {
     auto const it = std::lower_bound(areas.begin(), areas.end(), measured[k], item_before);
     in_place = draws(measured[k].reach) && it != areas.end() && it->item == measured[k].item;
-    if (in_place) *it = measured[k];
+    if (!in_place) break;
+    if (st.index.used && !index_keeps(st.index, *it, measured[k])) st.index.current = false;
+    *it = measured[k];
   }
   if (in_place) return;
+  st.index.current = false;
   std::vector<ItemArea> merged;
   merged.reserve(areas.size() + measured.size());
   size_t k = 0;
@@ -358,17 +424,47 @@ bool paint_tree_culled(PaintTree& tree, Painter& painter, PaintState& st, Rect c
                        PaintChanges const& changes) {
   bool const full = changes.full || !follow_changes(tree, painter, st, changes);
   if (full) measure_scene(tree, painter, st);
+  if (!st.index.current) build_index(st);
+  AreaIndex& x = st.index;
   if (visible.w <= 0 || visible.h <= 0) {
+    if (x.used) {
+      for (uint32_t const k : x.walked)
+        if (st.areas[k].reach.w < 0) paint_item(tree, painter, st, st.list[st.areas[k].item]);
+      return full;
+    }
     for (ItemArea const& a : st.areas)
       if (a.reach.w < 0) paint_item(tree, painter, st, st.list[a.item]);
     return full;
   }
-  // The loop below runs over every drawing item of a large page each frame: the test is written out.
+  // The loops below run over many drawing items each frame: the test is written out.
   int64_t const left = visible.x, top = visible.y, right = left + visible.w, bottom = top + visible.h;
   auto touches = [&](Rect const& r, int64_t dy) {
     return int64_t(r.x) < right && left < int64_t(r.x) + r.w && int64_t(r.y) - dy < bottom &&
            top < int64_t(r.y) - dy + r.h;
   };
+  if (x.used) {
+    // The walked areas and those listed in the bands the window overlaps, painted in list order
+    // (an area over several bands is found in each).
+    x.found.clear();
+    for (uint32_t const k : x.walked) {
+      ItemArea const& a = st.areas[k];
+      if (a.reach.w > 0) {
+        int64_t const dy =
+            !st.scrolled || a.scroller < 0 ? 0 : int64_t(st.scroll_total[size_t(a.scroller)]) - a.measured_scroll;
+        if (!touches(a.reach, dy)) continue;
+      }
+      x.found.push_back(k);
+    }
+    int64_t const first = std::max<int64_t>((top - x.origin) >> x.shift, 0);
+    int64_t const last = std::min<int64_t>((bottom - 1 - x.origin) >> x.shift, int64_t(x.band_start.size()) - 2);
+    for (int64_t b = first; b <= last; ++b)
+      for (uint32_t j = x.band_start[size_t(b)]; j < x.band_start[size_t(b) + 1]; ++j)
+        if (touches(st.areas[x.banded[j]].reach, 0)) x.found.push_back(x.banded[j]);
+    std::sort(x.found.begin(), x.found.end());
+    x.found.erase(std::unique(x.found.begin(), x.found.end()), x.found.end());
+    for (uint32_t const k : x.found) paint_item(tree, painter, st, st.list[st.areas[k].item]);
+    return full;
+  }
   if (!st.scrolled) {  // every area as measured
     for (ItemArea const& a : st.areas)
       if (a.reach.w < 0 || touches(a.reach, 0)) paint_item(tree, painter, st, st.list[a.item]);

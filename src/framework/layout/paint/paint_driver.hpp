@@ -115,6 +115,25 @@ struct TurnedItem {
   int32_t measured_scroll = 0;
 };
 
+// Culling's index over PaintState::areas on large pages, so that a frame visits the areas near the
+// window instead of all of them. The areas no scroll moves are listed (by position in `areas`,
+// ascending) in every horizontal band of the page they overlap; the others (moved by a scroll,
+// always painted, or taller than a few bands, which would be listed in too many) are walked every
+// frame. Taken afresh when `current` is false; a change of areas that keeps each one in the bands
+// it was listed in keeps it.
+struct AreaIndex {
+  // Pages with fewer areas walk them all (tests move it).
+  uint32_t from_areas = 4096;
+  bool current = false;
+  bool used = false;     // built over the areas (else they are walked plainly)
+  int64_t origin = 0;    // top of band 0
+  int32_t shift = 8;     // bands of 1 << shift px
+  std::vector<uint32_t> band_start;  // into `banded`, per band and one more
+  std::vector<uint32_t> banded;
+  std::vector<uint32_t> walked;
+  std::vector<uint32_t> found;  // a frame's scratch
+};
+
 // Per-paint arrays kept by the document.
 struct PaintState {
   PaintScratch scratch;
@@ -127,6 +146,7 @@ struct PaintState {
   // scroll under a transform, in list order, measured again when their scroll offset changes.
   std::vector<ItemArea> areas;
   std::vector<TurnedItem> turned;
+  AreaIndex index;
   // Per block: the block whose scroll moves it (-1: none), its scroll flags (1 scrolls, 2 fixed),
   // the offset its scrolled content sees (for the blocks in `scrollers`), and its items.
   std::vector<int32_t> scroller;
