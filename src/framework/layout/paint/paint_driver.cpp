@@ -316,7 +316,8 @@ void measure_scene(PaintTree& tree, Painter& painter, PaintState& st) {
 }
 
 // Takes the items measured again into the kept areas (the last measure of an item counts): in
-// place when each of them drew before and draws now, else by one merge.
+// place when each of them that draws now drew before and the other way round (a scrolled block
+// measured for its thumb usually has a box and content that draw nothing), else by one merge.
 void update_areas(PaintState& st, std::vector<ItemArea>& measured) {
   std::stable_sort(measured.begin(), measured.end(), item_before);
   size_t unique = 0;
@@ -327,7 +328,9 @@ void update_areas(PaintState& st, std::vector<ItemArea>& measured) {
   bool in_place = true;
   for (size_t k = 0; k < measured.size() && in_place; ++k) {
     auto const it = std::lower_bound(areas.begin(), areas.end(), measured[k], item_before);
-    in_place = draws(measured[k].reach) && it != areas.end() && it->item == measured[k].item;
+    bool const drew = it != areas.end() && it->item == measured[k].item;
+    if (!drew && !draws(measured[k].reach)) continue;
+    in_place = drew && draws(measured[k].reach);
     if (!in_place) break;
     if (st.index.used && !index_keeps(st.index, *it, measured[k])) st.index.current = false;
     *it = measured[k];
