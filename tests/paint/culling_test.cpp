@@ -460,17 +460,26 @@ struct IndexTwin {
 };
 
 // Rows of text and small boxes (three drawing items each) inside a page-long bordered wrapper;
-// in the middle a box spanning several bands, an in-page scroller, a text input, a small box
-// and an empty one.
+// in the middle a box spanning several bands, an in-page scroller of many rows (one of them
+// turned, and a scroller of many rows inside), a text input, a small box and an empty one.
 std::string banded_page(int rows) {
   std::string html =
       "<style>.r{height:24px;border-bottom:1px solid #888;position:relative}.k{width:40px;height:8px;"
-      "background:#39c}#sc{overflow:auto;height:200px}#sc div{height:30px;border-top:1px solid #0a0}</style>"
+      "background:#39c}#sc{overflow:auto;height:200px}#sc div{height:30px;border-top:1px solid #0a0}"
+      "#sc #in{overflow:auto;height:120px}#sc .turn{transform:rotate(4deg)}#sc .grow{transform:scale(1.6)}</style>"
       "<div style='border:2px solid #345'>";
   for (int i = 0; i < rows; ++i) {
     if (i == rows / 2) {
       html += "<div id=long style='height:1500px;background:#eed;border:1px solid #a00'></div><div id=sc>";
-      for (int j = 0; j < 40; ++j) html += "<div>scrolled " + std::to_string(j) + "</div>";
+      for (int j = 0; j < 300; ++j) {
+        if (j == 3) {
+          html += "<div id=in>";
+          for (int k = 0; k < 200; ++k) html += "<div>inner " + std::to_string(k) + "</div>";
+          html += "</div>";
+        }
+        char const* const open = j == 5 ? "<div class=turn>" : j == 7 ? "<div class=grow>" : "<div>";
+        html += open + ("scrolled " + std::to_string(j)) + "</div>";
+      }
       html += "</div><input id=t value='typed here'><div id=mover style='width:50px;height:10px;background:#c3c'>"
               "moved</div><div id=blank style='height:10px'></div>";
     }
@@ -503,11 +512,17 @@ TEST(CulledDraw, TheIndexOfPageBandsRecordsWhatWalkingEveryItemRecords) {
   for (Rect const& w : windows) twin.expect_frame(w, "still, window at y " + std::to_string(w.y));
   ASSERT_GE(IndexTwin::state(twin.indexed).areas.size(), IndexTwin::state(twin.indexed).index.from_areas);
   Rect const around{0, mover - 250, 400, 300};
-  // The scroller moves its rows (walked every frame), the input takes the focus (always painted
-  // from then on, in its place in the list).
-  for (int32_t const y : {40, 333, 90}) {
+  // The page, the scroller and the one inside each have bands of their own.
+  EXPECT_EQ(IndexTwin::state(twin.indexed).index.groups.size(), 3u);
+  // The scrollers move their rows (the turned one is measured again), the input takes the focus
+  // (always painted from then on, in its place in the list).
+  int32_t const in = twin.block("in"), sc_top = top_of("sc");
+  for (int32_t const y : {40, 333, 90, 4000, 8500, 0, 2}) {
     twin.apply([&](Document& d) { detail::set_block_scroll_y(d.impl(), sc, y); });
-    EXPECT_TRUE(twin.expect_frame(around, "scrolled to " + std::to_string(y)));
+    if (y == 0) twin.apply([&](Document& d) { detail::set_block_scroll_y(d.impl(), in, 3000); });
+    if (y == 2) twin.apply([&](Document& d) { detail::set_block_scroll_y(d.impl(), in, 5555); });
+    EXPECT_TRUE(twin.expect_frame({0, sc_top - 50, 400, 300}, "scrolled to " + std::to_string(y)));
+    EXPECT_TRUE(twin.expect_frame(around, "scrolled to " + std::to_string(y) + ", the window further down"));
   }
   twin.apply([&](Document& d) {
     detail::DocumentImpl& di = d.impl();

@@ -413,7 +413,8 @@ TEST(CulledPaint, TheBandIndexPaintsWhatWalkingEveryItemPaintsAtAnyCoordinates) 
     // The far-flung items widen the bands instead of making billions of them, and the item over
     // every band is not listed in each.
     EXPECT_LE(indexed.index.band_start.size(), indexed.areas.size() + 1) << what;
-    EXPECT_GT(indexed.index.shift, 8) << what;
+    ASSERT_EQ(indexed.index.groups.size(), 1u) << what;
+    EXPECT_GT(indexed.index.groups[0].shift, 8) << what;
     EXPECT_LT(indexed.index.banded.size(), indexed.areas.size() * 5 / 4) << what;
   }
 }

@@ -237,61 +237,128 @@ constexpr int32_t kBandShift = 8;
 // An area over more bands is walked every frame instead (a page-long box would be listed in
 // every band).
 constexpr int64_t kMostBands = 16;
+// A scroller with fewer areas has them walked.
+constexpr uint32_t kGroupAreas = 256;
 
-// The bands [first, last] the index lists an area in; false when it is walked every frame (a
-// scroll moves it, it is always painted, or it is tall).
-bool area_bands(AreaIndex const& x, ItemArea const& a, int64_t& first, int64_t& last) {
-  if (a.scroller >= 0 || a.reach.w < 0) return false;
-  first = (int64_t(a.reach.y) - x.origin) >> x.shift;
-  last = (int64_t(a.reach.y) + a.reach.h - 1 - x.origin) >> x.shift;
-  return last - first < kMostBands;
+// Which entry of AreaIndex::group_of an area belongs to (the last: the page's), or -1 when it is
+// walked whatever its place.
+int32_t group_slot(PaintState const& st, ItemArea const& a) {
+  if (a.reach.w < 0) return -1;
+  if (a.scroller < 0) return int32_t(st.scrollers.size());
+  auto const it = std::lower_bound(st.scrollers.begin(), st.scrollers.end(), a.scroller);
+  if (it == st.scrollers.end() || *it != a.scroller) return -1;
+  return int32_t(it - st.scrollers.begin());
 }
 
-// Whether an area measured again to `now` is listed where it was as `was`.
-bool index_keeps(AreaIndex const& x, ItemArea const& was, ItemArea const& now) {
-  int64_t f0 = 0, l0 = 0, f1 = 0, l1 = 0;
-  bool const banded = area_bands(x, was, f0, l0);
-  return banded == area_bands(x, now, f1, l1) && (!banded || (f0 == f1 && l0 == l1));
+// The top of an area in its group's coordinates.
+int64_t content_top(ItemArea const& a) { return int64_t(a.reach.y) + (a.scroller < 0 ? 0 : a.measured_scroll); }
+
+// Where the index lists an area: its group and bands [first, last] within it; group -1: walked.
+struct Listing {
+  int32_t group = -1;
+  int64_t first = 0, last = 0;
+  bool operator==(Listing const&) const = default;
+};
+
+Listing listing_in(AreaIndex const& x, int32_t group, ItemArea const& a) {
+  if (group < 0) return {};
+  AreaIndex::Group const& g = x.groups[size_t(group)];
+  int64_t const top = content_top(a);
+  Listing l{group, (top - g.origin) >> g.shift, (top + a.reach.h - 1 - g.origin) >> g.shift};
+  return l.last - l.first < kMostBands ? l : Listing{};
+}
+
+Listing listing(AreaIndex const& x, PaintState const& st, ItemArea const& a, bool turned) {
+  int32_t const slot = group_slot(st, a);
+  if (turned || slot < 0 || size_t(slot) >= x.group_of.size()) return {};
+  return listing_in(x, x.group_of[size_t(slot)], a);
+}
+
+// Whether an area measured again to `now` is listed where it was as `was` (called after the
+// turned items were noted: one turned since the index was built is walked from now on).
+bool index_keeps(PaintState const& st, ItemArea const& was, ItemArea const& now) {
+  AreaIndex const& x = st.index;
+  bool const was_turned = std::binary_search(x.turned.begin(), x.turned.end(), was.item);
+  auto const it = std::lower_bound(st.turned.begin(), st.turned.end(), now.item,
+                                   [](TurnedItem const& t, uint32_t i) { return t.item < i; });
+  bool const turned = it != st.turned.end() && it->item == now.item;
+  return listing(x, st, was, was_turned) == listing(x, st, now, turned);
 }
 
 void build_index(PaintState& st) {
   AreaIndex& x = st.index;
   x.current = true;
   x.used = st.areas.size() >= size_t(x.from_areas);
+  x.groups.clear();
+  x.group_of.clear();
   x.band_start.clear();
   x.banded.clear();
   x.walked.clear();
+  x.turned.clear();
   if (!x.used) return;
-  int64_t low = INT64_MAX, high = INT64_MIN;
-  for (ItemArea const& a : st.areas) {
-    if (a.scroller >= 0 || a.reach.w < 0) continue;
-    low = std::min(low, int64_t(a.reach.y));
-    high = std::max(high, int64_t(a.reach.y) + a.reach.h);
+  for (TurnedItem const& t : st.turned) x.turned.push_back(t.item);
+  auto const count = uint32_t(st.areas.size());
+  // Each area's slot (-1: walked), found once for the passes below.
+  std::vector<int32_t> slot(count);
+  size_t next_turned = 0;
+  for (uint32_t k = 0; k < count; ++k) {
+    ItemArea const& a = st.areas[k];
+    for (; next_turned < st.turned.size() && st.turned[next_turned].item < a.item; ++next_turned) {}
+    bool const turned = next_turned < st.turned.size() && st.turned[next_turned].item == a.item;
+    slot[k] = turned ? -1 : group_slot(st, a);
+  }
+  size_t const slots = st.scrollers.size() + 1;
+  std::vector<uint32_t> areas_in(slots, 0);
+  std::vector<int64_t> low(slots, INT64_MAX), high(slots, INT64_MIN);
+  for (uint32_t k = 0; k < count; ++k) {
+    if (slot[k] < 0) continue;
+    auto const s = size_t(slot[k]);
+    ++areas_in[s];
+    int64_t const top = content_top(st.areas[k]);
+    low[s] = std::min(low[s], top);
+    high[s] = std::max(high[s], top + st.areas[k].reach.h);
   }
   // Far-flung areas widen the bands rather than make more of them than there are areas.
-  x.origin = low < high ? low : 0;
-  x.shift = kBandShift;
-  int64_t const most = std::max<int64_t>(1024, int64_t(st.areas.size()));
-  while (low < high && ((high - 1 - low) >> x.shift) >= most) ++x.shift;
-  size_t const bands = low < high ? size_t(((high - 1 - low) >> x.shift) + 1) : 0;
-  x.band_start.assign(bands + 1, 0);
-  int64_t first = 0, last = 0;
-  for (uint32_t k = 0; k < uint32_t(st.areas.size()); ++k) {
-    if (!area_bands(x, st.areas[k], first, last)) {
+  x.group_of.assign(slots, -1);
+  uint32_t bands = 0;
+  for (size_t s = 0; s < slots; ++s) {
+    if (areas_in[s] == 0 || (s + 1 < slots && areas_in[s] < kGroupAreas)) continue;
+    AreaIndex::Group g;
+    g.scroller = s + 1 < slots ? st.scrollers[s] : -1;
+    g.origin = low[s];
+    g.shift = kBandShift;
+    int64_t const most = std::max<int64_t>(1024, areas_in[s]);
+    while (((high[s] - 1 - low[s]) >> g.shift) >= most) ++g.shift;
+    g.first_band = bands;
+    g.bands = uint32_t(((high[s] - 1 - low[s]) >> g.shift) + 1);
+    bands += g.bands;
+    x.group_of[s] = int32_t(x.groups.size());
+    x.groups.push_back(g);
+  }
+  x.band_start.assign(size_t(bands) + 1, 0);
+  for (uint32_t k = 0; k < count; ++k) {
+    Listing const l = slot[k] < 0 ? Listing{} : listing_in(x, x.group_of[size_t(slot[k])], st.areas[k]);
+    slot[k] = l.group;
+    if (l.group < 0) {
       x.walked.push_back(k);
       continue;
     }
-    for (int64_t b = first; b <= last; ++b) ++x.band_start[size_t(b) + 1];
+    uint32_t const at = x.groups[size_t(l.group)].first_band;
+    for (int64_t b = l.first; b <= l.last; ++b) ++x.band_start[at + size_t(b) + 1];
   }
   for (size_t b = 0; b < bands; ++b) x.band_start[b + 1] += x.band_start[b];
   x.banded.resize(x.band_start.back());
   std::vector<uint32_t> fill(x.band_start.begin(), x.band_start.end() - 1);
-  for (uint32_t k = 0; k < uint32_t(st.areas.size()); ++k)
-    if (area_bands(x, st.areas[k], first, last))
-      for (int64_t b = first; b <= last; ++b) x.banded[fill[size_t(b)]++] = k;
+  for (uint32_t k = 0; k < count; ++k) {
+    if (slot[k] < 0) continue;
+    Listing const l = listing_in(x, slot[k], st.areas[k]);
+    uint32_t const at = x.groups[size_t(l.group)].first_band;
+    for (int64_t b = l.first; b <= l.last; ++b) x.banded[fill[at + size_t(b)]++] = k;
+  }
   x.band_start.shrink_to_fit();
   x.banded.shrink_to_fit();
   x.walked.shrink_to_fit();
+  x.turned.shrink_to_fit();
 }
 
 void measure_scene(PaintTree& tree, Painter& painter, PaintState& st) {
@@ -332,7 +399,7 @@ void update_areas(PaintState& st, std::vector<ItemArea>& measured) {
     if (!drew && !draws(measured[k].reach)) continue;
     in_place = drew && draws(measured[k].reach);
     if (!in_place) break;
-    if (st.index.used && !index_keeps(st.index, *it, measured[k])) st.index.current = false;
+    if (st.index.used && !index_keeps(st, *it, measured[k])) st.index.current = false;
     *it = measured[k];
   }
   if (in_place) return;
@@ -458,11 +525,21 @@ bool paint_tree_culled(PaintTree& tree, Painter& painter, PaintState& st, Rect c
       }
       x.found.push_back(k);
     }
-    int64_t const first = std::max<int64_t>((top - x.origin) >> x.shift, 0);
-    int64_t const last = std::min<int64_t>((bottom - 1 - x.origin) >> x.shift, int64_t(x.band_start.size()) - 2);
-    for (int64_t b = first; b <= last; ++b)
-      for (uint32_t j = x.band_start[size_t(b)]; j < x.band_start[size_t(b) + 1]; ++j)
-        if (touches(st.areas[x.banded[j]].reach, 0)) x.found.push_back(x.banded[j]);
+    // A group's bands are in its content's coordinates: the window moved by the scroll (until
+    // something scrolls, each area was measured at the scroll it has now).
+    for (AreaIndex::Group const& g : x.groups) {
+      int64_t const scroll = g.scroller < 0 ? 0 : st.scroll_total[size_t(g.scroller)];
+      int64_t const first = std::max<int64_t>((top + scroll - g.origin) >> g.shift, 0);
+      int64_t const last = std::min<int64_t>((bottom - 1 + scroll - g.origin) >> g.shift, int64_t(g.bands) - 1);
+      for (int64_t b = first; b <= last; ++b) {
+        size_t const band = g.first_band + size_t(b);
+        for (uint32_t j = x.band_start[band]; j < x.band_start[band + 1]; ++j) {
+          ItemArea const& a = st.areas[x.banded[j]];
+          int64_t const dy = !st.scrolled || g.scroller < 0 ? 0 : scroll - a.measured_scroll;
+          if (touches(a.reach, dy)) x.found.push_back(x.banded[j]);
+        }
+      }
+    }
     std::sort(x.found.begin(), x.found.end());
     x.found.erase(std::unique(x.found.begin(), x.found.end()), x.found.end());
     for (uint32_t const k : x.found) paint_item(tree, painter, st, st.list[st.areas[k].item]);
