@@ -244,11 +244,13 @@ struct Twin {
   int width = 400, height = 300;
   int follows = 0, measures = 0;
 
-  explicit Twin(std::string const& html) {
+  // `banded`: the followed document finds its items through the index of bands however few.
+  explicit Twin(std::string const& html, bool banded = false) {
     for (Document* d : {&followed, &fresh}) {
       d->set_html("<style>body{margin:0}</style>" + html);
       d->layout(width, height, &measure);
     }
+    if (banded) detail::layout_caches(followed.impl()).paint_state.index.from_areas = 0;
   }
   void apply(std::function<void(Document&)> const& change) {
     for (Document* d : {&followed, &fresh}) {
@@ -360,11 +362,13 @@ TEST(CulledDraw, InPageScrollsRepaintsHoverAndTheCaretAreFollowedWithoutMeasurin
 }
 
 // Random walks of changes, each frame compared with a whole recording of a twin document; what
-// the kept order cannot take (a new stacking, visibility, layout) is measured again.
+// the kept order cannot take (a new stacking, visibility, layout) is measured again. Half of the
+// walks find the items through the index of bands (small as the page is).
 TEST(CulledDraw, RandomWalksOfChangesRecordWhatAWholeRecordingShows) {
-  for (uint32_t seed = 1; seed <= 6; ++seed) {
+  for (uint32_t seed = 1; seed <= 12; ++seed) {
     std::mt19937 rng(seed);
-    Twin twin(scrolling_app(40));
+    bool const banded = seed > 6;
+    Twin twin(scrolling_app(40), banded);
     Rect const window{0, int32_t(rng() % 80), 400, 300};
     int32_t const sc = twin.block("sc"), in = twin.block("in");
     for (int step = 0; step < 40; ++step) {
@@ -390,6 +394,9 @@ TEST(CulledDraw, RandomWalksOfChangesRecordWhatAWholeRecordingShows) {
       if (HasFailure()) return;
     }
     EXPECT_GT(twin.follows, 20) << "most frames follow their changes (seed " << seed << ")";
+    if (banded) {  // the page, the scroller and the one inside it
+      EXPECT_EQ(detail::layout_caches(twin.followed.impl()).paint_state.index.groups.size(), 3u) << seed;
+    }
   }
 }
 

@@ -237,7 +237,7 @@ constexpr int32_t kBandShift = 8;
 // An area over more bands is walked every frame instead (a page-long box would be listed in
 // every band).
 constexpr int64_t kMostBands = 16;
-// A scroller with fewer areas has them walked.
+// A scroller with fewer areas (or fewer than AreaIndex::from_areas) has them walked.
 constexpr uint32_t kGroupAreas = 256;
 
 // Which entry of AreaIndex::group_of an area belongs to (the last: the page's), or -1 when it is
@@ -268,21 +268,16 @@ Listing listing_in(AreaIndex const& x, int32_t group, ItemArea const& a) {
   return l.last - l.first < kMostBands ? l : Listing{};
 }
 
-Listing listing(AreaIndex const& x, PaintState const& st, ItemArea const& a, bool turned) {
+Listing listing(AreaIndex const& x, PaintState const& st, ItemArea const& a) {
   int32_t const slot = group_slot(st, a);
-  if (turned || slot < 0 || size_t(slot) >= x.group_of.size()) return {};
+  if (slot < 0 || size_t(slot) >= x.group_of.size()) return {};
   return listing_in(x, x.group_of[size_t(slot)], a);
 }
 
-// Whether an area measured again to `now` is listed where it was as `was` (called after the
-// turned items were noted: one turned since the index was built is walked from now on).
+// Whether an area measured again to `now` is listed where it was as `was`. (A turned item keeps
+// its place in its scroller's content as it scrolls, unless a clip cuts it differently.)
 bool index_keeps(PaintState const& st, ItemArea const& was, ItemArea const& now) {
-  AreaIndex const& x = st.index;
-  bool const was_turned = std::binary_search(x.turned.begin(), x.turned.end(), was.item);
-  auto const it = std::lower_bound(st.turned.begin(), st.turned.end(), now.item,
-                                   [](TurnedItem const& t, uint32_t i) { return t.item < i; });
-  bool const turned = it != st.turned.end() && it->item == now.item;
-  return listing(x, st, was, was_turned) == listing(x, st, now, turned);
+  return listing(st.index, st, was) == listing(st.index, st, now);
 }
 
 void build_index(PaintState& st) {
@@ -294,19 +289,11 @@ void build_index(PaintState& st) {
   x.band_start.clear();
   x.banded.clear();
   x.walked.clear();
-  x.turned.clear();
   if (!x.used) return;
-  for (TurnedItem const& t : st.turned) x.turned.push_back(t.item);
   auto const count = uint32_t(st.areas.size());
   // Each area's slot (-1: walked), found once for the passes below.
   std::vector<int32_t> slot(count);
-  size_t next_turned = 0;
-  for (uint32_t k = 0; k < count; ++k) {
-    ItemArea const& a = st.areas[k];
-    for (; next_turned < st.turned.size() && st.turned[next_turned].item < a.item; ++next_turned) {}
-    bool const turned = next_turned < st.turned.size() && st.turned[next_turned].item == a.item;
-    slot[k] = turned ? -1 : group_slot(st, a);
-  }
+  for (uint32_t k = 0; k < count; ++k) slot[k] = group_slot(st, st.areas[k]);
   size_t const slots = st.scrollers.size() + 1;
   std::vector<uint32_t> areas_in(slots, 0);
   std::vector<int64_t> low(slots, INT64_MAX), high(slots, INT64_MIN);
@@ -320,9 +307,10 @@ void build_index(PaintState& st) {
   }
   // Far-flung areas widen the bands rather than make more of them than there are areas.
   x.group_of.assign(slots, -1);
+  uint32_t const group_areas = std::min(kGroupAreas, x.from_areas);
   uint32_t bands = 0;
   for (size_t s = 0; s < slots; ++s) {
-    if (areas_in[s] == 0 || (s + 1 < slots && areas_in[s] < kGroupAreas)) continue;
+    if (areas_in[s] == 0 || (s + 1 < slots && areas_in[s] < group_areas)) continue;
     AreaIndex::Group g;
     g.scroller = s + 1 < slots ? st.scrollers[s] : -1;
     g.origin = low[s];
@@ -358,7 +346,6 @@ void build_index(PaintState& st) {
   x.band_start.shrink_to_fit();
   x.banded.shrink_to_fit();
   x.walked.shrink_to_fit();
-  x.turned.shrink_to_fit();
 }
 
 void measure_scene(PaintTree& tree, Painter& painter, PaintState& st) {

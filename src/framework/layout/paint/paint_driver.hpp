@@ -120,9 +120,9 @@ struct TurnedItem {
 // horizontal band they overlap: the page's (no scroll moves them) in bands of the page, those a
 // scroll moves in bands of their scroller's content (their top plus the scroll offset they were
 // measured at), one group of bands per scroller. The others are walked every frame: always
-// painted, taller than a few bands (they would be listed in too many), turned (measured again as
-// they scroll), or of a scroller with few areas. Taken afresh when `current` is false; a change of
-// areas that keeps each one where it was listed keeps it.
+// painted, taller than a few bands (they would be listed in too many), or of a scroller with few
+// areas. Taken afresh when `current` is false; a change of areas that keeps each one where it was
+// listed keeps it.
 struct AreaIndex {
   struct Group {
     int32_t scroller = -1;  // -1: the page
@@ -130,7 +130,8 @@ struct AreaIndex {
     int64_t origin = 0;     // top of the first band
     uint32_t first_band = 0, bands = 0;
   };
-  // Pages with fewer areas walk them all (tests move it).
+  // Pages with fewer areas walk them all (tests move it; scrollers need as many areas, up to 256,
+  // for bands of their own).
   uint32_t from_areas = 4096;
   bool current = false;
   bool used = false;  // built over the areas (else they are walked plainly)
@@ -139,8 +140,7 @@ struct AreaIndex {
   std::vector<uint32_t> band_start;  // into `banded`, per band of every group and one more
   std::vector<uint32_t> banded;
   std::vector<uint32_t> walked;
-  std::vector<uint32_t> turned;  // the turned items when it was built, ascending
-  std::vector<uint32_t> found;   // a frame's scratch
+  std::vector<uint32_t> found;  // a frame's scratch
 };
 
 // Per-paint arrays kept by the document.
