@@ -487,8 +487,9 @@ std::string banded_page(int rows) {
         char const* const open = j == 5 ? "<div class=turn>" : j == 7 ? "<div class=grow>" : "<div>";
         html += open + ("scrolled " + std::to_string(j)) + "</div>";
       }
-      html += "</div><input id=t value='typed here'><div id=mover style='width:50px;height:10px;background:#c3c'>"
-              "moved</div><div id=blank style='height:10px'></div>";
+      html +=
+          "</div><input id=t value='typed here'><div id=mover style='width:50px;height:10px;background:#c3c'>"
+          "moved</div><div id=blank style='height:10px'></div>";
     }
     html += "<div class=r>row " + std::to_string(i) + "<div class=k></div></div>";
   }

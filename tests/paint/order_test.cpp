@@ -396,9 +396,10 @@ TEST(CulledPaint, TheBandIndexPaintsWhatWalkingEveryItemPaintsAtAnyCoordinates) 
     Rect rect;
     size_t least_ops;  // the always painted item paints two
   };
-  Window const windows[] = {{{0, 0, 200, 300}, 20},         {{0, -3000, 400, 100}, 6},     {{0, 2990, 400, 800}, 40},
-                            {{0, 9990, 400, 21}, 5},        {{0, 96000, 400, 300}, 20},    {{0, -900000005, 100, 100}, 4},
-                            {{0, 899999990, 100, 100}, 4},  {{0, 950000000, 100, 100}, 2}, {{0, 0, 0, 0}, 2}};
+  Window const windows[] = {
+      {{0, 0, 200, 300}, 20},        {{0, -3000, 400, 100}, 6},     {{0, 2990, 400, 800}, 40},
+      {{0, 9990, 400, 21}, 5},       {{0, 96000, 400, 300}, 20},    {{0, -900000005, 100, 100}, 4},
+      {{0, 899999990, 100, 100}, 4}, {{0, 950000000, 100, 100}, 2}, {{0, 0, 0, 0}, 2}};
   for (auto const& [w, least_ops] : windows) {
     std::string const what = "window at y " + std::to_string(w.y);
     PaintState indexed, walked;

@@ -291,15 +291,13 @@ void build_index(PaintState& st) {
   x.walked.clear();
   if (!x.used) return;
   auto const count = uint32_t(st.areas.size());
-  // Each area's slot (-1: walked), found once for the passes below.
-  std::vector<int32_t> slot(count);
-  for (uint32_t k = 0; k < count; ++k) slot[k] = group_slot(st, st.areas[k]);
   size_t const slots = st.scrollers.size() + 1;
   std::vector<uint32_t> areas_in(slots, 0);
   std::vector<int64_t> low(slots, INT64_MAX), high(slots, INT64_MIN);
   for (uint32_t k = 0; k < count; ++k) {
-    if (slot[k] < 0) continue;
-    auto const s = size_t(slot[k]);
+    int32_t const slot = group_slot(st, st.areas[k]);
+    if (slot < 0) continue;
+    auto const s = size_t(slot);
     ++areas_in[s];
     int64_t const top = content_top(st.areas[k]);
     low[s] = std::min(low[s], top);
@@ -325,8 +323,7 @@ void build_index(PaintState& st) {
   }
   x.band_start.assign(size_t(bands) + 1, 0);
   for (uint32_t k = 0; k < count; ++k) {
-    Listing const l = slot[k] < 0 ? Listing{} : listing_in(x, x.group_of[size_t(slot[k])], st.areas[k]);
-    slot[k] = l.group;
+    Listing const l = listing(x, st, st.areas[k]);
     if (l.group < 0) {
       x.walked.push_back(k);
       continue;
@@ -338,8 +335,8 @@ void build_index(PaintState& st) {
   x.banded.resize(x.band_start.back());
   std::vector<uint32_t> fill(x.band_start.begin(), x.band_start.end() - 1);
   for (uint32_t k = 0; k < count; ++k) {
-    if (slot[k] < 0) continue;
-    Listing const l = listing_in(x, slot[k], st.areas[k]);
+    Listing const l = listing(x, st, st.areas[k]);
+    if (l.group < 0) continue;
     uint32_t const at = x.groups[size_t(l.group)].first_band;
     for (int64_t b = l.first; b <= l.last; ++b) x.banded[fill[at + size_t(b)]++] = k;
   }
