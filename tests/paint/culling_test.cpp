@@ -17,6 +17,7 @@
 #include "framework/document/frame/hit_test.hpp"
 #include "framework/document/frame/scrollbars.hpp"
 #include "framework/document/input/hover.hpp"
+#include "framework/layout/pass_caches.hpp"
 #include "framework/document/model/blocks.hpp"
 #include "framework/render/display_list.hpp"
 #include "quorvex/document.hpp"
@@ -243,11 +244,13 @@ struct Twin {
   int width = 400, height = 300;
   int follows = 0, measures = 0;
 
-  explicit Twin(std::string const& html) {
+  // `banded`: the followed document finds its items through the index of bands however few.
+  explicit Twin(std::string const& html, bool banded = false) {
     for (Document* d : {&followed, &fresh}) {
       d->set_html("<style>body{margin:0}</style>" + html);
       d->layout(width, height, &measure);
     }
+    if (banded) detail::layout_caches(followed.impl()).paint_state.index.from_areas = 0;
   }
   void apply(std::function<void(Document&)> const& change) {
     for (Document* d : {&followed, &fresh}) {
@@ -359,11 +362,13 @@ TEST(CulledDraw, InPageScrollsRepaintsHoverAndTheCaretAreFollowedWithoutMeasurin
 }
 
 // Random walks of changes, each frame compared with a whole recording of a twin document; what
-// the kept order cannot take (a new stacking, visibility, layout) is measured again.
+// the kept order cannot take (a new stacking, visibility, layout) is measured again. Half of the
+// walks find the items through the index of bands (small as the page is).
 TEST(CulledDraw, RandomWalksOfChangesRecordWhatAWholeRecordingShows) {
-  for (uint32_t seed = 1; seed <= 6; ++seed) {
+  for (uint32_t seed = 1; seed <= 12; ++seed) {
     std::mt19937 rng(seed);
-    Twin twin(scrolling_app(40));
+    bool const banded = seed > 6;
+    Twin twin(scrolling_app(40), banded);
     Rect const window{0, int32_t(rng() % 80), 400, 300};
     int32_t const sc = twin.block("sc"), in = twin.block("in");
     for (int step = 0; step < 40; ++step) {
@@ -389,6 +394,9 @@ TEST(CulledDraw, RandomWalksOfChangesRecordWhatAWholeRecordingShows) {
       if (HasFailure()) return;
     }
     EXPECT_GT(twin.follows, 20) << "most frames follow their changes (seed " << seed << ")";
+    if (banded) {  // the page, the scroller and the one inside it
+      EXPECT_EQ(detail::layout_caches(twin.followed.impl()).paint_state.index.groups.size(), 3u) << seed;
+    }
   }
 }
 
@@ -409,4 +417,152 @@ TEST(CulledDraw, TheMovingTabDragGhostIsFollowed) {
   }
 }
 
+// Two documents of one large page, changed alike and drawn culled: `indexed` finds the items near
+// the window through its index of page bands, `walked` tests every item. Their recordings must be
+// the same call for call, in the same order.
+struct IndexTwin {
+  RecordingPainter measure;
+  Document indexed, walked;
+
+  explicit IndexTwin(std::string const& html) {
+    for (Document* d : {&indexed, &walked}) {
+      d->set_html("<style>body{margin:0}</style>" + html);
+      d->layout(400, 300, &measure);
+    }
+    state(walked).index.from_areas = UINT32_MAX;
+  }
+  static detail::PaintState& state(Document& d) { return detail::layout_caches(d.impl()).paint_state; }
+  void apply(std::function<void(Document&)> const& change) {
+    for (Document* d : {&indexed, &walked}) {
+      change(*d);
+      if (d->content_size().w == 0) d->layout(400, 300, &measure);
+    }
+  }
+  int32_t block(std::string_view id) {
+    return detail::block_index_for_exact_element(indexed.impl(), detail::find_dom_element_by_id(indexed.impl(), id));
+  }
+  // Records both; returns whether the indexed paint followed the changes (no new measuring).
+  bool expect_frame(Rect const& visible, std::string const& what) {
+    for (Document* d : {&indexed, &walked}) {
+      (void)d->take_dirty_rects();
+      (void)d->take_paint_dirty();
+    }
+    uint64_t const version = indexed.impl().frame.scene_version;
+    RecordingPainter some, all;
+    for (Document* d : {&indexed, &walked}) {
+      RecordingPainter& r = d == &indexed ? some : all;
+      r.push_transform(Mat2x3{1, 0, 0, 1, 0, -float(visible.y)});
+      d->draw(r, visible);
+      r.pop_transform();
+    }
+    EXPECT_TRUE(state(indexed).index.used) << what;
+    EXPECT_FALSE(state(walked).index.used) << what;
+    EXPECT_EQ(some.ops, all.ops) << what;
+    EXPECT_EQ(some.paths, all.paths) << what;
+    if (visible.h > 0 && visible.y < walked.content_size().h) {
+      EXPECT_GT(all.ops.size(), 4u) << what;  // more than the translation and the canvas
+    }
+    return indexed.impl().frame.scene_version == version;
+  }
+};
+
+// Rows of text and small boxes (three drawing items each) inside a page-long bordered wrapper;
+// in the middle a box spanning several bands, an in-page scroller of many rows (one of them
+// turned, and a scroller of many rows inside), a text input, a small box and an empty one.
+std::string banded_page(int rows) {
+  std::string html =
+      "<style>.r{height:24px;border-bottom:1px solid #888;position:relative}.k{width:40px;height:8px;"
+      "background:#39c}#sc{overflow:auto;height:200px}#sc div{height:30px;border-top:1px solid #0a0}"
+      "#sc #in{overflow:auto;height:120px}#sc .turn{transform:rotate(4deg)}#sc .grow{transform:scale(1.6)}</style>"
+      "<div style='border:2px solid #345'>";
+  for (int i = 0; i < rows; ++i) {
+    if (i == rows / 2) {
+      html += "<div id=long style='height:1500px;background:#eed;border:1px solid #a00'></div><div id=sc>";
+      for (int j = 0; j < 300; ++j) {
+        if (j == 3) {
+          html += "<div id=in>";
+          for (int k = 0; k < 200; ++k) html += "<div>inner " + std::to_string(k) + "</div>";
+          html += "</div>";
+        }
+        char const* const open = j == 5 ? "<div class=turn>" : j == 7 ? "<div class=grow>" : "<div>";
+        html += open + ("scrolled " + std::to_string(j)) + "</div>";
+      }
+      html +=
+          "</div><input id=t value='typed here'><div id=mover style='width:50px;height:10px;background:#c3c'>"
+          "moved</div><div id=blank style='height:10px'></div>";
+    }
+    html += "<div class=r>row " + std::to_string(i) + "<div class=k></div></div>";
+  }
+  return html + "</div>";
+}
+
+TEST(CulledDraw, TheIndexOfPageBandsRecordsWhatWalkingEveryItemRecords) {
+  IndexTwin twin(banded_page(1600));
+  int32_t const height = twin.indexed.content_size().h;
+  auto const top_of = [&](std::string_view id) {
+    return twin.indexed.impl().model.blocks[size_t(twin.block(id))].rect.y;
+  };
+  int32_t const sc = twin.block("sc"), t = twin.block("t"), mover = top_of("mover"), long_top = top_of("long");
+  ASSERT_GE(sc, 0);
+  ASSERT_GT(height, 40000);
+  // Windows anywhere: the top, inside the box over several bands (found in each), across the
+  // scroller, the input and the small boxes, the bottom, beyond the page, and none.
+  std::vector<Rect> const windows = {{0, 0, 400, 300},
+                                     {0, 255, 400, 300},
+                                     {0, long_top + 700, 400, 300},
+                                     {0, long_top + 1400, 400, 300},
+                                     {0, mover - 250, 400, 300},
+                                     {0, height / 3, 400, 777},
+                                     {0, height - 300, 400, 300},
+                                     {0, height + 1000, 400, 300},
+                                     {100, mover - 100, 50, 30},
+                                     {0, 0, 0, 0}};
+  for (Rect const& w : windows) twin.expect_frame(w, "still, window at y " + std::to_string(w.y));
+  ASSERT_GE(IndexTwin::state(twin.indexed).areas.size(), IndexTwin::state(twin.indexed).index.from_areas);
+  Rect const around{0, mover - 250, 400, 300};
+  // The page, the scroller and the one inside each have bands of their own.
+  EXPECT_EQ(IndexTwin::state(twin.indexed).index.groups.size(), 3u);
+  // The scrollers move their rows (the turned one is measured again), the input takes the focus
+  // (always painted from then on, in its place in the list).
+  int32_t const in = twin.block("in"), sc_top = top_of("sc");
+  for (int32_t const y : {40, 333, 90, 4000, 8500, 0, 2}) {
+    twin.apply([&](Document& d) { detail::set_block_scroll_y(d.impl(), sc, y); });
+    if (y == 0) twin.apply([&](Document& d) { detail::set_block_scroll_y(d.impl(), in, 3000); });
+    if (y == 2) twin.apply([&](Document& d) { detail::set_block_scroll_y(d.impl(), in, 5555); });
+    EXPECT_TRUE(twin.expect_frame({0, sc_top - 50, 400, 300}, "scrolled to " + std::to_string(y)));
+    EXPECT_TRUE(twin.expect_frame(around, "scrolled to " + std::to_string(y) + ", the window further down"));
+  }
+  twin.apply([&](Document& d) {
+    detail::DocumentImpl& di = d.impl();
+    di.input.focused_block = t;
+    di.text.caret_blink_interval_ms = 3600e3;
+    di.text.caret_visible = true;
+    di.text.caret_blink_epoch = std::chrono::steady_clock::now() - std::chrono::milliseconds(3600 * 1000 + 500);
+  });
+  twin.expect_frame(around, "focused");
+  twin.expect_frame({0, 0, 0, 0}, "focused, no window");
+  // The small box (its box and its text draw, so a restyle measures them again in place): a new
+  // colour keeps its area in the bands it is listed in; a shadow reaches far down, into bands it
+  // was not listed in, and then far up.
+  twin.apply([](Document& d) { d.set_attribute_by_id("mover", "style", "width:50px;height:10px;background:#c3d"); });
+  EXPECT_TRUE(twin.expect_frame(around, "a new colour"));
+  twin.apply([](Document& d) {
+    d.set_attribute_by_id("mover", "style", "width:50px;height:10px;background:#c3c;box-shadow:0 1200px 0 4px #f00");
+  });
+  for (int32_t const y : {mover + 1000, mover + 1100, mover - 250})
+    EXPECT_TRUE(twin.expect_frame({0, y, 400, 300}, "shadow, window at y " + std::to_string(y)));
+  twin.apply([](Document& d) {
+    d.set_attribute_by_id("mover", "style", "width:50px;height:10px;background:#c3c;box-shadow:0 -900px 0 4px #f00");
+  });
+  for (int32_t const y : {mover - 1000, mover + 1100})
+    EXPECT_TRUE(twin.expect_frame({0, y, 400, 300}, "shadow up, window at y " + std::to_string(y)));
+  // An item that starts drawing joins the areas.
+  twin.apply([](Document& d) { d.set_attribute_by_id("blank", "style", "height:10px;background:#0f0"); });
+  EXPECT_TRUE(twin.expect_frame(around, "the empty box painted"));
+  // A taller box moves everything below it: the scene is measured again.
+  twin.apply([](Document& d) { d.set_attribute_by_id("blank", "style", "height:900px;background:#0f0"); });
+  EXPECT_FALSE(twin.expect_frame(around, "the box made taller"));
+  for (int32_t const y : {mover + 1300, height / 2, height - 300})
+    twin.expect_frame({0, y, 400, 300}, "moved down, window at y " + std::to_string(y));
+}
 }  // namespace

@@ -377,4 +377,47 @@ TEST(Transforms, InverseUndoesTheTransformAndSingularOnesHaveNone) {
   EXPECT_FALSE(invert({0, 0, 0, 1, 0, 0}, inv));
 }
 
+// Culled painting of a large tree finds the items near the window through an index of page
+// bands; it must paint what walking every item paints, in the same order, wherever the items lie
+// (far above and below the rest, or reaching over nearly the whole coordinate range).
+TEST(CulledPaint, TheBandIndexPaintsWhatWalkingEveryItemPaintsAtAnyCoordinates) {
+  FakeTree t;
+  int32_t const root = t.add(-1);
+  for (int32_t i = 0; i < 2500; ++i) t.add(root, {(i % 7) * 30, i * 40 - 3000, 25, 30});
+  t.add(root, {0, -900000000, 40, 10});
+  t.add(root, {0, 900000000, 40, 10});
+  t.add(root, {0, 1500000000, 40, 10});            // past what areas hold: always painted
+  t.add(root, {300, -800000000, 20, 1600000000});  // over every band
+  t.add(root, {350, 1000, 20, 3000});              // over several bands
+  int32_t const turned = t.add(root, {10, 50000, 20, 20});
+  t.nodes[size_t(turned)].transform = {1, 0, 0, 1, 0, -40000};  // drawn far from where it lies
+  PaintChanges const full;
+  struct Window {
+    Rect rect;
+    size_t least_ops;  // the always painted item paints two
+  };
+  Window const windows[] = {
+      {{0, 0, 200, 300}, 20},        {{0, -3000, 400, 100}, 6},     {{0, 2990, 400, 800}, 40},
+      {{0, 9990, 400, 21}, 5},       {{0, 96000, 400, 300}, 20},    {{0, -900000005, 100, 100}, 4},
+      {{0, 899999990, 100, 100}, 4}, {{0, 950000000, 100, 100}, 2}, {{0, 0, 0, 0}, 2}};
+  for (auto const& [w, least_ops] : windows) {
+    std::string const what = "window at y " + std::to_string(w.y);
+    PaintState indexed, walked;
+    walked.index.from_areas = UINT32_MAX;
+    RecordingPainter some, all;
+    paint_tree_culled(t, some, indexed, w, full);
+    paint_tree_culled(t, all, walked, w, full);
+    EXPECT_EQ(some.ops, all.ops) << what;
+    ASSERT_TRUE(indexed.index.used) << what;
+    EXPECT_FALSE(walked.index.used) << what;
+    EXPECT_GE(all.ops.size(), least_ops) << what;
+    // The far-flung items widen the bands instead of making billions of them, and the item over
+    // every band is not listed in each.
+    EXPECT_LE(indexed.index.band_start.size(), indexed.areas.size() + 1) << what;
+    ASSERT_EQ(indexed.index.groups.size(), 1u) << what;
+    EXPECT_GT(indexed.index.groups[0].shift, 8) << what;
+    EXPECT_LT(indexed.index.banded.size(), indexed.areas.size() * 5 / 4) << what;
+  }
+}
+
 }  // namespace

@@ -232,6 +232,119 @@ bool draws(Rect const& r) { return r.w < 0 || (r.w > 0 && r.h > 0); }
 
 bool item_before(ItemArea const& a, ItemArea const& b) { return a.item < b.item; }
 
+// Culling's index. Bands of 256 px: a window of a few hundred px visits a handful of them.
+constexpr int32_t kBandShift = 8;
+// An area over more bands is walked every frame instead (a page-long box would be listed in
+// every band).
+constexpr int64_t kMostBands = 16;
+// A scroller with fewer areas (or fewer than AreaIndex::from_areas) has them walked.
+constexpr uint32_t kGroupAreas = 256;
+
+// Which entry of AreaIndex::group_of an area belongs to (the last: the page's), or -1 when it is
+// walked whatever its place.
+int32_t group_slot(PaintState const& st, ItemArea const& a) {
+  if (a.reach.w < 0) return -1;
+  if (a.scroller < 0) return int32_t(st.scrollers.size());
+  auto const it = std::lower_bound(st.scrollers.begin(), st.scrollers.end(), a.scroller);
+  if (it == st.scrollers.end() || *it != a.scroller) return -1;
+  return int32_t(it - st.scrollers.begin());
+}
+
+// The top of an area in its group's coordinates.
+int64_t content_top(ItemArea const& a) { return int64_t(a.reach.y) + (a.scroller < 0 ? 0 : a.measured_scroll); }
+
+// Where the index lists an area: its group and bands [first, last] within it; group -1: walked.
+struct Listing {
+  int32_t group = -1;
+  int64_t first = 0, last = 0;
+  bool operator==(Listing const&) const = default;
+};
+
+Listing listing_in(AreaIndex const& x, int32_t group, ItemArea const& a) {
+  if (group < 0) return {};
+  AreaIndex::Group const& g = x.groups[size_t(group)];
+  int64_t const top = content_top(a);
+  Listing l{group, (top - g.origin) >> g.shift, (top + a.reach.h - 1 - g.origin) >> g.shift};
+  return l.last - l.first < kMostBands ? l : Listing{};
+}
+
+Listing listing(AreaIndex const& x, PaintState const& st, ItemArea const& a) {
+  int32_t const slot = group_slot(st, a);
+  if (slot < 0 || size_t(slot) >= x.group_of.size()) return {};
+  return listing_in(x, x.group_of[size_t(slot)], a);
+}
+
+// Whether an area measured again to `now` is listed where it was as `was`. (A turned item keeps
+// its place in its scroller's content as it scrolls, unless a clip cuts it differently.)
+bool index_keeps(PaintState const& st, ItemArea const& was, ItemArea const& now) {
+  return listing(st.index, st, was) == listing(st.index, st, now);
+}
+
+void build_index(PaintState& st) {
+  AreaIndex& x = st.index;
+  x.current = true;
+  x.used = st.areas.size() >= size_t(x.from_areas);
+  x.groups.clear();
+  x.group_of.clear();
+  x.band_start.clear();
+  x.banded.clear();
+  x.walked.clear();
+  if (!x.used) return;
+  auto const count = uint32_t(st.areas.size());
+  size_t const slots = st.scrollers.size() + 1;
+  std::vector<uint32_t> areas_in(slots, 0);
+  std::vector<int64_t> low(slots, INT64_MAX), high(slots, INT64_MIN);
+  for (uint32_t k = 0; k < count; ++k) {
+    int32_t const slot = group_slot(st, st.areas[k]);
+    if (slot < 0) continue;
+    auto const s = size_t(slot);
+    ++areas_in[s];
+    int64_t const top = content_top(st.areas[k]);
+    low[s] = std::min(low[s], top);
+    high[s] = std::max(high[s], top + st.areas[k].reach.h);
+  }
+  // Far-flung areas widen the bands rather than make more of them than there are areas.
+  x.group_of.assign(slots, -1);
+  uint32_t const group_areas = std::min(kGroupAreas, x.from_areas);
+  uint32_t bands = 0;
+  for (size_t s = 0; s < slots; ++s) {
+    if (areas_in[s] == 0 || (s + 1 < slots && areas_in[s] < group_areas)) continue;
+    AreaIndex::Group g;
+    g.scroller = s + 1 < slots ? st.scrollers[s] : -1;
+    g.origin = low[s];
+    g.shift = kBandShift;
+    int64_t const most = std::max<int64_t>(1024, areas_in[s]);
+    while (((high[s] - 1 - low[s]) >> g.shift) >= most) ++g.shift;
+    g.first_band = bands;
+    g.bands = uint32_t(((high[s] - 1 - low[s]) >> g.shift) + 1);
+    bands += g.bands;
+    x.group_of[s] = int32_t(x.groups.size());
+    x.groups.push_back(g);
+  }
+  x.band_start.assign(size_t(bands) + 1, 0);
+  for (uint32_t k = 0; k < count; ++k) {
+    Listing const l = listing(x, st, st.areas[k]);
+    if (l.group < 0) {
+      x.walked.push_back(k);
+      continue;
+    }
+    uint32_t const at = x.groups[size_t(l.group)].first_band;
+    for (int64_t b = l.first; b <= l.last; ++b) ++x.band_start[at + size_t(b) + 1];
+  }
+  for (size_t b = 0; b < bands; ++b) x.band_start[b + 1] += x.band_start[b];
+  x.banded.resize(x.band_start.back());
+  std::vector<uint32_t> fill(x.band_start.begin(), x.band_start.end() - 1);
+  for (uint32_t k = 0; k < count; ++k) {
+    Listing const l = listing(x, st, st.areas[k]);
+    if (l.group < 0) continue;
+    uint32_t const at = x.groups[size_t(l.group)].first_band;
+    for (int64_t b = l.first; b <= l.last; ++b) x.banded[fill[at + size_t(b)]++] = k;
+  }
+  x.band_start.shrink_to_fit();
+  x.banded.shrink_to_fit();
+  x.walked.shrink_to_fit();
+}
+
 void measure_scene(PaintTree& tree, Painter& painter, PaintState& st) {
   tree.begin_scene();
   prepare_scene(tree, st);
@@ -248,12 +361,14 @@ void measure_scene(PaintTree& tree, Painter& painter, PaintState& st) {
     if (turned) st.turned.push_back({i, a.measured_scroll});
   }
   st.areas.shrink_to_fit();  // kept for the frames to come, and grown by doubling
+  st.index.current = false;
   st.measured = true;
   st.scrolled = false;
 }
 
 // Takes the items measured again into the kept areas (the last measure of an item counts): in
-// place when each of them drew before and draws now, else by one merge.
+// place when each of them that draws now drew before and the other way round (a scrolled block
+// measured for its thumb usually has a box and content that draw nothing), else by one merge.
 void update_areas(PaintState& st, std::vector<ItemArea>& measured) {
   std::stable_sort(measured.begin(), measured.end(), item_before);
   size_t unique = 0;
@@ -264,10 +379,15 @@ void update_areas(PaintState& st, std::vector<ItemArea>& measured) {
   bool in_place = true;
   for (size_t k = 0; k < measured.size() && in_place; ++k) {
     auto const it = std::lower_bound(areas.begin(), areas.end(), measured[k], item_before);
-    in_place = draws(measured[k].reach) && it != areas.end() && it->item == measured[k].item;
-    if (in_place) *it = measured[k];
+    bool const drew = it != areas.end() && it->item == measured[k].item;
+    if (!drew && !draws(measured[k].reach)) continue;
+    in_place = drew && draws(measured[k].reach);
+    if (!in_place) break;
+    if (st.index.used && !index_keeps(st, *it, measured[k])) st.index.current = false;
+    *it = measured[k];
   }
   if (in_place) return;
+  st.index.current = false;
   std::vector<ItemArea> merged;
   merged.reserve(areas.size() + measured.size());
   size_t k = 0;
@@ -358,17 +478,57 @@ bool paint_tree_culled(PaintTree& tree, Painter& painter, PaintState& st, Rect c
                        PaintChanges const& changes) {
   bool const full = changes.full || !follow_changes(tree, painter, st, changes);
   if (full) measure_scene(tree, painter, st);
+  if (!st.index.current) build_index(st);
+  AreaIndex& x = st.index;
   if (visible.w <= 0 || visible.h <= 0) {
+    if (x.used) {
+      for (uint32_t const k : x.walked)
+        if (st.areas[k].reach.w < 0) paint_item(tree, painter, st, st.list[st.areas[k].item]);
+      return full;
+    }
     for (ItemArea const& a : st.areas)
       if (a.reach.w < 0) paint_item(tree, painter, st, st.list[a.item]);
     return full;
   }
-  // The loop below runs over every drawing item of a large page each frame: the test is written out.
+  // The loops below run over many drawing items each frame: the test is written out.
   int64_t const left = visible.x, top = visible.y, right = left + visible.w, bottom = top + visible.h;
   auto touches = [&](Rect const& r, int64_t dy) {
     return int64_t(r.x) < right && left < int64_t(r.x) + r.w && int64_t(r.y) - dy < bottom &&
            top < int64_t(r.y) - dy + r.h;
   };
+  if (x.used) {
+    // The walked areas and those listed in the bands the window overlaps, painted in list order
+    // (an area over several bands is found in each).
+    x.found.clear();
+    for (uint32_t const k : x.walked) {
+      ItemArea const& a = st.areas[k];
+      if (a.reach.w > 0) {
+        int64_t const dy =
+            !st.scrolled || a.scroller < 0 ? 0 : int64_t(st.scroll_total[size_t(a.scroller)]) - a.measured_scroll;
+        if (!touches(a.reach, dy)) continue;
+      }
+      x.found.push_back(k);
+    }
+    // A group's bands are in its content's coordinates: the window moved by the scroll (until
+    // something scrolls, each area was measured at the scroll it has now).
+    for (AreaIndex::Group const& g : x.groups) {
+      int64_t const scroll = g.scroller < 0 ? 0 : st.scroll_total[size_t(g.scroller)];
+      int64_t const first = std::max<int64_t>((top + scroll - g.origin) >> g.shift, 0);
+      int64_t const last = std::min<int64_t>((bottom - 1 + scroll - g.origin) >> g.shift, int64_t(g.bands) - 1);
+      for (int64_t b = first; b <= last; ++b) {
+        size_t const band = g.first_band + size_t(b);
+        for (uint32_t j = x.band_start[band]; j < x.band_start[band + 1]; ++j) {
+          ItemArea const& a = st.areas[x.banded[j]];
+          int64_t const dy = !st.scrolled || g.scroller < 0 ? 0 : scroll - a.measured_scroll;
+          if (touches(a.reach, dy)) x.found.push_back(x.banded[j]);
+        }
+      }
+    }
+    std::sort(x.found.begin(), x.found.end());
+    x.found.erase(std::unique(x.found.begin(), x.found.end()), x.found.end());
+    for (uint32_t const k : x.found) paint_item(tree, painter, st, st.list[st.areas[k].item]);
+    return full;
+  }
   if (!st.scrolled) {  // every area as measured
     for (ItemArea const& a : st.areas)
       if (a.reach.w < 0 || touches(a.reach, 0)) paint_item(tree, painter, st, st.list[a.item]);

@@ -115,6 +115,34 @@ struct TurnedItem {
   int32_t measured_scroll = 0;
 };
 
+// Culling's index over PaintState::areas on large pages, so that a frame visits the areas near the
+// window instead of all of them. The areas are listed (by position in `areas`, ascending) in every
+// horizontal band they overlap: the page's (no scroll moves them) in bands of the page, those a
+// scroll moves in bands of their scroller's content (their top plus the scroll offset they were
+// measured at), one group of bands per scroller. The others are walked every frame: always
+// painted, taller than a few bands (they would be listed in too many), or of a scroller with few
+// areas. Taken afresh when `current` is false; a change of areas that keeps each one where it was
+// listed keeps it.
+struct AreaIndex {
+  struct Group {
+    int32_t scroller = -1;  // -1: the page
+    int32_t shift = 8;      // bands of 1 << shift px
+    int64_t origin = 0;     // top of the first band
+    uint32_t first_band = 0, bands = 0;
+  };
+  // Pages with fewer areas walk them all (tests move it; scrollers need as many areas, up to 256,
+  // for bands of their own).
+  uint32_t from_areas = 4096;
+  bool current = false;
+  bool used = false;  // built over the areas (else they are walked plainly)
+  std::vector<Group> groups;
+  std::vector<int32_t> group_of;     // per entry of PaintState::scrollers and one more (the page): -1 none
+  std::vector<uint32_t> band_start;  // into `banded`, per band of every group and one more
+  std::vector<uint32_t> banded;
+  std::vector<uint32_t> walked;
+  std::vector<uint32_t> found;  // a frame's scratch
+};
+
 // Per-paint arrays kept by the document.
 struct PaintState {
   PaintScratch scratch;
@@ -127,6 +155,7 @@ struct PaintState {
   // scroll under a transform, in list order, measured again when their scroll offset changes.
   std::vector<ItemArea> areas;
   std::vector<TurnedItem> turned;
+  AreaIndex index;
   // Per block: the block whose scroll moves it (-1: none), its scroll flags (1 scrolls, 2 fixed),
   // the offset its scrolled content sees (for the blocks in `scrollers`), and its items.
   std::vector<int32_t> scroller;
