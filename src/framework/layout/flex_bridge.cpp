@@ -611,18 +611,26 @@ bool mark_changed_inputs(State& t, std::span<BlockLayoutInput const> inputs, Nod
   return true;
 }
 
-void read_back(State const& t, std::span<BlockLayoutInput const> inputs, std::span<Rect> rects,
-               std::span<RectF> rectfs) {
+// Boxes by input, each relative to its parent's (already read: parents precede). The parents come
+// from the shape, which holds those of the inputs the nodes stand for, so the inputs themselves
+// are not read again. Nodes lie apart in memory: their layouts are fetched a few ahead.
+void read_back(State const& t, std::span<Rect> rects, std::span<RectF> rectfs) {
   bool const floats = !rectfs.empty();
-  for (size_t i = 0; i < inputs.size(); ++i) {
-    int32_t const p = inputs[i].parent;
-    if (!t.nodes[i]) {  // laid out by its run p: the text's box is the line's
+  std::span<Node* const> const nodes = t.nodes;
+  std::span<int32_t const> const parents = t.shape.parent;
+  std::span<uint8_t const> const flags = t.shape.flags;
+  size_t const n = nodes.size();
+  constexpr size_t kAhead = 8;
+  for (size_t i = 0; i < n; ++i) {
+    if (i + kAhead < n && nodes[i + kAhead]) __builtin_prefetch(&nodes[i + kAhead]->layout());
+    int32_t const p = parents[i];
+    if (!nodes[i]) {  // laid out by its run p: the text's box is the line's
       rects[i] = rects[size_t(p)];
       if (floats) rectfs[i] = rectfs[size_t(p)];
       continue;
     }
-    flex::Layout const& l = t.nodes[i]->layout();
-    bool const relative_to_parent = p >= 0 && !(t.shape.flags[i] & kShapeFixed);
+    flex::Layout const& l = nodes[i]->layout();
+    bool const relative_to_parent = p >= 0 && !(flags[i] & kShapeFixed);
     Rect const origin = relative_to_parent ? rects[size_t(p)] : Rect{};
     rects[i] =
         Rect{int(l.left + 0.5f) + origin.x, int(l.top + 0.5f) + origin.y, int(l.width + 0.5f), int(l.height + 0.5f)};
@@ -681,7 +689,9 @@ void FlexLayoutTree::layout(int width, int height, std::span<BlockLayoutInput co
                             Painter* painter, std::span<RectF> rectfs, ComputedStyle const* root, bool same_texts,
                             bool same_inputs) {
   State& t = *state_;
-  if (same_inputs && parents_precede(inputs) && only_constraints_changed(t, inputs, painter, width, height)) {
+  // The inputs' parents are not read here: the shape holds those the nodes were made for (mended
+  // where they did not precede), which the promised inputs repeat.
+  if (same_inputs && only_constraints_changed(t, inputs, painter, width, height)) {
     Node scratch(&t.config);
     restyle(*t.root, scratch, [&](Node& r) { describe_root(r, width, root); });
     restyle(*t.viewport, scratch, [&](Node& v) { describe_viewport(v, width, height); });
@@ -693,7 +703,7 @@ void FlexLayoutTree::layout(int width, int height, std::span<BlockLayoutInput co
         t.contexts[size_t(c)].context.text = (shared >= 0 ? inputs[size_t(shared)] : inputs[i]).text.data();
       }
     flex::calculate_layout(*t.root, float(width), flex::kUndefined);
-    read_back(t, inputs, rects, rectfs);
+    read_back(t, rects, rectfs);
     return;
   }
 
@@ -734,7 +744,7 @@ void FlexLayoutTree::layout(int width, int height, std::span<BlockLayoutInput co
   }
   release_working_storage(t);
   flex::calculate_layout(*t.root, float(width), flex::kUndefined);
-  read_back(t, inputs, rects, rectfs);
+  read_back(t, rects, rectfs);
 }
 
 void layout_blocks_with_flex(int width, int height, std::span<BlockLayoutInput const> inputs, std::span<Rect> rects,
