@@ -113,6 +113,13 @@ struct ContainerPass {
   float child_bound_main(Node const& c, float v) const {
     return bound_size(c, main_is_row, v, main_reference(), ref_width);
   }
+  // As child_bound_main for item `i`, from the lengths size_items resolved.
+  float item_bound_main(std::size_t i, float v) const {
+    ItemSlot const& s = slot(i);
+    if (defined(s.max_main) && v > s.max_main) v = s.max_main;
+    if (defined(s.min_main) && v < s.min_main) v = s.min_main;
+    return std::max(v, s.pb_main);
+  }
   float child_bound_cross(Node const& c, float v) const {
     return bound_size(c, !main_is_row, v, cross_reference(), ref_width);
   }
@@ -134,6 +141,8 @@ struct ContainerPass {
 void set_up_container(ContainerPass& p);
 void cross_constraint(ContainerPass const& p, Node const& child, float& size, MeasureMode& mode);
 Task compute_flex_bases(ContainerPass& p);
+// Resolves the lengths of every item kept in its slot, once the bases are known.
+void size_items(ContainerPass& p);
 void decide_main_size(ContainerPass& p);
 Task lay_out_flex_lines(ContainerPass& p);
 void decide_cross_size(ContainerPass& p);
@@ -141,6 +150,9 @@ void align_lines(ContainerPass& p);
 Task align_items_in_lines(ContainerPass& p);
 void justify_lines(ContainerPass& p);
 void place_children(ContainerPass& p);
+// Whether lay_out_absolute_children may find anything to place (most containers have nothing,
+// and need not start a coroutine for it).
+bool may_have_absolute_children(ContainerPass const& p);
 Task lay_out_absolute_children(ContainerPass& p);
 
 // Helpers of the line stage.

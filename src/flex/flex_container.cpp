@@ -195,6 +195,21 @@ void cross_constraint(ContainerPass const& p, Node const& child, float& size, Me
   at_most(room, max_size(child, cross_row, p.cross_reference(), p.ref_width), size, mode);
 }
 
+void size_items(ContainerPass& p) {
+  for (std::size_t i = 0; i < p.item_count; ++i) {
+    Node const& c = *p.item(i);
+    ItemSlot& s = p.slot(i);
+    s.margin_main = p.child_margin_main(c);
+    s.margin_cross = p.child_margin_cross(c);
+    s.pb_main = p.child_pb_main(c);
+    s.max_main = max_size(c, p.main_is_row, p.main_reference(), p.ref_width);
+    s.min_main = min_size(c, p.main_is_row, p.main_reference(), p.ref_width);
+    s.hypothetical_main = p.item_bound_main(i, s.flex_basis);
+    s.grow = resolve_flex_grow(c);
+    s.shrink = resolve_flex_shrink(c);
+  }
+}
+
 void decide_main_size(ContainerPass& p) {
   if (p.main_mode == MeasureMode::Exactly) {
     p.main_size = p.main_content = p.available_main;
@@ -212,8 +227,7 @@ void decide_main_size(ContainerPass& p) {
     }
     if (g.count > 1) content += p.main_gap * static_cast<float>(g.count - 1);
   } else {
-    for (std::size_t i = 0; i < p.item_count; ++i)
-      content += p.child_bound_main(*p.item(i), p.slot(i).flex_basis) + p.child_margin_main(*p.item(i));
+    for (std::size_t i = 0; i < p.item_count; ++i) content += p.slot(i).hypothetical_main + p.slot(i).margin_main;
     if (p.item_count > 1) content += p.main_gap * static_cast<float>(p.item_count - 1);
   }
   if (p.main_mode == MeasureMode::AtMost) {
@@ -222,8 +236,7 @@ void decide_main_size(ContainerPass& p) {
     float floor = p.available_main;
     if (p.wraps && !p.grid)
       for (std::size_t i = 0; i < p.item_count; ++i)
-        floor = std::max(
-            floor, p.child_bound_main(*p.item(i), p.slot(i).flex_basis) + p.child_margin_main(*p.item(i)));
+        floor = std::max(floor, p.slot(i).hypothetical_main + p.slot(i).margin_main);
     content = has_fraction ? p.available_main : std::min(content, floor);
   } else if (p.wraps && defined(p.available_main)) {
     content = std::min(content, p.available_main);  // a min size to wrap at
@@ -341,6 +354,7 @@ Task layout_flex_container(Run& run, Node& node, Request request, bool perform) 
   ScratchRelease const release{run.scratch, run.scratch.size()};
   set_up_container(p);
   co_await compute_flex_bases(p);
+  size_items(p);
   decide_main_size(p);
   co_await lay_out_flex_lines(p);
   decide_cross_size(p);
@@ -361,7 +375,7 @@ Task layout_flex_container(Run& run, Node& node, Request request, bool perform) 
     record_baseline(p);
   else
     state(node).baseline = kUndefined;
-  if (perform) co_await lay_out_absolute_children(p);
+  if (perform && may_have_absolute_children(p)) co_await lay_out_absolute_children(p);
   finish_layout(run, node, request, perform);
 }
 

@@ -82,7 +82,7 @@ void justify_lines(ContainerPass& p) {
     int auto_margins = 0;
     for (std::size_t i = line.begin; i < line.end; ++i) {
       Node const& c = *p.item(i);
-      used += p.measured_main(c) + p.child_margin_main(c);
+      used += p.measured_main(c) + p.slot(i).margin_main;
       auto_margins += margin_is_auto(c, p.main_leading()) + margin_is_auto(c, p.main_trailing());
     }
     float const free = p.main_size - used;
