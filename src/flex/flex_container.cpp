@@ -125,6 +125,12 @@ void set_up_container(ContainerPass& p) {
   p.main_lead_edge = padding_border(node, p.main_leading(), r.owner_width);
   p.cross_lead_edge = padding_border(node, p.cross_leading(), r.owner_width);
 
+  // The pass reads every child's style and state from here on: ask for all of them at once, so
+  // that on a large tree, where they are rarely cached, their loads overlap instead of queueing.
+  for (Node const* kid : children(node)) {
+    auto const* bytes = reinterpret_cast<char const*>(kid);
+    for (std::size_t at = 0; at < sizeof(Node); at += 64) __builtin_prefetch(bytes + at);
+  }
   std::vector<ItemSlot>& scratch = p.run.scratch;
   p.items_begin = scratch.size();
   bool exact_width = s.gap(0).unit == Unit::Percent;
