@@ -140,20 +140,20 @@ struct ContainerPass {
 // Stages, in the order the driver runs them.
 void set_up_container(ContainerPass& p);
 void cross_constraint(ContainerPass const& p, Node const& child, float& size, MeasureMode& mode);
-Task compute_flex_bases(ContainerPass& p);
+Stage compute_flex_bases(ContainerPass& p);
 // Resolves the lengths of every item kept in its slot, once the bases are known.
 void size_items(ContainerPass& p);
 void decide_main_size(ContainerPass& p);
-Task lay_out_flex_lines(ContainerPass& p);
+Stage lay_out_flex_lines(ContainerPass& p);
 void decide_cross_size(ContainerPass& p);
 void align_lines(ContainerPass& p);
-Task align_items_in_lines(ContainerPass& p);
+Stage align_items_in_lines(ContainerPass& p);
 void justify_lines(ContainerPass& p);
 void place_children(ContainerPass& p);
 // Whether lay_out_absolute_children may find anything to place (most containers have nothing,
 // and need not start a coroutine for it).
 bool may_have_absolute_children(ContainerPass const& p);
-Task lay_out_absolute_children(ContainerPass& p);
+Stage lay_out_absolute_children(ContainerPass& p);
 
 // Helpers of the line stage.
 FlexLine collect_flex_line(ContainerPass& p, std::size_t begin);

@@ -75,7 +75,7 @@ Task measure_item_limits(ContainerPass& p, Node& c) {
 
 }  // namespace
 
-Task compute_flex_bases(ContainerPass& p) {
+Stage compute_flex_bases(ContainerPass& p) {
   std::uint32_t column_counter = 0;
   for (std::size_t i = 0; i < p.item_count; ++i) {
     Node* c = p.item(i);

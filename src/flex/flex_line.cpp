@@ -102,7 +102,7 @@ void resolve_flexible_lengths(ContainerPass& p, FlexLine const& line) {
   }
 }
 
-Task lay_out_flex_lines(ContainerPass& p) {
+Stage lay_out_flex_lines(ContainerPass& p) {
   // A measuring pass with a fixed cross size learns nothing more from sizing items across,
   // unless the owner needs the container's baseline.
   bool const size_items = p.perform || p.cross_mode != MeasureMode::Exactly || p.request.baseline_needed;

@@ -48,7 +48,7 @@ float final_cross_size(ContainerPass const& p, Node const& c, FlexLine const& li
   return p.measured_cross(c);
 }
 
-Task align_items_in_lines(ContainerPass& p) {
+Stage align_items_in_lines(ContainerPass& p) {
   for (FlexLine const& line : p.lines) {
     for (std::size_t i = line.begin; i < line.end; ++i) {
       Node& c = *p.item(i);
