@@ -58,6 +58,12 @@ struct ContainerPass {
   bool cross_reversed = false;  // wrap-reverse
   bool grid = false;
 
+  // The container's own padding and border, min and max sizes by axis (width, height), as
+  // border-box lengths (NaN for none): fixed for the pass, read at its start and end.
+  float own_pb[2] = {0.0f, 0.0f};
+  float own_min[2] = {kUndefined, kUndefined};
+  float own_max[2] = {kUndefined, kUndefined};
+
   // Inner (content-box) sizes available to children; NaN when not known.
   float inner_width = kUndefined;
   float inner_height = kUndefined;

@@ -20,16 +20,9 @@ float inner_size(float outer, float pb, float min, float max) {
 
 float gap(Value v, float reference) { return std::max(0.0f, resolve_or_zero(v, reference)); }
 
-// The container's own min and max along an axis, as border-box lengths.
-float own_min(ContainerPass const& p, bool row) {
-  Request const& r = p.request;
-  return min_size(p.node, row, row ? r.owner_width : r.owner_height, r.owner_width);
-}
-float own_max(ContainerPass const& p, bool row) {
-  Request const& r = p.request;
-  return max_size(p.node, row, row ? r.owner_width : r.owner_height, r.owner_width);
-}
-float own_pb(ContainerPass const& p, bool row) { return padding_border_axis(p.node, row, p.request.owner_width); }
+float own_min(ContainerPass const& p, bool row) { return p.own_min[axis_index(row)]; }
+float own_max(ContainerPass const& p, bool row) { return p.own_max[axis_index(row)]; }
+float own_pb(ContainerPass const& p, bool row) { return p.own_pb[axis_index(row)]; }
 
 // Clamps a content-box size by the container's min and max; `unclamped` keeps it as it was.
 float clamp_inner(ContainerPass const& p, bool row, float inner, float& unclamped) {
@@ -108,6 +101,13 @@ void set_up_container(ContainerPass& p) {
   p.wraps = s.flex_wrap != Wrap::NoWrap || p.grid;
   p.cross_reversed = s.flex_wrap == Wrap::WrapReverse;
 
+  for (bool const row : {true, false}) {
+    std::size_t const a = axis_index(row);
+    float const reference = row ? r.owner_width : r.owner_height;
+    p.own_pb[a] = padding_border_axis(node, row, r.owner_width);
+    p.own_min[a] = min_size(node, row, reference, r.owner_width);
+    p.own_max[a] = max_size(node, row, reference, r.owner_width);
+  }
   p.inner_width = inner_size(r.width, own_pb(p, true), own_min(p, true), own_max(p, true));
   p.inner_height = inner_size(r.height, own_pb(p, false), own_min(p, false), own_max(p, false));
   p.main_mode = p.main_is_row ? r.width_mode : r.height_mode;
