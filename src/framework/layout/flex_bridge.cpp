@@ -251,6 +251,7 @@ struct FlexLayoutTree::State {
   std::vector<KeptText> contexts;            // reserved up front: nodes point into it
   std::vector<uint64_t> hashes;              // of each context's text
   std::vector<int32_t> context_of;           // by input: index into contexts, or -1
+  std::vector<int32_t> text_input;           // by context: the input whose text it measures
   // What the nodes were last described from: a node is described again only when its own
   // input or style, its parent's or grandparent's, or its list facts changed (or, for a fixed
   // box, the viewport). Valid only while `described` is set. Inputs and styles are kept as
@@ -640,6 +641,17 @@ void read_back(State const& t, std::span<Rect> rects, std::span<RectF> rectfs) {
   }
 }
 
+// Which input each context takes its text from, so that a layout that only refreshes the texts'
+// addresses visits the contexts alone.
+void note_text_inputs(State& t) {
+  t.text_input.assign(t.contexts.size(), -1);
+  for (size_t i = 0; i < t.context_of.size(); ++i)
+    if (int32_t const c = t.context_of[i]; c >= 0) {
+      int32_t const shared = t.shape.text_of_run[i];
+      t.text_input[size_t(c)] = shared >= 0 ? shared : int32_t(i);
+    }
+}
+
 template <class T>
 void release(std::vector<T>& v) {
   std::vector<T>().swap(v);
@@ -668,7 +680,7 @@ bool parents_precede(std::span<BlockLayoutInput const> inputs) {
 bool only_constraints_changed(State const& t, std::span<BlockLayoutInput const> inputs, Painter* painter, int width,
                               int height) {
   if (!t.root || !t.described || !t.patched.empty() || t.kept_sums.size() != inputs.size() ||
-      t.shape.painter != painter)
+      t.shape.painter != painter || t.text_input.size() != t.contexts.size())
     return false;
   if (width == t.kept_width && height == t.kept_height) return true;
   return std::none_of(t.shape.flags.begin(), t.shape.flags.end(), [](uint8_t f) { return (f & kShapeFixed) != 0; });
@@ -697,11 +709,8 @@ void FlexLayoutTree::layout(int width, int height, std::span<BlockLayoutInput co
     restyle(*t.viewport, scratch, [&](Node& v) { describe_viewport(v, width, height); });
     t.kept_width = width;
     t.kept_height = height;
-    for (size_t i = 0; i < inputs.size(); ++i)  // only the texts' addresses may have moved
-      if (int32_t const c = t.context_of[i]; c >= 0) {
-        int32_t const shared = t.shape.text_of_run[i];
-        t.contexts[size_t(c)].context.text = (shared >= 0 ? inputs[size_t(shared)] : inputs[i]).text.data();
-      }
+    for (size_t c = 0; c < t.contexts.size(); ++c)  // only the texts' addresses may have moved
+      t.contexts[c].context.text = inputs[size_t(t.text_input[c])].text.data();
     flex::calculate_layout(*t.root, float(width), flex::kUndefined);
     read_back(t, rects, rectfs);
     return;
@@ -725,6 +734,7 @@ void FlexLayoutTree::layout(int width, int height, std::span<BlockLayoutInput co
       t.patched.clear();
     }
   }
+  note_text_inputs(t);
   Node scratch(&t.config);
   restyle(*t.root, scratch, [&](Node& r) { describe_root(r, width, root); });
   restyle(*t.viewport, scratch, [&](Node& v) { describe_viewport(v, width, height); });
