@@ -143,17 +143,45 @@ struct ContainerPass {
   Request item_request(std::size_t i, float cross, MeasureMode cross_mode_) const;
 };
 
-// Stages, in the order the driver runs them.
+// Stages, in the order the driver runs them. Those that lay children out are written in the
+// driver, around the layouts it awaits, from the steps below: one coroutine per pass.
 void set_up_container(ContainerPass& p);
 void cross_constraint(ContainerPass const& p, Node const& child, float& size, MeasureMode& mode);
-Stage compute_flex_bases(ContainerPass& p);
+
+// Flex bases, item by item: an item with content limits has them measured first
+// (measure_item_limits); the basis is then decided without a layout (basis_without_layout),
+// or from one (basis_layout), laid out again at the size it overflowed to when it did
+// (widen_basis_layout), and taken from its content size (take_content_basis).
+Task measure_item_limits(ContainerPass& p, Node& c);
+bool basis_without_layout(ContainerPass& p, std::size_t i, std::uint32_t& column_counter);
+struct BasisLayout {
+  Request request;
+  bool perform;
+};
+BasisLayout basis_layout(ContainerPass const& p, Node const& c);
+bool widen_basis_layout(ContainerPass const& p, Node const& c, Request& request);
+void take_content_basis(ContainerPass& p, std::size_t i);
+
 // Resolves the lengths of every item kept in its slot, once the bases are known.
 void size_items(ContainerPass& p);
 void decide_main_size(ContainerPass& p);
-Stage lay_out_flex_lines(ContainerPass& p);
+// Lines: each is collected and flexed, then (when sizes_items_across) its items are laid out at
+// their flexed sizes (line_item_layout) and the line's cross size gathered (note_line_item).
+bool sizes_items_across(ContainerPass const& p);
+struct ItemLayout {
+  Request request;
+  bool perform = false;
+  bool stretch_later = false;  // stretched once the line's size is known
+};
+ItemLayout line_item_layout(ContainerPass const& p, FlexLine const& line, std::size_t i);
+void note_line_item(ContainerPass const& p, FlexLine& line, std::size_t i, ItemLayout const& l, float& max_outer);
 void decide_cross_size(ContainerPass& p);
 void align_lines(ContainerPass& p);
-Stage align_items_in_lines(ContainerPass& p);
+// Aligning items in their lines: an item whose final cross size (final_cross_size) differs from
+// what it was laid out at, or that was only measured, is laid out at it (final_layout says
+// so and with what request); then it is placed across (place_across).
+bool final_layout(ContainerPass const& p, FlexLine const& line, std::size_t i, float cross, Request& request);
+void place_across(ContainerPass& p, FlexLine const& line, std::size_t i, float cross);
 void justify_lines(ContainerPass& p);
 void place_children(ContainerPass& p);
 // Whether lay_out_absolute_children may find anything to place (most containers have nothing,

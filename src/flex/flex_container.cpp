@@ -359,16 +359,48 @@ Task layout_flex_container(Run& run, Node& node, Request request, bool perform) 
   ContainerPass p(run, node, request, perform);
   ScratchRelease const release{run.scratch, run.scratch.size()};
   set_up_container(p);
-  co_await compute_flex_bases(p);
+  // Flex bases.
+  std::uint32_t column_counter = 0;
+  for (std::size_t i = 0; i < p.item_count; ++i) {
+    Node& c = *p.item(i);
+    if (has_content_limits(c)) co_await measure_item_limits(p, c);
+    if (basis_without_layout(p, i, column_counter)) continue;
+    BasisLayout basis = basis_layout(p, c);
+    co_await layout_node(run, c, basis.request, basis.perform);
+    if (widen_basis_layout(p, c, basis.request)) co_await layout_node(run, c, basis.request, basis.perform);
+    take_content_basis(p, i);
+  }
   size_items(p);
   decide_main_size(p);
-  co_await lay_out_flex_lines(p);
+  // Lines, flexed, with their items laid out at their flexed sizes.
+  bool const size_across = sizes_items_across(p);
+  for (std::size_t begin = 0; begin < p.item_count;) {
+    FlexLine line = collect_flex_line(p, begin);
+    resolve_flexible_lengths(p, line);
+    float max_outer = 0.0f;
+    for (std::size_t i = line.begin; i < line.end && size_across; ++i) {
+      ItemLayout const item = line_item_layout(p, line, i);
+      co_await layout_node(run, *p.item(i), item.request, item.perform);
+      note_line_item(p, line, i, item, max_outer);
+    }
+    line.cross_size = std::max(max_outer, line.max_ascent + line.max_descent);
+    p.lines.push_back(line);
+    begin = line.end;
+  }
   decide_cross_size(p);
   set_container_size(p);
   note_what_matters(p);
   if (perform) {
     align_lines(p);
-    co_await align_items_in_lines(p);
+    for (FlexLine const& line : p.lines)
+      for (std::size_t i = line.begin; i < line.end; ++i) {
+        float const cross = final_cross_size(p, *p.item(i), line);
+        if (Request again; final_layout(p, line, i, cross, again)) {
+          co_await layout_node(run, *p.item(i), again, true);
+          state(*p.item(i)).performed = true;
+        }
+        place_across(p, line, i, cross);
+      }
     justify_lines(p);
     place_children(p);
   } else if (request.baseline_needed) {

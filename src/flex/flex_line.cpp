@@ -102,50 +102,46 @@ void resolve_flexible_lengths(ContainerPass& p, FlexLine const& line) {
   }
 }
 
-Stage lay_out_flex_lines(ContainerPass& p) {
+bool sizes_items_across(ContainerPass const& p) {
   // A measuring pass with a fixed cross size learns nothing more from sizing items across,
   // unless the owner needs the container's baseline.
-  bool const size_items = p.perform || p.cross_mode != MeasureMode::Exactly || p.request.baseline_needed;
-  std::size_t begin = 0;
-  while (begin < p.item_count) {
-    FlexLine line = collect_flex_line(p, begin);
-    resolve_flexible_lengths(p, line);
-    float max_outer = 0.0f;
-    for (std::size_t i = line.begin; i < line.end && size_items; ++i) {
-      Node& c = *p.item(i);
-      NodeState& st = state(c);
-      Align const align = resolve_align(p.node, c);
-      bool const baseline = takes_part_in_baseline(p, c);
-      float cross = kUndefined;
-      MeasureMode cross_mode = MeasureMode::Undefined;
-      cross_constraint(p, c, cross, cross_mode);
-      bool const stretch_later = align == Align::Stretch && cross_mode != MeasureMode::Exactly && !p.sized_across(c);
-      // Widths are settled before an item is placed (so its children's percentages resolve),
-      // hence an item of a column whose width is still open is placed later, at its measured
-      // width.
-      bool const width_settled = p.main_is_row || cross_mode == MeasureMode::Exactly;
-      // An item stretched later is placed at its content size right away: when the line's size
-      // turns out to be that size, an exact request of it would lay the item out alike (unless
-      // its children resolve against an exact size, which its pass has just found out), and
-      // the item is then laid out once instead of measured and laid out again.
-      bool const perform_now = p.perform && width_settled;
-      Request request = p.item_request(i, cross, cross_mode);
-      request.baseline_needed = needs_item_baseline(p, line, i);
-      co_await layout_node(p.run, c, request, perform_now);
-      bool const exact_cross_matters = p.main_is_row ? st.exact_height_matters : st.exact_width_matters;
-      st.performed = perform_now && !(stretch_later && exact_cross_matters);
-      float const outer = p.measured_cross(c) + p.slot(i).margin_cross;
-      if (baseline) {
-        float const ascent = item_ascent(p, c);
-        line.max_ascent = std::max(line.max_ascent, ascent);
-        line.max_descent = std::max(line.max_descent, outer - ascent);
-      } else {
-        max_outer = std::max(max_outer, outer);
-      }
-    }
-    line.cross_size = std::max(max_outer, line.max_ascent + line.max_descent);
-    p.lines.push_back(line);
-    begin = line.end;
+  return p.perform || p.cross_mode != MeasureMode::Exactly || p.request.baseline_needed;
+}
+
+ItemLayout line_item_layout(ContainerPass const& p, FlexLine const& line, std::size_t i) {
+  Node const& c = *p.item(i);
+  Align const align = resolve_align(p.node, c);
+  float cross = kUndefined;
+  MeasureMode cross_mode = MeasureMode::Undefined;
+  cross_constraint(p, c, cross, cross_mode);
+  ItemLayout l;
+  l.stretch_later = align == Align::Stretch && cross_mode != MeasureMode::Exactly && !p.sized_across(c);
+  // Widths are settled before an item is placed (so its children's percentages resolve),
+  // hence an item of a column whose width is still open is placed later, at its measured
+  // width.
+  bool const width_settled = p.main_is_row || cross_mode == MeasureMode::Exactly;
+  // An item stretched later is placed at its content size right away: when the line's size
+  // turns out to be that size, an exact request of it would lay the item out alike (unless
+  // its children resolve against an exact size, which its pass has just found out), and
+  // the item is then laid out once instead of measured and laid out again.
+  l.perform = p.perform && width_settled;
+  l.request = p.item_request(i, cross, cross_mode);
+  l.request.baseline_needed = needs_item_baseline(p, line, i);
+  return l;
+}
+
+void note_line_item(ContainerPass const& p, FlexLine& line, std::size_t i, ItemLayout const& l, float& max_outer) {
+  Node const& c = *p.item(i);
+  NodeState& st = state(*p.item(i));
+  bool const exact_cross_matters = p.main_is_row ? st.exact_height_matters : st.exact_width_matters;
+  st.performed = l.perform && !(l.stretch_later && exact_cross_matters);
+  float const outer = p.measured_cross(c) + p.slot(i).margin_cross;
+  if (takes_part_in_baseline(p, c)) {
+    float const ascent = item_ascent(p, c);
+    line.max_ascent = std::max(line.max_ascent, ascent);
+    line.max_descent = std::max(line.max_descent, outer - ascent);
+  } else {
+    max_outer = std::max(max_outer, outer);
   }
 }
 
