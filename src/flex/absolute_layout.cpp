@@ -190,7 +190,7 @@ bool may_have_absolute_children(ContainerPass const& p) {
   return false;
 }
 
-Stage lay_out_absolute_children(ContainerPass& p) {
+Task lay_out_absolute_children(ContainerPass& p) {
   Node& node = p.node;
   // A static container leaves its absolute children to the containing block above it.
   if (node.style().position_type == PositionType::Static && node.owner()) co_return;

@@ -187,7 +187,7 @@ void place_children(ContainerPass& p);
 // Whether lay_out_absolute_children may find anything to place (most containers have nothing,
 // and need not start a coroutine for it).
 bool may_have_absolute_children(ContainerPass const& p);
-Stage lay_out_absolute_children(ContainerPass& p);
+Task lay_out_absolute_children(ContainerPass& p);
 
 // Helpers of the line stage.
 FlexLine collect_flex_line(ContainerPass& p, std::size_t begin);
