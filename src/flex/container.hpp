@@ -147,6 +147,9 @@ struct ContainerPass {
 // driver, around the layouts it awaits, from the steps below: one coroutine per pass.
 void set_up_container(ContainerPass& p);
 void cross_constraint(ContainerPass const& p, Node const& child, float& size, MeasureMode& mode);
+// cross_constraint for item `i`, worked out once per pass (its content limits, which it reads, are
+// measured before any of its layouts).
+void item_cross_constraint(ContainerPass& p, std::size_t i, float& size, MeasureMode& mode);
 
 // Flex bases, item by item: an item with content limits has them measured first
 // (measure_item_limits); the basis is then decided without a layout (basis_without_layout),
@@ -158,7 +161,7 @@ struct BasisLayout {
   Request request;
   bool perform;
 };
-BasisLayout basis_layout(ContainerPass const& p, Node const& c);
+BasisLayout basis_layout(ContainerPass& p, std::size_t i);
 bool widen_basis_layout(ContainerPass const& p, Node const& c, Request& request);
 void take_content_basis(ContainerPass& p, std::size_t i);
 
@@ -173,7 +176,7 @@ struct ItemLayout {
   bool perform = false;
   bool stretch_later = false;  // stretched once the line's size is known
 };
-ItemLayout line_item_layout(ContainerPass const& p, FlexLine const& line, std::size_t i);
+ItemLayout line_item_layout(ContainerPass& p, FlexLine const& line, std::size_t i);
 void note_line_item(ContainerPass const& p, FlexLine& line, std::size_t i, ItemLayout const& l, float& max_outer);
 void decide_cross_size(ContainerPass& p);
 void align_lines(ContainerPass& p);

@@ -33,10 +33,11 @@ void take_grid_column(ContainerPass const& p, std::size_t i, std::uint32_t& coun
   p.slot(i).flex_basis = track.kind == TrackKind::Fixed ? std::max(track.value, p.child_pb_main(c)) : 0.0f;
 }
 
-Request content_basis_request(ContainerPass const& p, Node const& c) {
+Request content_basis_request(ContainerPass& p, std::size_t i) {
+  Node const& c = *p.item(i);
   float cross = kUndefined;
   MeasureMode cross_mode = MeasureMode::Undefined;
-  cross_constraint(p, c, cross, cross_mode);
+  item_cross_constraint(p, i, cross, cross_mode);
   // The max-content size, whatever the item's min and max sizes: they bound the hypothetical
   // size, not the basis.
   float main = kUndefined;
@@ -90,14 +91,14 @@ bool basis_without_layout(ContainerPass& p, std::size_t i, std::uint32_t& column
   return true;
 }
 
-BasisLayout basis_layout(ContainerPass const& p, Node const& c) {
+BasisLayout basis_layout(ContainerPass& p, std::size_t i) {
   // In a single-line container sized by its content along the main axis and fixed across,
   // items do not flex and get the same cross constraint again, so their basis layout is
   // final: placing it right away lets the final request hit the cache instead of laying the
   // subtree out a second time (deep chains of blocks would otherwise be laid out twice).
   bool const likely_final =
       p.perform && p.main_mode == MeasureMode::Undefined && p.cross_mode == MeasureMode::Exactly && !p.wraps;
-  return {content_basis_request(p, c), likely_final};
+  return {content_basis_request(p, i), likely_final};
 }
 
 bool widen_basis_layout(ContainerPass const& p, Node const& c, Request& request) {

@@ -216,6 +216,16 @@ void size_items(ContainerPass& p) {
   }
 }
 
+void item_cross_constraint(ContainerPass& p, std::size_t i, float& size, MeasureMode& mode) {
+  ItemSlot& s = p.slot(i);
+  if (!s.cross_known) {
+    cross_constraint(p, *s.node, s.cross, s.cross_mode);
+    s.cross_known = true;
+  }
+  size = s.cross;
+  mode = s.cross_mode;
+}
+
 void decide_main_size(ContainerPass& p) {
   if (p.main_mode == MeasureMode::Exactly) {
     p.main_size = p.main_content = p.available_main;
@@ -365,7 +375,7 @@ Task layout_flex_container(Run& run, Node& node, Request request, bool perform) 
     Node& c = *p.item(i);
     if (has_content_limits(c)) co_await measure_item_limits(p, c);
     if (basis_without_layout(p, i, column_counter)) continue;
-    BasisLayout basis = basis_layout(p, c);
+    BasisLayout basis = basis_layout(p, i);
     co_await layout_node(run, c, basis.request, basis.perform);
     if (widen_basis_layout(p, c, basis.request)) co_await layout_node(run, c, basis.request, basis.perform);
     take_content_basis(p, i);

@@ -108,12 +108,12 @@ bool sizes_items_across(ContainerPass const& p) {
   return p.perform || p.cross_mode != MeasureMode::Exactly || p.request.baseline_needed;
 }
 
-ItemLayout line_item_layout(ContainerPass const& p, FlexLine const& line, std::size_t i) {
+ItemLayout line_item_layout(ContainerPass& p, FlexLine const& line, std::size_t i) {
   Node const& c = *p.item(i);
   Align const align = resolve_align(p.node, c);
   float cross = kUndefined;
   MeasureMode cross_mode = MeasureMode::Undefined;
-  cross_constraint(p, c, cross, cross_mode);
+  item_cross_constraint(p, i, cross, cross_mode);
   ItemLayout l;
   l.stretch_later = align == Align::Stretch && cross_mode != MeasureMode::Exactly && !p.sized_across(c);
   // Widths are settled before an item is placed (so its children's percentages resolve),

@@ -204,6 +204,10 @@ struct ItemSlot {
   float hypothetical_main = 0.0f;  // the basis within the limits
   float grow = 0.0f;               // flex factors, as resolved for the item
   float shrink = 0.0f;
+  // The constraint across the item, once worked out for its basis: its lines ask again.
+  float cross = kUndefined;
+  MeasureMode cross_mode = MeasureMode::Undefined;
+  bool cross_known = false;
 };
 
 struct Run {
