@@ -139,6 +139,8 @@ void set_up_container(ContainerPass& p) {
   for_each_box_child(
       node,
       [&](Node& child) {
+        // A leaf is measured soon, from what its context holds.
+        if (child.measure_function()) __builtin_prefetch(child.context());
         state(child).column = -1;
         exact_width = exact_width || state(child).facts.relative_width;
         exact_height = exact_height || state(child).facts.relative_height;
