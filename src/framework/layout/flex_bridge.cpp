@@ -709,8 +709,11 @@ void FlexLayoutTree::layout(int width, int height, std::span<BlockLayoutInput co
     restyle(*t.viewport, scratch, [&](Node& v) { describe_viewport(v, width, height); });
     t.kept_width = width;
     t.kept_height = height;
-    for (size_t c = 0; c < t.contexts.size(); ++c)  // only the texts' addresses may have moved
-      t.contexts[c].context.text = inputs[size_t(t.text_input[c])].text.data();
+    // Only the texts' addresses may have moved, and rarely do: a context written only when its
+    // address changed is not written back to memory on every layout.
+    for (size_t c = 0; c < t.contexts.size(); ++c)
+      if (char const* text = inputs[size_t(t.text_input[c])].text.data(); t.contexts[c].context.text != text)
+        t.contexts[c].context.text = text;
     flex::calculate_layout(*t.root, float(width), flex::kUndefined);
     read_back(t, rects, rectfs);
     return;
