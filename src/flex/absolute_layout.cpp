@@ -182,6 +182,14 @@ AbsoluteItem static_item(Node& node, Node& parent, float parent_x, float parent_
 
 }  // namespace
 
+bool may_have_absolute_children(ContainerPass const& p) {
+  if (p.node.style().position_type == PositionType::Static && p.node.owner()) return false;
+  if (p.absolute_count > 0) return true;
+  for (std::size_t i = 0; i < p.item_count; ++i)
+    if (p.item(i)->style().position_type == PositionType::Static) return true;
+  return false;
+}
+
 Task lay_out_absolute_children(ContainerPass& p) {
   Node& node = p.node;
   // A static container leaves its absolute children to the containing block above it.

@@ -58,6 +58,12 @@ struct ContainerPass {
   bool cross_reversed = false;  // wrap-reverse
   bool grid = false;
 
+  // The container's own padding and border, min and max sizes by axis (width, height), as
+  // border-box lengths (NaN for none): fixed for the pass, read at its start and end.
+  float own_pb[2] = {0.0f, 0.0f};
+  float own_min[2] = {kUndefined, kUndefined};
+  float own_max[2] = {kUndefined, kUndefined};
+
   // Inner (content-box) sizes available to children; NaN when not known.
   float inner_width = kUndefined;
   float inner_height = kUndefined;
@@ -113,6 +119,13 @@ struct ContainerPass {
   float child_bound_main(Node const& c, float v) const {
     return bound_size(c, main_is_row, v, main_reference(), ref_width);
   }
+  // As child_bound_main for item `i`, from the lengths size_items resolved.
+  float item_bound_main(std::size_t i, float v) const {
+    ItemSlot const& s = slot(i);
+    if (defined(s.max_main) && v > s.max_main) v = s.max_main;
+    if (defined(s.min_main) && v < s.min_main) v = s.min_main;
+    return std::max(v, s.pb_main);
+  }
   float child_bound_cross(Node const& c, float v) const {
     return bound_size(c, !main_is_row, v, cross_reference(), ref_width);
   }
@@ -130,17 +143,53 @@ struct ContainerPass {
   Request item_request(std::size_t i, float cross, MeasureMode cross_mode_) const;
 };
 
-// Stages, in the order the driver runs them.
+// Stages, in the order the driver runs them. Those that lay children out are written in the
+// driver, around the layouts it awaits, from the steps below: one coroutine per pass.
 void set_up_container(ContainerPass& p);
 void cross_constraint(ContainerPass const& p, Node const& child, float& size, MeasureMode& mode);
-Task compute_flex_bases(ContainerPass& p);
+// cross_constraint for item `i`, worked out once per pass (its content limits, which it reads, are
+// measured before any of its layouts).
+void item_cross_constraint(ContainerPass& p, std::size_t i, float& size, MeasureMode& mode);
+
+// Flex bases, item by item: an item with content limits has them measured first
+// (measure_item_limits); the basis is then decided without a layout (basis_without_layout),
+// or from one (basis_layout), laid out again at the size it overflowed to when it did
+// (widen_basis_layout), and taken from its content size (take_content_basis).
+Task measure_item_limits(ContainerPass& p, Node& c);
+bool basis_without_layout(ContainerPass& p, std::size_t i, std::uint32_t& column_counter);
+struct BasisLayout {
+  Request request;
+  bool perform;
+};
+BasisLayout basis_layout(ContainerPass& p, std::size_t i);
+bool widen_basis_layout(ContainerPass const& p, Node const& c, Request& request);
+void take_content_basis(ContainerPass& p, std::size_t i);
+
+// Resolves the lengths of every item kept in its slot, once the bases are known.
+void size_items(ContainerPass& p);
 void decide_main_size(ContainerPass& p);
-Task lay_out_flex_lines(ContainerPass& p);
+// Lines: each is collected and flexed, then (when sizes_items_across) its items are laid out at
+// their flexed sizes (line_item_layout) and the line's cross size gathered (note_line_item).
+bool sizes_items_across(ContainerPass const& p);
+struct ItemLayout {
+  Request request;
+  bool perform = false;
+  bool stretch_later = false;  // stretched once the line's size is known
+};
+ItemLayout line_item_layout(ContainerPass& p, FlexLine const& line, std::size_t i);
+void note_line_item(ContainerPass const& p, FlexLine& line, std::size_t i, ItemLayout const& l, float& max_outer);
 void decide_cross_size(ContainerPass& p);
 void align_lines(ContainerPass& p);
-Task align_items_in_lines(ContainerPass& p);
+// Aligning items in their lines: an item whose final cross size (final_cross_size) differs from
+// what it was laid out at, or that was only measured, is laid out at it (final_layout says
+// so and with what request); then it is placed across (place_across).
+bool final_layout(ContainerPass const& p, FlexLine const& line, std::size_t i, float cross, Request& request);
+void place_across(ContainerPass& p, FlexLine const& line, std::size_t i, float cross);
 void justify_lines(ContainerPass& p);
 void place_children(ContainerPass& p);
+// Whether lay_out_absolute_children may find anything to place (most containers have nothing,
+// and need not start a coroutine for it).
+bool may_have_absolute_children(ContainerPass const& p);
 Task lay_out_absolute_children(ContainerPass& p);
 
 // Helpers of the line stage.

@@ -33,10 +33,11 @@ void take_grid_column(ContainerPass const& p, std::size_t i, std::uint32_t& coun
   p.slot(i).flex_basis = track.kind == TrackKind::Fixed ? std::max(track.value, p.child_pb_main(c)) : 0.0f;
 }
 
-Request content_basis_request(ContainerPass const& p, Node const& c) {
+Request content_basis_request(ContainerPass& p, std::size_t i) {
+  Node const& c = *p.item(i);
   float cross = kUndefined;
   MeasureMode cross_mode = MeasureMode::Undefined;
-  cross_constraint(p, c, cross, cross_mode);
+  item_cross_constraint(p, i, cross, cross_mode);
   // The max-content size, whatever the item's min and max sizes: they bound the hypothetical
   // size, not the basis.
   float main = kUndefined;
@@ -58,6 +59,8 @@ bool overflows_across(ContainerPass const& p, Request const& r, Node const& c) {
   return mode == MeasureMode::AtMost && p.measured_cross(c) > room + 0.001f;
 }
 
+}  // namespace
+
 // Measures an item's max-content and fit-content min and max sizes in the room the container
 // offers, before anything else about the item is decided.
 Task measure_item_limits(ContainerPass& p, Node& c) {
@@ -73,42 +76,43 @@ Task measure_item_limits(ContainerPass& p, Node& c) {
                                   p.main_is_row ? cross_room : main_room, old);
 }
 
-}  // namespace
-
-Task compute_flex_bases(ContainerPass& p) {
-  std::uint32_t column_counter = 0;
-  for (std::size_t i = 0; i < p.item_count; ++i) {
-    Node* c = p.item(i);
-    NodeState& st = state(*c);
-    if (has_content_limits(*c)) co_await measure_item_limits(p, *c);
-    if (p.grid) {
-      st.definite_basis = true;
-      take_grid_column(p, i, column_counter);
-      continue;
-    }
-    float const basis = explicit_basis(p, *c);
-    st.definite_basis = defined(basis);
-    if (defined(basis)) {
-      p.slot(i).flex_basis = std::max(basis, p.child_pb_main(*c));
-      continue;
-    }
-    // In a single-line container sized by its content along the main axis and fixed across,
-    // items do not flex and get the same cross constraint again, so their basis layout is
-    // final: placing it right away lets the final request hit the cache instead of laying the
-    // subtree out a second time (deep chains of blocks would otherwise be laid out twice).
-    bool const likely_final =
-        p.perform && p.main_mode == MeasureMode::Undefined && p.cross_mode == MeasureMode::Exactly && !p.wraps;
-    Request request = content_basis_request(p, *c);
-    co_await layout_node(p.run, *c, request, likely_final);
-    // Content wider across than the room offered (a min size, an unbreakable child) ends up that
-    // wide, and its children then have that room: lay it out again at that size for its basis.
-    if (overflows_across(p, request, *c)) {
-      (p.main_is_row ? request.height : request.width) = p.measured_cross(*c);
-      (p.main_is_row ? request.height_mode : request.width_mode) = MeasureMode::Exactly;
-      co_await layout_node(p.run, *c, request, likely_final);
-    }
-    p.slot(i).flex_basis = std::max(p.content_main(*c), p.child_pb_main(*c));
+bool basis_without_layout(ContainerPass& p, std::size_t i, std::uint32_t& column_counter) {
+  Node const& c = *p.item(i);
+  NodeState& st = state(*p.item(i));
+  if (p.grid) {
+    st.definite_basis = true;
+    take_grid_column(p, i, column_counter);
+    return true;
   }
+  float const basis = explicit_basis(p, c);
+  st.definite_basis = defined(basis);
+  if (!defined(basis)) return false;
+  p.slot(i).flex_basis = std::max(basis, p.child_pb_main(c));
+  return true;
+}
+
+BasisLayout basis_layout(ContainerPass& p, std::size_t i) {
+  // In a single-line container sized by its content along the main axis and fixed across,
+  // items do not flex and get the same cross constraint again, so their basis layout is
+  // final: placing it right away lets the final request hit the cache instead of laying the
+  // subtree out a second time (deep chains of blocks would otherwise be laid out twice).
+  bool const likely_final =
+      p.perform && p.main_mode == MeasureMode::Undefined && p.cross_mode == MeasureMode::Exactly && !p.wraps;
+  return {content_basis_request(p, i), likely_final};
+}
+
+bool widen_basis_layout(ContainerPass const& p, Node const& c, Request& request) {
+  // Content wider across than the room offered (a min size, an unbreakable child) ends up that
+  // wide, and its children then have that room: lay it out again at that size for its basis.
+  if (!overflows_across(p, request, c)) return false;
+  (p.main_is_row ? request.height : request.width) = p.measured_cross(c);
+  (p.main_is_row ? request.height_mode : request.width_mode) = MeasureMode::Exactly;
+  return true;
+}
+
+void take_content_basis(ContainerPass& p, std::size_t i) {
+  Node const& c = *p.item(i);
+  p.slot(i).flex_basis = std::max(p.content_main(c), p.child_pb_main(c));
 }
 
 }  // namespace quorvex::flex::detail

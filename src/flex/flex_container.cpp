@@ -20,16 +20,9 @@ float inner_size(float outer, float pb, float min, float max) {
 
 float gap(Value v, float reference) { return std::max(0.0f, resolve_or_zero(v, reference)); }
 
-// The container's own min and max along an axis, as border-box lengths.
-float own_min(ContainerPass const& p, bool row) {
-  Request const& r = p.request;
-  return min_size(p.node, row, row ? r.owner_width : r.owner_height, r.owner_width);
-}
-float own_max(ContainerPass const& p, bool row) {
-  Request const& r = p.request;
-  return max_size(p.node, row, row ? r.owner_width : r.owner_height, r.owner_width);
-}
-float own_pb(ContainerPass const& p, bool row) { return padding_border_axis(p.node, row, p.request.owner_width); }
+float own_min(ContainerPass const& p, bool row) { return p.own_min[axis_index(row)]; }
+float own_max(ContainerPass const& p, bool row) { return p.own_max[axis_index(row)]; }
+float own_pb(ContainerPass const& p, bool row) { return p.own_pb[axis_index(row)]; }
 
 // Clamps a content-box size by the container's min and max; `unclamped` keeps it as it was.
 float clamp_inner(ContainerPass const& p, bool row, float inner, float& unclamped) {
@@ -108,6 +101,13 @@ void set_up_container(ContainerPass& p) {
   p.wraps = s.flex_wrap != Wrap::NoWrap || p.grid;
   p.cross_reversed = s.flex_wrap == Wrap::WrapReverse;
 
+  for (bool const row : {true, false}) {
+    std::size_t const a = axis_index(row);
+    float const reference = row ? r.owner_width : r.owner_height;
+    p.own_pb[a] = padding_border_axis(node, row, r.owner_width);
+    p.own_min[a] = min_size(node, row, reference, r.owner_width);
+    p.own_max[a] = max_size(node, row, reference, r.owner_width);
+  }
   p.inner_width = inner_size(r.width, own_pb(p, true), own_min(p, true), own_max(p, true));
   p.inner_height = inner_size(r.height, own_pb(p, false), own_min(p, false), own_max(p, false));
   p.main_mode = p.main_is_row ? r.width_mode : r.height_mode;
@@ -125,6 +125,12 @@ void set_up_container(ContainerPass& p) {
   p.main_lead_edge = padding_border(node, p.main_leading(), r.owner_width);
   p.cross_lead_edge = padding_border(node, p.cross_leading(), r.owner_width);
 
+  // The pass reads every child's style and state from here on: ask for all of them at once, so
+  // that on a large tree, where they are rarely cached, their loads overlap instead of queueing.
+  for (Node const* kid : children(node)) {
+    auto const* bytes = reinterpret_cast<char const*>(kid);
+    for (std::size_t at = 0; at < sizeof(Node); at += 64) __builtin_prefetch(bytes + at);
+  }
   std::vector<ItemSlot>& scratch = p.run.scratch;
   p.items_begin = scratch.size();
   bool exact_width = s.gap(0).unit == Unit::Percent;
@@ -133,6 +139,8 @@ void set_up_container(ContainerPass& p) {
   for_each_box_child(
       node,
       [&](Node& child) {
+        // A leaf is measured soon, from what its context holds.
+        if (child.measure_function()) __builtin_prefetch(child.context());
         state(child).column = -1;
         exact_width = exact_width || state(child).facts.relative_width;
         exact_height = exact_height || state(child).facts.relative_height;
@@ -195,6 +203,31 @@ void cross_constraint(ContainerPass const& p, Node const& child, float& size, Me
   at_most(room, max_size(child, cross_row, p.cross_reference(), p.ref_width), size, mode);
 }
 
+void size_items(ContainerPass& p) {
+  for (std::size_t i = 0; i < p.item_count; ++i) {
+    Node const& c = *p.item(i);
+    ItemSlot& s = p.slot(i);
+    s.margin_main = p.child_margin_main(c);
+    s.margin_cross = p.child_margin_cross(c);
+    s.pb_main = p.child_pb_main(c);
+    s.max_main = max_size(c, p.main_is_row, p.main_reference(), p.ref_width);
+    s.min_main = min_size(c, p.main_is_row, p.main_reference(), p.ref_width);
+    s.hypothetical_main = p.item_bound_main(i, s.flex_basis);
+    s.grow = resolve_flex_grow(c);
+    s.shrink = resolve_flex_shrink(c);
+  }
+}
+
+void item_cross_constraint(ContainerPass& p, std::size_t i, float& size, MeasureMode& mode) {
+  ItemSlot& s = p.slot(i);
+  if (!s.cross_known) {
+    cross_constraint(p, *s.node, s.cross, s.cross_mode);
+    s.cross_known = true;
+  }
+  size = s.cross;
+  mode = s.cross_mode;
+}
+
 void decide_main_size(ContainerPass& p) {
   if (p.main_mode == MeasureMode::Exactly) {
     p.main_size = p.main_content = p.available_main;
@@ -212,8 +245,7 @@ void decide_main_size(ContainerPass& p) {
     }
     if (g.count > 1) content += p.main_gap * static_cast<float>(g.count - 1);
   } else {
-    for (std::size_t i = 0; i < p.item_count; ++i)
-      content += p.child_bound_main(*p.item(i), p.slot(i).flex_basis) + p.child_margin_main(*p.item(i));
+    for (std::size_t i = 0; i < p.item_count; ++i) content += p.slot(i).hypothetical_main + p.slot(i).margin_main;
     if (p.item_count > 1) content += p.main_gap * static_cast<float>(p.item_count - 1);
   }
   if (p.main_mode == MeasureMode::AtMost) {
@@ -222,8 +254,7 @@ void decide_main_size(ContainerPass& p) {
     float floor = p.available_main;
     if (p.wraps && !p.grid)
       for (std::size_t i = 0; i < p.item_count; ++i)
-        floor = std::max(
-            floor, p.child_bound_main(*p.item(i), p.slot(i).flex_basis) + p.child_margin_main(*p.item(i)));
+        floor = std::max(floor, p.slot(i).hypothetical_main + p.slot(i).margin_main);
     content = has_fraction ? p.available_main : std::min(content, floor);
   } else if (p.wraps && defined(p.available_main)) {
     content = std::min(content, p.available_main);  // a min size to wrap at
@@ -340,15 +371,48 @@ Task layout_flex_container(Run& run, Node& node, Request request, bool perform) 
   ContainerPass p(run, node, request, perform);
   ScratchRelease const release{run.scratch, run.scratch.size()};
   set_up_container(p);
-  co_await compute_flex_bases(p);
+  // Flex bases.
+  std::uint32_t column_counter = 0;
+  for (std::size_t i = 0; i < p.item_count; ++i) {
+    Node& c = *p.item(i);
+    if (has_content_limits(c)) co_await measure_item_limits(p, c);
+    if (basis_without_layout(p, i, column_counter)) continue;
+    BasisLayout basis = basis_layout(p, i);
+    co_await layout_node(run, c, basis.request, basis.perform);
+    if (widen_basis_layout(p, c, basis.request)) co_await layout_node(run, c, basis.request, basis.perform);
+    take_content_basis(p, i);
+  }
+  size_items(p);
   decide_main_size(p);
-  co_await lay_out_flex_lines(p);
+  // Lines, flexed, with their items laid out at their flexed sizes.
+  bool const size_across = sizes_items_across(p);
+  for (std::size_t begin = 0; begin < p.item_count;) {
+    FlexLine line = collect_flex_line(p, begin);
+    resolve_flexible_lengths(p, line);
+    float max_outer = 0.0f;
+    for (std::size_t i = line.begin; i < line.end && size_across; ++i) {
+      ItemLayout const item = line_item_layout(p, line, i);
+      co_await layout_node(run, *p.item(i), item.request, item.perform);
+      note_line_item(p, line, i, item, max_outer);
+    }
+    line.cross_size = std::max(max_outer, line.max_ascent + line.max_descent);
+    p.lines.push_back(line);
+    begin = line.end;
+  }
   decide_cross_size(p);
   set_container_size(p);
   note_what_matters(p);
   if (perform) {
     align_lines(p);
-    co_await align_items_in_lines(p);
+    for (FlexLine const& line : p.lines)
+      for (std::size_t i = line.begin; i < line.end; ++i) {
+        float const cross = final_cross_size(p, *p.item(i), line);
+        if (Request again; final_layout(p, line, i, cross, again)) {
+          co_await layout_node(run, *p.item(i), again, true);
+          state(*p.item(i)).performed = true;
+        }
+        place_across(p, line, i, cross);
+      }
     justify_lines(p);
     place_children(p);
   } else if (request.baseline_needed) {
@@ -361,7 +425,7 @@ Task layout_flex_container(Run& run, Node& node, Request request, bool perform) 
     record_baseline(p);
   else
     state(node).baseline = kUndefined;
-  if (perform) co_await lay_out_absolute_children(p);
+  if (perform && may_have_absolute_children(p)) co_await lay_out_absolute_children(p);
   finish_layout(run, node, request, perform);
 }
 

@@ -6,12 +6,6 @@
 
 namespace quorvex::flex::detail {
 
-namespace {
-
-float hypothetical_main(ContainerPass const& p, std::size_t i) { return p.child_bound_main(*p.item(i), p.slot(i).flex_basis); }
-
-}  // namespace
-
 FlexLine collect_flex_line(ContainerPass& p, std::size_t begin) {
   FlexLine line;
   line.begin = begin;
@@ -19,11 +13,10 @@ FlexLine collect_flex_line(ContainerPass& p, std::size_t begin) {
   float consumed = 0.0f;
   std::size_t i = begin;
   for (; i < p.item_count; ++i) {
-    Node const& c = *p.item(i);
     std::size_t const count = i - begin;
     if (p.grid && count == track_count) break;  // a grid line holds one item per track
     float const gap = count > 0 ? p.main_gap : 0.0f;
-    float const outer = hypothetical_main(p, i) + p.child_margin_main(c);
+    float const outer = p.slot(i).hypothetical_main + p.slot(i).margin_main;
     bool const wrapping = p.node.style().flex_wrap != Wrap::NoWrap;
     if (wrapping && count > 0 && consumed + gap + outer > p.main_size + 0.001f) break;
     consumed += gap + outer;
@@ -36,14 +29,13 @@ void resolve_flexible_lengths(ContainerPass& p, FlexLine const& line) {
   float space = p.main_size;
   float hypothetical_sum = 0.0f;
   for (std::size_t i = line.begin; i < line.end; ++i) {
-    Node const& c = *p.item(i);
-    space -= p.child_margin_main(c);
-    hypothetical_sum += hypothetical_main(p, i);
+    space -= p.slot(i).margin_main;
+    hypothetical_sum += p.slot(i).hypothetical_main;
   }
   if (line.end - line.begin > 1) space -= p.main_gap * static_cast<float>(line.end - line.begin - 1);
   bool const growing = hypothetical_sum < space;
 
-  auto factor = [&](Node const& c) { return growing ? resolve_flex_grow(c) : resolve_flex_shrink(c); };
+  auto factor = [&](ItemSlot const& s) { return growing ? s.grow : s.shrink; };
   auto used = [&]() {
     float sum = 0.0f;
     for (std::size_t i = line.begin; i < line.end; ++i) {
@@ -56,11 +48,10 @@ void resolve_flexible_lengths(ContainerPass& p, FlexLine const& line) {
   // Items that cannot flex in this direction keep their hypothetical size.
   std::size_t unfrozen = 0;
   for (std::size_t i = line.begin; i < line.end; ++i) {
-    Node const& c = *p.item(i);
     NodeState& st = state(*p.item(i));
     ItemSlot& slot = p.slot(i);
-    float const hyp = hypothetical_main(p, i);
-    st.frozen = factor(c) == 0.0f || (growing && slot.flex_basis > hyp) || (!growing && slot.flex_basis < hyp);
+    float const hyp = slot.hypothetical_main;
+    st.frozen = factor(slot) == 0.0f || (growing && slot.flex_basis > hyp) || (!growing && slot.flex_basis < hyp);
     slot.target_main = st.frozen ? hyp : slot.flex_basis;
     if (!st.frozen) ++unfrozen;
   }
@@ -72,11 +63,10 @@ void resolve_flexible_lengths(ContainerPass& p, FlexLine const& line) {
     float free = space - used();
     float factor_sum = 0.0f, scaled_sum = 0.0f;
     for (std::size_t i = line.begin; i < line.end; ++i) {
-      Node const& c = *p.item(i);
-      NodeState const& st = state(c);
-      if (st.frozen) continue;
-      factor_sum += factor(c);
-      scaled_sum += factor(c) * std::max(0.0f, p.slot(i).flex_basis - p.child_pb_main(c));
+      ItemSlot const& slot = p.slot(i);
+      if (state(*slot.node).frozen) continue;
+      factor_sum += factor(slot);
+      scaled_sum += factor(slot) * std::max(0.0f, slot.flex_basis - slot.pb_main);
     }
     if (factor_sum < 1.0f) {
       float const limited = initial_free * factor_sum;
@@ -84,18 +74,17 @@ void resolve_flexible_lengths(ContainerPass& p, FlexLine const& line) {
     }
     float violation = 0.0f;
     for (std::size_t i = line.begin; i < line.end; ++i) {
-      Node const& c = *p.item(i);
       NodeState& st = state(*p.item(i));
       ItemSlot& slot = p.slot(i);
       if (st.frozen) continue;
       float target = slot.flex_basis;
       if (growing && factor_sum > 0.0f) {
-        target += free * factor(c) / factor_sum;
+        target += free * factor(slot) / factor_sum;
       } else if (!growing && scaled_sum > 0.0f) {
-        float const scaled = factor(c) * std::max(0.0f, slot.flex_basis - p.child_pb_main(c));
+        float const scaled = factor(slot) * std::max(0.0f, slot.flex_basis - slot.pb_main);
         target += free * scaled / scaled_sum;
       }
-      float const clamped = p.child_bound_main(c, target);
+      float const clamped = p.item_bound_main(i, target);
       violation += clamped - target;
       slot.target_main = clamped;
       st.clamped = clamped > target ? 1 : (clamped < target ? -1 : 0);
@@ -113,50 +102,46 @@ void resolve_flexible_lengths(ContainerPass& p, FlexLine const& line) {
   }
 }
 
-Task lay_out_flex_lines(ContainerPass& p) {
+bool sizes_items_across(ContainerPass const& p) {
   // A measuring pass with a fixed cross size learns nothing more from sizing items across,
   // unless the owner needs the container's baseline.
-  bool const size_items = p.perform || p.cross_mode != MeasureMode::Exactly || p.request.baseline_needed;
-  std::size_t begin = 0;
-  while (begin < p.item_count) {
-    FlexLine line = collect_flex_line(p, begin);
-    resolve_flexible_lengths(p, line);
-    float max_outer = 0.0f;
-    for (std::size_t i = line.begin; i < line.end && size_items; ++i) {
-      Node& c = *p.item(i);
-      NodeState& st = state(c);
-      Align const align = resolve_align(p.node, c);
-      bool const baseline = takes_part_in_baseline(p, c);
-      float cross = kUndefined;
-      MeasureMode cross_mode = MeasureMode::Undefined;
-      cross_constraint(p, c, cross, cross_mode);
-      bool const stretch_later = align == Align::Stretch && cross_mode != MeasureMode::Exactly && !p.sized_across(c);
-      // Widths are settled before an item is placed (so its children's percentages resolve),
-      // hence an item of a column whose width is still open is placed later, at its measured
-      // width.
-      bool const width_settled = p.main_is_row || cross_mode == MeasureMode::Exactly;
-      // An item stretched later is placed at its content size right away: when the line's size
-      // turns out to be that size, an exact request of it would lay the item out alike (unless
-      // its children resolve against an exact size, which its pass has just found out), and
-      // the item is then laid out once instead of measured and laid out again.
-      bool const perform_now = p.perform && width_settled;
-      Request request = p.item_request(i, cross, cross_mode);
-      request.baseline_needed = needs_item_baseline(p, line, i);
-      co_await layout_node(p.run, c, request, perform_now);
-      bool const exact_cross_matters = p.main_is_row ? st.exact_height_matters : st.exact_width_matters;
-      st.performed = perform_now && !(stretch_later && exact_cross_matters);
-      float const outer = p.measured_cross(c) + p.child_margin_cross(c);
-      if (baseline) {
-        float const ascent = item_ascent(p, c);
-        line.max_ascent = std::max(line.max_ascent, ascent);
-        line.max_descent = std::max(line.max_descent, outer - ascent);
-      } else {
-        max_outer = std::max(max_outer, outer);
-      }
-    }
-    line.cross_size = std::max(max_outer, line.max_ascent + line.max_descent);
-    p.lines.push_back(line);
-    begin = line.end;
+  return p.perform || p.cross_mode != MeasureMode::Exactly || p.request.baseline_needed;
+}
+
+ItemLayout line_item_layout(ContainerPass& p, FlexLine const& line, std::size_t i) {
+  Node const& c = *p.item(i);
+  Align const align = resolve_align(p.node, c);
+  float cross = kUndefined;
+  MeasureMode cross_mode = MeasureMode::Undefined;
+  item_cross_constraint(p, i, cross, cross_mode);
+  ItemLayout l;
+  l.stretch_later = align == Align::Stretch && cross_mode != MeasureMode::Exactly && !p.sized_across(c);
+  // Widths are settled before an item is placed (so its children's percentages resolve),
+  // hence an item of a column whose width is still open is placed later, at its measured
+  // width.
+  bool const width_settled = p.main_is_row || cross_mode == MeasureMode::Exactly;
+  // An item stretched later is placed at its content size right away: when the line's size
+  // turns out to be that size, an exact request of it would lay the item out alike (unless
+  // its children resolve against an exact size, which its pass has just found out), and
+  // the item is then laid out once instead of measured and laid out again.
+  l.perform = p.perform && width_settled;
+  l.request = p.item_request(i, cross, cross_mode);
+  l.request.baseline_needed = needs_item_baseline(p, line, i);
+  return l;
+}
+
+void note_line_item(ContainerPass const& p, FlexLine& line, std::size_t i, ItemLayout const& l, float& max_outer) {
+  Node const& c = *p.item(i);
+  NodeState& st = state(*p.item(i));
+  bool const exact_cross_matters = p.main_is_row ? st.exact_height_matters : st.exact_width_matters;
+  st.performed = l.perform && !(l.stretch_later && exact_cross_matters);
+  float const outer = p.measured_cross(c) + p.slot(i).margin_cross;
+  if (takes_part_in_baseline(p, c)) {
+    float const ascent = item_ascent(p, c);
+    line.max_ascent = std::max(line.max_ascent, ascent);
+    line.max_descent = std::max(line.max_descent, outer - ascent);
+  } else {
+    max_outer = std::max(max_outer, outer);
   }
 }
 

@@ -194,6 +194,20 @@ struct ItemSlot {
   float target_main = 0.0f;  // resolved border-box main size
   float main_pos = 0.0f;     // from the owner's leading content edge, margin included
   float cross_pos = 0.0f;
+  // The item's lengths along the owner's axes, resolved once its basis is known (size_items):
+  // flexing and placing read them again and again.
+  float margin_main = 0.0f;
+  float margin_cross = 0.0f;
+  float pb_main = 0.0f;        // padding and border
+  float min_main = kUndefined;  // border-box limits; NaN for none
+  float max_main = kUndefined;
+  float hypothetical_main = 0.0f;  // the basis within the limits
+  float grow = 0.0f;               // flex factors, as resolved for the item
+  float shrink = 0.0f;
+  // The constraint across the item, once worked out for its basis: its lines ask again.
+  float cross = kUndefined;
+  MeasureMode cross_mode = MeasureMode::Undefined;
+  bool cross_known = false;
 };
 
 struct Run {

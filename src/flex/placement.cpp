@@ -48,22 +48,17 @@ float final_cross_size(ContainerPass const& p, Node const& c, FlexLine const& li
   return p.measured_cross(c);
 }
 
-Task align_items_in_lines(ContainerPass& p) {
-  for (FlexLine const& line : p.lines) {
-    for (std::size_t i = line.begin; i < line.end; ++i) {
-      Node& c = *p.item(i);
-      NodeState& st = state(c);
-      float const cross = final_cross_size(p, c, line);
-      if (cross != p.measured_cross(c)) st.performed = false;
-      if (!st.performed) {
-        Request request = p.item_request(i, cross, MeasureMode::Exactly);
-        request.baseline_needed = needs_item_baseline(p, line, i);
-        co_await layout_node(p.run, c, request, true);
-        st.performed = true;
-      }
-      p.slot(i).cross_pos = cross_position(p, c, line, cross);
-    }
-  }
+bool final_layout(ContainerPass const& p, FlexLine const& line, std::size_t i, float cross, Request& request) {
+  NodeState& st = state(*p.item(i));
+  if (cross != p.measured_cross(*p.item(i))) st.performed = false;
+  if (st.performed) return false;
+  request = p.item_request(i, cross, MeasureMode::Exactly);
+  request.baseline_needed = needs_item_baseline(p, line, i);
+  return true;
+}
+
+void place_across(ContainerPass& p, FlexLine const& line, std::size_t i, float cross) {
+  p.slot(i).cross_pos = cross_position(p, *p.item(i), line, cross);
 }
 
 void position_items_across(ContainerPass& p) {
@@ -82,7 +77,7 @@ void justify_lines(ContainerPass& p) {
     int auto_margins = 0;
     for (std::size_t i = line.begin; i < line.end; ++i) {
       Node const& c = *p.item(i);
-      used += p.measured_main(c) + p.child_margin_main(c);
+      used += p.measured_main(c) + p.slot(i).margin_main;
       auto_margins += margin_is_auto(c, p.main_leading()) + margin_is_auto(c, p.main_trailing());
     }
     float const free = p.main_size - used;

@@ -251,6 +251,7 @@ struct FlexLayoutTree::State {
   std::vector<KeptText> contexts;            // reserved up front: nodes point into it
   std::vector<uint64_t> hashes;              // of each context's text
   std::vector<int32_t> context_of;           // by input: index into contexts, or -1
+  std::vector<int32_t> text_input;           // by context: the input whose text it measures
   // What the nodes were last described from: a node is described again only when its own
   // input or style, its parent's or grandparent's, or its list facts changed (or, for a fixed
   // box, the viewport). Valid only while `described` is set. Inputs and styles are kept as
@@ -611,18 +612,26 @@ bool mark_changed_inputs(State& t, std::span<BlockLayoutInput const> inputs, Nod
   return true;
 }
 
-void read_back(State const& t, std::span<BlockLayoutInput const> inputs, std::span<Rect> rects,
-               std::span<RectF> rectfs) {
+// Boxes by input, each relative to its parent's (already read: parents precede). The parents come
+// from the shape, which holds those of the inputs the nodes stand for, so the inputs themselves
+// are not read again. Nodes lie apart in memory: their layouts are fetched a few ahead.
+void read_back(State const& t, std::span<Rect> rects, std::span<RectF> rectfs) {
   bool const floats = !rectfs.empty();
-  for (size_t i = 0; i < inputs.size(); ++i) {
-    int32_t const p = inputs[i].parent;
-    if (!t.nodes[i]) {  // laid out by its run p: the text's box is the line's
+  std::span<Node* const> const nodes = t.nodes;
+  std::span<int32_t const> const parents = t.shape.parent;
+  std::span<uint8_t const> const flags = t.shape.flags;
+  size_t const n = nodes.size();
+  constexpr size_t kAhead = 8;
+  for (size_t i = 0; i < n; ++i) {
+    if (i + kAhead < n && nodes[i + kAhead]) __builtin_prefetch(&nodes[i + kAhead]->layout());
+    int32_t const p = parents[i];
+    if (!nodes[i]) {  // laid out by its run p: the text's box is the line's
       rects[i] = rects[size_t(p)];
       if (floats) rectfs[i] = rectfs[size_t(p)];
       continue;
     }
-    flex::Layout const& l = t.nodes[i]->layout();
-    bool const relative_to_parent = p >= 0 && !(t.shape.flags[i] & kShapeFixed);
+    flex::Layout const& l = nodes[i]->layout();
+    bool const relative_to_parent = p >= 0 && !(flags[i] & kShapeFixed);
     Rect const origin = relative_to_parent ? rects[size_t(p)] : Rect{};
     rects[i] =
         Rect{int(l.left + 0.5f) + origin.x, int(l.top + 0.5f) + origin.y, int(l.width + 0.5f), int(l.height + 0.5f)};
@@ -630,6 +639,17 @@ void read_back(State const& t, std::span<BlockLayoutInput const> inputs, std::sp
     RectF const fo = relative_to_parent ? rectfs[size_t(p)] : RectF{};
     rectfs[i] = RectF{l.left + fo.x, l.top + fo.y, l.width, l.height};
   }
+}
+
+// Which input each context takes its text from, so that a layout that only refreshes the texts'
+// addresses visits the contexts alone.
+void note_text_inputs(State& t) {
+  t.text_input.assign(t.contexts.size(), -1);
+  for (size_t i = 0; i < t.context_of.size(); ++i)
+    if (int32_t const c = t.context_of[i]; c >= 0) {
+      int32_t const shared = t.shape.text_of_run[i];
+      t.text_input[size_t(c)] = shared >= 0 ? shared : int32_t(i);
+    }
 }
 
 template <class T>
@@ -660,7 +680,7 @@ bool parents_precede(std::span<BlockLayoutInput const> inputs) {
 bool only_constraints_changed(State const& t, std::span<BlockLayoutInput const> inputs, Painter* painter, int width,
                               int height) {
   if (!t.root || !t.described || !t.patched.empty() || t.kept_sums.size() != inputs.size() ||
-      t.shape.painter != painter)
+      t.shape.painter != painter || t.text_input.size() != t.contexts.size())
     return false;
   if (width == t.kept_width && height == t.kept_height) return true;
   return std::none_of(t.shape.flags.begin(), t.shape.flags.end(), [](uint8_t f) { return (f & kShapeFixed) != 0; });
@@ -681,19 +701,21 @@ void FlexLayoutTree::layout(int width, int height, std::span<BlockLayoutInput co
                             Painter* painter, std::span<RectF> rectfs, ComputedStyle const* root, bool same_texts,
                             bool same_inputs) {
   State& t = *state_;
-  if (same_inputs && parents_precede(inputs) && only_constraints_changed(t, inputs, painter, width, height)) {
+  // The inputs' parents are not read here: the shape holds those the nodes were made for (mended
+  // where they did not precede), which the promised inputs repeat.
+  if (same_inputs && only_constraints_changed(t, inputs, painter, width, height)) {
     Node scratch(&t.config);
     restyle(*t.root, scratch, [&](Node& r) { describe_root(r, width, root); });
     restyle(*t.viewport, scratch, [&](Node& v) { describe_viewport(v, width, height); });
     t.kept_width = width;
     t.kept_height = height;
-    for (size_t i = 0; i < inputs.size(); ++i)  // only the texts' addresses may have moved
-      if (int32_t const c = t.context_of[i]; c >= 0) {
-        int32_t const shared = t.shape.text_of_run[i];
-        t.contexts[size_t(c)].context.text = (shared >= 0 ? inputs[size_t(shared)] : inputs[i]).text.data();
-      }
+    // Only the texts' addresses may have moved, and rarely do: a context written only when its
+    // address changed is not written back to memory on every layout.
+    for (size_t c = 0; c < t.contexts.size(); ++c)
+      if (char const* text = inputs[size_t(t.text_input[c])].text.data(); t.contexts[c].context.text != text)
+        t.contexts[c].context.text = text;
     flex::calculate_layout(*t.root, float(width), flex::kUndefined);
-    read_back(t, inputs, rects, rectfs);
+    read_back(t, rects, rectfs);
     return;
   }
 
@@ -715,6 +737,7 @@ void FlexLayoutTree::layout(int width, int height, std::span<BlockLayoutInput co
       t.patched.clear();
     }
   }
+  note_text_inputs(t);
   Node scratch(&t.config);
   restyle(*t.root, scratch, [&](Node& r) { describe_root(r, width, root); });
   restyle(*t.viewport, scratch, [&](Node& v) { describe_viewport(v, width, height); });
@@ -734,7 +757,7 @@ void FlexLayoutTree::layout(int width, int height, std::span<BlockLayoutInput co
   }
   release_working_storage(t);
   flex::calculate_layout(*t.root, float(width), flex::kUndefined);
-  read_back(t, inputs, rects, rectfs);
+  read_back(t, rects, rectfs);
 }
 
 void layout_blocks_with_flex(int width, int height, std::span<BlockLayoutInput const> inputs, std::span<Rect> rects,
