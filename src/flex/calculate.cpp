@@ -34,15 +34,17 @@ bool within(float result, float limit) { return result <= limit || close(result,
 // Whether a size computed for one constraint also answers another along one axis. The rules:
 // the same constraint; an exact size equal to what content sizing gave, unless children size
 // themselves against exact sizes only or the content overflowed an at-most size (its children
-// were laid out in less room than that result); an at-most size the max-content result fits;
-// a smaller at-most size the earlier result still fits.
+// were laid out in less room than that result); an at-most size the max-content result fits,
+// unless the node fills the room it is offered; a smaller at-most size the earlier result still
+// fits.
 bool axis_reusable(MeasureMode mode, float size, MeasureMode old_mode, float old_size, float old_result,
-                   bool exactness_matters) {
+                   bool exactness_matters, bool fills_room) {
   if (mode == old_mode && (mode == MeasureMode::Undefined || same_float(size, old_size))) return true;
   if (mode == MeasureMode::Exactly && close(size, old_result) && !exactness_matters &&
       (old_mode != MeasureMode::AtMost || within(old_result, old_size)))
     return true;
-  if (mode == MeasureMode::AtMost && old_mode == MeasureMode::Undefined && within(old_result, size)) return true;
+  if (mode == MeasureMode::AtMost && old_mode == MeasureMode::Undefined && !fills_room && within(old_result, size))
+    return true;
   if (mode == MeasureMode::AtMost && old_mode == MeasureMode::AtMost && defined(old_size) && old_size > size &&
       within(old_result, size))
     return true;
@@ -51,8 +53,9 @@ bool axis_reusable(MeasureMode mode, float size, MeasureMode old_mode, float old
 
 bool reusable(Node const& node, CacheEntry const& e, CacheKey k, Request const& r) {
   NodeState const& st = state(node);
-  if (!axis_reusable(r.width_mode, r.width, k.width(), e.request_width, e.width, st.exact_width_matters) ||
-      !axis_reusable(r.height_mode, r.height, k.height(), e.request_height, e.height, st.exact_height_matters))
+  if (!axis_reusable(r.width_mode, r.width, k.width(), e.request_width, e.width, st.exact_width_matters,
+                     st.fills_width) ||
+      !axis_reusable(r.height_mode, r.height, k.height(), e.request_height, e.height, st.exact_height_matters, false))
     return false;
   // Owner sizes only matter to a node that has percentages of them.
   if (st.facts.refers_to_owner &&
