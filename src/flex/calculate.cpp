@@ -29,7 +29,9 @@ struct ScratchLoan {
 };
 
 bool close(float a, float b) { return std::fabs(a - b) < 0.0001f; }
-bool within(float result, float limit) { return result <= limit || close(result, limit); }
+// Strict: a result over the limit by a rounding error does not fit it, since a fresh layout in
+// that room may come out otherwise (and a percentage can blow the difference up).
+bool within(float result, float limit) { return result <= limit; }
 
 // Whether a size computed for one constraint also answers another along one axis. The rules:
 // the same constraint; an exact size equal to what content sizing gave, unless children size
