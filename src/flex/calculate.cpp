@@ -38,10 +38,13 @@ bool within(float result, float limit) { return result <= limit; }
 // themselves against exact sizes only or the content overflowed an at-most size (its children
 // were laid out in less room than that result); an at-most size the max-content result fits,
 // unless the node fills the room it is offered; a smaller at-most size the earlier result still
-// fits.
+// fits. Only the same constraint answers when the node's max size cut its content down.
 bool axis_reusable(MeasureMode mode, float size, MeasureMode old_mode, float old_size, float old_result,
-                   bool exactness_matters, bool fills_room) {
+                   float old_content, bool exactness_matters, bool fills_room) {
   if (mode == old_mode && (mode == MeasureMode::Undefined || same_float(size, old_size))) return true;
+  // Content cut down by the node's max size was laid out in more room than the result: another
+  // constraint of that size gives it less, and it may lay out differently.
+  if (!within(old_content, old_result)) return false;
   if (mode == MeasureMode::Exactly && close(size, old_result) && !exactness_matters &&
       (old_mode != MeasureMode::AtMost || within(old_result, old_size)))
     return true;
@@ -55,9 +58,10 @@ bool axis_reusable(MeasureMode mode, float size, MeasureMode old_mode, float old
 
 bool reusable(Node const& node, CacheEntry const& e, CacheKey k, Request const& r) {
   NodeState const& st = state(node);
-  if (!axis_reusable(r.width_mode, r.width, k.width(), e.request_width, e.width, st.exact_width_matters,
-                     st.fills_width) ||
-      !axis_reusable(r.height_mode, r.height, k.height(), e.request_height, e.height, st.exact_height_matters, false))
+  if (!axis_reusable(r.width_mode, r.width, k.width(), e.request_width, e.width, e.content_width,
+                     st.exact_width_matters, st.fills_width) ||
+      !axis_reusable(r.height_mode, r.height, k.height(), e.request_height, e.height, e.content_height,
+                     st.exact_height_matters, false))
     return false;
   // Owner sizes only matter to a node that has percentages of them.
   if (st.facts.refers_to_owner &&
