@@ -75,7 +75,10 @@ bool reusable(Node const& node, CacheEntry const& e, CacheKey k, Request const& 
 CacheEntry const* find_cached(Run const& run, Node& node, Request const& r, bool perform) {
   NodeState& st = state(node);
   bool const rtl = run.direction == Direction::Rtl;
-  if (st.layout_cache_valid && bool(st.layout_cache_key.rtl) == rtl &&
+  // A layout finds its baseline after stretching its items, which a measurement does not do:
+  // its baseline cannot stand in for a measured one of a container.
+  bool const baseline_differs = !perform && r.baseline_needed && !children(node).empty();
+  if (st.layout_cache_valid && bool(st.layout_cache_key.rtl) == rtl && !baseline_differs &&
       reusable(node, st.layout_cache, st.layout_cache_key, r))
     return &st.layout_cache;
   // A measurement says nothing about where the children went, unless there are none.
