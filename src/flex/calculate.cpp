@@ -29,20 +29,27 @@ struct ScratchLoan {
 };
 
 bool close(float a, float b) { return std::fabs(a - b) < 0.0001f; }
-bool within(float result, float limit) { return result <= limit || close(result, limit); }
+// Strict: a result over the limit by a rounding error does not fit it, since a fresh layout in
+// that room may come out otherwise (and a percentage can blow the difference up).
+bool within(float result, float limit) { return result <= limit; }
 
 // Whether a size computed for one constraint also answers another along one axis. The rules:
 // the same constraint; an exact size equal to what content sizing gave, unless children size
 // themselves against exact sizes only or the content overflowed an at-most size (its children
-// were laid out in less room than that result); an at-most size the max-content result fits;
-// a smaller at-most size the earlier result still fits.
+// were laid out in less room than that result); an at-most size the max-content result fits,
+// unless the node fills the room it is offered; a smaller at-most size the earlier result still
+// fits. Only the same constraint answers when the node's max size cut its content down.
 bool axis_reusable(MeasureMode mode, float size, MeasureMode old_mode, float old_size, float old_result,
-                   bool exactness_matters) {
+                   float old_content, bool exactness_matters, bool fills_room) {
   if (mode == old_mode && (mode == MeasureMode::Undefined || same_float(size, old_size))) return true;
+  // Content cut down by the node's max size was laid out in more room than the result: another
+  // constraint of that size gives it less, and it may lay out differently.
+  if (!within(old_content, old_result)) return false;
   if (mode == MeasureMode::Exactly && close(size, old_result) && !exactness_matters &&
       (old_mode != MeasureMode::AtMost || within(old_result, old_size)))
     return true;
-  if (mode == MeasureMode::AtMost && old_mode == MeasureMode::Undefined && within(old_result, size)) return true;
+  if (mode == MeasureMode::AtMost && old_mode == MeasureMode::Undefined && !fills_room && within(old_result, size))
+    return true;
   if (mode == MeasureMode::AtMost && old_mode == MeasureMode::AtMost && defined(old_size) && old_size > size &&
       within(old_result, size))
     return true;
@@ -51,8 +58,10 @@ bool axis_reusable(MeasureMode mode, float size, MeasureMode old_mode, float old
 
 bool reusable(Node const& node, CacheEntry const& e, CacheKey k, Request const& r) {
   NodeState const& st = state(node);
-  if (!axis_reusable(r.width_mode, r.width, k.width(), e.request_width, e.width, st.exact_width_matters) ||
-      !axis_reusable(r.height_mode, r.height, k.height(), e.request_height, e.height, st.exact_height_matters))
+  if (!axis_reusable(r.width_mode, r.width, k.width(), e.request_width, e.width, e.content_width,
+                     st.exact_width_matters, st.fills_width) ||
+      !axis_reusable(r.height_mode, r.height, k.height(), e.request_height, e.height, e.content_height,
+                     st.exact_height_matters, false))
     return false;
   // Owner sizes only matter to a node that has percentages of them.
   if (st.facts.refers_to_owner &&
@@ -66,7 +75,10 @@ bool reusable(Node const& node, CacheEntry const& e, CacheKey k, Request const& 
 CacheEntry const* find_cached(Run const& run, Node& node, Request const& r, bool perform) {
   NodeState& st = state(node);
   bool const rtl = run.direction == Direction::Rtl;
-  if (st.layout_cache_valid && bool(st.layout_cache_key.rtl) == rtl &&
+  // A layout finds its baseline after stretching its items, which a measurement does not do:
+  // its baseline cannot stand in for a measured one of a container.
+  bool const baseline_differs = !perform && r.baseline_needed && !children(node).empty();
+  if (st.layout_cache_valid && bool(st.layout_cache_key.rtl) == rtl && !baseline_differs &&
       reusable(node, st.layout_cache, st.layout_cache_key, r))
     return &st.layout_cache;
   // A measurement says nothing about where the children went, unless there are none.

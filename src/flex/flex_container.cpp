@@ -156,6 +156,10 @@ void set_up_container(ContainerPass& p) {
   p.item_count = scratch.size() - p.items_begin;
   state(node).exact_width_matters = exact_width;
   state(node).exact_height_matters = exact_height;
+  bool fraction = false;
+  for (std::size_t i = 0; p.grid && i < s.grid().count; ++i)
+    fraction = fraction || s.grid().track(i).kind == TrackKind::Fraction;
+  state(node).fills_width = fraction;
   // Absolute children follow the items; most containers have none, and need no second walk.
   if (absolute)
     for_each_box_child(
@@ -348,15 +352,18 @@ void note_what_matters(ContainerPass const& p) {
   bool exact_width = st.exact_width_matters;
   bool exact_height = st.exact_height_matters;
   bool definite = exact_height;
-  for (std::size_t i = 0; i < p.item_count && !(exact_width && exact_height && definite); ++i) {
+  bool fills = st.fills_width;
+  for (std::size_t i = 0; i < p.item_count && !(exact_width && exact_height && definite && fills); ++i) {
     NodeState const& item = state(*p.item(i));
     exact_width = exact_width || item.exact_width_matters;
     exact_height = exact_height || item.exact_height_matters;
     definite = definite || (!p.main_is_row && item.definiteness_matters);
+    fills = fills || item.fills_width;
   }
   st.exact_width_matters = exact_width;
   st.exact_height_matters = exact_height;
   st.definiteness_matters = definite;
+  st.fills_width = fills;
 }
 
 // Gives the container's child lists back to the scratch vector, also when a callback throws.

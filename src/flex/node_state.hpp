@@ -213,6 +213,10 @@ struct NodeState {
   // Whether its children lay out differently when its exact height is not definite: some
   // percentage below resolves against that height through this node and columns under it.
   bool definiteness_matters : 1 = false;
+  // Offered at most some width, the node takes all of it rather than its max-content width
+  // (a grid row with a fraction track, or a container with such an item): a max-content
+  // result then cannot answer for an at-most width it fits in.
+  bool fills_width : 1 = false;
   // Written by the owner's pass for its own use.
   bool definite_basis : 1 = false;  // from a length, not from content
   bool frozen : 1 = false;
