@@ -236,38 +236,52 @@ TEST(CulledDraw, AnEmptyWindowRecordsOnlyWhatIsAlwaysPainted) {
   for (std::string const& op : r.ops) EXPECT_EQ(op.find("text_box"), std::string::npos) << op;
 }
 
-// Two documents of one page, changed alike: `followed` is drawn culled frame after frame (its
-// paint follows the changes), `fresh` is drawn whole each time.
-struct Twin {
+// Two documents of one page in a 400 x 300 window, laid out and changed alike; the first one's
+// blocks are the ones named.
+struct DocumentPair {
+  static constexpr int width = 400, height = 300;
   RecordingPainter measure;
-  Document followed, fresh;
-  int width = 400, height = 300;
-  int follows = 0, measures = 0;
+  Document first, second;
 
-  // `banded`: the followed document finds its items through the index of bands however few.
-  explicit Twin(std::string const& html, bool banded = false) {
-    for (Document* d : {&followed, &fresh}) {
+  explicit DocumentPair(std::string const& html) {
+    for (Document* d : {&first, &second}) {
       d->set_html("<style>body{margin:0}</style>" + html);
       d->layout(width, height, &measure);
     }
-    if (banded) detail::layout_caches(followed.impl()).paint_state.index.from_areas = 0;
   }
   void apply(std::function<void(Document&)> const& change) {
-    for (Document* d : {&followed, &fresh}) {
+    for (Document* d : {&first, &second}) {
       change(*d);
       if (d->content_size().w == 0) d->layout(width, height, &measure);
     }
   }
   int32_t block(std::string_view id) {
-    return detail::block_index_for_exact_element(followed.impl(), detail::find_dom_element_by_id(followed.impl(), id));
+    return detail::block_index_for_exact_element(first.impl(), detail::find_dom_element_by_id(first.impl(), id));
+  }
+  // Takes the queued repaints, as a frame does before drawing.
+  void take_repaints() {
+    for (Document* d : {&first, &second}) {
+      (void)d->take_dirty_rects();
+      (void)d->take_paint_dirty();
+    }
+  }
+};
+
+// `followed` is drawn culled frame after frame (its paint follows the changes), `fresh` is drawn
+// whole each time.
+struct Twin : DocumentPair {
+  Document& followed = first;
+  Document& fresh = second;
+  int follows = 0, measures = 0;
+
+  // `banded`: the followed document finds its items through the index of bands however few.
+  explicit Twin(std::string const& html, bool banded = false) : DocumentPair(html) {
+    if (banded) detail::layout_caches(followed.impl()).paint_state.index.from_areas = 0;
   }
   // A frame: the queued repaints are taken, then the culled recording must show what the whole
   // one shows. Returns whether the paint followed the changes (no new measuring).
   bool expect_frame(Rect const& visible, std::string const& what) {
-    for (Document* d : {&followed, &fresh}) {
-      (void)d->take_dirty_rects();
-      (void)d->take_paint_dirty();
-    }
+    take_repaints();
     uint64_t const version = followed.impl().frame.scene_version;
     DisplayListBuilder some(&measure);
     followed.draw(some, visible);
@@ -420,33 +434,15 @@ TEST(CulledDraw, TheMovingTabDragGhostIsFollowed) {
 // Two documents of one large page, changed alike and drawn culled: `indexed` finds the items near
 // the window through its index of page bands, `walked` tests every item. Their recordings must be
 // the same call for call, in the same order.
-struct IndexTwin {
-  RecordingPainter measure;
-  Document indexed, walked;
+struct IndexTwin : DocumentPair {
+  Document& indexed = first;
+  Document& walked = second;
 
-  explicit IndexTwin(std::string const& html) {
-    for (Document* d : {&indexed, &walked}) {
-      d->set_html("<style>body{margin:0}</style>" + html);
-      d->layout(400, 300, &measure);
-    }
-    state(walked).index.from_areas = UINT32_MAX;
-  }
+  explicit IndexTwin(std::string const& html) : DocumentPair(html) { state(walked).index.from_areas = UINT32_MAX; }
   static detail::PaintState& state(Document& d) { return detail::layout_caches(d.impl()).paint_state; }
-  void apply(std::function<void(Document&)> const& change) {
-    for (Document* d : {&indexed, &walked}) {
-      change(*d);
-      if (d->content_size().w == 0) d->layout(400, 300, &measure);
-    }
-  }
-  int32_t block(std::string_view id) {
-    return detail::block_index_for_exact_element(indexed.impl(), detail::find_dom_element_by_id(indexed.impl(), id));
-  }
   // Records both; returns whether the indexed paint followed the changes (no new measuring).
   bool expect_frame(Rect const& visible, std::string const& what) {
-    for (Document* d : {&indexed, &walked}) {
-      (void)d->take_dirty_rects();
-      (void)d->take_paint_dirty();
-    }
+    take_repaints();
     uint64_t const version = indexed.impl().frame.scene_version;
     RecordingPainter some, all;
     for (Document* d : {&indexed, &walked}) {
