@@ -236,6 +236,16 @@ TEST(CulledDraw, AnEmptyWindowRecordsOnlyWhatIsAlwaysPainted) {
   for (std::string const& op : r.ops) EXPECT_EQ(op.find("text_box"), std::string::npos) << op;
 }
 
+// Focuses a text block with its caret shown and its next blink already due (an hour-long blink,
+// so that nothing but tick_caret_blink moves it).
+void focus_with_blink_due(Document& d, int32_t block) {
+  detail::DocumentImpl& di = d.impl();
+  di.input.focused_block = block;
+  di.text.caret_blink_interval_ms = 3600e3;
+  di.text.caret_visible = true;
+  di.text.caret_blink_epoch = std::chrono::steady_clock::now() - std::chrono::milliseconds(3600 * 1000 + 500);
+}
+
 // Two documents of one page in a 400 x 300 window, laid out and changed alike; the first one's
 // blocks are the ones named.
 struct DocumentPair {
@@ -359,13 +369,7 @@ TEST(CulledDraw, InPageScrollsRepaintsHoverAndTheCaretAreFollowedWithoutMeasurin
     hover(y);
     EXPECT_TRUE(twin.expect_frame(window, "hover at y " + std::to_string(y)));
   }
-  twin.apply([&](Document& d) {
-    detail::DocumentImpl& di = d.impl();
-    di.input.focused_block = t;
-    di.text.caret_blink_interval_ms = 3600e3;
-    di.text.caret_visible = true;
-    di.text.caret_blink_epoch = std::chrono::steady_clock::now() - std::chrono::milliseconds(3600 * 1000 + 500);
-  });
+  twin.apply([&](Document& d) { focus_with_blink_due(d, t); });
   twin.expect_frame(window, "focus");
   twin.apply([](Document& d) { EXPECT_TRUE(d.tick_caret_blink()); });
   EXPECT_TRUE(twin.expect_frame(window, "the caret hidden"));
@@ -528,13 +532,7 @@ TEST(CulledDraw, TheIndexOfPageBandsRecordsWhatWalkingEveryItemRecords) {
     EXPECT_TRUE(twin.expect_frame({0, sc_top - 50, 400, 300}, "scrolled to " + std::to_string(y)));
     EXPECT_TRUE(twin.expect_frame(around, "scrolled to " + std::to_string(y) + ", the window further down"));
   }
-  twin.apply([&](Document& d) {
-    detail::DocumentImpl& di = d.impl();
-    di.input.focused_block = t;
-    di.text.caret_blink_interval_ms = 3600e3;
-    di.text.caret_visible = true;
-    di.text.caret_blink_epoch = std::chrono::steady_clock::now() - std::chrono::milliseconds(3600 * 1000 + 500);
-  });
+  twin.apply([&](Document& d) { focus_with_blink_due(d, t); });
   twin.expect_frame(around, "focused");
   twin.expect_frame({0, 0, 0, 0}, "focused, no window");
   // The small box (its box and its text draw, so a restyle measures them again in place): a new
