@@ -116,10 +116,7 @@ struct ContainerPass {
   float child_margin_main(Node const& c) const { return margin_axis(c, main_is_row, ref_width); }
   float child_margin_cross(Node const& c) const { return margin_axis(c, !main_is_row, ref_width); }
   float child_pb_main(Node const& c) const { return padding_border_axis(c, main_is_row, ref_width); }
-  float child_bound_main(Node const& c, float v) const {
-    return bound_size(c, main_is_row, v, main_reference(), ref_width);
-  }
-  // As child_bound_main for item `i`, from the lengths size_items resolved.
+  // bound_size along the main axis for item `i`, from the lengths size_items resolved.
   float item_bound_main(std::size_t i, float v) const {
     ItemSlot const& s = slot(i);
     if (defined(s.max_main) && v > s.max_main) v = s.max_main;
