@@ -167,6 +167,10 @@ class Node {
   friend struct detail::NodeAccess;
   template <class T>
   void update_style(T& field, T const& value);
+  // Writes a length through `write` when it differs from `old`; the style facts follow when the
+  // kind of length changed.
+  template <class Write>
+  void update_value(Value old, Value value, Write write);
   void update_length(std::size_t slot, Value value);
   void update_side(std::size_t slot, Value value);
   void update_padding(Edge edge, Value value);

@@ -70,28 +70,24 @@ void Node::update_style(T& field, T const& value) {
   mark_dirty();
 }
 
-void Node::update_length(std::size_t slot, Value value) {
-  Value const old = style_.length(slot);
+template <class Write>
+void Node::update_value(Value old, Value value, Write write) {
   if (old == value) return;
-  style_.set_length(slot, value);
+  write();
   if (detail::changes_facts(old, value)) state_.facts = detail::style_facts(style_);
   mark_dirty();
+}
+
+void Node::update_length(std::size_t slot, Value value) {
+  update_value(style_.length(slot), value, [&] { style_.set_length(slot, value); });
 }
 
 void Node::update_side(std::size_t slot, Value value) {
-  Value const old = style_.side(slot);
-  if (old == value) return;
-  style_.set_side(slot, value);
-  if (detail::changes_facts(old, value)) state_.facts = detail::style_facts(style_);
-  mark_dirty();
+  update_value(style_.side(slot), value, [&] { style_.set_side(slot, value); });
 }
 
 void Node::update_padding(Edge e, Value value) {
-  Value const old = style_.padding(e);
-  if (old == value) return;
-  style_.set_padding(e, value);
-  if (detail::changes_facts(old, value)) state_.facts = detail::style_facts(style_);
-  mark_dirty();
+  update_value(style_.padding(e), value, [&] { style_.set_padding(e, value); });
 }
 
 void Node::update_factor(bool grow, float value) {
