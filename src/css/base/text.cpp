@@ -65,8 +65,10 @@ uint32_t text_hash(std::string_view s, bool fold_case, uint32_t seed) {
     mix(word);
   }
   if (i < s.size()) {
+    // The tail as a little-endian word, byte by byte: a copy of variable length is a library
+    // call, dearer than the few bytes of most names.
     uint64_t word = 0;
-    std::memcpy(&word, s.data() + i, s.size() - i);
+    for (size_t k = 0; i + k < s.size(); ++k) word |= uint64_t(uint8_t(s[i + k])) << (8 * k);
     mix(word);
   }
   auto const out = uint32_t(h ^ (h >> 29));
