@@ -99,19 +99,6 @@ void ElementHashes::compute(dom::Element const& e) {
 
 // ---- ancestors -------------------------------------------------------------------------------
 
-void WalkFilter::count(uint32_t h, int delta) {
-  constexpr uint32_t kMask = (1u << kAncestorBits) - 1;
-  for (uint32_t b : {h & kMask, (h >> kAncestorBits) & kMask}) {
-    // A saturated counter stays set: the filter may only err towards "present".
-    if (counts_[b] == 255) continue;
-    if (delta > 0)
-      ++counts_[b];
-    else if (counts_[b] > 0)
-      --counts_[b];
-  }
-}
-
-
 void WalkFilter::push_ancestor(dom::Element const& e, ElementHashes const& hashes) {
   auto const first = static_cast<uint32_t>(hashes_.size());
   hashes_.push_back(hashes.tag);
@@ -137,7 +124,7 @@ void WalkFilter::pop_to(dom::Node const* parent) {
 
 // ---- siblings --------------------------------------------------------------------------------
 
-WalkFilter::Level& WalkFilter::level_for(dom::Node const* parent) {
+WalkFilter::Level& WalkFilter::start_level(dom::Node const* parent) {
   size_t const depth = ancestors_.size();
   if (levels_.size() <= depth) levels_.resize(depth + 1);
   Level& level = levels_[depth];
@@ -148,11 +135,6 @@ WalkFilter::Level& WalkFilter::level_for(dom::Node const* parent) {
     level.names.clear();
   }
   return level;
-}
-
-void WalkFilter::add_sibling(Level& level, uint32_t h) {
-  for (uint32_t b : {h & 511, (h >> 9) & 511}) level.bits[b >> 6] |= uint64_t(1) << (b & 63);
-  level.quick |= quick_bit(h);
 }
 
 void WalkFilter::add_sibling(Level& level, ElementHashes const& hashes, bool with_names) {

@@ -144,15 +144,34 @@ class WalkFilter {
 
   void push_ancestor(dom::Element const& e, ElementHashes const& hashes);
   void pop_to(dom::Node const* parent);
-  void count(uint32_t h, int delta);
+  // Inline, as is level_for()'s common case: the walk calls them for every element.
+  void count(uint32_t h, int delta) {
+    constexpr uint32_t kMask = (1u << kAncestorBits) - 1;
+    for (uint32_t b : {h & kMask, (h >> kAncestorBits) & kMask}) {
+      // A saturated counter stays set: the filter may only err towards "present".
+      if (counts_[b] == 255) continue;
+      if (delta > 0)
+        ++counts_[b];
+      else if (counts_[b] > 0)
+        --counts_[b];
+    }
+  }
   bool has(uint32_t h) const {
     constexpr uint32_t kMask = (1u << kAncestorBits) - 1;
     return counts_[h & kMask] && counts_[(h >> kAncestorBits) & kMask];
   }
   // The level of the element whose parent is `parent`, emptied when it held another parent's
   // children.
-  Level& level_for(dom::Node const* parent);
-  static void add_sibling(Level& level, uint32_t h);
+  Level& level_for(dom::Node const* parent) {
+    size_t const depth = ancestors_.size();
+    if (depth < levels_.size() && levels_[depth].parent == parent) return levels_[depth];
+    return start_level(parent);
+  }
+  Level& start_level(dom::Node const* parent);  // level_for() when the level must be made or emptied
+  static void add_sibling(Level& level, uint32_t h) {
+    for (uint32_t b : {h & 511, (h >> 9) & 511}) level.bits[b >> 6] |= uint64_t(1) << (b & 63);
+    level.quick |= quick_bit(h);
+  }
   static void add_sibling(Level& level, ElementHashes const& hashes, bool with_names = true);
   static bool has_sibling(Level const& level, uint32_t h) {
     for (uint32_t b : {h & 511, (h >> 9) & 511})
