@@ -6,6 +6,12 @@ namespace quorvex::dom {
 Document::Document() : Node(NodeKind::Document, this) { TreeAccess::set_layer_slots(this, &own_layers_); }
 Document::~Document() = default;
 
+bool Document::parsed_sheet_sources(std::span<Element* const>& out) const {
+  if (!impl_->sheet_sources_valid || impl_->sheet_sources_version != tree_version_) return false;
+  out = {impl_->sheet_sources.data(), impl_->sheet_sources.size()};
+  return true;
+}
+
 Document* Document::create() noexcept {
   Document* doc = TreeAccess::make<Document>();
   if (!doc) return nullptr;

@@ -392,6 +392,12 @@ class Document final : public Node {
   // Same, with the context element's name and namespace; a null context parses as "body".
   Fragment* parse_fragment(Element const* context, std::string_view html, ParseOptions const& options = {}) noexcept;
 
+  // The elements named "style" or "link" (in any namespace) that the last parse() made, in
+  // document order, leaving out those inside such a style element: where the document's sheets
+  // come from, known without a walk over the tree. False once the tree has changed since that
+  // parse (or when none ran, or noting them ran out of memory): the tree must be walked then.
+  bool parsed_sheet_sources(std::span<Element* const>& out) const;
+
   // Creation: the new node is detached and owned by this document. Null on an invalid name
   // (see Element::set_attribute) or when memory ran out. HTML element names are lower-cased.
   Element* create_element(std::string_view local_name, Namespace ns = Namespace::Html) noexcept;

@@ -212,15 +212,23 @@ class Scanner {
   size_t cdata_end(size_t from) const { return skip_to_gt(from); }
 
   // Reads the tag name at `from` into an id; returns the name's end.
-  size_t read_name(size_t from, Id& id) const {
+  size_t read_name(size_t from, Id& id) {
     size_t i = from;
     uint32_t hash = 2166136261u;
     while (i < in_.size() && !is_space(in_[i]) && in_[i] != '/' && in_[i] != '>') {
       hash = (hash ^ uint8_t(ascii_lower(in_[i]))) * 16777619u;
       ++i;
     }
-    GumboTag tag = gumbo_tagn_enum(in_.data() + from, unsigned(i - from));
+    std::string_view const name = in_.substr(from, i - from);
+    // The same bytes as a recent name: its id again, without the parser's lookup.
+    Recent& recent = recent_[hash % recent_.size()];
+    if (recent.name.data() && recent.name == name) {
+      id = recent.id;
+      return i;
+    }
+    GumboTag tag = gumbo_tagn_enum(name.data(), unsigned(name.size()));
     id = (tag != GUMBO_TAG_UNKNOWN && tag < GUMBO_TAG_LAST) ? Id(tag) : Id(kUnknownBase + hash % kUnknownBuckets);
+    recent = {name, id};
     return i;
   }
 
@@ -560,6 +568,12 @@ class Scanner {
   size_t copied_ = 0;
   std::vector<Entry, mem::StdAllocator<Entry>> stack_;
   std::vector<uint32_t, mem::StdAllocator<uint32_t>> counts_;
+  // Tag names read lately (views of the input) with their ids, by name hash.
+  struct Recent {
+    std::string_view name;
+    Id id = 0;
+  };
+  std::array<Recent, 64> recent_{};
 };
 
 // ---- entry point --------------------------------------------------------------------------

@@ -76,6 +76,11 @@ struct Document::Impl {
   // Detached subtrees (roots without a parent) other than the document, so that destroying
   // the document frees them too.
   std::unordered_set<Node*, std::hash<Node*>, std::equal_to<Node*>, mem::StdAllocator<Node*>> detached;
+  // What the last parse() noted of its sheet sources (see Document::parsed_sheet_sources()),
+  // true while the tree version is `sheet_sources_version`.
+  std::vector<Element*, mem::StdAllocator<Element*>> sheet_sources;
+  uint64_t sheet_sources_version = 0;
+  bool sheet_sources_valid = false;
 };
 
 // Client callbacks (hooks and layer callbacks) are called only through this guard, so that no
@@ -101,7 +106,7 @@ bool valid_utf8(std::string_view s);
 // the Encoding standard's decoder does). Throws std::bad_alloc.
 void append_repaired_utf8(String& out, std::string_view s);
 bool ascii_iequal(std::string_view a, std::string_view b);
-char ascii_lower(char c);
+inline char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; }
 bool has_upper(std::string_view s);
 
 // Raw tree surgery and construction for the library's own files.

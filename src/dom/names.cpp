@@ -126,8 +126,6 @@ void NodePool::release(void* block, size_t size) {
   free_[cls - 1] = f;
 }
 
-char ascii_lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : c; }
-
 bool has_upper(std::string_view s) {
   for (char c : s)
     if (c >= 'A' && c <= 'Z') return true;
@@ -220,6 +218,10 @@ bool valid_utf8(std::string_view s) {
       i += 8;
     }
     if (i >= s.size()) break;
+    if (uint8_t(s[i]) < 0x80) {  // the few bytes after the last whole word
+      ++i;
+      continue;
+    }
     size_t n = sequence_length(s, i);
     if (n == 0) return false;
     i += n;

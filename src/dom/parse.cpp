@@ -17,6 +17,12 @@ namespace {
 
 using detail::ParserHeap;
 
+// Where a document's parse notes its sheet sources.
+struct SheetSources {
+  std::vector<Element*, mem::StdAllocator<Element*>>& elements;
+  bool failed = false;
+};
+
 void* parser_allocate(void* heap, size_t size) {
   void* p = static_cast<ParserHeap*>(heap)->allocate(size);
   // The parser does not check for failure; stop cleanly instead of crashing somewhere inside.
@@ -141,11 +147,13 @@ Namespace namespace_of(GumboNamespaceEnum ns) {
 // std::bad_alloc, leaving the parser's tree consistent (only unconverted nodes in it).
 class Converter {
  public:
-  Converter(Document* doc, ParserHeap& heap) : doc_(doc), names_(TreeAccess::names(doc)), heap_(heap) {}
+  // With `sources`, the sheet sources met are noted there (see Document::parsed_sheet_sources()).
+  Converter(Document* doc, ParserHeap& heap, SheetSources* sources = nullptr)
+      : doc_(doc), names_(TreeAccess::names(doc)), heap_(heap), sources_(sources) {}
 
   void convert_children(GumboNode* source, Node* target) {
     stack_.clear();
-    stack_.push_back({source, 0, 0, target});
+    stack_.push_back({source, 0, 0, target, false});
     try {
       while (!stack_.empty()) step();
     } catch (std::bad_alloc const&) {
@@ -170,6 +178,7 @@ class Converter {
     unsigned next;
     unsigned freed;
     Node* target;
+    bool in_style;  // `target` is or lies inside a style element
   };
 
   void step() {
@@ -186,8 +195,9 @@ class Converter {
       case GUMBO_NODE_TEMPLATE: {
         Element* e = make_element(child->v.element);
         TreeAccess::link_last(parent, e);
+        bool const in_style = note_source(e, f.in_style) || f.in_style;
         if (child->v.element.children.length) {
-          stack_.push_back({child, 0, 0, e});  // `f` dangles from here on
+          stack_.push_back({child, 0, 0, e, in_style});  // `f` dangles from here on
           return;
         }
         break;
@@ -213,6 +223,21 @@ class Converter {
     if (stack_.empty()) return;
     free_node(heap_, done);
     ++stack_.back().freed;
+  }
+
+  // Notes `e` when it is a sheet source outside a style element; true when it is a style element.
+  // Running out of memory only ends the noting (the notes are then marked failed).
+  bool note_source(Element* e, bool in_style) {
+    std::string_view const name = e->local_name();
+    bool const style = name == "style";
+    if (!sources_ || in_style || !(style || name == "link")) return style;
+    try {
+      sources_->elements.push_back(e);
+    } catch (std::bad_alloc const&) {
+      sources_->failed = true;
+      sources_ = nullptr;
+    }
+    return style;
   }
 
   // A view of valid UTF-8 for the parser's text; valid input (the common case) is not copied.
@@ -318,6 +343,7 @@ class Converter {
   Document* doc_;
   NameTable& names_;
   ParserHeap& heap_;
+  SheetSources* sources_;
   std::vector<Frame, mem::StdAllocator<Frame>> stack_;
   String scratch_;
   std::string_view known_[GUMBO_TAG_LAST + 1] = {};
@@ -366,6 +392,8 @@ constexpr size_t kMaxInput = size_t(1) << 31;
 }  // namespace
 
 bool Document::parse(std::string_view html, ParseOptions const& options) noexcept {
+  impl_->sheet_sources_valid = false;
+  impl_->sheet_sources.clear();
   while (Node* c = first_child()) dom::destroy(c);
   quirks_mode_ = QuirksMode::NoQuirks;
   if (html.size() >= kMaxInput) return false;
@@ -378,14 +406,17 @@ bool Document::parse(std::string_view html, ParseOptions const& options) noexcep
     quirks_mode_ = d.doc_type_quirks_mode == GUMBO_DOCTYPE_QUIRKS           ? QuirksMode::Quirks
                    : d.doc_type_quirks_mode == GUMBO_DOCTYPE_LIMITED_QUIRKS ? QuirksMode::LimitedQuirks
                                                                             : QuirksMode::NoQuirks;
+    SheetSources sources{impl_->sheet_sources};
     try {
-      Converter converter(this, out.heap());
+      Converter converter(this, out.heap(), &sources);
       if (gdoc->v.document.has_doctype) TreeAccess::link_last(this, converter.make_doctype(gdoc->v.document));
       converter.convert_children(gdoc, this);
     } catch (std::bad_alloc const&) {
       while (Node* c = first_child()) dom::destroy(c);
       return false;
     }
+    impl_->sheet_sources_valid = !sources.failed;
+    impl_->sheet_sources_version = tree_version_;
     return true;
   } catch (std::bad_alloc const&) {
     return false;

@@ -64,9 +64,20 @@ uint32_t text_hash(std::string_view s, bool fold_case, uint32_t seed) {
     std::memcpy(&word, s.data() + i, 8);
     mix(word);
   }
-  if (i < s.size()) {
+  if (size_t const rest = s.size() - i) {
+    // The tail from two overlapping loads (or three bytes), the same word for the same bytes:
+    // a copy of variable length is a library call, dearer than the few bytes of most names.
+    char const* p = s.data() + i;
     uint64_t word = 0;
-    std::memcpy(&word, s.data() + i, s.size() - i);
+    if (rest >= 4) {
+      uint32_t low = 0, high = 0;
+      std::memcpy(&low, p, 4);
+      std::memcpy(&high, p + rest - 4, 4);
+      word = uint64_t(low) | (uint64_t(high) << (8 * (rest - 4)));
+    } else {
+      word = uint64_t(uint8_t(p[0])) | (uint64_t(uint8_t(p[rest / 2])) << (8 * (rest / 2))) |
+             (uint64_t(uint8_t(p[rest - 1])) << (8 * (rest - 1)));
+    }
     mix(word);
   }
   auto const out = uint32_t(h ^ (h >> 29));

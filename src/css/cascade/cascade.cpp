@@ -292,7 +292,7 @@ void DocumentStyles::State::collect_hits(Walk& w, uint32_t sheet, dom::Element c
     if (detail::matches_complex(ref.originating ? originating : w.context, *ref.selector, element))
       w.hits.push_back({s.id, i});
   });
-  std::sort(w.hits.begin() + first, w.hits.end());
+  if (w.hits.size() - first > 1) std::sort(w.hits.begin() + first, w.hits.end());
 }
 
 // Matches the element against every attached sheet; its inline style is read on first sight
@@ -343,6 +343,9 @@ void DocumentStyles::State::walk_subtree(dom::Node& root, Fn fn) {
   w.filtered = true;
   bool const ours = root.owner_document() == &document;
   w.filter.seed(root, ours ? &kept_siblings : nullptr);
+  // Earlier siblings' names find rules only through sibling-keyed buckets.
+  w.filter.want_sibling_names(
+      std::any_of(sheets.begin(), sheets.end(), [](Sheet const& s) { return s.index->has_sibling_keys(); }));
   w.context.quirks = detail::is_quirks(document);
   if (ours) w.context.positions = &positions;
   for (dom::Node* n = &root; n; n = n->next_in_tree(&root)) {

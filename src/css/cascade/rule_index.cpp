@@ -167,12 +167,4 @@ int64_t RuleIndex::ref_of(ComplexSelector const* selector) const {
   }
 }
 
-RuleIndex::Range RuleIndex::bucket(uint32_t key, bool sibling) const {
-  size_t const mask = slots_.size() - 1;
-  for (size_t s = key & mask;; s = (s + 1) & mask) {
-    if (slots_[s].key == key && slots_[s].sibling == sibling) return slots_[s].refs;
-    if (slots_[s].key == 0) return {};
-  }
-}
-
 }  // namespace quorvex::css::detail

@@ -56,7 +56,13 @@ class RuleIndex {
   // requirements the walk's filter does not rule out.
   template <class Fn>
   void for_candidates(ElementHashes const& e, SiblingNames const& siblings, WalkFilter const* filter, Fn fn) const {
-    Visit<Fn> v{*this, e, filter, fn};
+    // The walk's summaries are read once for every bucket; most buckets an element looks up
+    // are empty or short, so the visits stay inline and skip empty ranges at once.
+    Visit<Fn> const visit{*this, e, filter, filter ? filter->ancestor_bits() : ~uint64_t(0),
+                          filter ? filter->sibling_bits() : ~uint64_t(0), fn};
+    auto v = [&visit](Range r) {
+      if (r.begin != r.end) visit(r);
+    };
     v(bucket(e.tag, false));
     if (e.id) v(bucket(e.id, false));
     for (uint32_t c : e.classes) v(bucket(c, false));
@@ -109,20 +115,28 @@ class RuleIndex {
   Range sibling_keyed_;            // every sibling-keyed rule: for siblings too many to look up one by one
   uint64_t sibling_key_bits_ = 0;  // quick bits of the names that key sibling buckets
 
-  Range bucket(uint32_t key, bool sibling) const;
+  Range bucket(uint32_t key, bool sibling) const {
+    size_t const mask = slots_.size() - 1;
+    for (size_t s = key & mask;; s = (s + 1) & mask) {
+      if (slots_[s].key == key && slots_[s].sibling == sibling) return slots_[s].refs;
+      if (slots_[s].key == 0) return {};
+    }
+  }
 
   template <class Fn>
   struct Visit {
     RuleIndex const& index;
     ElementHashes const& element;
     WalkFilter const* filter;
+    uint64_t ancestors, siblings;  // the filter's summaries (all bits without a filter)
     Fn& fn;
     void operator()(Range r) const {
-      uint64_t const ancestors = filter ? filter->ancestor_bits() : ~uint64_t(0);
-      uint64_t const siblings = filter ? filter->sibling_bits() : ~uint64_t(0);
+      // In locals: `fn` writes memory, which would otherwise have them read again per entry.
+      RuleFilter const* const filters = index.filters_.data();
+      uint64_t const no_ancestor = ~ancestors, no_sibling = ~siblings;
       for (uint32_t i = r.begin; i < r.end; ++i) {
-        RuleFilter const& f = index.filters_[i];
-        if ((f.ancestor_bits & ~ancestors) | (f.sibling_bits & ~siblings)) continue;
+        RuleFilter const& f = filters[i];
+        if ((f.ancestor_bits & no_ancestor) | (f.sibling_bits & no_sibling)) continue;
         if (!f.subject_may_match(element)) continue;
         RuleRef const& ref = index.refs_[i];
         if (filter && !filter->may_match_exactly(ref.hashes)) continue;

@@ -99,23 +99,6 @@ void ElementHashes::compute(dom::Element const& e) {
 
 // ---- ancestors -------------------------------------------------------------------------------
 
-void WalkFilter::count(uint32_t h, int delta) {
-  constexpr uint32_t kMask = (1u << kAncestorBits) - 1;
-  for (uint32_t b : {h & kMask, (h >> kAncestorBits) & kMask}) {
-    // A saturated counter stays set: the filter may only err towards "present".
-    if (counts_[b] == 255) continue;
-    if (delta > 0)
-      ++counts_[b];
-    else if (counts_[b] > 0)
-      --counts_[b];
-  }
-}
-
-bool WalkFilter::has(uint32_t h) const {
-  constexpr uint32_t kMask = (1u << kAncestorBits) - 1;
-  return counts_[h & kMask] && counts_[(h >> kAncestorBits) & kMask];
-}
-
 void WalkFilter::push_ancestor(dom::Element const& e, ElementHashes const& hashes) {
   auto const first = static_cast<uint32_t>(hashes_.size());
   hashes_.push_back(hashes.tag);
@@ -141,7 +124,7 @@ void WalkFilter::pop_to(dom::Node const* parent) {
 
 // ---- siblings --------------------------------------------------------------------------------
 
-WalkFilter::Level& WalkFilter::level_for(dom::Node const* parent) {
+WalkFilter::Level& WalkFilter::start_level(dom::Node const* parent) {
   size_t const depth = ancestors_.size();
   if (levels_.size() <= depth) levels_.resize(depth + 1);
   Level& level = levels_[depth];
@@ -154,23 +137,13 @@ WalkFilter::Level& WalkFilter::level_for(dom::Node const* parent) {
   return level;
 }
 
-void WalkFilter::add_sibling(Level& level, uint32_t h) {
-  for (uint32_t b : {h & 511, (h >> 9) & 511}) level.bits[b >> 6] |= uint64_t(1) << (b & 63);
-  level.quick |= quick_bit(h);
-}
-
-void WalkFilter::add_sibling(Level& level, ElementHashes const& hashes) {
+void WalkFilter::add_sibling(Level& level, ElementHashes const& hashes, bool with_names) {
   add_sibling(level, hashes.tag);
   if (hashes.id) add_sibling(level, hashes.id);
   for (uint32_t c : hashes.classes) add_sibling(level, c);
-  level.names.add(hashes);
+  if (with_names) level.names.add(hashes);
 }
 
-bool WalkFilter::has_sibling(Level const& level, uint32_t h) {
-  for (uint32_t b : {h & 511, (h >> 9) & 511})
-    if (!(level.bits[b >> 6] & (uint64_t(1) << (b & 63)))) return false;
-  return true;
-}
 
 // ---- the walk --------------------------------------------------------------------------------
 
@@ -248,20 +221,9 @@ void WalkFilter::enter(dom::Element const& element) {
 }
 
 void WalkFilter::leave(dom::Element const& element, ElementHashes const& hashes) {
-  add_sibling(level_for(element.parent()), hashes);
+  add_sibling(level_for(element.parent()), hashes, sibling_names_wanted_);
   // Only elements with element children are ever ancestors of what the walk matches next.
   if (element.first_element_child()) push_ancestor(element, hashes);
-}
-
-bool WalkFilter::may_match_exactly(SelectorHashes const& h) const {
-  for (uint32_t a : h.ancestors)
-    if (a && !has(a)) return false;
-  if (h.siblings[0]) {
-    Level const& level = levels_[ancestors_.size()];
-    for (uint32_t s : h.siblings)
-      if (s && !has_sibling(level, s)) return false;
-  }
-  return true;
 }
 
 }  // namespace quorvex::css::detail

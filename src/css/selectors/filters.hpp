@@ -106,6 +106,9 @@ class WalkFilter {
   // Called after matching `element`, with its hashes: it becomes an ancestor for the elements
   // below it and an earlier sibling for those after it.
   void leave(dom::Element const& element, ElementHashes const& hashes);
+  // Whether the walk reads sibling_names() (on by default). Off, leave() spares collecting them
+  // and sibling_names() may miss some of the elements the walk visited.
+  void want_sibling_names(bool wanted) { sibling_names_wanted_ = wanted; }
   // The names of the current element's earlier siblings (valid until the next enter()).
   SiblingNames const& sibling_names() const { return levels_[ancestors_.size()].names; }
 
@@ -113,8 +116,18 @@ class WalkFilter {
   // whose quick bits are not all in them cannot match (most that cannot fail this test already).
   uint64_t ancestor_bits() const { return ancestor_bits_.empty() ? 0 : ancestor_bits_.back(); }
   uint64_t sibling_bits() const { return levels_[ancestors_.size()].quick; }
-  // False only when some hash is certainly absent (the full test behind the summaries).
-  bool may_match_exactly(SelectorHashes const& h) const;
+  // False only when some hash is certainly absent (the full test behind the summaries). Inline:
+  // the rule index asks it of many candidates per element.
+  bool may_match_exactly(SelectorHashes const& h) const {
+    for (uint32_t a : h.ancestors)
+      if (a && !has(a)) return false;
+    if (h.siblings[0]) {
+      Level const& level = levels_[ancestors_.size()];
+      for (uint32_t s : h.siblings)
+        if (s && !has_sibling(level, s)) return false;
+    }
+    return true;
+  }
 
  private:
   static constexpr uint32_t kAncestorBits = 12;
@@ -127,17 +140,44 @@ class WalkFilter {
   std::vector<uint64_t> ancestor_bits_;  // per ancestor: the quick bits of it and those above
   std::vector<uint32_t> hashes_;
   std::vector<Level> levels_;
+  bool sibling_names_wanted_ = true;
 
   void push_ancestor(dom::Element const& e, ElementHashes const& hashes);
   void pop_to(dom::Node const* parent);
-  void count(uint32_t h, int delta);
-  bool has(uint32_t h) const;
+  // Inline, as is level_for()'s common case: the walk calls them for every element.
+  void count(uint32_t h, int delta) {
+    constexpr uint32_t kMask = (1u << kAncestorBits) - 1;
+    for (uint32_t b : {h & kMask, (h >> kAncestorBits) & kMask}) {
+      // A saturated counter stays set: the filter may only err towards "present".
+      if (counts_[b] == 255) continue;
+      if (delta > 0)
+        ++counts_[b];
+      else if (counts_[b] > 0)
+        --counts_[b];
+    }
+  }
+  bool has(uint32_t h) const {
+    constexpr uint32_t kMask = (1u << kAncestorBits) - 1;
+    return counts_[h & kMask] && counts_[(h >> kAncestorBits) & kMask];
+  }
   // The level of the element whose parent is `parent`, emptied when it held another parent's
   // children.
-  Level& level_for(dom::Node const* parent);
-  static void add_sibling(Level& level, uint32_t h);
-  static void add_sibling(Level& level, ElementHashes const& hashes);
-  static bool has_sibling(Level const& level, uint32_t h);
+  Level& level_for(dom::Node const* parent) {
+    size_t const depth = ancestors_.size();
+    if (depth < levels_.size() && levels_[depth].parent == parent) return levels_[depth];
+    return start_level(parent);
+  }
+  Level& start_level(dom::Node const* parent);  // level_for() when the level must be made or emptied
+  static void add_sibling(Level& level, uint32_t h) {
+    for (uint32_t b : {h & 511, (h >> 9) & 511}) level.bits[b >> 6] |= uint64_t(1) << (b & 63);
+    level.quick |= quick_bit(h);
+  }
+  static void add_sibling(Level& level, ElementHashes const& hashes, bool with_names = true);
+  static bool has_sibling(Level const& level, uint32_t h) {
+    for (uint32_t b : {h & 511, (h >> 9) & 511})
+      if (!(level.bits[b >> 6] & (uint64_t(1) << (b & 63)))) return false;
+    return true;
+  }
   static void merge_siblings(Level& into, Level const& from);
   void seed_siblings(dom::Node const& node, KeptSiblings* kept);
 };

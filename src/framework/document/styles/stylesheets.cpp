@@ -187,6 +187,11 @@ std::string_view base_of(std::string_view href) {
   return slash == std::string_view::npos ? std::string_view{} : href.substr(0, slash + 1);
 }
 
+void take_style_sheet(dom::Element const* style, std::vector<AuthorSheet>& out) {
+  std::string text = style->text_content();
+  if (!text.empty()) out.push_back({std::move(text), {}});
+}
+
 void take_linked_sheet(DocumentImpl const& doc, dom::Element const* link, std::vector<AuthorSheet>& out) {
   if (!doc.model.resource_loader) return;
   std::string_view href = link->get_attribute("href");
@@ -200,12 +205,24 @@ void take_linked_sheet(DocumentImpl const& doc, dom::Element const* link, std::v
 std::vector<AuthorSheet> author_stylesheets(dom::Node* node, DocumentImpl const& doc) {
   std::vector<AuthorSheet> out;
   if (!node) return out;
+  // Right after a parse the parser's notes spare a walk over the whole tree. They are asked for
+  // again before each element: a resource loader that changes the tree ends them.
+  std::span<dom::Element* const> noted;
+  auto* document = node->is_document() ? static_cast<dom::Document*>(node) : nullptr;
+  if (document && document->parsed_sheet_sources(noted)) {
+    for (size_t i = 0; i < noted.size() && document->parsed_sheet_sources(noted); ++i) {
+      if (tag_view(noted[i]) == "style")
+        take_style_sheet(noted[i], out);
+      else
+        take_linked_sheet(doc, noted[i], out);
+    }
+    return out;
+  }
   dom::Node* n = node->first_child() ? node->next_in_tree(node) : nullptr;
   while (n) {
     dom::Element const* e = n->as_element();
     if (e && tag_view(e) == "style") {
-      std::string text = e->text_content();
-      if (!text.empty()) out.push_back({std::move(text), {}});
+      take_style_sheet(e, out);
       n = n->next_skipping_children(node);  // not into the style element
       continue;
     }
