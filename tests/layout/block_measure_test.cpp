@@ -46,9 +46,9 @@ Measured measure(BlockBuilder& b, Painter* painter) {
   std::vector<float> baselines;
   BlockFacts const facts = facts_of(b.doc.model.blocks);
   if (painter) measure_baselines(facts, b.doc.styles.style_store, children, measurer, baselines);
-  build_layout_inputs(b.doc.model.blocks, facts, m.styles, baselines, measurer, nullptr, m.inputs);
   MeasureScratch scratch;
-  assign_automatic_min_widths(b.doc.model.blocks, facts, children, m.styles, m.inputs, measurer, scratch);
+  build_layout_inputs(b.doc.model.blocks, facts, m.styles, baselines, measurer, nullptr, m.inputs, scratch);
+  assign_automatic_min_widths(facts, children, m.styles, m.inputs, scratch);
   return m;
 }
 

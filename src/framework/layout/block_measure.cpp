@@ -161,17 +161,6 @@ bool phantom_run(BlockFacts const& facts, size_t run, StyleTable const& styles) 
 // ---------------------------------------------------------------------------------------------
 // 4. Min-content widths.
 
-// Which blocks lie inside (or are) an item of a row flex container: only their min-content
-// widths are ever asked for.
-void inside_row_flex_items(BlockFacts const& facts, StyleTable const& styles, std::vector<uint8_t>& inside) {
-  inside.assign(facts.size(), 0);
-  for (size_t i = 0; i < facts.size(); ++i) {
-    int32_t const p = facts.parents[i];
-    if (p < 0 || size_t(p) >= i) continue;
-    inside[i] = inside[size_t(p)] || (is_row_flex(styles[size_t(p)]) && !(facts.flags[size_t(p)] & kBlockInlineRun));
-  }
-}
-
 int margins_x(CS const& s) {
   return (s.margin_left_auto ? 0 : s.margin_left) + (s.margin_right_auto ? 0 : s.margin_right);
 }
@@ -192,16 +181,28 @@ int children_min_content(CS const& s, std::span<int const> kids, StyleTable cons
   return total;
 }
 
-// A block's min-content width as a border box, bounded by max-width: its text, its intrinsic
-// width or its children. 0 = no content.
-// `b` is read for its text only.
-int block_min_content(Block const& b, uint8_t flags, CS const& s, BlockLayoutInput const& in, int from_children,
-                      PassMeasurer& measurer) {
+// What of a block's min-content width (a border box) its own content gives: its text (its longest
+// unbreakable piece) and its intrinsic width. 0 = none. Worked out while its input is made, so
+// that the minimum width pass reads neither the inputs nor the block records, which on a large
+// page do not fit the cache. A text block's input views its text; an image with text of its
+// own has it read from its record.
+int own_min_content(BlockList const& blocks, size_t i, uint8_t flags, CS const& s, BlockLayoutInput const& in,
+                    PassMeasurer& measurer) {
   int const edges = horizontal_padding_border(s);
   int w = 0;
-  if ((flags & kBlockHasText) && (!measurer.painter() || in.font != 0) && !(flags & kBlockAcceptsText))
-    w = std::max(1, measurer.min_content_width(b.text, in.nowrap, in.font, s.font_size)) + edges;
+  if ((flags & kBlockHasText) && (!measurer.painter() || in.font != 0) && !(flags & kBlockAcceptsText)) {
+    std::string_view const text = (flags & kBlockHasSrc) ? std::string_view(blocks[i].text) : in.text;
+    w = std::max(1, measurer.min_content_width(text, in.nowrap, in.font, s.font_size)) + edges;
+  }
   if (in.intrinsic_width > 0) w = std::max(w, !(flags & kBlockHasSrc) ? in.intrinsic_width : in.intrinsic_width + edges);
+  return w;
+}
+
+// A block's min-content width as a border box, bounded by max-width: its own content's or its
+// children's. 0 = no content.
+int block_min_content(int own, CS const& s, int from_children) {
+  int const edges = horizontal_padding_border(s);
+  int w = own;
   if (from_children > 0) w = std::max(w, from_children + edges);
   if (s.max_width > 0) w = std::min(w, s.max_width + (s.border_box ? 0 : edges));
   return w;
@@ -320,27 +321,6 @@ int PassMeasurer::min_content_width(std::string_view text, bool nowrap, uint32_t
   return widest;
 }
 
-void BlockFacts::fill(BlockList const& blocks) {
-  size_t const n = blocks.size();
-  reserve_large(parents, n);
-  reserve_large(elements, n);
-  reserve_large(flags, n);
-  parents.resize(n);
-  elements.resize(n);
-  flags.resize(n);
-  for (size_t i = 0; i < n; ++i) {
-    Block const& b = blocks[i];
-    bool const text = !b.text.empty(), src = !b.src().empty();
-    uint8_t f = uint8_t((b.inline_run ? kBlockInlineRun : 0) | (text || src ? kBlockHasContent : 0) |
-                        (text ? kBlockHasText : 0) | (src ? kBlockHasSrc : 0) | (b.accepts_text ? kBlockAcceptsText : 0));
-    int32_t const p = b.parent;
-    if (p >= 0 && size_t(p) < i && (flags[size_t(p)] & kBlockInlineRun)) f |= kBlockParentIsRun;
-    parents[i] = p;
-    elements[i] = b.element;
-    flags[i] = f;
-  }
-}
-
 void measure_baselines(BlockFacts const& facts, StyleStore const& store, BlockChildren const& children,
                        PassMeasurer& measurer, std::vector<float>& out) {
   out.assign(facts.size(), 0.0f);
@@ -356,16 +336,23 @@ void measure_baselines(BlockFacts const& facts, StyleStore const& store, BlockCh
 
 InputKinds build_layout_inputs(BlockList const& blocks, BlockFacts const& facts, StyleTable const& styles,
                                std::span<float const> baselines, PassMeasurer& measurer, ComputedStyle const* root,
-                               std::vector<BlockLayoutInput>& inputs) {
+                               std::vector<BlockLayoutInput>& inputs, MeasureScratch& scratch) {
   // Each input is made where it is filled, in one sweep over the array; the block records are
   // read only for blocks with text, an image, a text control or grid tracks.
   size_t const n = facts.size();
   reserve_large(inputs, n);
   inputs.clear();
+  // Which blocks lie inside (or are) an item of a row flex container: only their min-content
+  // widths are ever asked for. Their own content's part is worked out here.
+  std::vector<uint8_t>& wanted = scratch.wanted;
+  wanted.assign(n, 0);
+  scratch.min_content.assign(n, 0);
   InputKinds kinds;
   for (size_t i = 0; i < n; ++i) {
     CS const& s = styles[i];
     uint8_t const f = facts.flags[i];
+    if (int32_t const p = facts.parents[i]; p >= 0 && size_t(p) < i)
+      wanted[i] = wanted[size_t(p)] || (is_row_flex(styles[size_t(p)]) && !(facts.flags[size_t(p)] & kBlockInlineRun));
     BlockLayoutInput& in = inputs.emplace_back();
     in.style = &s;
     in.parent = facts.parents[i];
@@ -392,34 +379,34 @@ InputKinds build_layout_inputs(BlockList const& blocks, BlockFacts const& facts,
       measure_textarea(blocks[i], s, in, measurer);
     else if (f & kBlockHasText)
       describe_text(blocks, facts, i, s, in, styles, measurer);
+    if (wanted[i]) scratch.min_content[i] = own_min_content(blocks, i, f, s, in, measurer);
   }
   return kinds;
 }
 
-void assign_automatic_min_widths(BlockList const& blocks, BlockFacts const& facts, BlockChildren const& children,
-                                 StyleTable const& styles, std::vector<BlockLayoutInput>& inputs,
-                                 PassMeasurer& measurer, MeasureScratch& scratch) {
+void assign_automatic_min_widths(BlockFacts const& facts, BlockChildren const& children, StyleTable const& styles,
+                                 std::vector<BlockLayoutInput>& inputs, MeasureScratch& scratch) {
   size_t const n = facts.size();
-  std::vector<uint8_t>& wanted = scratch.wanted;
-  inside_row_flex_items(facts, styles, wanted);
+  std::vector<uint8_t> const& wanted = scratch.wanted;
   // An item's automatic minimum is its own content's min-content width (a definite width caps it
   // later, flex_style.cpp); what it contributes to its parent's is its width when it has one.
+  // Building the inputs left the own content's part in `min_content`.
   std::vector<int>& min_content = scratch.min_content;
   std::vector<int>& contribution = scratch.contribution;
-  min_content.assign(n, 0);
+  if (wanted.size() != n || min_content.size() != n) return;  // the inputs were not built with this scratch
   contribution.assign(n, 0);
   for (size_t i = n; i-- > 0;) {
     if (!wanted[i]) continue;
     int const from_children =
         children[i].empty() ? 0 : children_min_content(styles[i], children[i], styles, contribution);
-    min_content[i] = block_min_content(blocks[i], facts.flags[i], styles[i], inputs[i], from_children, measurer);
+    min_content[i] = block_min_content(min_content[i], styles[i], from_children);
     contribution[i] = min_content_contribution(styles[i], min_content[i]);
   }
   for (size_t u = 0; u < n; ++u) {
     if (min_content[u] <= 0) continue;  // outside every row flex item, or no content
     CS const& s = styles[u];
     CS const* ps = parent_copy(facts.parents, styles, u);
-    if (s.min_width >= 0 || !ps || !is_row_flex(*ps) || inputs[u].in_inline_run) continue;
+    if (s.min_width >= 0 || !ps || !is_row_flex(*ps) || (facts.flags[u] & kBlockParentIsRun)) continue;
     if (clips_overflow(s)) {
       inputs[u].auto_min_width = 0;
       continue;

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "framework/core/child_lists.hpp"
+#include "framework/core/large_arrays.hpp"
 #include "framework/document/model/block.hpp"
 #include "framework/layout/flex_bridge.hpp"
 #include "framework/layout/margin_collapse.hpp"
@@ -54,9 +55,37 @@ struct BlockFacts {
   std::vector<uint8_t> flags;  // kBlock* bits
 
   size_t size() const { return parents.size(); }
-  // Reads them from `blocks`, reusing the storage.
-  void fill(BlockList const& blocks);
+  // Reads them from `blocks`, reusing the storage; `each(i, block)` is called for every block in
+  // the same sweep, for what else a pass reads of each record.
+  template <class Each>
+  void fill(BlockList const& blocks, Each&& each);
+  void fill(BlockList const& blocks) {
+    fill(blocks, [](size_t, Block const&) {});
+  }
 };
+
+template <class Each>
+void BlockFacts::fill(BlockList const& blocks, Each&& each) {
+  size_t const n = blocks.size();
+  reserve_large(parents, n);
+  reserve_large(elements, n);
+  reserve_large(flags, n);
+  parents.resize(n);
+  elements.resize(n);
+  flags.resize(n);
+  for (size_t i = 0; i < n; ++i) {
+    Block const& b = blocks[i];
+    bool const text = !b.text.empty(), src = !b.src().empty();
+    uint8_t f = uint8_t((b.inline_run ? kBlockInlineRun : 0) | (text || src ? kBlockHasContent : 0) |
+                        (text ? kBlockHasText : 0) | (src ? kBlockHasSrc : 0) | (b.accepts_text ? kBlockAcceptsText : 0));
+    int32_t const p = b.parent;
+    if (p >= 0 && size_t(p) < i && (flags[size_t(p)] & kBlockInlineRun)) f |= kBlockParentIsRun;
+    parents[i] = p;
+    elements[i] = b.element;
+    flags[i] = f;
+    each(i, b);
+  }
+}
 
 // The storage of measuring's per-block working arrays, kept from pass to pass so that a large
 // page does not allocate (and touch afresh) several arrays of its size each time.
@@ -113,15 +142,16 @@ struct InputKinds {
 
 // 2. One input per block into `out`, in block order, each pointing at its entry in `styles`.
 // `root` is the style top-level blocks sit in (their inline runs take their struts from it; may
-// be null). `facts` are the blocks'.
+// be null). `facts` are the blocks'. Leaves in `scratch` what step 3 reads.
 InputKinds build_layout_inputs(BlockList const& blocks, BlockFacts const& facts, StyleTable const& styles,
                                std::span<float const> baselines, PassMeasurer& measurer, ComputedStyle const* root,
-                               std::vector<BlockLayoutInput>& out);
+                               std::vector<BlockLayoutInput>& out, MeasureScratch& scratch);
 
-// 3. Raises the `auto_min_width` of every row flex item to its min-content width.
-void assign_automatic_min_widths(BlockList const& blocks, BlockFacts const& facts, BlockChildren const& children,
-                                 StyleTable const& styles, std::vector<BlockLayoutInput>& inputs,
-                                 PassMeasurer& measurer, MeasureScratch& scratch);
+// 3. Raises the `auto_min_width` of every row flex item to its min-content width. `scratch` is
+// as step 2 left it, for these inputs (its own content's part of each block's width); nothing
+// is done when it was not.
+void assign_automatic_min_widths(BlockFacts const& facts, BlockChildren const& children, StyleTable const& styles,
+                                 std::vector<BlockLayoutInput>& inputs, MeasureScratch& scratch);
 
 // 4. Sets the `auto_min_height` of every column flex item that `rects` (a flex run over the
 // inputs) shows shorter than its content; true when one was set, so a second run is due.

@@ -255,12 +255,10 @@ bool has_base_fields(BlockLayoutInput const& in) {
          in.collapsed_edges[1] != 0 || in.collapsed_edges[2] != 0 || in.collapsed_edges[3] != 0;
 }
 
-// Keeps what the inputs just measured were made from; `kinds` are what their building found.
+// Keeps what the inputs just measured were made from; `kinds` are what their building found. The
+// block keys were taken with the facts, at the start of the pass.
 void keep_measured_inputs(DocumentImpl& doc, BlockPass& p, Painter* painter, CS const* root, InputKinds kinds) {
-  BlockList const& blocks = doc.model.blocks;
   StyleStore const& store = doc.styles.style_store;
-  p.keys.resize(blocks.size());
-  for (size_t i = 0; i < blocks.size(); ++i) p.keys[i] = block_key(blocks[i]);
   p.measured_with = painter;
   p.measured_root = *root;
   p.measured_families.resize(store.font_family_count());
@@ -355,7 +353,10 @@ BlockPass const& lay_out_blocks(DocumentImpl& doc, int width, int height, Painte
   }
   p.measured = false;
   p.tree_has_base_inputs = false;
-  p.facts.fill(blocks);
+  // The block keys are taken in the same sweep: only a pass whose inputs are kept needs them, but
+  // that is most, and reading the records again later costs more than the hashing.
+  p.keys.resize(blocks.size());
+  p.facts.fill(blocks, [&p](size_t i, Block const& b) { p.keys[i] = block_key(b); });
   p.children.fill(blocks.size(), [&p](size_t i) { return p.facts.parents[i]; });
   PassMeasurer measurer(painter, doc.styles.style_store);
   p.baselines.clear();
@@ -382,8 +383,8 @@ BlockPass const& lay_out_blocks(DocumentImpl& doc, int width, int height, Painte
       }
       collapse_margins(p);
       InputKinds const kinds =
-          build_layout_inputs(blocks, p.facts, p.styles, p.baselines, measurer, root, p.inputs);
-      assign_automatic_min_widths(blocks, p.facts, p.children, p.styles, p.inputs, measurer, p.scratch);
+          build_layout_inputs(blocks, p.facts, p.styles, p.baselines, measurer, root, p.inputs, p.scratch);
+      assign_automatic_min_widths(p.facts, p.children, p.styles, p.inputs, p.scratch);
       // Inputs that depend on nothing but the blocks and their styles are kept for the next pass.
       bool const kept = !percents && clearance.empty();
       if (kept) keep_measured_inputs(doc, p, painter, root, kinds);
