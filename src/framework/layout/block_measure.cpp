@@ -194,7 +194,8 @@ int own_min_content(BlockList const& blocks, size_t i, uint8_t flags, CS const& 
     std::string_view const text = (flags & kBlockHasSrc) ? std::string_view(blocks[i].text) : in.text;
     w = std::max(1, measurer.min_content_width(text, in.nowrap, in.font, s.font_size)) + edges;
   }
-  if (in.intrinsic_width > 0) w = std::max(w, !(flags & kBlockHasSrc) ? in.intrinsic_width : in.intrinsic_width + edges);
+  if (in.intrinsic_width > 0)
+    w = std::max(w, !(flags & kBlockHasSrc) ? in.intrinsic_width : in.intrinsic_width + edges);
   return w;
 }
 
@@ -338,7 +339,7 @@ InputKinds build_layout_inputs(BlockList const& blocks, BlockFacts const& facts,
                                std::span<float const> baselines, PassMeasurer& measurer, ComputedStyle const* root,
                                std::vector<BlockLayoutInput>& inputs, MeasureScratch& scratch) {
   // Each input is made where it is filled, in one sweep over the array; the block records are
-  // read only for blocks with text, an image, a text control or grid tracks.
+  // read only for blocks with text, an image, a text control or a grid display.
   size_t const n = facts.size();
   reserve_large(inputs, n);
   inputs.clear();

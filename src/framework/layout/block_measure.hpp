@@ -16,8 +16,8 @@
 //
 // Everything reads the blocks (mostly through the facts the pass read of them once, BlockFacts),
 // the pass's styles (after margin collapsing) and the per-block child lists; nothing is kept
-// between passes but the storage of the working arrays (MeasureScratch). Errors: none; missing painter, empty
-// images and missing attributes fall back as described at each step.
+// between passes but the storage of the working arrays (MeasureScratch). Errors: none; missing
+// painter, empty images and missing attributes fall back as described at each step.
 #pragma once
 
 #include <span>
@@ -77,7 +77,8 @@ void BlockFacts::fill(BlockList const& blocks, Each&& each) {
     Block const& b = blocks[i];
     bool const text = !b.text.empty(), src = !b.src().empty();
     uint8_t f = uint8_t((b.inline_run ? kBlockInlineRun : 0) | (text || src ? kBlockHasContent : 0) |
-                        (text ? kBlockHasText : 0) | (src ? kBlockHasSrc : 0) | (b.accepts_text ? kBlockAcceptsText : 0));
+                        (text ? kBlockHasText : 0) | (src ? kBlockHasSrc : 0) |
+                        (b.accepts_text ? kBlockAcceptsText : 0));
     int32_t const p = b.parent;
     if (p >= 0 && size_t(p) < i && (flags[size_t(p)] & kBlockInlineRun)) f |= kBlockParentIsRun;
     parents[i] = p;
