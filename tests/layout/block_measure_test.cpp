@@ -21,6 +21,12 @@ BlockChildren children_of(BlockList const& blocks) {
   return c;
 }
 
+BlockFacts facts_of(BlockList const& blocks) {
+  BlockFacts f;
+  f.fill(blocks);
+  return f;
+}
+
 std::vector<ComputedStyle> copies(BlockBuilder& b) {
   std::vector<ComputedStyle> s;
   for (Block const& block : b.doc.model.blocks) s.push_back(b.doc.styles.style_store.computed(block.element));
@@ -38,9 +44,11 @@ Measured measure(BlockBuilder& b, Painter* painter) {
   BlockChildren const children = children_of(b.doc.model.blocks);
   PassMeasurer measurer(painter, b.doc.styles.style_store);
   std::vector<float> baselines;
-  if (painter) measure_baselines(b.doc.model.blocks, b.doc.styles.style_store, children, measurer, baselines);
-  build_layout_inputs(b.doc.model.blocks, m.styles, baselines, measurer, nullptr, m.inputs);
-  assign_automatic_min_widths(b.doc.model.blocks, children, m.styles, m.inputs, measurer);
+  BlockFacts const facts = facts_of(b.doc.model.blocks);
+  if (painter) measure_baselines(facts, b.doc.styles.style_store, children, measurer, baselines);
+  MeasureScratch scratch;
+  build_layout_inputs(b.doc.model.blocks, facts, m.styles, baselines, measurer, nullptr, m.inputs, scratch);
+  assign_automatic_min_widths(facts, children, m.styles, m.inputs, scratch);
   return m;
 }
 
@@ -56,7 +64,8 @@ TEST(Baselines, TextSitsAtItsAscentInItsLine) {
   int const tall = b.text(-1, "abc", double_line);
   PassMeasurer measurer(&painter, b.doc.styles.style_store);
   std::vector<float> out;
-  measure_baselines(b.doc.model.blocks, b.doc.styles.style_store, children_of(b.doc.model.blocks), measurer, out);
+  measure_baselines(facts_of(b.doc.model.blocks), b.doc.styles.style_store, children_of(b.doc.model.blocks), measurer,
+                    out);
   // A normal line height is the font's own (16): the baseline is at the ascent.
   EXPECT_FLOAT_EQ(out[size_t(normal)], 12.0f);
   EXPECT_FLOAT_EQ(out[size_t(tall)], (32.0f - 16.0f) * 0.5f + 3.0f + 12.0f);
@@ -75,7 +84,8 @@ TEST(Baselines, InlineBlocksTakeTheirLastChildWithABaseline) {
   b.add(box);  // last child: no baseline
   PassMeasurer measurer(&painter, b.doc.styles.style_store);
   std::vector<float> out;
-  measure_baselines(b.doc.model.blocks, b.doc.styles.style_store, children_of(b.doc.model.blocks), measurer, out);
+  measure_baselines(facts_of(b.doc.model.blocks), b.doc.styles.style_store, children_of(b.doc.model.blocks), measurer,
+                    out);
   EXPECT_FLOAT_EQ(out[size_t(box)], 5.0f + 9.0f);
 }
 
@@ -90,7 +100,8 @@ TEST(Baselines, RunsTakeTheirDeepestChildAndPlainBlocksNone) {
   b.text(run, "b", big);
   PassMeasurer measurer(&painter, b.doc.styles.style_store);
   std::vector<float> out;
-  measure_baselines(b.doc.model.blocks, b.doc.styles.style_store, children_of(b.doc.model.blocks), measurer, out);
+  measure_baselines(facts_of(b.doc.model.blocks), b.doc.styles.style_store, children_of(b.doc.model.blocks), measurer,
+                    out);
   EXPECT_FLOAT_EQ(out[size_t(run)], 28.0f);
   EXPECT_FLOAT_EQ(out[size_t(div)], 0.0f);
 }
@@ -285,12 +296,13 @@ TEST(AutomaticMinHeight, ShrunkColumnItemsGetTheirContentHeight) {
   std::vector<Rect> rects(m.inputs.size());
   layout_blocks_with_flex(300, 600, m.inputs, rects, &painter, {}, nullptr);
   ASSERT_LT(rects[size_t(a)].h, 90);  // the engine shrank it
-  EXPECT_TRUE(assign_automatic_min_heights(children_of(b.doc.model.blocks), m.inputs, rects, &painter));
+  MeasureScratch scratch;
+  EXPECT_TRUE(assign_automatic_min_heights(children_of(b.doc.model.blocks), m.inputs, rects, &painter, scratch));
   EXPECT_EQ(m.inputs[size_t(a)].auto_min_height, 4 + 80 + 6);
   EXPECT_EQ(m.inputs[size_t(other)].auto_min_height, 0);  // its own height holds it
   layout_blocks_with_flex(300, 600, m.inputs, rects, &painter, {}, nullptr);
   EXPECT_EQ(rects[size_t(a)].h, 90);
-  EXPECT_FALSE(assign_automatic_min_heights(children_of(b.doc.model.blocks), m.inputs, rects, &painter));
+  EXPECT_FALSE(assign_automatic_min_heights(children_of(b.doc.model.blocks), m.inputs, rects, &painter, scratch));
 }
 
 }  // namespace

@@ -252,6 +252,24 @@ TEST(IncrementalLayout, AWidthChangeKeepsTheMeasuredInputs) {
   EXPECT_FALSE(p.measured);  // percentages depend on the width: nothing is kept
 }
 
+// Text controls measure an intrinsic width of their own, which the kept inputs hold through
+// width changes (a table's column pass has the flex tree compare them again each time).
+TEST(IncrementalLayout, TextControlsKeepTheirWidthsThroughWidthChanges) {
+  test::MeasuringPainter m;
+  std::string const html = std::string("<!doctype html><html><head><style>") + kSheet +
+                           "</style></head><body><div class=row><input value=abc><textarea>one two</textarea>"
+                           "<div class=card>three</div></div><input><div class=table><div class=tr>"
+                           "<div class=td>cell</div><div class=td>another cell</div></div></div></body></html>";
+  Document doc = test::load_document(html);
+  for (int width : {800, 500, 900}) {
+    doc.layout(width, 600, m.get());
+    EXPECT_TRUE(layout_caches(doc.impl()).pass.measured);
+    Document fresh = test::load_document(html);
+    fresh.layout(width, 600, m.get());
+    EXPECT_EQ(boxes_of(doc), boxes_of(fresh)) << "width " << width;
+  }
+}
+
 // Blocks of one stored style share the pass's styles, collapsed margins included: a placement
 // write to one of them (what a control's thumb does) keeps the measured inputs and moves that
 // block alone, in the layout that takes it and in the width changes after it.

@@ -177,6 +177,29 @@ TEST(LayoutPass, TablesLineTheirColumnsUp) {
   EXPECT_EQ(b.rect(e).x, 180);
 }
 
+// A column flex container's items that the engine would shrink below their content take it as
+// their minimum height, in the first layout and in the width changes that keep its inputs.
+TEST(LayoutPass, ColumnItemsKeepTheirContentHeightThroughWidthChanges) {
+  FixedPainter painter;
+  BlockBuilder b;
+  CS column;
+  column.display = CS::Display::Flex;
+  column.flex_direction = CS::FlexDirection::Column;
+  column.height = 100;
+  int const col = b.add(-1, column);
+  CS item;
+  item.padding_top = 4;
+  int const a = b.add(col, item);
+  CS tall = sized(-1, 80);
+  tall.margin_bottom = 6;
+  b.add(a, tall);
+  b.add(col, tall);
+  for (int width : {800, 500, 900}) {
+    layout_document(b.doc, width, 600, &painter);
+    EXPECT_EQ(b.rect(a).h, 4 + 80 + 6) << width;
+  }
+}
+
 TEST(LayoutDump, OneLinePerBlockWithClassesAndStyleCodes) {
   BlockBuilder b;
   CS s = sized(40, 20);

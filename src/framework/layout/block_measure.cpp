@@ -38,8 +38,8 @@ bool takes_part(CS const& s) {
 int zero_width(uint32_t font, PassMeasurer& m) { return std::max(1, m.width(font, "0", 0)); }
 
 // The parent's style in the pass, or null for a top-level block.
-CS const* parent_copy(BlockList const& blocks, StyleTable const& styles, size_t i) {
-  int32_t const p = blocks[i].parent;
+CS const* parent_copy(std::span<int32_t const> parents, StyleTable const& styles, size_t i) {
+  int32_t const p = parents[i];
   return p >= 0 && size_t(p) < i ? &styles[size_t(p)] : nullptr;
 }
 
@@ -56,8 +56,8 @@ float text_baseline(CS const& s, uint32_t font, PassMeasurer& measurer) {
   return line + top;
 }
 
-float container_baseline(Block const& b, CS const& s, std::span<int const> kids, std::vector<float> const& out) {
-  if (b.inline_run) {
+float container_baseline(bool inline_run, CS const& s, std::span<int const> kids, std::vector<float> const& out) {
+  if (inline_run) {
     float best = 0;
     for (int c : kids) best = std::max(best, out[size_t(c)]);
     return best;
@@ -123,19 +123,21 @@ void measure_textarea(Block const& b, CS const& s, BlockLayoutInput& in, PassMea
   in.font = 0;  // a textarea lays its text out itself: no measure function
 }
 
-void describe_text(BlockList const& blocks, size_t i, CS const& s, BlockLayoutInput& in, StyleTable const& styles,
-                   PassMeasurer& measurer) {
+void describe_text(BlockList const& blocks, BlockFacts const& facts, size_t i, CS const& s, BlockLayoutInput& in,
+                   StyleTable const& styles, PassMeasurer& measurer) {
   Block const& b = blocks[i];
   in.font = measurer.font(s);
   in.text = b.text;
   in.letter_spacing = float(s.letter_spacing) / 100.0f;
   in.nowrap = is_nowrap(s) ? 1 : 0;
-  CS const* ps = parent_copy(blocks, styles, i);
+  CS const* ps = parent_copy(facts.parents, styles, i);
   if (s.min_width < 0 && ps && is_row_flex(*ps))
     in.auto_min_width =
         std::max(1, measurer.min_content_width(b.text, in.nowrap, in.font, s.font_size)) + horizontal_padding_border(s);
   // Only the first line of a run is indented, and a percentage needs a width it does not have yet.
-  bool const later_in_run = b.parent >= 0 && blocks[size_t(b.parent)].inline_run && size_t(b.parent) + 1 != i;
+  int32_t const p = facts.parents[i];
+  bool const later_in_run = p >= 0 && size_t(p) < facts.size() && (facts.flags[size_t(p)] & kBlockInlineRun) != 0 &&
+                            size_t(p) + 1 != i;
   in.indent = s.text_indent_percent || later_in_run ? 0.0f : float(s.text_indent);
   if (!b.accepts_text || b.type() == "checkbox" || b.type() == "radio") return;
   int const zero = measurer.painter() ? zero_width(in.font, measurer) : std::max(1, int(s.font_size * 0.52f));
@@ -144,11 +146,11 @@ void describe_text(BlockList const& blocks, size_t i, CS const& s, BlockLayoutIn
 
 // A run of nothing but empty inline boxes (no text, content, padding, border or margin) makes no
 // line, as in CSS: it gets no strut. Its items follow it in the list.
-bool phantom_run(BlockList const& blocks, size_t run, StyleTable const& styles) {
-  for (size_t k = run + 1; k < blocks.size() && blocks[k].parent >= int32_t(run); ++k) {
-    if (size_t(blocks[k].parent) != run) return false;  // an item with children of its own
+bool phantom_run(BlockFacts const& facts, size_t run, StyleTable const& styles) {
+  for (size_t k = run + 1; k < facts.size() && facts.parents[k] >= int32_t(run); ++k) {
+    if (size_t(facts.parents[k]) != run) return false;  // an item with children of its own
     CS const& s = styles[k];
-    bool const empty_inline = s.display == Display::Inline && blocks[k].text.empty() && blocks[k].src().empty() &&
+    bool const empty_inline = s.display == Display::Inline && !(facts.flags[k] & (kBlockHasText | kBlockHasSrc)) &&
                               horizontal_padding_border(s) == 0 && vertical_padding_border(s) == 0 &&
                               s.margin_left == 0 && s.margin_right == 0;
     if (!empty_inline) return false;
@@ -158,18 +160,6 @@ bool phantom_run(BlockList const& blocks, size_t run, StyleTable const& styles) 
 
 // ---------------------------------------------------------------------------------------------
 // 4. Min-content widths.
-
-// Which blocks lie inside (or are) an item of a row flex container: only their min-content
-// widths are ever asked for.
-std::vector<uint8_t> inside_row_flex_items(BlockList const& blocks, StyleTable const& styles) {
-  std::vector<uint8_t> inside(blocks.size(), 0);
-  for (size_t i = 0; i < blocks.size(); ++i) {
-    int32_t const p = blocks[i].parent;
-    if (p < 0 || size_t(p) >= i) continue;
-    inside[i] = inside[size_t(p)] || (is_row_flex(styles[size_t(p)]) && !blocks[size_t(p)].inline_run);
-  }
-  return inside;
-}
 
 int margins_x(CS const& s) {
   return (s.margin_left_auto ? 0 : s.margin_left) + (s.margin_right_auto ? 0 : s.margin_right);
@@ -191,15 +181,29 @@ int children_min_content(CS const& s, std::span<int const> kids, StyleTable cons
   return total;
 }
 
-// A block's min-content width as a border box, bounded by max-width: its text, its intrinsic
-// width or its children. 0 = no content.
-int block_min_content(Block const& b, CS const& s, BlockLayoutInput const& in, int from_children,
-                      PassMeasurer& measurer) {
+// What of a block's min-content width (a border box) its own content gives: its text (its longest
+// unbreakable piece) and its intrinsic width. 0 = none. Worked out while its input is made, so
+// that the minimum width pass reads neither the inputs nor the block records, which on a large
+// page do not fit the cache. A text block's input views its text; an image with text of its
+// own has it read from its record.
+int own_min_content(BlockList const& blocks, size_t i, uint8_t flags, CS const& s, BlockLayoutInput const& in,
+                    PassMeasurer& measurer) {
   int const edges = horizontal_padding_border(s);
   int w = 0;
-  if (!b.text.empty() && (!measurer.painter() || in.font != 0) && !b.accepts_text)
-    w = std::max(1, measurer.min_content_width(b.text, in.nowrap, in.font, s.font_size)) + edges;
-  if (in.intrinsic_width > 0) w = std::max(w, b.src().empty() ? in.intrinsic_width : in.intrinsic_width + edges);
+  if ((flags & kBlockHasText) && (!measurer.painter() || in.font != 0) && !(flags & kBlockAcceptsText)) {
+    std::string_view const text = (flags & kBlockHasSrc) ? std::string_view(blocks[i].text) : in.text;
+    w = std::max(1, measurer.min_content_width(text, in.nowrap, in.font, s.font_size)) + edges;
+  }
+  if (in.intrinsic_width > 0)
+    w = std::max(w, !(flags & kBlockHasSrc) ? in.intrinsic_width : in.intrinsic_width + edges);
+  return w;
+}
+
+// A block's min-content width as a border box, bounded by max-width: its own content's or its
+// children's. 0 = no content.
+int block_min_content(int own, CS const& s, int from_children) {
+  int const edges = horizontal_padding_border(s);
+  int w = own;
   if (from_children > 0) w = std::max(w, from_children + edges);
   if (s.max_width > 0) w = std::min(w, s.max_width + (s.border_box ? 0 : edges));
   return w;
@@ -318,68 +322,92 @@ int PassMeasurer::min_content_width(std::string_view text, bool nowrap, uint32_t
   return widest;
 }
 
-void measure_baselines(BlockList const& blocks, StyleStore const& store, BlockChildren const& children,
+void measure_baselines(BlockFacts const& facts, StyleStore const& store, BlockChildren const& children,
                        PassMeasurer& measurer, std::vector<float>& out) {
-  out.assign(blocks.size(), 0.0f);
-  for (size_t i = blocks.size(); i-- > 0;) {
-    Block const& b = blocks[i];
-    CS const& s = store.computed(b.element);
-    if (!b.text.empty())
+  out.assign(facts.size(), 0.0f);
+  for (size_t i = facts.size(); i-- > 0;) {
+    CS const& s = store.computed(facts.elements[i]);
+    uint8_t const f = facts.flags[i];
+    if (f & kBlockHasText)
       out[i] = text_baseline(s, measurer.font(s), measurer);
     else
-      out[i] = container_baseline(b, s, children[i], out);
+      out[i] = container_baseline((f & kBlockInlineRun) != 0, s, children[i], out);
   }
 }
 
-void build_layout_inputs(BlockList const& blocks, StyleTable const& styles,
-                         std::span<float const> baselines, PassMeasurer& measurer, ComputedStyle const* root,
-                         std::vector<BlockLayoutInput>& inputs) {
-  reserve_large(inputs, blocks.size());
-  inputs.assign(blocks.size(), BlockLayoutInput{});
-  for (size_t i = 0; i < blocks.size(); ++i) {
-    Block const& b = blocks[i];
+InputKinds build_layout_inputs(BlockList const& blocks, BlockFacts const& facts, StyleTable const& styles,
+                               std::span<float const> baselines, PassMeasurer& measurer, ComputedStyle const* root,
+                               std::vector<BlockLayoutInput>& inputs, MeasureScratch& scratch) {
+  // Each input is made where it is filled, in one sweep over the array; the block records are
+  // read only for blocks with text, an image, a text control or a grid display.
+  size_t const n = facts.size();
+  reserve_large(inputs, n);
+  inputs.clear();
+  // Which blocks lie inside (or are) an item of a row flex container: only their min-content
+  // widths are ever asked for. Their own content's part is worked out here.
+  std::vector<uint8_t>& wanted = scratch.wanted;
+  wanted.assign(n, 0);
+  scratch.min_content.assign(n, 0);
+  InputKinds kinds;
+  for (size_t i = 0; i < n; ++i) {
     CS const& s = styles[i];
-    BlockLayoutInput& in = inputs[i];
+    uint8_t const f = facts.flags[i];
+    if (int32_t const p = facts.parents[i]; p >= 0 && size_t(p) < i)
+      wanted[i] = wanted[size_t(p)] || (is_row_flex(styles[size_t(p)]) && !(facts.flags[size_t(p)] & kBlockInlineRun));
+    BlockLayoutInput& in = inputs.emplace_back();
     in.style = &s;
-    in.parent = b.parent;
+    in.parent = facts.parents[i];
     in.baseline = i < baselines.size() ? baselines[i] : 0.0f;
-    in.in_inline_run = b.parent >= 0 && size_t(b.parent) < i && blocks[size_t(b.parent)].inline_run;
-    in.inline_run = b.inline_run;
-    if ((s.display == Display::Grid || s.display == Display::InlineGrid) && b.grid_track_count() > 0) {
-      in.tracks = b.grid_tracks().data();
-      in.track_count = std::min<uint8_t>(b.grid_track_count(), uint8_t(kMaxGridTracks));
+    in.in_inline_run = (f & kBlockParentIsRun) != 0;
+    in.inline_run = (f & kBlockInlineRun) != 0;
+    kinds.tables = kinds.tables || s.display == Display::Table;
+    kinds.column_flex = kinds.column_flex || is_column_flex(s);
+    if (s.display == Display::Grid || s.display == Display::InlineGrid) {
+      Block const& b = blocks[i];
+      if (b.grid_track_count() > 0) {
+        in.tracks = b.grid_tracks().data();
+        in.track_count = std::min<uint8_t>(b.grid_track_count(), uint8_t(kMaxGridTracks));
+        kinds.grids = kinds.grids || in.track_count > 0;
+      }
     }
-    if (b.inline_run && measurer.painter() && !phantom_run(blocks, i, styles)) {
-      CS const* container = parent_copy(blocks, styles, i);
+    if ((f & kBlockInlineRun) && measurer.painter() && !phantom_run(facts, i, styles)) {
+      CS const* container = parent_copy(facts.parents, styles, i);
       if (container || root) measure_strut(container ? *container : *root, measurer, in);
     }
-    if (!b.src().empty())
-      measure_image(b, s, in, measurer.painter());
-    else if (b.tag == "textarea" && b.accepts_text)
-      measure_textarea(b, s, in, measurer);
-    else if (!b.text.empty())
-      describe_text(blocks, i, s, in, styles, measurer);
+    if (f & kBlockHasSrc)
+      measure_image(blocks[i], s, in, measurer.painter());
+    else if ((f & kBlockAcceptsText) && blocks[i].tag == "textarea")
+      measure_textarea(blocks[i], s, in, measurer);
+    else if (f & kBlockHasText)
+      describe_text(blocks, facts, i, s, in, styles, measurer);
+    if (wanted[i]) scratch.min_content[i] = own_min_content(blocks, i, f, s, in, measurer);
   }
+  return kinds;
 }
 
-void assign_automatic_min_widths(BlockList const& blocks, BlockChildren const& children,
-                                 StyleTable const& styles, std::vector<BlockLayoutInput>& inputs,
-                                 PassMeasurer& measurer) {
-  std::vector<uint8_t> const wanted = inside_row_flex_items(blocks, styles);
+void assign_automatic_min_widths(BlockFacts const& facts, BlockChildren const& children, StyleTable const& styles,
+                                 std::vector<BlockLayoutInput>& inputs, MeasureScratch& scratch) {
+  size_t const n = facts.size();
+  std::vector<uint8_t> const& wanted = scratch.wanted;
   // An item's automatic minimum is its own content's min-content width (a definite width caps it
   // later, flex_style.cpp); what it contributes to its parent's is its width when it has one.
-  std::vector<int> min_content(blocks.size(), 0), contribution(blocks.size(), 0);
-  for (size_t i = blocks.size(); i-- > 0;) {
+  // Building the inputs left the own content's part in `min_content`.
+  std::vector<int>& min_content = scratch.min_content;
+  std::vector<int>& contribution = scratch.contribution;
+  if (wanted.size() != n || min_content.size() != n) return;  // the inputs were not built with this scratch
+  contribution.assign(n, 0);
+  for (size_t i = n; i-- > 0;) {
     if (!wanted[i]) continue;
     int const from_children =
         children[i].empty() ? 0 : children_min_content(styles[i], children[i], styles, contribution);
-    min_content[i] = block_min_content(blocks[i], styles[i], inputs[i], from_children, measurer);
+    min_content[i] = block_min_content(min_content[i], styles[i], from_children);
     contribution[i] = min_content_contribution(styles[i], min_content[i]);
   }
-  for (size_t u = 0; u < blocks.size(); ++u) {
+  for (size_t u = 0; u < n; ++u) {
+    if (min_content[u] <= 0) continue;  // outside every row flex item, or no content
     CS const& s = styles[u];
-    CS const* ps = parent_copy(blocks, styles, u);
-    if (s.min_width >= 0 || min_content[u] <= 0 || !ps || !is_row_flex(*ps) || inputs[u].in_inline_run) continue;
+    CS const* ps = parent_copy(facts.parents, styles, u);
+    if (s.min_width >= 0 || !ps || !is_row_flex(*ps) || (facts.flags[u] & kBlockParentIsRun)) continue;
     if (clips_overflow(s)) {
       inputs[u].auto_min_width = 0;
       continue;
@@ -389,7 +417,7 @@ void assign_automatic_min_widths(BlockList const& blocks, BlockChildren const& c
 }
 
 bool assign_automatic_min_heights(BlockChildren const& children, std::vector<BlockLayoutInput>& inputs,
-                                  std::span<Rect const> rects, Painter* painter) {
+                                  std::span<Rect const> rects, Painter* painter, MeasureScratch& scratch) {
   size_t const n = inputs.size();
   if (rects.size() < n || children.size() < n) return false;
   // One sweep from the end, children before their parents (on a large page each sweep is a trip
@@ -397,7 +425,8 @@ bool assign_automatic_min_heights(BlockChildren const& children, std::vector<Blo
   // items' needs take their text at the width the engine gave them, and when its items leave no
   // room in it (they may have been shrunk) they take their needs as minimum heights. Needs are
   // worked out for blocks under no such column too: nothing reads them.
-  std::vector<int> needed(n, 0);
+  std::vector<int>& needed = scratch.needed;
+  needed.assign(n, 0);
   bool changed = false;
   for (size_t i = n; i-- > 0;) {
     std::span<int const> const kids = children[i];

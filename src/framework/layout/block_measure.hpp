@@ -14,9 +14,10 @@
 // Automatic minimums vanish for items that clip their overflow, as CSS has it for scroll
 // containers.
 //
-// Everything reads the blocks, the pass's styles (after margin collapsing) and the
-// per-block child lists; nothing is kept between passes. Errors: none; missing painter, empty
-// images and missing attributes fall back as described at each step.
+// Everything reads the blocks (mostly through the facts the pass read of them once, BlockFacts),
+// the pass's styles (after margin collapsing) and the per-block child lists; nothing is kept
+// between passes but the storage of the working arrays (MeasureScratch). Errors: none; missing
+// painter, empty images and missing attributes fall back as described at each step.
 #pragma once
 
 #include <span>
@@ -25,14 +26,74 @@
 #include <vector>
 
 #include "framework/core/child_lists.hpp"
+#include "framework/core/large_arrays.hpp"
 #include "framework/document/model/block.hpp"
 #include "framework/layout/flex_bridge.hpp"
+#include "framework/layout/margin_collapse.hpp"
 #include "framework/style/style_store.hpp"
 #include "framework/style/style_table.hpp"
 
 namespace quorvex::detail {
 
 using BlockChildren = ChildLists;
+
+// Facts of a block besides its parent, as bits of BlockFacts::flags. The first two are margin
+// collapsing's (margin_collapse.hpp), which reads the same flags.
+inline constexpr uint8_t kBlockInlineRun = kFlowInlineRun;    // an anonymous inline run
+inline constexpr uint8_t kBlockHasContent = kFlowHasContent;  // text or an image source
+inline constexpr uint8_t kBlockHasText = 4;
+inline constexpr uint8_t kBlockHasSrc = 8;
+inline constexpr uint8_t kBlockAcceptsText = 16;   // a text control
+inline constexpr uint8_t kBlockParentIsRun = 32;   // its parent (before it) is an anonymous inline run
+
+// What the passes read of every block besides its text and side records, read from the blocks in
+// one sweep: a large page's block records do not fit the cache, and the sweeps that want one or
+// two of their fields read these few bytes per block instead of the whole record.
+struct BlockFacts {
+  std::vector<int32_t> parents;  // Block::parent as it is
+  std::vector<ElementId> elements;
+  std::vector<uint8_t> flags;  // kBlock* bits
+
+  size_t size() const { return parents.size(); }
+  // Reads them from `blocks`, reusing the storage; `each(i, block)` is called for every block in
+  // the same sweep, for what else a pass reads of each record.
+  template <class Each>
+  void fill(BlockList const& blocks, Each&& each);
+  void fill(BlockList const& blocks) {
+    fill(blocks, [](size_t, Block const&) {});
+  }
+};
+
+template <class Each>
+void BlockFacts::fill(BlockList const& blocks, Each&& each) {
+  size_t const n = blocks.size();
+  reserve_large(parents, n);
+  reserve_large(elements, n);
+  reserve_large(flags, n);
+  parents.resize(n);
+  elements.resize(n);
+  flags.resize(n);
+  for (size_t i = 0; i < n; ++i) {
+    Block const& b = blocks[i];
+    bool const text = !b.text.empty(), src = !b.src().empty();
+    uint8_t f = uint8_t((b.inline_run ? kBlockInlineRun : 0) | (text || src ? kBlockHasContent : 0) |
+                        (text ? kBlockHasText : 0) | (src ? kBlockHasSrc : 0) |
+                        (b.accepts_text ? kBlockAcceptsText : 0));
+    int32_t const p = b.parent;
+    if (p >= 0 && size_t(p) < i && (flags[size_t(p)] & kBlockInlineRun)) f |= kBlockParentIsRun;
+    parents[i] = p;
+    elements[i] = b.element;
+    flags[i] = f;
+    each(i, b);
+  }
+}
+
+// The storage of measuring's per-block working arrays, kept from pass to pass so that a large
+// page does not allocate (and touch afresh) several arrays of its size each time.
+struct MeasureScratch {
+  std::vector<uint8_t> wanted;
+  std::vector<int> min_content, contribution, needed;
+};
 
 // Measures through the painter, or with the headless estimates without one, and keeps what it
 // learns for the pass: a style's font, a font's metrics, the width of a piece of text. Pages repeat
@@ -70,25 +131,33 @@ class PassMeasurer {
 
 // 1. One baseline per block (0 = none) into `out`, from the blocks' stored styles. Needs a
 // painter.
-void measure_baselines(BlockList const& blocks, StyleStore const& store, BlockChildren const& children,
+void measure_baselines(BlockFacts const& facts, StyleStore const& store, BlockChildren const& children,
                        PassMeasurer& measurer, std::vector<float>& out);
+
+// What kinds of box the inputs hold: the passes for the others have nothing to do without them.
+struct InputKinds {
+  bool tables = false;       // a table
+  bool grids = false;        // a grid with column tracks
+  bool column_flex = false;  // a column flex container
+};
 
 // 2. One input per block into `out`, in block order, each pointing at its entry in `styles`.
 // `root` is the style top-level blocks sit in (their inline runs take their struts from it; may
-// be null).
-void build_layout_inputs(BlockList const& blocks, StyleTable const& styles,
-                         std::span<float const> baselines, PassMeasurer& measurer, ComputedStyle const* root,
-                         std::vector<BlockLayoutInput>& out);
+// be null). `facts` are the blocks'. Leaves in `scratch` what step 3 reads.
+InputKinds build_layout_inputs(BlockList const& blocks, BlockFacts const& facts, StyleTable const& styles,
+                               std::span<float const> baselines, PassMeasurer& measurer, ComputedStyle const* root,
+                               std::vector<BlockLayoutInput>& out, MeasureScratch& scratch);
 
-// 3. Raises the `auto_min_width` of every row flex item to its min-content width.
-void assign_automatic_min_widths(BlockList const& blocks, BlockChildren const& children,
-                                 StyleTable const& styles, std::vector<BlockLayoutInput>& inputs,
-                                 PassMeasurer& measurer);
+// 3. Raises the `auto_min_width` of every row flex item to its min-content width. `scratch` is
+// as step 2 left it, for these inputs (its own content's part of each block's width); nothing
+// is done when it was not.
+void assign_automatic_min_widths(BlockFacts const& facts, BlockChildren const& children, StyleTable const& styles,
+                                 std::vector<BlockLayoutInput>& inputs, MeasureScratch& scratch);
 
 // 4. Sets the `auto_min_height` of every column flex item that `rects` (a flex run over the
 // inputs) shows shorter than its content; true when one was set, so a second run is due.
 bool assign_automatic_min_heights(BlockChildren const& children, std::vector<BlockLayoutInput>& inputs,
-                                  std::span<Rect const> rects, Painter* painter);
+                                  std::span<Rect const> rects, Painter* painter, MeasureScratch& scratch);
 
 // The painter font of a style; 0 without a painter.
 uint32_t block_font(ComputedStyle const& style, StyleStore const& store, Painter* painter);

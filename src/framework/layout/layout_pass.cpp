@@ -51,21 +51,14 @@ void fill_child_lists(BlockList const& blocks, BlockChildren& children) {
   children.fill(blocks.size(), [&blocks](size_t i) { return blocks[i].parent; });
 }
 
-void fill_styles(BlockList const& blocks, StyleStore const& store, StyleTable& styles) {
+void fill_styles(std::span<ElementId const> elements, StyleStore const& store, StyleTable& styles) {
   styles.clear();
-  for (Block const& b : blocks) styles.push_back(store.computed(b.element));
+  for (ElementId e : elements) styles.push_back(store.computed(e));
 }
 
-void collapse_margins(BlockList const& blocks, BlockPass& p) {
-  std::vector<int32_t> parents(blocks.size());
-  std::vector<uint8_t> flags(blocks.size());
-  for (size_t i = 0; i < blocks.size(); ++i) {
-    Block const& b = blocks[i];
-    parents[i] = b.parent;
-    flags[i] =
-        uint8_t((b.inline_run ? kFlowInlineRun : 0) | (!b.text.empty() || !b.src().empty() ? kFlowHasContent : 0));
-  }
-  collapse_block_flow_vertical_margins(p.children, parents, flags, p.styles);
+// Margin collapsing reads the facts' inline-run and content bits.
+void collapse_margins(BlockPass& p) {
+  collapse_block_flow_vertical_margins(p.children, p.facts.parents, p.facts.flags, p.styles);
 }
 
 // Font faces that became available change what text measures: the kept tree starts afresh.
@@ -109,10 +102,11 @@ void resolve_percentage_edges(StyleTable& styles, std::vector<int> const& widths
 }
 
 // The first round's containing widths, top-down over the resolved parents.
-std::vector<int> estimated_containing_widths(BlockList const& blocks, StyleTable const& styles, int root_width) {
-  std::vector<int> widths(blocks.size(), root_width), content(blocks.size(), root_width);
-  for (size_t i = 0; i < blocks.size(); ++i) {
-    int32_t const p = blocks[i].parent;
+std::vector<int> estimated_containing_widths(std::span<int32_t const> parents, StyleTable const& styles,
+                                             int root_width) {
+  std::vector<int> widths(parents.size(), root_width), content(parents.size(), root_width);
+  for (size_t i = 0; i < parents.size(); ++i) {
+    int32_t const p = parents[i];
     widths[i] = p >= 0 && size_t(p) < i ? content[size_t(p)] : root_width;
     CS r = styles[i];
     resolve_edges(r, widths[i]);
@@ -130,11 +124,11 @@ std::vector<int> estimated_containing_widths(BlockList const& blocks, StyleTable
 }
 
 // Later rounds' containing widths: the content box widths of the laid-out parents.
-std::vector<int> laid_out_containing_widths(BlockList const& blocks, StyleTable const& styles,
+std::vector<int> laid_out_containing_widths(std::span<int32_t const> parents, StyleTable const& styles,
                                             std::vector<Rect> const& rects, int root_width) {
-  std::vector<int> widths(blocks.size(), root_width);
-  for (size_t i = 0; i < blocks.size(); ++i) {
-    int32_t const p = blocks[i].parent;
+  std::vector<int> widths(parents.size(), root_width);
+  for (size_t i = 0; i < parents.size(); ++i) {
+    int32_t const p = parents[i];
     if (p >= 0 && size_t(p) < i)
       widths[i] = std::max(0, rects[size_t(p)].w - horizontal_layout_edges(styles[size_t(p)]));
   }
@@ -261,23 +255,23 @@ bool has_base_fields(BlockLayoutInput const& in) {
          in.collapsed_edges[1] != 0 || in.collapsed_edges[2] != 0 || in.collapsed_edges[3] != 0;
 }
 
-// Keeps what the inputs just measured were made from.
-void keep_measured_inputs(DocumentImpl& doc, BlockPass& p, Painter* painter, CS const* root) {
-  BlockList const& blocks = doc.model.blocks;
+// Keeps what the inputs just measured were made from; `kinds` are what their building found. The
+// block keys were taken with the facts, at the start of the pass.
+void keep_measured_inputs(DocumentImpl& doc, BlockPass& p, Painter* painter, CS const* root, InputKinds kinds) {
   StyleStore const& store = doc.styles.style_store;
-  p.keys.resize(blocks.size());
-  for (size_t i = 0; i < blocks.size(); ++i) p.keys[i] = block_key(blocks[i]);
   p.measured_with = painter;
   p.measured_root = *root;
   p.measured_families.resize(store.font_family_count());
   for (size_t f = 0; f < p.measured_families.size(); ++f) p.measured_families[f] = store.font_family_of(uint8_t(f));
   p.base_fields.clear();
-  p.has_tables = false;
-  p.has_grids = false;
+  p.has_tables = kinds.tables;
+  p.has_grids = kinds.grids;
+  p.has_column_flex = kinds.column_flex;
+  // Inputs just built, before the column and minimum height passes, have no base field but the
+  // intrinsic width, which only images and text controls get: only theirs are read.
   for (size_t i = 0; i < p.inputs.size(); ++i) {
+    if (!(p.facts.flags[i] & (kBlockHasSrc | kBlockAcceptsText))) continue;
     BlockLayoutInput const& in = p.inputs[i];
-    p.has_tables = p.has_tables || in.style->display == CS::Display::Table;
-    p.has_grids = p.has_grids || in.track_count > 0;
     if (!has_base_fields(in)) continue;
     BlockPass::BaseFields& f = p.base_fields.emplace_back();
     f.block = uint32_t(i);
@@ -345,7 +339,8 @@ BlockPass const& lay_out_blocks(DocumentImpl& doc, int width, int height, Painte
     // ones in all but placement, so the kinds of box have not changed).
     bool again = p.has_tables && assign_table_column_widths(p.inputs, p.rects);
     again = (p.has_grids && assign_grid_column_caps(p.inputs, p.rects)) || again;
-    again = assign_automatic_min_heights(p.children, p.inputs, p.rects, painter) || again;
+    again = (p.has_column_flex && assign_automatic_min_heights(p.children, p.inputs, p.rects, painter, p.scratch)) ||
+            again;
     if (again) {
       run_flex(doc, p, width, height, pad, painter, root, true);
       p.tree_has_base_inputs = false;
@@ -358,10 +353,14 @@ BlockPass const& lay_out_blocks(DocumentImpl& doc, int width, int height, Painte
   }
   p.measured = false;
   p.tree_has_base_inputs = false;
-  fill_child_lists(blocks, p.children);
+  // The block keys are taken in the same sweep: only a pass whose inputs are kept needs them, but
+  // that is most, and reading the records again later costs more than the hashing.
+  p.keys.resize(blocks.size());
+  p.facts.fill(blocks, [&p](size_t i, Block const& b) { p.keys[i] = block_key(b); });
+  p.children.fill(blocks.size(), [&p](size_t i) { return p.facts.parents[i]; });
   PassMeasurer measurer(painter, doc.styles.style_store);
-  std::vector<float> baselines;
-  if (painter) measure_baselines(blocks, doc.styles.style_store, p.children, measurer, baselines);
+  p.baselines.clear();
+  if (painter) measure_baselines(p.facts, doc.styles.style_store, p.children, measurer, p.baselines);
   int const root_width = width - pad.left - pad.right;
   // Percentage margins and paddings need the boxes they depend on: a page that has them is laid
   // out once more when the widths the first round assumed turn out otherwise.
@@ -370,10 +369,10 @@ BlockPass const& lay_out_blocks(DocumentImpl& doc, int width, int height, Painte
   std::vector<int> clearance;
   for (int clearing = 0;; ++clearing) {
     for (int round = 0;; ++round) {
-      fill_styles(blocks, doc.styles.style_store, p.styles);
+      fill_styles(p.facts.elements, doc.styles.style_store, p.styles);
       bool const percents = has_percentage_edges(p.styles);
       if (percents) {
-        if (round == 0) widths = estimated_containing_widths(blocks, p.styles, root_width);
+        if (round == 0) widths = estimated_containing_widths(p.facts.parents, p.styles, root_width);
         resolve_percentage_edges(p.styles, widths);
       }
       for (size_t i = 0; i < clearance.size(); ++i) {
@@ -382,27 +381,30 @@ BlockPass const& lay_out_blocks(DocumentImpl& doc, int width, int height, Painte
         s.margin_top = clamp_css_px(s.margin_top + clearance[i]);
         p.styles.assign(i, s);
       }
-      collapse_margins(blocks, p);
-      build_layout_inputs(blocks, p.styles, baselines, measurer, root, p.inputs);
-      assign_automatic_min_widths(blocks, p.children, p.styles, p.inputs, measurer);
+      collapse_margins(p);
+      InputKinds const kinds =
+          build_layout_inputs(blocks, p.facts, p.styles, p.baselines, measurer, root, p.inputs, p.scratch);
+      assign_automatic_min_widths(p.facts, p.children, p.styles, p.inputs, p.scratch);
       // Inputs that depend on nothing but the blocks and their styles are kept for the next pass.
       bool const kept = !percents && clearance.empty();
-      if (kept) keep_measured_inputs(doc, p, painter, root);
+      if (kept) keep_measured_inputs(doc, p, painter, root, kinds);
       p.rects.assign(blocks.size(), Rect{});
       p.rectfs.assign(blocks.size(), RectF{});
       run_flex(doc, p, width, height, pad, painter, root);
       p.tree_has_base_inputs = kept;
       // The one further run: tables and grids line their columns up, column items take their
       // content height.
-      bool again = assign_table_column_widths(p.inputs, p.rects);
-      again = assign_grid_column_caps(p.inputs, p.rects) || again;
-      again = assign_automatic_min_heights(p.children, p.inputs, p.rects, painter) || again;
+      // Pages without tables, grids or column flex containers skip those passes' sweeps.
+      bool again = kinds.tables && assign_table_column_widths(p.inputs, p.rects);
+      again = (kinds.grids && assign_grid_column_caps(p.inputs, p.rects)) || again;
+      again = (kinds.column_flex && assign_automatic_min_heights(p.children, p.inputs, p.rects, painter, p.scratch)) ||
+              again;
       if (again) {
         run_flex(doc, p, width, height, pad, painter, root);
         p.tree_has_base_inputs = false;
       }
       if (!percents || round == 1) break;
-      std::vector<int> laid_out = laid_out_containing_widths(blocks, p.styles, p.rects, root_width);
+      std::vector<int> laid_out = laid_out_containing_widths(p.facts.parents, p.styles, p.rects, root_width);
       if (laid_out == widths) break;
       widths = std::move(laid_out);
     }

@@ -26,12 +26,16 @@ namespace quorvex::detail {
 // The working arrays of the layout pass, kept between passes where the next one reuses what they
 // hold; the box arrays (`rects`, `rectfs`) live for a layout only, the blocks keep the boxes.
 struct BlockPass {
+  // What a full pass reads of the blocks, read once at its start, and the child lists made from it.
+  BlockFacts facts;
   BlockChildren children;
   // Per block its style as the pass lays it out: the store's, with margins collapsed and
   // percentages and clearance resolved. Each distinct one is kept once, with the store's style it
   // was made from (its source).
   StyleTable styles;
   std::vector<BlockLayoutInput> inputs;
+  std::vector<float> baselines;  // per block for a pass with a painter; empty without
+  MeasureScratch scratch;
   std::vector<Rect> rects;
   std::vector<RectF> rectfs;
 
@@ -60,6 +64,7 @@ struct BlockPass {
   // columns up have nothing to do on a page without.
   bool has_tables = false;
   bool has_grids = false;
+  bool has_column_flex = false;  // nor does the minimum height pass without a column flex container
   // The flex tree's last layout was given the base inputs over the current styles: a pass that
   // restores them unchanged need not have the tree compare them.
   bool tree_has_base_inputs = false;
