@@ -59,10 +59,27 @@ class Collector {
   void flatten(Frame& frame, dom::Element* child, ResolvedStyle const& es);
   ElementId store_flattened_style(dom::Element* element, ResolvedStyle const& es);
   void mark_generated_text(size_t first, ElementId source);
-  void element_block(Frame& frame, dom::Element* element, std::string_view tag);
+  void element_block(Frame& frame, dom::Element* element, BlockTag tag);
+
+  // What the walk asks of an element name, kept per name: elements name their tag by a pointer
+  // into the document's name table, so equal pointers are equal names while the walk runs.
+  struct TagFacts {
+    char const* name = nullptr;
+    size_t size = 0;
+    BlockTag tag;
+    bool skipped = false;
+    bool block = false;
+  };
+  TagFacts const& tag_facts(std::string_view name) {
+    TagFacts& f = tag_facts_[(uint64_t(reinterpret_cast<uintptr_t>(name.data())) * 0x9E3779B97F4A7C15ull) >> 59];
+    if (f.name != name.data() || f.size != name.size())
+      f = {name.data(), name.size(), BlockTag(name), is_skipped_tag(name), is_block_tag(name)};
+    return f;
+  }
 
   DocumentImpl& doc_;
   std::vector<Frame> stack_;
+  std::array<TagFacts, 32> tag_facts_{};
 };
 
 bool is_grid(Display d) { return d == Display::Grid || d == Display::InlineGrid; }
@@ -107,9 +124,10 @@ void Collector::text_child(Frame& frame, dom::Node* child) {
 // 3. Element children.
 
 void Collector::element_child(Frame& frame, dom::Element* child) {
-  std::string_view tag = tag_view(child);
-  if (is_skipped_tag(tag)) return;
-  if (is_block_tag(tag)) return element_block(frame, child, tag);
+  TagFacts const& facts = tag_facts(tag_view(child));
+  if (facts.skipped) return;
+  BlockTag const tag = facts.tag;
+  if (facts.block) return element_block(frame, child, tag);
   // Any other tag: a trial style decides between no box, flattening and a block.
   ResolvedStyle es = doc_.styles.resolver->resolve(child, frame.style);
   apply_font_family_fills(doc_, *child, 0, es, nullptr, nullptr);
@@ -170,7 +188,7 @@ bool joins_inline_run(Display container, ResolvedStyle const& st) {
   return d == Display::Inline || d == Display::InlineBlock || d == Display::InlineFlex || d == Display::InlineGrid;
 }
 
-void Collector::element_block(Frame& frame, dom::Element* element, std::string_view tag) {
+void Collector::element_block(Frame& frame, dom::Element* element, BlockTag tag) {
   StyleStore& store = doc_.styles.style_store;
   ElementId id = store.acquire(element);
   ResolvedStyle st = doc_.styles.resolver->resolve(element, frame.style);
