@@ -48,7 +48,7 @@ class Collector {
   void run_below(dom::Element* element, ResolvedStyle const& style, int32_t block, bool stateful);
 
  private:
-  void open(dom::Node* node, ResolvedStyle style, int32_t index, int32_t block, bool stateful);
+  void open(dom::Node* node, ResolvedStyle&& style, int32_t index, int32_t block, bool stateful);
   void generated(dom::Element const* element, ResolvedStyle const& style, int32_t index, bool after, InlineWalk& walk) {
     append_generated_blocks(doc_, element, style, index, after, walk);
   }
@@ -205,12 +205,14 @@ void Collector::element_block(Frame& frame, dom::Element* element, BlockTag tag)
   GridTrackHints tracks{};
   uint8_t track_count = 0;
   apply_font_family_fills(doc_, *element, state, st, &tracks, &track_count);
-  apply_inline_grid_tracks(element, tracks, track_count);
+  // Both inline hints read the "style" attribute: looked for once.
+  bool const inline_style = element->has_attribute("style");
+  if (inline_style) apply_inline_grid_tracks(element, tracks, track_count);
   if (tag == "textarea") apply_user_textarea_size(doc_, element, st);
   if (st.computed.display == Display::None) close_run(frame.walk);  // the block still comes
 
   CS stored = st.computed;
-  apply_inline_cursor_and_resize(element, stored);  // the stored style only
+  if (inline_style) apply_inline_cursor_and_resize(element, stored);  // the stored style only
   store.set_computed(id, stored);
   store.set_animated(id, st.animated);
   store.dirty(id) &= uint8_t(~kDirtyUnwritten);
@@ -272,14 +274,9 @@ void fill_leaf(DocumentImpl& doc, Frame const& frame) {
 // ---------------------------------------------------------------------------------------------
 // 5. The driver.
 
-void Collector::open(dom::Node* node, ResolvedStyle style, int32_t index, int32_t block, bool stateful) {
-  Frame& f = stack_.emplace_back();
-  f.node = node;
-  f.next = node->first_child();
-  f.style = std::move(style);
-  f.index = index;
-  f.block = block;
-  f.stateful = stateful;
+void Collector::open(dom::Node* node, ResolvedStyle&& style, int32_t index, int32_t block, bool stateful) {
+  // Made in place: a default style first would be written only to be replaced.
+  Frame& f = stack_.emplace_back(node, node->first_child(), std::move(style), index, InlineWalk{}, block, stateful);
   if (dom::Element* element = node->as_element()) generated(element, f.style, f.index, false, f.walk);
   f.blocks_after_own = block >= 0 ? size_t(block) + 1 : 0;
 }
@@ -295,20 +292,19 @@ void Collector::visit(Frame& frame, dom::Node* child) {
 }
 
 void Collector::run_below(dom::Element* element, ResolvedStyle const& style, int32_t block, bool stateful) {
-  open(element, style, block, block, stateful);
+  open(element, ResolvedStyle(style), block, block, stateful);
   stack_.back().blocks_after_own = doc_.model.blocks.size();
   run(nullptr, style, block);
 }
 
 void Collector::run(dom::Node* node, ResolvedStyle const& parent_style, int32_t parent_index) {
-  if (node) open(node, parent_style, parent_index, -1, false);
+  if (node) open(node, ResolvedStyle(parent_style), parent_index, -1, false);
   while (!stack_.empty()) {
     size_t top = stack_.size() - 1;
     dom::Node* child = stack_[top].next;
     if (!child) {
-      Frame done = std::move(stack_[top]);
+      close(stack_[top]);  // pushes nothing
       stack_.pop_back();
-      close(done);
       continue;
     }
     stack_[top].next = child->next_sibling();
