@@ -1,7 +1,10 @@
 // Block collection: golden dumps of small pages, then the rules that the dumps do not show.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "block_dump.hpp"
 #include "doc_helpers.hpp"
@@ -98,6 +101,43 @@ TEST(Collection, NonBlockTagsGetBlocksUnlessFlattened) {
   EXPECT_EQ(d.model.blocks[size_t(mid) + 1].parent, mid);
   EXPECT_GE(block_of(doc, "pre"), 0);  // not named by the user-agent sheet: block by default
   EXPECT_GE(block_of(doc, "q"), 0);
+}
+
+// The walk keeps what it learns of each element name; a page of more names than it keeps, met in
+// two orders, still gives every element the facts of its own name.
+TEST(Collection, ManyElementNamesKeepTheirOwnTagsAndSkips) {
+  std::vector<std::string> const blocks = {"h1",     "h2",      "h3",         "h4",     "h5",     "h6",   "p",
+                                           "div",    "section", "article",    "header", "footer", "main", "nav",
+                                           "aside",  "figure",  "figcaption", "button", "label",  "form", "fieldset",
+                                           "legend", "ul",      "ol",         "li",     "a",      "span", "img"};
+  std::vector<std::string> const others = {"x-a", "x-b", "x-c", "x-d", "x-e", "x-f", "x-g", "x-h", "q", "pre"};
+  std::vector<std::string> const skipped = {"script", "style", "svg"};
+  std::vector<std::string> names = blocks;
+  names.insert(names.end(), others.begin(), others.end());
+  names.insert(names.end(), skipped.begin(), skipped.end());
+  std::string html;
+  int n = 0;
+  for (int round = 0; round < 2; ++round)
+    for (size_t k = 0; k < names.size(); ++k) {
+      std::string const& name = names[round == 0 ? k : names.size() - 1 - k];
+      html += "<div><" + name + " id=e" + std::to_string(n++) + " style='display:block'></" + name + "></div>";
+    }
+  Document doc;
+  doc.set_html(html);
+  auto& d = doc.impl();
+  for (int i = 0; i < n; ++i) {
+    std::string const id = "e" + std::to_string(i);
+    quorvex::dom::Element* e = find_dom_element_by_id(d, id);
+    ASSERT_TRUE(e) << id;
+    std::string const name(tag_view(e));
+    int32_t const b = block_of(doc, id);
+    if (std::find(skipped.begin(), skipped.end(), name) != skipped.end()) {
+      EXPECT_LT(b, 0) << name;
+    } else {
+      ASSERT_GE(b, 0) << name;
+      EXPECT_EQ(d.model.blocks[size_t(b)].tag, name);
+    }
+  }
 }
 
 TEST(Collection, TextControlsReadTheirLiveState) {

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "dom/dom.hpp"
 #include "framework/document/model/blocks.hpp"
@@ -112,6 +113,22 @@ TEST(BlockTags, AreExactAndCaseSensitive) {
   for (char const* tag : {"h1", "div", "span", "a", "img", "caption", "figcaption", "label", "td"})
     EXPECT_TRUE(is_block_tag(tag)) << tag;
   for (char const* tag : {"SPAN", "body", "b", "em", "pre", "svg", ""}) EXPECT_FALSE(is_block_tag(tag)) << tag;
+}
+
+// Tags are made from recently seen names without the shared table: names alike in length and
+// in their first and last letters, made in turn, must each come back as themselves, and equal
+// names as one interned string.
+TEST(BlockTags, NamesMadeInTurnKeepTheirOwnText) {
+  std::vector<std::string> const names = {"axb", "ayb", "azb", "a-b", "aab", "AxB", "axbb", "ab", "#text", "#tex"};
+  std::vector<std::string const*> first;
+  for (std::string const& n : names) first.push_back(&quorvex::BlockTag(n).str());
+  for (int round = 0; round < 3; ++round)
+    for (size_t i = 0; i < names.size(); ++i) {
+      quorvex::BlockTag const tag(names[i]);
+      EXPECT_EQ(tag.view(), names[i]);
+      EXPECT_EQ(&tag.str(), first[i]) << names[i];
+    }
+  EXPECT_TRUE(quorvex::BlockTag(std::string_view()).empty());
 }
 
 TEST(DomReaders, AttributesTagsAndSiblings) {

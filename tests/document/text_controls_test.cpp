@@ -27,6 +27,11 @@ TEST(NodeText, WhiteSpaceProcessing) {
   EXPECT_EQ(node_text(a, WS::Pre), "\n  two   words\nand\nmore  ");
   EXPECT_EQ(node_text(a, WS::PreLine), node_text(a, WS::PreWrap));
   EXPECT_EQ(node_text(nullptr, WS::Normal), "");
+  // The element's only child, a text node, is read in place and gives the same.
+  qd::Node* text = a->first_child();
+  ASSERT_TRUE(text && text->is_text());
+  for (WS ws : {WS::Normal, WS::NoWrap, WS::Pre, WS::PreLine, WS::PreWrap})
+    EXPECT_EQ(node_text(text, ws), node_text(a, ws)) << int(ws);
 }
 
 TEST(SelectText, TheSelectedDirectOptionElseTheFirst) {

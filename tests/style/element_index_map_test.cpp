@@ -10,8 +10,11 @@
 namespace quorvex::detail {
 namespace {
 
-// Fake element addresses: only their values are used. Close, aligned addresses as a heap gives.
-dom::Element const* fake(size_t n) { return reinterpret_cast<dom::Element const*>(uintptr_t(0x10000 + n * 64)); }
+// Fake element addresses: only their values are used. By default close, aligned addresses as a
+// heap gives, each with a home of its own; the other strides share homes (several keys in one
+// 64-byte line, or regions 64 MiB and 1 GiB apart), so that probe runs grow long and wrap.
+size_t stride = 64;
+dom::Element const* fake(size_t n) { return reinterpret_cast<dom::Element const*>(uintptr_t(0x10000 + n * stride)); }
 
 void expect_same(ElementIndexMap const& map, std::unordered_map<size_t, uint32_t> const& reference, size_t keys) {
   ASSERT_EQ(map.size(), reference.size());
@@ -28,21 +31,25 @@ void expect_same(ElementIndexMap const& map, std::unordered_map<size_t, uint32_t
 }
 
 TEST(ElementIndexMap, AgreesWithAReferenceMapThroughInsertsAndErases) {
-  for (size_t keys : {8u, 100u, 5000u}) {
-    ElementIndexMap map;
-    std::unordered_map<size_t, uint32_t> reference;
-    std::mt19937 rng{uint32_t(keys)};
-    for (int step = 0; step < 20000; ++step) {
-      size_t k = rng() % keys;
-      auto value = uint32_t(rng());
-      if (rng() % 3 == 0) {
-        EXPECT_EQ(map.erase(fake(k)), reference.erase(k) == 1);
-      } else {
-        EXPECT_EQ(map.insert(fake(k), value), reference.emplace(k, value).second);
+  for (size_t step_bytes : {size_t(64), size_t(8), size_t(64) << 20, size_t(1) << 30})
+    for (size_t keys : {8u, 100u, 5000u}) {
+      stride = step_bytes;
+      SCOPED_TRACE(testing::Message() << "stride " << step_bytes << ", keys " << keys);
+      ElementIndexMap map;
+      std::unordered_map<size_t, uint32_t> reference;
+      std::mt19937 rng{uint32_t(keys)};
+      for (int step = 0; step < 20000; ++step) {
+        size_t k = rng() % keys;
+        auto value = uint32_t(rng());
+        if (rng() % 3 == 0) {
+          EXPECT_EQ(map.erase(fake(k)), reference.erase(k) == 1);
+        } else {
+          EXPECT_EQ(map.insert(fake(k), value), reference.emplace(k, value).second);
+        }
       }
+      expect_same(map, reference, keys);
     }
-    expect_same(map, reference, keys);
-  }
+  stride = 64;
 }
 
 TEST(ElementIndexMap, NullIsNeverStoredAndClearKeepsNothing) {

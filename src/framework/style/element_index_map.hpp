@@ -1,13 +1,14 @@
 // ElementIndexMap: element pointers to 32-bit indexes in one flat array (linear probing, a power
 // of two in size, at most half full). It replaces a node-based hash map where every element of a
 // document gets an entry: no allocation per entry, clearing keeps the array, lookups touch one
-// cache line.
+// cache line, and a walk in tree order touches the array in order (see home()).
 //
 // Null is the empty key and is never stored (insert refuses it, find answers null).
 // Errors: only growth allocates; when it throws the map is unchanged.
 // Threading: none; the owner's.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -89,9 +90,17 @@ class ElementIndexMap {
 
   size_t mask() const { return slots_.size() - 1; }
   size_t next(size_t i) const { return (i + 1) & mask(); }
-  // Fibonacci hashing of the address: the low bits of heap pointers are all alike.
+  // Elements near one another in memory take nearby slots. The parser allocates elements in
+  // tree order and loads and restyles walk the tree in order: with scattered homes every probe of
+  // a large document's map misses the processor's caches, with nearby ones the walk streams
+  // through the array. The home is the address from bit 6 up (the low bits of heap pointers are
+  // all alike), with its bits from 26 up folded onto the lower ones so that regions 64 MiB apart
+  // do not share slots.
   size_t home(dom::Element const* key) const {
-    return size_t((uint64_t(reinterpret_cast<uintptr_t>(key)) * 0x9E3779B97F4A7C15ull) >> 32) & mask();
+    uint64_t const y = std::rotl(uint64_t(reinterpret_cast<uintptr_t>(key)), 26);  // bits 6..37 on top
+    auto high = uint32_t(y >> 32);
+    high ^= high >> 20;
+    return size_t(high) & mask();
   }
 
   // Rebuilds at the smallest power of two (at least 16) holding `entries` at most half full.

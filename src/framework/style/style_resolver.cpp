@@ -2,7 +2,6 @@
 // 5 overlays, 6 factory.
 #include "framework/style/style_resolver.hpp"
 
-#include <bit>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -229,46 +228,6 @@ class StyleSlab {
   StylePool<AnimatedStyle> animated_;
 };
 
-constexpr uint64_t kFibonacci = 0x9E3779B97F4A7C15ull;
-// Newton's iteration for an inverse modulo 2^64; each step doubles the correct low bits.
-constexpr uint64_t inverse_of_odd(uint64_t odd) {
-  uint64_t x = odd;  // right in the low 3 bits
-  for (int i = 0; i < 5; ++i) x *= 2 - odd * x;
-  return x;
-}
-constexpr uint64_t kFibonacciInverse = inverse_of_odd(kFibonacci);
-static_assert(kFibonacci * kFibonacciInverse == 1);
-
-// The cache's map, keyed so that elements near one another in memory take nearby slots. The
-// parser allocates elements in tree order and restyles walk the tree in order: under the map's
-// own address hashing every probe of a large document's cache misses the processor's caches,
-// with nearby slots the walk streams through the array. The map places a key by the upper half
-// of key × 0x9E3779B97F4A7C15, so each key is that constant's inverse times a one-to-one
-// rearrangement of the address (null for null) whose upper half holds the address from bit 6
-// up, with its bits from 26 up folded onto the lower ones so that regions 64 MiB apart do not
-// share slots.
-class ElementSlots {
- public:
-  uint32_t const* find(dom::Element const* element) const { return map_.find(key(element)); }
-  bool contains(dom::Element const* element) const { return map_.contains(key(element)); }
-  bool insert(dom::Element const* element, uint32_t value) { return map_.insert(key(element), value); }
-  bool erase(dom::Element const* element) { return map_.erase(key(element)); }
-  void clear() { map_.clear(); }
-  void reserve(size_t entries) { map_.reserve(entries); }
-  size_t capacity_bytes() const { return map_.capacity_bytes(); }
-
- private:
-  static dom::Element const* key(dom::Element const* element) {
-    uint64_t const y = std::rotl(uint64_t(reinterpret_cast<uintptr_t>(element)), 26);  // bits 6..37 on top
-    auto high = uint32_t(y >> 32);
-    high ^= high >> 20;
-    uint64_t const mixed = uint64_t(high) << 32 | uint32_t(y);
-    return reinterpret_cast<dom::Element const*>(uintptr_t(mixed * kFibonacciInverse));
-  }
-
-  ElementIndexMap map_;
-};
-
 class CascadeResolver final : public StyleResolver {
  public:
   CascadeResolver(dom::Document const* document, int32_t viewport_width, int32_t viewport_height)
@@ -335,7 +294,7 @@ class CascadeResolver final : public StyleResolver {
   int32_t viewport_height_;
   ViewportFlags flags_;
   // The cache: each resolved element's index into styles_, and the elements in it.
-  ElementSlots cached_;
+  ElementIndexMap cached_;  // in tree order a walk streams through it (element_index_map.hpp)
   std::vector<dom::Element const*> keys_;
   static constexpr size_t kSlotBytes = 16;  // a pointer and an index
   StyleSlab styles_;

@@ -48,7 +48,7 @@ class Collector {
   void run_below(dom::Element* element, ResolvedStyle const& style, int32_t block, bool stateful);
 
  private:
-  void open(dom::Node* node, ResolvedStyle style, int32_t index, int32_t block, bool stateful);
+  void open(dom::Node* node, ResolvedStyle&& style, int32_t index, int32_t block, bool stateful);
   void generated(dom::Element const* element, ResolvedStyle const& style, int32_t index, bool after, InlineWalk& walk) {
     append_generated_blocks(doc_, element, style, index, after, walk);
   }
@@ -59,10 +59,27 @@ class Collector {
   void flatten(Frame& frame, dom::Element* child, ResolvedStyle const& es);
   ElementId store_flattened_style(dom::Element* element, ResolvedStyle const& es);
   void mark_generated_text(size_t first, ElementId source);
-  void element_block(Frame& frame, dom::Element* element, std::string_view tag);
+  void element_block(Frame& frame, dom::Element* element, BlockTag tag);
+
+  // What the walk asks of an element name, kept per name: elements name their tag by a pointer
+  // into the document's name table, so equal pointers are equal names while the walk runs.
+  struct TagFacts {
+    char const* name = nullptr;
+    size_t size = 0;
+    BlockTag tag;
+    bool skipped = false;
+    bool block = false;
+  };
+  TagFacts const& tag_facts(std::string_view name) {
+    TagFacts& f = tag_facts_[(uint64_t(reinterpret_cast<uintptr_t>(name.data())) * 0x9E3779B97F4A7C15ull) >> 59];
+    if (f.name != name.data() || f.size != name.size())
+      f = {name.data(), name.size(), BlockTag(name), is_skipped_tag(name), is_block_tag(name)};
+    return f;
+  }
 
   DocumentImpl& doc_;
   std::vector<Frame> stack_;
+  std::array<TagFacts, 32> tag_facts_{};
 };
 
 bool is_grid(Display d) { return d == Display::Grid || d == Display::InlineGrid; }
@@ -107,9 +124,10 @@ void Collector::text_child(Frame& frame, dom::Node* child) {
 // 3. Element children.
 
 void Collector::element_child(Frame& frame, dom::Element* child) {
-  std::string_view tag = tag_view(child);
-  if (is_skipped_tag(tag)) return;
-  if (is_block_tag(tag)) return element_block(frame, child, tag);
+  TagFacts const& facts = tag_facts(tag_view(child));
+  if (facts.skipped) return;
+  BlockTag const tag = facts.tag;
+  if (facts.block) return element_block(frame, child, tag);
   // Any other tag: a trial style decides between no box, flattening and a block.
   ResolvedStyle es = doc_.styles.resolver->resolve(child, frame.style);
   apply_font_family_fills(doc_, *child, 0, es, nullptr, nullptr);
@@ -170,7 +188,7 @@ bool joins_inline_run(Display container, ResolvedStyle const& st) {
   return d == Display::Inline || d == Display::InlineBlock || d == Display::InlineFlex || d == Display::InlineGrid;
 }
 
-void Collector::element_block(Frame& frame, dom::Element* element, std::string_view tag) {
+void Collector::element_block(Frame& frame, dom::Element* element, BlockTag tag) {
   StyleStore& store = doc_.styles.style_store;
   ElementId id = store.acquire(element);
   ResolvedStyle st = doc_.styles.resolver->resolve(element, frame.style);
@@ -187,12 +205,14 @@ void Collector::element_block(Frame& frame, dom::Element* element, std::string_v
   GridTrackHints tracks{};
   uint8_t track_count = 0;
   apply_font_family_fills(doc_, *element, state, st, &tracks, &track_count);
-  apply_inline_grid_tracks(element, tracks, track_count);
+  // Both inline hints read the "style" attribute: looked for once.
+  bool const inline_style = element->has_attribute("style");
+  if (inline_style) apply_inline_grid_tracks(element, tracks, track_count);
   if (tag == "textarea") apply_user_textarea_size(doc_, element, st);
   if (st.computed.display == Display::None) close_run(frame.walk);  // the block still comes
 
   CS stored = st.computed;
-  apply_inline_cursor_and_resize(element, stored);  // the stored style only
+  if (inline_style) apply_inline_cursor_and_resize(element, stored);  // the stored style only
   store.set_computed(id, stored);
   store.set_animated(id, st.animated);
   store.dirty(id) &= uint8_t(~kDirtyUnwritten);
@@ -254,14 +274,9 @@ void fill_leaf(DocumentImpl& doc, Frame const& frame) {
 // ---------------------------------------------------------------------------------------------
 // 5. The driver.
 
-void Collector::open(dom::Node* node, ResolvedStyle style, int32_t index, int32_t block, bool stateful) {
-  Frame& f = stack_.emplace_back();
-  f.node = node;
-  f.next = node->first_child();
-  f.style = std::move(style);
-  f.index = index;
-  f.block = block;
-  f.stateful = stateful;
+void Collector::open(dom::Node* node, ResolvedStyle&& style, int32_t index, int32_t block, bool stateful) {
+  // Made in place: a default style first would be written only to be replaced.
+  Frame& f = stack_.emplace_back(node, node->first_child(), std::move(style), index, InlineWalk{}, block, stateful);
   if (dom::Element* element = node->as_element()) generated(element, f.style, f.index, false, f.walk);
   f.blocks_after_own = block >= 0 ? size_t(block) + 1 : 0;
 }
@@ -277,20 +292,19 @@ void Collector::visit(Frame& frame, dom::Node* child) {
 }
 
 void Collector::run_below(dom::Element* element, ResolvedStyle const& style, int32_t block, bool stateful) {
-  open(element, style, block, block, stateful);
+  open(element, ResolvedStyle(style), block, block, stateful);
   stack_.back().blocks_after_own = doc_.model.blocks.size();
   run(nullptr, style, block);
 }
 
 void Collector::run(dom::Node* node, ResolvedStyle const& parent_style, int32_t parent_index) {
-  if (node) open(node, parent_style, parent_index, -1, false);
+  if (node) open(node, ResolvedStyle(parent_style), parent_index, -1, false);
   while (!stack_.empty()) {
     size_t top = stack_.size() - 1;
     dom::Node* child = stack_[top].next;
     if (!child) {
-      Frame done = std::move(stack_[top]);
+      close(stack_[top]);  // pushes nothing
       stack_.pop_back();
-      close(done);
       continue;
     }
     stack_[top].next = child->next_sibling();

@@ -11,7 +11,7 @@ using WS = ComputedStyle::WhiteSpace;
 
 bool preserves_white_space(WS ws) { return ws == WS::Pre || ws == WS::PreWrap || ws == WS::PreLine; }
 
-std::string normalize_line_breaks(std::string const& raw) {
+std::string normalize_line_breaks(std::string_view raw) {
   std::string out;
   out.reserve(raw.size());
   for (size_t i = 0; i < raw.size(); ++i) {
@@ -26,18 +26,23 @@ std::string normalize_line_breaks(std::string const& raw) {
   return out;
 }
 
-std::string collapse_white_space(std::string const& raw) {
+// Runs of white space become one space between words and none at the ends; words are copied
+// whole.
+std::string collapse_white_space(std::string_view raw) {
   std::string out;
   out.reserve(raw.size());
   bool owed = false;
-  for (char c : raw) {
-    if (is_c_space(c)) {
+  for (size_t i = 0; i < raw.size();) {
+    if (is_c_space(raw[i])) {
       owed = !out.empty();
+      ++i;
       continue;
     }
+    size_t const start = i;
+    while (i < raw.size() && !is_c_space(raw[i])) ++i;
     if (owed) out += ' ';
     owed = false;
-    out += c;
+    out.append(raw.substr(start, i - start));
   }
   return out;
 }
@@ -46,7 +51,15 @@ std::string collapse_white_space(std::string const& raw) {
 
 std::string node_text(dom::Node const* node, ComputedStyle::WhiteSpace ws) {
   if (!node) return {};
-  std::string raw = node->text_content();
+  // A text node's data is read in place; an element's text is gathered first.
+  std::string gathered;
+  std::string_view raw;
+  if (dom::CharacterData const* data = node->as_character_data()) {
+    raw = data->data();
+  } else {
+    gathered = node->text_content();
+    raw = gathered;
+  }
   return preserves_white_space(ws) ? normalize_line_breaks(raw) : collapse_white_space(raw);
 }
 

@@ -1,6 +1,7 @@
 // Block accessors and the lookups between elements and blocks.
 #include "framework/document/model/blocks.hpp"
 
+#include <array>
 #include <charconv>
 #include <mutex>
 #include <ostream>
@@ -31,11 +32,19 @@ TagTable& tag_table() {
 
 BlockTag::BlockTag(std::string_view tag) {
   if (tag.empty()) return;
+  // A load makes a tag per box from a handful of names: the names met last on this thread are
+  // tried before the locked table. Interned names never die, so a remembered one stays valid.
+  thread_local std::array<std::string const*, 16> recent{};
+  std::string const*& seen = recent[((tag.size() * 7) ^ uint8_t(tag.front()) ^ (uint8_t(tag.back()) << 2)) & 15];
+  if (seen && *seen == tag) {
+    s_ = seen;
+    return;
+  }
   TagTable& t = tag_table();
   std::lock_guard<std::mutex> lock(t.mutex);
   auto it = t.names.find(tag);
   if (it == t.names.end()) it = t.names.emplace(tag).first;
-  s_ = &*it;
+  s_ = seen = &*it;
 }
 
 std::ostream& operator<<(std::ostream& out, BlockTag tag) { return out << tag.view(); }
@@ -222,11 +231,14 @@ void clear_blocks(DocumentImpl& doc) {
 }
 
 void note_block_classes(DocumentImpl& doc, Block const& block) {
-  if (!doc.model.has_vec_blocks && block_has_class(doc, block, names::kVec)) doc.model.has_vec_blocks = true;
-  if (!doc.model.has_colorfield_parts &&
-      (block_has_class(doc, block, names::kColorfieldChip) || block_has_class(doc, block, names::kColorSquare) ||
-       block_has_class(doc, block, names::kHueBar)))
-    doc.model.has_colorfield_parts = true;
+  if (doc.model.has_vec_blocks && doc.model.has_colorfield_parts) return;
+  // One pass over the class tokens: every block of a load comes through here.
+  for_each_class_token(block_class_name(doc, block), [&doc](std::string_view token) {
+    if (token == names::kVec) doc.model.has_vec_blocks = true;
+    if (token == names::kColorfieldChip || token == names::kColorSquare || token == names::kHueBar)
+      doc.model.has_colorfield_parts = true;
+    return false;
+  });
 }
 
 // ---- elements and blocks ----
