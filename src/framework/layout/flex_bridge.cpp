@@ -474,9 +474,14 @@ bool patch_nodes(State& t) {
 }
 
 // Styles are built on a scratch node and handed over whole: a node whose style did not change
-// stays clean, and keeps its measurements and layout for the same constraints.
+// stays clean, and keeps its measurements and layout for the same constraints. A node just made
+// holds the default style and nothing to keep: it is described in place, to the same style.
 template <class Fn>
-void restyle(Node& node, Node& scratch, Fn&& build) {
+void restyle(Node& node, Node& scratch, bool fresh, Fn&& build) {
+  if (fresh) {
+    build(node);
+    return;
+  }
   scratch.set_style(flex::Style{});
   build(scratch);
   node.set_style(scratch.style());
@@ -501,13 +506,13 @@ void update_measuring(State& t, size_t i, BlockLayoutInput const& text, bool tex
   n.set_baseline_function(c >= 0 && text.baseline > 0 ? baseline_cb : nullptr);
 }
 
-void style_node(State& t, Node& scratch, std::span<BlockLayoutInput const> inputs, size_t i,
+void style_node(State& t, Node& scratch, bool fresh, std::span<BlockLayoutInput const> inputs, size_t i,
                 NodeStyleFacts const& facts, Painter* painter) {
   uint8_t const f = t.shape.flags[i];
   int32_t const shared = t.shape.text_of_run[i];
   BlockLayoutInput const& text = shared >= 0 ? inputs[size_t(shared)] : inputs[i];
   bool const text_leaf = is_text_leaf(text, shared >= 0 || (f & kShapeLeaf), painter);
-  restyle(*t.nodes[i], scratch, [&](Node& nd) {
+  restyle(*t.nodes[i], scratch, fresh, [&](Node& nd) {
     describe_node(nd, inputs, i, facts, (f & kShapeLeaf) != 0);
     // Text of a line wraps within the line's width: as wide as it wants, at most the room left.
     if (text_leaf && shared < 0 && text.in_inline_run && text.style->width <= 0 && !has_width_percent(*text.style))
@@ -705,8 +710,8 @@ void FlexLayoutTree::layout(int width, int height, std::span<BlockLayoutInput co
   // where they did not precede), which the promised inputs repeat.
   if (same_inputs && only_constraints_changed(t, inputs, painter, width, height)) {
     Node scratch(&t.config);
-    restyle(*t.root, scratch, [&](Node& r) { describe_root(r, width, root); });
-    restyle(*t.viewport, scratch, [&](Node& v) { describe_viewport(v, width, height); });
+    restyle(*t.root, scratch, false, [&](Node& r) { describe_root(r, width, root); });
+    restyle(*t.viewport, scratch, false, [&](Node& v) { describe_viewport(v, width, height); });
     t.kept_width = width;
     t.kept_height = height;
     // Only the texts' addresses may have moved, and rarely do: a context written only when its
@@ -729,24 +734,26 @@ void FlexLayoutTree::layout(int width, int height, std::span<BlockLayoutInput co
     inputs = repaired;
   }
   shape_of(inputs, painter, t.next_shape);
+  bool built = false;  // every node new
   if (!t.root || !(t.next_shape == t.shape)) {
     if (!patch_nodes(t)) {
       std::swap(t.shape, t.next_shape);
       build_nodes(t);
+      built = true;
       t.described = false;
       t.patched.clear();
     }
   }
   note_text_inputs(t);
   Node scratch(&t.config);
-  restyle(*t.root, scratch, [&](Node& r) { describe_root(r, width, root); });
-  restyle(*t.viewport, scratch, [&](Node& v) { describe_viewport(v, width, height); });
+  restyle(*t.root, scratch, built, [&](Node& r) { describe_root(r, width, root); });
+  restyle(*t.viewport, scratch, built, [&](Node& v) { describe_viewport(v, width, height); });
   NodeStyleFacts const facts = node_style_facts(inputs, width, height, root);
   bool const some = mark_changed_inputs(t, inputs, facts);
   for (size_t i = 0; i < inputs.size(); ++i) {
     if (!t.nodes[i]) continue;
     if (!some || t.changed[i])
-      style_node(t, scratch, inputs, i, facts, painter);
+      style_node(t, scratch, built, inputs, i, facts, painter);
     else if (int32_t const c = t.context_of[i]; c >= 0) {
       BlockLayoutInput const& text = t.shape.text_of_run[i] >= 0 ? inputs[size_t(t.shape.text_of_run[i])] : inputs[i];
       if (same_texts)  // only its address may have moved
