@@ -3,10 +3,12 @@
 // borders, grid tracks, automatic minimum sizes and the rounding of the read-back.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <deque>
 #include <string>
 #include <vector>
 
+#include "../support/null_painter.hpp"
 #include "framework/layout/flex_bridge.hpp"
 #include "layout_fixture.hpp"
 
@@ -362,6 +364,115 @@ TEST(Bridge, ChildListedBeforeItsParentIsLaidOutAtTheTop) {
   auto const r = in.layout(300);
   EXPECT_EQ(r[size_t(a)].y, 0);
   EXPECT_EQ(r[size_t(b)].y, 10);
+}
+
+// ---- Text boxes shared between the leaves of a tree -------------------------------------------
+
+// A painter whose text boxes depend on every argument (a 'W' is twice as wide as other bytes; the
+// font id is the size) and that counts its calls.
+class KeyedPainter : public test::NullPainter {
+ public:
+  int calls = 0;
+  Size measure_text_box(uint32_t font, std::string_view text, float max_width, float line_height,
+                        float spacing) override {
+    ++calls;
+    float w = 0;
+    for (char ch : text) w += (ch == 'W' ? 1.0f : 0.5f) * float(font) + spacing;
+    float const lines = w <= max_width ? 1.0f : std::ceil(w / std::max(max_width, 1.0f));
+    float const line = (line_height > 0 ? line_height : 1.25f) * float(font);
+    return {int(std::ceil(std::min(w, max_width))), int(std::ceil(line * lines))};
+  }
+};
+
+// Rows (or columns) of a given width under a column, each holding one text leaf.
+struct TextBoxes {
+  struct Text {
+    std::string bytes;
+    uint32_t font = 10;
+    int room = 200;  // the holding box's width
+    int16_t line_height = 0;
+    float letter_spacing = 0;
+    bool column = false;  // the text then as wide as the box, and measured in its width
+  };
+  std::deque<CS> styles;
+  std::deque<std::string> bytes;  // by text
+  std::vector<BlockLayoutInput> inputs;
+
+  explicit TextBoxes(std::vector<Text> const& texts) {
+    styles.emplace_back();
+    inputs.emplace_back().style = &styles.back();
+    for (Text const& t : texts) {
+      CS& box = styles.emplace_back(t.column ? CS() : flex_row());  // a row's text as wide as it measures
+      box.width = t.room;
+      BlockLayoutInput& b = inputs.emplace_back();
+      b.style = &box;
+      b.parent = 0;
+      CS& leaf = styles.emplace_back();
+      leaf.font_size = int16_t(t.font);
+      leaf.line_height = t.line_height;
+      BlockLayoutInput& in = inputs.emplace_back();
+      in.style = &leaf;
+      in.parent = int32_t(inputs.size()) - 2;
+      in.text = bytes.emplace_back(t.bytes);
+      in.font = t.font;
+      in.letter_spacing = t.letter_spacing;
+    }
+  }
+  // The size of each text leaf.
+  std::vector<std::pair<int, int>> sizes(FlexLayoutTree& tree, Painter& painter) const {
+    std::vector<Rect> rects(inputs.size());
+    tree.layout(300, 600, inputs, rects, &painter, {}, nullptr);
+    std::vector<std::pair<int, int>> out;
+    for (size_t i = 2; i < rects.size(); i += 2) out.emplace_back(rects[i].w, rects[i].h);
+    return out;
+  }
+};
+
+// A text laid out after another that differs in one thing measures as it does alone; one that
+// differs in nothing is not measured again.
+TEST(SharedTextBoxes, ATextAfterAnotherMeasuresAsAlone) {
+  using Text = TextBoxes::Text;
+  Text const first{"iiiiii iiii"};
+  struct Case {
+    char const* name;
+    Text second;
+  };
+  Case const cases[] = {
+      {"other bytes, same length", {"iiiiii iiiW"}},
+      {"other font", {"iiiiii iiii", 12}},
+      {"other room", {"iiiiii iiii", 10, 40, 0, 0, true}},
+      {"other line height", {"iiiiii iiii", 10, 200, 300}},
+      {"other letter spacing", {"iiiiii iiii", 10, 200, 0, 2}},
+  };
+  for (Case const& c : cases) {
+    KeyedPainter painter;
+    FlexLayoutTree alone_tree, first_tree;
+    auto const alone = TextBoxes({c.second}).sizes(alone_tree, painter)[0];
+    ASSERT_NE(alone, TextBoxes({first}).sizes(first_tree, painter)[0]) << c.name << ": the case tells nothing";
+    FlexLayoutTree tree;
+    EXPECT_EQ(TextBoxes({first, c.second}).sizes(tree, painter)[1], alone) << c.name;
+  }
+  KeyedPainter one, both;
+  FlexLayoutTree one_tree, both_tree;
+  auto const sizes = TextBoxes({first, first}).sizes(both_tree, both);
+  EXPECT_EQ(sizes[1], sizes[0]);
+  TextBoxes({first}).sizes(one_tree, one);
+  EXPECT_EQ(both.calls, one.calls);
+}
+
+// A kept tree given a text whose bytes changed in place (same address, same length) measures the
+// new bytes, in a first text and in one that shares its box.
+TEST(SharedTextBoxes, BytesChangedInPlaceAreMeasuredAgain) {
+  KeyedPainter painter;
+  TextBoxes texts({{"iiiiii iiii"}, {"iiiiii iiii"}});
+  FlexLayoutTree tree, fresh;
+  auto const before = texts.sizes(tree, painter);
+  for (char& ch : texts.bytes[0])
+    if (ch == 'i') ch = 'W';
+  auto const after = texts.sizes(tree, painter);
+  EXPECT_EQ(after, texts.sizes(fresh, painter));
+  EXPECT_NE(after[0], before[0]);
+  EXPECT_EQ(after[1], before[1]);
 }
 
 }  // namespace
