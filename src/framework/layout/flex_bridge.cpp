@@ -642,10 +642,30 @@ void style_node(State& t, Node& scratch, bool fresh, std::span<BlockLayoutInput 
   update_measuring(t, i, text, text_leaf, painter);
 }
 
+// Fingerprints of the styles of one input list: inputs share a few distinct styles (the pass's
+// style table keeps each once), so each is read whole about once per sweep. Direct-mapped by
+// address; a style's bytes do not change during a sweep.
+class StyleSums {
+ public:
+  uint64_t operator()(ComputedStyle const* style) {
+    size_t const k = (reinterpret_cast<uintptr_t>(style) >> 4) % kSlots;
+    if (keys_[k] != style) {
+      keys_[k] = style;
+      sums_[k] = fingerprint_bytes(style, sizeof *style);
+    }
+    return sums_[k];
+  }
+
+ private:
+  static constexpr size_t kSlots = 251;
+  ComputedStyle const* keys_[kSlots] = {};
+  uint64_t sums_[kSlots] = {};
+};
+
 // What describing reads of an input and its style, but for its parent and text bytes: inputs with
 // equal sums describe their nodes alike. The text counts by length here: the measuring contexts
 // compare the bytes themselves (update_measuring).
-uint64_t input_sum(BlockLayoutInput const& in) {
+uint64_t input_sum(BlockLayoutInput const& in, StyleSums& style_sums) {
   struct Fields {
     int32_t intrinsic_width, intrinsic_height, auto_min_width, auto_min_height;
     uint64_t text_size;
@@ -678,14 +698,15 @@ uint64_t input_sum(BlockLayoutInput const& in) {
   static_assert(std::is_trivially_copyable_v<GridTrackHint>);
   if (in.track_count > 0 && in.tracks)
     h = fingerprint_bytes(in.tracks, sizeof(GridTrackHint) * std::min<size_t>(in.track_count, kMaxGridTracks), h);
-  return fingerprint_bytes(in.style, sizeof *in.style, h);
+  return fingerprint_word(h, style_sums(in.style));
 }
 
 bool same_style(ComputedStyle const& a, ComputedStyle const& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 void keep_sums(State& t, std::span<BlockLayoutInput const> inputs) {
   t.kept_sums.resize(inputs.size());
-  for (size_t i = 0; i < inputs.size(); ++i) t.kept_sums[i] = input_sum(inputs[i]);
+  StyleSums style_sums;
+  for (size_t i = 0; i < inputs.size(); ++i) t.kept_sums[i] = input_sum(inputs[i], style_sums);
 }
 
 // Marks the inputs whose nodes must be described again, keeping what they are described from.
@@ -700,8 +721,9 @@ bool mark_changed_inputs(State& t, std::span<BlockLayoutInput const> inputs, Nod
     keep_sums(t, inputs);
   } else {
     // Keep what this layout describes from, where it changed.
+    StyleSums style_sums;
     for (size_t i = 0; i < n; ++i) {
-      uint64_t const sum = input_sum(inputs[i]);
+      uint64_t const sum = input_sum(inputs[i], style_sums);
       bool const input_changed = sum != t.kept_sums[i];
       t.kept_sums[i] = sum;
       t.changed[i] = input_changed || (i < t.patched.size() && t.patched[i]);
