@@ -694,5 +694,86 @@ TEST(KeptTree, RunsOfOneTextShareTheirNode) {
   EXPECT_EQ(rects[1], (Rect{0, 0, 300, 21}));
 }
 
+// ---- Styles described once per layout ----------------------------------------------------------
+
+// Three generations of boxes under one root column.
+struct Generations {
+  CS grand, parent, child;
+  int32_t child_intrinsic_width = 0, child_intrinsic_height = 0;
+};
+
+// Lays the subtrees out in one tree: the last one's boxes, relative to its top box.
+std::vector<Rect> last_generations(std::vector<Generations> const& trees) {
+  CS const root_style;
+  std::vector<BlockLayoutInput> inputs(1 + 3 * trees.size());
+  inputs[0].style = &root_style;
+  for (size_t k = 0; k < trees.size(); ++k) {
+    size_t const at = 1 + 3 * k;
+    CS const* styles[] = {&trees[k].grand, &trees[k].parent, &trees[k].child};
+    for (size_t g = 0; g < 3; ++g) {
+      inputs[at + g].style = styles[g];
+      inputs[at + g].parent = g == 0 ? 0 : int32_t(at + g - 1);
+    }
+    inputs[at + 2].intrinsic_width = trees[k].child_intrinsic_width;
+    inputs[at + 2].intrinsic_height = trees[k].child_intrinsic_height;
+  }
+  std::vector<Rect> rects(inputs.size());
+  FlexLayoutTree tree;
+  tree.layout(300, 600, inputs, rects, nullptr, {}, nullptr);
+  Rect const top = rects[inputs.size() - 3];
+  std::vector<Rect> out;
+  for (size_t i = inputs.size() - 3; i < inputs.size(); ++i)
+    out.push_back(Rect{rects[i].x - top.x, rects[i].y - top.y, rects[i].w, rects[i].h});
+  return out;
+}
+
+// A subtree laid out after another whose boxes are alike but for one thing a box's description
+// reads (its own input or style, its parent's or grandparent's style, its list facts) lays out as
+// it does alone.
+TEST(DescribedStyles, ASubtreeAfterAnotherLaysOutAsAlone) {
+  struct Case {
+    char const* name;
+    Generations first, second;
+  };
+  Generations column;  // a child wider than its parent, which it overflows
+  column.parent.width = 50;
+  column.child = sized(80, 10);
+  Generations row = column;  // the child shrinks
+  row.parent = flex_row();
+  row.parent.width = 50;
+  Generations in_column;  // a percentage of a content-sized row
+  in_column.parent = flex_row();
+  in_column.child.width_percent = 5000;
+  in_column.child.height = 10;
+  in_column.child_intrinsic_width = 40;
+  Generations in_row = in_column;  // ... within a row: the percentage is blocked
+  in_row.grand = flex_row();
+  Generations flow;  // a static parent offset from a positioned grandparent
+  flow.grand.position = CS::Position::Relative;
+  flow.parent.margin_left = 10;
+  flow.child = sized(20, 10);
+  Generations absolute = flow;  // its child absolute: the engine looks past the parent
+  absolute.child.position = CS::Position::Absolute;
+  absolute.child.inset_set = kSideLeft | kSideTop;
+  absolute.child.inset_left = 5;
+  absolute.child.inset_top = 5;
+  Generations taller = column;
+  taller.child.height = -1;
+  Generations taller_input = taller;
+  taller_input.child_intrinsic_height = 25;
+  Generations narrower = column;
+  narrower.child.width = 60;
+  Case const cases[] = {{"own style", column, narrower},
+                        {"own input", taller, taller_input},
+                        {"parent's style", column, row},
+                        {"grandparent's style", in_column, in_row},
+                        {"list facts", flow, absolute}};
+  for (Case const& c : cases) {
+    std::vector<Rect> const alone = last_generations({c.second});
+    ASSERT_NE(alone, last_generations({c.first})) << c.name << ": the case tells nothing";
+    EXPECT_EQ(last_generations({c.first, c.second}), alone) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace quorvex::detail

@@ -627,18 +627,83 @@ void update_measuring(State& t, size_t i, BlockLayoutInput const& text, bool tex
   n.set_baseline_function(c >= 0 && text.baseline > 0 ? baseline_cb : nullptr);
 }
 
-void style_node(State& t, Node& scratch, bool fresh, std::span<BlockLayoutInput const> inputs, size_t i,
-                NodeStyleFacts const& facts, Painter* painter) {
+// The styles one layout described, by what describing a node reads: its input and style, its
+// parent's and grandparent's (the root style, constant in a layout, stands for an absent one), its
+// list facts and its kind (the sums and facts mark_changed_inputs keeps). Pages repeat a few kinds
+// of node many times: each after the first takes a copy of the style instead of being described
+// again. Bounded.
+class DescribedStyles {
+ public:
+  struct Key {
+    uint64_t own = 0, parent = 0, grand = 0;
+    uint8_t bits = 0;
+    bool operator==(Key const&) const = default;
+  };
+
+  flex::Style const* find(Key const& key) const {
+    if (slots_.empty()) return nullptr;
+    size_t const mask = slots_.size() - 1;
+    for (size_t k = hash(key) & mask; slots_[k].style >= 0; k = (k + 1) & mask)
+      if (slots_[k].key == key) return &styles_[size_t(slots_[k].style)];
+    return nullptr;
+  }
+
+  void keep(Key const& key, flex::Style const& style) {
+    if (styles_.size() >= kMaxStyles) return;
+    if (2 * (styles_.size() + 1) > slots_.size()) {
+      std::vector<Slot> old(std::max<size_t>(slots_.size() * 2, 64));
+      old.swap(slots_);
+      for (Slot const& e : old)
+        if (e.style >= 0) place(e);
+    }
+    styles_.push_back(style);
+    place(Slot{key, int32_t(styles_.size()) - 1});
+  }
+
+ private:
+  static constexpr size_t kMaxStyles = 4096;
+  struct Slot {
+    Key key;
+    int32_t style = -1;  // index into styles_; -1 = a free slot
+  };
+  static size_t hash(Key const& key) {
+    return size_t(fingerprint_word(fingerprint_word(fingerprint_word(key.own, key.parent), key.grand), key.bits));
+  }
+  void place(Slot const& s) {
+    size_t const mask = slots_.size() - 1;
+    size_t k = hash(s.key) & mask;
+    while (slots_[k].style >= 0) k = (k + 1) & mask;
+    slots_[k] = s;
+  }
+
+  std::vector<Slot> slots_;  // a power of two of them
+  std::vector<flex::Style> styles_;
+};
+
+void style_node(State& t, Node& scratch, bool fresh, DescribedStyles& described,
+                std::span<BlockLayoutInput const> inputs, size_t i, NodeStyleFacts const& facts, Painter* painter) {
   uint8_t const f = t.shape.flags[i];
   int32_t const shared = t.shape.text_of_run[i];
   BlockLayoutInput const& text = shared >= 0 ? inputs[size_t(shared)] : inputs[i];
   bool const text_leaf = is_text_leaf(text, shared >= 0 || (f & kShapeLeaf), painter);
-  restyle(*t.nodes[i], scratch, fresh, [&](Node& nd) {
-    describe_node(nd, inputs, i, facts, (f & kShapeLeaf) != 0);
-    // Text of a line wraps within the line's width: as wide as it wants, at most the room left.
-    if (text_leaf && shared < 0 && text.in_inline_run && text.style->width <= 0 && !has_width_percent(*text.style))
-      nd.set_width(flex::Value::fit_content());
-  });
+  int32_t const p = inputs[i].parent;
+  int32_t const g = p >= 0 ? inputs[size_t(p)].parent : -1;
+  DescribedStyles::Key const key{
+      t.kept_sums[i], p >= 0 ? t.kept_sums[size_t(p)] : 0, g >= 0 ? t.kept_sums[size_t(g)] : 0,
+      uint8_t(((f & kShapeLeaf) ? 1 : 0) | (shared >= 0 ? 2 : 0) | (facts.ignore_auto[i] ? 4 : 0) |
+              (facts.looked_past[i] ? 8 : 0) | (p >= 0 ? 16 : 0) | (g >= 0 ? 32 : 0))};
+  Node& node = *t.nodes[i];
+  if (flex::Style const* style = described.find(key)) {
+    node.set_style(*style);
+  } else {
+    restyle(node, scratch, fresh, [&](Node& nd) {
+      describe_node(nd, inputs, i, facts, (f & kShapeLeaf) != 0);
+      // Text of a line wraps within the line's width: as wide as it wants, at most the room left.
+      if (text_leaf && shared < 0 && text.in_inline_run && text.style->width <= 0 && !has_width_percent(*text.style))
+        nd.set_width(flex::Value::fit_content());
+    });
+    described.keep(key, node.style());
+  }
   update_measuring(t, i, text, text_leaf, painter);
 }
 
@@ -893,10 +958,11 @@ void FlexLayoutTree::layout(int width, int height, std::span<BlockLayoutInput co
   restyle(*t.viewport, scratch, built, [&](Node& v) { describe_viewport(v, width, height); });
   NodeStyleFacts const facts = node_style_facts(inputs, width, height, root);
   bool const some = mark_changed_inputs(t, inputs, facts);
+  DescribedStyles described;
   for (size_t i = 0; i < inputs.size(); ++i) {
     if (!t.nodes[i]) continue;
     if (!some || t.changed[i])
-      style_node(t, scratch, built, inputs, i, facts, painter);
+      style_node(t, scratch, built, described, inputs, i, facts, painter);
     else if (int32_t const c = t.context_of[i]; c >= 0) {
       BlockLayoutInput const& text = t.shape.text_of_run[i] >= 0 ? inputs[size_t(t.shape.text_of_run[i])] : inputs[i];
       if (same_texts)  // only its address may have moved
