@@ -3,10 +3,12 @@
 // borders, grid tracks, automatic minimum sizes and the rounding of the read-back.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <deque>
 #include <string>
 #include <vector>
 
+#include "../support/null_painter.hpp"
 #include "framework/layout/flex_bridge.hpp"
 #include "layout_fixture.hpp"
 
@@ -364,6 +366,115 @@ TEST(Bridge, ChildListedBeforeItsParentIsLaidOutAtTheTop) {
   EXPECT_EQ(r[size_t(b)].y, 10);
 }
 
+// ---- Text boxes shared between the leaves of a tree -------------------------------------------
+
+// A painter whose text boxes depend on every argument (a 'W' is twice as wide as other bytes; the
+// font id is the size) and that counts its calls.
+class KeyedPainter : public test::NullPainter {
+ public:
+  int calls = 0;
+  Size measure_text_box(uint32_t font, std::string_view text, float max_width, float line_height,
+                        float spacing) override {
+    ++calls;
+    float w = 0;
+    for (char ch : text) w += (ch == 'W' ? 1.0f : 0.5f) * float(font) + spacing;
+    float const lines = w <= max_width ? 1.0f : std::ceil(w / std::max(max_width, 1.0f));
+    float const line = (line_height > 0 ? line_height : 1.25f) * float(font);
+    return {int(std::ceil(std::min(w, max_width))), int(std::ceil(line * lines))};
+  }
+};
+
+// Rows (or columns) of a given width under a column, each holding one text leaf.
+struct TextBoxes {
+  struct Text {
+    std::string bytes;
+    uint32_t font = 10;
+    int room = 200;  // the holding box's width
+    int16_t line_height = 0;
+    float letter_spacing = 0;
+    bool column = false;  // the text then as wide as the box, and measured in its width
+  };
+  std::deque<CS> styles;
+  std::deque<std::string> bytes;  // by text
+  std::vector<BlockLayoutInput> inputs;
+
+  explicit TextBoxes(std::vector<Text> const& texts) {
+    styles.emplace_back();
+    inputs.emplace_back().style = &styles.back();
+    for (Text const& t : texts) {
+      CS& box = styles.emplace_back(t.column ? CS() : flex_row());  // a row's text as wide as it measures
+      box.width = t.room;
+      BlockLayoutInput& b = inputs.emplace_back();
+      b.style = &box;
+      b.parent = 0;
+      CS& leaf = styles.emplace_back();
+      leaf.font_size = int16_t(t.font);
+      leaf.line_height = t.line_height;
+      BlockLayoutInput& in = inputs.emplace_back();
+      in.style = &leaf;
+      in.parent = int32_t(inputs.size()) - 2;
+      in.text = bytes.emplace_back(t.bytes);
+      in.font = t.font;
+      in.letter_spacing = t.letter_spacing;
+    }
+  }
+  // The size of each text leaf.
+  std::vector<std::pair<int, int>> sizes(FlexLayoutTree& tree, Painter& painter) const {
+    std::vector<Rect> rects(inputs.size());
+    tree.layout(300, 600, inputs, rects, &painter, {}, nullptr);
+    std::vector<std::pair<int, int>> out;
+    for (size_t i = 2; i < rects.size(); i += 2) out.emplace_back(rects[i].w, rects[i].h);
+    return out;
+  }
+};
+
+// A text laid out after another that differs in one thing measures as it does alone; one that
+// differs in nothing is not measured again.
+TEST(SharedTextBoxes, ATextAfterAnotherMeasuresAsAlone) {
+  using Text = TextBoxes::Text;
+  Text const first{"iiiiii iiii"};
+  struct Case {
+    char const* name;
+    Text second;
+  };
+  Case const cases[] = {
+      {"other bytes, same length", {"iiiiii iiiW"}},
+      {"other font", {"iiiiii iiii", 12}},
+      {"other room", {"iiiiii iiii", 10, 40, 0, 0, true}},
+      {"other line height", {"iiiiii iiii", 10, 200, 300}},
+      {"other letter spacing", {"iiiiii iiii", 10, 200, 0, 2}},
+  };
+  for (Case const& c : cases) {
+    KeyedPainter painter;
+    FlexLayoutTree alone_tree, first_tree;
+    auto const alone = TextBoxes({c.second}).sizes(alone_tree, painter)[0];
+    ASSERT_NE(alone, TextBoxes({first}).sizes(first_tree, painter)[0]) << c.name << ": the case tells nothing";
+    FlexLayoutTree tree;
+    EXPECT_EQ(TextBoxes({first, c.second}).sizes(tree, painter)[1], alone) << c.name;
+  }
+  KeyedPainter one, both;
+  FlexLayoutTree one_tree, both_tree;
+  auto const sizes = TextBoxes({first, first}).sizes(both_tree, both);
+  EXPECT_EQ(sizes[1], sizes[0]);
+  TextBoxes({first}).sizes(one_tree, one);
+  EXPECT_EQ(both.calls, one.calls);
+}
+
+// A kept tree given a text whose bytes changed in place (same address, same length) measures the
+// new bytes, in a first text and in one that shares its box.
+TEST(SharedTextBoxes, BytesChangedInPlaceAreMeasuredAgain) {
+  KeyedPainter painter;
+  TextBoxes texts({{"iiiiii iiii"}, {"iiiiii iiii"}});
+  FlexLayoutTree tree, fresh;
+  auto const before = texts.sizes(tree, painter);
+  for (char& ch : texts.bytes[0])
+    if (ch == 'i') ch = 'W';
+  auto const after = texts.sizes(tree, painter);
+  EXPECT_EQ(after, texts.sizes(fresh, painter));
+  EXPECT_NE(after[0], before[0]);
+  EXPECT_EQ(after[1], before[1]);
+}
+
 }  // namespace
 }  // namespace quorvex::detail
 
@@ -581,6 +692,87 @@ TEST(KeptTree, RunsOfOneTextShareTheirNode) {
   EXPECT_EQ(tree.node_count(), 2u);
   EXPECT_EQ(rects[2], rects[1]);  // the line's box; painting centres the text in it
   EXPECT_EQ(rects[1], (Rect{0, 0, 300, 21}));
+}
+
+// ---- Styles described once per layout ----------------------------------------------------------
+
+// Three generations of boxes under one root column.
+struct Generations {
+  CS grand, parent, child;
+  int32_t child_intrinsic_width = 0, child_intrinsic_height = 0;
+};
+
+// Lays the subtrees out in one tree: the last one's boxes, relative to its top box.
+std::vector<Rect> last_generations(std::vector<Generations> const& trees) {
+  CS const root_style;
+  std::vector<BlockLayoutInput> inputs(1 + 3 * trees.size());
+  inputs[0].style = &root_style;
+  for (size_t k = 0; k < trees.size(); ++k) {
+    size_t const at = 1 + 3 * k;
+    CS const* styles[] = {&trees[k].grand, &trees[k].parent, &trees[k].child};
+    for (size_t g = 0; g < 3; ++g) {
+      inputs[at + g].style = styles[g];
+      inputs[at + g].parent = g == 0 ? 0 : int32_t(at + g - 1);
+    }
+    inputs[at + 2].intrinsic_width = trees[k].child_intrinsic_width;
+    inputs[at + 2].intrinsic_height = trees[k].child_intrinsic_height;
+  }
+  std::vector<Rect> rects(inputs.size());
+  FlexLayoutTree tree;
+  tree.layout(300, 600, inputs, rects, nullptr, {}, nullptr);
+  Rect const top = rects[inputs.size() - 3];
+  std::vector<Rect> out;
+  for (size_t i = inputs.size() - 3; i < inputs.size(); ++i)
+    out.push_back(Rect{rects[i].x - top.x, rects[i].y - top.y, rects[i].w, rects[i].h});
+  return out;
+}
+
+// A subtree laid out after another whose boxes are alike but for one thing a box's description
+// reads (its own input or style, its parent's or grandparent's style, its list facts) lays out as
+// it does alone.
+TEST(DescribedStyles, ASubtreeAfterAnotherLaysOutAsAlone) {
+  struct Case {
+    char const* name;
+    Generations first, second;
+  };
+  Generations column;  // a child wider than its parent, which it overflows
+  column.parent.width = 50;
+  column.child = sized(80, 10);
+  Generations row = column;  // the child shrinks
+  row.parent = flex_row();
+  row.parent.width = 50;
+  Generations in_column;  // a percentage of a content-sized row
+  in_column.parent = flex_row();
+  in_column.child.width_percent = 5000;
+  in_column.child.height = 10;
+  in_column.child_intrinsic_width = 40;
+  Generations in_row = in_column;  // ... within a row: the percentage is blocked
+  in_row.grand = flex_row();
+  Generations flow;  // a static parent offset from a positioned grandparent
+  flow.grand.position = CS::Position::Relative;
+  flow.parent.margin_left = 10;
+  flow.child = sized(20, 10);
+  Generations absolute = flow;  // its child absolute: the engine looks past the parent
+  absolute.child.position = CS::Position::Absolute;
+  absolute.child.inset_set = kSideLeft | kSideTop;
+  absolute.child.inset_left = 5;
+  absolute.child.inset_top = 5;
+  Generations taller = column;
+  taller.child.height = -1;
+  Generations taller_input = taller;
+  taller_input.child_intrinsic_height = 25;
+  Generations narrower = column;
+  narrower.child.width = 60;
+  Case const cases[] = {{"own style", column, narrower},
+                        {"own input", taller, taller_input},
+                        {"parent's style", column, row},
+                        {"grandparent's style", in_column, in_row},
+                        {"list facts", flow, absolute}};
+  for (Case const& c : cases) {
+    std::vector<Rect> const alone = last_generations({c.second});
+    ASSERT_NE(alone, last_generations({c.first})) << c.name << ": the case tells nothing";
+    EXPECT_EQ(last_generations({c.first, c.second}), alone) << c.name;
+  }
 }
 
 }  // namespace

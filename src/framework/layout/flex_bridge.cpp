@@ -47,6 +47,109 @@ bool same_measure(TextMeasureContext const& a, TextMeasureContext const& b) {
          a.nowrap == b.nowrap && a.font_size == b.font_size;
 }
 
+uint32_t float_bits(float v) {
+  uint32_t b;
+  std::memcpy(&b, &v, sizeof b);
+  return b;
+}
+
+// The painter's text boxes, shared between the text leaves of a kept tree: pages repeat the same
+// short texts in the same font and room (labels, buttons, badges), which are then broken into
+// lines once. An entry holds everything measure_text_box reads, the text's bytes copied (so a
+// text changed in place is never answered for its old bytes); floats compare by their bits.
+// Long texts are not kept: they rarely repeat and would cost their copy. The table is bounded:
+// when full it starts empty again.
+class TextBoxCache {
+ public:
+  static constexpr size_t kMaxText = 64;         // bytes
+  static constexpr size_t kMaxSlots = size_t(1) << 12;
+
+  Size measure(Painter& painter, uint32_t font, std::string_view text, float room, float line_height,
+               float letter_spacing) {
+    if (text.size() > kMaxText) return painter.measure_text_box(font, text, room, line_height, letter_spacing);
+    if (&painter != painter_) {
+      clear();
+      painter_ = &painter;
+    }
+    uint32_t const room_bits = float_bits(room), line_bits = float_bits(line_height),
+                   spacing_bits = float_bits(letter_spacing);
+    uint64_t h = fingerprint_bytes(text.data(), text.size());
+    h = fingerprint_word(h, uint64_t(font) << 32 | room_bits);
+    h = fingerprint_word(h, uint64_t(line_bits) << 32 | spacing_bits);
+    if (!slots_.empty()) {
+      size_t const mask = slots_.size() - 1;
+      for (size_t k = size_t(h) & mask;; k = (k + 1) & mask) {
+        Slot const& e = slots_[k];
+        if (e.size == kEmpty) break;
+        if (e.hash == h && e.font == font && e.room == room_bits && e.line_height == line_bits &&
+            e.letter_spacing == spacing_bits && e.size == text.size() &&
+            std::memcmp(bytes_.data() + e.at, text.data(), text.size()) == 0)
+          return e.box;
+      }
+    }
+    Size const box = painter.measure_text_box(font, text, room, line_height, letter_spacing);
+    insert(Slot{h, font, room_bits, line_bits, spacing_bits, 0, uint32_t(text.size()), box}, text);
+    return box;
+  }
+
+  void clear() {
+    slots_.clear();
+    bytes_.clear();
+    used_ = 0;
+    painter_ = nullptr;
+  }
+
+ private:
+  static constexpr uint32_t kEmpty = ~uint32_t(0);
+  struct Slot {
+    uint64_t hash = 0;
+    uint32_t font = 0, room = 0, line_height = 0, letter_spacing = 0;
+    uint32_t at = 0;        // the text's first byte in bytes_
+    uint32_t size = kEmpty;  // the text's length; kEmpty = a free slot
+    Size box;
+  };
+
+  // Keeps the table at most half full; a full table at its largest starts empty again.
+  void insert(Slot const& slot, std::string_view text) {
+    if (2 * (used_ + 1) > slots_.size()) {
+      if (slots_.size() >= kMaxSlots) {
+        std::fill(slots_.begin(), slots_.end(), Slot{});
+        bytes_.clear();
+        used_ = 0;
+      } else {
+        grow();
+      }
+    }
+    Slot s = slot;
+    s.at = uint32_t(bytes_.size());
+    bytes_.insert(bytes_.end(), text.begin(), text.end());
+    place(s);
+    ++used_;
+  }
+
+  void grow() {
+    std::vector<Slot> old(std::max<size_t>(slots_.size() * 2, 256));
+    old.swap(slots_);
+    for (Slot const& e : old)
+      if (e.size != kEmpty) place(e);
+  }
+
+  void place(Slot const& s) {
+    size_t const mask = slots_.size() - 1;
+    size_t k = size_t(s.hash) & mask;
+    while (slots_[k].size != kEmpty) k = (k + 1) & mask;
+    slots_[k] = s;
+  }
+
+  std::vector<Slot> slots_;  // a power of two of them
+  std::vector<char> bytes_;
+  size_t used_ = 0;
+  Painter* painter_ = nullptr;  // whose boxes the entries are
+};
+
+flex::Size measure_text_with(TextMeasureContext const& ctx, float width, flex::MeasureMode width_mode,
+                             TextBoxCache* boxes);
+
 // ---------------------------------------------------------------------------------------------
 // 2. The shape of the tree.
 
@@ -151,6 +254,13 @@ TextMeasureContext text_measure_context(BlockLayoutInput const& in, Painter* pai
 }
 
 flex::Size measure_text(TextMeasureContext const& ctx, float width, flex::MeasureMode width_mode) {
+  return measure_text_with(ctx, width, width_mode, nullptr);
+}
+
+namespace {
+
+flex::Size measure_text_with(TextMeasureContext const& ctx, float width, flex::MeasureMode width_mode,
+                             TextBoxCache* boxes) {
   if (ctx.painter && ctx.font == 0) return {0, 0};
   float const indent = ctx.indent > 0 ? ctx.indent : 0.0f;
   float avail = width;
@@ -158,7 +268,8 @@ flex::Size measure_text(TextMeasureContext const& ctx, float width, flex::Measur
   float const inner = std::max(avail - indent, 1.0f);
   std::string_view const text(ctx.text, ctx.text_length);
   if (ctx.painter) {
-    Size const s = ctx.painter->measure_text_box(ctx.font, text, inner, ctx.line_height, ctx.letter_spacing);
+    Size const s = boxes ? boxes->measure(*ctx.painter, ctx.font, text, inner, ctx.line_height, ctx.letter_spacing)
+                         : ctx.painter->measure_text_box(ctx.font, text, inner, ctx.line_height, ctx.letter_spacing);
     return {float(s.w) + indent, float(s.h)};
   }
   // Headless estimates: a character is about half the font size wide.
@@ -169,6 +280,8 @@ flex::Size measure_text(TextMeasureContext const& ctx, float width, flex::Measur
   if (text_w > inner) line *= std::ceil(text_w / inner);
   return {std::min(inner, text_w) + indent, line};
 }
+
+}  // namespace
 
 flex::Size measure_text_cb(flex::Node const& node, float width, flex::MeasureMode width_mode, float,
                            flex::MeasureMode) {
@@ -191,8 +304,11 @@ bool has_line_feed(TextMeasureContext const& ctx) {
 // measure_text for a kept text leaf, answered from its memo where the one-line rule allows. A text
 // took one line when it is as tall as on one unbounded line (learnt on its second measurement, so
 // a page measured once pays nothing for it); texts with line feeds are always measured.
-flex::Size measure_kept_text(TextMeasureContext const& ctx, TextMeasureMemo& memo, float width,
+flex::Size measure_kept_text(TextMeasureContext const& ctx, TextMeasureMemo& memo, TextBoxCache* boxes, float width,
                              flex::MeasureMode width_mode) {
+  auto measure_text = [boxes](TextMeasureContext const& c, float w, flex::MeasureMode mode) {
+    return measure_text_with(c, w, mode, boxes);
+  };
   if (!measures_in_room(ctx, width, width_mode)) return measure_text(ctx, width, width_mode);
   float const room = std::max(width - std::max(ctx.indent, 0.0f), 1.0f);
   if (memo.one_line_from <= room && room <= memo.one_line_to) return memo.one_line;
@@ -221,13 +337,14 @@ flex::Size measure_kept_text(TextMeasureContext const& ctx, TextMeasureMemo& mem
 struct KeptText {
   TextMeasureContext context;
   TextMeasureMemo memo;
+  TextBoxCache* boxes = nullptr;  // the tree's
 };
 static_assert(std::is_standard_layout_v<KeptText>);
 
 flex::Size measure_kept_text_cb(flex::Node const& node, float width, flex::MeasureMode width_mode, float,
                                 flex::MeasureMode) {
   auto* kept = reinterpret_cast<KeptText*>(node.context());
-  return kept ? measure_kept_text(kept->context, kept->memo, width, width_mode) : flex::Size{0, 0};
+  return kept ? measure_kept_text(kept->context, kept->memo, kept->boxes, width, width_mode) : flex::Size{0, 0};
 }
 
 }  // namespace
@@ -249,6 +366,7 @@ struct FlexLayoutTree::State {
   Node* viewport = nullptr;                  // the containing block of fixed boxes
   std::vector<Node*> nodes;                  // by input; null for a text its run lays out
   std::vector<KeptText> contexts;            // reserved up front: nodes point into it
+  TextBoxCache text_boxes;                   // emptied when the nodes are made anew
   std::vector<uint64_t> hashes;              // of each context's text
   std::vector<int32_t> context_of;           // by input: index into contexts, or -1
   std::vector<int32_t> text_input;           // by context: the input whose text it measures
@@ -281,6 +399,7 @@ void build_nodes(State& t) {
   t.context_of.assign(n, -1);
   t.contexts.clear();
   t.contexts.reserve(t.shape.contexts);
+  t.text_boxes.clear();
   t.hashes.assign(t.shape.contexts, 0);
   for (size_t i = 0; i < n; ++i) {
     uint8_t const f = t.shape.flags[i];
@@ -293,7 +412,9 @@ void build_nodes(State& t) {
     if (int32_t const kids = t.shape.child_count[i]; kids > 1) node.reserve_children(size_t(kids));
     if (!(f & kShapeContext)) continue;
     t.context_of[i] = int32_t(t.contexts.size());
-    t.nodes[i]->set_context(&t.contexts.emplace_back().context);
+    KeptText& kept = t.contexts.emplace_back();
+    kept.boxes = &t.text_boxes;
+    t.nodes[i]->set_context(&kept.context);
   }
   // A table's header groups move before its other children and its footer groups after them,
   // each kind in document order.
@@ -447,7 +568,7 @@ bool patch_nodes(State& t) {
   for (size_t i = d.head; i < d.head + made; ++i) {
     if (!(now.flags[i] & kShapeContext) || (now.flags[i] & kShapeSharedText)) continue;
     context_of[i] = int32_t(kept_texts.size());
-    kept_texts.emplace_back();
+    kept_texts.emplace_back().boxes = &t.text_boxes;
     hashes.push_back(0);
   }
   for (size_t j = 0; j < d.tail; ++j) {
@@ -474,9 +595,14 @@ bool patch_nodes(State& t) {
 }
 
 // Styles are built on a scratch node and handed over whole: a node whose style did not change
-// stays clean, and keeps its measurements and layout for the same constraints.
+// stays clean, and keeps its measurements and layout for the same constraints. A node just made
+// holds the default style and nothing to keep: it is described in place, to the same style.
 template <class Fn>
-void restyle(Node& node, Node& scratch, Fn&& build) {
+void restyle(Node& node, Node& scratch, bool fresh, Fn&& build) {
+  if (fresh) {
+    build(node);
+    return;
+  }
   scratch.set_style(flex::Style{});
   build(scratch);
   node.set_style(scratch.style());
@@ -501,25 +627,110 @@ void update_measuring(State& t, size_t i, BlockLayoutInput const& text, bool tex
   n.set_baseline_function(c >= 0 && text.baseline > 0 ? baseline_cb : nullptr);
 }
 
-void style_node(State& t, Node& scratch, std::span<BlockLayoutInput const> inputs, size_t i,
-                NodeStyleFacts const& facts, Painter* painter) {
+// The styles one layout described, by what describing a node reads: its input and style, its
+// parent's and grandparent's (the root style, constant in a layout, stands for an absent one), its
+// list facts and its kind (the sums and facts mark_changed_inputs keeps). Pages repeat a few kinds
+// of node many times: each after the first takes a copy of the style instead of being described
+// again. Bounded.
+class DescribedStyles {
+ public:
+  struct Key {
+    uint64_t own = 0, parent = 0, grand = 0;
+    uint8_t bits = 0;
+    bool operator==(Key const&) const = default;
+  };
+
+  flex::Style const* find(Key const& key) const {
+    if (slots_.empty()) return nullptr;
+    size_t const mask = slots_.size() - 1;
+    for (size_t k = hash(key) & mask; slots_[k].style >= 0; k = (k + 1) & mask)
+      if (slots_[k].key == key) return &styles_[size_t(slots_[k].style)];
+    return nullptr;
+  }
+
+  void keep(Key const& key, flex::Style const& style) {
+    if (styles_.size() >= kMaxStyles) return;
+    if (2 * (styles_.size() + 1) > slots_.size()) {
+      std::vector<Slot> old(std::max<size_t>(slots_.size() * 2, 64));
+      old.swap(slots_);
+      for (Slot const& e : old)
+        if (e.style >= 0) place(e);
+    }
+    styles_.push_back(style);
+    place(Slot{key, int32_t(styles_.size()) - 1});
+  }
+
+ private:
+  static constexpr size_t kMaxStyles = 4096;
+  struct Slot {
+    Key key;
+    int32_t style = -1;  // index into styles_; -1 = a free slot
+  };
+  static size_t hash(Key const& key) {
+    return size_t(fingerprint_word(fingerprint_word(fingerprint_word(key.own, key.parent), key.grand), key.bits));
+  }
+  void place(Slot const& s) {
+    size_t const mask = slots_.size() - 1;
+    size_t k = hash(s.key) & mask;
+    while (slots_[k].style >= 0) k = (k + 1) & mask;
+    slots_[k] = s;
+  }
+
+  std::vector<Slot> slots_;  // a power of two of them
+  std::vector<flex::Style> styles_;
+};
+
+void style_node(State& t, Node& scratch, bool fresh, DescribedStyles& described,
+                std::span<BlockLayoutInput const> inputs, size_t i, NodeStyleFacts const& facts, Painter* painter) {
   uint8_t const f = t.shape.flags[i];
   int32_t const shared = t.shape.text_of_run[i];
   BlockLayoutInput const& text = shared >= 0 ? inputs[size_t(shared)] : inputs[i];
   bool const text_leaf = is_text_leaf(text, shared >= 0 || (f & kShapeLeaf), painter);
-  restyle(*t.nodes[i], scratch, [&](Node& nd) {
-    describe_node(nd, inputs, i, facts, (f & kShapeLeaf) != 0);
-    // Text of a line wraps within the line's width: as wide as it wants, at most the room left.
-    if (text_leaf && shared < 0 && text.in_inline_run && text.style->width <= 0 && !has_width_percent(*text.style))
-      nd.set_width(flex::Value::fit_content());
-  });
+  int32_t const p = inputs[i].parent;
+  int32_t const g = p >= 0 ? inputs[size_t(p)].parent : -1;
+  DescribedStyles::Key const key{
+      t.kept_sums[i], p >= 0 ? t.kept_sums[size_t(p)] : 0, g >= 0 ? t.kept_sums[size_t(g)] : 0,
+      uint8_t(((f & kShapeLeaf) ? 1 : 0) | (shared >= 0 ? 2 : 0) | (facts.ignore_auto[i] ? 4 : 0) |
+              (facts.looked_past[i] ? 8 : 0) | (p >= 0 ? 16 : 0) | (g >= 0 ? 32 : 0))};
+  Node& node = *t.nodes[i];
+  if (flex::Style const* style = described.find(key)) {
+    node.set_style(*style);
+  } else {
+    restyle(node, scratch, fresh, [&](Node& nd) {
+      describe_node(nd, inputs, i, facts, (f & kShapeLeaf) != 0);
+      // Text of a line wraps within the line's width: as wide as it wants, at most the room left.
+      if (text_leaf && shared < 0 && text.in_inline_run && text.style->width <= 0 && !has_width_percent(*text.style))
+        nd.set_width(flex::Value::fit_content());
+    });
+    described.keep(key, node.style());
+  }
   update_measuring(t, i, text, text_leaf, painter);
 }
+
+// Fingerprints of the styles of one input list: inputs share a few distinct styles (the pass's
+// style table keeps each once), so each is read whole about once per sweep. Direct-mapped by
+// address; a style's bytes do not change during a sweep.
+class StyleSums {
+ public:
+  uint64_t operator()(ComputedStyle const* style) {
+    size_t const k = (reinterpret_cast<uintptr_t>(style) >> 4) % kSlots;
+    if (keys_[k] != style) {
+      keys_[k] = style;
+      sums_[k] = fingerprint_bytes(style, sizeof *style);
+    }
+    return sums_[k];
+  }
+
+ private:
+  static constexpr size_t kSlots = 251;
+  ComputedStyle const* keys_[kSlots] = {};
+  uint64_t sums_[kSlots] = {};
+};
 
 // What describing reads of an input and its style, but for its parent and text bytes: inputs with
 // equal sums describe their nodes alike. The text counts by length here: the measuring contexts
 // compare the bytes themselves (update_measuring).
-uint64_t input_sum(BlockLayoutInput const& in) {
+uint64_t input_sum(BlockLayoutInput const& in, StyleSums& style_sums) {
   struct Fields {
     int32_t intrinsic_width, intrinsic_height, auto_min_width, auto_min_height;
     uint64_t text_size;
@@ -552,14 +763,15 @@ uint64_t input_sum(BlockLayoutInput const& in) {
   static_assert(std::is_trivially_copyable_v<GridTrackHint>);
   if (in.track_count > 0 && in.tracks)
     h = fingerprint_bytes(in.tracks, sizeof(GridTrackHint) * std::min<size_t>(in.track_count, kMaxGridTracks), h);
-  return fingerprint_bytes(in.style, sizeof *in.style, h);
+  return fingerprint_word(h, style_sums(in.style));
 }
 
 bool same_style(ComputedStyle const& a, ComputedStyle const& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 void keep_sums(State& t, std::span<BlockLayoutInput const> inputs) {
   t.kept_sums.resize(inputs.size());
-  for (size_t i = 0; i < inputs.size(); ++i) t.kept_sums[i] = input_sum(inputs[i]);
+  StyleSums style_sums;
+  for (size_t i = 0; i < inputs.size(); ++i) t.kept_sums[i] = input_sum(inputs[i], style_sums);
 }
 
 // Marks the inputs whose nodes must be described again, keeping what they are described from.
@@ -574,8 +786,9 @@ bool mark_changed_inputs(State& t, std::span<BlockLayoutInput const> inputs, Nod
     keep_sums(t, inputs);
   } else {
     // Keep what this layout describes from, where it changed.
+    StyleSums style_sums;
     for (size_t i = 0; i < n; ++i) {
-      uint64_t const sum = input_sum(inputs[i]);
+      uint64_t const sum = input_sum(inputs[i], style_sums);
       bool const input_changed = sum != t.kept_sums[i];
       t.kept_sums[i] = sum;
       t.changed[i] = input_changed || (i < t.patched.size() && t.patched[i]);
@@ -705,8 +918,8 @@ void FlexLayoutTree::layout(int width, int height, std::span<BlockLayoutInput co
   // where they did not precede), which the promised inputs repeat.
   if (same_inputs && only_constraints_changed(t, inputs, painter, width, height)) {
     Node scratch(&t.config);
-    restyle(*t.root, scratch, [&](Node& r) { describe_root(r, width, root); });
-    restyle(*t.viewport, scratch, [&](Node& v) { describe_viewport(v, width, height); });
+    restyle(*t.root, scratch, false, [&](Node& r) { describe_root(r, width, root); });
+    restyle(*t.viewport, scratch, false, [&](Node& v) { describe_viewport(v, width, height); });
     t.kept_width = width;
     t.kept_height = height;
     // Only the texts' addresses may have moved, and rarely do: a context written only when its
@@ -729,24 +942,27 @@ void FlexLayoutTree::layout(int width, int height, std::span<BlockLayoutInput co
     inputs = repaired;
   }
   shape_of(inputs, painter, t.next_shape);
+  bool built = false;  // every node new
   if (!t.root || !(t.next_shape == t.shape)) {
     if (!patch_nodes(t)) {
       std::swap(t.shape, t.next_shape);
       build_nodes(t);
+      built = true;
       t.described = false;
       t.patched.clear();
     }
   }
   note_text_inputs(t);
   Node scratch(&t.config);
-  restyle(*t.root, scratch, [&](Node& r) { describe_root(r, width, root); });
-  restyle(*t.viewport, scratch, [&](Node& v) { describe_viewport(v, width, height); });
+  restyle(*t.root, scratch, built, [&](Node& r) { describe_root(r, width, root); });
+  restyle(*t.viewport, scratch, built, [&](Node& v) { describe_viewport(v, width, height); });
   NodeStyleFacts const facts = node_style_facts(inputs, width, height, root);
   bool const some = mark_changed_inputs(t, inputs, facts);
+  DescribedStyles described;
   for (size_t i = 0; i < inputs.size(); ++i) {
     if (!t.nodes[i]) continue;
     if (!some || t.changed[i])
-      style_node(t, scratch, inputs, i, facts, painter);
+      style_node(t, scratch, built, described, inputs, i, facts, painter);
     else if (int32_t const c = t.context_of[i]; c >= 0) {
       BlockLayoutInput const& text = t.shape.text_of_run[i] >= 0 ? inputs[size_t(t.shape.text_of_run[i])] : inputs[i];
       if (same_texts)  // only its address may have moved

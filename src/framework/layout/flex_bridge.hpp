@@ -95,6 +95,8 @@ struct TextMeasureMemo {
 // caches). When the shape of the input list (parents, leaves, fixed boxes, shared texts) changed
 // in one place only (an insert or remove), the nodes before and after that place stay and only
 // the changed ones are made; other shape changes, or another painter, make every node anew.
+// The painter's text boxes are shared between the tree's text leaves (equal short texts in the
+// same font and room are measured once) until the nodes are made anew.
 class FlexLayoutTree {
  public:
   FlexLayoutTree();

@@ -133,38 +133,43 @@ bool is_in_flow_item(CS const* s) { return s && s->display != Display::None && !
 
 std::vector<uint8_t> auto_margins_ignored(std::span<BlockLayoutInput const> inputs) {
   size_t const n = inputs.size();
-  std::vector<int32_t> first_child(n, -1), next_sibling(n, -1), last_child(n, -1);
+  std::vector<uint8_t> ignored(n, 0);
+  // By flex row with in-flow items: the sum of their percentages, whether each has one, whether
+  // one has an auto margin. Gathered in one sweep over the items.
+  struct Row {
+    int64_t sum = 0;
+    bool complete = true;
+    bool any_auto = false;
+  };
+  std::vector<Row> rows;
+  std::vector<int32_t> row_of;  // by input: its index in rows, or -1; made at the first row
   for (size_t i = 0; i < n; ++i) {
     int32_t const p = inputs[i].parent;
     if (p < 0) continue;
-    if (last_child[size_t(p)] < 0)
-      first_child[size_t(p)] = int32_t(i);
-    else
-      next_sibling[size_t(last_child[size_t(p)])] = int32_t(i);
-    last_child[size_t(p)] = int32_t(i);
-  }
-  std::vector<uint8_t> ignored(n, 0);
-  for (size_t i = 0; i < n; ++i) {
-    CS const* s = inputs[i].style;
-    if (!is_flex(s) || !is_row_direction(s->flex_direction)) continue;
-    int64_t sum = 0;
-    bool any_auto = false, complete = true;
-    for (int32_t c = first_child[i]; c >= 0; c = next_sibling[size_t(c)]) {
-      CS const* cs = inputs[size_t(c)].style;
-      if (!is_in_flow_item(cs)) continue;
-      if (cs->flex_basis_percent >= 0)
-        sum += int64_t(cs->flex_basis_percent) * 100;
-      else if (has_width_percent(*cs))
-        sum += cs->width_percent;
-      else {
-        complete = false;
-        break;
-      }
-      any_auto = any_auto || cs->margin_left_auto || cs->margin_right_auto;
+    CS const* s = inputs[size_t(p)].style;
+    CS const* cs = inputs[i].style;
+    if (!is_flex(s) || !is_row_direction(s->flex_direction) || !is_in_flow_item(cs)) continue;
+    if (row_of.empty()) row_of.assign(n, -1);
+    int32_t& r = row_of[size_t(p)];
+    if (r < 0) {
+      r = int32_t(rows.size());
+      rows.emplace_back();
     }
-    if (!complete || sum <= 9989 || !any_auto) continue;
-    for (int32_t c = first_child[i]; c >= 0; c = next_sibling[size_t(c)])
-      if (is_in_flow_item(inputs[size_t(c)].style)) ignored[size_t(c)] = 1;
+    Row& row = rows[size_t(r)];
+    if (cs->flex_basis_percent >= 0)
+      row.sum += int64_t(cs->flex_basis_percent) * 100;
+    else if (has_width_percent(*cs))
+      row.sum += cs->width_percent;
+    else
+      row.complete = false;
+    row.any_auto = row.any_auto || cs->margin_left_auto || cs->margin_right_auto;
+  }
+  if (rows.empty()) return ignored;
+  for (size_t i = 0; i < n; ++i) {
+    int32_t const p = inputs[i].parent;
+    if (p < 0 || row_of[size_t(p)] < 0 || !is_in_flow_item(inputs[i].style)) continue;
+    Row const& row = rows[size_t(row_of[size_t(p)])];
+    if (row.complete && row.sum > 9989 && row.any_auto) ignored[i] = 1;
   }
   return ignored;
 }
