@@ -8,6 +8,7 @@
 #include <limits>
 #include <memory>
 #include <stdexcept>
+#include <utility>
 
 #include "flex/style.hpp"
 
@@ -25,52 +26,59 @@ struct Layout {
 
 namespace detail {
 
-// A node's children, owned: one pointer in the node, to a block with the count, the room and
-// the child pointers, or null while there are none (most nodes are leaves). The owner deletes
+// A node's children, owned. Most containers hold one child, kept in the list itself; more live
+// in a block with the count, the room and the child pointers, which the list's one pointer then
+// points to, marked by its low bit (nodes and blocks are aligned to 8 or more). The owner deletes
 // the children (Node's destructor, without recursing); the list frees only its block.
 class ChildList {
  public:
   ChildList() = default;
   ChildList(ChildList const&) = delete;
   ChildList& operator=(ChildList const&) = delete;
-  ~ChildList() { ::operator delete(block_); }
+  ~ChildList() { ::operator delete(block()); }
 
-  std::size_t size() const { return block_ ? block_->size : 0; }
-  bool empty() const { return size() == 0; }
-  Node* operator[](std::size_t i) const { return items()[i]; }
-  Node* const* begin() const { return block_ ? items() : nullptr; }
-  Node* const* end() const { return block_ ? items() + block_->size : nullptr; }
+  std::size_t size() const { return has_block() ? block()->size : (head_ ? 1 : 0); }
+  bool empty() const { return head_ == nullptr || (has_block() && block()->size == 0); }
+  Node* operator[](std::size_t i) const { return begin()[i]; }
+  Node* const* begin() const { return has_block() ? items() : &head_; }
+  Node* const* end() const { return begin() + size(); }
 
   void reserve(std::size_t count) {
     if (count <= capacity()) return;
     if (count > std::numeric_limits<std::uint32_t>::max()) throw std::length_error("flex: too many children");
     Block* grown = static_cast<Block*>(::operator new(sizeof(Block) + count * sizeof(Node*)));
-    grown->size = block_ ? block_->size : 0;
+    std::size_t const n = size();
+    grown->size = static_cast<std::uint32_t>(n);
     grown->capacity = static_cast<std::uint32_t>(count);
-    if (block_) std::memcpy(grown + 1, block_ + 1, block_->size * sizeof(Node*));
-    ::operator delete(block_);
-    block_ = grown;
+    if (n) std::memcpy(grown + 1, begin(), n * sizeof(Node*));
+    ::operator delete(block());
+    head_ = reinterpret_cast<Node*>(reinterpret_cast<std::uintptr_t>(grown) | 1);
   }
   // Room is made before anything moves, so a failed allocation leaves the list as it was.
   void insert(std::size_t index, Node* node) {
+    if (!head_) {
+      head_ = node;
+      return;
+    }
     std::size_t const n = size();
     if (n == capacity()) reserve(n < 2 ? 2 : n * 2);
     Node** const at = items();
     std::memmove(at + index + 1, at + index, (n - index) * sizeof(Node*));
     at[index] = node;
-    ++block_->size;
+    ++block()->size;
   }
   Node* erase(std::size_t index) {
+    if (!has_block()) return std::exchange(head_, nullptr);
     Node** const at = items();
     Node* const node = at[index];
-    std::memmove(at + index, at + index + 1, (block_->size - index - 1) * sizeof(Node*));
-    --block_->size;
+    std::memmove(at + index, at + index + 1, (block()->size - index - 1) * sizeof(Node*));
+    --block()->size;
     return node;
   }
   // Forgets every child (the caller has taken them) and frees the block.
   void release() {
-    ::operator delete(block_);
-    block_ = nullptr;
+    ::operator delete(block());
+    head_ = nullptr;
   }
 
  private:
@@ -78,9 +86,15 @@ class ChildList {
     std::uint32_t size;
     std::uint32_t capacity;
   };
-  std::size_t capacity() const { return block_ ? block_->capacity : 0; }
-  Node** items() const { return reinterpret_cast<Node**>(block_ + 1); }
-  Block* block_ = nullptr;
+  bool has_block() const { return reinterpret_cast<std::uintptr_t>(head_) & 1; }
+  // Null without a block.
+  Block* block() const {
+    return has_block() ? reinterpret_cast<Block*>(reinterpret_cast<std::uintptr_t>(head_) & ~std::uintptr_t{1})
+                       : nullptr;
+  }
+  std::size_t capacity() const { return has_block() ? block()->capacity : 1; }
+  Node** items() const { return reinterpret_cast<Node**>(block() + 1); }
+  Node* head_ = nullptr;  // the only child, or the block's address with its low bit set
 };
 
 // What a layout was asked for: the border-box size and how binding it is per axis, and the
