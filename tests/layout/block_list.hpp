@@ -63,6 +63,28 @@ class BlockBuilder {
   dom::DocumentPtr elements_{dom::Document::create()};
 };
 
+// A column flex container 100 px tall over two 80 px items with a 6 px bottom margin; the first
+// (`shrunk`) holds its 80 px as a child under 4 px of padding, so the engine shrinks it below its
+// content, while the second's own height holds it.
+struct ShrunkColumn {
+  int column, shrunk, other;
+};
+inline ShrunkColumn add_shrunk_column(BlockBuilder& b) {
+  CS column;
+  column.display = CS::Display::Flex;
+  column.flex_direction = CS::FlexDirection::Column;
+  column.height = 100;
+  int const col = b.add(-1, column);
+  CS item;
+  item.padding_top = 4;
+  int const a = b.add(col, item);
+  CS tall;
+  tall.height = 80;
+  tall.margin_bottom = 6;
+  b.add(a, tall);
+  return {col, a, b.add(col, tall)};
+}
+
 // Fonts are numbered by size; a character is half the font size wide; every font has the same
 // ascent and line height; text boxes wrap by characters.
 class FixedPainter : public NullPainter {

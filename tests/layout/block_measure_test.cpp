@@ -13,6 +13,8 @@ namespace {
 
 using test::BlockBuilder;
 using test::FixedPainter;
+using test::ShrunkColumn;
+using test::add_shrunk_column;
 using CS = ComputedStyle;
 
 BlockChildren children_of(BlockList const& blocks) {
@@ -280,18 +282,8 @@ TEST(AutomaticMinWidth, OnlyRowFlexItemsGetOne) {
 TEST(AutomaticMinHeight, ShrunkColumnItemsGetTheirContentHeight) {
   FixedPainter painter;
   BlockBuilder b;
-  CS column = row_flex();
-  column.flex_direction = CS::FlexDirection::Column;
-  column.height = 100;
-  int const col = b.add(-1, column);
-  CS item;
-  item.padding_top = 4;
-  int const a = b.add(col, item);
-  CS tall;
-  tall.height = 80;
-  tall.margin_bottom = 6;
-  b.add(a, tall);
-  int const other = b.add(col, tall);
+  ShrunkColumn const page = add_shrunk_column(b);
+  int const a = page.shrunk, other = page.other;
   Measured m = measure(b, &painter);
   std::vector<Rect> rects(m.inputs.size());
   layout_blocks_with_flex(300, 600, m.inputs, rects, &painter, {}, nullptr);

@@ -16,6 +16,7 @@ namespace {
 
 using test::BlockBuilder;
 using test::FixedPainter;
+using test::add_shrunk_column;
 using CS = ComputedStyle;
 
 CS sized(int w, int h) {
@@ -182,18 +183,7 @@ TEST(LayoutPass, TablesLineTheirColumnsUp) {
 TEST(LayoutPass, ColumnItemsKeepTheirContentHeightThroughWidthChanges) {
   FixedPainter painter;
   BlockBuilder b;
-  CS column;
-  column.display = CS::Display::Flex;
-  column.flex_direction = CS::FlexDirection::Column;
-  column.height = 100;
-  int const col = b.add(-1, column);
-  CS item;
-  item.padding_top = 4;
-  int const a = b.add(col, item);
-  CS tall = sized(-1, 80);
-  tall.margin_bottom = 6;
-  b.add(a, tall);
-  b.add(col, tall);
+  int const a = add_shrunk_column(b).shrunk;
   for (int width : {800, 500, 900}) {
     layout_document(b.doc, width, 600, &painter);
     EXPECT_EQ(b.rect(a).h, 4 + 80 + 6) << width;
