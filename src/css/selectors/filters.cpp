@@ -144,7 +144,6 @@ void WalkFilter::add_sibling(Level& level, ElementHashes const& hashes, bool wit
   if (with_names) level.names.add(hashes);
 }
 
-
 // ---- the walk --------------------------------------------------------------------------------
 
 void WalkFilter::seed(dom::Node const& node, KeptSiblings* kept) {

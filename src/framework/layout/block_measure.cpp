@@ -135,9 +135,7 @@ void describe_text(BlockList const& blocks, BlockFacts const& facts, size_t i, C
     in.auto_min_width =
         std::max(1, measurer.min_content_width(b.text, in.nowrap, in.font, s.font_size)) + horizontal_padding_border(s);
   // Only the first line of a run is indented, and a percentage needs a width it does not have yet.
-  int32_t const p = facts.parents[i];
-  bool const later_in_run = p >= 0 && size_t(p) < facts.size() && (facts.flags[size_t(p)] & kBlockInlineRun) != 0 &&
-                            size_t(p) + 1 != i;
+  bool const later_in_run = (facts.flags[i] & kBlockParentIsRun) && size_t(facts.parents[i]) + 1 != i;
   in.indent = s.text_indent_percent || later_in_run ? 0.0f : float(s.text_indent);
   if (!b.accepts_text || b.type() == "checkbox" || b.type() == "radio") return;
   int const zero = measurer.painter() ? zero_width(in.font, measurer) : std::max(1, int(s.font_size * 0.52f));

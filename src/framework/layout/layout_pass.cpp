@@ -264,9 +264,7 @@ void keep_measured_inputs(DocumentImpl& doc, BlockPass& p, Painter* painter, CS 
   p.measured_families.resize(store.font_family_count());
   for (size_t f = 0; f < p.measured_families.size(); ++f) p.measured_families[f] = store.font_family_of(uint8_t(f));
   p.base_fields.clear();
-  p.has_tables = kinds.tables;
-  p.has_grids = kinds.grids;
-  p.has_column_flex = kinds.column_flex;
+  p.kinds = kinds;
   // Inputs just built, before the column and minimum height passes, have no base field but the
   // intrinsic width, which only images and text controls get: only theirs are read.
   for (size_t i = 0; i < p.inputs.size(); ++i) {
@@ -306,6 +304,16 @@ void run_flex(DocumentImpl& doc, BlockPass& p, int width, int height, BodyPaddin
                         same_inputs);
 }
 
+// What calls for the one further flex run: tables and grids line their columns up, column items
+// take their content height (pages without such boxes skip those sweeps). True when an input
+// changed.
+bool settle_columns(BlockPass& p, InputKinds kinds, Painter* painter) {
+  bool again = kinds.tables && assign_table_column_widths(p.inputs, p.rects);
+  again = (kinds.grids && assign_grid_column_caps(p.inputs, p.rects)) || again;
+  return (kinds.column_flex && assign_automatic_min_heights(p.children, p.inputs, p.rects, painter, p.scratch)) ||
+         again;
+}
+
 void write_back(BlockList& blocks, BlockPass const& p, BodyPadding const& pad) {
   for (size_t i = 0; i < blocks.size(); ++i) {
     Rect r = p.rects[i];
@@ -335,13 +343,8 @@ BlockPass const& lay_out_blocks(DocumentImpl& doc, int width, int height, Painte
     // tree's last layout had these inputs, it compares nothing at all.
     run_flex(doc, p, width, height, pad, painter, root, true, p.tree_has_base_inputs && !restyled);
     p.tree_has_base_inputs = true;
-    // Pages without tables or grids skip those passes' sweeps (the kept styles are the measured
-    // ones in all but placement, so the kinds of box have not changed).
-    bool again = p.has_tables && assign_table_column_widths(p.inputs, p.rects);
-    again = (p.has_grids && assign_grid_column_caps(p.inputs, p.rects)) || again;
-    again = (p.has_column_flex && assign_automatic_min_heights(p.children, p.inputs, p.rects, painter, p.scratch)) ||
-            again;
-    if (again) {
+    // The kept styles are the measured ones in all but placement: the kinds of box are the same.
+    if (settle_columns(p, p.kinds, painter)) {
       run_flex(doc, p, width, height, pad, painter, root, true);
       p.tree_has_base_inputs = false;
     }
@@ -392,14 +395,7 @@ BlockPass const& lay_out_blocks(DocumentImpl& doc, int width, int height, Painte
       p.rectfs.assign(blocks.size(), RectF{});
       run_flex(doc, p, width, height, pad, painter, root);
       p.tree_has_base_inputs = kept;
-      // The one further run: tables and grids line their columns up, column items take their
-      // content height.
-      // Pages without tables, grids or column flex containers skip those passes' sweeps.
-      bool again = kinds.tables && assign_table_column_widths(p.inputs, p.rects);
-      again = (kinds.grids && assign_grid_column_caps(p.inputs, p.rects)) || again;
-      again = (kinds.column_flex && assign_automatic_min_heights(p.children, p.inputs, p.rects, painter, p.scratch)) ||
-              again;
-      if (again) {
+      if (settle_columns(p, kinds, painter)) {
         run_flex(doc, p, width, height, pad, painter, root);
         p.tree_has_base_inputs = false;
       }

@@ -60,11 +60,9 @@ struct BlockPass {
     int16_t collapsed_edges[4] = {};
   };
   std::vector<BaseFields> base_fields;
-  // Whether the measured inputs hold a table, or a grid with tracks: the passes that line their
-  // columns up have nothing to do on a page without.
-  bool has_tables = false;
-  bool has_grids = false;
-  bool has_column_flex = false;  // nor does the minimum height pass without a column flex container
+  // The kinds of box the measured inputs hold: the column and minimum height passes have nothing
+  // to do on a page without them.
+  InputKinds kinds;
   // The flex tree's last layout was given the base inputs over the current styles: a pass that
   // restores them unchanged need not have the tree compare them.
   bool tree_has_base_inputs = false;
