@@ -964,7 +964,7 @@ void FlexLayoutTree::layout(int width, int height, std::span<BlockLayoutInput co
     if (!some || t.changed[i])
       style_node(t, scratch, built, described, inputs, i, facts, painter);
     else if (int32_t const c = t.context_of[i]; c >= 0) {
-      BlockLayoutInput const& text = t.shape.text_of_run[i] >= 0 ? inputs[size_t(t.shape.text_of_run[i])] : inputs[i];
+      BlockLayoutInput const& text = inputs[size_t(t.text_input[size_t(c)])];
       if (same_texts)  // only its address may have moved
         t.contexts[size_t(c)].context.text = text.text.data();
       else  // its bytes may have changed in place
