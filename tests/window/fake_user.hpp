@@ -23,10 +23,27 @@ class FakeUser {
   }
   void focus(SDL_Window* window) {
     SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(window, &info))
-      XSetInputFocus(display_, info.info.x11.window, RevertToPointerRoot, CurrentTime);
+    if (x11(window, info)) XSetInputFocus(display_, info.info.x11.window, RevertToPointerRoot, CurrentTime);
     XSync(display_, False);
+  }
+  // Where the window's top-left corner is on the screen as the server has it now (the window's
+  // own view of its position may be ahead of the server's).
+  bool origin(SDL_Window* window, int& x, int& y) {
+    SDL_SysWMinfo info;
+    Window child;
+    return x11(window, info) &&
+           XTranslateCoordinates(display_, info.info.x11.window, DefaultRootWindow(display_), 0, 0, &x, &y, &child);
+  }
+  // Waits until the server has carried out everything the window's own connection sent it, a
+  // shown frame's image included.
+  void settle(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    if (x11(window, info)) XSync(info.info.x11.display, False);
+  }
+  // The pointer to the screen's bottom-right corner, away from where the tests' windows open.
+  // A server whose last client left puts it back in the middle, inside a new centred window.
+  void park() {
+    move(DisplayWidth(display_, DefaultScreen(display_)) - 1, DisplayHeight(display_, DefaultScreen(display_)) - 1);
   }
   void move(int x, int y) { XTestFakeMotionEvent(display_, -1, x, y, CurrentTime), XSync(display_, False); }
   void click(unsigned button) {
@@ -60,6 +77,11 @@ class FakeUser {
   }
 
  private:
+  static bool x11(SDL_Window* window, SDL_SysWMinfo& info) {
+    SDL_VERSION(&info.version);
+    return SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11;
+  }
+
   Display* display_;
 };
 

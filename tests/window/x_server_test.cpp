@@ -4,6 +4,8 @@
 #include <epoxy/gl.h>
 
 #include <chrono>
+#include <string>
+#include <vector>
 
 #include "window_harness.hpp"
 
@@ -14,38 +16,55 @@ namespace {
 
 using namespace test;
 
+// Generous limits that only end a broken run: each wait below ends on what it waits for.
+constexpr auto kPlaceLimit = std::chrono::seconds(30);
+constexpr auto kInputLimit = std::chrono::seconds(60);
 
 // The two tests here map windows and may run at the same time: each keeps to its own part of
-// the screen.
-void place(SDL_Window* window, int x, int y) {
+// the screen. Moves the window and waits until the server has it there.
+bool place(FakeUser& user, SDL_Window* window, int x, int y) {
   SDL_SetWindowPosition(window, x, y);
-  for (int i = 0; i < 100; ++i) {
+  auto const limit = std::chrono::steady_clock::now() + kPlaceLimit;
+  for (;;) {
     int wx = 0, wy = 0;
-    SDL_PumpEvents();  // the move is confirmed by the server asynchronously
-    SDL_GetWindowPosition(window, &wx, &wy);
-    if (wx == x && wy == y) return;
-    SDL_Delay(2);
+    if (user.origin(window, wx, wy) && wx == x && wy == y) return true;
+    if (std::chrono::steady_clock::now() > limit) return false;
+    SDL_Delay(1);
   }
+}
+
+std::string types_of(std::vector<Event> const& events) {
+  std::string out;
+  for (Event const& ev : events) out += std::to_string(int(ev.type)) + " ";
+  return out;
 }
 
 TEST(WindowRealInput, PointerWheelKeysAndLeavingTheWindow) {
   FakeUser user;
   ASSERT_TRUE(user.ok()) << "the X server needs the XTest extension";
+  user.park();  // the window then sees no pointer before the input made below
   Desc d = test_desc();
   d.hidden = false;
   std::vector<Event> events;
-  bool left = false;
+  bool typed = false, left = false;
   d.event = [&](Event const& ev) {
     events.push_back(ev);
-    left = left || ev.type == EventType::MouseLeave;
+    typed = typed || ev.type == EventType::KeyUp;
+    // The server keeps the order of the input made below, so the pointer leaving after the key
+    // is the last of it. An earlier leave (the window moved away from under the pointer) is not.
+    left = left || (typed && ev.type == EventType::MouseLeave);
   };
-  auto const give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  bool placed = true;
+  std::chrono::steady_clock::time_point give_up;
   d.frame = [&] {
     if (frame_count() == 0) {
       SDL_Window* window = SDL_GL_GetCurrentWindow();
-      int x = 0, y = 0;
-      place(window, 700, 500);
-      SDL_GetWindowPosition(window, &x, &y);
+      int const x = 700, y = 500;
+      placed = place(user, window, x, y);
+      if (!placed) {
+        quit();
+        return FrameOutcome::Skipped;
+      }
       user.move(x + 20, y + 30);
       user.focus(window);
       user.click(1);  // at once after the focus change, which must not swallow it
@@ -54,15 +73,17 @@ TEST(WindowRealInput, PointerWheelKeysAndLeavingTheWindow) {
       ime_set_enabled(true);  // text arrives only while a text control has focus
       user.type(XK_a);
       user.move(x + 400, y + 300);  // outside the 160 x 120 window
+      give_up = std::chrono::steady_clock::now() + kInputLimit;
     }
-    // Everything above was flushed at once; wait for the last of it, not for ever (a loaded
-    // machine running other suites at the same time can take seconds to deliver it).
+    // No frame is requested: the loop sleeps until the window's next events arrive (or its idle
+    // wait ends) and calls again.
     if (left || std::chrono::steady_clock::now() > give_up) quit();
-    SDL_Delay(5);
-    request_frame();
     return FrameOutcome::Skipped;
   };
   ASSERT_EQ(run(d), RunStatus::Finished) << last_error();
+  ASSERT_TRUE(placed) << "the server did not put the window at (700, 500)";
+  ASSERT_TRUE(left) << "the window did not see the pointer leave after the typed key within " << kInputLimit.count()
+                    << " s; event types seen: " << types_of(events);
 
   auto pick = [&](EventType t) { return of_type(events, {t}); };
   auto downs = pick(EventType::MouseDown);
@@ -82,7 +103,6 @@ TEST(WindowRealInput, PointerWheelKeysAndLeavingTheWindow) {
   ASSERT_EQ(chars.size(), 1u);
   EXPECT_EQ(chars[0].char_code, uint32_t('a'));
   EXPECT_EQ(pick(EventType::KeyUp).size(), 1u);
-  EXPECT_TRUE(left);
 }
 
 TEST(WindowPresent, AShownFrameReachesTheScreenAndASkippedOneChangesNothing) {
@@ -90,12 +110,18 @@ TEST(WindowPresent, AShownFrameReachesTheScreenAndASkippedOneChangesNothing) {
   ASSERT_TRUE(user.ok());
   Desc d = test_desc();
   d.hidden = false;
+  int const x = 40, y = 40;
+  bool placed = true;
   unsigned long shown = 0, after_skip = 0;
   d.frame = [&] {
     SDL_Window* window = SDL_GL_GetCurrentWindow();
-    if (frame_count() == 0) place(window, 40, 40);
-    int x = 0, y = 0;
-    SDL_GetWindowPosition(window, &x, &y);
+    if (frame_count() == 0 && !(placed = place(user, window, x, y))) {
+      quit();
+      return FrameOutcome::Skipped;
+    }
+    // What the window's connection sent (a swap's image) is read back only once the server
+    // has it: reading through another connection does not wait for it.
+    user.settle(window);
     request_frame();
     switch (frame_count()) {
       case 0:
@@ -114,6 +140,7 @@ TEST(WindowPresent, AShownFrameReachesTheScreenAndASkippedOneChangesNothing) {
     }
   };
   ASSERT_EQ(run(d), RunStatus::Finished) << last_error();
+  ASSERT_TRUE(placed) << "the server did not put the window at (40, 40)";
   EXPECT_EQ(shown, 0xFF0000ul);
   EXPECT_EQ(after_skip, 0xFF0000ul);
 }
