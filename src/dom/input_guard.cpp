@@ -63,8 +63,26 @@ std::array<uint8_t, kUnknownBase> const& tag_flags() {
 }
 
 bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-// White space as the tokenizer sees it (a carriage return becomes a line feed before it).
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+
+// The bytes that end a run the scanner skips, one table lookup per byte. White space is as the
+// tokenizer sees it (a carriage return becomes a line feed before it).
+enum Stop : uint8_t {
+  kSpace = 1,
+  kTagNameStop = 2,        // white space, '/', '>'
+  kAttributeNameStop = 4,  // the same and '='
+  kUnquotedValueStop = 8,  // white space, '>'
+};
+constexpr std::array<uint8_t, 256> kStops = [] {
+  std::array<uint8_t, 256> t{};
+  for (unsigned char c : {' ', '\t', '\n', '\r', '\f'})
+    t[c] = kSpace | kTagNameStop | kAttributeNameStop | kUnquotedValueStop;
+  t['/'] = kTagNameStop | kAttributeNameStop;
+  t['>'] = kTagNameStop | kAttributeNameStop | kUnquotedValueStop;
+  t['='] = kAttributeNameStop;
+  return t;
+}();
+bool stops(char c, Stop which) { return kStops[uint8_t(c)] & which; }
+bool is_space(char c) { return stops(c, kSpace); }
 
 // ---- numeric character references ---------------------------------------------------------
 
@@ -214,22 +232,28 @@ class Scanner {
   // Reads the tag name at `from` into an id; returns the name's end.
   size_t read_name(size_t from, Id& id) {
     size_t i = from;
-    uint32_t hash = 2166136261u;
-    while (i < in_.size() && !is_space(in_[i]) && in_[i] != '/' && in_[i] != '>') {
-      hash = (hash ^ uint8_t(ascii_lower(in_[i]))) * 16777619u;
-      ++i;
-    }
+    while (i < in_.size() && !stops(in_[i], kTagNameStop)) ++i;
     std::string_view const name = in_.substr(from, i - from);
-    // The same bytes as a recent name: its id again, without the parser's lookup.
-    Recent& recent = recent_[hash % recent_.size()];
+    // The same bytes as a recent name: its id again, without the parser's lookup. The slot is
+    // picked by the length and the ends, which tell the names of a page apart well enough.
+    size_t const slot = name.empty() ? 0 : name.size() * 9 + uint8_t(name.front()) * 2 + uint8_t(name.back()) * 3;
+    Recent& recent = recent_[slot % recent_.size()];
     if (recent.name.data() && recent.name == name) {
       id = recent.id;
       return i;
     }
     GumboTag tag = gumbo_tagn_enum(name.data(), unsigned(name.size()));
-    id = (tag != GUMBO_TAG_UNKNOWN && tag < GUMBO_TAG_LAST) ? Id(tag) : Id(kUnknownBase + hash % kUnknownBuckets);
+    id = (tag != GUMBO_TAG_UNKNOWN && tag < GUMBO_TAG_LAST) ? Id(tag)
+                                                            : Id(kUnknownBase + name_hash(name) % kUnknownBuckets);
     recent = {name, id};
     return i;
+  }
+
+  // The bucket hash of a name the parser does not know (ASCII case-insensitive).
+  static uint32_t name_hash(std::string_view name) {
+    uint32_t hash = 2166136261u;
+    for (char c : name) hash = (hash ^ uint8_t(ascii_lower(c))) * 16777619u;
+    return hash;
   }
 
   size_t start_tag(size_t lt) {
@@ -303,7 +327,7 @@ class Scanner {
           }
           break;
         case State::Name:
-          while (i < n && !is_space(in_[i]) && in_[i] != '/' && in_[i] != '>' && in_[i] != '=') ++i;
+          while (i < n && !stops(in_[i], kAttributeNameStop)) ++i;
           if (i < n && in_[i] == '=') {
             ++i;
             s = State::BeforeValue;
@@ -342,7 +366,7 @@ class Scanner {
             return tag;
           } else {
             size_t from = i;
-            while (i < n && !is_space(in_[i]) && in_[i] != '>') ++i;
+            while (i < n && !stops(in_[i], kUnquotedValueStop)) ++i;
             value(from, i);
             s = State::BeforeName;
           }
@@ -568,7 +592,7 @@ class Scanner {
   size_t copied_ = 0;
   std::vector<Entry, mem::StdAllocator<Entry>> stack_;
   std::vector<uint32_t, mem::StdAllocator<uint32_t>> counts_;
-  // Tag names read lately (views of the input) with their ids, by name hash.
+  // Tag names read lately (views of the input) with their ids, in the slots read_name() picks.
   struct Recent {
     std::string_view name;
     Id id = 0;

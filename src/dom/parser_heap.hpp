@@ -18,10 +18,12 @@ namespace quorvex::dom::detail {
 // fragmented by that very churn costs more than the tokenizing around it.
 //
 // Every block carries a word in front: its class and its chunk's number (0: a large block of its
-// own), since the parser frees without a size. Chunks count their live blocks. Once the parser
-// is done, drain() stops reuse: from then on blocks are only given back, and a chunk goes as soon
-// as its last block does, so the parser's tree shrinks while it is converted instead of standing
-// in full until the end. Whatever is left goes with the heap.
+// own), since the parser frees without a size. Once the parser is done, drain() stops reuse: from
+// then on blocks are only given back, and a chunk goes as soon as its last block does, so the
+// parser's tree shrinks while it is converted instead of standing in full until the end. Whatever
+// is left goes with the heap. While the parser runs, a chunk counts only the blocks carved from it;
+// drain() takes off those waiting in the free lists, which leaves its live ones. That keeps the
+// reuse of a block, by far the commonest call, to a pop and a push.
 //
 // Errors: allocate() answers null when memory runs out; nothing throws.
 class ParserHeap {
@@ -46,8 +48,6 @@ class ParserHeap {
     }
     if (FreeBlock* f = free_[cls - 1]) {
       free_[cls - 1] = f->next;
-      char* block = reinterpret_cast<char*>(f) - kTag;
-      ++chunks_[read_tag(block) >> 8].live;
       return f;
     }
     size_t const bytes = cls * kGranule;
@@ -65,10 +65,9 @@ class ParserHeap {
     char* block = static_cast<char*>(p) - kTag;
     uint64_t const tag = read_tag(block);
     if (tag == 0) return mem::deallocate(block);
-    Chunk& chunk = chunks_[tag >> 8];
-    --chunk.live;
     if (draining_) {
-      if (chunk.live == 0) {
+      Chunk& chunk = chunks_[tag >> 8];
+      if (--chunk.live == 0) {
         mem::deallocate(chunk.memory);
         chunk.memory = nullptr;
       }
@@ -83,7 +82,10 @@ class ParserHeap {
   // No block is reused from now on; emptied chunks go at once.
   void drain() {
     draining_ = true;
-    std::fill(std::begin(free_), std::end(free_), nullptr);
+    for (FreeBlock*& head : free_) {
+      for (FreeBlock* f = head; f; f = f->next) --chunks_[read_tag(reinterpret_cast<char*>(f) - kTag) >> 8].live;
+      head = nullptr;
+    }
     bump_ = nullptr;
     left_ = 0;
     for (Chunk& c : chunks_)
@@ -103,7 +105,7 @@ class ParserHeap {
   };
   struct Chunk {
     void* memory = nullptr;
-    size_t live = 0;
+    size_t live = 0;  // until drain(): the blocks carved from it, free or not
   };
 
   static void write_tag(char* block, uint64_t tag) { std::memcpy(block, &tag, sizeof tag); }
@@ -125,6 +127,7 @@ class ParserHeap {
     while (left_ >= kGranule) {
       size_t const k = std::min(left_ / kGranule, kClasses);
       write_tag(bump_, k | (uint64_t(chunks_.size() - 1) << 8));
+      ++chunks_.back().live;
       auto* f = reinterpret_cast<FreeBlock*>(bump_ + kTag);
       f->next = free_[k - 1];
       free_[k - 1] = f;

@@ -62,6 +62,30 @@ TEST(Deep, LimitKeepsStructureAboveItAndDropsOnlyTheClosedEndTags) {
             "<div><div><div><div><div></div><div></div>xy</div></div></div></div><p>z</p>");
 }
 
+// The nesting limit's end tags match their elements by name as the tokenizer reads it: in any
+// case, for unknown names too, and never another name of the same length and ends.
+TEST(Deep, LimitMatchesEndTagsByNameInAnyCase) {
+  qd::ParseOptions options;
+  options.max_depth = 2;
+  struct Case {
+    char const* html;
+    char const* body;
+  };
+  Case const cases[] = {
+      {"<DIV><Div><div>t</DIV></div>u</div><p>z", "<div><div><div></div>t</div>u</div><p>z</p>"},
+      {"<X-A><x-b><x-c>t</X-C></x-B>u</x-a><p>z", "<x-a><x-b><x-c></x-c>t</x-b>u</x-a><p>z</p>"},
+      {"<x-aa><x-ba><x-ca>t</x-ca>u</x-ba>v</x-aa>w", "<x-aa><x-ba><x-ca></x-ca>tu</x-ba>v</x-aa>w"},
+      {"<x-aa><x-ba><x-aa>t</x-aa>u</x-ba>v", "<x-aa><x-ba><x-aa></x-aa>tu</x-ba>v</x-aa>"},
+      {"<x-aa><x-ba><x-ca>t</x-ba>u</x-aa>v", "<x-aa><x-ba><x-ca></x-ca>t</x-ba>u</x-aa>v"},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.html);
+    qd::DocumentPtr doc(qd::Document::create());
+    ASSERT_TRUE(doc->parse(c.html, options));
+    EXPECT_EQ(qd::inner_html(doc->body()), c.body);
+  }
+}
+
 // Dropping an end tag must not let the text around it join into new markup.
 TEST(Deep, DroppedEndTagsDoNotJoinTheirNeighbours) {
   qd::ParseOptions options;

@@ -341,4 +341,40 @@ TEST(ParserHeap, ReusesBlocksByClassUntilDrainedAndReturnsEveryChunk) {
   EXPECT_EQ(quorvex::mem::stats().live_bytes, live);
 }
 
+// Blocks freed and taken again while the parser runs, and the ends of chunks too short for the
+// next block (handed to the free lists), are all counted right when the heap is drained: each
+// chunk goes with its last live block, not before and not never.
+TEST(ParserHeap, DrainCountsTheBlocksReusedAndLeftFreeBeforeIt) {
+  uint64_t const live = quorvex::mem::stats().live_bytes;
+  {
+    qd::detail::ParserHeap heap;
+    // 200-byte blocks take 208 bytes: 315 fill the first chunk but for 16 bytes, which go to the
+    // free lists when the second chunk is taken. Then blocks of 208 and 48 bytes mixed.
+    std::vector<unsigned char*> blocks;
+    for (int i = 0; i < 2400; ++i) {
+      size_t const size = i < 400 || i % 3 ? 200 : 40;
+      auto* p = static_cast<unsigned char*>(heap.allocate(size));
+      std::memset(p, 0x5a, size);
+      blocks.push_back(p);
+    }
+    for (size_t i = 0; i < blocks.size(); i += 2) heap.release(blocks[i]);
+    // Half of those come back; the rest stay free.
+    for (size_t i = 0; i < blocks.size(); i += 4) blocks[i] = static_cast<unsigned char*>(heap.allocate(40));
+    std::vector<unsigned char*> held{blocks[1]};  // first: a block of the first chunk
+    for (size_t i = 2; i < blocks.size(); ++i)
+      if (i % 2 == 1 || i % 4 == 0) held.push_back(blocks[i]);
+    held.push_back(blocks[0]);
+    heap.drain();
+    // All but the first block held: only its chunk stays.
+    for (size_t i = 1; i < held.size(); ++i) heap.release(held[i]);
+    uint64_t const one_chunk = quorvex::mem::stats().live_bytes - live;
+    EXPECT_GE(one_chunk, 64u * 1024);
+    EXPECT_LT(one_chunk, 64u * 1024 + 4096);
+    std::memset(held[0], 0x33, 200);  // still the heap's
+    heap.release(held[0]);
+    EXPECT_LT(quorvex::mem::stats().live_bytes - live, 4096u);  // the chunk records only
+  }
+  EXPECT_EQ(quorvex::mem::stats().live_bytes, live);
+}
+
 }  // namespace
