@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "framework/core/large_arrays.hpp"
 #include "framework/document/model/blocks.hpp"
@@ -124,10 +125,10 @@ void measure_textarea(Block const& b, CS const& s, BlockLayoutInput& in, PassMea
 }
 
 void describe_text(BlockList const& blocks, BlockFacts const& facts, size_t i, CS const& s, BlockLayoutInput& in,
-                   StyleTable const& styles, PassMeasurer& measurer) {
+                   StyleTable const& styles, PassMeasurer& measurer, TextCopies& texts) {
   Block const& b = blocks[i];
   in.font = measurer.font(s);
-  in.text = b.text;
+  in.text = texts.keep(b.text);
   in.letter_spacing = float(s.letter_spacing) / 100.0f;
   in.nowrap = is_nowrap(s) ? 1 : 0;
   CS const* ps = parent_copy(facts.parents, styles, i);
@@ -299,6 +300,19 @@ TextMetrics PassMeasurer::metrics(uint32_t font) {
   return it->second;
 }
 
+std::string_view TextCopies::keep(std::string_view text) {
+  if (text.empty() || text.size() > kMaxText) return text;
+  if (chunks_.empty() || used_ + text.size() > kChunk) {
+    if (!chunks_.empty()) ++chunk_;
+    if (chunk_ == chunks_.size()) chunks_.push_back(std::make_unique_for_overwrite<char[]>(kChunk));
+    used_ = 0;
+  }
+  char* const at = chunks_[chunk_].get() + used_;
+  std::memcpy(at, text.data(), text.size());
+  used_ += text.size();
+  return {at, text.size()};
+}
+
 int PassMeasurer::width(uint32_t font, std::string_view text, int font_size) {
   if (!painter_) return int(float(font_size) * float(text.size()) * 0.52f);
   auto const [it, fresh] = widths_.try_emplace(PieceKey{font, text}, 0);
@@ -377,7 +391,7 @@ InputKinds build_layout_inputs(BlockList const& blocks, BlockFacts const& facts,
     else if ((f & kBlockAcceptsText) && blocks[i].tag == "textarea")
       measure_textarea(blocks[i], s, in, measurer);
     else if (f & kBlockHasText)
-      describe_text(blocks, facts, i, s, in, styles, measurer);
+      describe_text(blocks, facts, i, s, in, styles, measurer, scratch.texts);
     if (wanted[i]) scratch.min_content[i] = own_min_content(blocks, i, f, s, in, measurer);
   }
   return kinds;

@@ -20,6 +20,7 @@
 // painter, empty images and missing attributes fall back as described at each step.
 #pragma once
 
+#include <memory>
 #include <span>
 #include <string_view>
 #include <unordered_map>
@@ -88,11 +89,38 @@ void BlockFacts::fill(BlockList const& blocks, Each&& each) {
   }
 }
 
+// Copies of the inputs' short texts, side by side in the order the inputs are made. Measuring,
+// hashing and comparing a text later in the pass then reads a few dense pages instead of one
+// block record per text, which on a large page are far out of the cache by then. Chunks never
+// move, so a copy's address holds until clear(); long texts are not copied (they are rare, and
+// their measuring costs more than reading them).
+class TextCopies {
+ public:
+  static constexpr size_t kMaxText = 64;  // bytes
+
+  // The copy of `text`, or `text` itself when it is empty or long.
+  std::string_view keep(std::string_view text);
+  // Forgets every copy; the chunks are kept for the next pass.
+  void clear() {
+    chunk_ = 0;
+    used_ = 0;
+  }
+
+ private:
+  static constexpr size_t kChunk = size_t(64) << 10;
+  std::vector<std::unique_ptr<char[]>> chunks_;
+  size_t chunk_ = 0;  // the chunk being filled
+  size_t used_ = 0;   // bytes of it taken
+};
+
 // The storage of measuring's per-block working arrays, kept from pass to pass so that a large
-// page does not allocate (and touch afresh) several arrays of its size each time.
+// page does not allocate (and touch afresh) several arrays of its size each time. The inputs'
+// short texts are views into `texts`: the scratch outlives the inputs it built, and a pass
+// clears it before building them again.
 struct MeasureScratch {
   std::vector<uint8_t> wanted;
   std::vector<int> min_content, contribution, needed;
+  TextCopies texts;
 };
 
 // Measures through the painter, or with the headless estimates without one, and keeps what it
