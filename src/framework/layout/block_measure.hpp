@@ -126,7 +126,7 @@ struct MeasureScratch {
 // Measures through the painter, or with the headless estimates without one, and keeps what it
 // learns for the pass: a style's font, a font's metrics, the width of a piece of text. Pages repeat
 // fonts and words, and the painter answers each question afresh. Text pieces are kept by view:
-// the texts must outlive the measurer (the blocks' texts do, for a pass).
+// the texts must outlive the measurer (the blocks' texts and the scratch's copies of them do, for a pass).
 class PassMeasurer {
  public:
   PassMeasurer(Painter* painter, StyleStore const& store) : painter_(painter), store_(store) {}
