@@ -2,6 +2,7 @@
 // text inputs and indents, automatic minimum widths and heights.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "block_list.hpp"
@@ -203,6 +204,27 @@ TEST(Inputs, TextTakesFontSpacingAndWrapping) {
   EXPECT_EQ(in.text, "abc");
   EXPECT_FLOAT_EQ(in.letter_spacing, 1.5f);
   EXPECT_EQ(in.nowrap, 1);
+}
+
+// Inputs view copies of their short texts: every copy keeps its bytes and address while more are
+// made (past the end of a chunk, past several), long and empty texts are viewed where they are,
+// and after a clear the chunks are filled again from the start.
+TEST(Inputs, TextCopiesKeepTheirBytesAndAddressesUntilCleared) {
+  TextCopies copies;
+  std::vector<std::string> texts;
+  for (int i = 0; i < 20000; ++i) texts.push_back("text " + std::to_string(i) + std::string(size_t(i % 50), 'x'));
+  std::string const long_text(TextCopies::kMaxText + 1, 'L');
+  std::vector<std::string_view> views;
+  for (std::string const& t : texts) views.push_back(copies.keep(t));
+  std::string_view const long_view = copies.keep(long_text), empty_view = copies.keep(std::string_view());
+  for (size_t i = 0; i < texts.size(); ++i) {
+    ASSERT_EQ(views[i], texts[i]) << i;
+    ASSERT_NE(views[i].data(), texts[i].data()) << i;
+  }
+  EXPECT_EQ(long_view.data(), long_text.data());
+  EXPECT_TRUE(empty_view.empty());
+  copies.clear();
+  EXPECT_EQ(copies.keep("again").data(), views[0].data());
 }
 
 // ---- Automatic minimum widths ------------------------------------------------------------------
