@@ -229,7 +229,7 @@ bool kept_inputs_hold(DocumentImpl& doc, BlockPass& p, Painter* painter, CS cons
     in.auto_min_height = 0;
     in.column_cap = 0;
     std::fill(std::begin(in.collapsed_edges), std::end(in.collapsed_edges), int16_t(0));
-    if (in.text.size() > TextCopies::kMaxText) in.text = b.text;  // short ones are the pass's copies
+    if (in.text.size() > TextCopies::kMaxText) in.text = b.text;  // short ones are the facts' copies
     if (in.tracks) in.tracks = b.grid_tracks().data();
   }
   for (BlockPass::BaseFields const& f : p.base_fields) {
@@ -361,7 +361,6 @@ BlockPass const& lay_out_blocks(DocumentImpl& doc, int width, int height, Painte
   p.keys.resize(blocks.size());
   p.facts.fill(blocks, [&p](size_t i, Block const& b) { p.keys[i] = block_key(b); });
   p.children.fill(blocks.size(), [&p](size_t i) { return p.facts.parents[i]; });
-  p.scratch.texts.clear();  // the measurer below keeps views of the copies made from here on
   PassMeasurer measurer(painter, doc.styles.style_store);
   p.baselines.clear();
   if (painter) measure_baselines(p.facts, doc.styles.style_store, p.children, measurer, p.baselines);
