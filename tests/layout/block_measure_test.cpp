@@ -2,6 +2,7 @@
 // text inputs and indents, automatic minimum widths and heights.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "block_list.hpp"
@@ -35,8 +36,10 @@ std::vector<ComputedStyle> copies(BlockBuilder& b) {
   return s;
 }
 
+// The inputs view the styles and the facts' text copies: all three are kept together.
 struct Measured {
   StyleTable styles;
+  BlockFacts facts;
   std::vector<BlockLayoutInput> inputs;
 };
 
@@ -46,11 +49,11 @@ Measured measure(BlockBuilder& b, Painter* painter) {
   BlockChildren const children = children_of(b.doc.model.blocks);
   PassMeasurer measurer(painter, b.doc.styles.style_store);
   std::vector<float> baselines;
-  BlockFacts const facts = facts_of(b.doc.model.blocks);
-  if (painter) measure_baselines(facts, b.doc.styles.style_store, children, measurer, baselines);
+  m.facts.fill(b.doc.model.blocks);
+  if (painter) measure_baselines(m.facts, b.doc.styles.style_store, children, measurer, baselines);
   MeasureScratch scratch;
-  build_layout_inputs(b.doc.model.blocks, facts, m.styles, baselines, measurer, nullptr, m.inputs, scratch);
-  assign_automatic_min_widths(facts, children, m.styles, m.inputs, scratch);
+  build_layout_inputs(b.doc.model.blocks, m.facts, m.styles, baselines, measurer, nullptr, m.inputs, scratch);
+  assign_automatic_min_widths(m.facts, children, m.styles, m.inputs, scratch);
   return m;
 }
 
@@ -198,11 +201,46 @@ TEST(Inputs, TextTakesFontSpacingAndWrapping) {
   s.letter_spacing = 150;
   s.white_space = CS::WhiteSpace::NoWrap;
   int const t = b.text(-1, "abc", s);
-  BlockLayoutInput const in = measure(b, &painter).inputs[size_t(t)];
+  Measured const m = measure(b, &painter);
+  BlockLayoutInput const& in = m.inputs[size_t(t)];
   EXPECT_EQ(in.font, 20u);
   EXPECT_EQ(in.text, "abc");
   EXPECT_FLOAT_EQ(in.letter_spacing, 1.5f);
   EXPECT_EQ(in.nowrap, 1);
+}
+
+// Inputs view the facts' copies of their short texts: read back in order, every copy keeps its
+// bytes and address while more are added (past the end of a chunk, past several; texts that
+// just fit a chunk's end, and lengths up to the limit), long texts are only marked, and after a
+// clear the chunks are filled again from the start.
+TEST(Inputs, TextCopiesReadBackInOrderAndKeepTheirAddressesUntilCleared) {
+  TextCopies copies;
+  std::vector<std::string> texts;
+  for (int i = 0; i < 20000; ++i) {
+    texts.push_back("t" + std::to_string(i) + std::string(size_t(i % 64), 'x'));
+    if (i % 997 == 0) texts.push_back(std::string(TextCopies::kMaxText + 1 + size_t(i % 3), 'L'));
+  }
+  for (std::string const& t : texts) copies.add(t);
+  std::vector<std::string_view> views;
+  TextCopies::Reader reader(copies);
+  for (std::string const& t : texts) {
+    std::string_view v;
+    bool const copied = reader.next(v);
+    ASSERT_EQ(copied, t.size() <= TextCopies::kMaxText) << views.size();
+    views.push_back(copied ? v : std::string_view(t));
+  }
+  for (size_t i = 0; i < texts.size(); ++i) {
+    ASSERT_EQ(views[i], texts[i]) << i;
+    if (texts[i].size() <= TextCopies::kMaxText) {
+      ASSERT_NE(views[i].data(), texts[i].data()) << i;
+    }
+  }
+  copies.clear();
+  copies.add("again");
+  std::string_view again;
+  ASSERT_TRUE(TextCopies::Reader(copies).next(again));
+  EXPECT_EQ(again, "again");
+  EXPECT_EQ(again.data(), views[0].data());
 }
 
 // ---- Automatic minimum widths ------------------------------------------------------------------

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "framework/core/large_arrays.hpp"
 #include "framework/document/model/blocks.hpp"
@@ -123,21 +124,21 @@ void measure_textarea(Block const& b, CS const& s, BlockLayoutInput& in, PassMea
   in.font = 0;  // a textarea lays its text out itself: no measure function
 }
 
-void describe_text(BlockList const& blocks, BlockFacts const& facts, size_t i, CS const& s, BlockLayoutInput& in,
-                   StyleTable const& styles, PassMeasurer& measurer) {
-  Block const& b = blocks[i];
+void describe_text(BlockList const& blocks, BlockFacts const& facts, size_t i, std::string_view text, CS const& s,
+                   BlockLayoutInput& in, StyleTable const& styles, PassMeasurer& measurer) {
   in.font = measurer.font(s);
-  in.text = b.text;
+  in.text = text;
   in.letter_spacing = float(s.letter_spacing) / 100.0f;
   in.nowrap = is_nowrap(s) ? 1 : 0;
   CS const* ps = parent_copy(facts.parents, styles, i);
   if (s.min_width < 0 && ps && is_row_flex(*ps))
     in.auto_min_width =
-        std::max(1, measurer.min_content_width(b.text, in.nowrap, in.font, s.font_size)) + horizontal_padding_border(s);
+        std::max(1, measurer.min_content_width(in.text, in.nowrap, in.font, s.font_size)) + horizontal_padding_border(s);
   // Only the first line of a run is indented, and a percentage needs a width it does not have yet.
   bool const later_in_run = (facts.flags[i] & kBlockParentIsRun) && size_t(facts.parents[i]) + 1 != i;
   in.indent = s.text_indent_percent || later_in_run ? 0.0f : float(s.text_indent);
-  if (!b.accepts_text || b.type() == "checkbox" || b.type() == "radio") return;
+  if (!(facts.flags[i] & kBlockAcceptsText)) return;
+  if (Block const& b = blocks[i]; b.type() == "checkbox" || b.type() == "radio") return;
   int const zero = measurer.painter() ? zero_width(in.font, measurer) : std::max(1, int(s.font_size * 0.52f));
   in.intrinsic_width = 20 * zero + horizontal_padding_border(s);
 }
@@ -299,6 +300,39 @@ TextMetrics PassMeasurer::metrics(uint32_t font) {
   return it->second;
 }
 
+void TextCopies::add(std::string_view text) {
+  bool const copied = text.size() <= kMaxText;
+  size_t const need = 1 + (copied ? text.size() : 0);
+  if (chunks_.empty() || used_ + need > kChunk) {
+    if (!chunks_.empty()) {
+      if (used_ < kChunk) chunks_[chunk_][used_] = 0;
+      ++chunk_;
+    }
+    if (chunk_ == chunks_.size()) chunks_.push_back(std::make_unique_for_overwrite<char[]>(kChunk));
+    used_ = 0;
+  }
+  char* const at = chunks_[chunk_].get() + used_;
+  at[0] = char(copied ? uint8_t(text.size()) : kLong);
+  if (copied) std::memcpy(at + 1, text.data(), text.size());
+  used_ += need;
+}
+
+bool TextCopies::Reader::next(std::string_view& text) {
+  if (at_ == kChunk || copies_.chunks_[chunk_][at_] == 0) {
+    ++chunk_;
+    at_ = 0;
+  }
+  char const* const at = copies_.chunks_[chunk_].get() + at_;
+  uint8_t const size = uint8_t(at[0]);
+  if (size == kLong) {
+    ++at_;
+    return false;
+  }
+  text = std::string_view(at + 1, size);
+  at_ += 1 + size_t(size);
+  return true;
+}
+
 int PassMeasurer::width(uint32_t font, std::string_view text, int font_size) {
   if (!painter_) return int(float(font_size) * float(text.size()) * 0.52f);
   auto const [it, fresh] = widths_.try_emplace(PieceKey{font, text}, 0);
@@ -347,9 +381,12 @@ InputKinds build_layout_inputs(BlockList const& blocks, BlockFacts const& facts,
   wanted.assign(n, 0);
   scratch.min_content.assign(n, 0);
   InputKinds kinds;
+  TextCopies::Reader texts(facts.texts);
   for (size_t i = 0; i < n; ++i) {
     CS const& s = styles[i];
     uint8_t const f = facts.flags[i];
+    std::string_view text;  // the facts' copy, or the block's own for a long one
+    if ((f & kBlockHasText) && !texts.next(text)) text = blocks[i].text;
     if (int32_t const p = facts.parents[i]; p >= 0 && size_t(p) < i)
       wanted[i] = wanted[size_t(p)] || (is_row_flex(styles[size_t(p)]) && !(facts.flags[size_t(p)] & kBlockInlineRun));
     BlockLayoutInput& in = inputs.emplace_back();
@@ -377,7 +414,7 @@ InputKinds build_layout_inputs(BlockList const& blocks, BlockFacts const& facts,
     else if ((f & kBlockAcceptsText) && blocks[i].tag == "textarea")
       measure_textarea(blocks[i], s, in, measurer);
     else if (f & kBlockHasText)
-      describe_text(blocks, facts, i, s, in, styles, measurer);
+      describe_text(blocks, facts, i, text, s, in, styles, measurer);
     if (wanted[i]) scratch.min_content[i] = own_min_content(blocks, i, f, s, in, measurer);
   }
   return kinds;

@@ -20,6 +20,7 @@
 // painter, empty images and missing attributes fall back as described at each step.
 #pragma once
 
+#include <memory>
 #include <span>
 #include <string_view>
 #include <unordered_map>
@@ -46,13 +47,52 @@ inline constexpr uint8_t kBlockHasSrc = 8;
 inline constexpr uint8_t kBlockAcceptsText = 16;   // a text control
 inline constexpr uint8_t kBlockParentIsRun = 32;   // its parent (before it) is an anonymous inline run
 
-// What the passes read of every block besides its text and side records, read from the blocks in
-// one sweep: a large page's block records do not fit the cache, and the sweeps that want one or
-// two of their fields read these few bytes per block instead of the whole record.
+// Copies of the blocks' short texts, side by side in block order, each behind its length byte.
+// Building the inputs, hashing and measuring the texts later in the pass then read a few dense
+// pages instead of one block record per text, which on a large page are far out of the cache by
+// then. Chunks never move, so a copy's address holds until clear(). Long texts are not copied
+// (they are rare, and measuring them costs more than reading them): only a mark says so.
+class TextCopies {
+ public:
+  static constexpr size_t kMaxText = 64;  // bytes
+
+  // Appends the next text, which is not empty.
+  void add(std::string_view text);
+  // Forgets every copy; the chunks are kept for the next fill.
+  void clear() {
+    chunk_ = 0;
+    used_ = 0;
+  }
+
+  // Reads the texts back in the order they were added.
+  class Reader {
+   public:
+    explicit Reader(TextCopies const& copies) : copies_(copies) {}
+    // The next text's copy; false for a long one (read it where it is).
+    bool next(std::string_view& text);
+
+   private:
+    TextCopies const& copies_;
+    size_t chunk_ = 0, at_ = 0;
+  };
+
+ private:
+  static constexpr size_t kChunk = size_t(64) << 10;
+  static constexpr uint8_t kLong = 0xff;  // in place of a length; 0 ends a chunk early
+  std::vector<std::unique_ptr<char[]>> chunks_;
+  size_t chunk_ = 0;  // the chunk being filled
+  size_t used_ = 0;   // bytes of it taken
+};
+
+// What the passes read of every block besides its side records, read from the blocks in one
+// sweep: a large page's block records do not fit the cache, and the sweeps that want one or two
+// of their fields read these few bytes per block instead of the whole record. The short texts
+// are copied in the same sweep (the inputs view the copies, so these facts outlive them).
 struct BlockFacts {
   std::vector<int32_t> parents;  // Block::parent as it is
   std::vector<ElementId> elements;
   std::vector<uint8_t> flags;  // kBlock* bits
+  TextCopies texts;            // of the blocks with kBlockHasText, in order
 
   size_t size() const { return parents.size(); }
   // Reads them from `blocks`, reusing the storage; `each(i, block)` is called for every block in
@@ -73,6 +113,7 @@ void BlockFacts::fill(BlockList const& blocks, Each&& each) {
   parents.resize(n);
   elements.resize(n);
   flags.resize(n);
+  texts.clear();
   for (size_t i = 0; i < n; ++i) {
     Block const& b = blocks[i];
     bool const text = !b.text.empty(), src = !b.src().empty();
@@ -84,6 +125,7 @@ void BlockFacts::fill(BlockList const& blocks, Each&& each) {
     parents[i] = p;
     elements[i] = b.element;
     flags[i] = f;
+    if (text) texts.add(b.text);
     each(i, b);
   }
 }
@@ -98,7 +140,7 @@ struct MeasureScratch {
 // Measures through the painter, or with the headless estimates without one, and keeps what it
 // learns for the pass: a style's font, a font's metrics, the width of a piece of text. Pages repeat
 // fonts and words, and the painter answers each question afresh. Text pieces are kept by view:
-// the texts must outlive the measurer (the blocks' texts do, for a pass).
+// the texts must outlive the measurer (the blocks' texts and the facts' copies of them do, for a pass).
 class PassMeasurer {
  public:
   PassMeasurer(Painter* painter, StyleStore const& store) : painter_(painter), store_(store) {}

@@ -229,7 +229,7 @@ bool kept_inputs_hold(DocumentImpl& doc, BlockPass& p, Painter* painter, CS cons
     in.auto_min_height = 0;
     in.column_cap = 0;
     std::fill(std::begin(in.collapsed_edges), std::end(in.collapsed_edges), int16_t(0));
-    if (!in.text.empty()) in.text = b.text;
+    if (in.text.size() > TextCopies::kMaxText) in.text = b.text;  // short ones are the facts' copies
     if (in.tracks) in.tracks = b.grid_tracks().data();
   }
   for (BlockPass::BaseFields const& f : p.base_fields) {
