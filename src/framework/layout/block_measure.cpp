@@ -11,6 +11,7 @@
 #include "framework/core/large_arrays.hpp"
 #include "framework/document/model/blocks.hpp"
 #include "framework/layout/box_metrics.hpp"
+#include "framework/layout/fingerprint.hpp"
 #include "framework/style/box_rules.hpp"
 
 namespace quorvex::detail {
@@ -335,9 +336,29 @@ bool TextCopies::Reader::next(std::string_view& text) {
 
 int PassMeasurer::width(uint32_t font, std::string_view text, int font_size) {
   if (!painter_) return int(float(font_size) * float(text.size()) * 0.52f);
-  auto const [it, fresh] = widths_.try_emplace(PieceKey{font, text}, 0);
-  if (fresh) it->second = painter_->measure_text(font, text);
-  return it->second;
+  if (text.empty()) return painter_->measure_text(font, text);  // a free slot holds no text
+  uint64_t const hash = fingerprint_word(fingerprint_bytes(text.data(), text.size()), font);
+  if (2 * (piece_count_ + 1) > pieces_.size()) {
+    std::vector<Piece> old(std::max<size_t>(pieces_.size() * 2, 256));
+    old.swap(pieces_);
+    for (Piece const& p : old) {
+      if (!p.text) continue;
+      size_t k = size_t(p.hash) & (pieces_.size() - 1);
+      while (pieces_[k].text) k = (k + 1) & (pieces_.size() - 1);
+      pieces_[k] = p;
+    }
+  }
+  size_t const mask = pieces_.size() - 1;
+  size_t k = size_t(hash) & mask;
+  for (; pieces_[k].text; k = (k + 1) & mask) {
+    Piece const& p = pieces_[k];
+    if (p.hash == hash && p.font == font && p.size == text.size() && std::memcmp(p.text, text.data(), text.size()) == 0)
+      return p.width;
+  }
+  int const w = painter_->measure_text(font, text);
+  pieces_[k] = Piece{hash, text.data(), uint32_t(text.size()), font, w};
+  ++piece_count_;
+  return w;
 }
 
 int PassMeasurer::min_content_width(std::string_view text, bool nowrap, uint32_t font, int font_size) {

@@ -155,20 +155,22 @@ class PassMeasurer {
   int min_content_width(std::string_view text, bool nowrap, uint32_t font, int font_size);
 
  private:
-  struct PieceKey {
-    uint32_t font;
-    std::string_view text;
-    bool operator==(PieceKey const&) const = default;
-  };
-  struct PieceHash {
-    size_t operator()(PieceKey const& k) const { return std::hash<std::string_view>{}(k.text) ^ (size_t(k.font) << 1); }
+  // The measured pieces, by font and text, in one flat table (linear probing, at most half full):
+  // a page measures a piece per word, and a node-based map chases a pointer per probe.
+  struct Piece {
+    uint64_t hash = 0;
+    char const* text = nullptr;  // null: a free slot
+    uint32_t size = 0;
+    uint32_t font = 0;
+    int width = 0;
   };
 
   Painter* painter_;
   StyleStore const& store_;
   std::unordered_map<uint64_t, uint32_t> fonts_;
   std::unordered_map<uint32_t, TextMetrics> metrics_;
-  std::unordered_map<PieceKey, int, PieceHash> widths_;
+  std::vector<Piece> pieces_;  // a power of two of them
+  size_t piece_count_ = 0;
 };
 
 // 1. One baseline per block (0 = none) into `out`, from the blocks' stored styles. Needs a
