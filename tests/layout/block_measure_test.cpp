@@ -49,7 +49,7 @@ Measured measure(BlockBuilder& b, Painter* painter) {
   BlockFacts const facts = facts_of(b.doc.model.blocks);
   if (painter) measure_baselines(facts, b.doc.styles.style_store, children, measurer, baselines);
   MeasureScratch scratch;
-  build_layout_inputs(b.doc.model.blocks, facts, m.styles, baselines, measurer, nullptr, m.inputs, scratch);
+  build_layout_inputs(b.doc.model.blocks, facts, children, m.styles, baselines, measurer, nullptr, m.inputs, scratch);
   assign_automatic_min_widths(facts, children, m.styles, m.inputs, scratch);
   return m;
 }

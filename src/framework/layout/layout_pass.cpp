@@ -386,7 +386,7 @@ BlockPass const& lay_out_blocks(DocumentImpl& doc, int width, int height, Painte
       }
       collapse_margins(p);
       InputKinds const kinds =
-          build_layout_inputs(blocks, p.facts, p.styles, p.baselines, measurer, root, p.inputs, p.scratch);
+          build_layout_inputs(blocks, p.facts, p.children, p.styles, p.baselines, measurer, root, p.inputs, p.scratch);
       assign_automatic_min_widths(p.facts, p.children, p.styles, p.inputs, p.scratch);
       // Inputs that depend on nothing but the blocks and their styles are kept for the next pass.
       bool const kept = !percents && clearance.empty();
