@@ -853,6 +853,9 @@ void read_back(State const& t, std::span<Rect> rects, std::span<RectF> rectfs) {
     RectF const fo = relative_to_parent ? rectfs[size_t(p)] : RectF{};
     rectfs[i] = RectF{l.left + fo.x, l.top + fo.y, l.width, l.height};
   }
+  // Boxes past the nodes (none when the spans are as long as the inputs) are empty.
+  std::fill(rects.begin() + std::ptrdiff_t(std::min(n, rects.size())), rects.end(), Rect{});
+  if (floats) std::fill(rectfs.begin() + std::ptrdiff_t(std::min(n, rectfs.size())), rectfs.end(), RectF{});
 }
 
 // Which input each context takes its text from, so that a layout that only refreshes the texts'
