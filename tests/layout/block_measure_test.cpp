@@ -52,7 +52,8 @@ Measured measure(BlockBuilder& b, Painter* painter) {
   m.facts.fill(b.doc.model.blocks);
   if (painter) measure_baselines(m.facts, b.doc.styles.style_store, children, measurer, baselines);
   MeasureScratch scratch;
-  build_layout_inputs(b.doc.model.blocks, m.facts, m.styles, baselines, measurer, nullptr, m.inputs, scratch);
+  build_layout_inputs(b.doc.model.blocks, m.facts, children, m.styles, baselines, measurer, nullptr, m.inputs,
+                      scratch);
   assign_automatic_min_widths(m.facts, children, m.styles, m.inputs, scratch);
   return m;
 }
@@ -284,6 +285,30 @@ TEST(AutomaticMinWidth, BoxesWithoutTextTakeTheirContent) {
   Measured const m = measure(b, &painter);
   // The widest child: the inner row of two 130 px boxes and a gap, inside 10 px of padding.
   EXPECT_EQ(m.inputs[size_t(box)].auto_min_width, 130 + 4 + 130 + 10);
+}
+
+TEST(AutomaticMinWidth, ContainersTakeTheirLeavesWidths) {
+  // A leaf's width is settled while the inputs are made, its container's from it afterwards (a
+  // scroll container has none).
+  struct Case {
+    char const* what;
+    int leaf_max_width;
+    bool clip;
+    int expected;
+  };
+  for (Case const c : {Case{"uncapped", -1, false, 64}, Case{"capped", 40, false, 40}, Case{"clipped", -1, true, 0}}) {
+    FixedPainter painter;
+    BlockBuilder b;
+    int const row = b.add(-1, row_flex());
+    CS item;
+    if (c.clip) item.overflow = CS::Overflow::Hidden;
+    int const box = b.add(row, item);
+    CS leaf;
+    leaf.max_width = c.leaf_max_width;
+    b.text(box, "abcdefgh", leaf);
+    Measured const m = measure(b, &painter);
+    EXPECT_EQ(m.inputs[size_t(box)].auto_min_width, c.expected) << c.what;
+  }
 }
 
 TEST(AutomaticMinWidth, ScrollContainersAndSizedMinimumsHaveNone) {

@@ -220,6 +220,17 @@ int min_content_contribution(CS const& s, int content) {
   return w;
 }
 
+// Raises the automatic minimum width of a row flex item (in its input) to its min-content width;
+// a scroll container has none.
+void raise_automatic_min_width(BlockFacts const& facts, StyleTable const& styles, size_t u, int min_content,
+                               BlockLayoutInput& in) {
+  if (min_content <= 0) return;  // no content
+  CS const& s = styles[u];
+  CS const* ps = parent_copy(facts.parents, styles, u);
+  if (s.min_width >= 0 || !ps || !is_row_flex(*ps) || (facts.flags[u] & kBlockParentIsRun)) return;
+  in.auto_min_width = clips_overflow(s) ? 0 : std::max(in.auto_min_width, min_content);
+}
+
 // ---------------------------------------------------------------------------------------------
 // 5. Automatic minimum heights.
 
@@ -388,9 +399,10 @@ void measure_baselines(BlockFacts const& facts, StyleStore const& store, BlockCh
   }
 }
 
-InputKinds build_layout_inputs(BlockList const& blocks, BlockFacts const& facts, StyleTable const& styles,
-                               std::span<float const> baselines, PassMeasurer& measurer, ComputedStyle const* root,
-                               std::vector<BlockLayoutInput>& inputs, MeasureScratch& scratch) {
+InputKinds build_layout_inputs(BlockList const& blocks, BlockFacts const& facts, BlockChildren const& children,
+                               StyleTable const& styles, std::span<float const> baselines, PassMeasurer& measurer,
+                               ComputedStyle const* root, std::vector<BlockLayoutInput>& inputs,
+                               MeasureScratch& scratch) {
   // Each input is made where it is filled, in one sweep over the array; the block records are
   // read only for blocks with text, an image, a text control or a grid display.
   size_t const n = facts.size();
@@ -436,7 +448,15 @@ InputKinds build_layout_inputs(BlockList const& blocks, BlockFacts const& facts,
       measure_textarea(blocks[i], s, in, measurer);
     else if (f & kBlockHasText)
       describe_text(blocks, facts, i, text, s, in, styles, measurer);
-    if (wanted[i]) scratch.min_content[i] = own_min_content(blocks, i, f, s, in, measurer);
+    if (!wanted[i]) continue;
+    int own = own_min_content(blocks, i, f, s, in, measurer);
+    // A leaf's min-content width is its own content's: its automatic minimum is settled here,
+    // where its input is in cache, and the sweep from the end touches the containers' alone.
+    if (children[i].empty()) {
+      own = block_min_content(own, s, 0);
+      raise_automatic_min_width(facts, styles, i, own, in);
+    }
+    scratch.min_content[i] = own;
   }
   return kinds;
 }
@@ -447,28 +467,20 @@ void assign_automatic_min_widths(BlockFacts const& facts, BlockChildren const& c
   std::vector<uint8_t> const& wanted = scratch.wanted;
   // An item's automatic minimum is its own content's min-content width (a definite width caps it
   // later, flex_style.cpp); what it contributes to its parent's is its width when it has one.
-  // Building the inputs left the own content's part in `min_content`.
+  // Building the inputs left the own content's part in `min_content`, and a leaf's whole width
+  // (its automatic minimum is set already).
   std::vector<int>& min_content = scratch.min_content;
   std::vector<int>& contribution = scratch.contribution;
   if (wanted.size() != n || min_content.size() != n) return;  // the inputs were not built with this scratch
   contribution.assign(n, 0);
   for (size_t i = n; i-- > 0;) {
     if (!wanted[i]) continue;
-    int const from_children =
-        children[i].empty() ? 0 : children_min_content(styles[i], children[i], styles, contribution);
-    min_content[i] = block_min_content(min_content[i], styles[i], from_children);
-    contribution[i] = min_content_contribution(styles[i], min_content[i]);
-  }
-  for (size_t u = 0; u < n; ++u) {
-    if (min_content[u] <= 0) continue;  // outside every row flex item, or no content
-    CS const& s = styles[u];
-    CS const* ps = parent_copy(facts.parents, styles, u);
-    if (s.min_width >= 0 || !ps || !is_row_flex(*ps) || (facts.flags[u] & kBlockParentIsRun)) continue;
-    if (clips_overflow(s)) {
-      inputs[u].auto_min_width = 0;
-      continue;
+    if (!children[i].empty()) {
+      int const from_children = children_min_content(styles[i], children[i], styles, contribution);
+      min_content[i] = block_min_content(min_content[i], styles[i], from_children);
+      raise_automatic_min_width(facts, styles, i, min_content[i], inputs[i]);
     }
-    inputs[u].auto_min_width = std::max(inputs[u].auto_min_width, min_content[u]);
+    contribution[i] = min_content_contribution(styles[i], min_content[i]);
   }
 }
 

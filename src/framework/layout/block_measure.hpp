@@ -187,14 +187,15 @@ struct InputKinds {
 
 // 2. One input per block into `out`, in block order, each pointing at its entry in `styles`.
 // `root` is the style top-level blocks sit in (their inline runs take their struts from it; may
-// be null). `facts` are the blocks'. Leaves in `scratch` what step 3 reads.
-InputKinds build_layout_inputs(BlockList const& blocks, BlockFacts const& facts, StyleTable const& styles,
-                               std::span<float const> baselines, PassMeasurer& measurer, ComputedStyle const* root,
-                               std::vector<BlockLayoutInput>& out, MeasureScratch& scratch);
+// be null). `facts` and `children` are the blocks'. Raises the `auto_min_width` of row flex items
+// without children (step 3 does the others') and leaves in `scratch` what step 3 reads.
+InputKinds build_layout_inputs(BlockList const& blocks, BlockFacts const& facts, BlockChildren const& children,
+                               StyleTable const& styles, std::span<float const> baselines, PassMeasurer& measurer,
+                               ComputedStyle const* root, std::vector<BlockLayoutInput>& out, MeasureScratch& scratch);
 
-// 3. Raises the `auto_min_width` of every row flex item to its min-content width. `scratch` is
-// as step 2 left it, for these inputs (its own content's part of each block's width); nothing
-// is done when it was not.
+// 3. Raises the `auto_min_width` of every row flex item with children to its min-content width.
+// `scratch` is as step 2 left it, for these inputs (its own content's part of each block's width);
+// nothing is done when it was not.
 void assign_automatic_min_widths(BlockFacts const& facts, BlockChildren const& children, StyleTable const& styles,
                                  std::vector<BlockLayoutInput>& inputs, MeasureScratch& scratch);
 

@@ -827,14 +827,15 @@ bool mark_changed_inputs(State& t, std::span<BlockLayoutInput const> inputs, Nod
 
 // Boxes by input, each relative to its parent's (already read: parents precede). The parents come
 // from the shape, which holds those of the inputs the nodes stand for, so the inputs themselves
-// are not read again. Nodes lie apart in memory: their layouts are fetched a few ahead.
+// are not read again. Nodes lie apart in memory: their layouts are fetched far enough ahead to
+// hide a trip to memory (a few nodes ahead is too close on a large page).
 void read_back(State const& t, std::span<Rect> rects, std::span<RectF> rectfs) {
   bool const floats = !rectfs.empty();
   std::span<Node* const> const nodes = t.nodes;
   std::span<int32_t const> const parents = t.shape.parent;
   std::span<uint8_t const> const flags = t.shape.flags;
   size_t const n = nodes.size();
-  constexpr size_t kAhead = 8;
+  constexpr size_t kAhead = 32;
   for (size_t i = 0; i < n; ++i) {
     if (i + kAhead < n && nodes[i + kAhead]) __builtin_prefetch(&nodes[i + kAhead]->layout());
     int32_t const p = parents[i];
@@ -852,6 +853,9 @@ void read_back(State const& t, std::span<Rect> rects, std::span<RectF> rectfs) {
     RectF const fo = relative_to_parent ? rectfs[size_t(p)] : RectF{};
     rectfs[i] = RectF{l.left + fo.x, l.top + fo.y, l.width, l.height};
   }
+  // Boxes past the nodes (none when the spans are as long as the inputs) are empty.
+  std::fill(rects.begin() + std::ptrdiff_t(std::min(n, rects.size())), rects.end(), Rect{});
+  if (floats) std::fill(rectfs.begin() + std::ptrdiff_t(std::min(n, rectfs.size())), rectfs.end(), RectF{});
 }
 
 // Which input each context takes its text from, so that a layout that only refreshes the texts'

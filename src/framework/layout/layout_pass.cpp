@@ -125,7 +125,7 @@ std::vector<int> estimated_containing_widths(std::span<int32_t const> parents, S
 
 // Later rounds' containing widths: the content box widths of the laid-out parents.
 std::vector<int> laid_out_containing_widths(std::span<int32_t const> parents, StyleTable const& styles,
-                                            std::vector<Rect> const& rects, int root_width) {
+                                            std::span<Rect const> rects, int root_width) {
   std::vector<int> widths(parents.size(), root_width);
   for (size_t i = 0; i < parents.size(); ++i) {
     int32_t const p = parents[i];
@@ -337,8 +337,8 @@ BlockPass const& lay_out_blocks(DocumentImpl& doc, int width, int height, Painte
     // width. The flex tree then lays out again only what the new constraints reach. The child
     // lists were filled for blocks of these parents (the block keys hold them).
     if (p.children.size() != blocks.size()) fill_child_lists(blocks, p.children);
-    p.rects.assign(blocks.size(), Rect{});
-    p.rectfs.assign(blocks.size(), RectF{});
+    p.rects.resize(blocks.size());
+    p.rectfs.resize(blocks.size());
     // The block keys compared the texts: the tree need not; when no style moved either, and the
     // tree's last layout had these inputs, it compares nothing at all.
     run_flex(doc, p, width, height, pad, painter, root, true, p.tree_has_base_inputs && !restyled);
@@ -386,13 +386,13 @@ BlockPass const& lay_out_blocks(DocumentImpl& doc, int width, int height, Painte
       }
       collapse_margins(p);
       InputKinds const kinds =
-          build_layout_inputs(blocks, p.facts, p.styles, p.baselines, measurer, root, p.inputs, p.scratch);
+          build_layout_inputs(blocks, p.facts, p.children, p.styles, p.baselines, measurer, root, p.inputs, p.scratch);
       assign_automatic_min_widths(p.facts, p.children, p.styles, p.inputs, p.scratch);
       // Inputs that depend on nothing but the blocks and their styles are kept for the next pass.
       bool const kept = !percents && clearance.empty();
       if (kept) keep_measured_inputs(doc, p, painter, root, kinds);
-      p.rects.assign(blocks.size(), Rect{});
-      p.rectfs.assign(blocks.size(), RectF{});
+      p.rects.resize(blocks.size());
+      p.rectfs.resize(blocks.size());
       run_flex(doc, p, width, height, pad, painter, root);
       p.tree_has_base_inputs = kept;
       if (settle_columns(p, kinds, painter)) {
@@ -522,8 +522,8 @@ void layout_document(DocumentImpl& doc, int width, int height, Painter* painter)
   dirty_relayout_roots(doc);
   // The boxes are the blocks' now: the pass's box arrays are made again by the next one.
   BlockPass& done = layout_caches(doc).pass;
-  std::vector<Rect>().swap(done.rects);
-  std::vector<RectF>().swap(done.rectfs);
+  decltype(done.rects)().swap(done.rects);
+  decltype(done.rectfs)().swap(done.rectfs);
   ++doc.frame.scene_version;  // boxes and scroll offsets moved
 }
 

@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "framework/document/document_impl.hpp"
@@ -22,6 +24,27 @@
 #include "quorvex/painter.hpp"
 
 namespace quorvex::detail {
+
+// Leaves an element made without a value as the memory was: the box arrays are written whole by
+// the flex read-back, and zeroing them first would be a sweep of its own over several MB on a
+// large page. Only for types any bytes are a valid value of.
+template <class T>
+struct UnfilledAllocator : std::allocator<T> {
+  static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+  template <class U>
+  struct rebind {
+    using other = UnfilledAllocator<U>;
+  };
+  UnfilledAllocator() = default;
+  template <class U>
+  UnfilledAllocator(UnfilledAllocator<U> const&) noexcept {}
+  template <class U>
+  void construct(U*) noexcept {}
+  template <class U, class... Args>
+  void construct(U* at, Args&&... args) {
+    ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+  }
+};
 
 // The working arrays of the layout pass, kept between passes where the next one reuses what they
 // hold; the box arrays (`rects`, `rectfs`) live for a layout only, the blocks keep the boxes.
@@ -36,8 +59,9 @@ struct BlockPass {
   std::vector<BlockLayoutInput> inputs;
   std::vector<float> baselines;  // per block for a pass with a painter; empty without
   MeasureScratch scratch;
-  std::vector<Rect> rects;
-  std::vector<RectF> rectfs;
+  // Sized for a flex run, which writes every box.
+  std::vector<Rect, UnfilledAllocator<Rect>> rects;
+  std::vector<RectF, UnfilledAllocator<RectF>> rectfs;
 
   // What the inputs were measured from, so that a pass over the same blocks, styles and painter
   // (a window width change) takes them as they were instead of measuring again. `measured` says
