@@ -187,46 +187,52 @@ struct Shape {
   }
 };
 
-// Fills `sh` for the inputs, reusing its storage. A fixed box inside a hidden subtree stays
-// there (not in the viewport), so that it stays hidden.
-void shape_of(std::span<BlockLayoutInput const> inputs, Painter* painter, Shape& sh) {
+// Fills `sh` for the inputs, reusing its storage, and `styles` with the inputs' styles (with the
+// shape's parents, what the list facts are gathered from). A fixed box inside a hidden subtree
+// stays there (not in the viewport), so that it stays hidden. The inputs are large and, on a big
+// page, out of cache: they are swept twice, the second time backwards, since a run's text follows
+// the run.
+void shape_of(std::span<BlockLayoutInput const> inputs, Painter* painter, Shape& sh,
+              std::vector<CS const*>& styles) {
   size_t const n = inputs.size();
   sh.painter = painter;
   sh.contexts = 0;
   sh.parent.resize(n);
+  styles.resize(n);
   sh.flags.assign(n, kShapeLeaf);
   sh.text_of_run.assign(n, -1);
   sh.child_count.assign(n, 0);
   sh.hidden.assign(n, 0);
   for (size_t i = 0; i < n; ++i) {
     int32_t const p = inputs[i].parent;
+    CS const* const style = inputs[i].style;
     sh.parent[i] = p;
+    styles[i] = style;
     bool const parent_hidden = p >= 0 && sh.hidden[size_t(p)];
-    sh.hidden[i] = parent_hidden || inputs[i].style->display == Display::None;
-    if (!parent_hidden && inputs[i].style->position == CS::Position::Fixed) sh.flags[i] |= kShapeFixed;
+    sh.hidden[i] = parent_hidden || style->display == Display::None;
+    if (!parent_hidden && style->position == CS::Position::Fixed) sh.flags[i] |= kShapeFixed;
     if (p < 0) continue;
-    if (inputs[size_t(p)].style->display == Display::Table) {
-      if (inputs[i].style->display == Display::TableHeaderGroup) sh.flags[i] |= kShapeFirst;
-      if (inputs[i].style->display == Display::TableFooterGroup) sh.flags[i] |= kShapeLast;
+    if (styles[size_t(p)]->display == Display::Table) {
+      if (style->display == Display::TableHeaderGroup) sh.flags[i] |= kShapeFirst;
+      if (style->display == Display::TableFooterGroup) sh.flags[i] |= kShapeLast;
     }
     ++sh.child_count[size_t(p)];
     sh.flags[size_t(p)] &= uint8_t(~kShapeLeaf);
   }
-  for (size_t i = 0; i < n; ++i) {
+  // Backwards: a run's text (after the run) is found before the run asks whether it measures it.
+  for (size_t i = n; i-- > 0;) {
     BlockLayoutInput const& in = inputs[i];
-    int32_t const r = in.parent;
-    if (r < 0 || !inputs[size_t(r)].inline_run || sh.child_count[size_t(r)] != 1) continue;
-    if (inputs[size_t(r)].style->display == Display::None || !is_text_leaf(in, sh.flags[i] & kShapeLeaf, painter) ||
-        !plain_text_item(in))
+    int32_t const r = sh.parent[i];
+    if (r >= 0 && sh.child_count[size_t(r)] == 1 && inputs[size_t(r)].inline_run &&
+        styles[size_t(r)]->display != Display::None && is_text_leaf(in, sh.flags[i] & kShapeLeaf, painter) &&
+        plain_text_item(in)) {
+      sh.text_of_run[size_t(r)] = int32_t(i);
+      sh.flags[i] |= kShapeSharedText;
       continue;
-    sh.text_of_run[size_t(r)] = int32_t(i);
-    sh.flags[i] |= kShapeSharedText;
-  }
-  for (size_t i = 0; i < n; ++i) {
-    if (sh.flags[i] & kShapeSharedText) continue;
+    }
     int32_t const shared = sh.text_of_run[i];
     bool const leaf = shared >= 0 || (sh.flags[i] & kShapeLeaf);
-    if (needs_context(shared >= 0 ? inputs[size_t(shared)] : inputs[i], leaf, painter)) {
+    if (needs_context(shared >= 0 ? inputs[size_t(shared)] : in, leaf, painter)) {
       sh.flags[i] |= kShapeContext;
       ++sh.contexts;
     }
@@ -379,6 +385,7 @@ struct FlexLayoutTree::State {
   std::vector<uint64_t> kept_sums;  // by input
   std::vector<uint8_t> kept_ignore_auto, kept_looked_past;
   std::vector<uint8_t> changed;  // by input, during a layout only
+  std::vector<ComputedStyle const*> styles;  // by input, during a layout only (from shape_of)
   // By input: made by the last patch of the tree (patch_nodes), so described whatever the kept
   // copies say; cleared once described.
   std::vector<uint8_t> patched;
@@ -884,6 +891,7 @@ void release_working_storage(State& t) {
     release(sh->hidden);
   }
   release(t.changed);
+  release(t.styles);
 }
 
 bool parents_precede(std::span<BlockLayoutInput const> inputs) {
@@ -945,7 +953,7 @@ void FlexLayoutTree::layout(int width, int height, std::span<BlockLayoutInput co
       if (repaired[i].parent >= int64_t(i)) repaired[i].parent = -1;
     inputs = repaired;
   }
-  shape_of(inputs, painter, t.next_shape);
+  shape_of(inputs, painter, t.next_shape, t.styles);
   bool built = false;  // every node new
   if (!t.root || !(t.next_shape == t.shape)) {
     if (!patch_nodes(t)) {
@@ -960,7 +968,8 @@ void FlexLayoutTree::layout(int width, int height, std::span<BlockLayoutInput co
   Node scratch(&t.config);
   restyle(*t.root, scratch, built, [&](Node& r) { describe_root(r, width, root); });
   restyle(*t.viewport, scratch, built, [&](Node& v) { describe_viewport(v, width, height); });
-  NodeStyleFacts const facts = node_style_facts(inputs, width, height, root);
+  // The kept shape's parents are now those of the inputs.
+  NodeStyleFacts const facts = node_style_facts(t.shape.parent, t.styles, width, height, root);
   bool const some = mark_changed_inputs(t, inputs, facts);
   DescribedStyles described;
   for (size_t i = 0; i < inputs.size(); ++i) {
