@@ -34,10 +34,6 @@ bool is_text_leaf(BlockLayoutInput const& in, bool leaf, Painter* painter) {
   return leaf && !in.text.empty() && (!painter || in.font != 0);
 }
 
-bool needs_context(BlockLayoutInput const& in, bool leaf, Painter* painter) {
-  return is_text_leaf(in, leaf, painter) || in.baseline > 0;
-}
-
 uint64_t text_hash(std::string_view text) { return fingerprint_bytes(text.data(), text.size()); }
 
 // Whether two contexts measure alike (the text compared by length and hash).
@@ -180,18 +176,24 @@ struct Shape {
   Painter* painter = nullptr;
   size_t contexts = 0;
   std::vector<int32_t> child_count;  // working storage of shape_of
-  std::vector<uint8_t> hidden;       // working storage of shape_of
+  std::vector<uint8_t> traits;       // working storage of shape_of
 
   bool operator==(Shape const& o) const {
     return painter == o.painter && parent == o.parent && flags == o.flags && text_of_run == o.text_of_run;
   }
 };
 
+// What shape_of's second loop needs of an input, noted by its first (by input, in Shape::traits).
+inline constexpr uint8_t kTraitHidden = 1;     // in a subtree of display none
+inline constexpr uint8_t kTraitText = 2;       // a text leaf if it is a leaf (is_text_leaf)
+inline constexpr uint8_t kTraitBaseline = 4;   // has a baseline
+inline constexpr uint8_t kTraitPlainText = 8;  // kTraitText and a plain text item
+inline constexpr uint8_t kTraitRun = 16;       // an anonymous inline run
+
 // Fills `sh` for the inputs, reusing its storage, and `styles` with the inputs' styles (with the
 // shape's parents, what the list facts are gathered from). A fixed box inside a hidden subtree
 // stays there (not in the viewport), so that it stays hidden. The inputs are large and, on a big
-// page, out of cache: they are swept twice, the second time backwards, since a run's text follows
-// the run.
+// page, out of cache: they are read in one sweep, which notes what the rest needs of them.
 void shape_of(std::span<BlockLayoutInput const> inputs, Painter* painter, Shape& sh,
               std::vector<CS const*>& styles) {
   size_t const n = inputs.size();
@@ -202,14 +204,18 @@ void shape_of(std::span<BlockLayoutInput const> inputs, Painter* painter, Shape&
   sh.flags.assign(n, kShapeLeaf);
   sh.text_of_run.assign(n, -1);
   sh.child_count.assign(n, 0);
-  sh.hidden.assign(n, 0);
+  sh.traits.assign(n, 0);
   for (size_t i = 0; i < n; ++i) {
-    int32_t const p = inputs[i].parent;
-    CS const* const style = inputs[i].style;
+    BlockLayoutInput const& in = inputs[i];
+    int32_t const p = in.parent;
+    CS const* const style = in.style;
     sh.parent[i] = p;
     styles[i] = style;
-    bool const parent_hidden = p >= 0 && sh.hidden[size_t(p)];
-    sh.hidden[i] = parent_hidden || style->display == Display::None;
+    bool const parent_hidden = p >= 0 && (sh.traits[size_t(p)] & kTraitHidden);
+    bool const text = is_text_leaf(in, true, painter);
+    sh.traits[i] = uint8_t((parent_hidden || style->display == Display::None ? kTraitHidden : 0) |
+                           (text ? kTraitText : 0) | (in.baseline > 0 ? kTraitBaseline : 0) |
+                           (text && plain_text_item(in) ? kTraitPlainText : 0) | (in.inline_run ? kTraitRun : 0));
     if (!parent_hidden && style->position == CS::Position::Fixed) sh.flags[i] |= kShapeFixed;
     if (p < 0) continue;
     if (styles[size_t(p)]->display == Display::Table) {
@@ -221,18 +227,20 @@ void shape_of(std::span<BlockLayoutInput const> inputs, Painter* painter, Shape&
   }
   // Backwards: a run's text (after the run) is found before the run asks whether it measures it.
   for (size_t i = n; i-- > 0;) {
-    BlockLayoutInput const& in = inputs[i];
+    uint8_t const traits = sh.traits[i];
     int32_t const r = sh.parent[i];
-    if (r >= 0 && sh.child_count[size_t(r)] == 1 && inputs[size_t(r)].inline_run &&
-        styles[size_t(r)]->display != Display::None && is_text_leaf(in, sh.flags[i] & kShapeLeaf, painter) &&
-        plain_text_item(in)) {
+    // A plain text, leaf and only item of a shown run (is_text_leaf and plain_text_item).
+    if (r >= 0 && sh.child_count[size_t(r)] == 1 && (traits & kTraitPlainText) && (sh.flags[i] & kShapeLeaf) &&
+        (sh.traits[size_t(r)] & kTraitRun) && styles[size_t(r)]->display != Display::None) {
       sh.text_of_run[size_t(r)] = int32_t(i);
       sh.flags[i] |= kShapeSharedText;
       continue;
     }
+    // A measuring context for a text leaf or a baseline: of this input or, for a run, its text.
     int32_t const shared = sh.text_of_run[i];
     bool const leaf = shared >= 0 || (sh.flags[i] & kShapeLeaf);
-    if (needs_context(shared >= 0 ? inputs[size_t(shared)] : in, leaf, painter)) {
+    uint8_t const measured = shared >= 0 ? sh.traits[size_t(shared)] : traits;
+    if ((leaf && (measured & kTraitText)) || (measured & kTraitBaseline)) {
       sh.flags[i] |= kShapeContext;
       ++sh.contexts;
     }
@@ -888,7 +896,7 @@ void release_working_storage(State& t) {
   release(t.next_shape.text_of_run);
   for (Shape* sh : {&t.shape, &t.next_shape}) {
     release(sh->child_count);
-    release(sh->hidden);
+    release(sh->traits);
   }
   release(t.changed);
   release(t.styles);
