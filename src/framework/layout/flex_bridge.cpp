@@ -34,10 +34,6 @@ bool is_text_leaf(BlockLayoutInput const& in, bool leaf, Painter* painter) {
   return leaf && !in.text.empty() && (!painter || in.font != 0);
 }
 
-bool needs_context(BlockLayoutInput const& in, bool leaf, Painter* painter) {
-  return is_text_leaf(in, leaf, painter) || in.baseline > 0;
-}
-
 uint64_t text_hash(std::string_view text) { return fingerprint_bytes(text.data(), text.size()); }
 
 // Whether two contexts measure alike (the text compared by length and hash).
@@ -180,53 +176,71 @@ struct Shape {
   Painter* painter = nullptr;
   size_t contexts = 0;
   std::vector<int32_t> child_count;  // working storage of shape_of
-  std::vector<uint8_t> hidden;       // working storage of shape_of
+  std::vector<uint8_t> traits;       // working storage of shape_of
 
   bool operator==(Shape const& o) const {
     return painter == o.painter && parent == o.parent && flags == o.flags && text_of_run == o.text_of_run;
   }
 };
 
-// Fills `sh` for the inputs, reusing its storage. A fixed box inside a hidden subtree stays
-// there (not in the viewport), so that it stays hidden.
-void shape_of(std::span<BlockLayoutInput const> inputs, Painter* painter, Shape& sh) {
+// What shape_of's second loop needs of an input, noted by its first (by input, in Shape::traits).
+inline constexpr uint8_t kTraitHidden = 1;     // in a subtree of display none
+inline constexpr uint8_t kTraitText = 2;       // a text leaf if it is a leaf (is_text_leaf)
+inline constexpr uint8_t kTraitBaseline = 4;   // has a baseline
+inline constexpr uint8_t kTraitPlainText = 8;  // kTraitText and a plain text item
+inline constexpr uint8_t kTraitRun = 16;       // an anonymous inline run
+
+// Fills `sh` for the inputs, reusing its storage, and `styles` with the inputs' styles (with the
+// shape's parents, what the list facts are gathered from). A fixed box inside a hidden subtree
+// stays there (not in the viewport), so that it stays hidden. The inputs are large and, on a big
+// page, out of cache: they are read in one sweep, which notes what the rest needs of them.
+void shape_of(std::span<BlockLayoutInput const> inputs, Painter* painter, Shape& sh,
+              std::vector<CS const*>& styles) {
   size_t const n = inputs.size();
   sh.painter = painter;
   sh.contexts = 0;
   sh.parent.resize(n);
+  styles.resize(n);
   sh.flags.assign(n, kShapeLeaf);
   sh.text_of_run.assign(n, -1);
   sh.child_count.assign(n, 0);
-  sh.hidden.assign(n, 0);
+  sh.traits.assign(n, 0);
   for (size_t i = 0; i < n; ++i) {
-    int32_t const p = inputs[i].parent;
+    BlockLayoutInput const& in = inputs[i];
+    int32_t const p = in.parent;
+    CS const* const style = in.style;
     sh.parent[i] = p;
-    bool const parent_hidden = p >= 0 && sh.hidden[size_t(p)];
-    sh.hidden[i] = parent_hidden || inputs[i].style->display == Display::None;
-    if (!parent_hidden && inputs[i].style->position == CS::Position::Fixed) sh.flags[i] |= kShapeFixed;
+    styles[i] = style;
+    bool const parent_hidden = p >= 0 && (sh.traits[size_t(p)] & kTraitHidden);
+    bool const text = is_text_leaf(in, true, painter);
+    sh.traits[i] = uint8_t((parent_hidden || style->display == Display::None ? kTraitHidden : 0) |
+                           (text ? kTraitText : 0) | (in.baseline > 0 ? kTraitBaseline : 0) |
+                           (text && plain_text_item(in) ? kTraitPlainText : 0) | (in.inline_run ? kTraitRun : 0));
+    if (!parent_hidden && style->position == CS::Position::Fixed) sh.flags[i] |= kShapeFixed;
     if (p < 0) continue;
-    if (inputs[size_t(p)].style->display == Display::Table) {
-      if (inputs[i].style->display == Display::TableHeaderGroup) sh.flags[i] |= kShapeFirst;
-      if (inputs[i].style->display == Display::TableFooterGroup) sh.flags[i] |= kShapeLast;
+    if (styles[size_t(p)]->display == Display::Table) {
+      if (style->display == Display::TableHeaderGroup) sh.flags[i] |= kShapeFirst;
+      if (style->display == Display::TableFooterGroup) sh.flags[i] |= kShapeLast;
     }
     ++sh.child_count[size_t(p)];
     sh.flags[size_t(p)] &= uint8_t(~kShapeLeaf);
   }
-  for (size_t i = 0; i < n; ++i) {
-    BlockLayoutInput const& in = inputs[i];
-    int32_t const r = in.parent;
-    if (r < 0 || !inputs[size_t(r)].inline_run || sh.child_count[size_t(r)] != 1) continue;
-    if (inputs[size_t(r)].style->display == Display::None || !is_text_leaf(in, sh.flags[i] & kShapeLeaf, painter) ||
-        !plain_text_item(in))
+  // Backwards: a run's text (after the run) is found before the run asks whether it measures it.
+  for (size_t i = n; i-- > 0;) {
+    uint8_t const traits = sh.traits[i];
+    int32_t const r = sh.parent[i];
+    // A plain text, leaf and only item of a shown run (is_text_leaf and plain_text_item).
+    if (r >= 0 && sh.child_count[size_t(r)] == 1 && (traits & kTraitPlainText) && (sh.flags[i] & kShapeLeaf) &&
+        (sh.traits[size_t(r)] & kTraitRun) && styles[size_t(r)]->display != Display::None) {
+      sh.text_of_run[size_t(r)] = int32_t(i);
+      sh.flags[i] |= kShapeSharedText;
       continue;
-    sh.text_of_run[size_t(r)] = int32_t(i);
-    sh.flags[i] |= kShapeSharedText;
-  }
-  for (size_t i = 0; i < n; ++i) {
-    if (sh.flags[i] & kShapeSharedText) continue;
+    }
+    // A measuring context for a text leaf or a baseline: of this input or, for a run, its text.
     int32_t const shared = sh.text_of_run[i];
     bool const leaf = shared >= 0 || (sh.flags[i] & kShapeLeaf);
-    if (needs_context(shared >= 0 ? inputs[size_t(shared)] : inputs[i], leaf, painter)) {
+    uint8_t const measured = shared >= 0 ? sh.traits[size_t(shared)] : traits;
+    if ((leaf && (measured & kTraitText)) || (measured & kTraitBaseline)) {
       sh.flags[i] |= kShapeContext;
       ++sh.contexts;
     }
@@ -379,6 +393,7 @@ struct FlexLayoutTree::State {
   std::vector<uint64_t> kept_sums;  // by input
   std::vector<uint8_t> kept_ignore_auto, kept_looked_past;
   std::vector<uint8_t> changed;  // by input, during a layout only
+  std::vector<ComputedStyle const*> styles;  // by input, during a layout only (from shape_of)
   // By input: made by the last patch of the tree (patch_nodes), so described whatever the kept
   // copies say; cleared once described.
   std::vector<uint8_t> patched;
@@ -881,9 +896,10 @@ void release_working_storage(State& t) {
   release(t.next_shape.text_of_run);
   for (Shape* sh : {&t.shape, &t.next_shape}) {
     release(sh->child_count);
-    release(sh->hidden);
+    release(sh->traits);
   }
   release(t.changed);
+  release(t.styles);
 }
 
 bool parents_precede(std::span<BlockLayoutInput const> inputs) {
@@ -945,7 +961,7 @@ void FlexLayoutTree::layout(int width, int height, std::span<BlockLayoutInput co
       if (repaired[i].parent >= int64_t(i)) repaired[i].parent = -1;
     inputs = repaired;
   }
-  shape_of(inputs, painter, t.next_shape);
+  shape_of(inputs, painter, t.next_shape, t.styles);
   bool built = false;  // every node new
   if (!t.root || !(t.next_shape == t.shape)) {
     if (!patch_nodes(t)) {
@@ -960,7 +976,8 @@ void FlexLayoutTree::layout(int width, int height, std::span<BlockLayoutInput co
   Node scratch(&t.config);
   restyle(*t.root, scratch, built, [&](Node& r) { describe_root(r, width, root); });
   restyle(*t.viewport, scratch, built, [&](Node& v) { describe_viewport(v, width, height); });
-  NodeStyleFacts const facts = node_style_facts(inputs, width, height, root);
+  // The kept shape's parents are now those of the inputs.
+  NodeStyleFacts const facts = node_style_facts(t.shape.parent, t.styles, width, height, root);
   bool const some = mark_changed_inputs(t, inputs, facts);
   DescribedStyles described;
   for (size_t i = 0; i < inputs.size(); ++i) {

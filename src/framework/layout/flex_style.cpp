@@ -125,54 +125,17 @@ CS const* parent_style(std::span<BlockLayoutInput const> inputs, int32_t parent,
 }
 
 // ---------------------------------------------------------------------------------------------
-// 2. List facts. The auto-margin pre-pass: A row of in-flow items whose percentages fill the line leaves no
-// free space for auto margins; the engine would still push items off the line for them, so
-// such rows use the stored margin lengths instead.
+// 2. List facts: what their sweep (node_style_facts, below) gathers.
 
 bool is_in_flow_item(CS const* s) { return s && s->display != Display::None && !is_positioned_out(*s); }
 
-std::vector<uint8_t> auto_margins_ignored(std::span<BlockLayoutInput const> inputs) {
-  size_t const n = inputs.size();
-  std::vector<uint8_t> ignored(n, 0);
-  // By flex row with in-flow items: the sum of their percentages, whether each has one, whether
-  // one has an auto margin. Gathered in one sweep over the items.
-  struct Row {
-    int64_t sum = 0;
-    bool complete = true;
-    bool any_auto = false;
-  };
-  std::vector<Row> rows;
-  std::vector<int32_t> row_of;  // by input: its index in rows, or -1; made at the first row
-  for (size_t i = 0; i < n; ++i) {
-    int32_t const p = inputs[i].parent;
-    if (p < 0) continue;
-    CS const* s = inputs[size_t(p)].style;
-    CS const* cs = inputs[i].style;
-    if (!is_flex(s) || !is_row_direction(s->flex_direction) || !is_in_flow_item(cs)) continue;
-    if (row_of.empty()) row_of.assign(n, -1);
-    int32_t& r = row_of[size_t(p)];
-    if (r < 0) {
-      r = int32_t(rows.size());
-      rows.emplace_back();
-    }
-    Row& row = rows[size_t(r)];
-    if (cs->flex_basis_percent >= 0)
-      row.sum += int64_t(cs->flex_basis_percent) * 100;
-    else if (has_width_percent(*cs))
-      row.sum += cs->width_percent;
-    else
-      row.complete = false;
-    row.any_auto = row.any_auto || cs->margin_left_auto || cs->margin_right_auto;
-  }
-  if (rows.empty()) return ignored;
-  for (size_t i = 0; i < n; ++i) {
-    int32_t const p = inputs[i].parent;
-    if (p < 0 || row_of[size_t(p)] < 0 || !is_in_flow_item(inputs[i].style)) continue;
-    Row const& row = rows[size_t(row_of[size_t(p)])];
-    if (row.complete && row.sum > 9989 && row.any_auto) ignored[i] = 1;
-  }
-  return ignored;
-}
+// By flex row with in-flow items: the sum of their percentages, whether each has one, whether
+// one has an auto margin.
+struct AutoMarginRow {
+  int64_t sum = 0;
+  bool complete = true;
+  bool any_auto = false;
+};
 
 // ---------------------------------------------------------------------------------------------
 // 3. One node's style.
@@ -206,23 +169,6 @@ ParentFacts parent_facts(std::span<BlockLayoutInput const> inputs, size_t i, CS 
   f.height_pct_blocked =
       has_height_percent(s) && p.height <= 0 && p.min_height <= 0 && !has_height_percent(p) && !has_flex_basis(p);
   return f;
-}
-
-// Static boxes ignore their insets, as in CSS. They are no containing blocks either: a static
-// box between an absolute box and its containing block is static to the engine, so that the
-// engine looks past it; any other is relative to the engine (nothing looks past it, and the
-// engine then has no static subtrees to search for absolute boxes).
-std::vector<uint8_t> statics_looked_past(std::span<BlockLayoutInput const> inputs) {
-  std::vector<uint8_t> past(inputs.size(), 0);
-  for (size_t i = 0; i < inputs.size(); ++i) {
-    if (inputs[i].style->position != CS::Position::Absolute && inputs[i].style->position != CS::Position::Fixed)
-      continue;
-    for (int32_t p = inputs[i].parent; p >= 0 && !past[size_t(p)]; p = inputs[size_t(p)].parent) {
-      if (inputs[size_t(p)].style->position != CS::Position::Static) break;
-      past[size_t(p)] = 1;
-    }
-  }
-  return past;
 }
 
 void set_position(Node& n, CS const& s, bool parent_flex, bool looked_past) {
@@ -442,9 +388,59 @@ void set_sizes(Node& n, BlockLayoutInput const& in, ParentFacts const& pf) {
 // ---------------------------------------------------------------------------------------------
 // Entry points.
 
-NodeStyleFacts node_style_facts(std::span<BlockLayoutInput const> inputs, int width, int height,
-                                ComputedStyle const* root) {
-  return {auto_margins_ignored(inputs), statics_looked_past(inputs), width, height, root};
+// Both list facts in one sweep over the compact parents and styles (the inputs themselves are
+// large: on a big page each sweep over them is a trip through memory).
+//
+// The auto-margin pre-pass: a row of in-flow items whose percentages fill the line leaves no free
+// space for auto margins; the engine would still push items off the line for them, so such rows
+// use the stored margin lengths instead.
+//
+// Static boxes ignore their insets, as in CSS. They are no containing blocks either: a static
+// box between an absolute box and its containing block is static to the engine, so that the
+// engine looks past it; any other is relative to the engine (nothing looks past it, and the
+// engine then has no static subtrees to search for absolute boxes).
+NodeStyleFacts node_style_facts(std::span<int32_t const> parents, std::span<ComputedStyle const* const> styles,
+                                int width, int height, ComputedStyle const* root) {
+  size_t const n = parents.size();
+  NodeStyleFacts facts{std::vector<uint8_t>(n, 0), std::vector<uint8_t>(n, 0), width, height, root};
+  std::vector<uint8_t>& past = facts.looked_past;
+  std::vector<AutoMarginRow> rows;
+  std::vector<int32_t> row_of;  // by input: its index in rows, or -1; made at the first row
+  for (size_t i = 0; i < n; ++i) {
+    int32_t const p = parents[i];
+    CS const* cs = styles[i];
+    if (is_positioned_out(*cs)) {
+      for (int32_t q = p; q >= 0 && !past[size_t(q)]; q = parents[size_t(q)]) {
+        if (styles[size_t(q)]->position != CS::Position::Static) break;
+        past[size_t(q)] = 1;
+      }
+    }
+    if (p < 0) continue;
+    CS const* s = styles[size_t(p)];
+    if (!is_flex(s) || !is_row_direction(s->flex_direction) || !is_in_flow_item(cs)) continue;
+    if (row_of.empty()) row_of.assign(n, -1);
+    int32_t& r = row_of[size_t(p)];
+    if (r < 0) {
+      r = int32_t(rows.size());
+      rows.emplace_back();
+    }
+    AutoMarginRow& row = rows[size_t(r)];
+    if (cs->flex_basis_percent >= 0)
+      row.sum += int64_t(cs->flex_basis_percent) * 100;
+    else if (has_width_percent(*cs))
+      row.sum += cs->width_percent;
+    else
+      row.complete = false;
+    row.any_auto = row.any_auto || cs->margin_left_auto || cs->margin_right_auto;
+  }
+  auto full = [](AutoMarginRow const& row) { return row.complete && row.sum > 9989 && row.any_auto; };
+  if (std::none_of(rows.begin(), rows.end(), full)) return facts;
+  for (size_t i = 0; i < n; ++i) {
+    int32_t const p = parents[i];
+    if (p < 0 || row_of[size_t(p)] < 0 || !is_in_flow_item(styles[i])) continue;
+    if (full(rows[size_t(row_of[size_t(p)])])) facts.ignore_auto[i] = 1;
+  }
+  return facts;
 }
 
 void describe_node(Node& nd, std::span<BlockLayoutInput const> inputs, size_t i, NodeStyleFacts const& facts,

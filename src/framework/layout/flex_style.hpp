@@ -21,8 +21,9 @@ struct NodeStyleFacts {
   ComputedStyle const* root = nullptr;
 };
 
-NodeStyleFacts node_style_facts(std::span<BlockLayoutInput const> inputs, int width, int height,
-                                ComputedStyle const* root);
+// The list facts from the inputs' parents and styles (parents precede their children).
+NodeStyleFacts node_style_facts(std::span<int32_t const> parents, std::span<ComputedStyle const* const> styles,
+                                int width, int height, ComputedStyle const* root);
 
 // Describes input i onto a node whose style is the default; `leaf` when no input names it as
 // parent.
