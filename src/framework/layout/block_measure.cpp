@@ -133,8 +133,8 @@ void describe_text(BlockList const& blocks, BlockFacts const& facts, size_t i, s
   in.nowrap = is_nowrap(s) ? 1 : 0;
   CS const* ps = parent_copy(facts.parents, styles, i);
   if (s.min_width < 0 && ps && is_row_flex(*ps))
-    in.auto_min_width =
-        std::max(1, measurer.min_content_width(in.text, in.nowrap, in.font, s.font_size)) + horizontal_padding_border(s);
+    in.auto_min_width = std::max(1, measurer.min_content_width(in.text, in.nowrap, in.font, s.font_size)) +
+                        horizontal_padding_border(s);
   // Only the first line of a run is indented, and a percentage needs a width it does not have yet.
   bool const later_in_run = (facts.flags[i] & kBlockParentIsRun) && size_t(facts.parents[i]) + 1 != i;
   in.indent = s.text_indent_percent || later_in_run ? 0.0f : float(s.text_indent);

@@ -35,7 +35,7 @@ namespace quorvex::detail {
 // Members are ordered by size, so that the kept list of them takes no padding.
 struct BlockLayoutInput {
   ComputedStyle const* style = nullptr;  // the pass's margin-collapsed style; never null
-  std::string_view text;                 // text to measure, owned by the block; empty = none
+  std::string_view text;  // text to measure: the block's, or the pass's copy of a short one; empty = none
   // Column tracks of a grid container, `track_count` of them, owned by the block; null = none.
   GridTrackHint const* tracks = nullptr;
   int32_t intrinsic_width = 0;  // px; 0 = none

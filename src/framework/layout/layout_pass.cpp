@@ -223,13 +223,14 @@ bool kept_inputs_hold(DocumentImpl& doc, BlockPass& p, Painter* painter, CS cons
       if (!same_but_placement(now, was, b.tag == "textarea")) return false;
       moved.push_back(int32_t(i));
     }
-    // The block may have moved in memory: its text and grid tracks are viewed afresh.
+    // The block may have moved in memory: its long text and grid tracks are viewed afresh (the
+    // short texts are the facts' copies, which the equal keys say still hold).
     BlockLayoutInput& in = p.inputs[i];
     in.intrinsic_width = 0;
     in.auto_min_height = 0;
     in.column_cap = 0;
     std::fill(std::begin(in.collapsed_edges), std::end(in.collapsed_edges), int16_t(0));
-    if (in.text.size() > TextCopies::kMaxText) in.text = b.text;  // short ones are the facts' copies
+    if (in.text.size() > TextCopies::kMaxText) in.text = b.text;
     if (in.tracks) in.tracks = b.grid_tracks().data();
   }
   for (BlockPass::BaseFields const& f : p.base_fields) {
