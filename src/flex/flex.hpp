@@ -27,6 +27,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <span>
 #include <vector>
 
@@ -70,6 +71,13 @@ class Node {
   explicit Node(Config const* config = nullptr);
   // Destroys the whole subtree without recursing on its depth.
   ~Node();
+  // A node made in storage its caller provides (sizeof(Node) bytes, aligned for a Node) and keeps
+  // until the node is gone: a tree that makes many nodes at once can then lay them out in the
+  // order layout visits them. It is owned like any other node, but deleting it (with its owner,
+  // or by dropping what remove_child returned) only ends its life and leaves the storage alone.
+  static std::unique_ptr<Node> make_in(void* storage, Config const* config = nullptr);
+  // Deleting a node frees its memory unless it lives in provided storage.
+  static void operator delete(Node* node, std::destroying_delete_t);
   Node(Node const&) = delete;
   Node& operator=(Node const&) = delete;
 

@@ -31,6 +31,18 @@ Node::~Node() {
   }
 }
 
+std::unique_ptr<Node> Node::make_in(void* storage, Config const* config) {
+  Node* node = ::new (storage) Node(config);
+  node->state_.provided_storage = true;
+  return std::unique_ptr<Node>(node);
+}
+
+void Node::operator delete(Node* node, std::destroying_delete_t) {
+  bool const provided = node->state_.provided_storage;
+  node->~Node();
+  if (!provided) ::operator delete(node, sizeof(Node));
+}
+
 Config const& Node::config() const { return config_ ? *config_ : kDefaultConfig; }
 
 Node& Node::insert_child(std::unique_ptr<Node> child, std::size_t index) {

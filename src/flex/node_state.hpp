@@ -235,6 +235,8 @@ struct NodeState {
   bool definite_basis : 1 = false;  // from a length, not from content
   bool frozen : 1 = false;
   bool performed : 1 = false;  // laid out with final sizes in this pass of the owner
+  // Made in storage the caller owns (Node::make_in): deleting the node must not free it.
+  bool provided_storage : 1 = false;
   std::int8_t clamped : 2 = 0;  // last flex round: +1 raised to min, -1 lowered to max
 
   NodeExtra& more() {

@@ -1,6 +1,7 @@
 // The tree's own bookkeeping: child lists through every edit.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <random>
@@ -71,6 +72,38 @@ TEST(FlexTree, OneChildLaysOutAsInAList) {
     EXPECT_EQ(kept.layout().left, 5.0f) << grown;
     EXPECT_EQ(kept.layout().top, 3.0f) << grown;
     EXPECT_EQ(kept.layout().width, 95.0f) << grown;
+  }
+}
+
+// Nodes made in storage the caller owns are owned like any other, but deleting one (with its
+// owner, or by dropping what remove_child gave back) must only end its life: freeing the storage
+// would crash or, under the sanitizers, be reported. Trees mixing both kinds, edited and
+// destroyed, lay out as heap-only trees, and a place freed by a removal takes a new node.
+TEST(FlexTree, NodesInProvidedStorageAreDestroyedNotFreed) {
+  // Bit i: the i-th node made comes from the storage (0 is the root).
+  for (unsigned const from_storage : {0x00u, 0x3fu, 0x15u, 0x2au}) {
+    alignas(Node) std::byte storage[6][sizeof(Node)];
+    auto make = [&](int i) {
+      return (from_storage >> i & 1) ? Node::make_in(storage[i]) : std::make_unique<Node>();
+    };
+    std::unique_ptr<Node> root = make(0);
+    root->set_width(100);
+    root->append_child(make(1)).set_height(10);
+    Node& middle = root->append_child(make(2));
+    middle.append_child(make(3)).set_height(5);
+    middle.append_child(make(4)).set_height(6);
+    root->remove_child(0);                               // dropped: destroyed alone
+    std::unique_ptr<Node> moved = root->remove_child(0);  // with its children
+    root->append_child(make(1)).set_height(7);            // into the place just freed
+    root->append_child(std::move(moved));
+    root->append_child(make(5)).set_height(2);
+    middle.remove_child(0);
+    calculate_layout(*root, kUndefined, kUndefined);
+    EXPECT_EQ(root->layout().height, 15.0f) << from_storage;
+    EXPECT_EQ(middle.layout().top, 7.0f) << from_storage;
+    EXPECT_EQ(middle.layout().height, 6.0f) << from_storage;
+    EXPECT_EQ(root->child(2)->layout().top, 13.0f) << from_storage;
+    root.reset();  // the rest, the root last
   }
 }
 

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "quorvex/memory.hpp"
+
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
@@ -20,6 +22,14 @@ void advise_huge_pages(void const* data, size_t bytes) {
   (void)data;
   (void)bytes;
 #endif
+}
+
+void* allocate_chunk(size_t bytes) {
+  constexpr size_t kHuge = size_t(2) << 20;
+  if (bytes < kHuge) return mem::allocate(bytes, 64);
+  void* chunk = mem::allocate(bytes, kHuge);
+  advise_huge_pages(chunk, bytes);
+  return chunk;
 }
 
 }  // namespace quorvex::detail

@@ -15,6 +15,11 @@ namespace quorvex::detail {
 // to hold one are left alone; failures are ignored (the advice only saves time).
 void advise_huge_pages(void const* data, size_t bytes);
 
+// A block of `bytes` from mem::allocate (free it with mem::deallocate), aligned to 2 MiB and
+// advised for huge pages when it spans one or more, so that its whole pages are huge; smaller
+// blocks are plainly aligned (to 64 bytes) and never advised. Null on failure.
+void* allocate_chunk(size_t bytes);
+
 // reserve(count), then the advice when the array got new storage, before anything touches it.
 template <class Vector>
 void reserve_large(Vector& v, size_t count) {

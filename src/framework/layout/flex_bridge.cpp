@@ -14,9 +14,11 @@
 #include <type_traits>
 #include <vector>
 
+#include "framework/core/large_arrays.hpp"
 #include "framework/layout/box_metrics.hpp"
 #include "framework/layout/fingerprint.hpp"
 #include "framework/layout/flex_style.hpp"
+#include "quorvex/memory.hpp"
 
 namespace quorvex::detail {
 
@@ -372,10 +374,69 @@ float baseline_cb(flex::Node const& node, float, float height) {
 // ---------------------------------------------------------------------------------------------
 // 3. The kept tree.
 
+namespace {
+
+// Storage for the nodes of one build, taken in the order they are made: document order, which
+// layout and read-back walk. A large page's nodes then fill pages one after another, advised for
+// huge pages (on first touch a fault per 2 MiB instead of per 4 KiB), instead of lying wherever
+// the allocator found room. Nodes made here are owned as usual, but deleting one only ends its
+// life (Node::make_in): the storage goes as a whole, after its nodes.
+class NodeStorage {
+ public:
+  NodeStorage() = default;
+  NodeStorage(NodeStorage const&) = delete;
+  NodeStorage& operator=(NodeStorage const&) = delete;
+  ~NodeStorage() { release(); }
+
+  // Room for `count` nodes in place of the old storage, whose nodes must be gone.
+  void reset(size_t count) {
+    release();
+    wanted_ = count;
+  }
+  // A node in the next free place; from the heap past the room asked for, or without memory.
+  std::unique_ptr<Node> make(flex::Config const* config) {
+    if (used_ == capacity_ && !grow()) return std::make_unique<Node>(config);
+    return Node::make_in(chunks_.back() + sizeof(Node) * used_++, config);
+  }
+
+ private:
+  // Chunks of 16 MiB (8 huge pages) at most, the last one as small as the rest of the nodes (a
+  // few nodes take a few hundred bytes). One block for the largest pages would be too large for
+  // the allocator to keep once freed: it would be mapped and zeroed afresh for every new tree,
+  // where freed chunks of this size are handed out again.
+  static constexpr size_t kChunkNodes = ((size_t(16) << 20) + sizeof(Node) - 1) / sizeof(Node);
+
+  bool grow() {
+    if (wanted_ == 0) return false;
+    size_t const count = std::min(wanted_, kChunkNodes);
+    chunks_.reserve(chunks_.size() + 1);
+    auto* chunk = static_cast<char*>(allocate_chunk(count * sizeof(Node)));
+    if (!chunk) return false;
+    chunks_.push_back(chunk);
+    wanted_ -= count;
+    used_ = 0;
+    capacity_ = count;
+    return true;
+  }
+  void release() {
+    for (char* c : chunks_) mem::deallocate(c);
+    chunks_.clear();
+    used_ = capacity_ = wanted_ = 0;
+  }
+
+  std::vector<char*> chunks_;
+  size_t used_ = 0;      // nodes made in the last chunk
+  size_t capacity_ = 0;  // of the last chunk
+  size_t wanted_ = 0;    // nodes asked for that have no chunk yet
+};
+
+}  // namespace
+
 struct FlexLayoutTree::State {
   flex::Config config;
   Shape shape;       // of the nodes made
   Shape next_shape;  // of the inputs at hand (during a layout only)
+  NodeStorage node_storage;  // where build_nodes makes the nodes; before `root`: outlives them
   std::unique_ptr<Node> root;
   Node* viewport = nullptr;                  // the containing block of fixed boxes
   std::vector<Node*> nodes;                  // by input; null for a text its run lays out
@@ -408,8 +469,12 @@ using State = FlexLayoutTree::State;
 
 void build_nodes(State& t) {
   size_t const n = t.shape.parent.size();
-  t.root = std::make_unique<Node>(&t.config);
-  t.viewport = &t.root->append_child(std::make_unique<Node>(&t.config));
+  t.root.reset();  // before its storage is taken back
+  size_t made = 2;  // the root and the viewport
+  for (uint8_t f : t.shape.flags) made += (f & kShapeSharedText) ? 0 : 1;
+  t.node_storage.reset(made);
+  t.root = t.node_storage.make(&t.config);
+  t.viewport = &t.root->append_child(t.node_storage.make(&t.config));
   t.nodes.assign(n, nullptr);
   t.context_of.assign(n, -1);
   t.contexts.clear();
@@ -421,7 +486,7 @@ void build_nodes(State& t) {
     if (f & kShapeSharedText) continue;
     int32_t const p = t.shape.parent[i];
     Node* owner = (f & kShapeFixed) ? t.viewport : p >= 0 ? t.nodes[size_t(p)] : t.root.get();
-    Node& node = owner->append_child(std::make_unique<Node>(&t.config));
+    Node& node = owner->append_child(t.node_storage.make(&t.config));
     t.nodes[i] = &node;
     // Its children's count, or more (shared texts and fixed boxes hang elsewhere).
     if (int32_t const kids = t.shape.child_count[i]; kids > 1) node.reserve_children(size_t(kids));
