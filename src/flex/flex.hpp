@@ -76,7 +76,9 @@ class Node {
   // order layout visits them. It is owned like any other node, but deleting it (with its owner,
   // or by dropping what remove_child returned) only ends its life and leaves the storage alone.
   static std::unique_ptr<Node> make_in(void* storage, Config const* config = nullptr);
-  // Deleting a node frees its memory unless it lives in provided storage.
+  // Deleting a node frees its memory unless it lives in provided storage. Heap nodes come from
+  // the class's own allocation function, the pair of that deallocation.
+  static void* operator new(std::size_t size);
   static void operator delete(Node* node, std::destroying_delete_t);
   Node(Node const&) = delete;
   Node& operator=(Node const&) = delete;

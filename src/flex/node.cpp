@@ -37,6 +37,8 @@ std::unique_ptr<Node> Node::make_in(void* storage, Config const* config) {
   return std::unique_ptr<Node>(node);
 }
 
+void* Node::operator new(std::size_t size) { return ::operator new(size); }
+
 void Node::operator delete(Node* node, std::destroying_delete_t) {
   bool const provided = node->state_.provided_storage;
   node->~Node();
