@@ -672,6 +672,52 @@ TEST(KeptTree, InsertsAndRemovesPatchTheTreeAsAFreshOneLaysOut) {
     }
 }
 
+// Trees of large pages take their nodes from chunks that dropped trees gave back: two trees alive
+// at once never share one, and each lays out as a fresh tree, also after laying out again.
+TEST(KeptTree, LargeTreesAliveAtOnceKeepTheirOwnNodes) {
+  CS text;
+  text.font_size = 10;
+  CS root;
+  std::vector<std::string> texts;
+  for (size_t i = 0; i < 12000; ++i) texts.push_back(std::string(1 + i % 7, char('a' + i % 26)));
+  // A column of 12000 texts (over 2 MiB of nodes), the i-th `stretch` times as long.
+  auto page = [&](size_t stretch, std::vector<std::string>& own) {
+    own.clear();
+    for (std::string const& t : texts) {
+      own.push_back({});
+      for (size_t k = 0; k < stretch; ++k) own.back() += t + " ";
+    }
+    std::vector<BlockLayoutInput> inputs(texts.size() + 1);
+    inputs[0].style = &root;
+    for (size_t i = 1; i < inputs.size(); ++i) {
+      inputs[i].parent = 0;
+      inputs[i].style = &text;
+      inputs[i].text = own[i - 1];
+    }
+    return inputs;
+  };
+  auto lay_out = [](std::vector<BlockLayoutInput> const& inputs, int width, FlexLayoutTree* tree) {
+    std::vector<Rect> rects(inputs.size());
+    if (tree)
+      tree->layout(width, 600, inputs, rects, nullptr, {}, nullptr);
+    else
+      layout_blocks_with_flex(width, 600, inputs, rects, nullptr, {}, nullptr);
+    return rects;
+  };
+  std::vector<std::string> texts_a, texts_b, texts_c;
+  {
+    FlexLayoutTree dropped;  // gives its chunks back
+    lay_out(page(1, texts_a), 300, &dropped);
+  }
+  std::vector<BlockLayoutInput> const b = page(2, texts_b), c = page(3, texts_c);
+  FlexLayoutTree tree_b, tree_c;
+  EXPECT_EQ(lay_out(b, 300, &tree_b), lay_out(b, 300, nullptr));
+  EXPECT_EQ(lay_out(c, 200, &tree_c), lay_out(c, 200, nullptr));
+  EXPECT_EQ(lay_out(b, 120, &tree_b), lay_out(b, 120, nullptr));
+  EXPECT_EQ(lay_out(c, 90, &tree_c), lay_out(c, 90, nullptr));
+  EXPECT_EQ(tree_b.node_count(), b.size());
+}
+
 TEST(KeptTree, RunsOfOneTextShareTheirNode) {
   std::deque<CS> styles(3);
   styles[1].display = CS::Display::Flex;

@@ -12,7 +12,7 @@ namespace quorvex::detail {
 
 void advise_huge_pages(void const* data, size_t bytes) {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
-  constexpr uintptr_t kHuge = uintptr_t(2) << 20;
+  constexpr uintptr_t kHuge = kHugePageBytes;
   auto const start = reinterpret_cast<uintptr_t>(data);
   if (!data || bytes < kHuge || start > UINTPTR_MAX - bytes) return;
   uintptr_t const begin = (start + kHuge - 1) & ~(kHuge - 1);
@@ -25,9 +25,8 @@ void advise_huge_pages(void const* data, size_t bytes) {
 }
 
 void* allocate_chunk(size_t bytes) {
-  constexpr size_t kHuge = size_t(2) << 20;
-  if (bytes < kHuge) return mem::allocate(bytes, 64);
-  void* chunk = mem::allocate(bytes, kHuge);
+  if (bytes < kHugePageBytes) return mem::allocate(bytes, 64);
+  void* chunk = mem::allocate(bytes, kHugePageBytes);
   advise_huge_pages(chunk, bytes);
   return chunk;
 }

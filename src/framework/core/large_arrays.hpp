@@ -11,6 +11,8 @@
 
 namespace quorvex::detail {
 
+inline constexpr size_t kHugePageBytes = size_t(2) << 20;
+
 // Asks for huge pages over the whole 2 MiB pages inside [data, data + bytes). Spans too small
 // to hold one are left alone; failures are ignored (the advice only saves time).
 void advise_huge_pages(void const* data, size_t bytes);

@@ -11,6 +11,7 @@
 #include <iterator>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <type_traits>
 #include <vector>
 
@@ -376,6 +377,60 @@ float baseline_cb(flex::Node const& node, float, float height) {
 
 namespace {
 
+// Large node chunks a tree gave back, kept for the next tree. A page's tree is made anew on every
+// load, and a large page's nodes take tens of MB: chunks that large, handed back to the
+// allocator, often go back to the system, to be mapped and zeroed afresh for the next tree (on a
+// 100k-block page, about a sixth of its layout). At most kKeptBytes are kept, for the whole
+// process: a tree may be made on one thread and dropped on another.
+class KeptChunks {
+ public:
+  static constexpr size_t kKeptBytes = size_t(64) << 20;
+
+  // The smallest kept chunk of at least `bytes`, its size in `size`; null when none is kept.
+  char* take(size_t bytes, size_t& size) {
+    std::lock_guard lock(mutex_);
+    size_t best = chunks_.size();
+    for (size_t i = 0; i < chunks_.size(); ++i)
+      if (chunks_[i].size >= bytes && (best == chunks_.size() || chunks_[i].size < chunks_[best].size)) best = i;
+    if (best == chunks_.size()) return nullptr;
+    Chunk const c = chunks_[best];
+    chunks_.erase(chunks_.begin() + std::ptrdiff_t(best));
+    kept_ -= c.size;
+    size = c.size;
+    return c.data;
+  }
+  // Keeps a chunk of a huge page or more while there is room; frees it otherwise.
+  void give(char* data, size_t size) {
+    {
+      std::lock_guard lock(mutex_);
+      if (size >= kHugePageBytes && kept_ + size <= kKeptBytes) {
+        try {
+          chunks_.push_back({data, size});
+          kept_ += size;
+          return;
+        } catch (std::bad_alloc const&) {
+        }
+      }
+    }
+    mem::deallocate(data);
+  }
+
+ private:
+  struct Chunk {
+    char* data;
+    size_t size;
+  };
+  std::mutex mutex_;
+  std::vector<Chunk> chunks_;
+  size_t kept_ = 0;
+};
+
+// Never destroyed: a tree may be dropped while static objects are being destroyed.
+KeptChunks& kept_chunks() {
+  static auto* kept = new KeptChunks;
+  return *kept;
+}
+
 // Storage for the nodes of one build, taken in the order they are made: document order, which
 // layout and read-back walk. A large page's nodes then fill pages one after another, advised for
 // huge pages (on first touch a fault per 2 MiB instead of per 4 KiB), instead of lying wherever
@@ -396,35 +451,41 @@ class NodeStorage {
   // A node in the next free place; from the heap past the room asked for, or without memory.
   std::unique_ptr<Node> make(flex::Config const* config) {
     if (used_ == capacity_ && !grow()) return std::make_unique<Node>(config);
-    return Node::make_in(chunks_.back() + sizeof(Node) * used_++, config);
+    return Node::make_in(chunks_.back().data + sizeof(Node) * used_++, config);
   }
 
  private:
   // Chunks of 16 MiB (8 huge pages) at most, the last one as small as the rest of the nodes (a
-  // few nodes take a few hundred bytes). One block for the largest pages would be too large for
-  // the allocator to keep once freed: it would be mapped and zeroed afresh for every new tree,
-  // where freed chunks of this size are handed out again.
-  static constexpr size_t kChunkNodes = ((size_t(16) << 20) + sizeof(Node) - 1) / sizeof(Node);
+  // few nodes take a few hundred bytes). Chunks of a huge page or more are whole huge pages, so
+  // that a kept one fits any later chunk up to its size.
+  static constexpr size_t kChunkBytes = size_t(16) << 20;
 
   bool grow() {
     if (wanted_ == 0) return false;
-    size_t const count = std::min(wanted_, kChunkNodes);
+    size_t bytes = std::min(wanted_, kChunkBytes / sizeof(Node)) * sizeof(Node);
+    if (bytes >= kHugePageBytes) bytes = (bytes + kHugePageBytes - 1) & ~(kHugePageBytes - 1);
     chunks_.reserve(chunks_.size() + 1);
-    auto* chunk = static_cast<char*>(allocate_chunk(count * sizeof(Node)));
-    if (!chunk) return false;
-    chunks_.push_back(chunk);
-    wanted_ -= count;
+    size_t size = bytes;
+    char* data = bytes >= kHugePageBytes ? kept_chunks().take(bytes, size) : nullptr;
+    if (!data) data = static_cast<char*>(allocate_chunk(bytes));
+    if (!data) return false;
+    chunks_.push_back({data, size});
     used_ = 0;
-    capacity_ = count;
+    capacity_ = size / sizeof(Node);
+    wanted_ -= std::min(wanted_, capacity_);
     return true;
   }
   void release() {
-    for (char* c : chunks_) mem::deallocate(c);
+    for (Chunk const& c : chunks_) kept_chunks().give(c.data, c.size);
     chunks_.clear();
     used_ = capacity_ = wanted_ = 0;
   }
 
-  std::vector<char*> chunks_;
+  struct Chunk {
+    char* data;
+    size_t size;
+  };
+  std::vector<Chunk> chunks_;
   size_t used_ = 0;      // nodes made in the last chunk
   size_t capacity_ = 0;  // of the last chunk
   size_t wanted_ = 0;    // nodes asked for that have no chunk yet
