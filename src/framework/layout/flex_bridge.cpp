@@ -414,6 +414,16 @@ class KeptChunks {
     }
     mem::deallocate(data);
   }
+  // Frees every kept chunk.
+  void clear() {
+    std::vector<Chunk> chunks;
+    {
+      std::lock_guard lock(mutex_);
+      chunks.swap(chunks_);
+      kept_ = 0;
+    }
+    for (Chunk const& c : chunks) mem::deallocate(c.data);
+  }
 
  private:
   struct Chunk {
@@ -1122,6 +1132,8 @@ void FlexLayoutTree::layout(int width, int height, std::span<BlockLayoutInput co
   flex::calculate_layout(*t.root, float(width), flex::kUndefined);
   read_back(t, rects, rectfs);
 }
+
+void release_kept_node_storage() { kept_chunks().clear(); }
 
 void layout_blocks_with_flex(int width, int height, std::span<BlockLayoutInput const> inputs, std::span<Rect> rects,
                              Painter* painter, std::span<RectF> rectfs, ComputedStyle const* root) {
