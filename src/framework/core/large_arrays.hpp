@@ -1,6 +1,6 @@
 // Storage of the large per-document arrays (the block list, the layout pass's inputs, the style
-// store's element map, the flex tree's node chunks). Memory the system hands out afresh is mapped in on first
-// touch, one fault per 4 KiB page, and on a virtual machine each fault costs tens of
+// store's element map, the flex tree's node chunks). Memory the system hands out afresh is mapped
+// in on first touch, one fault per 4 KiB page, and on a virtual machine each fault costs tens of
 // microseconds: a page of 100k elements faults tens of thousands of times on its first load.
 // Advising the array's storage for huge pages before it is first touched has it mapped 2 MiB
 // at a time instead. Only the storage of these arrays is advised, never the process's heap

@@ -377,6 +377,12 @@ float baseline_cb(flex::Node const& node, float, float height) {
 
 namespace {
 
+// A block of storage for nodes.
+struct NodeChunk {
+  char* data;
+  size_t size;
+};
+
 // Large node chunks a tree gave back, kept for the next tree. A page's tree is made anew on every
 // load, and a large page's nodes take tens of MB: chunks that large, handed back to the
 // allocator, often go back to the system, to be mapped and zeroed afresh for the next tree (on a
@@ -393,7 +399,7 @@ class KeptChunks {
     for (size_t i = 0; i < chunks_.size(); ++i)
       if (chunks_[i].size >= bytes && (best == chunks_.size() || chunks_[i].size < chunks_[best].size)) best = i;
     if (best == chunks_.size()) return nullptr;
-    Chunk const c = chunks_[best];
+    NodeChunk const c = chunks_[best];
     chunks_.erase(chunks_.begin() + std::ptrdiff_t(best));
     kept_ -= c.size;
     size = c.size;
@@ -416,22 +422,18 @@ class KeptChunks {
   }
   // Frees every kept chunk.
   void clear() {
-    std::vector<Chunk> chunks;
+    std::vector<NodeChunk> chunks;
     {
       std::lock_guard lock(mutex_);
       chunks.swap(chunks_);
       kept_ = 0;
     }
-    for (Chunk const& c : chunks) mem::deallocate(c.data);
+    for (NodeChunk const& c : chunks) mem::deallocate(c.data);
   }
 
  private:
-  struct Chunk {
-    char* data;
-    size_t size;
-  };
   std::mutex mutex_;
-  std::vector<Chunk> chunks_;
+  std::vector<NodeChunk> chunks_;
   size_t kept_ = 0;
 };
 
@@ -486,16 +488,12 @@ class NodeStorage {
     return true;
   }
   void release() {
-    for (Chunk const& c : chunks_) kept_chunks().give(c.data, c.size);
+    for (NodeChunk const& c : chunks_) kept_chunks().give(c.data, c.size);
     chunks_.clear();
     used_ = capacity_ = wanted_ = 0;
   }
 
-  struct Chunk {
-    char* data;
-    size_t size;
-  };
-  std::vector<Chunk> chunks_;
+  std::vector<NodeChunk> chunks_;
   size_t used_ = 0;      // nodes made in the last chunk
   size_t capacity_ = 0;  // of the last chunk
   size_t wanted_ = 0;    // nodes asked for that have no chunk yet
