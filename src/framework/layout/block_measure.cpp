@@ -473,7 +473,12 @@ void assign_automatic_min_widths(BlockFacts const& facts, BlockChildren const& c
   std::vector<int>& contribution = scratch.contribution;
   if (wanted.size() != n || min_content.size() != n) return;  // the inputs were not built with this scratch
   contribution.assign(n, 0);
+  // The containers' inputs this sweep raises lie far apart, and on a large page none is in cache
+  // any more: each is asked for some blocks ahead, so that the misses overlap.
+  constexpr size_t kAhead = 40;
   for (size_t i = n; i-- > 0;) {
+    if (i >= kAhead && wanted[i - kAhead] && !children[i - kAhead].empty())
+      __builtin_prefetch(&inputs[i - kAhead].auto_min_width, 1);
     if (!wanted[i]) continue;
     if (!children[i].empty()) {
       int const from_children = children_min_content(styles[i], children[i], styles, contribution);
