@@ -23,7 +23,7 @@
 #include "../layout/process_memory.hpp"
 #include "framework/document/document_impl.hpp"
 #include "framework/document/model/blocks.hpp"
-#include "framework/layout/flex_bridge.hpp"
+#include "framework/core/large_arrays.hpp"
 #include "framework/render/display_list.hpp"
 #include "quorvex/document.hpp"
 #include "quorvex/memory.hpp"
@@ -81,7 +81,7 @@ void BM_PeakMemory(benchmark::State& state) {
   std::string const html = cards_page(100000);
   double const mb = 1e6;
   for (auto _ : state) {
-    detail::release_kept_node_storage();  // an earlier run's nodes would be reused unseen
+    detail::release_kept_chunks();  // an earlier run's arrays would be reused unseen
     double const rss0 = bench::status_bytes("VmRSS");
     double const heap0 = live_heap();
     double const parser0 = double(mem::stats().live_bytes);

@@ -54,7 +54,7 @@
 #include "../layout/measuring_painter.hpp"
 #include "../layout/process_memory.hpp"
 #include "framework/document/document_impl.hpp"
-#include "framework/layout/flex_bridge.hpp"
+#include "framework/core/large_arrays.hpp"
 #include "framework/render/display_list.hpp"
 #include "quorvex/document.hpp"
 #include "quorvex/memory.hpp"
@@ -243,7 +243,7 @@ void memory(benchmark::State& state) {
   }
   for (auto _ : state) {
     // Earlier runs' freed memory goes back to the system first, so the growth is this page's.
-    detail::release_kept_node_storage();
+    detail::release_kept_chunks();
     malloc_trim(0);
     bench::reset_peak();
     double const base_rss = bench::status_bytes("VmRSS");

@@ -1,6 +1,7 @@
-// The storage advice of large arrays: reserving keeps a vector's contents and room, and a large
+// The storage of large arrays: reserving keeps a vector's contents and room, a large
 // reservation's whole huge pages are advised (seen in the mapping's flags) where the system has
-// such pages.
+// such pages, and large storage given back is kept for the next array of about its size, never
+// for two at once.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -62,6 +63,71 @@ TEST(LargeArrays, LargeStorageIsAdvisedForHugePages) {
   // The middle of the storage lies in a whole 2 MiB page.
   void const* middle = v.data() + (size_t(8) << 20);
   EXPECT_TRUE(has_flag(mapping_flags(middle), "hg")) << mapping_flags(middle);
+}
+
+constexpr size_t kMiB = size_t(1) << 20;
+
+TEST(KeptChunks, TheSmallestKeptChunkOfAtMostTwiceTheSizeIsTaken) {
+  struct Case {
+    char const* what;
+    size_t wanted;
+    int taken;  // index into the kept chunks, or -1 for a new one
+  };
+  Case const cases[] = {
+      {"exact size", 8 * kMiB, 1},
+      {"the smallest that fits", 5 * kMiB, 1},
+      {"twice the size at most", 3 * kMiB, -1},
+      {"larger than any kept", 40 * kMiB, -1},
+      {"below a huge page: never kept", kMiB, -1},
+  };
+  for (Case const& c : cases) {
+    release_kept_chunks();
+    size_t const sizes[] = {16 * kMiB, 8 * kMiB};
+    void* kept[2];
+    for (int i = 0; i < 2; ++i) {
+      size_t size = 0;
+      kept[i] = take_chunk(sizes[i], size);
+      ASSERT_NE(kept[i], nullptr);
+      EXPECT_EQ(size, sizes[i]);
+    }
+    for (void* k : kept) keep_chunk(k, k == kept[0] ? sizes[0] : sizes[1]);
+    size_t size = 0;
+    void* got = take_chunk(c.wanted, size);
+    ASSERT_NE(got, nullptr) << c.what;
+    if (c.taken < 0) {
+      EXPECT_NE(got, kept[0]) << c.what;
+      EXPECT_NE(got, kept[1]) << c.what;
+      EXPECT_EQ(size, c.wanted) << c.what;
+    } else {
+      EXPECT_EQ(got, kept[c.taken]) << c.what;
+      EXPECT_EQ(size, sizes[c.taken]) << c.what;
+    }
+    keep_chunk(got, size);
+  }
+  release_kept_chunks();
+}
+
+TEST(KeptChunks, ArraysAliveAtOnceHaveTheirOwnStorage) {
+  using Array = std::vector<uint32_t, LargeArrayAllocator<uint32_t>>;
+  release_kept_chunks();
+  size_t const n = 3 * kMiB / sizeof(uint32_t);
+  uint32_t const* dropped = nullptr;
+  {
+    Array first(n, 1);
+    dropped = first.data();
+  }
+  Array a(n, 2), b(n, 3);
+  // One of them reuses the dropped array's storage; the other has storage of its own.
+  EXPECT_TRUE(a.data() == dropped || b.data() == dropped);
+  EXPECT_NE(a.data(), b.data());
+  for (size_t i = 0; i < n; i += 4096) {
+    ASSERT_EQ(a[i], 2u) << i;
+    ASSERT_EQ(b[i], 3u) << i;
+  }
+  // Small arrays come from the heap as usual.
+  Array small(16, 4);
+  EXPECT_EQ(small.back(), 4u);
+  release_kept_chunks();
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "framework/core/large_arrays.hpp"
 
-#include <cstdint>
+#include <mutex>
+#include <vector>
 
 #include "quorvex/memory.hpp"
 
@@ -30,5 +31,80 @@ void* allocate_chunk(size_t bytes) {
   advise_huge_pages(chunk, bytes);
   return chunk;
 }
+
+namespace {
+
+class KeptChunks {
+ public:
+  void* take(size_t bytes, size_t& size) {
+    std::lock_guard lock(mutex_);
+    size_t best = chunks_.size();
+    for (size_t i = 0; i < chunks_.size(); ++i) {
+      size_t const s = chunks_[i].size;
+      // Twice the size asked at most: a small array would hold a large one's storage unused.
+      if (s >= bytes && s / 2 <= bytes && (best == chunks_.size() || s < chunks_[best].size)) best = i;
+    }
+    if (best == chunks_.size()) return nullptr;
+    Chunk const c = chunks_[best];
+    chunks_[best] = chunks_.back();
+    chunks_.pop_back();
+    kept_ -= c.size;
+    size = c.size;
+    return c.data;
+  }
+  void give(void* data, size_t size) {
+    {
+      std::lock_guard lock(mutex_);
+      if (size >= kHugePageBytes && size <= kKeptBytes - kept_) {
+        try {
+          chunks_.push_back({data, size});
+          kept_ += size;
+          return;
+        } catch (std::bad_alloc const&) {
+        }
+      }
+    }
+    mem::deallocate(data);
+  }
+  void clear() {
+    std::vector<Chunk> chunks;
+    {
+      std::lock_guard lock(mutex_);
+      chunks.swap(chunks_);
+      kept_ = 0;
+    }
+    for (Chunk const& c : chunks) mem::deallocate(c.data);
+  }
+
+ private:
+  struct Chunk {
+    void* data;
+    size_t size;
+  };
+  std::mutex mutex_;
+  std::vector<Chunk> chunks_;
+  size_t kept_ = 0;
+};
+
+// Never destroyed: a document may be dropped while static objects are being destroyed.
+KeptChunks& kept_chunks() {
+  static auto* kept = new KeptChunks;
+  return *kept;
+}
+
+}  // namespace
+
+void* take_chunk(size_t bytes, size_t& size) {
+  if (bytes >= kHugePageBytes)
+    if (void* kept = kept_chunks().take(bytes, size)) return kept;
+  size = bytes;
+  return allocate_chunk(bytes);
+}
+
+void keep_chunk(void* data, size_t size) {
+  if (data) kept_chunks().give(data, size);
+}
+
+void release_kept_chunks() { kept_chunks().clear(); }
 
 }  // namespace quorvex::detail

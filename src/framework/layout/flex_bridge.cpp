@@ -383,66 +383,6 @@ struct NodeChunk {
   size_t size;
 };
 
-// Large node chunks a tree gave back, kept for the next tree. A page's tree is made anew on every
-// load, and a large page's nodes take tens of MB: chunks that large, handed back to the
-// allocator, often go back to the system, to be mapped and zeroed afresh for the next tree (on a
-// 100k-block page, about a sixth of its layout). At most kKeptBytes are kept, for the whole
-// process: a tree may be made on one thread and dropped on another.
-class KeptChunks {
- public:
-  static constexpr size_t kKeptBytes = size_t(64) << 20;
-
-  // The smallest kept chunk of at least `bytes`, its size in `size`; null when none is kept.
-  char* take(size_t bytes, size_t& size) {
-    std::lock_guard lock(mutex_);
-    size_t best = chunks_.size();
-    for (size_t i = 0; i < chunks_.size(); ++i)
-      if (chunks_[i].size >= bytes && (best == chunks_.size() || chunks_[i].size < chunks_[best].size)) best = i;
-    if (best == chunks_.size()) return nullptr;
-    NodeChunk const c = chunks_[best];
-    chunks_.erase(chunks_.begin() + std::ptrdiff_t(best));
-    kept_ -= c.size;
-    size = c.size;
-    return c.data;
-  }
-  // Keeps a chunk of a huge page or more while there is room; frees it otherwise.
-  void give(char* data, size_t size) {
-    {
-      std::lock_guard lock(mutex_);
-      if (size >= kHugePageBytes && kept_ + size <= kKeptBytes) {
-        try {
-          chunks_.push_back({data, size});
-          kept_ += size;
-          return;
-        } catch (std::bad_alloc const&) {
-        }
-      }
-    }
-    mem::deallocate(data);
-  }
-  // Frees every kept chunk.
-  void clear() {
-    std::vector<NodeChunk> chunks;
-    {
-      std::lock_guard lock(mutex_);
-      chunks.swap(chunks_);
-      kept_ = 0;
-    }
-    for (NodeChunk const& c : chunks) mem::deallocate(c.data);
-  }
-
- private:
-  std::mutex mutex_;
-  std::vector<NodeChunk> chunks_;
-  size_t kept_ = 0;
-};
-
-// Never destroyed: a tree may be dropped while static objects are being destroyed.
-KeptChunks& kept_chunks() {
-  static auto* kept = new KeptChunks;
-  return *kept;
-}
-
 // Storage for the nodes of one build, taken in the order they are made: document order, which
 // layout and read-back walk. A large page's nodes then fill pages one after another, advised for
 // huge pages (on first touch a fault per 2 MiB instead of per 4 KiB), instead of lying wherever
@@ -475,11 +415,10 @@ class NodeStorage {
   bool grow() {
     if (wanted_ == 0) return false;
     size_t bytes = std::min(wanted_, kChunkBytes / sizeof(Node)) * sizeof(Node);
-    if (bytes >= kHugePageBytes) bytes = (bytes + kHugePageBytes - 1) & ~(kHugePageBytes - 1);
+    bytes = chunk_bytes(bytes);
     chunks_.reserve(chunks_.size() + 1);
-    size_t size = bytes;
-    char* data = bytes >= kHugePageBytes ? kept_chunks().take(bytes, size) : nullptr;
-    if (!data) data = static_cast<char*>(allocate_chunk(bytes));
+    size_t size = 0;
+    auto* data = static_cast<char*>(take_chunk(bytes, size));
     if (!data) return false;
     chunks_.push_back({data, size});
     used_ = 0;
@@ -488,7 +427,7 @@ class NodeStorage {
     return true;
   }
   void release() {
-    for (NodeChunk const& c : chunks_) kept_chunks().give(c.data, c.size);
+    for (NodeChunk const& c : chunks_) keep_chunk(c.data, c.size);
     chunks_.clear();
     used_ = capacity_ = wanted_ = 0;
   }
@@ -1131,7 +1070,6 @@ void FlexLayoutTree::layout(int width, int height, std::span<BlockLayoutInput co
   read_back(t, rects, rectfs);
 }
 
-void release_kept_node_storage() { kept_chunks().clear(); }
 
 void layout_blocks_with_flex(int width, int height, std::span<BlockLayoutInput const> inputs, std::span<Rect> rects,
                              Painter* painter, std::span<RectF> rectfs, ComputedStyle const* root) {

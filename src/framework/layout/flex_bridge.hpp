@@ -121,10 +121,6 @@ class FlexLayoutTree {
   std::unique_ptr<State> state_;
 };
 
-// Dropped trees keep their large node chunks (up to 64 MiB for the process) for the trees made
-// after them; this frees them, as a measure of memory wants before it starts.
-void release_kept_node_storage();
-
 // Lays `inputs` out in a root `width` wide, with a tree of its own. `height` is the viewport height that fixed boxes
 // are placed in; `root` is the document's root style (may be null). Writes rects[i] for every input, and rectfs[i]
 // unless `rectfs` is empty.

@@ -6,7 +6,6 @@
 
 #include <array>
 
-#include "framework/core/large_arrays.hpp"
 #include "framework/document/collect/element_text.hpp"
 #include "framework/document/collect/generated_blocks.hpp"
 #include "framework/document/collect/inline_runs.hpp"
@@ -321,7 +320,7 @@ void collect_blocks(DocumentImpl& doc, dom::Node* node, ResolvedStyle const& par
   // that grew would hold its old and new storage at once. What stays unused is never touched.
   if (doc.model.dom) {
     size_t const bound = 2 * doc.model.dom->node_count() + 64;
-    reserve_large(doc.model.blocks, doc.model.blocks.size() + bound);
+    doc.model.blocks.reserve(doc.model.blocks.size() + bound);
     doc.styles.style_store.reserve(doc.styles.style_store.slot_count() + bound, doc.model.dom->node_count());
     doc.model.block_of_slot.reserve(doc.styles.style_store.slot_count() + bound);
   }

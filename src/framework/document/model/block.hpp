@@ -29,6 +29,7 @@
 #include <utility>
 #include <vector>
 
+#include "framework/core/large_arrays.hpp"
 #include "framework/style/css_readers.hpp"
 #include "framework/style/style_records.hpp"
 #include "quorvex/types.hpp"
@@ -182,6 +183,7 @@ struct Block {
                      std::chrono::steady_clock::time_point start);
 };
 
-using BlockList = std::vector<Block>;
+// A large page's list takes tens of MB: its storage is kept for the next page (large_arrays.hpp).
+using BlockList = std::vector<Block, detail::LargeArrayAllocator<Block>>;
 
 }  // namespace quorvex
