@@ -34,6 +34,14 @@ class ElementIndexMap {
     }
   }
   bool contains(dom::Element const* key) const { return find(key) != nullptr; }
+  // find(), in a walk in tree order. Elements lie in memory in tree order, so the slot of the
+  // address some way past this element's is where an element a dozen later has its home: it is
+  // asked for now. On a large page the processor's own prefetching loses this array among the
+  // many others a load walks, and every probe would miss.
+  uint32_t const* find_in_walk(dom::Element const* key) const {
+    if (key && size_ != 0) __builtin_prefetch(&slots_[home(reinterpret_cast<uintptr_t>(key) + kWalkAheadBytes)]);
+    return find(key);
+  }
 
   // Stores the value when the key is absent; false (nothing changed) when present or null.
   bool insert(dom::Element const* key, uint32_t value) {
@@ -87,6 +95,7 @@ class ElementIndexMap {
     dom::Element const* key = nullptr;
     uint32_t value = 0;
   };
+  static constexpr uintptr_t kWalkAheadBytes = 2048;  // about a dozen elements of a page
 
   size_t mask() const { return slots_.size() - 1; }
   size_t next(size_t i) const { return (i + 1) & mask(); }
@@ -96,8 +105,9 @@ class ElementIndexMap {
   // through the array. The home is the address from bit 6 up (the low bits of heap pointers are
   // all alike), with its bits from 26 up folded onto the lower ones so that regions 64 MiB apart
   // do not share slots.
-  size_t home(dom::Element const* key) const {
-    uint64_t const y = std::rotl(uint64_t(reinterpret_cast<uintptr_t>(key)), 26);  // bits 6..37 on top
+  size_t home(dom::Element const* key) const { return home(reinterpret_cast<uintptr_t>(key)); }
+  size_t home(uintptr_t address) const {
+    uint64_t const y = std::rotl(uint64_t(address), 26);  // bits 6..37 on top
     auto high = uint32_t(y >> 32);
     high ^= high >> 20;
     return size_t(high) & mask();

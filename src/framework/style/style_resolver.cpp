@@ -321,7 +321,7 @@ class CascadeResolver final : public StyleResolver {
 
 ResolvedStyle CascadeResolver::resolve(dom::Element const* element, ResolvedStyle const& parent) {
   if (element)
-    if (uint32_t const* hit = cached_.find(element)) return cached_style(*hit);
+    if (uint32_t const* hit = cached_.find_in_walk(element)) return cached_style(*hit);
   if (!element || !is_connected(*element)) return inherited_style(parent);
   uint64_t const serial = css::match_serial(*element);
   bool const share = shareable(*element, serial);

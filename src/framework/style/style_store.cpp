@@ -199,7 +199,8 @@ ElementId StyleStore::append_slot(dom::Element* element) {
 }
 
 ElementId StyleStore::acquire(dom::Element* element) {
-  if (uint32_t const* found = slot_of_element_.find(element)) {
+  // Loads and restyles acquire in tree order.
+  if (uint32_t const* found = slot_of_element_.find_in_walk(element)) {
     uint32_t index = *found;
     dirty_masks_[index] = kDirtyAll;
     return {index, generations_[index]};
