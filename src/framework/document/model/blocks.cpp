@@ -199,12 +199,23 @@ void index_slot(DocumentImpl& doc, ElementId element, int32_t index) {
   doc.model.block_of_slot[element.index] = index;
 }
 
+// Asks for the storage some blocks past the list's end, to be written. A load appends every
+// block, and on a large page that storage is not in cache: each line written would be read from
+// memory first, one block after another, while the walk waits.
+void prefetch_past_end(BlockList const& blocks) {
+  constexpr size_t kAhead = 8;
+  if (blocks.size() + kAhead >= blocks.capacity()) return;
+  auto const* at = reinterpret_cast<char const*>(blocks.data() + blocks.size() + kAhead);
+  for (size_t line = 0; line < sizeof(Block) + 64; line += 64) __builtin_prefetch(at + line, 1);
+}
+
 }  // namespace
 
 int32_t append_block(DocumentImpl& doc, Block&& block) {
   auto index = int32_t(doc.model.blocks.size());
   index_slot(doc, block.element, index);
   note_block_classes(doc, block);
+  prefetch_past_end(doc.model.blocks);
   doc.model.blocks.push_back(std::move(block));
   return index;
 }
@@ -212,6 +223,7 @@ int32_t append_block(DocumentImpl& doc, Block&& block) {
 int32_t append_empty_block(DocumentImpl& doc, ElementId element) {
   auto index = int32_t(doc.model.blocks.size());
   index_slot(doc, element, index);
+  prefetch_past_end(doc.model.blocks);
   doc.model.blocks.emplace_back().element = element;
   return index;
 }
