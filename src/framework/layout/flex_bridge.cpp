@@ -11,7 +11,6 @@
 #include <iterator>
 #include <limits>
 #include <memory>
-#include <mutex>
 #include <type_traits>
 #include <vector>
 
@@ -1069,7 +1068,6 @@ void FlexLayoutTree::layout(int width, int height, std::span<BlockLayoutInput co
   flex::calculate_layout(*t.root, float(width), flex::kUndefined);
   read_back(t, rects, rectfs);
 }
-
 
 void layout_blocks_with_flex(int width, int height, std::span<BlockLayoutInput const> inputs, std::span<Rect> rects,
                              Painter* painter, std::span<RectF> rectfs, ComputedStyle const* root) {
