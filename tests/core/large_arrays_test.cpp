@@ -68,21 +68,22 @@ TEST(LargeArrays, LargeStorageIsAdvisedForHugePages) {
 constexpr size_t kMiB = size_t(1) << 20;
 
 TEST(KeptChunks, TheSmallestKeptChunkOfAtMostTwiceTheSizeIsTaken) {
+  size_t const sizes[] = {16 * kMiB, 10 * kMiB};  // kept before each case
   struct Case {
     char const* what;
     size_t wanted;
     int taken;  // index into the kept chunks, or -1 for a new one
   };
   Case const cases[] = {
-      {"exact size", 8 * kMiB, 1},
-      {"the smallest that fits", 5 * kMiB, 1},
-      {"twice the size at most", 3 * kMiB, -1},
-      {"larger than any kept", 40 * kMiB, -1},
+      {"exact size", 10 * kMiB, 1},
+      {"the smaller of two that fit", 9 * kMiB, 1},
+      {"the larger when the smaller is too small", 12 * kMiB, 0},
+      {"none of more than twice the size", 4 * kMiB, -1},
+      {"none larger than any kept", 40 * kMiB, -1},
       {"below a huge page: never kept", kMiB, -1},
   };
   for (Case const& c : cases) {
     release_kept_chunks();
-    size_t const sizes[] = {16 * kMiB, 8 * kMiB};
     void* kept[2];
     for (int i = 0; i < 2; ++i) {
       size_t size = 0;
@@ -90,7 +91,7 @@ TEST(KeptChunks, TheSmallestKeptChunkOfAtMostTwiceTheSizeIsTaken) {
       ASSERT_NE(kept[i], nullptr);
       EXPECT_EQ(size, sizes[i]);
     }
-    for (void* k : kept) keep_chunk(k, k == kept[0] ? sizes[0] : sizes[1]);
+    for (int i = 0; i < 2; ++i) keep_chunk(kept[i], sizes[i]);
     size_t size = 0;
     void* got = take_chunk(c.wanted, size);
     ASSERT_NE(got, nullptr) << c.what;
