@@ -34,6 +34,11 @@ void* allocate_chunk(size_t bytes) {
 
 namespace {
 
+// Whole huge pages from one up; unchanged below.
+size_t chunk_bytes(size_t bytes) {
+  return bytes < kHugePageBytes ? bytes : (bytes + kHugePageBytes - 1) & ~(kHugePageBytes - 1);
+}
+
 class KeptChunks {
  public:
   void* take(size_t bytes, size_t& size) {
@@ -95,6 +100,7 @@ KeptChunks& kept_chunks() {
 }  // namespace
 
 void* take_chunk(size_t bytes, size_t& size) {
+  bytes = chunk_bytes(bytes);
   if (bytes >= kHugePageBytes)
     if (void* kept = kept_chunks().take(bytes, size)) return kept;
   size = bytes;
@@ -102,7 +108,7 @@ void* take_chunk(size_t bytes, size_t& size) {
 }
 
 void keep_chunk(void* data, size_t size) {
-  if (data) kept_chunks().give(data, size);
+  if (data) kept_chunks().give(data, chunk_bytes(size));
 }
 
 void release_kept_chunks() { kept_chunks().clear(); }

@@ -32,21 +32,17 @@ void advise_huge_pages(void const* data, size_t bytes);
 // blocks are plainly aligned (to 64 bytes) and never advised. Null on failure.
 void* allocate_chunk(size_t bytes);
 
-// A kept chunk of at least `bytes` and at most twice that, the smallest there is, its size in
-// `size`; else a new one from allocate_chunk (`size` = `bytes`). Null on failure.
+// A chunk of `bytes` or more, its size in `size`. Requests of a huge page or more are rounded up
+// to whole huge pages, so that a kept chunk fits any later request up to its size; they take the
+// smallest kept chunk of at most twice the rounded size there is. Otherwise a new chunk from
+// allocate_chunk. Null on failure.
 void* take_chunk(size_t bytes, size_t& size);
-// Gives back a chunk from take_chunk or allocate_chunk, `size` bytes (at most its own size): kept
-// when it spans a huge page and there is room, freed otherwise.
+// Gives back a chunk from take_chunk, of the size it asked for or was given: kept when it spans
+// a huge page and there is room, freed otherwise.
 void keep_chunk(void* data, size_t size);
 // Frees every kept chunk: the memory a process keeps after its last large document, and what a
 // measure of memory wants gone before it starts.
 void release_kept_chunks();
-
-// `bytes` rounded up to whole huge pages when it spans one, so that a kept chunk fits any later
-// request up to its size; unchanged below.
-inline size_t chunk_bytes(size_t bytes) {
-  return bytes < kHugePageBytes ? bytes : (bytes + kHugePageBytes - 1) & ~(kHugePageBytes - 1);
-}
 
 // The allocator of the arrays that grow with the page: storage of a huge page or more comes from
 // take_chunk and goes back through keep_chunk; smaller storage is the heap's.
@@ -62,13 +58,13 @@ struct LargeArrayAllocator {
     size_t const bytes = n * sizeof(T);
     if (bytes < kHugePageBytes) return std::allocator<T>{}.allocate(n);
     size_t size = 0;
-    void* p = take_chunk(chunk_bytes(bytes), size);
+    void* p = take_chunk(bytes, size);
     if (!p) throw std::bad_alloc();
     return static_cast<T*>(p);
   }
   void deallocate(T* p, size_t n) noexcept {
     if (n * sizeof(T) < kHugePageBytes) return std::allocator<T>{}.deallocate(p, n);
-    keep_chunk(p, chunk_bytes(n * sizeof(T)));
+    keep_chunk(p, n * sizeof(T));
   }
   template <class U>
   bool operator==(LargeArrayAllocator<U> const&) const noexcept {

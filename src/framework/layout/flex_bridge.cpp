@@ -18,7 +18,6 @@
 #include "framework/layout/box_metrics.hpp"
 #include "framework/layout/fingerprint.hpp"
 #include "framework/layout/flex_style.hpp"
-#include "quorvex/memory.hpp"
 
 namespace quorvex::detail {
 
@@ -407,14 +406,12 @@ class NodeStorage {
 
  private:
   // Chunks of 16 MiB (8 huge pages) at most, the last one as small as the rest of the nodes (a
-  // few nodes take a few hundred bytes). Chunks of a huge page or more are whole huge pages, so
-  // that a kept one fits any later chunk up to its size.
+  // few nodes take a few hundred bytes).
   static constexpr size_t kChunkBytes = size_t(16) << 20;
 
   bool grow() {
     if (wanted_ == 0) return false;
-    size_t bytes = std::min(wanted_, kChunkBytes / sizeof(Node)) * sizeof(Node);
-    bytes = chunk_bytes(bytes);
+    size_t const bytes = std::min(wanted_, kChunkBytes / sizeof(Node)) * sizeof(Node);
     chunks_.reserve(chunks_.size() + 1);
     size_t size = 0;
     auto* data = static_cast<char*>(take_chunk(bytes, size));
