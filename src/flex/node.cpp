@@ -18,16 +18,26 @@ static_assert(sizeof(Node) <= 264, "flex::Node outgrew its share of the per-bloc
 Node::Node(Config const* config) : config_(config) {}
 
 Node::~Node() {
-  // Deleting children from their owner's destructor would recurse once per level. Gather
-  // every child list into an explicit stack instead, so each node dies with no children left.
-  std::vector<Node*> pending(children_.begin(), children_.end());
+  // Deleting children from their owner's destructor would recurse once per level. Gather the
+  // whole subtree first, level by level, so that each node dies with no children left. On a
+  // large tree that was last touched long ago every node is a trip to memory: gathering level
+  // by level knows the nodes some way ahead of the one at hand, and asks for them early.
+  if (children_.empty()) return;
+  std::vector<Node*> all(children_.begin(), children_.end());
   children_.release();
-  while (!pending.empty()) {
-    Node* node = pending.back();
-    pending.pop_back();
-    pending.insert(pending.end(), node->children_.begin(), node->children_.end());
+  constexpr std::size_t kAhead = 16;
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    if (i + kAhead < all.size()) __builtin_prefetch(&all[i + kAhead]->children_);
+    Node* node = all[i];
+    all.insert(all.end(), node->children_.begin(), node->children_.end());
     node->children_.release();
-    delete node;
+  }
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    if (i + kAhead < all.size()) {
+      auto const* bytes = reinterpret_cast<char const*>(all[i + kAhead]);
+      for (std::size_t at = 0; at < sizeof(Node); at += 64) __builtin_prefetch(bytes + at);
+    }
+    delete all[i];
   }
 }
 
