@@ -10,6 +10,8 @@
 //   reload/N           set_html + layout of the same page again in the same document, as an app
 //                      reloads its page (the old page's teardown is timed here, and the layout
 //                      finds the measurements it kept for the same blocks); split as load/N
+//   teardown/N         destroying the document of a loaded, laid-out page (as closing it does;
+//                      the browser's figures have no counterpart)
 //   width_change/N     a layout after the viewport width changed (1280 -> 1000, then back)
 //   restyle_named/N    body's class "dense" toggled (descendant rules name it), then a layout
 //   restyle_unnamed/N  body's class "idle" toggled (no selector names it), then a layout when
@@ -169,6 +171,19 @@ void reload(benchmark::State& state) {
   }
   set_counters(state, p.doc);
   phases.report(state, "set_html_ms", "layout_ms");
+}
+
+void teardown(benchmark::State& state) {
+  MeasuringPainter m;
+  std::string const& html = page(int(state.range(0)));
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto doc = std::make_unique<Document>();
+    doc->set_html(html);
+    doc->layout(kWidth, kHeight, m.painter.get());
+    state.ResumeTiming();
+    doc.reset();
+  }
 }
 
 void width_change(benchmark::State& state) {
@@ -353,7 +368,7 @@ void print_table(std::map<std::string, Figure> const& ours, BrowserFigures const
   std::printf("%-18s", "operation");
   for (int n : sizes) std::printf(" | %9d: ours  browser   ratio", n);
   std::printf("\n");
-  for (char const* op : {"load", "reload", "width_change", "restyle_named", "restyle_unnamed", "frame_middle"}) {
+  for (char const* op : {"load", "reload", "teardown", "width_change", "restyle_named", "restyle_unnamed", "frame_middle"}) {
     std::printf("%-18s", op);
     for (int n : sizes) {
       std::string const key = std::string(op) + "/" + std::to_string(n);
@@ -443,6 +458,7 @@ int main(int argc, char** argv) {
   for (auto [name, fn] : std::initializer_list<std::pair<char const*, void (*)(benchmark::State&)>>{
            {"load", load},
            {"reload", reload},
+           {"teardown", teardown},
            {"width_change", width_change},
            {"restyle_named", restyle_named},
            {"restyle_unnamed", restyle_unnamed},
@@ -451,6 +467,8 @@ int main(int argc, char** argv) {
       auto* b = benchmark::RegisterBenchmark(name, fn)->Arg(n)->Unit(benchmark::kMillisecond);
       // A load of 100k takes about a second: a warm-up load, then several timed ones.
       if (fn == load || fn == reload) b->MinWarmUpTime(0.05)->MinTime(n >= 50000 ? 3.0 : 0.5);
+      // Each teardown follows an untimed load that takes far longer: a fixed count keeps it short.
+      if (fn == teardown) b->Iterations(n >= 50000 ? 7 : 25);
     }
 
   int rest_argc = int(rest.size());
