@@ -33,7 +33,7 @@
 // Extra options (the rest go to Google Benchmark):
 //   --write-page N FILE   writes the page of N elements, exactly as measured here, and exits
 //   --sizes N[,N...]      page sizes to run (default 1000,10000, a short run of about 15 s; the
-//                         full comparison adds 100000 and takes a minute and a half)
+//                         full comparison adds 100000 and takes about two minutes)
 //   --chromium FILE       after the run, prints each operation next to the browser's figures in
 //                         FILE (bench/data/chromium_speed.json) with the ratio ours / browser
 // With --benchmark_repetitions the table uses the medians.
@@ -368,7 +368,8 @@ void print_table(std::map<std::string, Figure> const& ours, BrowserFigures const
   std::printf("%-18s", "operation");
   for (int n : sizes) std::printf(" | %9d: ours  browser   ratio", n);
   std::printf("\n");
-  for (char const* op : {"load", "reload", "teardown", "width_change", "restyle_named", "restyle_unnamed", "frame_middle"}) {
+  for (char const* op :
+       {"load", "reload", "teardown", "width_change", "restyle_named", "restyle_unnamed", "frame_middle"}) {
     std::printf("%-18s", op);
     for (int n : sizes) {
       std::string const key = std::string(op) + "/" + std::to_string(n);
