@@ -141,6 +141,42 @@ TEST(Keys, ShiftExtendsAndSelectAllSelectsEverything) {
   EXPECT_EQ(b.caret(), 5u);
 }
 
+// Select all takes the whole value wherever the caret or an earlier selection is, so that
+// typing next replaces everything.
+TEST(Keys, SelectAllTakesTheWholeValueThenTypingReplacesIt) {
+  struct Case {
+    std::string_view value;
+    size_t anchor, focus;
+    bool super;  // Super+A instead of Ctrl+A
+    bool redraw;
+  };
+  Case const cases[] = {
+      {"hello", 2, 2, false, true},   // the caret mid-value
+      {"hello", 1, 3, false, true},   // a partial selection
+      {"hello", 4, 1, true, true},    // a backward selection, with Super
+      {"hello", 0, 5, false, false},  // all selected already: nothing to redraw
+      {"", 0, 0, false, false},       // an empty field
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(std::string(c.value) + " [" + std::to_string(c.anchor) + "," + std::to_string(c.focus) + ")");
+    TextPage p("<input id=i>");
+    p.focus("i");
+    Block& b = p.block("i");
+    set_live_text_value(p.impl(), p.index("i"), b, std::string(c.value));
+    set_text_selection(p.impl(), p.index("i"), b, c.anchor, c.focus);
+    Event select_all = key(Key::A, !c.super);
+    select_all.super = c.super;
+    DispatchResult const r = p.send(select_all);
+    EXPECT_TRUE(r.event_consumed);
+    EXPECT_EQ(r.redraw_requested, c.redraw);
+    EXPECT_EQ(b.selection_start(), 0u);
+    EXPECT_EQ(b.selection_end(), c.value.size());
+    EXPECT_EQ(b.caret(), c.value.size());
+    p.send(typed("X"));
+    EXPECT_EQ(p.value("i"), "X");
+  }
+}
+
 TEST(TextInput, ControlCharactersAreDroppedAndALoneTabIsConsumed) {
   TextPage p("<input id=i>");
   p.focus("i");

@@ -54,15 +54,12 @@ void scroll_by_key(DispatchContext& c, Event const& event) {
   c.redraw_if(set_block_scroll_y(doc, block, target));
 }
 
+// The whole value, wherever the caret or an earlier selection was; the caret ends at the end.
 void select_all(DispatchContext& c, int32_t focused, Block& block, size_t length) {
-  DocumentImpl& doc = c.doc;
-  if (move_text_caret(doc, focused, block, length, true)) {
-    c.redraw_if(true);
-  } else if (!has_text_selection(block) && length > 0) {
-    set_text_selection(doc, focused, block, 0, length);
-    add_dirty_rect(doc, block_visual_rect(doc, focused));
-    c.redraw_if(true);
-  }
+  if (block.selection_start() == 0 && block.selection_end() == length) return;
+  set_text_selection(c.doc, focused, block, 0, length);
+  add_dirty_rect(c.doc, block_visual_rect(c.doc, focused));
+  c.redraw_if(true);
 }
 
 void copy_selection(DocumentImpl& doc, Block const& block) {
