@@ -376,6 +376,20 @@ TEST(TextMutation, OneTextBlockTakesTheTextAnAbsoluteBlockNeedsNoLayout) {
   EXPECT_FALSE(set_text_on_element(doc.impl(), nullptr, "y"));
 }
 
+// A text area's text is its value: both writes give it the raw text, value and shown text alike.
+TEST(TextMutation, ATextAreasNewTextBecomesItsValue) {
+  Document doc;
+  doc.set_html("<textarea id=t>old</textarea>");
+  Block const& t = block_by_id(doc, "t");
+  ASSERT_TRUE(set_text_on_element(doc.impl(), element_by_id(doc, "t"), "one\n  two"));
+  EXPECT_EQ(t.value(), "one\n  two");
+  EXPECT_EQ(t.text, "one\n  two");
+  EXPECT_EQ(t.caret(), 9u);
+  ASSERT_TRUE(doc.set_text_by_id("t", "x   y\n"));
+  EXPECT_EQ(t.value(), "x   y\n");
+  EXPECT_EQ(t.text, "x   y\n");
+}
+
 TEST(TextMutation, SetTextByIdRefusesElementChildrenAndAppliesTextTransform) {
   Document doc;
   doc.set_html("<div id=a>x<b>y</b></div><div id=u style='text-transform:uppercase'>abc</div>");

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "framework/document/frame/scrollbars.hpp"
+#include "quorvex/view.hpp"
 #include "text_helpers.hpp"
 
 namespace quorvex::detail {
@@ -228,11 +229,95 @@ TEST(TextInput, APlaceholderGivesWayToTheFirstCharacter) {
   EXPECT_EQ(p.block("i").text, "Name");
 }
 
+// A View's text area whose value has line breaks and runs of spaces, held by the application as
+// its state and written back by each rebuild.
+struct ViewTextArea {
+  Document doc;
+  test::FixedAdvancePainter painter;
+  View view;
+  std::string state;
+  std::vector<std::string> reported;  // the values of its widget changes
+
+  explicit ViewTextArea(std::string initial) : state(std::move(initial)) {
+    test::load_page(doc, std::string(test::kControlsStyle) + "<div id=qvx-root></div>");
+    rebuild();
+    doc.layout(400, 300, &painter);
+  }
+  void rebuild() {
+    ViewSink* sink = doc.begin_view_mutations();
+    view.rebuild(sink, [this](View& v) { v.textarea("Notes", state, 3, "notes"); });
+    doc.end_view_mutations();
+  }
+  int32_t index() {
+    BlockList const& blocks = doc.impl().model.blocks;
+    for (size_t i = 0; i < blocks.size(); ++i)
+      if (blocks[i].tag == "textarea") return int32_t(i);
+    return -1;
+  }
+  Block& block() { return doc.impl().model.blocks[size_t(index())]; }
+  // Dispatches, then hands the reported values to the application, which rebuilds with them.
+  DispatchResult send(Event const& e) {
+    DispatchResult const r = doc.dispatch(e, painter);
+    for (Document::WidgetChange const& c : doc.take_widget_changes()) {
+      reported.push_back(c.value);
+      state = c.value;
+    }
+    rebuild();
+    return r;
+  }
+};
+
+// The value of the first text area of a page read from `html`.
+std::string textarea_value_read_back(std::string const& html) {
+  Document doc;
+  doc.set_html(html);
+  for (Block const& b : doc.impl().model.blocks)
+    if (b.tag == "textarea") return emitted_text_control_value(b);
+  return "<no textarea>";
+}
+
+TEST(TextArea, AViewsLineBreaksAndSpacesSurviveEditsUndoAndExport) {
+  std::string const initial = "first line\nsecond   line";
+  ViewTextArea t(initial);
+  EXPECT_EQ(emitted_text_control_value(t.block()), initial);
+  Rect const r = t.block().rect;
+  t.send(test::down(r.x + 2, r.y + 2));
+  t.send(test::up(r.x + 2, r.y + 2));
+  t.send(key(Key::End));
+  t.send(typed("!"));
+  EXPECT_EQ(emitted_text_control_value(t.block()), initial + "!");
+  EXPECT_EQ(t.reported, std::vector<std::string>{initial + "!"});
+  EXPECT_EQ(textarea_value_read_back(t.view.to_html_fragment()), initial + "!");
+  t.send(key(Key::Z, true));
+  EXPECT_EQ(emitted_text_control_value(t.block()), initial);
+  EXPECT_EQ(t.reported, (std::vector<std::string>{initial + "!", initial}));
+  EXPECT_EQ(textarea_value_read_back(t.view.to_html_fragment()), initial);
+}
+
+// A later value the View writes (a text area not edited since) becomes its value whole, also one
+// that begins with a line break, and an export reads back as the same value.
+TEST(TextArea, AValueTheViewWritesIsTakenWhole) {
+  ViewTextArea t("a");
+  for (std::string const value : {"\n  two  spaces\n", "tab\tkept", "", "x  y"}) {
+    t.state = value;
+    t.rebuild();
+    EXPECT_EQ(emitted_text_control_value(t.block()), value);
+    EXPECT_EQ(t.block().text, value);
+    EXPECT_EQ(textarea_value_read_back(t.view.to_html_fragment()), value);
+  }
+  t.send(test::down(t.block().rect.x + 2, t.block().rect.y + 2));
+  t.send(test::up(t.block().rect.x + 2, t.block().rect.y + 2));
+  t.send(key(Key::End));
+  t.send(typed("!"));
+  EXPECT_EQ(t.reported, std::vector<std::string>{"x  y!"});
+}
+
 // A clipboard of the window system, faked.
 struct FakeClipboard {
   std::string text;
   int sets = 0;
   bool fail = false;
+  size_t limit = size_t(-1);  // longer texts are refused
   void install(Document& doc) {
     doc.set_clipboard(
         [this] {

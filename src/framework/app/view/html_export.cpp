@@ -69,6 +69,10 @@ bool is_void_tag(std::string_view tag) {
   return tag == "input" || tag == "img" || tag == "br" || tag == "hr" || tag == "meta" || tag == "link";
 }
 
+bool drops_leading_line_feed(std::string_view tag) {
+  return iequals(tag, "textarea") || iequals(tag, "pre") || iequals(tag, "listing");
+}
+
 bool is_password_input(WidgetNode const& node) {
   if (!iequals(node.tag, "input")) return false;
   WidgetAttribute const* type = node.find_attr("type");
@@ -133,6 +137,9 @@ class Writer {
       end(node);
       return WalkStep::Skip;
     }
+    // The parser drops one line feed right after these start tags: a text that begins with one
+    // gets another, so that a text area's value reads back whole.
+    if (node.text.starts_with('\n') && drops_leading_line_feed(node.tag)) out_ += '\n';
     append_escaped(out_, node.text);
     return WalkStep::Descend;
   }

@@ -14,6 +14,7 @@
 #include "framework/core/ascii.hpp"
 #include "framework/document/collect/collect.hpp"
 #include "framework/document/collect/element_text.hpp"
+#include "framework/document/collect/text_controls.hpp"
 #include "framework/document/controls/control_values.hpp"
 #include "framework/document/frame/geometry.hpp"
 #include "framework/document/input/hover.hpp"
@@ -780,6 +781,8 @@ bool set_text_on_element(DocumentImpl& doc, dom::Element* element, std::string_v
   if (under.text >= 0) {
     doc.model.blocks[size_t(under.text)].text = std::string(text);
     block.text.clear();
+  } else if (block.tag == "textarea") {
+    fill_textarea_state(doc, element, block);  // its text is its value
   } else {
     block.text = std::string(text);
   }
@@ -839,8 +842,9 @@ bool Document::set_text_by_id(std::string_view id, std::string_view text) {
     for (int32_t j = first_text + 1;
          size_t(j) < doc.model.blocks.size() && detail::is_descendant_of_or_self(doc.model.blocks, j, i); ++j)
       if (doc.model.blocks[size_t(j)].tag == "#text") doc.model.blocks[size_t(j)].text.clear();
+  } else if (Block& b = doc.model.blocks[size_t(i)]; b.tag == "textarea") {
+    detail::fill_textarea_state(doc, element, b);
   } else {
-    Block& b = doc.model.blocks[size_t(i)];
     b.text = displayed_text(doc, element, b);
     b.showing_placeholder = false;
   }
