@@ -178,7 +178,10 @@ struct Desc {
   int32_t sample_count = 1;  // above 1 asks for a multisampled framebuffer (falls back to 1)
   bool resizable = true;
   bool hidden = false;                       // never map the window (tests, screenshots)
-  size_t clipboard_limit = size_t(1) << 20;  // largest clipboard text in bytes
+  // Largest text in bytes put on the clipboard. The limit keeps this window from serving other
+  // programs a text the X server refuses in one request (which would end the process); texts
+  // read from the clipboard are already here and are taken whole.
+  size_t clipboard_limit = size_t(1) << 20;
   // Seconds an idle loop sleeps at most (0 or less: until something happens). Half a second
   // keeps timers such as a caret blink going at no measurable cost.
   double idle_wait = 0.5;
@@ -249,7 +252,7 @@ bool mouse_shown();
 
 // False, leaving the clipboard as it was, without a window or for a text above the limit.
 bool set_clipboard_string(std::string_view text);
-// Empty without a window; a text above the limit is cut at a character boundary.
+// Empty without a window; otherwise the whole text, whatever its length.
 std::string clipboard_string();
 
 // Lets compositions through (true) or cancels and suppresses them (false); repeating the

@@ -327,6 +327,7 @@ struct FakeClipboard {
         [this](std::string_view t) {
           ++sets;
           if (fail) throw 7;
+          if (t.size() > limit) throw std::length_error("too long");
           text = std::string(t);
         });
   }
@@ -370,6 +371,33 @@ TEST(Clipboard, AFailingHookFallsBackToTheDocumentsOwnClipboard) {
   EXPECT_EQ(p.value("j"), "abc");
   EXPECT_NE(err.find("Quorvex clipboard set failed\n"), std::string::npos);
   EXPECT_NE(err.find("Quorvex clipboard get failed: no owner\n"), std::string::npos);
+}
+
+// A cut whose text the clipboard refuses deletes nothing, and each refusal is one line.
+TEST(Clipboard, ACutTheClipboardRefusesDeletesNothing) {
+  TextPage p("<textarea id=t></textarea>");
+  FakeClipboard clip;
+  clip.install(p.doc);
+  clip.text = "old";
+  clip.limit = 8;
+  p.focus("t");
+  set_live_text_value(p.impl(), p.index("t"), p.block("t"), "0123456789 long");
+  p.send(key(Key::A, true));
+  testing::internal::CaptureStderr();
+  DispatchResult const r = p.send(key(Key::X, true));
+  std::string const err = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(r.event_consumed);
+  EXPECT_FALSE(r.redraw_requested);
+  EXPECT_EQ(p.value("t"), "0123456789 long");
+  EXPECT_EQ(normalized_selection(p.block("t")), std::make_pair(size_t(0), size_t(15)));
+  EXPECT_EQ(clip.text, "old");
+  EXPECT_EQ(err, "Quorvex clipboard set failed: too long\n");
+  EXPECT_TRUE(p.impl().text.text_history.undo.empty());  // nothing was edited
+  // A selection the clipboard takes is cut as usual.
+  set_text_selection(p.impl(), p.index("t"), p.block("t"), 0, 4);
+  EXPECT_TRUE(p.send(key(Key::X, true)).redraw_requested);
+  EXPECT_EQ(p.value("t"), "456789 long");
+  EXPECT_EQ(clip.text, "0123");
 }
 
 TEST(Clipboard, WithoutHooksCopyThenPasteUsesTheDocumentsClipboard) {

@@ -62,8 +62,9 @@ void select_all(DispatchContext& c, int32_t focused, Block& block, size_t length
   c.redraw_if(true);
 }
 
-void copy_selection(DocumentImpl& doc, Block const& block) {
-  if (has_text_selection(block) && !password(block)) clipboard_set_text(doc, selected_text(block));
+// True when the selection reached the clipboard.
+bool copy_selection(DocumentImpl& doc, Block const& block) {
+  return has_text_selection(block) && !password(block) && clipboard_set_text(doc, selected_text(block));
 }
 
 // The keys of a focused text control: true when the key was consumed.
@@ -89,8 +90,8 @@ bool text_control_key(DispatchContext& c, Event const& event, int32_t focused, B
         if (!block.disabled) copy_selection(doc, block);
         return true;
       case Key::X:
-        if (can_edit && has_text_selection(block) && !password(block)) {
-          copy_selection(doc, block);
+        // A cut the clipboard refused deletes nothing: the text would be gone from everywhere.
+        if (can_edit && copy_selection(doc, block)) {
           auto const [start, end] = normalized_selection(block);
           c.redraw_if(delete_text_range(doc, focused, block, start, end, TextEditKind::Cut));
         }

@@ -1,5 +1,6 @@
 // App: construction in its fixed order, moves, accessors, content and the run entry points.
 #include <cstdlib>
+#include <stdexcept>
 #include <string>
 
 #include "framework/app/shell/app_impl.hpp"
@@ -27,9 +28,21 @@ ResourceLoader resource_loader_for(App::Config const& config, std::shared_ptr<As
   return with_load_budget(std::move(loader), std::move(loads));
 }
 
+// A text the running window refuses is reported to the document by throwing, so that a cut
+// keeps what it could not put anywhere and the refusal is logged there once.
+[[noreturn]] void refuse_clipboard_text(size_t size) {
+  if (size > kClipboardLimit)
+    throw std::runtime_error(std::to_string(size) + " bytes are more than the clipboard takes (" +
+                             std::to_string(kClipboardLimit) + ")");
+  throw std::runtime_error("the window system refused the text");
+}
+
 void install_clipboard(Document& document) {
   document.set_clipboard([] { return window::clipboard_string(); },
-                         [](std::string_view text) { window::set_clipboard_string(text); });
+                         [](std::string_view text) {
+                           if (!window::set_clipboard_string(text) && window::running())
+                             refuse_clipboard_text(text.size());
+                         });
 }
 
 // The framework's stylesheet as the user stylesheet when it is part of the program. Without it

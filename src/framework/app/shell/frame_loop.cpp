@@ -28,7 +28,6 @@ using window::FrameOutcome;
 
 // Frames run at about the display rate while frame handlers wait for them.
 constexpr double kHandlerFramePeriod = 1.0 / 60.0;
-constexpr size_t kClipboardLimit = size_t(1) << 20;
 
 double ms_between(SteadyClock::time_point from, SteadyClock::time_point to) {
   return std::chrono::duration<double, std::milli>(to - from).count();

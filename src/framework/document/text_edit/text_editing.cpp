@@ -357,16 +357,18 @@ std::string clipboard_get_text(DocumentImpl& doc) {
   return doc.input.clipboard_text;
 }
 
-void clipboard_set_text(DocumentImpl& doc, std::string_view text) {
+bool clipboard_set_text(DocumentImpl& doc, std::string_view text) {
   doc.input.clipboard_text = std::string(text);
-  if (!doc.input.clipboard_set) return;
+  if (!doc.input.clipboard_set) return true;
   try {
     doc.input.clipboard_set(text);
+    return true;
   } catch (std::exception const& e) {
     report("set", &e);
   } catch (...) {
     report("set", nullptr);
   }
+  return false;
 }
 
 // ---- undo ----

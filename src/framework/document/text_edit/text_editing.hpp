@@ -76,8 +76,9 @@ std::string clean_pasted_text(Block const& block, std::string_view text);
 // ---- clipboard ----
 // The installed getter's text, or the document's own clipboard when there is none or it throws.
 std::string clipboard_get_text(DocumentImpl& doc);
-// Keeps the text as the document's own clipboard and hands it to the setter, if any.
-void clipboard_set_text(DocumentImpl& doc, std::string_view text);
+// Keeps the text as the document's own clipboard and hands it to the setter, if any. False when
+// the setter refused it by throwing (reported on standard error once).
+bool clipboard_set_text(DocumentImpl& doc, std::string_view text);
 
 // ---- undo ----
 // Pushes under the limits (128 snapshots, 65,536 bytes of cost); false when not stored.
