@@ -81,8 +81,9 @@ std::string clipboard_get_text(DocumentImpl& doc);
 bool clipboard_set_text(DocumentImpl& doc, std::string_view text);
 
 // ---- undo ----
-// Pushes under the limits (128 snapshots, 65,536 bytes of cost); false when not stored.
-bool push_text_edit_snapshot(std::vector<TextEditSnapshot>& stack, size_t& cost, TextEditSnapshot&& snapshot);
+// Pushes, then drops the oldest snapshots while the stack holds more than 128 or costs more than
+// 65,536 bytes; the newest always stays, whatever its cost.
+void push_text_edit_snapshot(std::vector<TextEditSnapshot>& stack, size_t& cost, TextEditSnapshot&& snapshot);
 void sync_text_edit_owner(DocumentImpl& doc, int32_t index, Block const& block);
 // Called before an edit changes the value.
 void record_text_edit(DocumentImpl& doc, int32_t index, Block const& block, TextEditKind kind);
