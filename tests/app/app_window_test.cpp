@@ -404,6 +404,40 @@ TEST(AppInput, TheInputMethodFollowsTheFocusedTextControl) {
   EXPECT_FALSE(after_blur);
 }
 
+// A run that ends with a text control focused: the next run's window takes typing into it at
+// once, without a focus change first.
+TEST(AppInput, AControlFocusedWhenARunEndsTakesTypingInTheNextRun) {
+  App app = hidden_app();
+  app.load_html("<style>body{margin:0} input{display:block;height:30px;margin:0}</style><input id=name>");
+  auto& d = app.document().impl();
+  auto value = [&d] {
+    return d.model.blocks[size_t(block_index_for_exact_element(d, find_dom_element_by_id(d, "name")))].value();
+  };
+  int run_no = 1, frames = 0;
+  bool text_input_at_start = false;
+  app.on_frame([&](double) {
+    ++frames;
+    if (run_no == 1 && frames == 3) {
+      push_button(true, SDL_BUTTON_LEFT, 5, 5);
+      push_button(false, SDL_BUTTON_LEFT, 5, 5);
+      push_text("a");
+    }
+    if (run_no == 2 && frames == 1) {
+      text_input_at_start = window::ime_enabled();
+      push_text("bc");
+    }
+    if (frames == 6) app.quit(0);
+  });
+  ASSERT_EQ(app.run(), 0);
+  ASSERT_EQ(value(), "a");
+  ASSERT_TRUE(app.document().text_input_active());
+  run_no = 2;
+  frames = 0;
+  ASSERT_EQ(app.run(), 0);
+  EXPECT_TRUE(text_input_at_start);
+  EXPECT_EQ(value(), "abc");
+}
+
 // The window's clipboard takes at most 1 MiB: a longer cut keeps its text and says so once, a
 // longer copy says so; a longer text put there by another program is pasted whole.
 TEST(AppInput, TextsOverTheClipboardLimitAreRefusedVisiblyAndPastedWhole) {
@@ -501,6 +535,33 @@ TEST(AppFailures, QuitFromAFrameHandlerEndsAfterThatFrameWithItsCode) {
   });
   EXPECT_EQ(app.run(), 3);
   EXPECT_EQ(frames, 2);
+}
+
+// One App run several times: each run starts afresh and ends on its own quit (or failure),
+// whatever the run before it ended with.
+TEST(AppFailures, EachRunOfOneAppEndsOnItsOwnQuitOrFailure) {
+  struct Run {
+    int end_frame;  // the frame handler ends the run in this frame
+    bool fail;      // by throwing, else by quit(code)
+    int code;
+  };
+  Run const runs[] = {{2, false, 7}, {5, false, 2}, {3, true, 1}, {4, false, 0}};
+  App app = hidden_app();
+  Run current{};
+  int frames = 0;
+  app.on_frame([&](double) {
+    if (++frames != current.end_frame) return;
+    if (current.fail) throw std::runtime_error("paint broke");
+    app.quit(current.code);
+  });
+  for (Run const& r : runs) {
+    current = r;
+    frames = 0;
+    int code = -1;
+    capture_stderr([&] { code = app.run(); });
+    EXPECT_EQ(code, r.code) << r.end_frame;
+    EXPECT_EQ(frames, r.end_frame) << r.end_frame;
+  }
 }
 
 TEST(AppFailures, AReenteredFrameDoesNothingAndIsReportedOnce) {
