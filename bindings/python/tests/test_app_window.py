@@ -139,6 +139,7 @@ class InterpreterLockTest(QuorvexTestCase):
         self.assertEqual(app.run(), 7)
         thread.join()
         self.assertEqual(done, [sum(range(100000))])
+        self.assertIn("releases it while it sleeps waiting for events", App.run.__doc__)
 
 
 if __name__ == "__main__":
