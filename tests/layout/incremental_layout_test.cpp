@@ -62,6 +62,12 @@ void element(Rng& rng, int depth, int& next_id, std::string& html) {
             "</" + tag + ">";
     return;
   }
+  if (kind == 3 && pick(rng, 0, 1) == 0) {  // a table whose cells span rows and columns
+    html += "<table id=" + id + " class=table><tr><td class=td rowspan=2>" + pick(rng, kWords) +
+            "</td><td class=td colspan=2>" + pick(rng, kWords) + "</td></tr><tr><td class=td>" + pick(rng, kWords) +
+            "</td><td class=td>" + pick(rng, kWords) + "</td></tr></table>";
+    return;
+  }
   if (kind == 3) {  // a table of two rows
     html += "<div id=" + id + " class=table>";
     for (int r = 0; r < 2; ++r) {
