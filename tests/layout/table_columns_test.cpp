@@ -287,6 +287,24 @@ TEST(TableGrids, CellsTakeTheFirstFreeSlotAndTheirSpansTheSlotsBelowAndBeside) {
   EXPECT_EQ(cell_at(3, 1), -1);
 }
 
+// A few bytes of markup per cell must not make millions of slots per cell.
+TEST(TableGrids, SpansStopOnceATableHasTakenItsShareOfSlots) {
+  Table t;
+  int const table = t.add(-1, D::Table, 0);
+  int const group = t.add(table, D::TableRowGroup, 0);
+  std::vector<int> cells;
+  for (int r = 0; r < 6000; ++r) {
+    int const row = t.add(group, D::TableRow, 0);
+    cells.push_back(t.add(row, D::TableCell, 0));
+    t.spans[cells.back()] = span(1000, 1);
+  }
+  TableGrid const& g = t.grid()[0];
+  EXPECT_LE(g.slots.size(), kMaxSpannedSlots + cells.size());
+  EXPECT_EQ(g.cells.front().columns, 1000);
+  EXPECT_EQ(g.cells.back().columns, 1);
+  EXPECT_EQ(g.cells.back().rows, 1);
+}
+
 TEST(TableGrids, HeaderGroupsComeFirstAndFooterGroupsLast) {
   Table t;
   int const table = t.add(-1, D::Table, 0);

@@ -57,6 +57,7 @@ void place_cells(std::span<BlockLayoutInput const> inputs, ChildLists const& lis
   std::vector<int32_t> const ends = group_ends(rows);
   std::vector<std::vector<int32_t>> taken(rows.size());
   grid.row_cells.assign(rows.size() + 1, 0);
+  size_t spanned = 0;  // slots taken so far
   for (size_t r = 0; r < rows.size(); ++r) {
     grid.row_cells[r] = int32_t(grid.cells.size());
     int32_t column = 0;
@@ -65,7 +66,9 @@ void place_cells(std::span<BlockLayoutInput const> inputs, ChildLists const& lis
       while (size_t(column) < taken[r].size() && taken[r][size_t(column)] >= 0) ++column;
       CellSpan const span = clamped(spans ? spans(size_t(k)) : CellSpan{});
       int32_t const room = ends[r] - int32_t(r) + 1;
-      TableCell const cell{k, int32_t(r), column, span.rows == 0 ? room : std::min(span.rows, room), span.columns};
+      TableCell cell{k, int32_t(r), column, span.rows == 0 ? room : std::min(span.rows, room), span.columns};
+      if (spanned + size_t(cell.rows) * size_t(cell.columns) > kMaxSpannedSlots) cell.rows = cell.columns = 1;
+      spanned += size_t(cell.rows) * size_t(cell.columns);
       auto const index = int32_t(grid.cells.size());
       grid.cells.push_back(cell);
       for (size_t rr = r; rr < r + size_t(cell.rows); ++rr) {
@@ -78,10 +81,12 @@ void place_cells(std::span<BlockLayoutInput const> inputs, ChildLists const& lis
     }
   }
   grid.row_cells[rows.size()] = int32_t(grid.cells.size());
-  for (std::vector<int32_t> const& line : taken) grid.column_count = std::max(grid.column_count, int32_t(line.size()));
-  grid.slots.assign(rows.size() * size_t(grid.column_count), -1);
-  for (size_t r = 0; r < rows.size(); ++r)
-    std::copy(taken[r].begin(), taken[r].end(), grid.slots.begin() + ptrdiff_t(r * size_t(grid.column_count)));
+  grid.row_slots.assign(rows.size() + 1, 0);
+  for (size_t r = 0; r < rows.size(); ++r) {
+    grid.column_count = std::max(grid.column_count, int32_t(taken[r].size()));
+    grid.row_slots[r + 1] = grid.row_slots[r] + int32_t(taken[r].size());
+    grid.slots.insert(grid.slots.end(), taken[r].begin(), taken[r].end());
+  }
 }
 
 }  // namespace

@@ -8,7 +8,9 @@
 //
 // A table's rows are its direct table-row children and the rows of its direct row groups; a
 // row's cells are its direct table-cell children. Cells of a nested table belong to that table
-// only. Errors: none; spans are clamped to what HTML allows (columns 1 to 1000, rows 0 to 65534).
+// only. Errors: none; spans are clamped to what HTML allows (columns 1 to 1000, rows 0 to 65534),
+// and once a table's cells take kMaxSpannedSlots slots, its further cells span one slot each (so
+// that a page of a few bytes per cell cannot make a grid of millions of slots per cell).
 #pragma once
 
 #include <cstdint>
@@ -20,6 +22,8 @@
 #include "framework/layout/flex_bridge.hpp"
 
 namespace quorvex::detail {
+
+inline constexpr size_t kMaxSpannedSlots = size_t(1) << 22;
 
 // The spans a cell asks for (its colspan and rowspan attributes).
 struct CellSpan {
@@ -43,10 +47,15 @@ struct TableGrid {
   std::vector<TableCell> cells;    // row by row, each row's in input order
   std::vector<int32_t> row_cells;  // rows + 1 offsets into `cells`: row r's cells start at row_cells[r]
   int32_t column_count = 0;
-  std::vector<int32_t> slots;         // rows × column_count, row by row: an index into `cells`, -1 = free
+  // The slots row by row, each row as far as its last taken slot: an index into `cells`, -1 = free.
+  std::vector<int32_t> slots;
+  std::vector<int32_t> row_slots;     // rows + 1 offsets into `slots`
   std::vector<int32_t> column_edges;  // column_count + 1 offsets from the first column, set by the column pass
 
-  int32_t slot(size_t row, size_t column) const { return slots[row * size_t(column_count) + column]; }
+  int32_t slot(size_t row, size_t column) const {
+    size_t const at = size_t(row_slots[row]) + column;
+    return at < size_t(row_slots[row + 1]) ? slots[at] : -1;
+  }
   std::span<TableCell const> cells_of_row(size_t row) const {
     return std::span(cells).subspan(size_t(row_cells[row]), size_t(row_cells[row + 1] - row_cells[row]));
   }
