@@ -268,6 +268,21 @@ TEST(AttributeMutation, AnImageSourceAlwaysAsksForLayout) {
   EXPECT_EQ(doc.impl().frame.relayout_roots[0], block_of(doc, "i"));
 }
 
+TEST(AttributeMutation, ACellSpanAsksForLayoutSetOrRemoved) {
+  Document doc;
+  doc.set_html("<table><tr><td id=c>a</td><td>b</td></tr><tr><td>c</td><td>d</td></tr></table>");
+  place_blocks(doc);
+  ASSERT_TRUE(doc.set_attribute_by_id("c", "rowspan", "2"));
+  ASSERT_EQ(doc.impl().frame.relayout_roots.size(), 1u);
+  EXPECT_EQ(doc.impl().frame.relayout_roots[0], block_of(doc, "c"));
+  place_blocks(doc);
+  ASSERT_TRUE(doc.remove_attribute_by_id("c", "rowspan"));
+  EXPECT_EQ(doc.impl().frame.relayout_roots.size(), 1u);
+  place_blocks(doc);
+  ASSERT_TRUE(doc.set_attribute_by_id("c", "title", "2"));
+  EXPECT_TRUE(doc.impl().frame.relayout_roots.empty()) << "other names lay nothing out";
+}
+
 TEST(AttributeMutation, AnElementWithoutABlockOnlyRepaintsItsAncestor) {
   Document doc;
   doc.set_html("<div id=p><em id=h style='display:none'>x</em></div>");

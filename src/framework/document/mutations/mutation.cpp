@@ -266,6 +266,18 @@ bool image_source_changed(DocumentImpl const& doc, AttrChange const& c) {
   return c.exact >= 0 && doc.model.blocks[size_t(c.exact)].tag == "img" && c.name == "src";
 }
 
+// A cell's spans change its table's columns and rows, and move the cells after it.
+bool cell_span_changed(DocumentImpl const& doc, AttrChange const& c) {
+  if (c.exact < 0 || (c.name != "colspan" && c.name != "rowspan")) return false;
+  BlockTag const tag = doc.model.blocks[size_t(c.exact)].tag;
+  return tag == "td" || tag == "th";
+}
+
+// Changes of attributes that layout reads, which no style shows.
+bool asks_for_layout(DocumentImpl const& doc, AttrChange const& c) {
+  return (!c.removal && image_source_changed(doc, c)) || cell_span_changed(doc, c);
+}
+
 // An element whose matches changed, with its own block when the walk that found it paired them
 // (-1: it has none), or kBlockUnknown.
 constexpr int32_t kBlockUnknown = -2;
@@ -526,7 +538,7 @@ bool record_in_batch(DocumentImpl& doc, AttrChange const& c, LapClock& clock) {
     }
   }
   refresh_exact_block(doc, c);
-  bool layout = !c.removal && image_source_changed(doc, c);
+  bool layout = asks_for_layout(doc, c);
   doc.mutations.attr_settle_ops.push_back({c.dirty_root, c.rect, uint8_t(rematch), uint8_t(layout)});
   return true;
 }
@@ -586,7 +598,7 @@ bool settle_other(DocumentImpl& doc, AttrChange const& c, LapClock& clock) {
       !c.removal && c.name == "style" && inline_style_is_local(c.old_value) && inline_style_is_local(c.new_value);
   bool layout = block_only ? restyle_block(doc, c.exact) : restyle_subtree(doc, c.exact);
   double restyle = clock.lap();
-  if (!c.removal && image_source_changed(doc, c)) layout = true;
+  if (asks_for_layout(doc, c)) layout = true;
   if (clock.on() && !c.removal && restyle >= 1.0)
     trace_line("[attr]   set '%.*s' TAIL restyle_%s(%d)=%.2f ms\n", int(c.name.size()), c.name.data(),
                block_only ? "block" : "subtree", c.exact, restyle);
