@@ -123,7 +123,7 @@ WidgetRef View::input(std::string_view label, std::string_view value, std::strin
   WidgetNode& outer = branch(*this, WidgetKind::TextInput, field.tag, field.classes, key, loc);
   StableId const id = outer.id;
   set_attr(outer, names::kQvxAttrWidget, "input");
-  set_attr(outer, "data-qvx-type", type);
+  set_attr(outer, names::kQvxAttrType, type);
   text_leaf(*this, WidgetKind::Container, label_spec.tag, label_spec.classes, "__label", label, loc);
   if (pellax && type == "number") {
     double const v = number_value(value);
