@@ -75,8 +75,10 @@ struct Checkbox : Component {
 struct TextField : Component {
   using Component::Component;
   static bool accepts(WidgetKind kind) { return kind == WidgetKind::TextInput; }
-  // The widget's "value"; when it has none, the value the builder gave its inner control (an
-  // input's "value", a text area's text).
+  // The value of the inner control the builder made: an input's "value", a text area's text (a
+  // widget without one keeps its own "value"). A write sets it there as a rebuild with that value
+  // would (a Pellax number field's combo included), so the live control shows it and reports its
+  // next edit from it; the widget's own "value" attribute is neither read nor written.
   std::string value() const;
   void set_value(std::string_view value);
 };
