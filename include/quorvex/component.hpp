@@ -113,8 +113,8 @@ struct DockPanel : Component {
   static bool accepts(WidgetKind kind) {
     return kind == WidgetKind::Container || kind == WidgetKind::Panel || kind == WidgetKind::Card;
   }
-  // "data-active-tab"; when the widget has none, the id of the element its selected tab shows
-  // (the tab's "data-plx-target" without the "#").
+  // "data-active-tab"; when the widget has none, the id of the panel its selected tab shows (the
+  // tab's "data-plx-target" without the "#" and a "-body" suffix, as the document reads tabs).
   std::string active_tab() const;
   void set_active_tab(std::string_view tab);
 };

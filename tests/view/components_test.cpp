@@ -294,11 +294,28 @@ TEST(Components, ATextFieldWriteSetsWhatARebuildWithTheValueSets) {
 TEST(Components, DockPanelActiveTabFallsBackToTheSelectedTab) {
   auto v = built();
   DockPanel pane = v->component<DockPanel>("pane");
-  EXPECT_EQ(pane.active_tab(), "pane-body");
+  // Its tab shows "#pane-body": the panel is "pane".
+  EXPECT_EQ(pane.active_tab(), "pane");
   EXPECT_EQ(v->component<DockPanel>("card").active_tab(), "");  // no tab bar
   pane.set_active_tab("other");
   EXPECT_EQ(v->find_widget("pane").attr_value("data-active-tab"), "other");
   EXPECT_EQ(pane.active_tab(), "other");
+
+  // A workspace pane names its panels as the docking API does, whichever tab is selected.
+  for (std::string active : {"", "outline"}) {
+    View ws;
+    ws.set_dock_active_tab_provider([&active](std::string_view) { return active; });
+    ws.rebuild(nullptr, [](View& view) {
+      view.document_view("ws", [](View& d) {
+        d.document([](View&) {});
+        DockHandle const files = d.dockpanel(
+            "Files", DockLocation::docked(Dock::Left), [](View&) {}, {}, "files");
+        d.dockpanel(
+            "Outline", DockLocation::tab().in(files), [](View&) {}, {}, "outline");
+      });
+    });
+    EXPECT_EQ(ws.component<DockPanel>("pane-files").active_tab(), active.empty() ? "files" : active);
+  }
 }
 
 TEST(Components, DropdownAndColorField) {

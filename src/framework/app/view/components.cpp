@@ -248,8 +248,9 @@ void ColorField::set_color(std::string_view value) { set_usable_attr(*this, "dat
 
 // ---- DockPanel ----
 
-// No builder writes "data-active-tab": a pane without it answers the element its selected tab
-// shows, as the pane's own tab bar says.
+// No builder writes "data-active-tab": a pane without it answers the panel its selected tab
+// shows, as the pane's own tab bar says. A tab targets its panel's body ("#files-body"); the rest
+// of the docking API names the panel ("files").
 std::string DockPanel::active_tab() const {
   WidgetNode const* const node = usable_target(*this).node;
   if (!node) return {};
@@ -263,6 +264,7 @@ std::string DockPanel::active_tab() const {
     if (!tab) return {};
     std::string_view target = tab->find_attr("data-plx-target")->value;
     if (!target.empty() && target.front() == '#') target.remove_prefix(1);
+    if (target.size() > 5 && target.ends_with("-body")) target.remove_suffix(5);
     return std::string(target);
   }
   return {};
