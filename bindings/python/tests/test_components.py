@@ -7,8 +7,8 @@ import locale
 import unittest
 
 import _quorvex
-from _quorvex import (Button, Checkbox, ColorField, ComponentValidity, DockPanel, Dropdown, Foldout, Slider,
-                      TextField, View, ViewTheme, WidgetKind)
+from _quorvex import (Button, Checkbox, ColorField, ComponentValidity, Dock, DockLocation, DockPanel, Dropdown,
+                      Foldout, Slider, TextField, View, ViewTheme, WidgetKind)
 from quorvex_testing import QuorvexTestCase
 
 HANDLE_CLASSES = [Button, Checkbox, TextField, Dropdown, Slider, ColorField, DockPanel, Foldout]
@@ -329,7 +329,12 @@ class BuilderStateTest(QuorvexTestCase):
                 self.assertEqual(view.text_field_at("p").value, "pw")
                 t = view.text_field_at("a")
                 t.value = "typed"
-                self.assertEqual(t.attr("value"), "typed")
+                self.assertEqual(t.value, "typed")
+                # The write lands on the inner input, as a rebuild with the value would put it;
+                # the widget's own element carries no value, and one written there is not read.
+                self.assertEqual(t.attr("value", "absent"), "absent")
+                self.assertIn('value="typed"', view.to_html_fragment())
+                t.set_attr("value", "outer")
                 self.assertEqual(t.value, "typed")
 
     def test_textarea_built_with_text_reads_it(self):
@@ -359,10 +364,24 @@ class BuilderStateTest(QuorvexTestCase):
     def test_dock_panel_reads_its_selected_tab(self):
         view = built()
         p = view.dock_panel_at("pane")
-        self.assertEqual(p.active_tab, "pane-body")
+        self.assertEqual(p.active_tab, "pane")  # its tab shows "#pane-body"
         p.active_tab = "other"
         self.assertEqual(p.attr("data-active-tab"), "other")
         self.assertEqual(p.active_tab, "other")
+
+    def test_a_workspace_pane_names_its_selected_panel(self):
+        def workspace(v):
+            v.document(lambda v: None)
+            files = v.dockpanel("Files", DockLocation.docked(Dock.Left), lambda v: None, key="files")
+            v.dockpanel("Outline", DockLocation.tab().in_(files), lambda v: None, key="outline")
+        for active in ["", "outline"]:
+            with self.subTest(active=active):
+                view = View()
+                view.set_dock_active_tab_provider(lambda pane: active)
+                view.begin()
+                view.document_view("ws", workspace)
+                view.end()
+                self.assertEqual(view.dock_panel_at("pane-files").active_tab, active or "files")
 
 
 SLIDER_CASES = [("0.25", None, 0.25), (" 3", None, 3.0), ("12px", None, 12.0), ("abc", None, 0.0),
