@@ -8,6 +8,7 @@
 
 #include "body.hpp"
 #include "conduit.hpp"
+#include "py_text.hpp"
 #include "quorvex/view_sink.hpp"
 
 namespace py = pybind11;
@@ -26,11 +27,11 @@ void bind_remote_patches(py::module_& m) {
 
   py::class_<RemotePatch> patch(m, "RemotePatch");
   patch.def_property_readonly("op", [](RemotePatch const& p) { return p.op; })
-      .def_property_readonly("id", [](RemotePatch const& p) { return p.id; })
-      .def_property_readonly("parent_id", [](RemotePatch const& p) { return p.parent_id; })
-      .def_property_readonly("tag", [](RemotePatch const& p) { return p.tag; })
-      .def_property_readonly("name", [](RemotePatch const& p) { return p.name; })
-      .def_property_readonly("value", [](RemotePatch const& p) { return p.value; })
+      .def_property_readonly("id", [](RemotePatch const& p) { return py_text(p.id); })
+      .def_property_readonly("parent_id", [](RemotePatch const& p) { return py_text(p.parent_id); })
+      .def_property_readonly("tag", [](RemotePatch const& p) { return py_text(p.tag); })
+      .def_property_readonly("name", [](RemotePatch const& p) { return py_text(p.name); })
+      .def_property_readonly("value", [](RemotePatch const& p) { return py_text(p.value); })
       .def_property_readonly("index", [](RemotePatch const& p) { return p.index; });
   add_conduit(patch);
 

@@ -383,6 +383,20 @@ class BuilderStateTest(QuorvexTestCase):
                 view.end()
                 self.assertEqual(view.dock_panel_at("pane-files").active_tab, active or "files")
 
+    def test_texts_that_are_not_utf8_read_repaired(self):
+        view = built(lambda v: (v.input("N", b"A\xff", key=b"k\xe2\x82"), v.button(b"Go\xff", key="b"),
+                                v.dropdown("D", ["a"], b"x\xc0", key="d")))
+        t = view.text_field_at(b"k\xe2\x82")
+        self.assertEqual((t.id, t.value), ("k\ufffd", "A\ufffd"))
+        t.set_attr("data-x", b"\xff")
+        self.assertEqual(t.attr("data-x"), "\ufffd")
+        b = view.button_at("b")
+        self.assertEqual((b.label, b.text), ("Go\ufffd", "Go\ufffd"))
+        self.assertEqual(view.dropdown_at("d").selected, "x\ufffd")
+        ref = view.find_widget("b")
+        ref.attr("title", b"\xed\xa0\x80")
+        self.assertEqual((ref.text_value(), ref.attr_value("title")), ("Go\ufffd", "\ufffd\ufffd\ufffd"))
+
 
 SLIDER_CASES = [("0.25", None, 0.25), (" 3", None, 3.0), ("12px", None, 12.0), ("abc", None, 0.0),
                 ("abc", "3", 0.0), ("", "3", 3.0), (None, "3", 3.0), (None, None, "fallback"), ("", "", "fallback"),
