@@ -179,6 +179,15 @@ class QueueTest(QuorvexTestCase):
                 self.assertEqual(view.find_widget(b"p" + raw).name(), "p" + repaired)
                 self.assertIn("Invalid tag name: " + repaired, view.diagnostics())
 
+    def test_a_password_value_reads_empty_and_is_marked_secret(self):
+        queue = RemotePatchQueue()
+        view = View()
+        build(view, queue, lambda v: (v.password("P", "hunter2", key="pw"), v.input("N", "shown", key="n")))
+        view.find_widget("pw").attr("value", "hunter3")  # on the field's own element, outside a pass
+        values = [(p.name, p.value, p.secret) for p in queue.patches() if p.name == "value"]
+        self.assertEqual(values, [("value", "", True), ("value", "shown", False), ("value", "", True)])
+        self.assertNotIn("hunter", queue.to_json())
+
     def test_passes_accumulate_until_clear(self):
         view, queue = View(), RemotePatchQueue()
         build(view, queue, lambda v: v.paragraph("a", key="p"))
