@@ -546,7 +546,9 @@ struct View::StringListOptions {
   double item_size = 24.0;  // px of every row; only the first build of a key counts, when above 0
   Axis axis = Axis::Vertical;
   IndexSelection* selection = nullptr;  // null: clicks select nothing
-  IndexSelection* checked = nullptr;    // null: no check boxes
+  // Null: no check boxes. A row's check follows the state its box reports: the row is toggled
+  // only when that differs, so a repeated "checked" keeps it checked.
+  IndexSelection* checked = nullptr;
   std::string_view classes;
 };
 

@@ -8,8 +8,8 @@ import unittest
 
 import _quorvex
 from _quorvex import (App, Button, Checkbox, ColorField, ComponentValidity, Dock, DockLocation, DockPanel, Dropdown,
-                      Event, EventType, Foldout, Point, RemotePatchOp, RemotePatchQueue, Slider, TextField, View,
-                      ViewTheme, WidgetKind)
+                      Event, EventType, Foldout, Key, Point, RemotePatchOp, RemotePatchQueue, Slider, TextField,
+                      View, ViewTheme, WidgetKind)
 import _quorvex_entry_probe as probe
 from quorvex_testing import QuorvexTestCase
 
@@ -421,6 +421,37 @@ def password_page(state, handles):
         handles["field"] = v.text_field_at("pw")
         handles["ref"] = v.find_widget("pw")
     return page
+
+
+def send(app, kind, x=0, y=0, key=None, text=""):
+    e = Event()
+    e.type = kind
+    e.pos = Point(x, y)
+    if key is not None:
+        e.key = key
+    e.text = text
+    return app.dispatch(e)
+
+
+class LiveControlTest(QuorvexTestCase):
+    def test_a_text_field_write_shows_in_the_control_and_its_next_change(self):
+        changes, handles = [], {}
+
+        def page(v):
+            v.input("Name", "Ada", key="name")
+            handles["name"] = v.text_field_at("name")
+            handles["name"].on_change(changes.append)
+        app = App(width=480, height=320)
+        app.set_stylesheet(PASSWORD_SHEET.replace('"pw"', '"name"'))
+        app.set_view(page)
+        app.document().layout(480, 320)
+        handles["name"].value = "Bob"
+        self.assertEqual(handles["name"].value, "Bob")
+        for kind in (EventType.MouseDown, EventType.MouseUp):
+            send(app, kind, 150, 120)
+        send(app, EventType.KeyDown, key=Key.End)
+        send(app, EventType.TextInput, text="!")
+        self.assertEqual(changes, ["Bob!"])
 
 
 class PasswordTest(QuorvexTestCase):
