@@ -1,4 +1,5 @@
 // App: construction in its fixed order, moves, accessors, content and the run entry points.
+#include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
@@ -139,15 +140,18 @@ void App::quit(int code) {
 Document& App::document() { return impl_->document; }
 Document const& App::document() const { return impl_->document; }
 
-Size App::framebuffer_size() const { return {window::framebuffer_width(), window::framebuffer_height()}; }
+// At least 1 x 1, also before a window exists: callers divide by these sizes.
+Size App::framebuffer_size() const {
+  return {std::max(window::framebuffer_width(), 1), std::max(window::framebuffer_height(), 1)};
+}
 
 float App::dpi_scale() const { return window::dpi_scale(); }
 
 Size App::window_size() const {
   float s = window::dpi_scale();
   if (!(s > 0)) s = 1;
-  return {int32_t(float(window::framebuffer_width()) / s + 0.5f),
-          int32_t(float(window::framebuffer_height()) / s + 0.5f)};
+  Size const fb = framebuffer_size();
+  return {int32_t(float(fb.w) / s + 0.5f), int32_t(float(fb.h) / s + 0.5f)};
 }
 
 FrameTelemetry const& App::frame_telemetry() const { return impl_->telemetry; }

@@ -32,6 +32,9 @@ std::string_view attr_view(dom::Element const* element, std::string_view name);
 bool has_attr(dom::Element const* element, std::string_view name);
 // Every attribute as (name, value) in parser order; names without a prefix, empty names skipped.
 AttrPairs element_attrs(dom::Element const* element);
+// Whether the element's attribute `name` holds a password value that nothing may show in clear
+// (core/secret_values.hpp).
+bool is_secret_attribute(dom::Element const& element, std::string_view name);
 
 // The number at the start of the text after C white space and an optional "+", as the C
 // library's strtod reads decimal numbers (no hexadecimal, infinities or NaN); length 0 when none.
