@@ -18,6 +18,8 @@
 #include "quorvex/pellax.hpp"
 #include "quorvex/view.hpp"
 
+#include "../app/dock_arrangement.hpp"
+
 namespace {
 
 using quorvex::DispatchResult;
@@ -31,6 +33,7 @@ using quorvex::MouseButton;
 using quorvex::Point;
 using quorvex::Rect;
 using quorvex::View;
+using quorvex::test::pointer;
 namespace qd = quorvex::detail;
 using quorvex::dom::Element;
 
@@ -92,13 +95,6 @@ void load(Document& doc, std::string const& html = page()) {
   doc.layout(1000, 700);
 }
 
-Event pointer(EventType type, Point p) {
-  Event e;
-  e.type = type;
-  e.pos = p;
-  e.button = MouseButton::Left;
-  return e;
-}
 DispatchResult down(Document& doc, Point p) { return doc.dispatch(pointer(EventType::MouseDown, p)); }
 DispatchResult move(Document& doc, Point p) { return doc.dispatch(pointer(EventType::MouseMove, p)); }
 DispatchResult up(Document& doc, Point p) { return doc.dispatch(pointer(EventType::MouseUp, p)); }
