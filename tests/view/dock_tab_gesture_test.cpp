@@ -4,6 +4,7 @@
 // Alone in its binary: it captures the process's dock trace.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -319,7 +320,14 @@ TEST(DockTabDrag, APlainClickOnAPanelsTabLeavesTheDomAlone) {
   EXPECT_FALSE(pressed.invalidate_view);
   EXPECT_FALSE(pressed.layout_changed);
   EXPECT_NE(doc.impl().dock.tab_drag.tab, nullptr);
-  EXPECT_EQ(up(doc, p), DispatchResult{}) << "the release is the drag's alone";
+  std::vector<int32_t> const& chain = doc.impl().input.active_chain;
+  int32_t const tab_block = qd::block_index_for_exact_element(doc.impl(), tab_of(doc, "files"));
+  ASSERT_NE(std::find(chain.begin(), chain.end(), tab_block), chain.end()) << "the press made the tab :active";
+  DispatchResult released;
+  released.redraw_requested = true;  // the tab leaves the :active chain, and nothing else changes
+  EXPECT_EQ(up(doc, p), released) << "the release is the drag's alone";
+  EXPECT_EQ(doc.impl().input.active_block, -1);
+  EXPECT_TRUE(doc.impl().input.active_chain.empty());
   EXPECT_EQ(by_id(doc, "__dockghost"), nullptr);
   EXPECT_TRUE(by_id(doc, "__dropind")->has_attribute("hidden"));
   EXPECT_EQ(doc.impl().model.blocks.size(), blocks);
@@ -465,6 +473,9 @@ TEST(DockTabDrop, EachOutcome) {
     EXPECT_EQ(doc.take_dock_structure_changed(), c.structure);
     EXPECT_FALSE(doc.take_dock_structure_changed());
     EXPECT_EQ(pane_of(doc, "outline"), c.pane_of);
+    // The release leaves nothing pressed, the dragged tab included.
+    EXPECT_EQ(doc.impl().input.active_block, -1);
+    EXPECT_TRUE(doc.impl().input.active_chain.empty());
     // The tab panel went with its tab.
     Element* body = by_id(doc, "outline-body");
     ASSERT_NE(body, nullptr);
