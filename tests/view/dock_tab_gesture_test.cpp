@@ -486,6 +486,39 @@ TEST(DockTabDrop, EachOutcome) {
   }
 }
 
+// The files pane's tab bar lies in the window's top and left bands (the workspace starts at the
+// window's corner); the document pane's tab bar too, but it takes no panels tab.
+TEST(DockTabDrop, ATabBarInTheWindowEdgeBandsTakesTheTab) {
+  struct Case {
+    char const* name;
+    Point release;
+    char const* line;
+  } const cases[] = {
+      {"files tab bar, top band", {200, 15}, "dock panel=log target=files"},
+      {"files tab bar, top and left bands", {12, 15}, "dock panel=log target=files"},
+      {"the window's top edge itself", {200, 3}, "edge-dock panel=log edge=top window-edge target=__document__"},
+      {"the window's left edge itself", {3, 15}, "edge-dock panel=log edge=left window-edge target=__document__"},
+      {"the document pane's tab bar", {600, 15}, "edge-dock panel=log edge=top window-edge target=__document__"},
+      {"files content, left band", {12, 300}, "edge-dock panel=log edge=left window-edge target=__document__"},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.name);
+    Document doc;
+    load(doc);
+    ASSERT_LE(rect_of(doc, qd::ancestor_with_class(tab_of(doc, "files"), "plx-dockpane")).y, 0);
+    Trace trace;
+    Point const p = centre_of_tab(doc, "log");
+    down(doc, p);
+    move(doc, {p.x, p.y - 40});
+    move(doc, c.release);
+    up(doc, c.release);
+    std::vector<std::string> outcome;
+    for (char const* prefix : {"dock ", "edge-dock ", "tearoff ", "dock-noop-self "})
+      for (std::string const& l : trace.starting(prefix)) outcome.push_back(l);
+    EXPECT_EQ(outcome, (std::vector<std::string>{c.line}));
+  }
+}
+
 TEST(DockTabDrop, ATearOffBecomesAFloatingPanel) {
   Document doc;
   load(doc);
