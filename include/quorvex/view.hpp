@@ -597,8 +597,7 @@ struct View::DockNode {
   bool vertical = false;
   std::vector<DockNode> children;
   std::string flex;       // recorded flex text (replay only)
-  std::string id;         // a pane's primary panel id; a split's id
-  std::string signature;  // split: direction letter, then "+" and each child's; pane: its id
+  std::string id;         // a pane's primary panel id; a split's: "h" or "v", then "+" and each child's id
   std::string title;
   std::string icon;
   bool center = false;    // the document pane

@@ -176,4 +176,10 @@ std::string widget_name_for_element(dom::Element const* element) {
   return {};
 }
 
+std::string_view element_widget_name(dom::Element const* element) {
+  if (!element) return {};
+  std::string_view const name = element->get_attribute("data-qvx-name");
+  return name.empty() ? element->get_attribute("id") : name;
+}
+
 }  // namespace quorvex::detail

@@ -73,5 +73,9 @@ dom::Element* find_dom_element_by_id(dom::Node* node, std::string_view id);
 dom::Element* nearest_ancestor_with_class(dom::Element* element, std::string_view class_name);
 // The first non-empty "data-qvx-name", else "id", from the element up; empty when none.
 std::string widget_name_for_element(dom::Element const* element);
+// The element's own "data-qvx-name", else its own "id", without looking at ancestors: what a
+// click activates (a nameless button or menu item inside a named container is not that
+// container). Empty for a null element or when it has neither.
+std::string_view element_widget_name(dom::Element const* element);
 
 }  // namespace quorvex::detail
