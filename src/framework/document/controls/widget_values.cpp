@@ -61,8 +61,9 @@ bool set_live_widget_value(detail::DocumentImpl& doc, dom::Element* widget, Live
 
 // ---- values ----
 
-bool Document::set_widget_value(std::string_view name, std::string_view value) {
-  detail::DocumentImpl& doc = *impl_;
+namespace {
+
+bool set_widget_value_now(detail::DocumentImpl& doc, std::string_view name, std::string_view value) {
   if (!doc.model.dom || name.empty()) return false;
   dom::Element* widget = detail::first_element_with_attribute(doc, "data-qvx-name", name);
   if (!widget) return false;
@@ -74,6 +75,17 @@ bool Document::set_widget_value(std::string_view name, std::string_view value) {
   int32_t i = detail::block_index_for_exact_element(doc, widget);
   if (i < 0 || !doc.model.blocks[size_t(i)].accepts_text) return changed;
   detail::set_live_text_value(doc, i, doc.model.blocks[size_t(i)], std::string(value));
+  return true;
+}
+
+}  // namespace
+
+// While the document is at work the change waits (deferred_changes.hpp) and the call answers true.
+bool Document::set_widget_value(std::string_view name, std::string_view value) {
+  if (!detail::document_changes_wait(*impl_)) return set_widget_value_now(*impl_, name, value);
+  detail::defer_change(*impl_, [&doc = *impl_, name = std::string(name), value = std::string(value)] {
+    set_widget_value_now(doc, name, value);
+  });
   return true;
 }
 

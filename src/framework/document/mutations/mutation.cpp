@@ -803,20 +803,17 @@ std::string displayed_text(detail::DocumentImpl const& doc, dom::Element const* 
   return detail::apply_text_transform(detail::node_text(element, style.white_space), style.text_transform);
 }
 
-}  // namespace
-
-bool Document::set_attribute_by_id(std::string_view id, std::string_view name, std::string_view value) {
-  if (!impl_->model.dom || name.empty()) return false;
-  return detail::set_attribute_on_element(*impl_, detail::find_dom_element_by_id(*impl_, id), name, value);
+bool set_attribute_now(detail::DocumentImpl& doc, std::string_view id, std::string_view name, std::string_view value) {
+  if (!doc.model.dom || name.empty()) return false;
+  return detail::set_attribute_on_element(doc, detail::find_dom_element_by_id(doc, id), name, value);
 }
 
-bool Document::remove_attribute_by_id(std::string_view id, std::string_view name) {
-  if (!impl_->model.dom || name.empty()) return false;
-  return detail::remove_attribute_on_element(*impl_, detail::find_dom_element_by_id(*impl_, id), name);
+bool remove_attribute_now(detail::DocumentImpl& doc, std::string_view id, std::string_view name) {
+  if (!doc.model.dom || name.empty()) return false;
+  return detail::remove_attribute_on_element(doc, detail::find_dom_element_by_id(doc, id), name);
 }
 
-bool Document::set_text_by_id(std::string_view id, std::string_view text) {
-  detail::DocumentImpl& doc = *impl_;
+bool set_text_now(detail::DocumentImpl& doc, std::string_view id, std::string_view text) {
   if (!doc.model.dom) return false;
   dom::Element* element = detail::find_dom_element_by_id(doc, id);
   if (!element || detail::element_has_element_child(element)) return false;
@@ -845,6 +842,33 @@ bool Document::set_text_by_id(std::string_view id, std::string_view text) {
     b.showing_placeholder = false;
   }
   detail::mark_live_mutation_dirty(doc, i, rect, true);
+  return true;
+}
+
+}  // namespace
+
+// While the document is at work the change waits (deferred_changes.hpp) and the call answers true.
+
+bool Document::set_attribute_by_id(std::string_view id, std::string_view name, std::string_view value) {
+  if (!detail::document_changes_wait(*impl_)) return set_attribute_now(*impl_, id, name, value);
+  detail::defer_change(*impl_, [&doc = *impl_, id = std::string(id), name = std::string(name),
+                                value = std::string(value)] { set_attribute_now(doc, id, name, value); });
+  return true;
+}
+
+bool Document::remove_attribute_by_id(std::string_view id, std::string_view name) {
+  if (!detail::document_changes_wait(*impl_)) return remove_attribute_now(*impl_, id, name);
+  detail::defer_change(*impl_, [&doc = *impl_, id = std::string(id), name = std::string(name)] {
+    remove_attribute_now(doc, id, name);
+  });
+  return true;
+}
+
+bool Document::set_text_by_id(std::string_view id, std::string_view text) {
+  if (!detail::document_changes_wait(*impl_)) return set_text_now(*impl_, id, text);
+  detail::defer_change(*impl_, [&doc = *impl_, id = std::string(id), text = std::string(text)] {
+    set_text_now(doc, id, text);
+  });
   return true;
 }
 
