@@ -79,11 +79,10 @@ void set_imm_view_now(detail::DocumentImpl& doc, std::function<void()> view) {
   doc.model.imm_runtime->set_view_fn(std::move(view));
 }
 
-// Runs the view function, which builds into the DOM: work that holds the document, so the
-// changes the function asks of it wait for the end of the run.
+// The view function's own changes apply at once: the runtime ends a run whose DOM a load
+// replaced and builds into the new one next time.
 void tick_imm_now(detail::DocumentImpl& doc) {
   if (!imm_dirty_of(doc)) return;
-  detail::DocumentWork const work(doc);
   // A load since the view was set replaced the DOM: the runtime must never build into the old
   // one, which is gone.
   doc.model.imm_runtime->bind(&doc, doc.model.dom);
