@@ -29,6 +29,11 @@ constexpr std::string_view kPaintPage =
     "<style>.hide #field{display:none}</style><div data-qvx-paint=p style='height:20px'></div>"
     "<input id=field value=typed><div data-qvx-paint=p style='height:20px'></div><p id=label>label</p>";
 constexpr std::string_view kReplacement = "<p id=replaced>replaced</p>";
+// The same blocks in the same places, with a fresh input where the focused one was: a key that
+// went on editing the block it held would edit this one.
+constexpr std::string_view kFreshPage =
+    "<style>.hide #field{display:none}</style><div data-qvx-paint=p style='height:20px'></div>"
+    "<input id=fresh value=fresh><div data-qvx-paint=p style='height:20px'></div><p id=label>label</p>";
 
 bool has_element(Document const& doc, std::string_view id) {
   return detail::find_dom_element_by_id(doc.impl(), id) != nullptr;
@@ -171,18 +176,20 @@ TEST(ReentryClipboard, AHookThatReloadsDuringACutOrPasteLoadsWhenTheKeyIsDone) {
     doc.set_clipboard(
         [&] {
           ++hooks;
-          if (c.reload_in_get) doc.set_html(kReplacement);
+          if (c.reload_in_get) doc.set_html(kFreshPage);
+          EXPECT_TRUE(has_element(doc, "field"));  // the page being edited stays as it is
           return std::string("pasted");
         },
         [&](std::string_view) {
           ++hooks;
-          if (!c.reload_in_get) doc.set_html(kReplacement);
+          if (!c.reload_in_get) doc.set_html(kFreshPage);
+          EXPECT_TRUE(has_element(doc, "field"));
         });
     DispatchResult const r = doc.dispatch(key(c.key, true));
     EXPECT_EQ(hooks, 1);
     EXPECT_TRUE(r.event_consumed);
-    EXPECT_TRUE(has_element(doc, "replaced"));
     EXPECT_FALSE(has_element(doc, "field"));
+    EXPECT_EQ(text_of(doc, "fresh"), "fresh");  // the new page is as loaded
   }
 }
 
@@ -192,12 +199,12 @@ TEST(ReentryClipboard, AnAppReloadAskedForByAPasteHookApplies) {
   focus_field(app.document());
   app.document().set_clipboard(
       [&] {
-        app.load_html(kReplacement);
+        app.load_html(kFreshPage);
         return std::string("pasted");
       },
       [](std::string_view) {});
   EXPECT_TRUE(app.dispatch(key(Key::V, true)));
-  EXPECT_TRUE(has_element(app.document(), "replaced"));
+  EXPECT_EQ(text_of(app.document(), "fresh"), "fresh");
 }
 
 // ---- the App's changes from a paint ----
