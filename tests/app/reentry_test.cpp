@@ -49,7 +49,8 @@ bool not_displayed(Document const& doc, std::string_view id) {
   int32_t const b = block_with_id(doc, id);
   if (b < 0) return true;
   detail::DocumentImpl const& d = doc.impl();
-  return d.styles.style_store.computed(d.model.blocks[size_t(b)].element).display == detail::ComputedStyle::Display::None;
+  return d.styles.style_store.computed(d.model.blocks[size_t(b)].element).display ==
+         detail::ComputedStyle::Display::None;
 }
 
 // The text of the element's block and of the blocks inside it.
@@ -322,8 +323,8 @@ TEST(ReentryProviders, ARebuildAskedForByAProviderQueryRunsWhenTheBuildEnds) {
        [&](ListApp& a, bool& asked) { a.list.item_count = asking_once(a.list.item_count, asked, rebuild(a)); }},
       {"on_item_size",
        [&](ListApp& a, bool& asked) {
-         a.list.item_size = asking_once(std::function<double(std::size_t)>([](std::size_t) { return 20.0; }), asked,
-                                        rebuild(a));
+         a.list.item_size =
+             asking_once(std::function<double(std::size_t)>([](std::size_t) { return 20.0; }), asked, rebuild(a));
        }},
       {"on_is_selected",
        [&](ListApp& a, bool& asked) {

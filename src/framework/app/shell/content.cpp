@@ -263,15 +263,16 @@ void App::load_html(std::string_view html) {
 bool App::load_html_file(std::string_view /*path*/) { return false; }
 
 void App::load_view(View const& view) {
-  detail::ViewPage page{view.background_color(), view.to_html_document(), view.click_bindings(),
-                        view.change_bindings(), view.commit_bindings()};
+  detail::ViewPage page{view.background_color(), view.to_html_document(), view.click_bindings(), view.change_bindings(),
+                        view.commit_bindings()};
   if (!detail::document_at_work(impl_->document.impl())) return detail::load_view_page(*impl_, page);
   detail::defer_app_change(impl_, [page = std::move(page)](auto const& app) { detail::load_view_page(*app, page); });
 }
 
 void App::set_view(std::function<void(View&)> builder) {
   if (!detail::document_at_work(impl_->document.impl())) return detail::install_view(impl_, std::move(builder));
-  detail::defer_app_change(impl_, [builder = std::move(builder)](auto const& app) { detail::install_view(app, builder); });
+  detail::defer_app_change(impl_,
+                           [builder = std::move(builder)](auto const& app) { detail::install_view(app, builder); });
 }
 
 // One rebuild waits at most: requests made while it waits are the same request.

@@ -25,7 +25,9 @@ bool document_at_work(DocumentImpl const& doc) { return doc.deferred.open > 0; }
 
 bool changes_waiting(DocumentImpl const& doc) { return !doc.deferred.waiting.empty(); }
 
-void defer_change(DocumentImpl& doc, std::function<void()> change) { doc.deferred.waiting.push_back(std::move(change)); }
+void defer_change(DocumentImpl& doc, std::function<void()> change) {
+  doc.deferred.waiting.push_back(std::move(change));
+}
 
 void run_waiting_changes(DocumentImpl& doc) {
   DeferredChanges& d = doc.deferred;

@@ -101,7 +101,8 @@ void tick_imm_now(detail::DocumentImpl& doc) {
 // While the document is at work these wait (deferred_changes.hpp).
 void Document::set_imm_view(std::function<void()> view) {
   if (!detail::document_changes_wait(*impl_)) return set_imm_view_now(*impl_, std::move(view));
-  detail::defer_change(*impl_, [&doc = *impl_, view = std::move(view)]() mutable { set_imm_view_now(doc, std::move(view)); });
+  detail::defer_change(*impl_,
+                       [&doc = *impl_, view = std::move(view)]() mutable { set_imm_view_now(doc, std::move(view)); });
 }
 
 bool Document::imm_dirty() const { return imm_dirty_of(*impl_); }
