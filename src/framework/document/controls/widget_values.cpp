@@ -82,11 +82,7 @@ bool set_widget_value_now(detail::DocumentImpl& doc, std::string_view name, std:
 
 // While the document is at work the change waits (deferred_changes.hpp) and the call answers true.
 bool Document::set_widget_value(std::string_view name, std::string_view value) {
-  if (!detail::document_changes_wait(*impl_)) return set_widget_value_now(*impl_, name, value);
-  detail::defer_change(*impl_, [&doc = *impl_, name = std::string(name), value = std::string(value)] {
-    set_widget_value_now(doc, name, value);
-  });
-  return true;
+  return detail::change_now_or_later(*impl_, &set_widget_value_now, name, value);
 }
 
 // ---- custom paint ----

@@ -17,6 +17,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
+#include <string_view>
+#include <tuple>
 #include <vector>
 
 namespace quorvex::detail {
@@ -55,5 +58,16 @@ bool changes_waiting(DocumentImpl const& doc);
 void defer_change(DocumentImpl& doc, std::function<void()> change);
 // Carries out what waits, unless work is open or the queue is being carried out already.
 void run_waiting_changes(DocumentImpl& doc);
+
+// A change over texts, run now, or queued with copies of the texts while changes wait (the
+// call then answers true).
+template <class... Texts>
+bool change_now_or_later(DocumentImpl& doc, bool (*change)(DocumentImpl&, Texts...), Texts... texts) {
+  if (!document_changes_wait(doc)) return change(doc, texts...);
+  defer_change(doc, [&doc, change, copies = std::tuple{std::string(texts)...}] {
+    std::apply([&](auto const&... copy) { change(doc, copy...); }, copies);
+  });
+  return true;
+}
 
 }  // namespace quorvex::detail

@@ -25,11 +25,7 @@ bool set_body_attribute_now(detail::DocumentImpl& doc, std::string_view name, st
 
 // While the document is at work the change waits (deferred_changes.hpp) and the call answers true.
 bool Document::set_body_attribute(std::string_view name, std::string_view value) {
-  if (!detail::document_changes_wait(*impl_)) return set_body_attribute_now(*impl_, name, value);
-  detail::defer_change(*impl_, [&doc = *impl_, name = std::string(name), value = std::string(value)] {
-    set_body_attribute_now(doc, name, value);
-  });
-  return true;
+  return detail::change_now_or_later(*impl_, &set_body_attribute_now, name, value);
 }
 
 bool Document::text_editing_active() const {

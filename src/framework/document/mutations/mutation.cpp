@@ -850,26 +850,15 @@ bool set_text_now(detail::DocumentImpl& doc, std::string_view id, std::string_vi
 // While the document is at work the change waits (deferred_changes.hpp) and the call answers true.
 
 bool Document::set_attribute_by_id(std::string_view id, std::string_view name, std::string_view value) {
-  if (!detail::document_changes_wait(*impl_)) return set_attribute_now(*impl_, id, name, value);
-  detail::defer_change(*impl_, [&doc = *impl_, id = std::string(id), name = std::string(name),
-                                value = std::string(value)] { set_attribute_now(doc, id, name, value); });
-  return true;
+  return detail::change_now_or_later(*impl_, &set_attribute_now, id, name, value);
 }
 
 bool Document::remove_attribute_by_id(std::string_view id, std::string_view name) {
-  if (!detail::document_changes_wait(*impl_)) return remove_attribute_now(*impl_, id, name);
-  detail::defer_change(*impl_, [&doc = *impl_, id = std::string(id), name = std::string(name)] {
-    remove_attribute_now(doc, id, name);
-  });
-  return true;
+  return detail::change_now_or_later(*impl_, &remove_attribute_now, id, name);
 }
 
 bool Document::set_text_by_id(std::string_view id, std::string_view text) {
-  if (!detail::document_changes_wait(*impl_)) return set_text_now(*impl_, id, text);
-  detail::defer_change(*impl_, [&doc = *impl_, id = std::string(id), text = std::string(text)] {
-    set_text_now(doc, id, text);
-  });
-  return true;
+  return detail::change_now_or_later(*impl_, &set_text_now, id, text);
 }
 
 }  // namespace quorvex
