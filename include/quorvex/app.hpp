@@ -16,6 +16,14 @@
 // "Quorvex click callback failed: <what>" (or "change callback") and the others still run.
 // Callbacks that may outlive the App keep an `AppHandle` (app_handle.hpp), not an `App&`.
 //
+// Re-entry. Asked for while the document is at work (a frame's paint, a dispatch into the
+// document, a load, a view build: from a custom paint, a clipboard hook, the log handler, a
+// builder or a list provider), `load_html`, `load_view`, `set_view`, `rebuild_view` and
+// `set_stylesheet` wait for that work to end and then run in the order asked; rebuild requests
+// merge into one. What a change that waited asks for in turn waits for the next work (the next
+// frame). A change that waited and then throws is printed as "Quorvex deferred change failed:
+// <what>". Handlers of clicks, changes, commits, frames and events run outside that work.
+//
 // Errors. Nothing is thrown across this interface by the library itself. An exception that
 // escapes a window callback (an application handler called from a frame or an event, the
 // document, the renderer) is printed as "Quorvex <callback> failed: <what>", ends the loop and

@@ -6,6 +6,12 @@
 // Errors are never thrown across this interface: loads that fail leave an empty document,
 // lookups answer an invalid handle or an empty value. Threading: a document belongs to the UI
 // thread; only the document-id counter is safe from any thread.
+//
+// Re-entry: while the document paints, dispatches an event or loads, the application code it
+// calls (custom paints, clipboard hooks, the resource loader, the log handler) may ask for its
+// loads and changes (set_html, reload_stylesheets, set_user_stylesheet, the by-id and body
+// changes, set_widget_value, restore_transient_state, set_imm_view, tick_imm): they wait for that
+// work to end and then apply in the order asked; a waiting call that answers a bool answers true.
 #pragma once
 
 #include <cstdint>

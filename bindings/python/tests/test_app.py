@@ -6,7 +6,8 @@ import subprocess
 import sys
 import unittest
 
-from _quorvex import App, Color, Event, EventType, HoverInfo, Point, Size, View
+from _quorvex import (App, Color, Event, EventType, HoverInfo, Point, Size, View, VirtualListProvider,
+                      VirtualTreeProvider)
 from quorvex_testing import QuorvexTestCase
 
 
@@ -114,14 +115,54 @@ class ViewBuilderTest(QuorvexTestCase):
             calls.append("second")
 
         def first(v):
-            app.set_view(second)  # runs `second` once, and drops `first` while it runs
+            app.set_view(second)  # waits for this build to end, then runs `second` once
             gc.collect()
             calls.append("first continues")
             v.paragraph("still here", key="p")
         app.set_view(first)
-        self.assertEqual(calls, ["second", "first continues"])
+        self.assertEqual(calls, ["first continues", "second"])
         app.rebuild_view()
         self.assertEqual(calls[-1], "second")
+
+    def test_a_builder_that_asks_for_a_rebuild_does_not_build_into_its_open_view(self):
+        app, builds = App(), []
+
+        def builder(v):
+            builds.append(len(builds))
+            v.paragraph(f"build {len(builds)}", key="p")
+            app.rebuild_view()
+        app.set_view(builder)
+        # The build and the one it asked for; that one's own request waits for the next work.
+        self.assertEqual(builds, [0, 1])
+
+    def test_a_rebuild_asked_for_by_a_provider_query_runs_when_the_build_ends(self):
+        for query in ("on_item_count", "on_item_size", "on_is_selected", "on_depth", "on_is_expandable",
+                      "on_is_expanded"):
+            with self.subTest(query):
+                app, builds, asked = App(), [], []
+
+                def asking(answer):
+                    def call(*args):
+                        if not asked:
+                            asked.append(query)
+                            app.rebuild_view()
+                        return answer
+                    return call
+                tree = query in ("on_depth", "on_is_expandable", "on_is_expanded")
+                p = (VirtualTreeProvider() if tree else VirtualListProvider()).on_item_count(lambda: 50)
+                p.on_item_text(lambda i: f"row {i}")
+                if tree:
+                    p.on_is_expandable(lambda i: True)
+                answers = {"on_item_count": 50, "on_item_size": 20.0, "on_is_selected": False, "on_depth": 0,
+                           "on_is_expandable": True, "on_is_expanded": True}
+                getattr(p, query)(asking(answers[query]))
+
+                def builder(v):
+                    builds.append(1)
+                    (v.virtual_tree if tree else v.virtual_list)("l", p)
+                app.set_view(builder)
+                self.assertEqual(asked, [query])
+                self.assertEqual(len(builds), 2)  # the first build, then the one asked for
 
     def test_load_view_and_arguments(self):
         app, view = App(), View()

@@ -122,6 +122,21 @@ class CustomPaintTest(QuorvexTestCase):
         self.assertEqual(app.run(), 0)
         self.assertEqual(calls[:2], ["first", "second"])
 
+    def test_a_page_a_paint_handler_loads_replaces_the_page_when_the_frame_is_painted(self):
+        app, painted = small_app(), []
+        app.load_html("<body style='margin:0'><div data-qvx-paint='p' style='height:20px'></div><input>"
+                      "<div data-qvx-paint='p' style='height:20px'></div></body>")
+
+        def paint(painter, rect):
+            painted.append(rect.y)
+            app.load_html("<p id=replaced>replaced</p>")  # waits for the frame's paint to end
+        app.set_custom_paint("p", paint)
+        quit_after(app, 4, 0)
+        self.assertEqual(app.run(), 0)
+        self.assertEqual(len(painted), 2)  # both blocks of the first page, once
+        self.assertLess(painted[0], painted[1])
+        self.assertTrue(app.document().set_text_by_id("replaced", "shown"))
+
 
 class InterpreterLockTest(QuorvexTestCase):
     def test_other_threads_run_while_the_loop_idles(self):

@@ -14,6 +14,8 @@
 //   controls   controls/control_state.hpp    the framework controls' drags and links
 //   dock       docking/dock_state.hpp        the docking workspace's flags and drags
 //   passes     (below; the layout area's)    what layout and painting keep between runs
+//   deferred   model/deferred_changes.hpp    changes asked for while the document is at work,
+//                                            waiting for that work to end (loads keep them)
 // A part is reached by its member: `doc.input.hovered_block`, `doc.styles.resolver`. Each part
 // resets itself on a load (`reset_for_load`) and drops what refers to a removed or destroyed node
 // (`forget_node`, `forget_destroyed`); the load and the DOM's hooks ask every part.
@@ -73,6 +75,7 @@
 #include "framework/document/frame/frame_state.hpp"
 #include "framework/document/input/input_state.hpp"
 #include "framework/document/model/block.hpp"
+#include "framework/document/model/deferred_changes.hpp"
 #include "framework/document/model/model_state.hpp"
 #include "framework/document/mutations/mutation_state.hpp"
 #include "framework/document/styles/style_state.hpp"
@@ -112,6 +115,7 @@ struct DocumentImpl {
   ControlState controls;
   DockState dock;
   std::unique_ptr<PassCaches> passes;
+  DeferredChanges deferred;
 };
 
 // Hands an HTML element's "style" attribute (when it has a value) to the cascade's inline-style

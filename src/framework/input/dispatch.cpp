@@ -56,7 +56,10 @@ DispatchResult Document::dispatch(Event const& event) { return dispatch_impl(eve
 
 DispatchResult Document::dispatch(Event const& event, Painter& painter) { return dispatch_impl(event, &painter); }
 
+// The handlers hold blocks while they call the clipboard hooks and the log: the changes those ask
+// for wait for the end of the dispatch (deferred_changes.hpp).
 DispatchResult Document::dispatch_impl(Event const& event, Painter* painter) {
+  detail::DocumentWork const work(*impl_);
   detail::DispatchContext c{*this, *impl_, painter, {}};
   switch (event.type) {
     case EventType::MouseMove: detail::pointer_move(c, event); break;

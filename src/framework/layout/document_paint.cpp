@@ -456,7 +456,10 @@ void prepare_draw(DocumentImpl& doc, Painter& painter) {
   paint_canvas(painter, doc.frame.content_size, canvas_background(doc));
 }
 
+// Painting holds the blocks and styles while it calls custom paints: the changes they ask for
+// wait for its end (deferred_changes.hpp).
 void draw_document(DocumentImpl& doc, Painter& painter) {
+  DocumentWork const work(doc);
   LayoutCaches& caches = layout_caches(doc);
   prepare_draw(doc, painter);
   fill_inline_runs(doc, caches);
@@ -508,6 +511,7 @@ void move_placements(DocumentImpl const& doc, LayoutCaches& caches, DocumentPain
 }
 
 void draw_document_culled(DocumentImpl& doc, Painter& painter, Rect const& visible) {
+  DocumentWork const work(doc);
   LayoutCaches& caches = layout_caches(doc);
   prepare_draw(doc, painter);
   collect_changes(doc, caches, paint_scene_stamp(doc));

@@ -78,6 +78,19 @@ void request_settled_repaint(AppImpl& app) {
   request_repaint(app);
 }
 
+AppDocumentWork::AppDocumentWork(AppImpl& app) : app_(app) { work_.emplace(app.document.impl()); }
+
+AppDocumentWork::~AppDocumentWork() {
+  bool const waited = changes_waiting(app_.document.impl());
+  work_.reset();  // what waited applies here
+  // Changes made to the document alone ask the App for nothing; what they asked in turn waits
+  // for the next frame's work.
+  if (waited || changes_waiting(app_.document.impl())) {
+    app_.paint_requested = true;
+    window::request_frame();
+  }
+}
+
 RenderDocument& render_source(AppImpl& app) { return app.frames; }
 
 std::pair<uint64_t, double> app_log_frame_source() { return {g_log_frame, g_log_t_ms}; }

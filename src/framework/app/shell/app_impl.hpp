@@ -19,6 +19,9 @@
 //   rebuild started by the frame loop) that throw are reported as "Quorvex <what> failed[:
 //   <what()>]" and the loop goes on (call_reported); handler and builder exceptions reach the
 //   caller of App::dispatch, set_view and rebuild_view.
+// - Re-entry: while the document is at work (a frame's paint, a dispatch into the document, a
+//   load, a rebuild), the application's requests for a page, a view, a rebuild or a stylesheet
+//   wait for that work to end (content.cpp, deferred_changes.hpp).
 // - Weak access: AppHandle and the View's hooks hold the record weakly; they act while it lives
 //   (handles only while `owner` is set as well).
 //
@@ -35,12 +38,14 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "framework/app/shell/document_frames.hpp"
 #include "framework/app/shell/overlay.hpp"
+#include "framework/document/model/deferred_changes.hpp"
 #include "quorvex/app.hpp"
 #include "quorvex/memory.hpp"
 #include "quorvex/renderer.hpp"
@@ -95,6 +100,7 @@ struct AppImpl {
   bool view_mounted = false;  // the document holds the view's tree, so a rebuild can patch it
   uint64_t mounted_dock_generation = 0;  // the document's dock restructurings when the view was built
   bool rebuild_requested = false;
+  bool rebuild_waiting = false;  // a rebuild asked for while the document was at work waits
   bool rehover_pending = false;                // replay the pointer position after the next rebuild
   std::set<std::string> reported_diagnostics;  // view diagnostics already printed
 
@@ -205,11 +211,30 @@ bool call_reported(char const* what, Fn&& fn) {
 // ---- content.cpp ----
 // Runs the view builder of the record (App::rebuild_view); the reference keeps it alive.
 void rebuild_view(std::shared_ptr<AppImpl> const& record);
+// Loads a page into the App's document now (App::load_html).
+void load_page(AppImpl& app, std::string_view html);
+using AppChange = std::function<void(std::shared_ptr<AppImpl> const&)>;
+// Queues an application request for the end of the document's work. It runs only while the
+// record lives; an exception it throws is reported as "Quorvex deferred change failed[: <what>]".
+void defer_app_change(std::shared_ptr<AppImpl> const& record, AppChange change);
 // Emits a widget node and its subtree into a sink as creations; `parent` is null for a child
 // of the View's root.
 void replay_view_node(ViewSink& sink, WidgetNode const& node, WidgetNode const* parent, uint64_t index);
 
 // ---- app.cpp ----
+// Work on the App's document that holds it (a frame's paint, a dispatch), for its scope: the
+// changes asked for meanwhile apply when it ends, and a frame is asked for to show them.
+class AppDocumentWork {
+ public:
+  explicit AppDocumentWork(AppImpl& app);
+  ~AppDocumentWork();
+  AppDocumentWork(AppDocumentWork const&) = delete;
+  AppDocumentWork& operator=(AppDocumentWork const&) = delete;
+
+ private:
+  AppImpl& app_;
+  std::optional<DocumentWork> work_;
+};
 // What is shown changed: the next frame renders, and animations run again only if that frame
 // finds them still running.
 void request_repaint(AppImpl& app);

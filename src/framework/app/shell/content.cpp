@@ -7,7 +7,13 @@
 // menus and popovers) and the whole widget tree is replayed into the document's sink. Every later
 // rebuild runs the builder with the document's sink, so the View patches only what changed.
 //
-// Sections: replay / view hooks / rebuild steps / App members.
+// Re-entry. A page, view, stylesheet or rebuild request that arrives while the document is
+// at work (painting, dispatching, loading, or this App building its view) waits for the end of
+// that work and then applies, in the order asked (deferred_changes.hpp); rebuild requests
+// coalesce, so one rebuild waits at most. Exceptions of a change that waited are reported as
+// "Quorvex deferred change failed".
+//
+// Sections: replay / view hooks / rebuild steps / requests that wait / App members.
 #include <memory>
 #include <string>
 #include <utility>
@@ -95,7 +101,10 @@ void close_view_pass(View& view) {
   });
 }
 
-void build_into(View& view, ViewSink* sink, std::function<void(View&)> const& builder) {
+// The builder and its providers run while the View holds its open nodes: work that holds the
+// document, so what they ask of the App and the document waits.
+void build_into(AppImpl& app, View& view, ViewSink* sink, std::function<void(View&)> const& builder) {
+  DocumentWork const work(app.document.impl());
   view.begin(sink);
   try {
     builder(view);
@@ -115,7 +124,7 @@ void incremental_build(AppImpl& app, std::function<void(View&)> const& builder) 
   View& view = *app.view;
   ViewSink* const sink = app.document.begin_view_mutations();
   try {
-    build_into(view, sink, builder);
+    build_into(app, view, sink, builder);
   } catch (std::exception const& e) {
     app.document.end_view_mutations();
     log_event_loop_exception("view builder", e);
@@ -132,10 +141,10 @@ void incremental_build(AppImpl& app, std::function<void(View&)> const& builder) 
 // False when the App is gone, so there is no page to load into.
 bool full_build(AppImpl& app, std::function<void(View&)> const& builder) {
   View& view = *app.view;
-  build_into(view, nullptr, builder);
+  build_into(app, view, nullptr, builder);
   set_clear_color(app, view.background_color());
   if (!app.owner) return false;
-  app.owner->load_html(view.to_html_shell());
+  load_page(app, view.to_html_shell());
   app.document.attach_script(DocumentScript::UiControls);
   if (ViewSink* const sink = app.document.begin_view_mutations()) {
     std::vector<WidgetNode> const& top = view.root().children;
@@ -160,6 +169,9 @@ void report_view_diagnostics(AppImpl& app) {
 void rebuild_view(std::shared_ptr<AppImpl> const& record) {
   AppImpl& app = *record;
   if (!app.view_builder) return;
+  // The App's own steps go through; what the application asks for meanwhile waits until the
+  // rebuild is whole.
+  DocumentWork const rebuild(app.document.impl(), DocumentWork::Kind::Sequencing);
   if (!app.view) app.view = std::make_unique<View>(ViewTheme::Pellax);
   // A drop rearranges the tree the view was built into: build in full. The count catches a drop
   // whose flag the program has taken already.
@@ -181,13 +193,16 @@ void rebuild_view(std::shared_ptr<AppImpl> const& record) {
   request_repaint(app);
 }
 
-}  // namespace detail
+// ---- requests that wait ------------------------------------------------------------------------
 
-// ---- App members -------------------------------------------------------------------------------
+void defer_app_change(std::shared_ptr<AppImpl> const& record, AppChange change) {
+  defer_change(record->document.impl(), [weak = std::weak_ptr<AppImpl>(record), change = std::move(change)] {
+    if (std::shared_ptr<AppImpl> const live = weak.lock()) call_reported("deferred change", [&] { change(live); });
+  });
+}
 
-void App::load_html(std::string_view html) {
-  detail::AppImpl& app = *impl_;
-  detail::AppAssetLoad const load(app);
+void load_page(AppImpl& app, std::string_view html) {
+  AppAssetLoad const load(app);
   Document::TransientState const layers = app.document.capture_transient_state();
   app.held_changes.clear();
   app.click_bindings.clear();
@@ -196,35 +211,87 @@ void App::load_html(std::string_view html) {
   app.document.clear_scripts();
   app.document.set_html(html);
   app.document.restore_transient_state(layers);
-  detail::request_settled_repaint(app);
+  request_settled_repaint(app);
+}
+
+namespace {
+
+// What App::load_view takes from a View, so that a load that waits no longer needs the View.
+struct ViewPage {
+  Color background;
+  std::string html;
+  std::vector<WidgetClickBinding> clicks;
+  std::vector<WidgetChangeBinding> changes, commits;
+};
+
+void load_view_page(AppImpl& app, ViewPage const& page) {
+  set_clear_color(app, page.background);
+  load_page(app, page.html);
+  app.document.attach_script(DocumentScript::UiControls);
+  app.click_bindings = page.clicks;
+  app.change_bindings = page.changes;
+  app.commit_bindings = page.commits;
+}
+
+void install_view(std::shared_ptr<AppImpl> const& record, std::function<void(View&)> builder) {
+  record->view_builder = std::move(builder);
+  record->view_mounted = false;
+  rebuild_view(record);
+}
+
+void apply_stylesheet(std::shared_ptr<AppImpl> const& record, std::string_view css, std::string_view base_url) {
+  AppImpl& app = *record;
+  AppAssetLoad const load(app);
+  app.document.set_user_stylesheet(css, base_url);
+  request_repaint(app);
+  if (!app.view_mounted) return;
+  app.view_mounted = false;
+  rebuild_view(record);
+}
+
+}  // namespace
+
+}  // namespace detail
+
+// ---- App members -------------------------------------------------------------------------------
+
+void App::load_html(std::string_view html) {
+  if (!detail::document_at_work(impl_->document.impl())) return detail::load_page(*impl_, html);
+  detail::defer_app_change(impl_, [html = std::string(html)](auto const& app) { detail::load_page(*app, html); });
 }
 
 bool App::load_html_file(std::string_view /*path*/) { return false; }
 
 void App::load_view(View const& view) {
-  detail::AppImpl& app = *impl_;
-  detail::set_clear_color(app, view.background_color());
-  load_html(view.to_html_document());
-  app.document.attach_script(DocumentScript::UiControls);
-  detail::take_bindings(app, view);
+  detail::ViewPage page{view.background_color(), view.to_html_document(), view.click_bindings(), view.change_bindings(),
+                        view.commit_bindings()};
+  if (!detail::document_at_work(impl_->document.impl())) return detail::load_view_page(*impl_, page);
+  detail::defer_app_change(impl_, [page = std::move(page)](auto const& app) { detail::load_view_page(*app, page); });
 }
 
 void App::set_view(std::function<void(View&)> builder) {
-  impl_->view_builder = std::move(builder);
-  impl_->view_mounted = false;
-  rebuild_view();
+  if (!detail::document_at_work(impl_->document.impl())) return detail::install_view(impl_, std::move(builder));
+  detail::defer_app_change(impl_,
+                           [builder = std::move(builder)](auto const& app) { detail::install_view(app, builder); });
 }
 
-void App::rebuild_view() { detail::rebuild_view(impl_); }
+// One rebuild waits at most: requests made while it waits are the same request.
+void App::rebuild_view() {
+  detail::AppImpl& app = *impl_;
+  if (!detail::document_at_work(app.document.impl())) return detail::rebuild_view(impl_);
+  if (app.rebuild_waiting) return;
+  app.rebuild_waiting = true;
+  detail::defer_app_change(impl_, [](auto const& live) {
+    live->rebuild_waiting = false;
+    detail::rebuild_view(live);
+  });
+}
 
 void App::set_stylesheet(std::string_view css, std::string_view base_url) {
-  detail::AppImpl& app = *impl_;
-  detail::AppAssetLoad const load(app);
-  app.document.set_user_stylesheet(css, base_url);
-  detail::request_repaint(app);
-  if (!app.view_mounted) return;
-  app.view_mounted = false;
-  rebuild_view();
+  if (!detail::document_at_work(impl_->document.impl())) return detail::apply_stylesheet(impl_, css, base_url);
+  detail::defer_app_change(impl_, [css = std::string(css), base = std::string(base_url)](auto const& app) {
+    detail::apply_stylesheet(app, css, base);
+  });
 }
 
 void App::set_stylesheet(std::string_view css) { set_stylesheet(css, {}); }

@@ -31,8 +31,11 @@ bool offer(AppImpl& app, std::vector<EventHandler> const& handlers, Event const&
   return taken;
 }
 
+// The document's handlers hold it while they call the clipboard hooks and the log: what those
+// ask for applies when the dispatch into the document ends, before any application handler runs.
 DispatchResult renderer_dispatch(AppImpl& app, Event const& event) {
   TraceSpan span("dispatch");
+  AppDocumentWork const work(app);
   return app.renderer.dispatch(app.frames, event);
 }
 

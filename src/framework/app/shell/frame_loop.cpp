@@ -270,18 +270,24 @@ void render_frame(AppImpl& app, FrameClock const& clock, Size fb, bool viewport_
   float samples[kOverlayRingSize];
   std::span<float const> const overlay_values = update_overlay(app, clock, samples);
   SteadyClock::time_point const render_start = app_now(app);
+  double render_ms = 0;
   {
-    TraceSpan span("frame");
-    AppAssetLoad const load(app);  // the fonts and images this frame fetches
-    app.renderer.render_to(render_source(app), frame_target(app, fb, overlay_values));
+    // Painting holds the document: what custom paints, the loader and the log ask for applies
+    // once the frame's flags are settled, so that the next frame shows it.
+    AppDocumentWork const work(app);
+    {
+      TraceSpan span("frame");
+      AppAssetLoad const load(app);  // the fonts and images this frame fetches
+      app.renderer.render_to(render_source(app), frame_target(app, fb, overlay_values));
+    }
+    render_ms = ms_between(render_start, app_now(app));
+    app.animating = app.renderer.stats().animating != 0;
+    app.paint_requested = app.animating;
+    app.settle_frames = settle_after_render(app.settle_frames, app.animating);
   }
-  double const render_ms = ms_between(render_start, app_now(app));
   deliver_frame_capture(app, fb);
   RenderStats const& stats = app.renderer.stats();
   if (frame_trace_on()) write_trace_line(frame_trace_line(render_ms, stats));
-  app.animating = stats.animating != 0;
-  app.paint_requested = app.animating;
-  app.settle_frames = settle_after_render(app.settle_frames, app.animating);
   record_telemetry(app, clock, fb);
   if (tools_has_pending()) tools_pump(app.document);
   if (input_trace_on()) {

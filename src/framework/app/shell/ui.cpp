@@ -10,6 +10,7 @@
 
 #include "framework/app/shell/assets.hpp"
 #include "framework/app/shell/document_frames.hpp"
+#include "framework/document/model/deferred_changes.hpp"
 #include "quorvex/log.hpp"
 
 namespace quorvex {
@@ -151,6 +152,23 @@ bool run_clicks(UiImpl& ui) {
   return false;
 }
 
+// Runs the view function, then renders with the document held: what custom paints, the loader
+// and the log ask of it applies once the frame is done, and the next render shows it.
+template <class Render>
+void render_holding(UiImpl& ui, Render const& render) {
+  ui.document.tick_imm();
+  bool waited = false;
+  {
+    DocumentWork const work(ui.document.impl());
+    render();
+    ++ui.render_epoch;
+    ui.dirty = false;
+    ui.animating = ui.renderer.stats().animating != 0;
+    waited = changes_waiting(ui.document.impl());
+  }
+  if (waited || changes_waiting(ui.document.impl())) ui.dirty = true;
+}
+
 // Calls every handler of a copied list; true when any returned true.
 bool run_handlers(std::vector<Ui::EventHandler> const& handlers, Event const& event,
                   std::vector<Document::HoverInfo> const& chain) {
@@ -255,21 +273,13 @@ void Ui::reset() {
 void Ui::render(int width, int height, float dpr) {
   std::shared_ptr<UiImpl> const self = impl_;  // the builder may destroy this Ui
   impl();
-  self->document.tick_imm();
-  self->renderer.render(self->frames, width, height, dpr);
-  ++self->render_epoch;
-  self->dirty = false;
-  self->animating = self->renderer.stats().animating != 0;
+  detail::render_holding(*self, [&] { self->renderer.render(self->frames, width, height, dpr); });
 }
 
 void Ui::render(FrameTarget const& target) {
   std::shared_ptr<UiImpl> const self = impl_;
   impl();
-  self->document.tick_imm();
-  self->renderer.render_to(self->frames, target);
-  ++self->render_epoch;
-  self->dirty = false;
-  self->animating = self->renderer.stats().animating != 0;
+  detail::render_holding(*self, [&] { self->renderer.render_to(self->frames, target); });
 }
 
 bool Ui::needs_update() const {

@@ -70,9 +70,19 @@ Document::TransientState Document::capture_transient_state() const {
   return state;
 }
 
-void Document::restore_transient_state(TransientState const& state) {
+namespace {
+
+void restore_now(detail::DocumentImpl& doc, Document::TransientState const& state) {
   for (Layer const& layer : state.layers)
-    if (reopen_layer(*impl_, layer)) impl_->frame.content_size = {};
+    if (reopen_layer(doc, layer)) doc.frame.content_size = {};
+}
+
+}  // namespace
+
+// While the document is at work this waits (deferred_changes.hpp).
+void Document::restore_transient_state(TransientState const& state) {
+  if (!detail::document_changes_wait(*impl_)) return restore_now(*impl_, state);
+  detail::defer_change(*impl_, [&doc = *impl_, state] { restore_now(doc, state); });
 }
 
 }  // namespace quorvex

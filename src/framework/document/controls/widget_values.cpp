@@ -61,8 +61,9 @@ bool set_live_widget_value(detail::DocumentImpl& doc, dom::Element* widget, Live
 
 // ---- values ----
 
-bool Document::set_widget_value(std::string_view name, std::string_view value) {
-  detail::DocumentImpl& doc = *impl_;
+namespace {
+
+bool set_widget_value_now(detail::DocumentImpl& doc, std::string_view name, std::string_view value) {
   if (!doc.model.dom || name.empty()) return false;
   dom::Element* widget = detail::first_element_with_attribute(doc, "data-qvx-name", name);
   if (!widget) return false;
@@ -75,6 +76,13 @@ bool Document::set_widget_value(std::string_view name, std::string_view value) {
   if (i < 0 || !doc.model.blocks[size_t(i)].accepts_text) return changed;
   detail::set_live_text_value(doc, i, doc.model.blocks[size_t(i)], std::string(value));
   return true;
+}
+
+}  // namespace
+
+// While the document is at work the change waits (deferred_changes.hpp) and the call answers true.
+bool Document::set_widget_value(std::string_view name, std::string_view value) {
+  return detail::change_now_or_later(*impl_, &set_widget_value_now, name, value);
 }
 
 // ---- custom paint ----

@@ -25,16 +25,18 @@ namespace quorvex::detail {
 
 namespace {
 
-// Marks a load in progress for its whole duration, also when it ends by an exception.
+// Marks a load in progress for its whole duration, also when it ends by an exception. The load
+// is work that holds the document: other changes asked for meanwhile wait for its end.
 class LoadGuard {
  public:
-  explicit LoadGuard(DocumentImpl& doc) : doc_(doc) { doc_.model.loading = true; }
+  explicit LoadGuard(DocumentImpl& doc) : doc_(doc), work_(doc) { doc_.model.loading = true; }
   ~LoadGuard() { doc_.model.loading = false; }
   LoadGuard(LoadGuard const&) = delete;
   LoadGuard& operator=(LoadGuard const&) = delete;
 
  private:
   DocumentImpl& doc_;
+  DocumentWork work_;  // last: the changes that waited run after `loading` was cleared
 };
 
 // Every part of the record resets what does not survive a load.
@@ -157,19 +159,51 @@ bool set_html(DocumentImpl& doc, std::string_view html) {
 
 namespace quorvex {
 
-void Document::set_html(std::string_view html) { detail::set_html(*impl_, html); }
+namespace {
+
+// During other work a load waits (deferred_changes.hpp); one asked for while a load runs is
+// refused, as before.
+bool load_waits(detail::DocumentImpl& doc) { return !doc.model.loading && detail::document_changes_wait(doc); }
+
+void reload(detail::DocumentImpl& doc) {
+  if (!doc.model.html.empty()) detail::set_html(doc, doc.model.html);
+}
+
+void set_user_sheet(detail::DocumentImpl& doc, std::string_view css, std::string_view base_url) {
+  doc.model.user_css = std::string(css);
+  doc.model.user_css_base = std::string(base_url);
+  if (!doc.model.html.empty())
+    detail::set_html(doc, doc.model.html);
+  else
+    doc.frame.paint_dirty = true;
+}
+
+}  // namespace
+
+void Document::set_html(std::string_view html) {
+  if (load_waits(*impl_)) {
+    detail::defer_change(*impl_, [&doc = *impl_, html = std::string(html)] { detail::set_html(doc, html); });
+    return;
+  }
+  detail::set_html(*impl_, html);
+}
 
 void Document::reload_stylesheets() {
-  if (!impl_->model.html.empty()) detail::set_html(*impl_, impl_->model.html);
+  if (load_waits(*impl_)) {
+    detail::defer_change(*impl_, [&doc = *impl_] { reload(doc); });
+    return;
+  }
+  reload(*impl_);
 }
 
 void Document::set_user_stylesheet(std::string_view css, std::string_view base_url) {
-  impl_->model.user_css = std::string(css);
-  impl_->model.user_css_base = std::string(base_url);
-  if (!impl_->model.html.empty())
-    detail::set_html(*impl_, impl_->model.html);
-  else
-    impl_->frame.paint_dirty = true;
+  if (load_waits(*impl_)) {
+    detail::defer_change(*impl_, [&doc = *impl_, css = std::string(css), base = std::string(base_url)] {
+      set_user_sheet(doc, css, base);
+    });
+    return;
+  }
+  set_user_sheet(*impl_, css, base_url);
 }
 
 void Document::set_user_stylesheet(std::string_view css) { set_user_stylesheet(css, {}); }

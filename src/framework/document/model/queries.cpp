@@ -4,6 +4,7 @@
 
 #include "framework/document/document_impl.hpp"
 #include "framework/document/model/imm_runtime.hpp"
+#include "framework/document/model/load.hpp"
 #include "framework/document/model/lookups.hpp"
 #include "framework/document/mutations/mutation.hpp"
 #include "framework/document/styles/rebuild.hpp"
@@ -13,9 +14,18 @@ namespace quorvex {
 
 // ---- body and text editing ----
 
+namespace {
+
+bool set_body_attribute_now(detail::DocumentImpl& doc, std::string_view name, std::string_view value) {
+  dom::Element* body = doc.model.dom ? doc.model.dom->body() : nullptr;
+  return body && detail::set_attribute_on_element(doc, body, name, value);
+}
+
+}  // namespace
+
+// While the document is at work the change waits (deferred_changes.hpp) and the call answers true.
 bool Document::set_body_attribute(std::string_view name, std::string_view value) {
-  dom::Element* body = impl_->model.dom ? impl_->model.dom->body() : nullptr;
-  return body && detail::set_attribute_on_element(*impl_, body, name, value);
+  return detail::change_now_or_later(*impl_, &set_body_attribute_now, name, value);
 }
 
 bool Document::text_editing_active() const {
@@ -51,26 +61,24 @@ void Document::set_animation_time_for_testing(double seconds) {
 
 // ---- immediate-mode view ----
 
-void Document::set_imm_view(std::function<void()> view) {
-  detail::DocumentImpl& doc = *impl_;
+namespace {
+
+bool imm_dirty_of(detail::DocumentImpl const& doc) {
+  detail::ImmRuntime const* runtime = doc.model.imm_runtime.get();
+  return runtime && runtime->has_view_fn() && runtime->dirty();
+}
+
+void set_imm_view_now(detail::DocumentImpl& doc, std::function<void()> view) {
   if (!doc.model.imm_runtime) doc.model.imm_runtime.reset(new detail::ImmRuntime());
-  if (!doc.model.dom) set_html({});
+  if (!doc.model.dom) detail::set_html(doc, {});
   doc.model.imm_runtime->bind(&doc, doc.model.dom);
   doc.model.imm_runtime->set_view_fn(std::move(view));
 }
 
-bool Document::imm_dirty() const {
-  detail::ImmRuntime const* runtime = impl_->model.imm_runtime.get();
-  return runtime && runtime->has_view_fn() && runtime->dirty();
-}
-
-void Document::invalidate_imm() {
-  if (impl_->model.imm_runtime) impl_->model.imm_runtime->set_dirty(true);
-}
-
-void Document::tick_imm() {
-  detail::DocumentImpl& doc = *impl_;
-  if (!imm_dirty()) return;
+// The view function's own changes apply at once: the runtime ends a run whose DOM a load
+// replaced and builds into the new one next time.
+void tick_imm_now(detail::DocumentImpl& doc) {
+  if (!imm_dirty_of(doc)) return;
   // A load since the view was set replaced the DOM: the runtime must never build into the old
   // one, which is gone.
   doc.model.imm_runtime->bind(&doc, doc.model.dom);
@@ -82,6 +90,26 @@ void Document::tick_imm() {
     throw;
   }
   detail::recollect_blocks_from_current_dom(doc);
+}
+
+}  // namespace
+
+// While the document is at work these wait (deferred_changes.hpp).
+void Document::set_imm_view(std::function<void()> view) {
+  if (!detail::document_changes_wait(*impl_)) return set_imm_view_now(*impl_, std::move(view));
+  detail::defer_change(*impl_,
+                       [&doc = *impl_, view = std::move(view)]() mutable { set_imm_view_now(doc, std::move(view)); });
+}
+
+bool Document::imm_dirty() const { return imm_dirty_of(*impl_); }
+
+void Document::invalidate_imm() {
+  if (impl_->model.imm_runtime) impl_->model.imm_runtime->set_dirty(true);
+}
+
+void Document::tick_imm() {
+  if (!detail::document_changes_wait(*impl_)) return tick_imm_now(*impl_);
+  detail::defer_change(*impl_, [&doc = *impl_] { tick_imm_now(doc); });
 }
 
 bool Document::invoke_imm_click(std::string_view id) {

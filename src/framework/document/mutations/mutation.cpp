@@ -818,20 +818,17 @@ std::string displayed_text(detail::DocumentImpl const& doc, dom::Element const* 
   return detail::apply_text_transform(detail::node_text(element, style.white_space), style.text_transform);
 }
 
-}  // namespace
-
-bool Document::set_attribute_by_id(std::string_view id, std::string_view name, std::string_view value) {
-  if (!impl_->model.dom || name.empty()) return false;
-  return detail::set_attribute_on_element(*impl_, detail::find_dom_element_by_id(*impl_, id), name, value);
+bool set_attribute_now(detail::DocumentImpl& doc, std::string_view id, std::string_view name, std::string_view value) {
+  if (!doc.model.dom || name.empty()) return false;
+  return detail::set_attribute_on_element(doc, detail::find_dom_element_by_id(doc, id), name, value);
 }
 
-bool Document::remove_attribute_by_id(std::string_view id, std::string_view name) {
-  if (!impl_->model.dom || name.empty()) return false;
-  return detail::remove_attribute_on_element(*impl_, detail::find_dom_element_by_id(*impl_, id), name);
+bool remove_attribute_now(detail::DocumentImpl& doc, std::string_view id, std::string_view name) {
+  if (!doc.model.dom || name.empty()) return false;
+  return detail::remove_attribute_on_element(doc, detail::find_dom_element_by_id(doc, id), name);
 }
 
-bool Document::set_text_by_id(std::string_view id, std::string_view text) {
-  detail::DocumentImpl& doc = *impl_;
+bool set_text_now(detail::DocumentImpl& doc, std::string_view id, std::string_view text) {
   if (!doc.model.dom) return false;
   dom::Element* element = detail::find_dom_element_by_id(doc, id);
   if (!element || detail::element_has_element_child(element)) return false;
@@ -862,6 +859,22 @@ bool Document::set_text_by_id(std::string_view id, std::string_view text) {
   }
   detail::mark_live_mutation_dirty(doc, i, rect, true);
   return true;
+}
+
+}  // namespace
+
+// While the document is at work the change waits (deferred_changes.hpp) and the call answers true.
+
+bool Document::set_attribute_by_id(std::string_view id, std::string_view name, std::string_view value) {
+  return detail::change_now_or_later(*impl_, &set_attribute_now, id, name, value);
+}
+
+bool Document::remove_attribute_by_id(std::string_view id, std::string_view name) {
+  return detail::change_now_or_later(*impl_, &remove_attribute_now, id, name);
+}
+
+bool Document::set_text_by_id(std::string_view id, std::string_view text) {
+  return detail::change_now_or_later(*impl_, &set_text_now, id, text);
 }
 
 }  // namespace quorvex
