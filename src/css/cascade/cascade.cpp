@@ -86,6 +86,7 @@ struct DocumentStyles::State {
   void prepare(Walk& w, dom::Element const& element);
   void collect_hits(Walk& w, uint32_t sheet, dom::Element const& element) const;
   void match_element(Walk& w, dom::Element& element);
+  void match_selectors(dom::Element& element, std::span<ComplexSelector const* const> selectors);
   void replace_sheets(Walk& w, uint32_t kept_ids, size_t first_new, dom::Element& element);
   void use_set(ElementData& d, Vec<Hit> const& hits);
   void build_entries(MatchSet& set) const;
@@ -312,6 +313,46 @@ void DocumentStyles::State::match_element(Walk& w, dom::Element& element) {
   }
 }
 
+// The element's hits of selectors other than `selectors` stay; these are matched again. On
+// failure the element is left without cascade data.
+void DocumentStyles::State::match_selectors(dom::Element& element, std::span<ComplexSelector const* const> selectors) {
+  ElementData* d = detail::data_of(element);
+  if (!d) {
+    Walk w;
+    return match_element(w, element);  // first sight: a full match
+  }
+  try {
+    // Scratch lists kept between calls: a change re-matches many elements in a row.
+    thread_local Vec<Hit> asked, hits;
+    asked.clear();
+    for (Sheet const& s : sheets)
+      for (ComplexSelector const* selector : selectors)
+        if (int64_t const ref = s.index->ref_of(selector); ref >= 0) asked.push_back({s.id, uint32_t(ref)});
+    std::sort(asked.begin(), asked.end());
+    asked.erase(std::unique(asked.begin(), asked.end()), asked.end());  // two selectors of one entry
+    hits.clear();
+    if (d->matches)
+      for (Hit const& h : d->matches->hits)
+        if (!std::binary_search(asked.begin(), asked.end(), h)) hits.push_back(h);
+    detail::MatchContext context = detail::context_for(element);
+    if (element.owner_document() == &document) context.positions = &positions;
+    detail::MatchContext originating = context;
+    originating.originating = true;
+    for (Hit const& a : asked) {
+      detail::RuleRef const& ref = sheets[sheet_of(a.sheet)].index->ref(a.ref);
+      if (detail::matches_complex(ref.originating ? originating : context, *ref.selector, element)) hits.push_back(a);
+    }
+    std::sort(hits.begin(), hits.end());
+    bool const same = d->matches ? std::equal(hits.begin(), hits.end(), d->matches->hits.begin(), d->matches->hits.end())
+                                 : hits.empty();
+    if (same) return;
+    use_set(*d, hits);
+    merge_inline(*d);
+  } catch (std::bad_alloc const&) {
+    drop_data(element);
+  }
+}
+
 // The element's matches of the sheets kept (hits naming ids below `kept_ids`) and of the sheets
 // from `first_new` on; nothing changes when they are the ones it has. On failure the element is
 // left without cascade data.
@@ -505,6 +546,11 @@ void DocumentStyles::rematch(dom::Element& element) {
   state_->sync_caches();
   Walk w;
   state_->match_element(w, element);
+}
+
+void DocumentStyles::rematch_selectors(dom::Element& element, std::span<ComplexSelector const* const> selectors) {
+  state_->sync_caches();
+  state_->match_selectors(element, selectors);
 }
 
 void DocumentStyles::rematch_subtree(dom::Node& root) {

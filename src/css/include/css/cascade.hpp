@@ -85,6 +85,10 @@ class DocumentStyles {
   void rematch(dom::Element& element);
   // rematch() on every element of the subtree of `root` (inclusive), in document order.
   void rematch_subtree(dom::Node& root);
+  // rematch() after a change that only `selectors` (selectors of the attached sheets' style
+  // rules) can see: the element keeps its matches of every other selector and is matched again
+  // against these alone. An element never matched gets a full match.
+  void rematch_selectors(dom::Element& element, std::span<ComplexSelector const* const> selectors);
   // Re-reads the element's `style` attribute. Happens by itself on every change of the
   // attribute; call it for elements created by the parser, which reports no changes.
   void parse_inline_style(dom::Element& element);

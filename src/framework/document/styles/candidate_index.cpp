@@ -107,9 +107,10 @@ CandidateSource indexed_candidates(DocumentImpl& doc, RestyleCandidates const& c
   gather(index.types, candidates.types);
   // Fewer blocks in the region than candidates in the document: walking it costs less.
   if (valid && region_smaller_than(doc, region, total)) return Walk;
-  // Every element of the document lies within the document and its root element.
+  // Every element of the document lies within the document and its root element. The body
+  // holds all but the few elements of the head: those are taken too (a re-match that changes
+  // nothing is harmless), sparing a climb to the body per candidate.
   bool const whole = region == doc.model.dom || region->parent() == doc.model.dom;
-  // The body holds all but the few elements of the head.
   bool const nearly_whole = whole || region == doc.model.dom->body();
   if (nearly_whole && total * 2 >= index.element_count) return Most;
   // Each list is in document order, which the re-matches after this keep: it is the order the
@@ -119,7 +120,7 @@ CandidateSource indexed_candidates(DocumentImpl& doc, RestyleCandidates const& c
   std::unordered_set<dom::Element*> seen;
   if (repeats) seen.reserve(total);
   auto take = [&](dom::Element* e) {
-    if (!e->is_html() || !(whole || region->contains(e))) return;
+    if (!e->is_html() || !(nearly_whole || region->contains(e))) return;
     if (!repeats || seen.insert(e).second) out.push_back(e);
   };
   for (auto const* list : lists)
