@@ -361,6 +361,7 @@ BlockPass const& lay_out_blocks(DocumentImpl& doc, int width, int height, Painte
   // that is most, and reading the records again later costs more than the hashing.
   p.keys.resize(blocks.size());
   p.facts.fill(blocks, [&p](size_t i, Block const& b) { p.keys[i] = block_key(b); });
+  p.has_images = std::any_of(p.facts.flags.begin(), p.facts.flags.end(), [](uint8_t f) { return f & kBlockHasSrc; });
   p.children.fill(blocks.size(), [&p](size_t i) { return p.facts.parents[i]; });
   PassMeasurer measurer(painter, doc.styles.style_store);
   p.baselines.clear();
@@ -502,6 +503,23 @@ void dirty_relayout_roots(DocumentImpl& doc) {
 // ---------------------------------------------------------------------------------------------
 // 5. The driver.
 
+namespace {
+
+// Nothing changed since the last layout for this viewport and painter: its boxes stand. Pages
+// with images are laid out every time, as a picture may have arrived since; new font faces drop
+// the kept flex tree, and with it the last layout.
+bool last_layout_holds(DocumentImpl& doc, int width, int height, Painter* painter) {
+  LayoutCaches& caches = layout_caches(doc);
+  LaidOut const& last = caches.laid_out;
+  if (!last.holds || doc.frame.content_size.w == 0 || last.width != width || last.height != height ||
+      last.painter != painter || caches.pass.has_images || caches.pass.keys.size() != doc.model.blocks.size())
+    return false;
+  if (painter) register_font_faces(doc, *painter);
+  return caches.flex_tree != nullptr;
+}
+
+}  // namespace
+
 constexpr int kMaxLayoutPasses = 3;
 
 void layout_document(DocumentImpl& doc, int width, int height, Painter* painter) {
@@ -526,6 +544,7 @@ void layout_document(DocumentImpl& doc, int width, int height, Painter* painter)
   decltype(done.rects)().swap(done.rects);
   decltype(done.rectfs)().swap(done.rectfs);
   ++doc.frame.scene_version;  // boxes and scroll offsets moved
+  layout_caches(doc).laid_out = {width, height, painter, true};
 }
 
 }  // namespace quorvex::detail
@@ -538,7 +557,7 @@ void Document::layout(int width, int height, Painter* painter) {
     detail::settle_view_batch(*impl_);
     detail::debug_validate_attr_lists(*impl_, "layout-entry");
   }
-  detail::layout_document(*impl_, width, height, painter);
+  if (!detail::last_layout_holds(*impl_, width, height, painter)) detail::layout_document(*impl_, width, height, painter);
   detail::dock_trace_state_if_changed(*impl_, "layout");
 }
 
