@@ -251,6 +251,21 @@ bool kept_inputs_hold(DocumentImpl& doc, BlockPass& p, Painter* painter, CS cons
   return true;
 }
 
+// Nothing measuring reads can have changed since the last layout: the document asked for none
+// (its content size is still set, which every change that can move a box clears), no stored
+// style changed, and that layout's column and minimum height passes left the inputs as
+// measured. Then a new viewport takes the inputs as they are, without the sweep that compares
+// every block.
+bool inputs_untouched(DocumentImpl& doc, BlockPass const& p, Painter* painter, CS const* root) {
+  LayoutCaches& caches = layout_caches(doc);
+  StyleStore const& store = doc.styles.style_store;
+  size_t const n = doc.model.blocks.size();
+  return caches.laid_out.holds && doc.frame.content_size.w != 0 && p.measured && !p.settled && caches.flex_tree &&
+         p.measured_with == painter && !p.has_images && p.styles_version == store.computed_version() &&
+         p.keys.size() == n && p.inputs.size() == n && p.styles.size() == n &&
+         p.measured_families.size() == store.font_family_count() && same_style_bytes(*root, p.measured_root);
+}
+
 bool has_base_fields(BlockLayoutInput const& in) {
   return in.intrinsic_width != 0 || in.auto_min_height != 0 || in.column_cap != 0 || in.collapsed_edges[0] != 0 ||
          in.collapsed_edges[1] != 0 || in.collapsed_edges[2] != 0 || in.collapsed_edges[3] != 0;
@@ -333,7 +348,9 @@ BlockPass const& lay_out_blocks(DocumentImpl& doc, int width, int height, Painte
   BlockPass& p = layout_caches(doc).pass;
   CS const* const root = &doc.styles.root_style.computed;
   bool restyled = false;
-  if (kept_inputs_hold(doc, p, painter, root, restyled)) {
+  bool const untouched = inputs_untouched(doc, p, painter, root);
+  p.settled = false;
+  if (untouched || kept_inputs_hold(doc, p, painter, root, restyled)) {
     // Nothing measuring reads changed: only the flex runs and what follows them depend on the
     // width. The flex tree then lays out again only what the new constraints reach. The child
     // lists were filled for blocks of these parents (the block keys hold them).
@@ -348,6 +365,7 @@ BlockPass const& lay_out_blocks(DocumentImpl& doc, int width, int height, Painte
     if (settle_columns(p, p.kinds, painter)) {
       run_flex(doc, p, width, height, pad, painter, root, true);
       p.tree_has_base_inputs = false;
+      p.settled = true;
     }
     write_back(blocks, p, pad);
     place_floats(blocks, p.children, p.styles, Rect{pad.left, pad.top, width - pad.left - pad.right, 0});
@@ -400,6 +418,7 @@ BlockPass const& lay_out_blocks(DocumentImpl& doc, int width, int height, Painte
       if (settle_columns(p, kinds, painter)) {
         run_flex(doc, p, width, height, pad, painter, root);
         p.tree_has_base_inputs = false;
+        p.settled = true;
       }
       if (!percents || round == 1) break;
       std::vector<int> laid_out = laid_out_containing_widths(p.facts.parents, p.styles, p.rects, root_width);
@@ -544,6 +563,7 @@ void layout_document(DocumentImpl& doc, int width, int height, Painter* painter)
   decltype(done.rects)().swap(done.rects);
   decltype(done.rectfs)().swap(done.rectfs);
   ++doc.frame.scene_version;  // boxes and scroll offsets moved
+  done.styles_version = doc.styles.style_store.computed_version();
   layout_caches(doc).laid_out = {width, height, painter, true};
 }
 

@@ -92,6 +92,11 @@ struct BlockPass {
   bool tree_has_base_inputs = false;
   // Some block shows an image (as the last full pass found; a kept pass has the same blocks).
   bool has_images = false;
+  // The last layout's column and minimum height passes changed some input (the inputs then
+  // differ from the measured ones until a sweep puts the base fields back).
+  bool settled = false;
+  // The style store's computed_version() when the last layout ended.
+  uint64_t styles_version = 0;
 };
 
 // What the last layout was asked for, while its boxes hold: until a change clears the document's
