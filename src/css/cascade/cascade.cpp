@@ -86,7 +86,8 @@ struct DocumentStyles::State {
   void prepare(Walk& w, dom::Element const& element);
   void collect_hits(Walk& w, uint32_t sheet, dom::Element const& element) const;
   void match_element(Walk& w, dom::Element& element);
-  void match_selectors(dom::Element& element, std::span<ComplexSelector const* const> selectors);
+  void refs_of(std::span<ComplexSelector const* const> selectors, Vec<Hit>& out) const;
+  bool match_refs(dom::Element& element, Vec<Hit> const& asked);
   void replace_sheets(Walk& w, uint32_t kept_ids, size_t first_new, dom::Element& element);
   void use_set(ElementData& d, Vec<Hit> const& hits);
   void build_entries(MatchSet& set) const;
@@ -313,23 +314,27 @@ void DocumentStyles::State::match_element(Walk& w, dom::Element& element) {
   }
 }
 
-// The element's hits of selectors other than `selectors` stay; these are matched again. On
-// failure the element is left without cascade data.
-void DocumentStyles::State::match_selectors(dom::Element& element, std::span<ComplexSelector const* const> selectors) {
+// The entries of `selectors` in the attached sheets' indexes, sorted, each once.
+void DocumentStyles::State::refs_of(std::span<ComplexSelector const* const> selectors, Vec<Hit>& out) const {
+  out.clear();
+  for (Sheet const& s : sheets)
+    for (ComplexSelector const* selector : selectors)
+      if (int64_t const ref = s.index->ref_of(selector); ref >= 0) out.push_back({s.id, uint32_t(ref)});
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());  // two selectors of one entry
+}
+
+// The element's hits other than `asked` (refs_of()) stay; these are matched again. True when
+// its matches changed. On failure the element is left without cascade data.
+bool DocumentStyles::State::match_refs(dom::Element& element, Vec<Hit> const& asked) {
   ElementData* d = detail::data_of(element);
   if (!d) {
     Walk w;
-    return match_element(w, element);  // first sight: a full match
+    match_element(w, element);  // first sight: a full match
+    return true;
   }
   try {
-    // Scratch lists kept between calls: a change re-matches many elements in a row.
-    thread_local Vec<Hit> asked, hits;
-    asked.clear();
-    for (Sheet const& s : sheets)
-      for (ComplexSelector const* selector : selectors)
-        if (int64_t const ref = s.index->ref_of(selector); ref >= 0) asked.push_back({s.id, uint32_t(ref)});
-    std::sort(asked.begin(), asked.end());
-    asked.erase(std::unique(asked.begin(), asked.end()), asked.end());  // two selectors of one entry
+    thread_local Vec<Hit> hits;  // kept between calls: a change re-matches many elements in a row
     hits.clear();
     if (d->matches)
       for (Hit const& h : d->matches->hits)
@@ -345,12 +350,13 @@ void DocumentStyles::State::match_selectors(dom::Element& element, std::span<Com
     std::sort(hits.begin(), hits.end());
     bool const same = d->matches ? std::equal(hits.begin(), hits.end(), d->matches->hits.begin(), d->matches->hits.end())
                                  : hits.empty();
-    if (same) return;
+    if (same) return false;
     use_set(*d, hits);
     merge_inline(*d);
   } catch (std::bad_alloc const&) {
     drop_data(element);
   }
+  return true;
 }
 
 // The element's matches of the sheets kept (hits naming ids below `kept_ids`) and of the sheets
@@ -549,8 +555,49 @@ void DocumentStyles::rematch(dom::Element& element) {
 }
 
 void DocumentStyles::rematch_selectors(dom::Element& element, std::span<ComplexSelector const* const> selectors) {
-  state_->sync_caches();
-  state_->match_selectors(element, selectors);
+  dom::Element* const one[] = {&element};
+  thread_local std::vector<dom::Element*> changed;
+  changed.clear();
+  rematch_selectors(one, selectors, changed);
+}
+
+void DocumentStyles::rematch_selectors(std::span<dom::Element* const> elements,
+                                       std::span<ComplexSelector const* const> selectors,
+                                       std::vector<dom::Element*>& changed) {
+  State& st = *state_;
+  st.sync_caches();
+  Vec<Hit> asked;
+  try {
+    st.refs_of(selectors, asked);
+  } catch (std::bad_alloc const&) {
+    Walk w;  // full matches instead, which leave an element they fail on without cascade data
+    for (dom::Element* e : elements) {
+      st.match_element(w, *e);
+      changed.push_back(e);
+    }
+    return;
+  }
+  // The elements lie far apart on a large page: what matching one reads first (its node, cascade
+  // record and attributes, its parent's node and attributes) is asked for some elements ahead,
+  // each step once the step before has brought in its address, so that the trips to memory
+  // overlap.
+  constexpr size_t kNode = 16, kLinks = 12, kRecords = 8;
+  size_t const n = elements.size();
+  for (size_t i = 0; i < n; ++i) {
+    if (i + kNode < n) __builtin_prefetch(elements[i + kNode]);
+    if (i + kLinks < n) {
+      dom::Element const* ahead = elements[i + kLinks];
+      ahead->prefetch_layer_data();
+      ahead->prefetch_attributes();
+      __builtin_prefetch(ahead->parent());
+    }
+    if (i + kRecords < n) {
+      dom::Element const* ahead = elements[i + kRecords];
+      __builtin_prefetch(ahead->layer_data(dom::Layer::Cascade));
+      if (dom::Element const* parent = ahead->parent_element()) parent->prefetch_attributes();
+    }
+    if (st.match_refs(*elements[i], asked)) changed.push_back(elements[i]);
+  }
 }
 
 void DocumentStyles::rematch_subtree(dom::Node& root) {

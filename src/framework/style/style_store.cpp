@@ -158,6 +158,8 @@ void StyleStore::write_default_slot(uint32_t index) {
 
 void StyleStore::set_computed(ElementId id, ComputedStyle const& style) {
   uint32_t const old = computed_of_[id.index];
+  // A restyle mostly writes back what the slot holds: that needs no look-up in the pool.
+  if (std::memcmp(&computed_pool_.at(old), &style, sizeof style) == 0) return;
   computed_of_[id.index] = computed_pool_.hold(style);  // before the drop: `style` may be the old entry
   computed_pool_.drop(old);
   if (computed_of_[id.index] != old) ++computed_version_;
@@ -165,6 +167,7 @@ void StyleStore::set_computed(ElementId id, ComputedStyle const& style) {
 
 void StyleStore::set_animated(ElementId id, AnimatedStyle const& style) {
   uint32_t const old = animated_of_[id.index];
+  if (std::memcmp(&animated_pool_.at(old), &style, sizeof style) == 0) return;
   animated_of_[id.index] = animated_pool_.hold(style);
   animated_pool_.drop(old);
 }

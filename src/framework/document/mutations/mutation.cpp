@@ -380,8 +380,14 @@ std::vector<ChangedElement> rematch_candidates(DocumentImpl& doc, css::DocumentS
   CandidateSource const source = indexed_candidates(doc, candidates, region, listed);
   if (source == CandidateSource::Listed) {
     visit(c.element);
-    for (dom::Element* e : listed)
-      if (e != c.element) rematch(e);
+    std::erase(listed, c.element);
+    if (!few || candidates.interaction) {
+      for (dom::Element* e : listed) rematch(e);
+      return changed;
+    }
+    std::vector<dom::Element*> rematched;
+    styles.rematch_selectors(listed, candidates.selectors, rematched);
+    for (dom::Element* e : rematched) changed.push_back({e});
     return changed;
   }
   if (source == CandidateSource::Most && rematch_whole_region(doc, styles, candidates, c.element, region, changed))

@@ -115,17 +115,23 @@ CandidateSource indexed_candidates(DocumentImpl& doc, RestyleCandidates const& c
   if (nearly_whole && total * 2 >= index.element_count) return Most;
   // Each list is in document order, which the re-matches after this keep: it is the order the
   // element records were made in, so it touches memory the way a walk does. An element can be
-  // in several lists, or renamed: repeats are left out then.
-  bool const repeats = lists.size() + (index.renamed.empty() ? 0 : 1) > 1;
+  // in several lists, or renamed: repeats are left out then. A single list holds none of its
+  // own: only the renamed elements (a few) are looked for in it.
+  bool const repeats = lists.size() > 1;
   std::unordered_set<dom::Element*> seen;
   if (repeats) seen.reserve(total);
+  std::unordered_set<dom::Element*> const renamed(index.renamed.begin(), index.renamed.end());
   auto take = [&](dom::Element* e) {
     if (!e->is_html() || !(nearly_whole || region->contains(e))) return;
     if (!repeats || seen.insert(e).second) out.push_back(e);
   };
+  constexpr size_t kAhead = 16;  // the elements lie far apart on a large page
   for (auto const* list : lists)
-    for (dom::Element* e : *list) take(e);
-  for (dom::Element* e : index.renamed)
+    for (size_t i = 0; i < list->size(); ++i) {
+      if (i + kAhead < list->size()) __builtin_prefetch((*list)[i + kAhead]);
+      if (!renamed.contains((*list)[i])) take((*list)[i]);
+    }
+  for (dom::Element* e : renamed)
     if (is_restyle_candidate(candidates, *e)) take(e);
   return Listed;
 }
