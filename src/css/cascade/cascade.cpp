@@ -87,7 +87,7 @@ struct DocumentStyles::State {
   void collect_hits(Walk& w, uint32_t sheet, dom::Element const& element) const;
   void match_element(Walk& w, dom::Element& element);
   void refs_of(std::span<ComplexSelector const* const> selectors, Vec<Hit>& out) const;
-  bool match_refs(dom::Element& element, Vec<Hit> const& asked);
+  bool match_refs(dom::Element& element, Vec<Hit> const& asked, detail::AncestorNames const& names);
   void replace_sheets(Walk& w, uint32_t kept_ids, size_t first_new, dom::Element& element);
   void use_set(ElementData& d, Vec<Hit> const& hits);
   void build_entries(MatchSet& set) const;
@@ -324,9 +324,11 @@ void DocumentStyles::State::refs_of(std::span<ComplexSelector const* const> sele
   out.erase(std::unique(out.begin(), out.end()), out.end());  // two selectors of one entry
 }
 
-// The element's hits other than `asked` (refs_of()) stay; these are matched again. True when
-// its matches changed. On failure the element is left without cascade data.
-bool DocumentStyles::State::match_refs(dom::Element& element, Vec<Hit> const& asked) {
+// The element's hits other than `asked` (refs_of()) stay; these are matched again, but for
+// those whose ancestors' names `names` (the element's) rule out. True when its matches
+// changed. On failure the element is left without cascade data.
+bool DocumentStyles::State::match_refs(dom::Element& element, Vec<Hit> const& asked,
+                                       detail::AncestorNames const& names) {
   ElementData* d = detail::data_of(element);
   if (!d) {
     Walk w;
@@ -345,7 +347,9 @@ bool DocumentStyles::State::match_refs(dom::Element& element, Vec<Hit> const& as
     originating.originating = true;
     for (Hit const& a : asked) {
       detail::RuleRef const& ref = sheets[sheet_of(a.sheet)].index->ref(a.ref);
-      if (detail::matches_complex(ref.originating ? originating : context, *ref.selector, element)) hits.push_back(a);
+      if (names.may_match(ref.hashes) &&
+          detail::matches_complex(ref.originating ? originating : context, *ref.selector, element))
+        hits.push_back(a);
     }
     std::sort(hits.begin(), hits.end());
     bool const same = d->matches ? std::equal(hits.begin(), hits.end(), d->matches->hits.begin(), d->matches->hits.end())
@@ -583,6 +587,7 @@ void DocumentStyles::rematch_selectors(std::span<dom::Element* const> elements,
   // overlap.
   constexpr size_t kNode = 16, kLinks = 12, kRecords = 8;
   size_t const n = elements.size();
+  detail::AncestorNames names;  // the elements come in document order: most ancestors stay
   for (size_t i = 0; i < n; ++i) {
     if (i + kNode < n) __builtin_prefetch(elements[i + kNode]);
     if (i + kLinks < n) {
@@ -596,7 +601,15 @@ void DocumentStyles::rematch_selectors(std::span<dom::Element* const> elements,
       __builtin_prefetch(ahead->layer_data(dom::Layer::Cascade));
       if (dom::Element const* parent = ahead->parent_element()) parent->prefetch_attributes();
     }
-    if (st.match_refs(*elements[i], asked)) changed.push_back(elements[i]);
+    try {
+      names.move_to(*elements[i]);
+    } catch (std::bad_alloc const&) {
+      Walk w;  // a full match instead, which leaves the element without cascade data on failure
+      st.match_element(w, *elements[i]);
+      changed.push_back(elements[i]);
+      continue;
+    }
+    if (st.match_refs(*elements[i], asked, names)) changed.push_back(elements[i]);
   }
 }
 
