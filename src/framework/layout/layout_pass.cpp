@@ -314,10 +314,11 @@ BodyPadding body_padding(DocumentImpl& doc) {
 // ---------------------------------------------------------------------------------------------
 // 3. The block pass.
 
+using Kept = FlexLayoutTree::Kept;
+
 void run_flex(DocumentImpl& doc, BlockPass& p, int width, int height, BodyPadding const& pad, Painter* painter,
-              CS const* root, bool same_texts = false, bool same_inputs = false) {
-  kept_tree(doc).layout(width - pad.left - pad.right, height, p.inputs, p.rects, painter, p.rectfs, root, same_texts,
-                        same_inputs);
+              CS const* root, Kept kept = Kept::Nothing) {
+  kept_tree(doc).layout(width - pad.left - pad.right, height, p.inputs, p.rects, painter, p.rectfs, root, kept);
 }
 
 // What calls for the one further flex run: tables and grids line their columns up, column items
@@ -358,12 +359,16 @@ BlockPass const& lay_out_blocks(DocumentImpl& doc, int width, int height, Painte
     p.rects.resize(blocks.size());
     p.rectfs.resize(blocks.size());
     // The block keys compared the texts: the tree need not; when no style moved either, and the
-    // tree's last layout had these inputs, it compares nothing at all.
-    run_flex(doc, p, width, height, pad, painter, root, true, p.tree_has_base_inputs && !restyled);
+    // tree's last layout had these inputs, it compares nothing at all (and when nothing was
+    // touched since, their texts are where they were).
+    Kept const kept = !p.tree_has_base_inputs || restyled ? Kept::Texts
+                      : untouched                         ? Kept::Everything
+                                                          : Kept::Inputs;
+    run_flex(doc, p, width, height, pad, painter, root, kept);
     p.tree_has_base_inputs = true;
     // The kept styles are the measured ones in all but placement: the kinds of box are the same.
     if (settle_columns(p, p.kinds, painter)) {
-      run_flex(doc, p, width, height, pad, painter, root, true);
+      run_flex(doc, p, width, height, pad, painter, root, Kept::Texts);
       p.tree_has_base_inputs = false;
       p.settled = true;
     }
