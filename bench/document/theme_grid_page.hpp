@@ -13,8 +13,9 @@
 // 1000 px) only wraps them into other rows.
 #pragma once
 
-#include <cstdio>
 #include <string>
+
+#include "side_by_side_page.hpp"
 
 namespace quorvex::bench {
 
@@ -28,20 +29,10 @@ inline constexpr int kThemeElementsPerCard = 16;
 inline constexpr int kThemeCardsPerPanel = 10;
 inline constexpr int kThemeElementsPerPanel = 3 + kThemeCardsPerPanel * kThemeElementsPerCard;
 
-namespace theme_grid_detail {
-
-inline std::string colour(int i) {
-  char buf[8];
-  std::snprintf(buf, sizeof buf, "#%02x%02x%02x", (i * 67) % 190 + 40, (i * 29) % 190 + 40, (i * 113) % 190 + 40);
-  return buf;
-}
-
-}  // namespace theme_grid_detail
-
 // The stylesheet: 22 component rules, then per theme its value rule and four rules of other
 // families (variants the page partly uses and classes it never uses): 22 + 40 × 7 rules.
 inline std::string theme_grid_style() {
-  using theme_grid_detail::colour;
+  auto colour = [](int i) { return rgb_hex((i * 67) % 190 + 40, (i * 29) % 190 + 40, (i * 113) % 190 + 40); };
   std::string css =
       "html{background:#eef0f3}"
       "body{margin:0;font-family:sans-serif;font-size:13px;line-height:1.4;color:#20242c}"
@@ -94,14 +85,10 @@ inline std::string theme_grid_body(int elements) {
       body += "<div class=\"" + cls + "\">";
       body += "<div class=\"row head\"><span class=title>Item " + cn + "</span><span class=\"badge tag-" +
               std::to_string(card % 6) + "\">" + (card % 4 ? "open" : "closed") + "</span></div>";
-      body += "<div class=\"row field\"><span class=label>Owner</span><span class=value>Member " +
-              std::to_string(card % 89) + "</span></div>";
-      body += "<div class=\"row field\"><span class=label>Due</span><span class=value>Week " +
-              std::to_string(card % 52 + 1) + "</span></div>";
-      body += "<div class=\"row field\"><span class=label>State</span><span class=value>" +
-              std::string(card % 5 ? "In progress" : "Waiting on review") + "</span></div>";
-      body += "<div class=\"row actions\"><span class=btn>Edit</span><span class=\"btn btn-primary\">Open</span>"
-              "</div></div>";
+      body += field_row("Owner", "Member " + std::to_string(card % 89));
+      body += field_row("Due", "Week " + std::to_string(card % 52 + 1));
+      body += field_row("State", card % 5 ? "In progress" : "Waiting on review");
+      body += std::string(kActionsRow) + "</div>";
     }
     body += "</div></section>";
   }
@@ -109,8 +96,7 @@ inline std::string theme_grid_body(int elements) {
 }
 
 inline std::string theme_grid_page(int elements) {
-  return "<!doctype html><html><head><meta charset=utf-8><style>" + theme_grid_style() +
-         "</style></head><body class=\"" + kThemeA + "\">" + theme_grid_body(elements) + "</body></html>";
+  return page_markup(theme_grid_style(), std::string(" class=\"") + kThemeA + "\"", theme_grid_body(elements));
 }
 
 }  // namespace quorvex::bench
