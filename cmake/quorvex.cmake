@@ -58,11 +58,13 @@ function(quorvex_component name)
   endif()
 endfunction()
 
-# quorvex_test(<name> SOURCES ... LIBS ... [GL] [SERIAL] [WRAPPER script])  GL tests need a display
-# (the test script starts Xvfb); SERIAL tests run alone, for those that drive the shared display's
-# real input. With WRAPPER the whole program is one test run through the script (exit 77: skipped).
+# quorvex_test(<name> SOURCES ... LIBS ... [GL] [SERIAL] [CLIPBOARD] [WRAPPER script])  GL tests
+# need a display (the test script starts Xvfb); SERIAL tests run alone, for those that drive the
+# shared display's real input. With CLIPBOARD the program's tests named "*Clipboard*" never run
+# beside another program's: the display's clipboard is one for every window on it. With WRAPPER
+# the whole program is one test run through the script (exit 77: skipped).
 function(quorvex_test name)
-  cmake_parse_arguments(ARG "GL;SERIAL" "WRAPPER" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "GL;SERIAL;CLIPBOARD" "WRAPPER" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   _quorvex_sanitize_coroutines(${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE quorvex_options ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main Threads::Threads)
@@ -77,6 +79,11 @@ function(quorvex_test name)
   if(ARG_WRAPPER)
     add_test(NAME ${name} COMMAND bash ${ARG_WRAPPER} $<TARGET_FILE:${name}>)
     set_tests_properties(${name} PROPERTIES ${_props} SKIP_RETURN_CODE 77)
+  elseif(ARG_CLIPBOARD)
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "-*Clipboard*"
+      PROPERTIES ${_props})
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_FILTER "*Clipboard*"
+      PROPERTIES ${_props} RESOURCE_LOCK display_clipboard)
   else()
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 PROPERTIES ${_props})
   endif()

@@ -10,8 +10,9 @@ View's diagnostics (exit status 1 when there are any); --check runs in the windo
 frames, drags the Console tab to the window's right edge with App.dispatch (press, moves past the
 drag threshold, release on the edge), checks that the Console pane now runs down the right edge,
 rebuilds, and fails unless the rebuilt workspace is the dropped one (each pane and tab once) and no
-diagnostic was recorded. --headless --check does the same without a window, laying the App's
-document out itself between the steps.
+diagnostic was recorded; after a reset it does the same with the floating Inspector, dragged by its
+title. --headless --check does the same without a window, laying the App's document out itself
+between the steps.
 """
 
 import argparse
@@ -237,42 +238,50 @@ def one(found, key, failures):
 
 
 def check_steps(app, s, width, height):
-    """The check as four steps, each run on a laid-out document: drag the Console tab to the
+    """The check as seven steps, each run on a laid-out document: drag the Console tab to the
     right window edge; see it there and rebuild; see the same arrangement, each pane once, and
-    reset the workspace as its menu item does; see the declared arrangement again. Each returns
-    the failures so far, with the diagnostics of the builds."""
+    reset the workspace as its menu item does; see the declared arrangement again; drag the
+    floating Inspector by its title to the right window edge; see it docked there and rebuild; see
+    the same arrangement, each pane once. Each returns the failures so far, with the diagnostics
+    of the builds."""
     failures = []
     doc = app.document()
     seen = {}
 
-    def drag():
-        if doc.dock_overrides() or doc.take_dock_structure_changed():
-            failures.append("dock state before any gesture")
-        found = survey(app, width, height)
-        host, tab = one(found, ("host", "workspace"), failures), one(found, ("tab", "console"), failures)
-        if not host or not tab:
+    def drag_to_right_edge(panel):
+        """Presses on the panel's tab (the title of a floating panel), moves past the drag
+        threshold and releases on the right window edge."""
+        def step():
+            if doc.dock_overrides() or doc.take_dock_structure_changed():
+                failures.append("dock state before dragging " + panel)
+            found = survey(app, width, height)
+            host, tab = one(found, ("host", "workspace"), failures), one(found, ("tab", panel), failures)
+            if not host or not tab:
+                return failures
+            seen["host"], seen["before"], seen["panel"] = host[0], found, panel
+            (tx, ty, tw, th), (hx, hy, hw, hh) = tab[0], host[0]
+            start, end = (tx + tw // 2, ty + th // 2), (width - 3, hy + hh // 2)
+            app.dispatch(mouse(qv.EventType.MouseMove, *start))
+            app.dispatch(mouse(qv.EventType.MouseDown, *start))
+            for i in range(1, 9):
+                app.dispatch(mouse(qv.EventType.MouseMove, start[0] + (end[0] - start[0]) * i // 8,
+                                   start[1] + (end[1] - start[1]) * i // 8))
+            app.dispatch(mouse(qv.EventType.MouseUp, *end))
+            # The structure flag is left to the App: its next rebuild takes it and rebuilds the whole view.
             return failures
-        seen["host"], seen["before"] = host[0], found
-        # Press on the Console tab, past the drag threshold, and release on the right window edge.
-        (tx, ty, tw, th), (hx, hy, hw, hh) = tab[0], host[0]
-        start, end = (tx + tw // 2, ty + th // 2), (width - 3, hy + hh // 2)
-        app.dispatch(mouse(qv.EventType.MouseMove, *start))
-        app.dispatch(mouse(qv.EventType.MouseDown, *start))
-        for i in range(1, 9):
-            app.dispatch(mouse(qv.EventType.MouseMove, start[0] + (end[0] - start[0]) * i // 8,
-                               start[1] + (end[1] - start[1]) * i // 8))
-        app.dispatch(mouse(qv.EventType.MouseUp, *end))
-        # The structure flag is left to the App: its next rebuild takes it and rebuilds the whole view.
-        return failures
+        return step
 
     def rebuild():
         if "host" not in seen:
             return failures
         found = survey(app, width, height)
-        pane = one(found, ("pane", "pane-console"), failures)
+        panel = seen["panel"]
+        pane = one(found, ("pane", "pane-" + panel), failures)
         hx, hy, hw, hh = seen["host"]
         if pane and not (pane[0][0] + pane[0][2] == hx + hw and pane[0][1] == hy and pane[0][3] == hh):
-            failures.append("the Console pane is not along the right edge: %r in %r" % (pane[0], seen["host"]))
+            failures.append("the %s pane is not along the right edge: %r in %r" % (panel, pane[0], seen["host"]))
+        if ("float", panel) in found:
+            failures.append("the %s panel still floats" % panel)
         if found == seen["before"]:
             failures.append("the drop changed nothing")
         if not doc.dock_layout().present:
@@ -288,15 +297,18 @@ def check_steps(app, s, width, height):
             if len(entries) != 1:
                 failures.append("%s %s: %d elements %s" % (key[0], key[1], len(entries), when))
 
-    def compare():
-        if "dropped" in seen:
-            found = survey(app, width, height)
-            if found != seen["dropped"]:
-                failures.append("the arrangement changed across the rebuild")
-            unique(found, "after the rebuild")
-            failures.extend("diagnostic: " + line for line in s.diagnostics)
-            reset_workspace(s)  # what File > Reset Workspace does
-        return failures
+    def compare(then_reset):
+        def step():
+            if "dropped" in seen:
+                found = survey(app, width, height)
+                if found != seen["dropped"]:
+                    failures.append("the arrangement changed across the rebuild")
+                unique(found, "after the rebuild")
+                failures.extend("diagnostic: " + line for line in s.diagnostics)
+                if then_reset:
+                    reset_workspace(s)  # what File > Reset Workspace does
+            return failures
+        return step
 
     def after_reset():
         if "dropped" in seen:
@@ -306,9 +318,11 @@ def check_steps(app, s, width, height):
             if found != seen["before"]:
                 failures.append("the reset did not bring the declared workspace back")
             unique(found, "after the reset")
+            seen.clear()
         failures.extend("diagnostic: " + line for line in s.diagnostics)
         return failures
-    return drag, rebuild, compare, after_reset
+    return (drag_to_right_edge("console"), rebuild, compare(True), after_reset,
+            drag_to_right_edge("inspector"), rebuild, compare(False))
 
 
 def report(failures):

@@ -167,9 +167,9 @@ class App {
   // ---- state ----
   Document& document();
   Document const& document() const;
-  Size framebuffer_size() const;  // pixels; 0 x 0 without a window
+  Size framebuffer_size() const;  // pixels, at least 1 x 1 (also before a window exists)
   float dpi_scale() const;        // 0 without a window
-  Size window_size() const;       // window units
+  Size window_size() const;       // framebuffer size / DPI scale (1 when not above 0), rounded
   // The last rendered frame's record (all zero before the first).
   FrameTelemetry const& frame_telemetry() const;
 

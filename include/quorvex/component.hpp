@@ -75,8 +75,10 @@ struct Checkbox : Component {
 struct TextField : Component {
   using Component::Component;
   static bool accepts(WidgetKind kind) { return kind == WidgetKind::TextInput; }
-  // The widget's "value"; when it has none, the value the builder gave its inner control (an
-  // input's "value", a text area's text).
+  // The value of the inner control the builder made: an input's "value", a text area's text (a
+  // widget without one keeps its own "value"). A write sets it there as a rebuild with that value
+  // would (a Pellax number field's combo included), so the live control shows it and reports its
+  // next edit from it; the widget's own "value" attribute is neither read nor written.
   std::string value() const;
   void set_value(std::string_view value);
 };
@@ -111,8 +113,8 @@ struct DockPanel : Component {
   static bool accepts(WidgetKind kind) {
     return kind == WidgetKind::Container || kind == WidgetKind::Panel || kind == WidgetKind::Card;
   }
-  // "data-active-tab"; when the widget has none, the id of the element its selected tab shows
-  // (the tab's "data-plx-target" without the "#").
+  // "data-active-tab"; when the widget has none, the id of the panel its selected tab shows (the
+  // tab's "data-plx-target" without the "#" and a "-body" suffix, as the document reads tabs).
   std::string active_tab() const;
   void set_active_tab(std::string_view tab);
 };

@@ -179,8 +179,8 @@ class Document {
   // 5 not-allowed, 6 ew-resize, 7 ns-resize, 8 nwse-resize, 9 nesw-resize.
   int32_t hovered_cursor() const;
   // Snapshots of the hovered block (not valid when nothing is hovered) and of it and every
-  // ancestor block, innermost first (empty when nothing is hovered). A password input's value
-  // is never handed out.
+  // ancestor block, innermost first (empty when nothing is hovered). A password value (of a
+  // password input, or on a View password field's own element) is handed out empty.
   HoverInfo hovered_info() const;
   void hovered_info_chain(std::vector<HoverInfo>& chain) const;
   std::vector<HoverInfo> hovered_info_chain() const;

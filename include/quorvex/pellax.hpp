@@ -1,6 +1,7 @@
 // The compiled-in Pellax framework files: its stylesheet, icon font and UI fonts, given out by
 // their paths under "frameworks/css/" and "frameworks/fonts/" (as the stylesheet names them).
-// The files are stored zlib-compressed and inflated afresh on every call.
+// The files are stored zlib-compressed and inflated afresh on every call; the UI faces, which the
+// library holds already as its default fonts (fonts.hpp), are copied from that one copy.
 //
 // Lookups never throw; a path outside the bundle, or a damaged stream (reported with one
 // warning line), gives an empty string, which every caller treats as a missing resource. All

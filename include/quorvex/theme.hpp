@@ -7,7 +7,7 @@
 namespace quorvex::theme {
 
 // The user-agent stylesheet: page margins, body font and colours, headings, paragraphs, links,
-// lists, form controls and table display types (1,045 bytes of minified CSS).
+// lists, form controls, table display types and the dock split layout (1,109 bytes of minified CSS).
 std::string_view ua_default();
 
 // Theme presets; empty for now.

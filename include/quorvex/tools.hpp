@@ -31,8 +31,8 @@ int tools_port();
 bool tools_has_pending();
 // Answers every waiting request from the document (its DOM, element boxes, computed box model
 // and stylesheets). Call it once per frame on the thread that owns the document, on drawn and
-// skipped frames alike; without waiting requests it costs one atomic load. Password input values
-// are masked in every answer.
+// skipped frames alike; without waiting requests it costs one atomic load. Password values (of
+// password inputs, or on a View password field's own element) are masked in every answer.
 void tools_pump(Document& document);
 
 // Starts the viewer for this process (starting the server first when needed). Calls within 2 s of

@@ -20,9 +20,10 @@
 // or destroy it.
 //
 // Files. `load` reads an HTML file and serves the resources it names from that file's folder
-// and from the asset folders `InitDesc` lists: relative paths only, none climbing out with "..",
-// no URLs with a scheme and no "data:" URLs. Absolute paths are served only when `InitDesc`
-// opts in (allow_absolute_paths). Refusals are logged as warnings.
+// and from the asset folders `InitDesc` lists: relative paths only, none climbing out with ".."
+// or through a symbolic link that leads out of those folders, no URLs with a scheme and no
+// "data:" URLs. Absolute paths are served only when `InitDesc` opts in (allow_absolute_paths).
+// Refusals are logged as warnings.
 //
 // Ownership. `Ui` is move-only; a moved-from `Ui` may be destroyed or assigned to, and any other
 // use of it throws std::logic_error. Destruction removes the log sink `init` installed when it is

@@ -276,9 +276,10 @@ class View {
   // The root's children serialised; a whole page with them in its main element; the same page
   // with an empty main element, into which a sink can replay the tree. Pages link the
   // personality's stylesheet and embed the View's own sheets in one style element. Raw-HTML
-  // nodes are trusted markup, written as they are. The value of a password input is never
-  // written; element and attribute names that would not read back, and style or script text
-  // that would end its element early, are left out with one warning line per export.
+  // nodes are trusted markup, written as they are. A password value (of a password input, or
+  // written on a password field's own element) is never written; element and attribute names
+  // that would not read back, and style or script text that would end its element early, are
+  // left out with one warning line per export.
   std::string to_html_fragment() const;
   std::string to_html_document() const;
   std::string to_html_shell() const;
@@ -545,7 +546,9 @@ struct View::StringListOptions {
   double item_size = 24.0;  // px of every row; only the first build of a key counts, when above 0
   Axis axis = Axis::Vertical;
   IndexSelection* selection = nullptr;  // null: clicks select nothing
-  IndexSelection* checked = nullptr;    // null: no check boxes
+  // Null: no check boxes. A row's check follows the state its box reports: the row is toggled
+  // only when that differs, so a repeated "checked" keeps it checked.
+  IndexSelection* checked = nullptr;
   std::string_view classes;
 };
 
@@ -594,8 +597,7 @@ struct View::DockNode {
   bool vertical = false;
   std::vector<DockNode> children;
   std::string flex;       // recorded flex text (replay only)
-  std::string id;         // a pane's primary panel id; a split's id
-  std::string signature;  // split: direction letter, then "+" and each child's; pane: its id
+  std::string id;         // a pane's primary panel id; a split's: "h" or "v", then "+" and each child's id
   std::string title;
   std::string icon;
   bool center = false;    // the document pane

@@ -62,7 +62,8 @@ struct RemotePatch {
   std::string name;       // attribute name
   std::string value;      // attribute value or text
   uint64_t index = 0;     // creations only
-  // The value of a password input: kept for a receiver in this process, never written as JSON.
+  // A password value (of a password input, or on a password field's own element): kept for a
+  // receiver in this process, never written as JSON nor handed to Python.
   bool secret = false;
   friend bool operator==(RemotePatch const&, RemotePatch const&) = default;
 };

@@ -108,10 +108,9 @@ bool set_clipboard_string(std::string_view text) {
 }
 
 std::string clipboard_string() {
-  detail::State const* st = detail::current();
-  if (!st || !SDL_HasClipboardText()) return {};
+  if (!detail::current() || !SDL_HasClipboardText()) return {};
   char* raw = SDL_GetClipboardText();
-  std::string text(utf8::prefix(raw ? raw : "", st->desc.clipboard_limit));
+  std::string text(raw ? raw : "");
   SDL_free(raw);
   return text;
 }

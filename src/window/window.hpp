@@ -26,8 +26,8 @@
 // Input method. Compositions arrive as `Composition` events carrying the pre-edit text (UTF-8,
 // at most 511 bytes, cut at a character boundary) with the caret and the converting clause as
 // byte offsets into it; an event with empty text ends the composition; committed text arrives
-// as `Char` events. Compositions are delivered only while `ime_set_enabled(true)` is in force
-// (plain typing always arrives as `Char` events). A mouse press while composing first commits
+// as `Char` events. Typing and compositions are delivered only while `ime_set_enabled(true)` is
+// in force; otherwise keys arrive as key events alone. A mouse press while composing first commits
 // the pre-edit as `Char` events, then ends the composition, then delivers the press.
 //
 // Errors. Nothing throws out of this interface. `run` reports a window or context that cannot
@@ -178,7 +178,10 @@ struct Desc {
   int32_t sample_count = 1;  // above 1 asks for a multisampled framebuffer (falls back to 1)
   bool resizable = true;
   bool hidden = false;                       // never map the window (tests, screenshots)
-  size_t clipboard_limit = size_t(1) << 20;  // largest clipboard text in bytes
+  // Largest text in bytes put on the clipboard. The limit keeps this window from serving other
+  // programs a text the X server refuses in one request (which would end the process); texts
+  // read from the clipboard are already here and are taken whole.
+  size_t clipboard_limit = size_t(1) << 20;
   // Seconds an idle loop sleeps at most (0 or less: until something happens). Half a second
   // keeps timers such as a caret blink going at no measurable cost.
   double idle_wait = 0.5;
@@ -249,11 +252,11 @@ bool mouse_shown();
 
 // False, leaving the clipboard as it was, without a window or for a text above the limit.
 bool set_clipboard_string(std::string_view text);
-// Empty without a window; a text above the limit is cut at a character boundary.
+// Empty without a window; otherwise the whole text, whatever its length.
 std::string clipboard_string();
 
-// Lets compositions through (true) or cancels and suppresses them (false); repeating the
-// current state does nothing.
+// Starts text input, typed text and compositions (true), or stops it, cancelling a composition
+// (false); a new window starts with it stopped. Repeating the current state does nothing.
 void ime_set_enabled(bool enabled);
 bool ime_enabled();
 // Places the input method's candidate window below the caret rectangle (framebuffer pixels).

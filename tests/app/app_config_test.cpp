@@ -130,9 +130,9 @@ TEST(AppConfig, MovesKeepTheRecordAndItsOwner) {
 
 TEST(AppConfig, SettersAndAccessorsWithoutAWindow) {
   App app;
-  EXPECT_EQ(app.framebuffer_size(), (Size{0, 0}));
+  EXPECT_EQ(app.framebuffer_size(), (Size{1, 1}));  // at least 1 x 1, a window or not
   EXPECT_EQ(app.dpi_scale(), 0.0f);
-  EXPECT_EQ(app.window_size(), (Size{0, 0}));  // a scale of 0 divides by 1
+  EXPECT_EQ(app.window_size(), (Size{1, 1}));  // a scale of 0 divides by 1
   app.set_min_frame_time(16.5);
   EXPECT_EQ(app.min_frame_time(), 16.5);
   app.set_perf_overlay_enabled(true);

@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "framework/app/shell/app_impl.hpp"
+#include "framework/document/controls/control_values.hpp"
 #include "framework/document/document_impl.hpp"
 #include "framework/document/model/blocks.hpp"
 #include "quorvex/app.hpp"
+#include "quorvex/component.hpp"
 #include "css_rect.hpp"
 #include "stderr_capture.hpp"
 
@@ -52,6 +54,34 @@ void click_element(App& app, std::string_view selector) {
   e.type = EventType::MouseDown;
   app.dispatch(e);
   e.type = EventType::MouseUp;
+  app.dispatch(e);
+}
+
+// The text input named `name` (not its widget's outer element): the value its control edits from,
+// the text it shows and its caret.
+struct ControlText {
+  std::string value, shown;
+  uint64_t caret = 0;
+  friend bool operator==(ControlText const&, ControlText const&) = default;
+};
+ControlText control_text(App const& app, std::string_view name) {
+  detail::DocumentImpl const& doc = app.document().impl();
+  for (Block const& b : doc.model.blocks)
+    if (b.tag == "input" && detail::block_attr_value(doc, b, "data-qvx-name") == name)
+      return {std::string(b.value()), b.text, b.caret()};
+  return {"<no control>", "", 0};
+}
+
+// Clicks into the text input named `name`, moves the caret with `key` (Home or End) and types.
+void type_into(App& app, std::string_view name, Key key, std::string_view text) {
+  click_element(app, "input[data-qvx-name=" + std::string(name) + "]");
+  Event e;
+  e.type = EventType::KeyDown;
+  e.key = key;
+  app.dispatch(e);
+  e = Event();
+  e.type = EventType::TextInput;
+  e.text = std::string(text);
   app.dispatch(e);
 }
 
@@ -412,6 +442,49 @@ TEST(ViewHooks, AWidgetChangedOutsideABuildUpdatesTheDocumentAndSettles) {
   app.impl().paint_requested = false;
   click_element(app, "ok");
   EXPECT_EQ(clicks, 1);
+}
+
+TEST(ViewHooks, ATextFieldWriteReachesTheLiveControlAndItsNextChange) {
+  App app;
+  std::vector<std::string> changes;
+  std::string built = "Ada";
+  app.set_view([&](View& v) {
+    v.input("Name", built, {}, "name").on_change([&changes](std::string_view s) { changes.emplace_back(s); });
+    v.input("Count", "7", "number", "count");
+  });
+  TextField name = app.impl().view->component<TextField>("name");
+  name.set_value("Bob");
+  EXPECT_EQ(name.value(), "Bob");
+  EXPECT_EQ(control_text(app, "name"), (ControlText{"Bob", "Bob", 3}));
+  EXPECT_FALSE(app.impl().view->find_widget("name").has_attr("value"));  // nothing lands on the label
+  type_into(app, "name", Key::End, "!");
+  EXPECT_EQ(changes, std::vector<std::string>{"Bob!"});
+  // After the user's edit a write still replaces what the control shows, and so does a rebuild.
+  name.set_value("Cy");
+  EXPECT_EQ(control_text(app, "name"), (ControlText{"Cy", "Cy", 2}));
+  built = "Dee";
+  app.rebuild_view();
+  EXPECT_EQ(control_text(app, "name"), (ControlText{"Dee", "Dee", 3}));
+  EXPECT_EQ(name.value(), "Dee");
+
+  // A rebuild that hands back what the user typed leaves the caret where the user left it.
+  type_into(app, "name", Key::Home, "x");
+  ControlText const typed = control_text(app, "name");
+  ASSERT_EQ(changes.back(), typed.value);
+  ASSERT_LT(typed.caret, typed.value.size());
+  built = typed.value;
+  app.rebuild_view();
+  EXPECT_EQ(control_text(app, "name"), typed);
+
+  // A Pellax number field: the inner input and the combo that shows the number, as its builder.
+  TextField count = app.impl().view->component<TextField>("count");
+  count.set_value("12");
+  EXPECT_EQ(count.value(), "12");
+  EXPECT_EQ(control_text(app, "count").value, "12");
+  dom::Element const* combo = detail::first_element_with_attribute(app.document().impl(), "data-plx-combo", "");
+  ASSERT_NE(combo, nullptr);
+  EXPECT_EQ(combo->get_attribute("data-value"), "12");
+  EXPECT_EQ(combo->get_attribute("aria-valuenow"), "12");
 }
 
 TEST(ViewHooks, TheScrollProviderAsksTheLiveDocumentWhileTheAppLives) {

@@ -3,6 +3,7 @@
 // queued on the list reach the provider.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -20,8 +21,8 @@ struct ListApp {
   VirtualListProvider provider;
   std::vector<std::string> calls;
 
-  ListApp() {
-    provider.item_count = [] { return std::size_t(1000); };
+  explicit ListApp(std::size_t count = 1000) {
+    provider.item_count = [count] { return count; };
     provider.item_text = [](std::size_t i) { return "row " + std::to_string(i); };
     provider.activate = [this](std::size_t i, SelectMod mod) {
       calls.push_back("activate " + std::to_string(i) + " " + std::to_string(int(mod)));
@@ -43,6 +44,13 @@ struct ListApp {
     return -1;
   }
   dom::Element* list_element() { return detail::element_for_block(app.document().impl(), list_block()); }
+  Block const& block(int32_t index) { return app.document().impl().model.blocks[size_t(index)]; }
+  Block const& block_of(dom::Element const* e) {
+    return block(detail::block_index_for_exact_element(app.document().impl(), e));
+  }
+  std::size_t index_of(dom::Element const* e, std::string_view name) {
+    return std::stoull(std::string(e->get_attribute(name)));
+  }
   // The row elements: the list's children between its two spacers.
   std::vector<dom::Element*> rows() {
     std::vector<dom::Element*> out;
@@ -96,6 +104,52 @@ TEST(AppVirtualList, AScrolledListRebuildsWithTheRowsOfItsPosition) {
   EXPECT_EQ(scrolled.back(), "117");
   EXPECT_EQ(a.rows().front(), first_slot);  // the slot's element was reused
   EXPECT_EQ(a.list_element()->get_attribute("data-first-item"), "100");
+}
+
+// A billion rows of 24px (2.4e10 px) are more than layout can place: the list is laid out at a
+// bounded extent, and scrolling it down in steps of every size moves through its rows always
+// forward, with the first visible row where the viewport starts, until the last row shows.
+TEST(AppVirtualList, ABillionRowsScrollForwardToTheLastRow) {
+  std::size_t const count = 1'000'000'000;
+  ListApp a(count);
+  a.rebuild();
+  int32_t const list = a.list_block();
+  ASSERT_GE(list, 0);
+  int32_t const range = a.block(list).content_h - a.block(list).rect.h;
+  ASSERT_GT(range, 0);
+  EXPECT_LE(a.block(list).content_h, 1 << 24);  // every layout position a float holds exactly
+  auto const scroll_to = [&](int32_t y) {
+    detail::set_block_scroll_y(a.app.document().impl(), list, y);
+    a.pointer_move();
+    a.rebuild();
+  };
+
+  std::size_t previous = 0;
+  int32_t step = 1;
+  for (int32_t y = 1; y < range; y += step, step *= 3) {
+    SCOPED_TRACE(y);
+    scroll_to(y);
+    EXPECT_EQ(a.block(list).scroll_y, y);  // the new layout kept the position: the list did not move back
+    std::size_t const first = a.index_of(a.list_element(), "data-first-item");
+    EXPECT_GT(first, previous);
+    previous = first;
+    // The first visible row starts at most a row above the viewport's top.
+    auto const rows = a.rows();
+    auto const row =
+        std::find_if(rows.begin(), rows.end(), [&](dom::Element* e) { return a.index_of(e, "data-index") == first; });
+    ASSERT_NE(row, rows.end());
+    int32_t const top = a.block_of(*row).rect.y - a.block(list).rect.y - a.block(list).scroll_y;
+    EXPECT_LE(top, 1);
+    EXPECT_GT(top, -24);
+  }
+  // Scrolled to the end: the last rows are built, and the last one ends inside the viewport.
+  scroll_to(INT32_MAX);
+  std::vector<std::string> const last = a.row_indices();
+  ASSERT_FALSE(last.empty());
+  EXPECT_EQ(last.back(), std::to_string(count - 1));
+  EXPECT_GT(a.index_of(a.list_element(), "data-first-item"), previous);
+  Block const& end = a.block_of(a.rows().back());
+  EXPECT_LE(end.rect.y + end.rect.h, a.block(list).rect.y + a.block(list).rect.h + a.block(list).scroll_y);
 }
 
 TEST(AppVirtualList, RowActionsQueuedOnTheListReachTheProvider) {

@@ -404,6 +404,93 @@ TEST(AppInput, TheInputMethodFollowsTheFocusedTextControl) {
   EXPECT_FALSE(after_blur);
 }
 
+// A run that ends with a text control focused: the next run's window takes typing into it at
+// once, without a focus change first.
+TEST(AppInput, AControlFocusedWhenARunEndsTakesTypingInTheNextRun) {
+  App app = hidden_app();
+  app.load_html("<style>body{margin:0} input{display:block;height:30px;margin:0}</style><input id=name>");
+  auto& d = app.document().impl();
+  auto value = [&d] {
+    return d.model.blocks[size_t(block_index_for_exact_element(d, find_dom_element_by_id(d, "name")))].value();
+  };
+  int run_no = 1, frames = 0;
+  bool text_input_at_start = false;
+  app.on_frame([&](double) {
+    ++frames;
+    if (run_no == 1 && frames == 3) {
+      push_button(true, SDL_BUTTON_LEFT, 5, 5);
+      push_button(false, SDL_BUTTON_LEFT, 5, 5);
+      push_text("a");
+    }
+    if (run_no == 2 && frames == 1) {
+      text_input_at_start = window::ime_enabled();
+      push_text("bc");
+    }
+    if (frames == 6) app.quit(0);
+  });
+  ASSERT_EQ(app.run(), 0);
+  ASSERT_EQ(value(), "a");
+  ASSERT_TRUE(app.document().text_input_active());
+  run_no = 2;
+  frames = 0;
+  ASSERT_EQ(app.run(), 0);
+  EXPECT_TRUE(text_input_at_start);
+  EXPECT_EQ(value(), "abc");
+}
+
+// The window's clipboard takes at most 1 MiB: a longer cut keeps its text and says so once, a
+// longer copy says so; a longer text put there by another program is pasted whole.
+TEST(AppInput, TextsOverTheClipboardLimitAreRefusedVisiblyAndPastedWhole) {
+  std::string big;
+  for (int line = 0; big.size() <= detail::kClipboardLimit; ++line) big += "row " + std::to_string(line) + "\n";
+  std::string const pasted = big + "and more";
+  App app = hidden_app();
+  std::string const style = "<style>body{margin:0} textarea{display:block;width:200px;height:40px;margin:0}</style>";
+  app.load_html(style + "<textarea id=t>" + big + "</textarea>");
+  auto& d = app.document().impl();
+  auto value = [&d] {
+    return d.model.blocks[size_t(block_index_for_exact_element(d, find_dom_element_by_id(d, "t")))].value();
+  };
+  auto command = [](SDL_Keycode sym, SDL_Scancode sc) {
+    push_key(true, sym, sc, KMOD_LCTRL);
+    push_key(false, sym, sc, KMOD_LCTRL);
+  };
+  std::string after_cut, clipboard_after_cut, clipboard_after_copy;
+  std::string err;
+  AppRun run;
+  err = capture_stderr([&] {
+    run = run_app_script(app, {{[&](App&) {
+                                  push_button(true, SDL_BUTTON_LEFT, 5, 5);
+                                  push_button(false, SDL_BUTTON_LEFT, 5, 5);
+                                  window::set_clipboard_string("before");
+                                },
+                                [&](App&) {
+                                  command(SDLK_a, SDL_SCANCODE_A);
+                                  command(SDLK_x, SDL_SCANCODE_X);
+                                },
+                                [&](App&) {
+                                  after_cut = value();
+                                  clipboard_after_cut = window::clipboard_string();
+                                  command(SDLK_c, SDL_SCANCODE_C);
+                                },
+                                [&](App&) {
+                                  clipboard_after_copy = window::clipboard_string();
+                                  SDL_SetClipboardText(pasted.c_str());  // as another program would
+                                  command(SDLK_v, SDL_SCANCODE_V);
+                                }},
+                               3,
+                               3});
+  });
+  ASSERT_EQ(run.exit_code, 0);
+  EXPECT_EQ(after_cut, big);
+  EXPECT_EQ(clipboard_after_cut, "before");
+  EXPECT_EQ(clipboard_after_copy, "before");
+  std::string const line = "Quorvex clipboard set failed: " + std::to_string(big.size()) +
+                           " bytes are more than the clipboard takes (1048576)\n";
+  EXPECT_EQ(err, line + line);  // the cut, then the copy
+  EXPECT_EQ(value(), pasted);
+}
+
 // ---- failures and quitting ---------------------------------------------------------------------
 
 TEST(AppFailures, AnExceptionFromAWindowCallbackEndsTheRunWithExitCodeOne) {
@@ -448,6 +535,33 @@ TEST(AppFailures, QuitFromAFrameHandlerEndsAfterThatFrameWithItsCode) {
   });
   EXPECT_EQ(app.run(), 3);
   EXPECT_EQ(frames, 2);
+}
+
+// One App run several times: each run starts afresh and ends on its own quit (or failure),
+// whatever the run before it ended with.
+TEST(AppFailures, EachRunOfOneAppEndsOnItsOwnQuitOrFailure) {
+  struct Run {
+    int end_frame;  // the frame handler ends the run in this frame
+    bool fail;      // by throwing, else by quit(code)
+    int code;
+  };
+  Run const runs[] = {{2, false, 7}, {5, false, 2}, {3, true, 1}, {4, false, 0}};
+  App app = hidden_app();
+  Run current{};
+  int frames = 0;
+  app.on_frame([&](double) {
+    if (++frames != current.end_frame) return;
+    if (current.fail) throw std::runtime_error("paint broke");
+    app.quit(current.code);
+  });
+  for (Run const& r : runs) {
+    current = r;
+    frames = 0;
+    int code = -1;
+    capture_stderr([&] { code = app.run(); });
+    EXPECT_EQ(code, r.code) << r.end_frame;
+    EXPECT_EQ(frames, r.end_frame) << r.end_frame;
+  }
 }
 
 TEST(AppFailures, AReenteredFrameDoesNothingAndIsReportedOnce) {

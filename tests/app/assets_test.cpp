@@ -154,6 +154,47 @@ TEST_F(AssetFolders, OnlyRegularFilesAreRead) {
   EXPECT_EQ(read_file("/dev/zero"), "");
 }
 
+// Confinement follows the real path: a link is served when it lands inside one of the folders,
+// refused (with a warning) when it leads out, whatever the lexical path says.
+TEST_F(AssetFolders, LinksAreServedOnlyWhenTheyLandInsideAFolder) {
+  write("assets/css/real.css", "inside");
+  write("b.css", "the working folder's");
+  fs::create_symlink("css/real.css", "assets/near.css");
+  fs::create_symlink(base_ / "app" / "assets" / "css", "assets/styles");  // an absolute link, inside
+  fs::create_symlink("..", "assets/up");                                  // out, and back in below
+  fs::create_symlink("../../secret.txt", "assets/secret.css");
+  fs::create_symlink(absolute_file(), "assets/absolute.css");
+  fs::create_symlink(base_, "assets/base");
+  fs::create_symlink("../b.css", "assets/cwd.css");  // inside the second folder only
+  fs::create_symlink("assets", "linked");            // a folder that is itself a link
+  struct Case {
+    std::vector<std::string> folders;
+    char const* url;
+    char const* bytes;
+    bool warned;
+  };
+  std::vector<std::string> const assets{"assets"}, both{"assets", "."}, linked{"linked"};
+  for (Case const& c : {Case{assets, "near.css", "inside", false},
+                        {assets, "styles/real.css", "inside", false},
+                        {assets, "up/assets/css/real.css", "inside", false},
+                        {assets, "secret.css", "", true},
+                        {assets, "absolute.css", "", true},
+                        {assets, "base/secret.txt", "", true},
+                        {assets, "up/b.css", "", true},
+                        {assets, "cwd.css", "", true},
+                        {both, "cwd.css", "the working folder's", false},
+                        {both, "secret.css", "", true},
+                        {linked, "css/real.css", "inside", false},
+                        {linked, "secret.css", "", true},
+                        {assets, "missing.css", "", false}}) {
+    ResourceLoader const load = make_asset_resource_loader(c.folders);
+    std::string bytes;
+    std::string const err = test::capture_stderr([&] { bytes = load(c.url); });
+    EXPECT_EQ(bytes, c.bytes) << c.url << " in " << c.folders.size() << " folder(s)";
+    EXPECT_EQ(err.find("outside the asset folders") != std::string::npos, c.warned) << c.url << ": " << err;
+  }
+}
+
 TEST_F(AssetFolders, FilesAboveTheLimitAreRefused) {
   write("assets/big.bin", std::string(1000, 'x'));
   EXPECT_EQ(read_file("assets/big.bin", 999), "");

@@ -4,12 +4,14 @@
 
 #include <zlib.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
 #include "framework/app/shell/bundle.hpp"
 #include "framework/document/document_impl.hpp"
 #include "quorvex/app.hpp"
+#include "quorvex/fonts.hpp"
 #include "quorvex/log.hpp"
 #include "quorvex/pellax.hpp"
 
@@ -54,6 +56,24 @@ TEST(Bundle, EveryFileInflatesToItsDirectoryLength) {
   EXPECT_EQ(css_bundle(), load(kSheet));
   EXPECT_FALSE(css_bundle().empty());
   EXPECT_TRUE(available());
+}
+
+// Each font is in the program once: the UI faces compiled into the library are not packed again,
+// yet they load under their framework paths as the library's own bytes.
+TEST(Bundle, EachFontIsPackedOnce) {
+  auto const directory = detail::bundle_directory();
+  std::set<std::string_view> paths;
+  for (BundleAsset const& asset : directory) EXPECT_TRUE(paths.insert(asset.path).second) << asset.path;
+  bool const bold[] = {false, true};
+  for (size_t i = 0; i < 2; ++i) {
+    std::string_view const path = detail::kCompiledInFacePaths[i];
+    EXPECT_EQ(detail::find_asset(directory, path), nullptr) << path;
+    std::span<uint8_t const> const face = embedded_font_data(bold[i]);
+    ASSERT_FALSE(face.empty());
+    EXPECT_EQ(load(path), std::string(reinterpret_cast<char const*>(face.data()), face.size())) << path;
+  }
+  EXPECT_FALSE(detail::compiled_in_face("frameworks/fonts/roboto-regular.ttf"));
+  EXPECT_FALSE(detail::compiled_in_face("frameworks/fonts/pellax-icons.ttf"));
 }
 
 TEST(Bundle, OnlyExactPathsAreFound) {

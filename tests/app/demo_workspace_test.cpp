@@ -2,12 +2,13 @@
 // without diagnostics, a tab dragged onto the window's edge with App::dispatch docks there, a
 // rebuild keeps that arrangement (and a switched tab), and Reset Workspace brings back the seed.
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "app_harness.hpp"
 #include "css_rect.hpp"
-#include "framework/document/controls/control_values.hpp"
+#include "dock_arrangement.hpp"
 #include "framework/document/docking/dock_queries.hpp"
 #include "workspace.hpp"
 
@@ -17,42 +18,6 @@ namespace {
 using namespace test;
 
 constexpr int kWidth = 1100, kHeight = 760;
-
-// The arrangement as text: splits with their direction, panes with their tabs and selected tab,
-// floating panels with their place, and every inline flex (the pane sizes).
-void describe(Document::DockLayout::Node const& n, std::string& out) {
-  if (n.split) {
-    out += n.vertical ? "V(" : "H(";
-    for (Document::DockLayout::Node const& c : n.children) describe(c, out);
-    out += ")";
-  } else {
-    out += "[" + n.kind + ":";
-    for (std::string const& t : n.tabs) out += t + (t == n.active ? "*" : "") + ",";
-    out += "]";
-  }
-  if (!n.flex.empty()) out += "{" + n.flex + "}";
-}
-std::string describe(Document::DockLayout const& layout) {
-  if (!layout.present) return "<no workspace>";
-  std::string out;
-  describe(layout.root, out);
-  for (Document::DockLayout::Float const& f : layout.floats) {
-    out += " float(" + std::to_string(f.x) + "," + std::to_string(f.y) + "," + std::to_string(f.w) + "x" +
-           std::to_string(f.h) + (f.right ? ",right" : "") + (f.bottom ? ",bottom" : "") + ")";
-    describe(f.node, out);
-  }
-  return out;
-}
-
-Point centre(Rect r) { return {r.x + r.w / 2, r.y + r.h / 2}; }
-
-Event pointer(EventType type, Point p) {
-  Event e;
-  e.type = type;
-  e.pos = p;
-  e.button = MouseButton::Left;
-  return e;
-}
 
 // Where a panel's tab button is, laid out.
 Rect tab_rect(App& app, std::string_view panel) {
@@ -68,20 +33,6 @@ void click(App& app, Rect r) {
 std::string text_of(App& app, std::string_view id) {
   dom::Element const* e = detail::find_dom_element_by_id(app.document().impl(), id);
   return e ? e->text_content() : std::string("<none>");
-}
-
-// Every dock pane (by name) and tab (by target) of the live document, each as often as it occurs.
-std::map<std::string, int> pane_and_tab_counts(App& app) {
-  std::map<std::string, int> counts;
-  dom::Element* const body = app.document().impl().model.dom->body();
-  for (dom::Node* n = body; n; n = n->next_in_tree(body)) {
-    dom::Element* const e = n->as_element();
-    if (!e) continue;
-    if (detail::class_list_contains(e, "plx-dockpane")) ++counts["pane " + std::string(e->get_attribute("data-qvx-name"))];
-    if (detail::class_list_contains(e, "plx-dockpane__tab"))
-      ++counts["tab " + std::string(e->get_attribute("data-plx-target"))];
-  }
-  return counts;
 }
 
 std::string console_text(App& app) { return text_of(app, "console-body"); }
@@ -137,7 +88,7 @@ TEST(DemoWorkspace, ATabDroppedOnTheWindowEdgeStaysThereAcrossRebuildsUntilReset
       [&](App& a) {
         rebuilt = describe(a.document().dock_layout());
         // Each pane and tab once: the replay patched the dropped arrangement, it did not add to it.
-        std::map<std::string, int> const counts = pane_and_tab_counts(a);
+        std::map<std::string, int> const counts = pane_and_tab_counts(a.document());
         EXPECT_EQ(counts.size(), 12u);  // five panes (one floating) and seven tabs
         for (auto const& [name, count] : counts) EXPECT_EQ(count, 1) << name;
         console_rebuilt = a.document().find_element_rect("pane-console");
@@ -164,8 +115,8 @@ TEST(DemoWorkspace, ATabDroppedOnTheWindowEdgeStaysThereAcrossRebuildsUntilReset
   EXPECT_EQ(rebuilt, dropped);
   EXPECT_EQ(console_rebuilt, console_dropped);
   EXPECT_EQ(after_reset, seed);
-  EXPECT_TRUE(app.impl().view->diagnostics().empty())
-      << "first: " << (app.impl().view->diagnostics().empty() ? "" : app.impl().view->diagnostics().front());
+  // Every rebuild hands its diagnostics to the App, which reports each once.
+  EXPECT_EQ(app.impl().reported_diagnostics, std::set<std::string>{});
 }
 
 // The panels and the gallery in the document take the pointer: a file picked in the virtual list
@@ -225,8 +176,8 @@ TEST(DemoWorkspace, PanelsAndTheGalleryDocumentAnswerThePointer) {
   EXPECT_TRUE(ws.gallery.light);
   EXPECT_EQ(theme, "lighter");
   EXPECT_NE(console_text(app).find("> Quorvex docking workspace demo"), std::string::npos) << console_text(app);
-  EXPECT_TRUE(app.impl().view->diagnostics().empty())
-      << "first: " << (app.impl().view->diagnostics().empty() ? "" : app.impl().view->diagnostics().front());
+  // Every rebuild hands its diagnostics to the App, which reports each once.
+  EXPECT_EQ(app.impl().reported_diagnostics, std::set<std::string>{});
 }
 
 }  // namespace

@@ -463,6 +463,44 @@ TEST_F(UiLoader, AbsolutePathsAreServedWithTheOptIn) {
   EXPECT_EQ(fetch(ui, "file://" + (dir_.path() / "abs/x.png").string()), "");
 }
 
+// Links are judged by where they land: inside the page's folder or an asset folder they are
+// served, out of them they are refused and logged, with or without the absolute-path opt-in.
+TEST_F(UiLoader, LinksLeadingOutOfTheFoldersAreRefused) {
+  fs::create_symlink("sub/deep.css", dir_.path() / "pages/near.css");
+  fs::create_symlink("../assets/shared.css", dir_.path() / "pages/shared-link.css");
+  fs::create_symlink("../x.css", dir_.path() / "pages/out.css");
+  fs::create_symlink(dir_.path() / "abs", dir_.path() / "pages/absdir");
+  fs::create_symlink("../x.css", dir_.path() / "assets/asset-out.css");
+  for (bool absolute : {false, true}) {
+    SCOPED_TRACE(absolute ? "absolute paths allowed" : "relative paths only");
+    std::vector<std::string> lines;
+    Ui ui;
+    Ui::InitDesc desc;
+    desc.asset_folders = {(dir_.path() / "assets").string()};
+    desc.allow_absolute_paths = absolute;
+    desc.log_sink = &record_sink;
+    desc.log_user = &lines;
+    ui.init(desc);
+    ASSERT_TRUE(ui.load((dir_.path() / "pages/main.html").string()));
+    struct Case {
+      char const* url;
+      char const* bytes;
+    };
+    for (Case c : {Case{"near.css", "deep"},
+                   {"shared-link.css", "shared"},
+                   {"out.css", ""},
+                   {"absdir/x.png", ""},
+                   {"asset-out.css", ""}}) {
+      lines.clear();
+      EXPECT_EQ(fetch(ui, c.url), c.bytes) << c.url;
+      bool const refused = std::any_of(lines.begin(), lines.end(), [&](std::string const& line) {
+        return line == std::string("[quorvex] Ui::load: refused resource path ") + c.url;
+      });
+      EXPECT_EQ(refused, *c.bytes == '\0') << c.url;
+    }
+  }
+}
+
 TEST_F(UiLoader, ALinkedStylesheetIsFetchedRelativeToThePage) {
   Ui ui;
   std::vector<std::string> asked;

@@ -159,11 +159,27 @@ TEST(Collection, TextControlsReadTheirLiveState) {
   EXPECT_TRUE(t.accepts_text);
 }
 
-TEST(Collection, TextAreaValueKeepsLineBreaksUnderPreWrap) {
-  Document doc;
-  doc.set_html("<textarea id=a>one\ntwo</textarea><textarea id=b style='white-space:pre-wrap'>one\ntwo</textarea>");
-  EXPECT_EQ(block_by_id(doc, "a").value(), "one two");
-  EXPECT_EQ(block_by_id(doc, "b").value(), "one\ntwo");
+// A text area's value is its raw text, whatever its white-space: line breaks (CR LF and CR made
+// LF), runs of spaces and tabs are kept; the parser drops a line feed right after the start tag.
+TEST(Collection, TextAreaValueIsItsRawText) {
+  struct Case {
+    char const* markup;
+    std::string_view value;
+  };
+  Case const cases[] = {
+      {"<textarea id=t>one\ntwo</textarea>", "one\ntwo"},
+      {"<textarea id=t style='white-space:pre-wrap'>one\ntwo</textarea>", "one\ntwo"},
+      {"<textarea id=t style='white-space:nowrap'> a  b\t c </textarea>", " a  b\t c "},
+      {"<textarea id=t>x\r\ny\rz</textarea>", "x\ny\nz"},
+      {"<textarea id=t>\n\nsecond</textarea>", "\nsecond"},
+      {"<textarea id=t>a &amp;  <b>b</b></textarea>", "a &  <b>b</b>"},
+  };
+  for (Case const& c : cases) {
+    Document doc;
+    doc.set_html(c.markup);
+    EXPECT_EQ(block_by_id(doc, "t").value(), c.value) << c.markup;
+    EXPECT_EQ(block_by_id(doc, "t").text, c.value) << c.markup;
+  }
 }
 
 TEST(Collection, InlineColumnTracksReplaceTheRuleFillsEvenWithNone) {

@@ -268,6 +268,21 @@ TEST(AttributeMutation, AnImageSourceAlwaysAsksForLayout) {
   EXPECT_EQ(doc.impl().frame.relayout_roots[0], block_of(doc, "i"));
 }
 
+TEST(AttributeMutation, ACellSpanAsksForLayoutSetOrRemoved) {
+  Document doc;
+  doc.set_html("<table><tr><td id=c>a</td><td>b</td></tr><tr><td>c</td><td>d</td></tr></table>");
+  place_blocks(doc);
+  ASSERT_TRUE(doc.set_attribute_by_id("c", "rowspan", "2"));
+  ASSERT_EQ(doc.impl().frame.relayout_roots.size(), 1u);
+  EXPECT_EQ(doc.impl().frame.relayout_roots[0], block_of(doc, "c"));
+  place_blocks(doc);
+  ASSERT_TRUE(doc.remove_attribute_by_id("c", "rowspan"));
+  EXPECT_EQ(doc.impl().frame.relayout_roots.size(), 1u);
+  place_blocks(doc);
+  ASSERT_TRUE(doc.set_attribute_by_id("c", "title", "2"));
+  EXPECT_TRUE(doc.impl().frame.relayout_roots.empty()) << "other names lay nothing out";
+}
+
 TEST(AttributeMutation, AnElementWithoutABlockOnlyRepaintsItsAncestor) {
   Document doc;
   doc.set_html("<div id=p><em id=h style='display:none'>x</em></div>");
@@ -374,6 +389,20 @@ TEST(TextMutation, OneTextBlockTakesTheTextAnAbsoluteBlockNeedsNoLayout) {
   ASSERT_TRUE(set_text_on_element(doc.impl(), element_by_id(doc, "abs"), "y"));
   EXPECT_TRUE(doc.impl().frame.relayout_roots.empty());
   EXPECT_FALSE(set_text_on_element(doc.impl(), nullptr, "y"));
+}
+
+// A text area's text is its value: both writes give it the raw text, value and shown text alike.
+TEST(TextMutation, ATextAreasNewTextBecomesItsValue) {
+  Document doc;
+  doc.set_html("<textarea id=t>old</textarea>");
+  Block const& t = block_by_id(doc, "t");
+  ASSERT_TRUE(set_text_on_element(doc.impl(), element_by_id(doc, "t"), "one\n  two"));
+  EXPECT_EQ(t.value(), "one\n  two");
+  EXPECT_EQ(t.text, "one\n  two");
+  EXPECT_EQ(t.caret(), 9u);
+  ASSERT_TRUE(doc.set_text_by_id("t", "x   y\n"));
+  EXPECT_EQ(t.value(), "x   y\n");
+  EXPECT_EQ(t.text, "x   y\n");
 }
 
 TEST(TextMutation, SetTextByIdRefusesElementChildrenAndAppliesTextTransform) {

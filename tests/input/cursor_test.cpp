@@ -85,5 +85,43 @@ TEST(HoveredCursor, AScrollbarAndTheStripLeftOfItShowTheDefault) {
   EXPECT_EQ(p.impl().input.hovered_block, -1);
 }
 
+// A floating panel whose body scrolls, a title tab along its top: at each point the cursor is
+// the resize cursor exactly where a press resizes the panel, also over the body's scrollbar strip
+// just inside the panel's right edge.
+TEST(HoveredCursor, AFloatingPanelShowsTheResizeCursorWhereAPressResizes) {
+  constexpr std::string_view kFloating =
+      "<style>body{margin:0} #float{position:absolute;left:20px;top:20px;width:200px;height:150px;"
+      "border:1px solid #888;box-sizing:border-box} #title{display:block;width:100%;height:20px;margin:0;"
+      "padding:0;border:0} #body{height:128px;overflow:auto} #content{height:400px}</style>"
+      "<section id=float class='plx-panel plx-panel--floating'>"
+      "<button id=title class='plx-dockpane__tab plx-panel__title--dock-tab'>Title</button>"
+      "<div id=body><div id=content></div></div></section>";
+  ControlPage probe{kFloating};
+  ScrollbarGeometry bar;
+  ASSERT_TRUE(vertical_scrollbar_geometry(probe.impl(), test::block_of(probe.doc, "body"), bar));
+  int32_t const right = 219;  // the panel's last column
+  ASSERT_EQ(bar.track.x + bar.track.w, right - 2) << "the track ends 2 px inside the body";
+  struct Case {
+    Point at;
+    int32_t cursor;
+    char const* what;
+  } const cases[] = {
+      {{right, 95}, 6, "the panel's border"},
+      {{right - 1, 95}, 6, "the body's last column: right of the track, in the scrollbar strip"},
+      {{right - 2, 95}, 6, "right of the track, in the scrollbar strip"},
+      {{right - 3, 95}, 0, "the track: a press scrolls"},
+      {{bar.track.x - 2, 95}, 0, "the strip left of the track, off the resize band"},
+      {{100, 95}, 0, "the body's middle"},
+      {{100, 21}, 0, "the title tab along the top edge: a press takes the tab"},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.what);
+    ControlPage p{kFloating};
+    EXPECT_EQ(cursor_at(p, c.at.x, c.at.y), c.cursor);
+    p.press(c.at.x, c.at.y);
+    EXPECT_EQ(p.impl().dock.float_resize.element != nullptr, c.cursor == 6) << "what a press there starts";
+  }
+}
+
 }  // namespace
 }  // namespace quorvex::detail

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "framework/document/frame/scrollbars.hpp"
+#include "quorvex/view.hpp"
 #include "text_helpers.hpp"
 
 namespace quorvex::detail {
@@ -141,6 +142,42 @@ TEST(Keys, ShiftExtendsAndSelectAllSelectsEverything) {
   EXPECT_EQ(b.caret(), 5u);
 }
 
+// Select all takes the whole value wherever the caret or an earlier selection is, so that
+// typing next replaces everything.
+TEST(Keys, SelectAllTakesTheWholeValueThenTypingReplacesIt) {
+  struct Case {
+    std::string_view value;
+    size_t anchor, focus;
+    bool super;  // Super+A instead of Ctrl+A
+    bool redraw;
+  };
+  Case const cases[] = {
+      {"hello", 2, 2, false, true},   // the caret mid-value
+      {"hello", 1, 3, false, true},   // a partial selection
+      {"hello", 4, 1, true, true},    // a backward selection, with Super
+      {"hello", 0, 5, false, false},  // all selected already: nothing to redraw
+      {"", 0, 0, false, false},       // an empty field
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(std::string(c.value) + " [" + std::to_string(c.anchor) + "," + std::to_string(c.focus) + ")");
+    TextPage p("<input id=i>");
+    p.focus("i");
+    Block& b = p.block("i");
+    set_live_text_value(p.impl(), p.index("i"), b, std::string(c.value));
+    set_text_selection(p.impl(), p.index("i"), b, c.anchor, c.focus);
+    Event select_all = key(Key::A, !c.super);
+    select_all.super = c.super;
+    DispatchResult const r = p.send(select_all);
+    EXPECT_TRUE(r.event_consumed);
+    EXPECT_EQ(r.redraw_requested, c.redraw);
+    EXPECT_EQ(b.selection_start(), 0u);
+    EXPECT_EQ(b.selection_end(), c.value.size());
+    EXPECT_EQ(b.caret(), c.value.size());
+    p.send(typed("X"));
+    EXPECT_EQ(p.value("i"), "X");
+  }
+}
+
 TEST(TextInput, ControlCharactersAreDroppedAndALoneTabIsConsumed) {
   TextPage p("<input id=i>");
   p.focus("i");
@@ -192,11 +229,95 @@ TEST(TextInput, APlaceholderGivesWayToTheFirstCharacter) {
   EXPECT_EQ(p.block("i").text, "Name");
 }
 
+// A View's text area whose value has line breaks and runs of spaces, held by the application as
+// its state and written back by each rebuild.
+struct ViewTextArea {
+  Document doc;
+  test::FixedAdvancePainter painter;
+  View view;
+  std::string state;
+  std::vector<std::string> reported;  // the values of its widget changes
+
+  explicit ViewTextArea(std::string initial) : state(std::move(initial)) {
+    test::load_page(doc, std::string(test::kControlsStyle) + "<div id=qvx-root></div>");
+    rebuild();
+    doc.layout(400, 300, &painter);
+  }
+  void rebuild() {
+    ViewSink* sink = doc.begin_view_mutations();
+    view.rebuild(sink, [this](View& v) { v.textarea("Notes", state, 3, "notes"); });
+    doc.end_view_mutations();
+  }
+  int32_t index() {
+    BlockList const& blocks = doc.impl().model.blocks;
+    for (size_t i = 0; i < blocks.size(); ++i)
+      if (blocks[i].tag == "textarea") return int32_t(i);
+    return -1;
+  }
+  Block& block() { return doc.impl().model.blocks[size_t(index())]; }
+  // Dispatches, then hands the reported values to the application, which rebuilds with them.
+  DispatchResult send(Event const& e) {
+    DispatchResult const r = doc.dispatch(e, painter);
+    for (Document::WidgetChange const& c : doc.take_widget_changes()) {
+      reported.push_back(c.value);
+      state = c.value;
+    }
+    rebuild();
+    return r;
+  }
+};
+
+// The value of the first text area of a page read from `html`.
+std::string textarea_value_read_back(std::string const& html) {
+  Document doc;
+  doc.set_html(html);
+  for (Block const& b : doc.impl().model.blocks)
+    if (b.tag == "textarea") return emitted_text_control_value(b);
+  return "<no textarea>";
+}
+
+TEST(TextArea, AViewsLineBreaksAndSpacesSurviveEditsUndoAndExport) {
+  std::string const initial = "first line\nsecond   line";
+  ViewTextArea t(initial);
+  EXPECT_EQ(emitted_text_control_value(t.block()), initial);
+  Rect const r = t.block().rect;
+  t.send(test::down(r.x + 2, r.y + 2));
+  t.send(test::up(r.x + 2, r.y + 2));
+  t.send(key(Key::End));
+  t.send(typed("!"));
+  EXPECT_EQ(emitted_text_control_value(t.block()), initial + "!");
+  EXPECT_EQ(t.reported, std::vector<std::string>{initial + "!"});
+  EXPECT_EQ(textarea_value_read_back(t.view.to_html_fragment()), initial + "!");
+  t.send(key(Key::Z, true));
+  EXPECT_EQ(emitted_text_control_value(t.block()), initial);
+  EXPECT_EQ(t.reported, (std::vector<std::string>{initial + "!", initial}));
+  EXPECT_EQ(textarea_value_read_back(t.view.to_html_fragment()), initial);
+}
+
+// A later value the View writes (a text area not edited since) becomes its value whole, also one
+// that begins with a line break, and an export reads back as the same value.
+TEST(TextArea, AValueTheViewWritesIsTakenWhole) {
+  ViewTextArea t("a");
+  for (std::string const value : {"\n  two  spaces\n", "tab\tkept", "", "x  y"}) {
+    t.state = value;
+    t.rebuild();
+    EXPECT_EQ(emitted_text_control_value(t.block()), value);
+    EXPECT_EQ(t.block().text, value);
+    EXPECT_EQ(textarea_value_read_back(t.view.to_html_fragment()), value);
+  }
+  t.send(test::down(t.block().rect.x + 2, t.block().rect.y + 2));
+  t.send(test::up(t.block().rect.x + 2, t.block().rect.y + 2));
+  t.send(key(Key::End));
+  t.send(typed("!"));
+  EXPECT_EQ(t.reported, std::vector<std::string>{"x  y!"});
+}
+
 // A clipboard of the window system, faked.
 struct FakeClipboard {
   std::string text;
   int sets = 0;
   bool fail = false;
+  size_t limit = size_t(-1);  // longer texts are refused
   void install(Document& doc) {
     doc.set_clipboard(
         [this] {
@@ -206,6 +327,7 @@ struct FakeClipboard {
         [this](std::string_view t) {
           ++sets;
           if (fail) throw 7;
+          if (t.size() > limit) throw std::length_error("too long");
           text = std::string(t);
         });
   }
@@ -249,6 +371,33 @@ TEST(Clipboard, AFailingHookFallsBackToTheDocumentsOwnClipboard) {
   EXPECT_EQ(p.value("j"), "abc");
   EXPECT_NE(err.find("Quorvex clipboard set failed\n"), std::string::npos);
   EXPECT_NE(err.find("Quorvex clipboard get failed: no owner\n"), std::string::npos);
+}
+
+// A cut whose text the clipboard refuses deletes nothing, and each refusal is one line.
+TEST(Clipboard, ACutTheClipboardRefusesDeletesNothing) {
+  TextPage p("<textarea id=t></textarea>");
+  FakeClipboard clip;
+  clip.install(p.doc);
+  clip.text = "old";
+  clip.limit = 8;
+  p.focus("t");
+  set_live_text_value(p.impl(), p.index("t"), p.block("t"), "0123456789 long");
+  p.send(key(Key::A, true));
+  testing::internal::CaptureStderr();
+  DispatchResult const r = p.send(key(Key::X, true));
+  std::string const err = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(r.event_consumed);
+  EXPECT_FALSE(r.redraw_requested);
+  EXPECT_EQ(p.value("t"), "0123456789 long");
+  EXPECT_EQ(normalized_selection(p.block("t")), std::make_pair(size_t(0), size_t(15)));
+  EXPECT_EQ(clip.text, "old");
+  EXPECT_EQ(err, "Quorvex clipboard set failed: too long\n");
+  EXPECT_TRUE(p.impl().text.text_history.undo.empty());  // nothing was edited
+  // A selection the clipboard takes is cut as usual.
+  set_text_selection(p.impl(), p.index("t"), p.block("t"), 0, 4);
+  EXPECT_TRUE(p.send(key(Key::X, true)).redraw_requested);
+  EXPECT_EQ(p.value("t"), "456789 long");
+  EXPECT_EQ(clip.text, "0123");
 }
 
 TEST(Clipboard, WithoutHooksCopyThenPasteUsesTheDocumentsClipboard) {

@@ -111,6 +111,35 @@ TEST(Menus, ChoosingAnItemActivatesAndClosesTheRootMenu) {
   EXPECT_EQ(p.attr("t1", "aria-expanded"), "false");
 }
 
+// A menu and the panel around it carry names; an item activates under its own name or id only,
+// as a button does, and an item with neither activates nothing (the menu still closes).
+TEST(Menus, AnItemActivatesUnderItsOwnNameOnly) {
+  constexpr char const* kNamedMenuPage =
+      "<style>body{margin:0} .t{display:block;width:100px;height:20px} .plx-menu__item{height:20px}</style>"
+      "<div data-qvx-name=panel>"
+      "<button id=view class=t data-qvx-name=view-trigger data-plx-toggle=menu data-plx-target='#vm'>View</button>"
+      "<div id=vm class=plx-menu data-qvx-name=view-menu hidden>"
+      "<div class=plx-menu__item data-qvx-name=zoom><span id=in-zoom>Zoom</span></div>"
+      "<div class=plx-menu__item id=grid><span id=in-grid>Grid</span></div>"
+      "<div class=plx-menu__item><span id=in-plain>Plain</span></div>"
+      "</div></div>";
+  struct Case {
+    char const* label;
+    std::vector<std::string> activated;
+  } const cases[] = {{"in-zoom", {"zoom"}}, {"in-grid", {"grid"}}, {"in-plain", {}}};
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.label);
+    ControlPage p(kNamedMenuPage);
+    click_at(p, center(p, "view"));
+    p.doc.take_activated_widgets();
+    p.doc.layout(400, 300);
+    click_at(p, center(p, c.label));
+    EXPECT_EQ(p.doc.take_activated_widgets(), c.activated);
+    EXPECT_TRUE(p.has("vm", "hidden"));
+    EXPECT_EQ(p.attr("view", "aria-expanded"), "false");
+  }
+}
+
 TEST(Menus, ReleaseOffThePressedItemChoosesNothing) {
   ControlPage p(kMenuPage);
   click_at(p, center(p, "t1"));

@@ -68,33 +68,65 @@ TEST(Undo, TwoPastesAreTwoStepsAndANewEditEndsRedo) {
   EXPECT_EQ(p.value("i"), "xyz");
 }
 
-TEST(Undo, The129thStepLeavesOnlyOne) {
+// The history keeps the newest 128 steps: older ones make room one by one.
+TEST(Undo, ThreeHundredStepsKeepTheNewest128) {
   TextPage p("<input id=i>");
   p.focus("i");
-  for (int i = 0; i < 129; ++i) {
+  for (int i = 0; i < 300; ++i) {
     p.send(typed("a"));
     break_text_edit_coalescing(p.impl());
   }
-  EXPECT_EQ(p.impl().text.text_history.undo.size(), 1u);
-  EXPECT_TRUE(p.send(undo()).redraw_requested);
-  EXPECT_EQ(p.value("i"), std::string(128, 'a'));
+  EXPECT_EQ(p.impl().text.text_history.undo.size(), 128u);
+  for (int i = 1; i <= 128; ++i) {
+    ASSERT_TRUE(p.send(undo()).redraw_requested) << i;
+    EXPECT_EQ(p.value("i"), std::string(size_t(300 - i), 'a'));
+  }
   EXPECT_FALSE(p.send(undo()).redraw_requested);
+  EXPECT_EQ(p.value("i").size(), 172u);
 }
 
-TEST(Undo, AHugeValueRecordsNothingAndEmptiesRedo) {
-  TextPage p("<input id=i value=ab>");
-  p.focus("i");
-  p.send(typed("c"));
+// Select all and Delete on a text area of a megabyte, then undo: the value comes back whole, and
+// redo takes it away again.
+TEST(Undo, TheLastEditOfAHugeValueCanBeUndone) {
+  TextPage p("<textarea id=t></textarea>");
+  p.focus("t");
+  std::string huge;
+  for (int line = 0; huge.size() < (size_t(1) << 20); ++line) huge += "line " + std::to_string(line) + "   of text\n";
+  set_live_text_value(p.impl(), p.index("t"), p.block("t"), huge);
+  p.send(key(Key::A, true));
+  EXPECT_TRUE(p.send(key(Key::Delete)).redraw_requested);
+  EXPECT_EQ(p.value("t"), "");
+  EXPECT_TRUE(p.send(undo()).redraw_requested);
+  EXPECT_EQ(p.value("t"), huge);
+  EXPECT_EQ(normalized_selection(p.block("t")), std::make_pair(size_t(0), huge.size()));
+  EXPECT_TRUE(p.send(redo()).redraw_requested);
+  EXPECT_EQ(p.value("t"), "");
+  EXPECT_TRUE(p.send(undo()).redraw_requested);
+  EXPECT_EQ(p.value("t"), huge);
+}
+
+// Over the byte budget the oldest steps go first; the newest stays whatever its size.
+TEST(Undo, OverTheBudgetTheOldestStepsGoFirst) {
+  TextPage p("<textarea id=t></textarea>");
+  p.focus("t");
+  std::string const big(40000, 'q');  // two snapshots of it exceed the budget
+  set_live_text_value(p.impl(), p.index("t"), p.block("t"), big);
+  p.send(typed("1"));
+  break_text_edit_coalescing(p.impl());
+  p.send(typed("2"));  // the snapshot before "1" goes to make room
+  EXPECT_EQ(p.impl().text.text_history.undo.size(), 1u);
+  p.send(key(Key::A, true));
+  p.send(typed("small"));  // and so does the one before "2"
+  EXPECT_EQ(p.impl().text.text_history.undo.size(), 1u);
+  p.send(key(Key::A, true));
+  p.send(typed("x"));  // a small snapshot fits beside the big one
+  EXPECT_EQ(p.impl().text.text_history.undo.size(), 2u);
+  EXPECT_LE(p.impl().text.text_history.undo_cost, size_t(65536));
   p.send(undo());
-  ASSERT_EQ(p.impl().text.text_history.redo.size(), 1u);
-  // The history saw the value it now holds; a huge value of the same control then edits without undo.
-  set_live_text_value(p.impl(), p.index("i"), p.block("i"), std::string(70000, 'q'));
-  p.impl().text.text_history.owner_value = p.value("i");
-  p.send(typed("x"));
-  EXPECT_TRUE(p.impl().text.text_history.undo.empty());
-  EXPECT_TRUE(p.impl().text.text_history.redo.empty());
+  EXPECT_EQ(p.value("t"), "small");
+  p.send(undo());
+  EXPECT_EQ(p.value("t"), big + "12");
   EXPECT_FALSE(p.send(undo()).redraw_requested);
-  EXPECT_EQ(p.value("i").size(), 70001u);
 }
 
 TEST(Undo, AValueSetByTheProgramOrAFocusChangeClearsTheHistory) {

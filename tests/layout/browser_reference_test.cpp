@@ -159,7 +159,8 @@ INSTANTIATE_TEST_SUITE_P(Pages, BrowserReference,
                                            "tables", "grid_columns", "percent_minmax", "text_wrap", "app_shell",
                                            "inline_content", "document_flow", "text_size", "flex_min_size",
                                            "margins_through", "align_content", "percent_edges", "inline_boxes",
-                                           "table_columns", "style_records", "floats_clear"),
+                                           "table_columns", "style_records", "floats_clear", "table_empty_cells",
+                                           "table_row_heights", "table_collapsed", "table_spans"),
                          [](auto const& param_info) { return std::string(param_info.param); });
 
 }  // namespace

@@ -62,6 +62,12 @@ void element(Rng& rng, int depth, int& next_id, std::string& html) {
             "</" + tag + ">";
     return;
   }
+  if (kind == 3 && pick(rng, 0, 1) == 0) {  // a table whose cells span rows and columns
+    html += "<table id=" + id + " class=table><tr><td class=td rowspan=2>" + pick(rng, kWords) +
+            "</td><td class=td colspan=2>" + pick(rng, kWords) + "</td></tr><tr><td class=td>" + pick(rng, kWords) +
+            "</td><td class=td>" + pick(rng, kWords) + "</td></tr></table>";
+    return;
+  }
   if (kind == 3) {  // a table of two rows
     html += "<div id=" + id + " class=table>";
     for (int r = 0; r < 2; ++r) {
@@ -195,6 +201,27 @@ TEST(IncrementalLayout, AWidthSeriesEndsAsAFreshLayout) {
     fresh.layout(701, 600, m.get());
     EXPECT_EQ(boxes_of(resized), boxes_of(fresh)) << "seed " << seed;
   }
+}
+
+// A cell's spans written after the first layout lay out as spans written in the page do.
+TEST(IncrementalLayout, ACellSpanWrittenLaterLaysOutAsOneInThePage) {
+  test::MeasuringPainter m;
+  auto page = [](char const* spans) {
+    return std::string("<style>") + kSheet + "</style><table class=table><tr><td id=c class=td" + spans +
+           ">alpha</td><td class=td>beta</td><td class=td>x</td></tr><tr><td class=td>gamma delta</td>"
+           "<td class=td>two words</td></tr></table>";
+  };
+  Document live = test::load_document(page(""));
+  live.layout(640, 600, m.get());
+  ASSERT_TRUE(live.set_attribute_by_id("c", "rowspan", "2"));
+  ASSERT_TRUE(live.set_attribute_by_id("c", "colspan", "2"));
+  live.layout(640, 600, m.get());
+  Document written = test::load_document(page(" rowspan=2 colspan=2"));
+  written.layout(640, 600, m.get());
+  Document plain = test::load_document(page(""));
+  plain.layout(640, 600, m.get());
+  EXPECT_EQ(boxes_of(live), boxes_of(written));
+  EXPECT_NE(boxes_of(live), boxes_of(plain));
 }
 
 // Switching between a painter and headless estimates, or between painters, measures afresh.

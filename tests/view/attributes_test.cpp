@@ -142,6 +142,48 @@ TEST(Names, DuplicateNamesAreReportedAndTheNewestHolderWins) {
   EXPECT_TRUE(v.diagnostics().empty());
 }
 
+// A widget whose place in the tree changes between passes (a panel docked elsewhere) takes its
+// name along: no diagnostic, whether its new place comes before or after the old one. A name held
+// at two places after the pass is a duplicate, reported once.
+TEST(Names, ANameThatMovesInAPassIsNoDuplicate) {
+  // Two containers, "__b" before "__a"; each holds the widget "moving" when asked to.
+  auto build = [](View& v, bool in_b, bool in_a) {
+    v.rebuild(static_cast<ViewSink*>(nullptr), [&](View& view) {
+      for (auto [key, holds] : {std::pair{"__b", in_b}, std::pair{"__a", in_a}}) {
+        open(view, WidgetKind::Container, "div", key, true);
+        if (holds) open(view, WidgetKind::Button, "button", "moving");
+        view.close_node();
+      }
+    });
+  };
+  struct Case {
+    char const* what;
+    bool first_b, first_a, then_b, then_a;
+    std::vector<std::string> diagnostics;
+  } const cases[] = {
+      {"forward, to an earlier place", false, true, true, false, {}},
+      {"back, to a later place", true, false, false, true, {}},
+      {"kept and added before it", false, true, true, true, {"Duplicate widget id: moving"}},
+      {"kept and added after it", true, false, true, true, {"Duplicate widget id: moving"}},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.what);
+    View v;
+    build(v, c.first_b, c.first_a);
+    ASSERT_TRUE(v.diagnostics().empty());
+    build(v, c.then_b, c.then_a);
+    EXPECT_EQ(v.diagnostics(), c.diagnostics);
+    // The name belongs to the widget at its new place.
+    WidgetNode const& added = v.root().children[c.first_b ? 1 : 0].children.at(0);
+    EXPECT_EQ(added.name, "moving");
+    EXPECT_EQ(v.find_id(v.find_widget("moving").id()), &added);
+    // And the next pass, with nothing moving, reports nothing.
+    v.clear_diagnostics();
+    build(v, c.then_b, c.then_a);
+    EXPECT_TRUE(v.diagnostics().empty());
+  }
+}
+
 TEST(Names, EmptyNameRemovesTheNameAttribute) {
   View v;
   v.rebuild(nullptr, [](View& view) { open(view, WidgetKind::Button, "button", "save"); });

@@ -224,23 +224,38 @@ TEST(Components, FoldoutOpenFallsBackToTheCollapsedClass) {
   }
 }
 
-TEST(Components, TextFieldValueFallsBackToTheInnerInput) {
+// The "value" of the input a text builder made inside the widget, whichever theme.
+std::string inner_value(View& v, std::string_view name) {
+  for (WidgetNode const& child : v.find_widget(name).node()->children) {
+    if (child.kind != WidgetKind::TextInput) continue;
+    WidgetAttribute const* const a = child.find_attr("value");
+    return a ? a->value : "<no value>";
+  }
+  return "<no input>";
+}
+
+TEST(Components, TextFieldValueLivesOnTheInnerControl) {
   for (ViewTheme theme : {ViewTheme::Pellax, ViewTheme::Plain, ViewTheme::Bootstrap}) {
+    SCOPED_TRACE(int(theme));
     auto v = built(theme);
     EXPECT_EQ(v->component<TextField>("input").value(), "Ada");
     EXPECT_EQ(v->component<TextField>("number").value(), "7");
     EXPECT_EQ(v->component<TextField>("password").value(), "hunter2");
     EXPECT_EQ(v->component<TextField>("textarea").value(), "");  // WrongType: neutral
-    // A rebuild with a new value is read through the fallback.
     v->rebuild(nullptr, [](View& view) { view.input("Name", "Grace", {}, "input"); });
     TextField t = v->component<TextField>("input");
     EXPECT_EQ(t.value(), "Grace");
-    // The written attribute wins once there is one.
+    // A write lands where the builder puts the value, never on the widget's own element, whose
+    // "value" a read does not see either.
     t.set_value("typed");
-    EXPECT_EQ(v->find_widget("input").attr_value("value"), "typed");
+    EXPECT_EQ(inner_value(*v, "input"), "typed");
+    EXPECT_FALSE(v->find_widget("input").has_attr("value"));
+    EXPECT_EQ(t.value(), "typed");
+    t.set_attr("value", "outer");
     EXPECT_EQ(t.value(), "typed");
     t.set_value("");
     EXPECT_EQ(t.value(), "");
+    EXPECT_EQ(inner_value(*v, "input"), "");
   }
   // A handle that stays Valid after its name moves to a text area reads the area's text.
   View v;
@@ -251,14 +266,56 @@ TEST(Components, TextFieldValueFallsBackToTheInnerInput) {
   EXPECT_EQ(t.value(), "x");
 }
 
+TEST(Components, ATextFieldWriteSetsWhatARebuildWithTheValueSets) {
+  // The same field built with the value, and built with another one and then written: the same
+  // tree, and a write of the built value changes nothing.
+  for (std::string_view type : {"text", "number", "password", "color"}) {
+    for (ViewTheme theme : {ViewTheme::Pellax, ViewTheme::Plain}) {
+      SCOPED_TRACE(std::string(type) + " " + std::to_string(int(theme)));
+      View direct(theme), written(theme);
+      direct.rebuild(nullptr, [&](View& view) { view.input("F", "12.5", type, "f"); });
+      written.rebuild(nullptr, [&](View& view) { view.input("F", "3", type, "f"); });
+      if (type == "color" && theme == ViewTheme::Pellax) {
+        EXPECT_EQ(written.component<TextField>("f").validity, kWrong);  // a colour field instead
+        continue;
+      }
+      testing_support::RecordingSink sink;
+      written.set_mutation_dispatch([&sink](View::MutationStep const& step) { step(sink); });
+      written.component<TextField>("f").set_value("12.5");
+      EXPECT_FALSE(sink.calls.empty());
+      EXPECT_EQ(written.to_html_fragment(), direct.to_html_fragment());
+      sink.calls.clear();
+      written.component<TextField>("f").set_value("12.5");
+      EXPECT_TRUE(sink.calls.empty());
+    }
+  }
+}
+
 TEST(Components, DockPanelActiveTabFallsBackToTheSelectedTab) {
   auto v = built();
   DockPanel pane = v->component<DockPanel>("pane");
-  EXPECT_EQ(pane.active_tab(), "pane-body");
+  // Its tab shows "#pane-body": the panel is "pane".
+  EXPECT_EQ(pane.active_tab(), "pane");
   EXPECT_EQ(v->component<DockPanel>("card").active_tab(), "");  // no tab bar
   pane.set_active_tab("other");
   EXPECT_EQ(v->find_widget("pane").attr_value("data-active-tab"), "other");
   EXPECT_EQ(pane.active_tab(), "other");
+
+  // A workspace pane names its panels as the docking API does, whichever tab is selected.
+  for (std::string active : {"", "outline"}) {
+    View ws;
+    ws.set_dock_active_tab_provider([&active](std::string_view) { return active; });
+    ws.rebuild(nullptr, [](View& view) {
+      view.document_view("ws", [](View& d) {
+        d.document([](View&) {});
+        DockHandle const files = d.dockpanel(
+            "Files", DockLocation::docked(Dock::Left), [](View&) {}, {}, "files");
+        d.dockpanel(
+            "Outline", DockLocation::tab().in(files), [](View&) {}, {}, "outline");
+      });
+    });
+    EXPECT_EQ(ws.component<DockPanel>("pane-files").active_tab(), active.empty() ? "files" : active);
+  }
 }
 
 TEST(Components, DropdownAndColorField) {

@@ -70,8 +70,9 @@ TEST(DockGolden, TwoPanelsDockedLeft) {
     w.dockpanel("B", DockLocation::docked(Dock::Left), [](View& p) { text_content(p, "b"); }, {}, "b");
   });
   expect_golden("left_left", html);
-  EXPECT_NE(html.find("data-qvx-name=\"dock-__document____split0\""), std::string::npos);
-  EXPECT_EQ(html.find("__document____split1"), std::string::npos);  // the outer split is the root
+  // An inner split is keyed by its direction and its children, as a replayed one is.
+  EXPECT_NE(html.find("data-qvx-name=\"dock-h+a+__document__\""), std::string::npos);
+  EXPECT_EQ(html.find("dock-h+b+"), std::string::npos);  // the outer split is the root
   EXPECT_EQ(count(html, "flex:0 0 280px"), 2u);
 }
 
@@ -84,7 +85,7 @@ TEST(DockGolden, RightThenBottomInsideIt) {
   });
   expect_golden("right_bottom_in", html);
   // The vertical wrapper carries X's seed size; neither X nor Y has a basis of its own.
-  EXPECT_NE(html.find("data-qvx-name=\"dock-x__split0\" class=\"plx-dock plx-dock--v\" "
+  EXPECT_NE(html.find("data-qvx-name=\"dock-v+x+y\" class=\"plx-dock plx-dock--v\" "
                       "style=\"display:flex;flex-direction:column;flex:0 0 280px;min-width:0;min-height:0\""),
             std::string::npos)
       << html;

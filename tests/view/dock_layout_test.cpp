@@ -252,28 +252,29 @@ TEST(DockRoundTrip, MovedPanelsComeBackWhereTheUserLeftThem) {
   EXPECT_FALSE(replay.empty());
 }
 
-// Seeded inner splits are keyed by their anchor panel ("<id>__split<k>"), replayed ones by their
-// direction and children ("h+a+b"): the first replay of a nested arrangement makes its inner
-// splits anew, and from then on a replay changes nothing.
-TEST(DockRoundTrip, NestedSplitsSettleAfterTheFirstReplay) {
+// Seeded inner splits are keyed as replayed ones are, by their direction and children
+// ("h+a+b"): the first replay of a nested arrangement reuses every element, the panes' content
+// included.
+TEST(DockRoundTrip, NestedSplitsReplayWithoutAChange) {
   auto nested = [](View& w) {
     w.document([](View& d) { d.text("doc", "__c"); });
     w.dockpanel("Files", DockLocation::docked(Dock::Left), [](View& p) { p.text("files", "__c"); });
+    w.dockpanel("Props", DockLocation::docked(Dock::Right), [](View& p) { p.text("props", "__c"); });
     w.dockpanel("Out", DockLocation::docked(Dock::Bottom), [](View& p) { p.text("out", "__c"); });
   };
   View v;
   RemotePatchQueue first;
   v.rebuild(&first, [&](View& w) { w.document_view("ws", nested); });
+  std::string const seeded = v.to_html_fragment();
+  EXPECT_NE(seeded.find("data-qvx-name=\"dock-h+h+files+__document__+props\""), std::string::npos) << seeded;
+  EXPECT_NE(seeded.find("data-qvx-name=\"dock-h+files+__document__\""), std::string::npos) << seeded;
   Document doc;
   doc.set_html(v.to_html_document());
   v.set_dock_layout_provider([&] { return doc.dock_layout(); });
   RemotePatchQueue replay;
   v.rebuild(&replay, [&](View& w) { w.document_view("ws", nested); });
-  EXPECT_NE(v.to_html_fragment().find("data-qvx-name=\"dock-h+files+__document__\""), std::string::npos);
-  doc.set_html(v.to_html_document());
-  RemotePatchQueue again;
-  v.rebuild(&again, [&](View& w) { w.document_view("ws", nested); });
-  EXPECT_EQ(again.size(), 0u) << again.to_json();
+  EXPECT_EQ(replay.size(), 0u) << replay.to_json();
+  EXPECT_EQ(v.to_html_fragment(), seeded);
   EXPECT_TRUE(v.diagnostics().empty());
 }
 

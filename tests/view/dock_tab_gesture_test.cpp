@@ -4,6 +4,7 @@
 // Alone in its binary: it captures the process's dock trace.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -18,6 +19,8 @@
 #include "quorvex/pellax.hpp"
 #include "quorvex/view.hpp"
 
+#include "../app/dock_arrangement.hpp"
+
 namespace {
 
 using quorvex::DispatchResult;
@@ -31,6 +34,7 @@ using quorvex::MouseButton;
 using quorvex::Point;
 using quorvex::Rect;
 using quorvex::View;
+using quorvex::test::pointer;
 namespace qd = quorvex::detail;
 using quorvex::dom::Element;
 
@@ -92,13 +96,6 @@ void load(Document& doc, std::string const& html = page()) {
   doc.layout(1000, 700);
 }
 
-Event pointer(EventType type, Point p) {
-  Event e;
-  e.type = type;
-  e.pos = p;
-  e.button = MouseButton::Left;
-  return e;
-}
 DispatchResult down(Document& doc, Point p) { return doc.dispatch(pointer(EventType::MouseDown, p)); }
 DispatchResult move(Document& doc, Point p) { return doc.dispatch(pointer(EventType::MouseMove, p)); }
 DispatchResult up(Document& doc, Point p) { return doc.dispatch(pointer(EventType::MouseUp, p)); }
@@ -323,7 +320,14 @@ TEST(DockTabDrag, APlainClickOnAPanelsTabLeavesTheDomAlone) {
   EXPECT_FALSE(pressed.invalidate_view);
   EXPECT_FALSE(pressed.layout_changed);
   EXPECT_NE(doc.impl().dock.tab_drag.tab, nullptr);
-  EXPECT_EQ(up(doc, p), DispatchResult{}) << "the release is the drag's alone";
+  std::vector<int32_t> const& chain = doc.impl().input.active_chain;
+  int32_t const tab_block = qd::block_index_for_exact_element(doc.impl(), tab_of(doc, "files"));
+  ASSERT_NE(std::find(chain.begin(), chain.end(), tab_block), chain.end()) << "the press made the tab :active";
+  DispatchResult released;
+  released.redraw_requested = true;  // the tab leaves the :active chain, and nothing else changes
+  EXPECT_EQ(up(doc, p), released) << "the release is the drag's alone";
+  EXPECT_EQ(doc.impl().input.active_block, -1);
+  EXPECT_TRUE(doc.impl().input.active_chain.empty());
   EXPECT_EQ(by_id(doc, "__dockghost"), nullptr);
   EXPECT_TRUE(by_id(doc, "__dropind")->has_attribute("hidden"));
   EXPECT_EQ(doc.impl().model.blocks.size(), blocks);
@@ -469,6 +473,9 @@ TEST(DockTabDrop, EachOutcome) {
     EXPECT_EQ(doc.take_dock_structure_changed(), c.structure);
     EXPECT_FALSE(doc.take_dock_structure_changed());
     EXPECT_EQ(pane_of(doc, "outline"), c.pane_of);
+    // The release leaves nothing pressed, the dragged tab included.
+    EXPECT_EQ(doc.impl().input.active_block, -1);
+    EXPECT_TRUE(doc.impl().input.active_chain.empty());
     // The tab panel went with its tab.
     Element* body = by_id(doc, "outline-body");
     ASSERT_NE(body, nullptr);
@@ -476,6 +483,39 @@ TEST(DockTabDrop, EachOutcome) {
     if (!c.structure) {
       EXPECT_EQ(doc.impl().model.dom->body()->text_content(), html_before);
     }
+  }
+}
+
+// The files pane's tab bar lies in the window's top and left bands (the workspace starts at the
+// window's corner); the document pane's tab bar too, but it takes no panels tab.
+TEST(DockTabDrop, ATabBarInTheWindowEdgeBandsTakesTheTab) {
+  struct Case {
+    char const* name;
+    Point release;
+    char const* line;
+  } const cases[] = {
+      {"files tab bar, top band", {200, 15}, "dock panel=log target=files"},
+      {"files tab bar, top and left bands", {12, 15}, "dock panel=log target=files"},
+      {"the window's top edge itself", {200, 3}, "edge-dock panel=log edge=top window-edge target=__document__"},
+      {"the window's left edge itself", {3, 15}, "edge-dock panel=log edge=left window-edge target=__document__"},
+      {"the document pane's tab bar", {600, 15}, "edge-dock panel=log edge=top window-edge target=__document__"},
+      {"files content, left band", {12, 300}, "edge-dock panel=log edge=left window-edge target=__document__"},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.name);
+    Document doc;
+    load(doc);
+    ASSERT_LE(rect_of(doc, qd::ancestor_with_class(tab_of(doc, "files"), "plx-dockpane")).y, 0);
+    Trace trace;
+    Point const p = centre_of_tab(doc, "log");
+    down(doc, p);
+    move(doc, {p.x, p.y - 40});
+    move(doc, c.release);
+    up(doc, c.release);
+    std::vector<std::string> outcome;
+    for (char const* prefix : {"dock ", "edge-dock ", "tearoff ", "dock-noop-self "})
+      for (std::string const& l : trace.starting(prefix)) outcome.push_back(l);
+    EXPECT_EQ(outcome, (std::vector<std::string>{c.line}));
   }
 }
 

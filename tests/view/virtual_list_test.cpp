@@ -612,6 +612,68 @@ TEST(ProviderWindow, UniformAndMeasuredWindowsAgreeOnTheSameSizes) {
   }
 }
 
+// A list longer than layout can place: its spacers and built rows always add up to the layout
+// extent, the first row moves forward with every step of the scroll position and starts where
+// the viewport does, and the end of the scroll range builds the last row.
+TEST(ProviderWindow, ListsBeyondTheLayoutExtentAreScaledOntoIt) {
+  double const extent = detail::kMaxListExtent;
+  std::function<double(std::size_t)> const none;
+  std::function<double(std::size_t)> const alternating = [](std::size_t i) { return i % 2 ? 30.0 : 10.0; };
+  struct Case {
+    std::size_t count;
+    std::function<double(std::size_t)> const* sizes;
+    int steps;
+  };
+  for (Case const& c : {Case{1'000'000'000, &none, 64}, Case{500'000, &alternating, 16}}) {
+    detail::ProviderRowSizes const sizes(*c.sizes, 24);
+    auto const sum = [&](std::size_t begin, std::size_t end) {
+      double total = 0;
+      for (std::size_t i = begin; i < end; ++i) total += sizes.size(i);
+      return total;
+    };
+    for (double viewport : {340.0, 0.0}) {
+      SCOPED_TRACE(std::to_string(c.count) + " rows, viewport " + std::to_string(viewport));
+      double const range = viewport > 0 ? extent - viewport : extent;
+      // Small steps near the top, where the rows before the first visible one find no room,
+      // then even steps over the whole range.
+      std::vector<double> offsets{0, 1, 2, 5, 14, 41};
+      for (int step = 1; step <= c.steps; ++step) offsets.push_back(std::floor(range * step / c.steps));
+      std::size_t previous_first = 0;
+      for (double offset : offsets) {
+        auto const w = detail::provider_window(c.count, sizes, offset, viewport);
+        SCOPED_TRACE(offset);
+        EXPECT_EQ(w.lead + sum(w.begin, w.end) + w.trail, extent);
+        double const first_top = w.lead + sum(w.begin, w.first);
+        EXPECT_LE(first_top, offset + 0.5);
+        EXPECT_GT(first_top + sizes.size(w.first), offset - 0.5);
+        // Even steps are many rows apart; the small ones may stay in one row.
+        if (offset > offsets[5]) {
+          EXPECT_GT(w.first, previous_first);
+        } else {
+          EXPECT_GE(w.first, previous_first);
+        }
+        previous_first = w.first;
+      }
+      auto const end = detail::provider_window(c.count, sizes, range, viewport);
+      EXPECT_EQ(end.end, c.count);
+      EXPECT_EQ(end.trail, 0);
+    }
+  }
+  // As many rows as an index holds, at the largest size: the window stays inside the list and
+  // its spacers inside the extent.
+  detail::ProviderRowSizes const huge(none, 1e300);
+  for (double offset : {0.0, 1.0, extent / 2, extent, 1e300}) {
+    auto const w = detail::provider_window(SIZE_MAX, huge, offset, 340);
+    EXPECT_LE(w.begin, w.first);
+    EXPECT_LT(w.first, w.end);
+    EXPECT_GE(w.lead, 0);
+    EXPECT_LE(w.lead, extent);
+    EXPECT_GE(w.trail, 0);
+    EXPECT_LE(w.trail, extent);
+  }
+  EXPECT_EQ(detail::provider_window(SIZE_MAX, huge, 1e300, 340).end, SIZE_MAX);
+}
+
 // --- Provider tree ---------------------------------------------------------------------------
 
 struct TestTree {

@@ -62,24 +62,25 @@ TEST(WindowClipboard, TextRoundTrips) {
   EXPECT_EQ(got, "h\xC3\xA9llo \xF0\x9F\x8C\x8D");
 }
 
-TEST(WindowClipboard, TheLimitRefusesLongTextsAndCutsLongContents) {
+// The limit is on what this window serves; what another program serves is read whole.
+TEST(WindowClipboard, TheLimitRefusesLongTextsButLongContentsAreReadWhole) {
   Desc d = test_desc();
   d.clipboard_limit = 5;
   bool short_set = false, long_set = true;
-  std::string after_refusal, cut;
+  std::string after_refusal, read;
   auto rec = run_script({[&] {
                           short_set = set_clipboard_string("abc");
                           long_set = set_clipboard_string("abcdefgh");
                           after_refusal = clipboard_string();
                           SDL_SetClipboardText("\xC3\xA9\xC3\xA9\xC3\xA9");  // put there by another program
-                          cut = clipboard_string();
+                          read = clipboard_string();
                         }},
                         d);
   ASSERT_EQ(rec.status, RunStatus::Finished) << rec.error;
   EXPECT_TRUE(short_set);
   EXPECT_FALSE(long_set);
   EXPECT_EQ(after_refusal, "abc");  // the refused text leaves the clipboard as it was
-  EXPECT_EQ(cut, "\xC3\xA9\xC3\xA9");
+  EXPECT_EQ(read, "\xC3\xA9\xC3\xA9\xC3\xA9");
 }
 
 TEST(WindowClipboard, NothingWithoutAWindow) {

@@ -284,9 +284,9 @@ int run_releasing_while_idle(App& a) {
 
 void bind_app_loop(py::class_<App>& app) {
   app.def("run", &run_releasing_while_idle,
-          "Run the native app loop on the Python main thread. This binding intentionally keeps the GIL while "
-          "native callbacks are still synchronous Python calls; a future queued callback bridge can release it "
-          "safely.")
+          "Run the native app loop on the Python main thread until the window closes and return the exit code. "
+          "The loop holds the GIL while it works and runs callbacks, and releases it while it sleeps waiting for "
+          "events, so other Python threads run while the window is idle.")
       .def(
           "launch",
           [](App& a, bool native) {

@@ -1,6 +1,8 @@
 // The callable bridge; see bridge.hpp.
 #include "bridge.hpp"
 
+#include "py_text.hpp"
+
 #include <cstdio>
 #include <exception>
 #include <new>
@@ -37,7 +39,7 @@ void report_callback_failure(char const* context, std::exception const* e) noexc
 void call_py_guarded(char const* context, PyCallableRef const& callable, std::string const& text) noexcept {
   guarded_py_call(context, [&] {
     py::handle const fn(callable->object);
-    fn(py::str(text));
+    fn(python::py_text(text));
   });
 }
 

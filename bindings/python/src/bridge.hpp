@@ -38,7 +38,8 @@ void release_py_callable(PyCallableCell* cell);
 template <class Body>
 void guarded_py_call(char const* context, Body&& body) noexcept;
 
-// Calls `callable(text)` guarded; the text is decoded as UTF-8 inside the call.
+// Calls `callable(text)` guarded; the text reaches it as a str (py_text.hpp: malformed UTF-8
+// reads as U+FFFD).
 void call_py_guarded(char const* context, PyCallableRef const& callable, std::string const& text) noexcept;
 
 // Prints the failure line of a guarded call for a native exception (null: any other exception).

@@ -10,6 +10,7 @@
 #include "body.hpp"
 #include "bridge.hpp"
 #include "conduit.hpp"
+#include "py_text.hpp"
 #include "quorvex/component.hpp"
 #include "view_binding.hpp"
 
@@ -43,6 +44,12 @@ struct ComponentChangeThunk {
 template <class T>
 using HandleClass = py::class_<T>;
 
+// The getter of a text property: the member's answer as a str.
+template <class T>
+auto text_reader(std::string (T::*member)() const) {
+  return [member](T const& handle) { return py_text((handle.*member)()); };
+}
+
 // The members every handle class carries, in their fixed order. They ignore the validity, except
 // for the truth value and `valid`.
 template <class T>
@@ -51,11 +58,12 @@ void register_component_methods(HandleClass<T>& cls) {
       .def_property_readonly("valid", [](T const& c) { return c.usable(); })
       .def_property_readonly("validity", [](T const& c) { return c.validity; })
       .def_property_readonly("attached", [](T const& c) { return c.attached(); })
-      .def_property_readonly("id", [](T const& c) { return c.id(); })
+      .def_property_readonly("id", [](T const& c) { return py_text(c.id()); })
       .def_property_readonly("kind", [](T const& c) { return c.kind(); })
       .def_property("visible", [](T const& c) { return c.visible(); }, [](T& c, bool v) { c.set_visible(v); })
       .def(
-          "attr", [](T const& c, std::string_view name, std::string_view fallback) { return c.attr(name, fallback); },
+          "attr",
+          [](T const& c, std::string_view name, std::string_view fallback) { return py_text(c.attr(name, fallback)); },
           py::arg("name"), py::arg("fallback") = "")
       .def(
           "set_attr",
@@ -71,7 +79,8 @@ void register_component_methods(HandleClass<T>& cls) {
             c.set_attr(name, value);
           },
           py::arg("name"), py::arg("value"))
-      .def_property("text", [](T const& c) { return c.text(); }, [](T& c, std::string_view v) { c.set_text(v); });
+      .def_property(
+          "text", [](T const& c) { return py_text(c.text()); }, [](T& c, std::string_view v) { c.set_text(v); });
 }
 
 template <class T>
@@ -125,7 +134,7 @@ void bind_components(py::module_& m) {
   add_conduit(validity);
 
   auto button = handle_class<Button>(m, "Button");
-  button.def_property("label", &Button::label, [](Button& b, std::string_view v) { b.set_label(v); })
+  button.def_property("label", text_reader(&Button::label), [](Button& b, std::string_view v) { b.set_label(v); })
       .def_property("enabled", &Button::enabled, &Button::set_enabled)
       .def(
           "on_click",
@@ -141,12 +150,14 @@ void bind_components(py::module_& m) {
   finish(checkbox);
 
   auto text_field = handle_class<TextField>(m, "TextField");
-  text_field.def_property("value", &TextField::value, [](TextField& t, std::string_view v) { t.set_value(v); });
+  text_field.def_property("value", text_reader(&TextField::value),
+                          [](TextField& t, std::string_view v) { t.set_value(v); });
   def_on_change(text_field, "TextField.on_change");
   finish(text_field);
 
   auto dropdown = handle_class<Dropdown>(m, "Dropdown");
-  dropdown.def_property("selected", &Dropdown::selected, [](Dropdown& d, std::string_view v) { d.set_selected(v); });
+  dropdown.def_property("selected", text_reader(&Dropdown::selected),
+                        [](Dropdown& d, std::string_view v) { d.set_selected(v); });
   def_on_change(dropdown, "Dropdown.on_change");
   finish(dropdown);
 
@@ -156,12 +167,13 @@ void bind_components(py::module_& m) {
   finish(slider);
 
   auto color_field = handle_class<ColorField>(m, "ColorField");
-  color_field.def_property("color", &ColorField::color, [](ColorField& c, std::string_view v) { c.set_color(v); });
+  color_field.def_property("color", text_reader(&ColorField::color),
+                           [](ColorField& c, std::string_view v) { c.set_color(v); });
   def_on_change(color_field, "ColorField.on_change");
   finish(color_field);
 
   auto dock_panel = handle_class<DockPanel>(m, "DockPanel");
-  dock_panel.def_property("active_tab", &DockPanel::active_tab,
+  dock_panel.def_property("active_tab", text_reader(&DockPanel::active_tab),
                           [](DockPanel& d, std::string_view v) { d.set_active_tab(v); });
   finish(dock_panel);
 

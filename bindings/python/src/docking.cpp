@@ -5,7 +5,6 @@
 // Builders and providers are not guarded: a Python exception, or a provider answer of the wrong
 // type, leaves through the native View (which puts its recorder and open elements back) and out
 // of the document_view call that ran them.
-#include <Python.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
@@ -17,6 +16,7 @@
 #include "body.hpp"
 #include "bridge.hpp"
 #include "conduit.hpp"
+#include "py_text.hpp"
 #include "quorvex/dock.hpp"
 #include "quorvex/document.hpp"
 #include "quorvex/view.hpp"
@@ -67,9 +67,6 @@ T call_provider(PyCallableRef const& ref, Args&&... args) {
   return provider_result<T>(answer);
 }
 
-// A panel or pane id as a new Python str.
-py::str id_text(std::string_view id) { return py::str(id.data(), id.size()); }
-
 }  // namespace
 
 void bind_dock_records(py::module_& m) {
@@ -93,7 +90,9 @@ void bind_dock_records(py::module_& m) {
   placement.def(py::init<>())
       .def_readwrite("present", &Placement::present)
       .def_readwrite("floating", &Placement::floating)
-      .def_readwrite("parent", &Placement::parent)
+      .def_property(
+          "parent", [](Placement const& p) { return py_text(p.parent); },
+          [](Placement& p, std::string parent) { p.parent = std::move(parent); })
       .def_readwrite("side", &Placement::side)
       .def_readwrite("size", &Placement::size)
       .def_readwrite("x", &Placement::x)
@@ -108,7 +107,7 @@ void bind_dock_records(py::module_& m) {
   add_conduit(layout);
 
   py::class_<DockHandle> handle(m, "DockHandle");
-  handle.def_readonly("id", &DockHandle::id)
+  handle.def_property_readonly("id", [](DockHandle const& h) { return py_text(h.id); })
       .def("__bool__", [](DockHandle const& h) { return static_cast<bool>(h); })
       .def(
           "toolbar",
@@ -159,13 +158,8 @@ void bind_document_dock_state(py::class_<Document>& doc) {
           "dock_overrides",
           [](Document const& d) {
             py::list out;
-            for (auto& [id, placement] : d.dock_overrides()) {
-              // Panel ids come from the DOM; one that is not UTF-8 raises the decoding error.
-              py::object const text = py::reinterpret_steal<py::object>(
-                  PyUnicode_DecodeUTF8(id.data(), static_cast<Py_ssize_t>(id.size()), nullptr));
-              if (!text) throw py::error_already_set();
-              out.append(py::make_tuple(text, py::cast(std::move(placement))));
-            }
+            for (auto& [id, placement] : d.dock_overrides())
+              out.append(py::make_tuple(py_text(id), py::cast(std::move(placement))));
             return out;
           },
           "Runtime placement overrides recorded by dock gestures, as a list of (panel_id, DockPlacement) pairs. "
@@ -217,7 +211,7 @@ void bind_view_docking(ViewClass& view) {
           "set_dock_placement_provider",
           [](View& v, py::function fn) {
             v.set_dock_placement_provider([ref = detail::share_py_callable(std::move(fn))](std::string_view id) {
-              return call_provider<Document::DockPlacement>(ref, id_text(id));
+              return call_provider<Document::DockPlacement>(ref, py_text(id));
             });
           },
           py::arg("fn"),
@@ -227,7 +221,7 @@ void bind_view_docking(ViewClass& view) {
           "set_dock_size_provider",
           [](View& v, py::function fn) {
             v.set_dock_size_provider([ref = detail::share_py_callable(std::move(fn))](std::string_view id) {
-              return static_cast<int>(call_provider<int32_t>(ref, id_text(id)));
+              return static_cast<int>(call_provider<int32_t>(ref, py_text(id)));
             });
           },
           py::arg("fn"), "Wire (panel_id) -> saved px size (0 = none); a saved size wins over the declared seed.")
@@ -235,7 +229,7 @@ void bind_view_docking(ViewClass& view) {
           "set_dock_active_tab_provider",
           [](View& v, py::function fn) {
             v.set_dock_active_tab_provider([ref = detail::share_py_callable(std::move(fn))](std::string_view id) {
-              return call_provider<std::string>(ref, id_text(id));
+              return call_provider<std::string>(ref, py_text(id));
             });
           },
           py::arg("fn"), "Wire (pane_id) -> active tab panel id (empty = primary).");

@@ -95,8 +95,8 @@ void bind_document(py::module_& m) {
            "Cursor the OS should display under the hovered element (0=default 1=pointer 2=text 3=crosshair 4=move "
            "5=not-allowed 6=ew-resize 7=ns-resize 8=nwse-resize).")
       .def("text_input_active", &Document::text_input_active,
-           "True while an editable text control is focused; the host should enable platform text input / IME while "
-           "this holds (see docs/IME_ARCHITECTURE.md).")
+           "True while a text control that is not disabled is focused; the host should enable platform text input "
+           "/ IME while this holds.")
       .def(
           "caret_rect", [](Document const& d) { return d.caret_rect(); },
           "Caret rectangle of the focused text control in document CSS points, for IME candidate-window placement "

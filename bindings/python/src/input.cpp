@@ -4,8 +4,12 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <string>
+#include <utility>
+
 #include "body.hpp"
 #include "conduit.hpp"
+#include "py_text.hpp"
 #include "quorvex/document.hpp"
 #include "quorvex/event.hpp"
 #include "type_doc.hpp"
@@ -87,7 +91,9 @@ void bind_input_types(py::module_& m) {
       .def_readwrite("wheel_dy", &Event::wheel_dy)
       .def_readwrite("key", &Event::key)
       .def_readwrite("key_code", &Event::key_code)
-      .def_readwrite("text", &Event::text)
+      .def_property(
+          "text", [](Event const& e) { return py_text(e.text); },
+          [](Event& e, std::string text) { e.text = std::move(text); })
       .def_readwrite("composition_cursor", &Event::composition_cursor)
       .def_readwrite("composition_clause_begin", &Event::composition_clause_begin)
       .def_readwrite("composition_clause_end", &Event::composition_clause_end)
@@ -102,10 +108,16 @@ void bind_hover_info(py::module_& m) {
   py::class_<Document::HoverInfo> hover(m, "HoverInfo");
   set_type_doc(hover, "Snapshot describing one hovered element in the DOM chain.");
   hover.def_readonly("valid", &Document::HoverInfo::valid)
-      .def_readonly("tag", &Document::HoverInfo::tag)
-      .def_readonly("elem_id", &Document::HoverInfo::elem_id)
-      .def_readonly("classes", &Document::HoverInfo::classes)
-      .def_readonly("attrs", &Document::HoverInfo::attrs)
+      .def_property_readonly("tag", [](Document::HoverInfo const& h) { return py_text(h.tag); })
+      .def_property_readonly("elem_id", [](Document::HoverInfo const& h) { return py_text(h.elem_id); })
+      .def_property_readonly("classes", [](Document::HoverInfo const& h) { return py_texts(h.classes); })
+      .def_property_readonly("attrs",
+                             [](Document::HoverInfo const& h) {
+                               py::list out;
+                               for (auto const& [name, value] : h.attrs)
+                                 out.append(py::make_tuple(py_text(name), py_text(value)));
+                               return out;
+                             })
       .def_readonly("bounds", &Document::HoverInfo::bounds);
   add_conduit(hover);
 }

@@ -8,6 +8,7 @@
 
 #include "body.hpp"
 #include "conduit.hpp"
+#include "py_text.hpp"
 #include "quorvex/view_sink.hpp"
 
 namespace py = pybind11;
@@ -24,14 +25,18 @@ void bind_remote_patches(py::module_& m) {
       .value("RemoveAttribute", RemotePatchOp::RemoveAttribute);
   add_conduit(op);
 
+  // A secret value (a password) reads empty, as the JSON leaves it out, so a transport that
+  // forwards patches one by one cannot leak it; `secret` tells such a patch.
   py::class_<RemotePatch> patch(m, "RemotePatch");
   patch.def_property_readonly("op", [](RemotePatch const& p) { return p.op; })
-      .def_property_readonly("id", [](RemotePatch const& p) { return p.id; })
-      .def_property_readonly("parent_id", [](RemotePatch const& p) { return p.parent_id; })
-      .def_property_readonly("tag", [](RemotePatch const& p) { return p.tag; })
-      .def_property_readonly("name", [](RemotePatch const& p) { return p.name; })
-      .def_property_readonly("value", [](RemotePatch const& p) { return p.value; })
-      .def_property_readonly("index", [](RemotePatch const& p) { return p.index; });
+      .def_property_readonly("id", [](RemotePatch const& p) { return py_text(p.id); })
+      .def_property_readonly("parent_id", [](RemotePatch const& p) { return py_text(p.parent_id); })
+      .def_property_readonly("tag", [](RemotePatch const& p) { return py_text(p.tag); })
+      .def_property_readonly("name", [](RemotePatch const& p) { return py_text(p.name); })
+      .def_property_readonly("value",
+                             [](RemotePatch const& p) { return py_text(p.secret ? std::string_view() : p.value); })
+      .def_property_readonly("index", [](RemotePatch const& p) { return p.index; })
+      .def_property_readonly("secret", [](RemotePatch const& p) { return p.secret; });
   add_conduit(patch);
 
   py::class_<RemotePatchQueue> queue(m, "RemotePatchQueue");

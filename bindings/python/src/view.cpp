@@ -11,6 +11,7 @@
 #include "body.hpp"
 #include "bridge.hpp"
 #include "conduit.hpp"
+#include "py_text.hpp"
 #include "view_binding.hpp"
 
 namespace py = pybind11;
@@ -52,7 +53,7 @@ void bind_view_passes(ViewClass& view) {
              v.end();
            })
       .def("set_theme", &View::set_theme)
-      .def("diagnostics", [](View const& v) { return std::vector<std::string>(v.diagnostics()); })
+      .def("diagnostics", [](View const& v) { return py_texts(v.diagnostics()); })
       .def("clear_diagnostics", &View::clear_diagnostics);
 }
 
@@ -60,11 +61,12 @@ void bind_view_framework_version(ViewClass& view) {
   view.def("set_framework_version", &View::set_framework_version, py::arg("version"),
            "Pin the CSS framework version this view targets (e.g. \"0.6.2\" for Pellax). Empty = personality "
            "default.")
-      .def("framework_version", [](View const& v) { return std::string(v.framework_version()); });
+      .def("framework_version", [](View const& v) { return py_text(v.framework_version()); });
 }
 
 void bind_view_export(ViewClass& view) {
-  view.def("to_html_fragment", &View::to_html_fragment).def("to_html_document", &View::to_html_document);
+  view.def("to_html_fragment", [](View const& v) { return py_text(v.to_html_fragment()); })
+      .def("to_html_document", [](View const& v) { return py_text(v.to_html_document()); });
 }
 
 void bind_view(py::module_& m) {

@@ -11,6 +11,7 @@
 #include "body.hpp"
 #include "bridge.hpp"
 #include "conduit.hpp"
+#include "py_text.hpp"
 #include "quorvex/view.hpp"
 #include "view_binding.hpp"
 
@@ -76,15 +77,15 @@ void bind_widget_ref(py::module_& m) {
   ref.def("__bool__", [](WidgetRef const& r) { return static_cast<bool>(r); })
       .def("valid", [](WidgetRef const& r) { return static_cast<bool>(r); })
       .def("id", [](WidgetRef const& r) { return static_cast<uint64_t>(r.id()); })
-      .def("name", [](WidgetRef const& r) { return std::string(r.name()); })
+      .def("name", [](WidgetRef const& r) { return py_text(r.name()); })
       .def(
           "attr_value",
           [](WidgetRef const& r, std::string_view name, std::string_view fallback) {
-            return std::string(r.attr_value(name, fallback));
+            return py_text(r.attr_value(name, fallback));
           },
           py::arg("name"), py::arg("fallback") = "", "Read an attribute value (empty/fallback if the node is gone).")
       .def(
-          "text_value", [](WidgetRef const& r) { return std::string(r.text_value()); },
+          "text_value", [](WidgetRef const& r) { return py_text(r.text_value()); },
           "Read the node's text (empty if the node is gone).")
       .def(
           "has_attr", [](WidgetRef const& r, std::string_view name) { return r.has_attr(name); }, py::arg("name"))

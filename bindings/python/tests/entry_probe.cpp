@@ -16,8 +16,11 @@
 #include "entry.hpp"
 #include "framework/app/shell/app_impl.hpp"
 #include "framework/document/document_impl.hpp"
-#include "quorvex/app.hpp"
+#include "framework/document/model/blocks.hpp"
+#include "framework/document/model/weak_handles.hpp"
+#include "framework/tools/answers.hpp"
 #include "painter_lease.hpp"
+#include "quorvex/app.hpp"
 #include "quorvex/types.hpp"
 #include "recording_painter.hpp"
 #include "telemetry_dict.hpp"
@@ -123,6 +126,25 @@ PYBIND11_MODULE(_quorvex_entry_probe, m) {
   // queue one for a user's gesture; the App's next dispatch hands it to the widget's handler.
   m.def("queue_widget_change", [](quorvex::App& app, std::string const& name, std::string const& value) {
     app.impl().document.impl().queues.widget_changes.push_back({name, value, true});
+  });
+  // The developer tools' answers about an App's page, as a viewer would get them: its HTML, and
+  // the children (with their attributes) of every element under the view's root.
+  m.def("tools_dom_answers", [](quorvex::App& app) {
+    quorvex::detail::DocumentImpl& doc = app.document().impl();
+    std::vector<std::string> answers;
+    auto ask = [&](quorvex::detail::ToolsCommandKind kind, quorvex::DomHandle h) {
+      quorvex::detail::ToolsCommand command;
+      command.id = int64_t(answers.size() + 1);
+      command.kind = kind;
+      command.node = {h.document_id, h.node_slot, h.generation};
+      answers.push_back(quorvex::detail::tools_answer(doc, command));
+    };
+    ask(quorvex::detail::ToolsCommandKind::DomHtml, {});
+    quorvex::dom::Node* root = quorvex::detail::find_dom_element_by_id(doc, "qvx-root");
+    for (quorvex::dom::Node* n = root; n; n = n->next_in_tree(root))
+      if (n->as_element())
+        ask(quorvex::detail::ToolsCommandKind::DomChildren, quorvex::detail::weak_handle_for_node(doc, n));
+    return answers;
   });
   // Lends a recording painter to `fn(painter)` and answers the drawing calls it recorded; the
   // painter is cut off when `fn` returns.

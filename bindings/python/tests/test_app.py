@@ -28,7 +28,7 @@ class ConstructionTest(QuorvexTestCase):
         app = App()
         for size in (app.framebuffer_size(), app.window_size()):
             self.assertIs(type(size), Size)
-            self.assertEqual((size.width, size.height), (0, 0))  # the native App's answer without a window
+            self.assertEqual((size.width, size.height), (1, 1))  # at least 1 x 1, also without a window
         self.assertEqual(app.dpi_scale(), 0.0)
         self.assertFalse(app.perf_overlay_enabled())
         self.assertTrue(App(perf_overlay=True).perf_overlay_enabled())

@@ -51,6 +51,20 @@ class LoopTest(QuorvexTestCase):
         quit_after(app, 1, 5)
         self.assertEqual(app.launch(), 5)
 
+    def test_a_second_run_ends_on_its_own_quit(self):
+        app, frames, plan = small_app(), [0], [(2, 3), (4, 0)]
+
+        def tick(dt):
+            frames[0] += 1
+            if frames[0] == plan[0][0]:
+                app.quit(plan[0][1])
+        app.on_frame(tick)
+        self.assertEqual(app.run(), 3)
+        plan.pop(0)
+        frames[0] = 0
+        self.assertEqual(app.launch(), 0)
+        self.assertEqual(frames[0], 4)
+
     def test_a_failing_frame_handler_is_reported_and_the_loop_goes_on(self):
         self.expect_unraisable = True
         app = small_app()
@@ -125,6 +139,7 @@ class InterpreterLockTest(QuorvexTestCase):
         self.assertEqual(app.run(), 7)
         thread.join()
         self.assertEqual(done, [sum(range(100000))])
+        self.assertIn("releases it while it sleeps waiting for events", App.run.__doc__)
 
 
 if __name__ == "__main__":

@@ -30,10 +30,13 @@ class GuardedCallTest(QuorvexTestCase):
         def raises(value):
             raise ValueError(value)
         probe.call_guarded("Button.on_click", raises, b"v")
-        probe.call_guarded("TextField.on_change", print, b"\xff")  # the text does not decode
-        self.assertEqual([(u.exc_type, u.object) for u in self.unraisable],
-                         [(ValueError, "Button.on_click"), (UnicodeDecodeError, "TextField.on_change")])
+        self.assertEqual([(u.exc_type, u.object) for u in self.unraisable], [(ValueError, "Button.on_click")])
         self.assertIsNone(sys.exc_info()[1])
+
+    def test_a_text_that_is_not_utf8_arrives_repaired(self):
+        got = []
+        probe.call_guarded("TextField.on_change", got.append, b"a\xffb\xe2\x82")
+        self.assertEqual(got, ["a\ufffdb\ufffd"])
 
 
 class PainterTest(QuorvexTestCase):

@@ -7,8 +7,10 @@ import locale
 import unittest
 
 import _quorvex
-from _quorvex import (Button, Checkbox, ColorField, ComponentValidity, DockPanel, Dropdown, Foldout, Slider,
-                      TextField, View, ViewTheme, WidgetKind)
+from _quorvex import (App, Button, Checkbox, ColorField, ComponentValidity, Dock, DockLocation, DockPanel, Dropdown,
+                      Event, EventType, Foldout, Key, Point, RemotePatchOp, RemotePatchQueue, Slider, TextField,
+                      View, ViewTheme, WidgetKind)
+import _quorvex_entry_probe as probe
 from quorvex_testing import QuorvexTestCase
 
 HANDLE_CLASSES = [Button, Checkbox, TextField, Dropdown, Slider, ColorField, DockPanel, Foldout]
@@ -329,7 +331,12 @@ class BuilderStateTest(QuorvexTestCase):
                 self.assertEqual(view.text_field_at("p").value, "pw")
                 t = view.text_field_at("a")
                 t.value = "typed"
-                self.assertEqual(t.attr("value"), "typed")
+                self.assertEqual(t.value, "typed")
+                # The write lands on the inner input, as a rebuild with the value would put it;
+                # the widget's own element carries no value, and one written there is not read.
+                self.assertEqual(t.attr("value", "absent"), "absent")
+                self.assertIn('value="typed"', view.to_html_fragment())
+                t.set_attr("value", "outer")
                 self.assertEqual(t.value, "typed")
 
     def test_textarea_built_with_text_reads_it(self):
@@ -359,10 +366,152 @@ class BuilderStateTest(QuorvexTestCase):
     def test_dock_panel_reads_its_selected_tab(self):
         view = built()
         p = view.dock_panel_at("pane")
-        self.assertEqual(p.active_tab, "pane-body")
+        self.assertEqual(p.active_tab, "pane")  # its tab shows "#pane-body"
         p.active_tab = "other"
         self.assertEqual(p.attr("data-active-tab"), "other")
         self.assertEqual(p.active_tab, "other")
+
+    def test_a_workspace_pane_names_its_selected_panel(self):
+        def workspace(v):
+            v.document(lambda v: None)
+            files = v.dockpanel("Files", DockLocation.docked(Dock.Left), lambda v: None, key="files")
+            v.dockpanel("Outline", DockLocation.tab().in_(files), lambda v: None, key="outline")
+        for active in ["", "outline"]:
+            with self.subTest(active=active):
+                view = View()
+                view.set_dock_active_tab_provider(lambda pane: active)
+                view.begin()
+                view.document_view("ws", workspace)
+                view.end()
+                self.assertEqual(view.dock_panel_at("pane-files").active_tab, active or "files")
+
+    def test_texts_that_are_not_utf8_read_repaired(self):
+        view = built(lambda v: (v.input("N", b"A\xff", key=b"k\xe2\x82"), v.button(b"Go\xff", key="b"),
+                                v.dropdown("D", ["a"], b"x\xc0", key="d")))
+        t = view.text_field_at(b"k\xe2\x82")
+        self.assertEqual((t.id, t.value), ("k\ufffd", "A\ufffd"))
+        t.set_attr("data-x", b"\xff")
+        self.assertEqual(t.attr("data-x"), "\ufffd")
+        b = view.button_at("b")
+        self.assertEqual((b.label, b.text), ("Go\ufffd", "Go\ufffd"))
+        self.assertEqual(view.dropdown_at("d").selected, "x\ufffd")
+        ref = view.find_widget("b")
+        ref.attr("title", b"\xed\xa0\x80")
+        self.assertEqual((ref.text_value(), ref.attr_value("title")), ("Go\ufffd", "\ufffd\ufffd\ufffd"))
+
+
+SECRET = "hunter-2-secret"
+MASK = "\u2022" * 8  # what the developer tools show for a password value
+# The password field's input in a fixed place, whatever the framework's layout.
+PASSWORD_SHEET = 'input[data-qvx-name="pw"] { position:absolute; left:0; top:100px; width:300px; height:40px; }'
+
+# Each way of writing a password: (name, write(handles) or None for a rebuild with it, whether the
+# value lands on the field's own element rather than on its input).
+PASSWORD_WRITES = [
+    ("TextField.value", lambda h: setattr(h["field"], "value", SECRET), False),
+    ("TextField.set_attr", lambda h: h["field"].set_attr("value", SECRET), True),
+    ("WidgetRef.attr", lambda h: h["ref"].attr("value", SECRET), True),
+    ("rebuild", None, False),
+]
+
+
+def password_page(state, handles):
+    def page(v):
+        v.password("Password", state["value"], key="pw")
+        handles["field"] = v.text_field_at("pw")
+        handles["ref"] = v.find_widget("pw")
+    return page
+
+
+def send(app, kind, x=0, y=0, key=None, text=""):
+    e = Event()
+    e.type = kind
+    e.pos = Point(x, y)
+    if key is not None:
+        e.key = key
+    e.text = text
+    return app.dispatch(e)
+
+
+class LiveControlTest(QuorvexTestCase):
+    def test_a_text_field_write_shows_in_the_control_and_its_next_change(self):
+        changes, handles = [], {}
+
+        def page(v):
+            v.input("Name", "Ada", key="name")
+            handles["name"] = v.text_field_at("name")
+            handles["name"].on_change(changes.append)
+        app = App(width=480, height=320)
+        app.set_stylesheet(PASSWORD_SHEET.replace('"pw"', '"name"'))
+        app.set_view(page)
+        app.document().layout(480, 320)
+        handles["name"].value = "Bob"
+        self.assertEqual(handles["name"].value, "Bob")
+        for kind in (EventType.MouseDown, EventType.MouseUp):
+            send(app, kind, 150, 120)
+        send(app, EventType.KeyDown, key=Key.End)
+        send(app, EventType.TextInput, text="!")
+        self.assertEqual(changes, ["Bob!"])
+
+
+class PasswordTest(QuorvexTestCase):
+    """A password written by any path never shows in export, patches, hover information or the
+    developer tools; each case checks that the write landed, so one that went nowhere cannot pass."""
+
+    def test_export_and_patches(self):
+        for name, write, on_outer in PASSWORD_WRITES:
+            with self.subTest(path=name):
+                state, handles = {"value": "initial"}, {}
+                view, queue = View(), RemotePatchQueue()
+                page = password_page(state, handles)
+                view.begin(queue)
+                page(view)
+                view.end()
+                queue.clear()
+                if write:
+                    write(handles)  # outside a pass: recorded into the queue of the last pass
+                else:
+                    state["value"] = SECRET
+                    view.begin(queue)
+                    page(view)
+                    view.end()
+                field = handles["field"]
+                self.assertEqual(field.attr("value") if on_outer else field.value, SECRET)
+                written = [p for p in queue.patches() if p.op == RemotePatchOp.SetAttribute and p.name == "value"]
+                self.assertEqual([(p.value, p.secret) for p in written], [("", True)])
+                self.assertNotIn(SECRET, queue.to_json())
+                self.assertNotIn(SECRET, view.to_html_fragment())
+                self.assertNotIn(SECRET, view.to_html_document())
+
+    def test_hover_information_and_tools_answers(self):
+        for name, write, on_outer in PASSWORD_WRITES:
+            with self.subTest(path=name):
+                state, handles = {"value": "initial"}, {}
+                app = App(width=480, height=320)
+                app.set_stylesheet(PASSWORD_SHEET)
+                app.set_view(password_page(state, handles))
+                if write:
+                    write(handles)
+                else:
+                    state["value"] = SECRET
+                    app.rebuild_view()
+                app.document().layout(480, 320)
+                move = Event()
+                move.type = EventType.MouseMove
+                move.pos = Point(150, 120)
+                app.dispatch(move)
+                chain = app.document().hovered_info_chain()
+                attrs = [pair for info in chain for pair in info.attrs]
+                self.assertEqual(attrs.count(("data-qvx-name", "pw")), 2)  # the input and the field
+                self.assertFalse([pair for pair in attrs if SECRET in pair[1]])
+                answers = probe.tools_dom_answers(app)
+                self.assertTrue(all('"result"' in a for a in answers), answers)
+                self.assertFalse([a for a in answers if SECRET in a])
+                # The page holds the value: the tools mask it where it sits.
+                masked = ''.join(answers)
+                self.assertIn(f'["value","{MASK}"]', masked)
+                self.assertIn(f'value=\\"{MASK}\\"', masked)
+                self.assertEqual(handles["field"].attr("value") if on_outer else handles["field"].value, SECRET)
 
 
 SLIDER_CASES = [("0.25", None, 0.25), (" 3", None, 3.0), ("12px", None, 12.0), ("abc", None, 0.0),

@@ -162,6 +162,16 @@ class DispatchTest(QuorvexTestCase):
         d.dispatch(mouse(EventType.MouseDown, 10, 110))
         d.dispatch(mouse(EventType.MouseUp, 10, 110))
 
+    def test_hover_texts_that_are_not_utf8_read_repaired(self):
+        d = loaded()
+        self.assertTrue(d.set_attribute_by_id("a", "data-k", b"v\xff"))  # bytes are written as given
+        self.assertTrue(d.set_attribute_by_id("a", "class", b"box \xe2\x82"))
+        d.dispatch(mouse(EventType.MouseMove, 10, 10))
+        info = [h for h in d.hovered_info_chain() if h.elem_id == "a"][0]
+        self.assertIn(("data-k", "v\ufffd"), info.attrs)
+        self.assertIn(("class", "box \ufffd"), info.attrs)
+        self.assertEqual(info.classes, ["box", "\ufffd"])
+
     def test_caret_rect_without_a_focused_text_control(self):
         d = loaded("<body style='margin:0'><input id='i' value='abc' style='width:200px;height:24px'></body>")
         caret = d.caret_rect()

@@ -83,8 +83,7 @@ class EventTest(QuorvexTestCase):
     def test_text_bytes_and_position_alias(self):
         e = Event()
         e.text = b"\xff"
-        with self.assertRaises(UnicodeDecodeError):
-            e.text
+        self.assertEqual(e.text, "\ufffd")  # kept as given, read as the library writes it
         e.text = "\u00e9"
         e.composition_cursor = len(e.text.encode())  # byte offsets: after the character is 2
         self.assertEqual(e.composition_cursor, 2)

@@ -63,7 +63,7 @@ MEMBER_ORDER = {
             "framebuffer_size", "dpi_scale", "frame_telemetry", "on_event_capture", "on_event", "on_frame",
             "capture_pointer", "release_pointer", "pointer_captured", "request_custom_repaint", "set_custom_paint",
             "create_image_rgba", "update_image", "destroy_image", "document", "run", "launch"],
-    "RemotePatch": ["op", "id", "parent_id", "tag", "name", "value", "index"],
+    "RemotePatch": ["op", "id", "parent_id", "tag", "name", "value", "index", "secret"],
     "RemotePatchQueue": ["__init__", "clear", "empty", "size", "patches", "to_json"],
     "WidgetRef": ["__bool__", "valid", "id", "name", "attr_value", "text_value", "has_attr", "named", "clear",
                   "text", "attr", "remove_attr", "selector", "cls", "on_click", "on_change", "append", "replace",

@@ -1,7 +1,8 @@
 """Row actions of virtual lists and trees in an App: the change a row gesture queues on the list
 (activation with its mode, a row's check box, a tree chevron) reaches the provider's Python
 callbacks or the string list's IndexSelections; a failing callback is reported and dispatch goes
-on; rows of a provider that is gone call nothing.
+on; rows of a provider that is gone call nothing. A list of a billion rows scrolls forward to its
+last row.
 
 The gestures are queued the way the document's controls queue them, through the test probe, and
 an ordinary pointer move lets the App hand them to the list."""
@@ -101,6 +102,39 @@ class ListActionsTest(QuorvexTestCase):
         gesture(app, "fruit", "check:0:1")
         self.assertTrue(checked.contains(0))
         self.assertEqual(changes, ["selection", "selection"])
+
+
+class LongListTest(QuorvexTestCase):
+    def test_a_billion_rows_scroll_forward_to_the_last_row(self):
+        count = 10**9
+        built = []
+        p = VirtualListProvider().on_item_count(lambda: count).on_item_text(lambda i: built.append(i) or f"row {i}")
+        app = App(width=320, height=480, vsync=False)
+        app.set_view(lambda v: v.container(classes="qvx-virtual-host", build=lambda v: v.virtual_list("rows", p)))
+        app.document().layout(320, 480)
+
+        def wheel(dy):
+            """The rows built after a wheel turn over the list (negative: down) and the rebuild."""
+            e = Event()
+            e.type = EventType.MouseWheel
+            e.pos = Point(100, 100)
+            e.wheel_dy = dy
+            app.dispatch(e)
+            built.clear()
+            app.rebuild_view()
+            app.document().layout(320, 480)
+            return list(built)
+
+        previous = 0
+        for dy in (-1, -1, -3, -40, -1000, -10000):
+            rows = wheel(dy)
+            self.assertTrue(rows)
+            self.assertEqual(rows, list(range(rows[0], rows[0] + len(rows))))
+            self.assertGreater(rows[0], previous, dy)  # always forward, never back up
+            previous = rows[0]
+        rows = wheel(-1e9)  # past the end
+        self.assertGreater(rows[0], previous)
+        self.assertEqual(rows[-1], count - 1)
 
 
 class LifetimeInAppTest(QuorvexTestCase):

@@ -155,12 +155,38 @@ class QueueTest(QuorvexTestCase):
                 self.assertIn(f',"value":"{written}","index":0}}', queue.to_json())
                 self.assertEqual(json.loads(queue.to_json())[1]["value"], text)
 
-    def test_invalid_utf8_reads(self):
+    def test_invalid_utf8_reads_as_the_json_writes_it(self):
+        # Each malformed sequence is one U+FFFD: a stray byte, a sequence cut short (also at the
+        # end), overlong forms, surrogates, values past U+10FFFF.
+        for raw in [b"a\xffb", b"\xe2\x82", b"\xe2\x82z", b"\xc0\xaf", b"\xe0\x80\xaf", b"\xed\xa0\x80",
+                    b"\xf4\x90\x80\x80", b"\xf0\x9f\x98", b"ok \xc3\xa9 \x80\x80"]:
+            with self.subTest(raw=raw):
+                queue, view = RemotePatchQueue(), View()
+                build(view, queue, lambda v: (v.paragraph(raw, key=b"p" + raw), v.element(raw, key="e")
+                                              .attr(b"data-" + raw, raw)))
+                records = json.loads(queue.to_json())
+                patches = queue.patches()
+                self.assertEqual([p.value for p in patches], [r.get("value", "") for r in records])
+                self.assertEqual([p.id for p in patches], [r["id"] for r in records])
+                self.assertEqual([p.parent_id for p in patches], [r.get("parent", "") for r in records])
+                self.assertEqual([p.tag for p in patches], [r.get("tag", "") for r in records])
+                self.assertEqual([p.name for p in patches], [r.get("name", "") for r in records])
+                repaired = raw.decode("utf-8", "replace")
+                self.assertIn(repaired, [p.value for p in patches])
+                # The same text on the other paths out of the View.
+                self.assertIn(">" + repaired + "</p>", view.to_html_fragment())
+                self.assertIn(">" + repaired + "</p>", view.to_html_document())
+                self.assertEqual(view.find_widget(b"p" + raw).name(), "p" + repaired)
+                self.assertIn("Invalid tag name: " + repaired, view.diagnostics())
+
+    def test_a_password_value_reads_empty_and_is_marked_secret(self):
         queue = RemotePatchQueue()
-        build(View(), queue, lambda v: v.paragraph(b"a\xffb", key="p"))
-        self.assertEqual(json.loads(queue.to_json())[1]["value"], "a\ufffdb")  # the library writes U+FFFD
-        with self.assertRaises(UnicodeDecodeError):
-            queue.patches()[1].value
+        view = View()
+        build(view, queue, lambda v: (v.password("P", "hunter2", key="pw"), v.input("N", "shown", key="n")))
+        view.find_widget("pw").attr("value", "hunter3")  # on the field's own element, outside a pass
+        values = [(p.name, p.value, p.secret) for p in queue.patches() if p.name == "value"]
+        self.assertEqual(values, [("value", "", True), ("value", "shown", False), ("value", "", True)])
+        self.assertNotIn("hunter", queue.to_json())
 
     def test_passes_accumulate_until_clear(self):
         view, queue = View(), RemotePatchQueue()

@@ -78,5 +78,7 @@ inline constexpr std::string_view kQvxSelectMenu = "qvx-select__menu";
 inline constexpr std::string_view kQvxKnobCap = "qvx-knob__cap";
 inline constexpr std::string_view kQvxAttrKnob = "data-qvx-knob";
 inline constexpr std::string_view kQvxAttrWidget = "data-qvx-widget";
+// The input type a View text field was built with, on the field's own element.
+inline constexpr std::string_view kQvxAttrType = "data-qvx-type";
 
 }  // namespace quorvex::names

@@ -60,6 +60,23 @@ int32_t combo_cursor(detail::DocumentImpl const& doc, int32_t field) {
   return kCursorPointer;
 }
 
+// The cursor a block's own control shows at the pointer (a number field or combo, a text area's
+// grip, a scrollbar), or -1 when it shows none there.
+int32_t control_cursor(detail::DocumentImpl const& doc, int32_t block, Point p) {
+  if (detail::live_control_kind_for_block(doc, doc.model.blocks[size_t(block)]) == detail::LiveControlKind::Number)
+    return combo_cursor(doc, block);
+  bool horizontal = false, vertical = false;
+  if (detail::point_in_textarea_resize_grip(doc, block, p, horizontal, vertical))
+    return horizontal == vertical ? kCursorMove : horizontal ? kCursorEastWest : kCursorNorthSouth;
+  // Over a scrollbar, and a little left of it, the default arrow: the bar is grabbed there.
+  ScrollbarGeometry bar;
+  if (detail::vertical_scrollbar_geometry(doc, block, bar)) {
+    Rect const box = detail::block_border_visual_rect(doc, block);
+    if (p.x >= bar.track.x - 2 && p.x < box.x + box.w && p.y >= box.y && p.y < box.y + box.h) return kCursorDefault;
+  }
+  return -1;
+}
+
 }  // namespace
 
 int32_t Document::hovered_cursor() const {
@@ -71,22 +88,16 @@ int32_t Document::hovered_cursor() const {
   if (!detail::valid_block_index(blocks, hovered)) return kCursorDefault;
   Point const p = doc.input.pointer_pos;
   for (int32_t i = hovered; detail::valid_block_index(blocks, i); i = blocks[size_t(i)].parent) {
-    if (detail::live_control_kind_for_block(doc, blocks[size_t(i)]) == detail::LiveControlKind::Number)
-      return combo_cursor(doc, i);
-    bool horizontal = false, vertical = false;
-    if (detail::point_in_textarea_resize_grip(doc, i, p, horizontal, vertical))
-      return horizontal == vertical ? kCursorMove : horizontal ? kCursorEastWest : kCursorNorthSouth;
-    // Over a scrollbar, and a little left of it, the default arrow: the bar is grabbed there.
-    ScrollbarGeometry bar;
-    if (detail::vertical_scrollbar_geometry(doc, i, bar)) {
-      Rect const box = detail::block_border_visual_rect(doc, i);
-      if (p.x >= bar.track.x - 2 && p.x < box.x + box.w && p.y >= box.y && p.y < box.y + box.h) return kCursorDefault;
-    }
+    if (int32_t const cursor = control_cursor(doc, i, p); cursor >= 0) return cursor;
+    // The resize area of a floating panel (its zones, corner squares and edge bands), asked from
+    // the hovered block as a press asks it and before any ancestor's scrollbar or field: the
+    // cursor shown is the gesture a press there starts. Asked from an ancestor it would also
+    // answer over a title or tab at the edge, where a press moves the panel or picks the tab.
+    detail::FloatResize zone;
+    if (i == hovered && detail::find_float_resize_at(doc, hovered, p, zone))
+      return detail::cursor_for_float_resize_dir(zone.dir);
     if (blocks[size_t(i)].parent >= i) break;
   }
-  // The resize area of a floating panel: its zones, corner squares and edge bands.
-  detail::FloatResize scratch;
-  if (detail::find_float_resize_at(doc, hovered, p, scratch)) return detail::cursor_for_float_resize_dir(scratch.dir);
   for (int32_t i = hovered; detail::valid_block_index(blocks, i); i = blocks[size_t(i)].parent) {
     auto const cursor = doc.styles.style_store.computed(blocks[size_t(i)].element).cursor;
     if (cursor != detail::ComputedStyle::Cursor::Default) return int32_t(cursor);

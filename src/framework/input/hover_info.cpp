@@ -2,7 +2,6 @@
 // list so that they stay unchanged when the document changes afterwards.
 #include <string_view>
 
-#include "framework/core/ascii.hpp"
 #include "framework/document/model/blocks.hpp"
 #include "framework/document/model/dom_access.hpp"
 #include "framework/document/document_impl.hpp"
@@ -13,7 +12,7 @@ namespace quorvex {
 
 namespace {
 
-// A password input's value is never handed out: the host sees it as empty.
+// A password value is never handed out: the host sees it as empty.
 Document::HoverInfo hover_info_of(detail::DocumentImpl const& doc, int32_t index) {
   Block const& block = doc.model.blocks[size_t(index)];
   Document::HoverInfo info{true,
@@ -22,10 +21,10 @@ Document::HoverInfo hover_info_of(detail::DocumentImpl const& doc, int32_t index
                            detail::split_classes(detail::block_class_name(doc, block)),
                            {},
                            detail::block_border_visual_rect(doc, index)};
-  for (dom::Attribute const& a : detail::block_attrs(doc, block)) info.attrs.emplace_back(a.name(), a.value());
-  if (block.tag == "input" && detail::iequals_ascii(block.type(), "password")) {
-    for (auto& [name, value] : info.attrs)
-      if (name == "value") value.clear();
+  if (dom::Element const* const element = detail::block_dom_element(doc, block)) {
+    for (dom::Attribute const& a : element->attributes())
+      info.attrs.emplace_back(a.name(),
+                              detail::is_secret_attribute(*element, a.name()) ? std::string_view() : a.value());
   }
   return info;
 }

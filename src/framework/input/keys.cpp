@@ -54,19 +54,17 @@ void scroll_by_key(DispatchContext& c, Event const& event) {
   c.redraw_if(set_block_scroll_y(doc, block, target));
 }
 
+// The whole value, wherever the caret or an earlier selection was; the caret ends at the end.
 void select_all(DispatchContext& c, int32_t focused, Block& block, size_t length) {
-  DocumentImpl& doc = c.doc;
-  if (move_text_caret(doc, focused, block, length, true)) {
-    c.redraw_if(true);
-  } else if (!has_text_selection(block) && length > 0) {
-    set_text_selection(doc, focused, block, 0, length);
-    add_dirty_rect(doc, block_visual_rect(doc, focused));
-    c.redraw_if(true);
-  }
+  if (block.selection_start() == 0 && block.selection_end() == length) return;
+  set_text_selection(c.doc, focused, block, 0, length);
+  add_dirty_rect(c.doc, block_visual_rect(c.doc, focused));
+  c.redraw_if(true);
 }
 
-void copy_selection(DocumentImpl& doc, Block const& block) {
-  if (has_text_selection(block) && !password(block)) clipboard_set_text(doc, selected_text(block));
+// True when the selection reached the clipboard.
+bool copy_selection(DocumentImpl& doc, Block const& block) {
+  return has_text_selection(block) && !password(block) && clipboard_set_text(doc, selected_text(block));
 }
 
 // The keys of a focused text control: true when the key was consumed.
@@ -92,8 +90,8 @@ bool text_control_key(DispatchContext& c, Event const& event, int32_t focused, B
         if (!block.disabled) copy_selection(doc, block);
         return true;
       case Key::X:
-        if (can_edit && has_text_selection(block) && !password(block)) {
-          copy_selection(doc, block);
+        // A cut the clipboard refused deletes nothing: the text would be gone from everywhere.
+        if (can_edit && copy_selection(doc, block)) {
           auto const [start, end] = normalized_selection(block);
           c.redraw_if(delete_text_range(doc, focused, block, start, end, TextEditKind::Cut));
         }

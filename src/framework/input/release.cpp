@@ -3,8 +3,9 @@
 // item; a left release under the framework controls then completes a click, asking the controls
 // in order: transient layers close, checkboxes (toggled on the press), dropdowns, button
 // groups, menu items, menu and popover triggers, buttons (only the one pressed). A splitter or
-// floating-panel drag ends before the controls' drags and takes the release alone, and so does a
-// dock tab drag or pending tab press after them (dock_tabs.cpp).
+// floating-panel drag ends before the controls' drags and takes the release alone; a dock tab
+// drag or pending tab press after them (dock_tabs.cpp) takes it too, but for the hover and active
+// refresh.
 #include <utility>
 
 #include "framework/document/controls/control_values.hpp"
@@ -84,6 +85,15 @@ ControlRelease release_control_drags(DispatchContext& c, Event const& event) {
   return ControlRelease::None;
 }
 
+// Every release: the block under the pointer is hovered, nothing is pressed any more.
+void release_chains(DispatchContext& c, Event const& event) {
+  DocumentImpl& doc = c.doc;
+  doc.input.hovered_block = hit_test_blocks(doc, event.pos.x, event.pos.y);
+  doc.input.text_drag_block = -1;
+  doc.input.active_block = -1;
+  refresh_chains(c, true);
+}
+
 // The click a left release completes under the gate.
 void release_click(DispatchContext& c, Event const& event, dom::Element* pressed_item, dom::Element* pressed_button) {
   DocumentImpl& doc = c.doc;
@@ -146,14 +156,17 @@ void pointer_release(DispatchContext& c, Event const& event) {
     return;
   }
   if (release_dock_gestures(c, event)) return;
-  if (release_dock_tab(c, event)) return;
+  if (release_dock_tab(c, event)) {
+    // The tab was pressed into the :active chain like any other element; a drop may also have
+    // moved blocks, so the geometry is brought up to date first.
+    ensure_layout(c);
+    release_chains(c, event);
+    return;
+  }
   ControlRelease const control = doc.controls.ui_controls_script ? release_control_drags(c, event) : ControlRelease::None;
   if (control == ControlRelease::Done) return;
 
-  doc.input.hovered_block = hit_test_blocks(doc, event.pos.x, event.pos.y);
-  s.text_drag_block = -1;
-  doc.input.active_block = -1;
-  refresh_chains(c, true);
+  release_chains(c, event);
 
   // The pressed menu item: a release inside it activates it; anywhere else it only unpresses.
   dom::Element* const pressed_item = doc.controls.pressed_menu_item.item;

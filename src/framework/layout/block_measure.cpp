@@ -408,8 +408,9 @@ InputKinds build_layout_inputs(BlockList const& blocks, BlockFacts const& facts,
   size_t const n = facts.size();
   reserve_large(inputs, n);
   inputs.clear();
-  // Which blocks lie inside (or are) an item of a row flex container: only their min-content
-  // widths are ever asked for. Their own content's part is worked out here.
+  // Which blocks lie inside (or are) an item of a row flex container or a table cell: only their
+  // min-content widths are ever asked for (automatic minimums and table columns read them).
+  // Their own content's part is worked out here.
   std::vector<uint8_t>& wanted = scratch.wanted;
   wanted.assign(n, 0);
   scratch.min_content.assign(n, 0);
@@ -421,7 +422,9 @@ InputKinds build_layout_inputs(BlockList const& blocks, BlockFacts const& facts,
     std::string_view text;  // the facts' copy, or the block's own for a long one
     if ((f & kBlockHasText) && !texts.next(text)) text = blocks[i].text;
     if (int32_t const p = facts.parents[i]; p >= 0 && size_t(p) < i)
-      wanted[i] = wanted[size_t(p)] || (is_row_flex(styles[size_t(p)]) && !(facts.flags[size_t(p)] & kBlockInlineRun));
+      wanted[i] =
+          wanted[size_t(p)] || ((is_row_flex(styles[size_t(p)]) || styles[size_t(p)].display == Display::TableRow) &&
+                                !(facts.flags[size_t(p)] & kBlockInlineRun));
     BlockLayoutInput& in = inputs.emplace_back();
     in.style = &s;
     in.parent = facts.parents[i];

@@ -195,7 +195,8 @@ InputKinds build_layout_inputs(BlockList const& blocks, BlockFacts const& facts,
 
 // 3. Raises the `auto_min_width` of every row flex item with children to its min-content width.
 // `scratch` is as step 2 left it, for these inputs (its own content's part of each block's width);
-// nothing is done when it was not.
+// nothing is done when it was not. Afterwards `scratch.min_content` holds the min-content width
+// (a border box) of every block in or under a row flex item or a table cell, 0 for the others.
 void assign_automatic_min_widths(BlockFacts const& facts, BlockChildren const& children, StyleTable const& styles,
                                  std::vector<BlockLayoutInput>& inputs, MeasureScratch& scratch);
 

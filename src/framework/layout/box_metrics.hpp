@@ -29,7 +29,8 @@ constexpr bool is_row_group(ComputedStyle::Display d) {
 // The border a side takes in layout. Collapsed table borders are shared: a cell takes half of
 // each of its borders (the top and left halves rounded down, so two neighbours add up to one
 // border), and a table, its row groups and rows take none of their own (the table pass gives a
-// table the outer halves of its cells' borders, table_columns.hpp).
+// cell the rest of its half where a wider border meets its own, and a table the outer halves of
+// its cells' borders, table_columns.hpp).
 constexpr int layout_border_width(ComputedStyle const& s, uint8_t side) {
   int const w = border_width(s, side);
   if (!s.border_collapse) return w;
@@ -40,6 +41,9 @@ constexpr int layout_border_width(ComputedStyle const& s, uint8_t side) {
 }
 constexpr int horizontal_layout_edges(ComputedStyle const& s) {
   return s.padding_left + s.padding_right + layout_border_width(s, kSideLeft) + layout_border_width(s, kSideRight);
+}
+constexpr int vertical_layout_edges(ComputedStyle const& s) {
+  return s.padding_top + s.padding_bottom + layout_border_width(s, kSideTop) + layout_border_width(s, kSideBottom);
 }
 
 // Left plus right padding and drawn borders; top plus bottom.

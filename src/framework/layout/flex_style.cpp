@@ -269,6 +269,13 @@ void apply_strut(Node& n, BlockLayoutInput const& in, std::span<BlockLayoutInput
     n.set_margin(Edge::Top, float(s.margin_top) + above);
 }
 
+bool is_row_or_cell(CS const& s) { return s.display == Display::TableCell || s.display == Display::TableRow; }
+
+// Table rows and cells before the table pass gives them their heights (table_columns.hpp): as
+// tall as their content, each cell on its own, with its own height (or its row's) as a minimum, as
+// CSS tables count them. Afterwards they are as tall as the pass says.
+bool awaits_table_height(BlockLayoutInput const& in) { return is_row_or_cell(*in.style) && in.intrinsic_height <= 0; }
+
 void set_item(Node& n, BlockLayoutInput const& in, ParentFacts const& pf) {
   CS const& s = *in.style;
   if (in.in_inline_run)
@@ -276,6 +283,8 @@ void set_item(Node& n, BlockLayoutInput const& in, ParentFacts const& pf) {
   // A table of auto width is as wide as its columns need (at most the room there is), not
   // stretched like a block.
   if (!pf.flex && !in.in_inline_run && s.display == Display::Table && s.width <= 0 && !has_width_percent(s))
+    n.set_align_self(flex::Align::FlexStart);
+  if (s.display == Display::TableCell && awaits_table_height(in) && pf.style && pf.style->display == Display::TableRow)
     n.set_align_self(flex::Align::FlexStart);
   if (!pf.flex) return n.set_flex_shrink(0.0f);
   if (s.flex_grow != 0) n.set_flex_grow(s.flex_grow);
@@ -368,13 +377,18 @@ void set_sizes(Node& n, BlockLayoutInput const& in, ParentFacts const& pf) {
   }
   if (s.max_height > 0) n.set_max_height(float(s.max_height));
 
-  if (!row_basis) {
+  // A cell is as wide as its columns once the table pass has them: its own width was one of
+  // the widths the columns were made from.
+  bool const column_sized = s.display == Display::TableCell && in.intrinsic_width > 0;
+  if (!row_basis && !column_sized) {
     if (has_width_percent(s) && !pf.width_pct_blocked)
       n.set_width_percent(float(s.width_percent) / 100.0f);
     else if (s.width > 0)
       n.set_width(float(s.width));
   }
-  if (col_basis) {
+  if (is_row_or_cell(s)) {
+    if (awaits_table_height(in) && s.height > 0) n.set_min_height(float(std::max(s.height, s.min_height)));
+  } else if (col_basis) {
     if (s.height > 0) n.set_height(float(s.height));
   } else if (has_height_percent(s) && !pf.height_pct_blocked) {
     n.set_height_percent(float(s.height_percent));
@@ -448,7 +462,10 @@ void describe_node(Node& nd, std::span<BlockLayoutInput const> inputs, size_t i,
   BlockLayoutInput const& in = inputs[i];
   CS const& s = *in.style;
   ParentFacts const pf = parent_facts(inputs, i, facts.root);
-  nd.set_box_sizing(s.border_box ? flex::BoxSizing::BorderBox : flex::BoxSizing::ContentBox);
+  // A table's width and height are those of its border box, whatever its box sizing (as in
+  // browsers).
+  bool const border_box = s.border_box || s.display == Display::Table;
+  nd.set_box_sizing(border_box ? flex::BoxSizing::BorderBox : flex::BoxSizing::ContentBox);
   set_position(nd, s, pf.flex, facts.looked_past[i] != 0);
   set_fixed_size(nd, s, facts.width, facts.height);
   if (s.display == Display::None) return nd.set_display(flex::Display::None);

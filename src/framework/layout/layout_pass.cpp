@@ -16,6 +16,7 @@
 #include "framework/document/controls/vector_fields.hpp"
 #include "framework/document/docking/dock_trace.hpp"
 #include "framework/document/frame/geometry.hpp"
+#include "framework/document/model/blocks.hpp"
 #include "framework/document/model/lookups.hpp"
 #include "framework/document/mutations/batch.hpp"
 #include "framework/document/styles/rebuild.hpp"
@@ -321,14 +322,36 @@ void run_flex(DocumentImpl& doc, BlockPass& p, int width, int height, BodyPaddin
   kept_tree(doc).layout(width - pad.left - pad.right, height, p.inputs, p.rects, painter, p.rectfs, root, kept);
 }
 
-// What calls for the one further flex run: tables and grids line their columns up, column items
-// take their content height (pages without such boxes skip those sweeps). True when an input
-// changed.
-bool settle_columns(BlockPass& p, InputKinds kinds, Painter* painter) {
-  bool again = kinds.tables && assign_table_column_widths(p.inputs, p.rects);
+// What calls for a second flex run: tables and grids line their columns up, column items take
+// their content height (pages without such boxes skip those sweeps). True when an input changed.
+bool settle_columns(BlockPass& p, InputKinds kinds, Painter* painter, std::span<TableGrid> tables) {
+  assign_table_column_widths(p.inputs, p.rects, tables, p.scratch.min_content);
+  bool again = !tables.empty();
   again = (kinds.grids && assign_grid_column_caps(p.inputs, p.rects)) || again;
   return (kinds.column_flex && assign_automatic_min_heights(p.children, p.inputs, p.rects, painter, p.scratch)) ||
          again;
+}
+
+// The spans a table cell's colspan and rowspan attributes ask for (inputs are in block order).
+CellSpans cell_spans(DocumentImpl const& doc) {
+  return [&doc](size_t i) {
+    Block const& b = doc.model.blocks[i];
+    if (b.tag != "td" && b.tag != "th") return CellSpan{};
+    return CellSpan{block_attr_int(doc, b, "colspan", 1, 1, 1000), block_attr_int(doc, b, "rowspan", 1, 0, 65534)};
+  };
+}
+
+// The runs after the first (`rerun` runs the engine again): the second when columns were settled;
+// on a page with tables a third once their rows are as tall as their cells, after which cells
+// move past the slots that cells spanning rows take.
+template <class Rerun>
+void run_again_where_settled(DocumentImpl const& doc, BlockPass& p, InputKinds kinds, Painter* painter, Rerun&& rerun) {
+  std::vector<TableGrid> tables;
+  if (kinds.tables) tables = collect_table_grids(p.inputs, cell_spans(doc));
+  if (settle_columns(p, kinds, painter, tables)) rerun();
+  if (tables.empty()) return;
+  if (assign_table_row_heights(p.inputs, p.rects, tables)) rerun();
+  place_table_cells(p.inputs, tables, p.rects, p.rectfs);
 }
 
 void write_back(BlockList& blocks, BlockPass const& p, BodyPadding const& pad) {
@@ -367,11 +390,11 @@ BlockPass const& lay_out_blocks(DocumentImpl& doc, int width, int height, Painte
     run_flex(doc, p, width, height, pad, painter, root, kept);
     p.tree_has_base_inputs = true;
     // The kept styles are the measured ones in all but placement: the kinds of box are the same.
-    if (settle_columns(p, p.kinds, painter)) {
+    run_again_where_settled(doc, p, p.kinds, painter, [&] {
       run_flex(doc, p, width, height, pad, painter, root, Kept::Texts);
       p.tree_has_base_inputs = false;
       p.settled = true;
-    }
+    });
     write_back(blocks, p, pad);
     place_floats(blocks, p.children, p.styles, Rect{pad.left, pad.top, width - pad.left - pad.right, 0});
     // Floats that now need clearance make it a full pass (the clearance is laid out as margin).
@@ -420,11 +443,11 @@ BlockPass const& lay_out_blocks(DocumentImpl& doc, int width, int height, Painte
       p.rectfs.resize(blocks.size());
       run_flex(doc, p, width, height, pad, painter, root);
       p.tree_has_base_inputs = kept;
-      if (settle_columns(p, kinds, painter)) {
+      run_again_where_settled(doc, p, kinds, painter, [&] {
         run_flex(doc, p, width, height, pad, painter, root);
         p.tree_has_base_inputs = false;
         p.settled = true;
-      }
+      });
       if (!percents || round == 1) break;
       std::vector<int> laid_out = laid_out_containing_widths(p.facts.parents, p.styles, p.rects, root_width);
       if (laid_out == widths) break;

@@ -21,7 +21,21 @@ uint32_t rgba32(Color c) { return uint32_t(c.r) << 24 | uint32_t(c.g) << 16 | ui
 
 // ---- 1. Keys and ramps ----
 
-// Ramp colour at t: linear between the stops around t, each channel truncated.
+// The colour a fraction f of the way from a to b, mixed in premultiplied colour as CSS gradients
+// (and the two-colour gradients of the vector core) mix: a stop fading to transparent keeps its
+// colour instead of passing through the transparent stop's. Stored unpremultiplied, as the
+// ramp's texels are; where the mix is transparent, with the colour it fades to or from.
+Color premultiplied_mix(Color a, Color b, float f) {
+  float const wa = float(a.a) * (1 - f), wb = float(b.a) * f, alpha = wa + wb;
+  if (!(alpha > 0)) {
+    Color const towards = a.a > 0 ? a : b;
+    return Color{towards.r, towards.g, towards.b, 0};
+  }
+  auto channel = [&](uint8_t x, uint8_t y) { return uint8_t((float(x) * wa + float(y) * wb) / alpha + 0.5f); };
+  return Color{channel(a.r, b.r), channel(a.g, b.g), channel(a.b, b.b), uint8_t(alpha + 0.5f)};
+}
+
+// Ramp colour at t: between the stops around t.
 Color ramp_color(PathPaint const& p, int n, float t) {
   if (n <= 0) return Color{0, 0, 0, 255};
   if (n == 1 || t < p.stop_offsets[0]) return p.stop_colors[0];
@@ -30,9 +44,7 @@ Color ramp_color(PathPaint const& p, int n, float t) {
     if (t >= p.stop_offsets[m]) continue;
     float const span = p.stop_offsets[m] - p.stop_offsets[m - 1];
     float const f = span <= 0 ? 1.0f : (t - p.stop_offsets[m - 1]) / span;
-    Color const a = p.stop_colors[m - 1], b = p.stop_colors[m];
-    auto mix = [f](uint8_t x, uint8_t y) { return uint8_t(float(x) + (float(y) - float(x)) * f); };
-    return Color{mix(a.r, b.r), mix(a.g, b.g), mix(a.b, b.b), mix(a.a, b.a)};
+    return premultiplied_mix(p.stop_colors[m - 1], p.stop_colors[m], f);
   }
   return p.stop_colors[n - 1];
 }

@@ -8,7 +8,6 @@
 // Threading: none; the owner's.
 #pragma once
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -96,21 +95,27 @@ class ElementIndexMap {
     uint32_t value = 0;
   };
   static constexpr uintptr_t kWalkAheadBytes = 2048;  // about a dozen elements of a page
+  static constexpr unsigned kBlockBits = 12;          // 4 KiB blocks of memory keep their order
+  static constexpr unsigned kGrainBits = 6;           // one slot per 64 bytes of a block
 
   size_t mask() const { return slots_.size() - 1; }
   size_t next(size_t i) const { return (i + 1) & mask(); }
   // Elements near one another in memory take nearby slots. The parser allocates elements in
   // tree order and loads and restyles walk the tree in order: with scattered homes every probe of
   // a large document's map misses the processor's caches, with nearby ones the walk streams
-  // through the array. The home is the address from bit 6 up (the low bits of heap pointers are
-  // all alike), with its bits from 26 up folded onto the lower ones so that regions 64 MiB apart
-  // do not share slots.
+  // through the array. So the elements of one 4 KiB block of memory take consecutive slots, one
+  // per 64 bytes of address (an element is larger: the block's entries never crowd one another),
+  // and the blocks are scattered over the array by a mixed hash of the block's address. Mapping
+  // addresses onto slots directly instead makes memory beyond the array's reach share its slots:
+  // a page of a million packed elements then probes runs of thousands.
   size_t home(dom::Element const* key) const { return home(reinterpret_cast<uintptr_t>(key)); }
   size_t home(uintptr_t address) const {
-    uint64_t const y = std::rotl(uint64_t(address), 26);  // bits 6..37 on top
-    auto high = uint32_t(y >> 32);
-    high ^= high >> 20;
-    return size_t(high) & mask();
+    uint64_t block = uint64_t(address) >> kBlockBits;
+    block ^= block >> 32;
+    block *= 0xd6e8feb86659fd93ull;
+    block ^= block >> 32;
+    size_t const within = (address >> kGrainBits) & ((size_t(1) << (kBlockBits - kGrainBits)) - 1);
+    return (size_t(block) << (kBlockBits - kGrainBits) | within) & mask();
   }
 
   // Rebuilds at the smallest power of two (at least 16) holding `entries` at most half full.

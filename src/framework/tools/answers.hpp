@@ -12,8 +12,8 @@
 // longer, so escaped texts are cut to fit (and marked), lists end early with the same mark, and
 // the strings of a single oversized node are cut.
 //
-// Privacy: the value of a password input is never shown; attribute lists and HTML carry a fixed
-// mask in its place.
+// Privacy: a password value (of a password input, or on a View password field's own element) is
+// never shown; attribute lists and HTML carry a fixed mask in its place.
 //
 // Threading: UI thread only, the thread that owns the document. Nothing is kept between calls.
 // Errors: each command gets exactly one reply, a result or an error; nothing throws out of
@@ -89,8 +89,8 @@ bool tools_listed_child(dom::Node const* node);
 // The node's weak handle resolved strictly: null when it names no live node of this document.
 dom::Node* tools_resolve_node(DocumentImpl const& doc, ToolsNodeId id);
 
-// The value to show for an attribute: kToolsRedacted for the non-empty value of a password
-// input, else the attribute's own value.
+// The value to show for an attribute: kToolsRedacted for a non-empty password value (of a
+// password input, or on a View password field's own element), else the attribute's own value.
 std::string_view tools_shown_attribute_value(dom::Element const& element, dom::Attribute const& attribute);
 
 // ---- Stylesheets (sheets.cpp) -------------------------------------------------------------------

@@ -48,19 +48,9 @@ dom::Node* tools_resolve_node(DocumentImpl const& doc, ToolsNodeId id) {
 
 // ---- Attribute values -----------------------------------------------------------------------------
 
-namespace {
-
-// HTML compares the type keyword ASCII case-insensitively; masking more than the document's own
-// display does is the safe side.
-bool is_password_input(dom::Element const& e) {
-  return e.is(dom::Namespace::Html, "input") && iequals_ascii(e.get_attribute("type"), "password");
-}
-
-}  // namespace
-
 std::string_view tools_shown_attribute_value(dom::Element const& element, dom::Attribute const& attribute) {
   std::string_view value = attribute.value();
-  if (!value.empty() && attribute.name() == "value" && is_password_input(element)) return kToolsRedacted;
+  if (!value.empty() && is_secret_attribute(element, attribute.name())) return kToolsRedacted;
   return value;
 }
 

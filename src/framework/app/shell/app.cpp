@@ -1,5 +1,7 @@
 // App: construction in its fixed order, moves, accessors, content and the run entry points.
+#include <algorithm>
 #include <cstdlib>
+#include <stdexcept>
 #include <string>
 
 #include "framework/app/shell/app_impl.hpp"
@@ -27,9 +29,21 @@ ResourceLoader resource_loader_for(App::Config const& config, std::shared_ptr<As
   return with_load_budget(std::move(loader), std::move(loads));
 }
 
+// A text the running window refuses is reported to the document by throwing, so that a cut
+// keeps what it could not put anywhere and the refusal is logged there once.
+[[noreturn]] void refuse_clipboard_text(size_t size) {
+  if (size > kClipboardLimit)
+    throw std::runtime_error(std::to_string(size) + " bytes are more than the clipboard takes (" +
+                             std::to_string(kClipboardLimit) + ")");
+  throw std::runtime_error("the window system refused the text");
+}
+
 void install_clipboard(Document& document) {
   document.set_clipboard([] { return window::clipboard_string(); },
-                         [](std::string_view text) { window::set_clipboard_string(text); });
+                         [](std::string_view text) {
+                           if (!window::set_clipboard_string(text) && window::running())
+                             refuse_clipboard_text(text.size());
+                         });
 }
 
 // The framework's stylesheet as the user stylesheet when it is part of the program. Without it
@@ -126,15 +140,18 @@ void App::quit(int code) {
 Document& App::document() { return impl_->document; }
 Document const& App::document() const { return impl_->document; }
 
-Size App::framebuffer_size() const { return {window::framebuffer_width(), window::framebuffer_height()}; }
+// At least 1 x 1, also before a window exists: callers divide by these sizes.
+Size App::framebuffer_size() const {
+  return {std::max(window::framebuffer_width(), 1), std::max(window::framebuffer_height(), 1)};
+}
 
 float App::dpi_scale() const { return window::dpi_scale(); }
 
 Size App::window_size() const {
   float s = window::dpi_scale();
   if (!(s > 0)) s = 1;
-  return {int32_t(float(window::framebuffer_width()) / s + 0.5f),
-          int32_t(float(window::framebuffer_height()) / s + 0.5f)};
+  Size const fb = framebuffer_size();
+  return {int32_t(float(fb.w) / s + 0.5f), int32_t(float(fb.h) / s + 0.5f)};
 }
 
 FrameTelemetry const& App::frame_telemetry() const { return impl_->telemetry; }

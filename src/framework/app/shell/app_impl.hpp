@@ -156,6 +156,8 @@ class AppAssetLoad {
 };
 
 // ---- frame_loop.cpp ----
+// Largest text the App's window puts on the clipboard (window::Desc::clipboard_limit).
+inline constexpr size_t kClipboardLimit = size_t(1) << 20;
 // The frame loop's time now (AppImpl::clock).
 inline SteadyClock::time_point app_now(AppImpl const& app) { return app.clock ? app.clock() : SteadyClock::now(); }
 // The window description App::run hands to the window layer.

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 #include <utility>
@@ -80,6 +81,47 @@ std::string read_file(std::filesystem::path const& path, uint64_t limit) {
   return bytes;
 }
 
+namespace {
+
+// The real paths of the folders that exist, links resolved.
+std::vector<std::filesystem::path> real_folders(std::vector<std::filesystem::path> const& folders) {
+  std::vector<std::filesystem::path> real;
+  real.reserve(folders.size());
+  for (std::filesystem::path const& folder : folders) {
+    std::error_code error;
+    std::filesystem::path resolved = std::filesystem::canonical(folder, error);
+    if (!error) real.push_back(std::move(resolved));
+  }
+  return real;
+}
+
+// Whether the real path `path` lies inside the real path `folder` (compared by element, so
+// "/a/bc" is not inside "/a/b").
+bool inside(std::filesystem::path const& path, std::filesystem::path const& folder) {
+  return std::mismatch(folder.begin(), folder.end(), path.begin(), path.end()).first == folder.end();
+}
+
+}  // namespace
+
+ConfinedRead read_confined(std::vector<std::filesystem::path> const& folders, std::filesystem::path const& relative) {
+  std::vector<std::filesystem::path> const roots = real_folders(folders);
+  ConfinedRead read;
+  for (std::filesystem::path const& root : roots) {
+    std::error_code error;
+    std::filesystem::path const real = std::filesystem::canonical(root / relative, error);
+    if (error) continue;  // missing, or a link to nowhere
+    bool const allowed =
+        std::any_of(roots.begin(), roots.end(), [&](std::filesystem::path const& r) { return inside(real, r); });
+    if (!allowed) {
+      read.outside = true;
+      continue;
+    }
+    read.bytes = read_file(real);
+    if (!read.bytes.empty()) break;
+  }
+  return read;
+}
+
 ResourceLoader make_asset_resource_loader(std::vector<std::string> folders) {
   std::vector<std::filesystem::path> roots(folders.begin(), folders.end());
   if (roots.empty()) roots.emplace_back(".");
@@ -90,11 +132,9 @@ ResourceLoader make_asset_resource_loader(std::vector<std::string> folders) {
       warn("outside the asset folders", url);
       return {};
     }
-    for (std::filesystem::path const& root : roots) {
-      std::string bytes = read_file(root / *relative);
-      if (!bytes.empty()) return bytes;
-    }
-    return {};
+    ConfinedRead read = read_confined(roots, *relative);
+    if (read.bytes.empty() && read.outside) warn("outside the asset folders", url);
+    return std::move(read.bytes);
   };
 }
 

@@ -2,11 +2,13 @@
 // the compiled-in framework files as its fallback.
 //
 // Confinement. A document names its stylesheets, fonts and images by relative paths; the folder
-// loader serves only files inside the configured asset folders. A path is taken lexically (no
-// file-system lookups decide it): absolute paths, paths that climb out of the folder with "..",
-// paths with a NUL byte and URLs with a scheme are refused. Only regular files are read (never
-// FIFOs, devices or directories, which could block or never end), and at most kMaxAssetBytes of
-// them. Symbolic links inside a folder are followed: whoever controls the folder chose them.
+// loader serves only files inside the configured asset folders. A path is first taken lexically:
+// absolute paths, paths that climb out of the folder with "..", paths with a NUL byte and URLs
+// with a scheme are refused. Then the file's real path (every symbolic link resolved) must lie
+// inside the real path of one of the folders: a link that stays inside is followed, one that
+// leads out is refused. A folder may itself be a link; whoever configured it chose where it
+// leads. Only regular files are read (never FIFOs, devices or directories, which could block or
+// never end), and at most kMaxAssetBytes of them.
 //
 // Errors. Every refusal and every missing, unreadable, empty or oversized file answers an empty
 // string, which the document treats as a missing resource. Refusals of a path and oversized
@@ -49,6 +51,18 @@ std::optional<std::filesystem::path> confined_asset_path(std::string_view url);
 
 // The whole file when it is a regular file of at most `limit` bytes; empty otherwise.
 std::string read_file(std::filesystem::path const& path, uint64_t limit = kMaxAssetBytes);
+
+// A read of a confined path from folders: the first non-empty file wins. `outside` tells that
+// the path named a file whose real path leads out of every folder (refused).
+struct ConfinedRead {
+  std::string bytes;
+  bool outside = false;
+};
+
+// `relative` (as confined_asset_path gives it) looked up in each folder in order, serving only
+// files whose real path lies inside the real path of one of the folders. Folders are resolved
+// at each call (relative ones against the current directory); missing ones are skipped.
+ConfinedRead read_confined(std::vector<std::filesystem::path> const& folders, std::filesystem::path const& relative);
 
 // Serves local URLs from the folders, first non-empty file wins; no folders means ".".
 ResourceLoader make_asset_resource_loader(std::vector<std::string> folders);

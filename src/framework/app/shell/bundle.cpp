@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "quorvex/app.hpp"
+#include "quorvex/fonts.hpp"
 #include "quorvex/log.hpp"
 #include "quorvex/pellax.hpp"
 #include "quorvex/view_framework.hpp"
@@ -41,6 +42,12 @@ void report_damage(BundleAsset const& asset) {
 
 }  // namespace
 
+std::optional<std::span<uint8_t const>> compiled_in_face(std::string_view path) {
+  if (path == kCompiledInFacePaths[0]) return embedded_font_data(false);
+  if (path == kCompiledInFacePaths[1]) return embedded_font_data(true);
+  return std::nullopt;
+}
+
 BundleAsset const* find_asset(std::span<BundleAsset const> directory, std::string_view path) {
   if (path.empty()) return nullptr;
   for (BundleAsset const& asset : directory) {
@@ -73,6 +80,8 @@ std::string inflate_asset(BundleAsset const& asset) {
 bool available() { return true; }
 
 std::string load(std::string_view path) {
+  if (std::optional<std::span<uint8_t const>> const face = detail::compiled_in_face(path))
+    return std::string(reinterpret_cast<char const*>(face->data()), face->size());
   detail::BundleAsset const* asset = detail::find_asset(detail::bundle_directory(), path);
   return asset ? detail::inflate_asset(*asset) : std::string();
 }

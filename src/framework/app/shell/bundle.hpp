@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -19,8 +20,16 @@ struct BundleAsset {
 };
 
 // Generated at build time from the files under frameworks/css and frameworks/fonts: the
-// stylesheets first, then the fonts, each group in path order.
+// stylesheets first, then the fonts, each group in path order. The UI faces the library compiles
+// in already (the painter's default fonts) are not packed again.
 std::span<BundleAsset const> bundle_directory();
+
+// The paths of the compiled-in UI faces (regular, bold), which the bundle serves from the
+// library's own copy; the build leaves exactly these files out of the directory.
+inline constexpr std::string_view kCompiledInFacePaths[2] = {"frameworks/fonts/Roboto-Regular.ttf",
+                                                             "frameworks/fonts/Roboto-Bold.ttf"};
+// The bytes of the compiled-in face at that path; nothing for any other path.
+std::optional<std::span<uint8_t const>> compiled_in_face(std::string_view path);
 
 // The asset whose path equals `path` byte for byte; null for any other path.
 BundleAsset const* find_asset(std::span<BundleAsset const> directory, std::string_view path);

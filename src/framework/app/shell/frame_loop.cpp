@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <utility>
 
 #include "framework/app/shell/app_impl.hpp"
 #include "framework/app/shell/format.hpp"
@@ -28,7 +29,6 @@ using window::FrameOutcome;
 
 // Frames run at about the display rate while frame handlers wait for them.
 constexpr double kHandlerFramePeriod = 1.0 / 60.0;
-constexpr size_t kClipboardLimit = size_t(1) << 20;
 
 double ms_between(SteadyClock::time_point from, SteadyClock::time_point to) {
   return std::chrono::duration<double, std::milli>(to - from).count();
@@ -63,9 +63,16 @@ window::Desc window_desc(AppImpl& app) {
 
 void app_init(AppImpl& app) {
   app.renderer.init_gl();
-  if (app.renderer.ready()) return;
-  app.exit_code = 1;
-  window::request_quit();
+  if (!app.renderer.ready()) {
+    app.exit_code = 1;
+    window::request_quit();
+    return;
+  }
+  // A new window starts with text input off, whatever an earlier run left on: a control still
+  // focused from that run takes typing at once.
+  app.ime_enabled = false;
+  app.last_ime_rect = {};
+  sync_input_method(app);
 }
 
 void app_cleanup(AppImpl& app) { app.renderer.shutdown(); }
@@ -377,7 +384,10 @@ int App::run() {
     log(LogLevel::Error, "[quorvex] App::run: a window loop is already running");
     return 1;
   }
-  return app.exit_code;
+  // What ended this run (its quit request, its exit code) does not end the next one. Cleared
+  // here rather than when a run starts, so that a quit asked for just before still counts.
+  app.quit_requested = false;
+  return std::exchange(app.exit_code, 0);
 }
 
 int App::run(std::function<void()> builder) {

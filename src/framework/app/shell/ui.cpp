@@ -86,7 +86,8 @@ void warn_refused(std::string_view url) {
 }
 
 // The loader of a loaded file: files under its folder and the asset folders, absolute paths only
-// when allowed; "://" URLs, "data:" URLs and paths climbing out with ".." get nothing.
+// when allowed; "://" URLs, "data:" URLs, paths climbing out with ".." and links leading out of
+// the folders get nothing.
 Document::ResourceLoader make_file_loader(std::filesystem::path base, std::vector<std::filesystem::path> folders,
                                           bool allow_absolute) {
   folders.insert(folders.begin(), std::move(base));
@@ -109,11 +110,9 @@ Document::ResourceLoader make_file_loader(std::filesystem::path base, std::vecto
       warn_refused(url);
       return {};
     }
-    for (std::filesystem::path const& folder : folders) {
-      std::string bytes = read_file(folder / *relative);
-      if (!bytes.empty()) return bytes;
-    }
-    return {};
+    ConfinedRead read = read_confined(folders, *relative);
+    if (read.bytes.empty() && read.outside) warn_refused(url);
+    return std::move(read.bytes);
   };
 }
 

@@ -139,7 +139,15 @@ void View::set_widget_name(WidgetNode& node, std::string_view widget_name) {
   }
   auto const it = s.names.find(std::string_view(name));
   if (it != s.names.end()) {
-    if (it->second != node.id || find_id(node.id) != &node) s.diagnostics.push_back("Duplicate widget id: " + name);
+    if (it->second == node.id) {
+      if (find_id(node.id) != &node) s.diagnostics.push_back("Duplicate widget id: " + name);
+    } else if (s.in_pass) {
+      // The earlier holder may be on its way out (the widget moved elsewhere in the tree): the
+      // pass's end decides.
+      s.taken_names.push_back({name, it->second});
+    } else {
+      s.diagnostics.push_back("Duplicate widget id: " + name);
+    }
     it->second = node.id;  // the newest holder of a name wins
   } else {
     s.names.emplace(name, node.id);

@@ -7,7 +7,10 @@
 //   Closing       - close_node, close_to, clear_children, unregister_tree, current_panel_id
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "framework/app/view/framework.hpp"
 #include "framework/app/view/stable_id.hpp"
@@ -104,6 +107,23 @@ void forget_walk(ViewState& s, WidgetNode const* first, WidgetNode const* last, 
 
 }  // namespace
 
+void report_duplicate_names(ViewState& s) {
+  if (s.taken_names.empty()) return;
+  std::vector<ViewState::TakenName> const taken = std::exchange(s.taken_names, {});
+  // One walk finds which earlier holders outlived the pass with their name.
+  FlatIdMap earlier;
+  for (ViewState::TakenName const& t : taken) earlier.insert(t.earlier, 0);
+  std::vector<std::pair<StableId, std::string_view>> live;
+  for_each_preorder(s.root, [&](WidgetNode const& n) {
+    if (earlier.contains(n.id)) live.emplace_back(n.id, n.name);
+  });
+  for (ViewState::TakenName const& t : taken) {
+    bool const duplicate = std::any_of(live.begin(), live.end(),
+                                       [&](auto const& l) { return l.first == t.earlier && l.second == t.name; });
+    if (duplicate) s.diagnostics.push_back("Duplicate widget id: " + t.name);
+  }
+}
+
 void forget_subtrees(ViewState& s, WidgetNode const* first, WidgetNode const* last) {
   forget_walk(s, first, last, nullptr);
 }
@@ -179,6 +199,7 @@ void View::end() {
     flush_attr_diffs(s.root);
     s.attr_diffs_pending = false;
   }
+  detail::report_duplicate_names(s);
   s.stack.clear();
   s.pass_sink = nullptr;
   s.in_pass = false;

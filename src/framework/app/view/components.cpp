@@ -7,6 +7,8 @@
 #include <string>
 
 #include "framework/app/view/tree_walk.hpp"
+#include "framework/app/view/widgets.hpp"
+#include "framework/core/framework_names.hpp"
 #include "quorvex/component.hpp"
 
 namespace quorvex {
@@ -163,22 +165,55 @@ void Checkbox::set_checked(bool checked) { set_usable_attr(*this, "aria-checked"
 
 // ---- TextField ----
 
-// The text builders keep the value on their inner control (the first text input or text area
-// below the widget: an input's "value", a text area's text), so a field whose own "value" was
-// never written reads that one.
-std::string TextField::value() const {
-  WidgetNode const* const node = usable_target(*this).node;
-  if (!node) return {};
-  if (WidgetAttribute const* const own = node->find_attr("value")) return own->value;
-  for (WidgetNode const& child : node->children) {
-    WidgetNode const* const inner = detail::find_preorder(
-        child, [](WidgetNode const& n) { return n.kind == WidgetKind::TextInput || n.kind == WidgetKind::TextArea; });
-    if (inner) return inner->kind == WidgetKind::TextArea ? inner->text : attr_of(*inner, "value");
-  }
-  return {};
+namespace {
+
+// Where a text field keeps its value: the inner control its builder made (the first text input or
+// text area below the widget: an input's "value", a text area's text) and, for a Pellax number
+// field, the combo around it that shows the number. A field without an inner control keeps the
+// value itself.
+struct ValueControl {
+  WidgetNode* control = nullptr;
+  WidgetNode* combo = nullptr;
+};
+
+ValueControl value_control(WidgetNode& field) {
+  ValueControl found{&field, nullptr};
+  detail::walk_children(
+      field,
+      [&found](WidgetNode& node, WidgetNode* parent, size_t) {
+        if (node.kind != WidgetKind::TextInput && node.kind != WidgetKind::TextArea) return detail::WalkStep::Descend;
+        found.control = &node;
+        if (parent && parent->find_attr(names::kAttrCombo)) found.combo = parent;
+        return detail::WalkStep::Stop;
+      },
+      [](WidgetNode&) {});
+  return found;
 }
 
-void TextField::set_value(std::string_view value) { set_usable_attr(*this, "value", value); }
+}  // namespace
+
+std::string TextField::value() const {
+  Target const t = usable_target(*this);
+  if (!t) return {};
+  WidgetNode const& control = *value_control(*t.node).control;
+  return control.kind == WidgetKind::TextArea ? control.text : attr_of(control, "value");
+}
+
+// Writes what a rebuild with the new value writes, so the control shows it (the document's sink
+// hands a new value to the live control) and reports its edits from it.
+void TextField::set_value(std::string_view value) {
+  Target const t = usable_target(*this);
+  if (!t) return;
+  ValueControl const found = value_control(*t.node);
+  if (found.control->kind == WidgetKind::TextArea) return t.view->set_text(*found.control, value);
+  t.view->set_attr(*found.control, "value", value);
+  if (!found.combo) return;
+  detail::NumberFieldParts const parts = detail::number_field_parts(value);
+  t.view->set_attr(*found.combo, "aria-valuenow", parts.shown);
+  t.view->set_attr(*found.combo, "data-value", parts.shown);
+  t.view->set_attr(*found.control, "data-fill-min", parts.fill_min);
+  t.view->set_attr(*found.control, "data-fill-max", parts.fill_max);
+}
 
 // ---- Dropdown ----
 
@@ -213,8 +248,9 @@ void ColorField::set_color(std::string_view value) { set_usable_attr(*this, "dat
 
 // ---- DockPanel ----
 
-// No builder writes "data-active-tab": a pane without it answers the element its selected tab
-// shows, as the pane's own tab bar says.
+// No builder writes "data-active-tab": a pane without it answers the panel its selected tab
+// shows, as the pane's own tab bar says. A tab targets its panel's body ("#files-body"); the rest
+// of the docking API names the panel ("files").
 std::string DockPanel::active_tab() const {
   WidgetNode const* const node = usable_target(*this).node;
   if (!node) return {};
@@ -228,6 +264,7 @@ std::string DockPanel::active_tab() const {
     if (!tab) return {};
     std::string_view target = tab->find_attr("data-plx-target")->value;
     if (!target.empty() && target.front() == '#') target.remove_prefix(1);
+    if (target.size() > 5 && target.ends_with("-body")) target.remove_suffix(5);
     return std::string(target);
   }
   return {};

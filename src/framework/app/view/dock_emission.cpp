@@ -38,7 +38,6 @@ View::DockNode& View::DockNode::operator=(DockNode&& other) noexcept {
   other.children.clear();
   flex = std::move(other.flex);
   id = std::move(other.id);
-  signature = std::move(other.signature);
   title = std::move(other.title);
   icon = std::move(other.icon);
   center = other.center;
@@ -158,7 +157,6 @@ View::DockNode resolve_at(View const& view, View::DockRecorder const& recorder, 
   ViewState& s = const_cast<ViewState&>(ViewAccess::state(view));
   View::DockNode node;
   node.id.assign(id);
-  node.signature.assign(id);
   int32_t hint = 0;
   if (is_document) {
     node.center = true;
@@ -211,7 +209,6 @@ View::DockNode resolve_at(View const& view, View::DockRecorder const& recorder, 
 
   // Side-docked panels wrap the node in declaration order, the first innermost.
   path.emplace_back(id);
-  int k = 0;
   for (View::DockRecorder::Spec const& spec : recorder.specs) {
     ResolvedDockPlacement const placement = placement_of(view, spec);
     if (placement.floating || placement.parent != id || placement.side == int32_t(Dock::Tab)) continue;
@@ -230,20 +227,19 @@ View::DockNode resolve_at(View const& view, View::DockRecorder const& recorder, 
     View::DockNode split;
     split.split = true;
     split.vertical = dock_side_along(placement.side);
-    split.id = std::string(id) + "__split" + std::to_string(k);
     bool const child_first = placement.side == int32_t(Dock::Left) || placement.side == int32_t(Dock::Top);
-    split.signature = split.vertical ? "v" : "h";
     if (child_first) {
-      split.signature += "+" + child.signature + "+" + node.signature;
       split.children.push_back(std::move(child));
       split.children.push_back(std::move(node));
     } else {
-      split.signature += "+" + node.signature + "+" + child.signature;
       split.children.push_back(std::move(node));
       split.children.push_back(std::move(child));
     }
+    // Keyed as the replay of the live layout keys it (dock_replay.cpp), so the first rebuild that
+    // replays the declared arrangement finds the same elements and leaves the panes alone.
+    split.id = split.vertical ? "v" : "h";
+    for (View::DockNode const& part : split.children) split.id += "+" + part.id;
     node = std::move(split);
-    ++k;
   }
   path.pop_back();
   if (!is_document && hint > 0) node.size = hint;

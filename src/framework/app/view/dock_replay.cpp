@@ -22,7 +22,6 @@ View::DockNode replay_at(View const& view, LayoutNode const& node, View::DockRec
     if (!node.parent.empty()) out.parent = node.parent;
     if (node.side >= 0) out.side = node.side;
     out.id = *selected.front();
-    out.signature = out.id;
     if (out.id == "__document__") {
       out.center = true;
       out.title = recorder.document_title;
@@ -57,7 +56,6 @@ View::DockNode replay_at(View const& view, LayoutNode const& node, View::DockRec
     out.id += "+" + converted.id;
     out.children.push_back(std::move(converted));
   }
-  out.signature = out.id;
   return out;
 }
 

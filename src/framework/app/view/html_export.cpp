@@ -11,9 +11,9 @@
 //  - style and script text that would end the element early ("</style", "</script", and for
 //    scripts "<!--"): the element is written empty. Their text is otherwise written as it is
 //    (escaping would change what the sheet or script says).
-// The value of a password input is never written. Raw-HTML nodes are trusted markup: the
-// application's own HTML, written as it is. One warning line per export reports what was left
-// out.
+// A password value is never written, whichever element carries it. Raw-HTML nodes are trusted
+// markup: the application's own HTML, written as it is. One warning line per export reports what
+// was left out.
 #include <string>
 #include <string_view>
 
@@ -22,6 +22,7 @@
 #include "framework/app/view/tree_walk.hpp"
 #include "framework/app/view/view_sheets.hpp"
 #include "framework/app/view/view_state.hpp"
+#include "framework/core/secret_values.hpp"
 #include "quorvex/log.hpp"
 
 namespace quorvex {
@@ -69,24 +70,23 @@ bool is_void_tag(std::string_view tag) {
   return tag == "input" || tag == "img" || tag == "br" || tag == "hr" || tag == "meta" || tag == "link";
 }
 
-bool is_password_input(WidgetNode const& node) {
-  if (!iequals(node.tag, "input")) return false;
-  WidgetAttribute const* type = node.find_attr("type");
-  return type && iequals(type->value, "password");
+bool drops_leading_line_feed(std::string_view tag) {
+  return iequals(tag, "textarea") || iequals(tag, "pre") || iequals(tag, "listing");
 }
 
 class Writer {
  public:
   explicit Writer(std::string& out) : out_(out) {}
 
-  // An empty value is written as the bare attribute name.
-  void attributes(std::vector<WidgetAttribute> const& attrs, bool password) {
+  // The attributes of `node` (of the body when null). An empty value is written as the bare
+  // attribute name.
+  void attributes(std::vector<WidgetAttribute> const& attrs, WidgetNode const* node) {
     for (WidgetAttribute const& a : attrs) {
       if (!detail::valid_html_name(a.name, false)) {
         ++refused_;
         continue;
       }
-      if (password && a.name == "value") continue;
+      if (node && detail::is_secret_attribute(*node, a.name)) continue;
       out_ += ' ';
       out_ += a.name;
       if (a.value.empty()) continue;
@@ -124,7 +124,7 @@ class Writer {
     }
     out_ += '<';
     out_ += node.tag;
-    attributes(node.attrs, is_password_input(node));
+    attributes(node.attrs, &node);
     out_ += '>';
     if (is_void_tag(node.tag)) return WalkStep::Skip;
     bool const style = iequals(node.tag, "style");
@@ -133,6 +133,9 @@ class Writer {
       end(node);
       return WalkStep::Skip;
     }
+    // The parser drops one line feed right after these start tags: a text that begins with one
+    // gets another, so that a text area's value reads back whole.
+    if (node.text.starts_with('\n') && drops_leading_line_feed(node.tag)) out_ += '\n';
     append_escaped(out_, node.text);
     return WalkStep::Descend;
   }
@@ -181,7 +184,7 @@ void append_page_start(std::string& out, View const& view, bool shell) {
   for (std::string_view sheet : detail::view_sheets()) out += sheet;
   out += "</style></head><body";
   Writer writer(out);
-  writer.attributes(view.resolved_document_attrs(), false);
+  writer.attributes(view.resolved_document_attrs(), nullptr);
   writer.report();
   out += "><main id=\"qvx-root\" class=\"qvx-root";
   if (shell) out += " qvx-root--shell";

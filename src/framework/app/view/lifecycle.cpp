@@ -99,6 +99,7 @@ void reset_pass_state(detail::ViewState& s) {
   s.depth = 0;
   s.patch_sink.detach();
   s.dock_recorder = nullptr;
+  s.taken_names.clear();
 }
 
 }  // namespace
@@ -121,6 +122,7 @@ void View::clear() {
   s.shell = false;
   s.stack.clear();
   s.names.clear();
+  s.taken_names.clear();
   s.click_handlers.clear();
   s.change_handlers.clear();
   s.commit_handlers.clear();

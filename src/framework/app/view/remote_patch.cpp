@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "framework/core/secret_values.hpp"
 #include "quorvex/view.hpp"
 #include "quorvex/view_sink.hpp"
 
@@ -23,24 +24,6 @@ RemotePatch creation(RemotePatchOp op, WidgetNode const& node, WidgetNode const*
   if (parent) p.parent_id = parent->element_id;
   p.index = index;
   return p;
-}
-
-bool ascii_iequals(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
-// The node's attributes are final when its changes are reported, so the type is known whatever
-// order the value and the type were set in.
-bool is_password_input(WidgetNode const& node) {
-  WidgetAttribute const* type = node.find_attr("type");
-  return ascii_iequals(node.tag, "input") && type && ascii_iequals(type->value, "password");
 }
 
 // --- JSON -------------------------------------------------------------------------------
@@ -198,7 +181,9 @@ void RemotePatchSink::set_attribute(WidgetNode const& node, std::string_view nam
                    .id = node.element_id,
                    .name = std::string(name),
                    .value = std::string(value),
-                   .secret = name == "value" && is_password_input(node)});
+                   // The node's attributes are final when a pass reports its changes, so the type is
+                   // known whatever order the value and the type were set in.
+                   .secret = detail::is_secret_attribute(node, name)});
 }
 
 void RemotePatchSink::remove_attribute(WidgetNode const& node, std::string_view name) {

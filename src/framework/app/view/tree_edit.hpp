@@ -11,6 +11,11 @@ namespace quorvex::detail {
 // Forgets the handlers and widget names of the subtrees of nodes [first, last).
 void forget_subtrees(ViewState& s, WidgetNode const* first, WidgetNode const* last);
 
+// At a pass's end: "Duplicate widget id" for each name the pass gave a node while its earlier
+// holder is still live with it. A holder the pass removed had its widget moved, which is no
+// duplicate.
+void report_duplicate_names(ViewState& s);
+
 // Removes parent.children from index `first` on: forgets their handlers and names, reports
 // each to `sink` (may be null), cuts every open-node stack entry that lies inside them (so a
 // builder that clears an open ancestor cannot leave a dangling entry), then erases them.

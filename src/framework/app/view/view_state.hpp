@@ -175,6 +175,13 @@ struct ViewState {
   // Widget name -> the node that holds it (the newest holder). Names are unique here: naming
   // a second node takes the entry over.
   std::unordered_map<std::string, StableId, NameHash, std::equal_to<>> names;
+  // Names a pass took from an earlier holder that may still be live. A holder that the same pass
+  // removes had its name moved, not duplicated; the pass's end reports the ones still live.
+  struct TakenName {
+    std::string name;
+    StableId earlier = 0;
+  };
+  std::vector<TakenName> taken_names;
   HandlerTable<ClickHandler> click_handlers;
   HandlerTable<ValueHandler> change_handlers;
   HandlerTable<ValueHandler> commit_handlers;

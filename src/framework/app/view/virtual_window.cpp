@@ -94,8 +94,7 @@ std::size_t begin_of(std::size_t first, std::size_t count) {
   return std::min(begin, count);
 }
 
-ProviderWindow uniform_window(std::size_t count, double d, double offset, double viewport) {
-  double const total = double(count) * d;
+ProviderWindow uniform_window(std::size_t count, double d, double total, double offset, double viewport) {
   Scroll const scroll = clamp_scroll(total, offset, viewport);
   ProviderWindow w;
   if (scroll.y > 0 && count > 0) w.first = std::min(index_from(std::floor(scroll.y / d)), count - 1);
@@ -109,9 +108,15 @@ ProviderWindow uniform_window(std::size_t count, double d, double offset, double
   return w;
 }
 
-ProviderWindow measured_window(std::size_t count, ProviderRowSizes const& sizes, double offset, double viewport) {
+// The sum of size(i) for i in [begin, end).
+double measured_sum(ProviderRowSizes const& sizes, std::size_t begin, std::size_t end) {
   double total = 0;
-  for (std::size_t i = 0; i < count; ++i) total += sizes.size(i);
+  for (std::size_t i = begin; i < end; ++i) total += sizes.size(i);
+  return total;
+}
+
+ProviderWindow measured_window(std::size_t count, ProviderRowSizes const& sizes, double total, double offset,
+                               double viewport) {
   Scroll const scroll = clamp_scroll(total, offset, viewport);
   ProviderWindow w;
   // below[k]: the sum of the sizes before first - k, for the leading spacer.
@@ -151,11 +156,50 @@ ProviderWindow measured_window(std::size_t count, ProviderRowSizes const& sizes,
   return w;
 }
 
+// A list longer than the layout holds: the layout scroll range [0, kMaxListExtent - viewport]
+// maps linearly onto the rows' range [0, total - viewport].
+struct ScaledScroll {
+  double layout_y = 0;   // the list's scroll position, clamped
+  double virtual_y = 0;  // the position among the rows it stands for
+};
+
+ScaledScroll scale_scroll(double total, double offset, double viewport) {
+  Scroll const layout = clamp_scroll(kMaxListExtent, offset, viewport);
+  double const layout_range = std::max(kMaxListExtent - layout.viewport, 0.0);
+  double const row_range = std::max(total - layout.viewport, 0.0);
+  ScaledScroll s;
+  s.layout_y = layout.y;
+  if (layout_range > 0) s.virtual_y = layout.y / layout_range * row_range;
+  return s;
+}
+
 }  // namespace
 
 ProviderWindow provider_window(std::size_t count, ProviderRowSizes const& sizes, double offset, double viewport) {
-  if (sizes.uniform()) return uniform_window(count, sizes.default_size(), offset, viewport);
-  return measured_window(count, sizes, offset, viewport);
+  bool const uniform = sizes.uniform();
+  double const d = sizes.default_size();
+  auto const extent = [&](std::size_t begin, std::size_t end) {
+    return uniform ? double(end - begin) * d : measured_sum(sizes, begin, end);
+  };
+  double const total = extent(0, count);
+  auto const window = [&](double y) {
+    return uniform ? uniform_window(count, d, total, y, viewport) : measured_window(count, sizes, total, y, viewport);
+  };
+  if (!(total > kMaxListExtent)) return window(offset);
+  // A list longer than the layout holds is laid out at kMaxListExtent: the lead is shortened by
+  // how far the rows' positions run ahead of the layout's, so that the row at the scaled
+  // position starts where the viewport does (whole pixels, none below 0); the trail fills the
+  // rest. Near the top the rows before the first visible one find no room and are left out.
+  ScaledScroll const scaled = scale_scroll(total, offset, viewport);
+  ProviderWindow w = window(scaled.virtual_y);
+  double const ahead = scaled.virtual_y - scaled.layout_y;
+  if (w.lead < ahead) {
+    w.lead += extent(w.begin, w.first);
+    w.begin = w.first;
+  }
+  w.lead = std::clamp(std::round(w.lead - ahead), 0.0, kMaxListExtent);
+  w.trail = std::clamp(kMaxListExtent - w.lead - extent(w.begin, w.end), 0.0, kMaxListExtent);
+  return w;
 }
 
 }  // namespace quorvex::detail

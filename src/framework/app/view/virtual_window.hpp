@@ -15,6 +15,11 @@ namespace quorvex::detail {
 // The largest row size in px; larger sizes (infinity included) are lowered to it.
 inline constexpr double kMaxRowSize = 1e6;
 
+// The largest extent in px a provider list takes in layout. Layout positions are floats, which
+// hold every half pixel exactly only below 2^23: a longer list is laid out at this extent, and
+// its scroll position is scaled onto its rows (see provider_window).
+inline constexpr double kMaxListExtent = 8388608.0;
+
 // A default row size fit to compute with: below 1 (NaN included) gives 1.
 double sane_row_size(double px);
 // `a + b`, saturating at SIZE_MAX.
@@ -75,6 +80,11 @@ struct ProviderWindow {
 // 0 when unknown): two before the first visible row; after it, the rows that cover the viewport
 // and three more (four with uniform sizes), or 98 rows when the viewport is unknown. Uniform
 // sizes cost O(1); per-row sizes ask every row once for the total, then the rows up to the end.
+//
+// A list whose rows add up to more than kMaxListExtent is laid out at that extent: the scroll
+// range maps linearly onto the rows' range (the end of one onto the end of the other), and the
+// spacers put the row at the mapped position where the viewport starts. Scrolling such a list
+// moves through its rows faster than a pixel a pixel, always forward, down to its last rows.
 ProviderWindow provider_window(std::size_t count, ProviderRowSizes const& sizes, double offset, double viewport);
 
 }  // namespace quorvex::detail

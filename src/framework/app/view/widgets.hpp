@@ -78,4 +78,12 @@ inline WidgetRef close_and_ref(View& view, size_t depth, WidgetNode* outer, Stab
 // The View's shell flag: set by bars opened directly under the root.
 void mark_shell_if_top(View& view);
 
+// What a Pellax number field shows for a value text: the number its combo carries ("aria-valuenow"
+// and "data-value"), and the fill range around it its inner input carries. The builder and a
+// TextField write both set them from here.
+struct NumberFieldParts {
+  std::string shown, fill_min, fill_max;
+};
+NumberFieldParts number_field_parts(std::string_view value);
+
 }  // namespace quorvex::detail

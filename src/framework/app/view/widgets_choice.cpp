@@ -42,6 +42,11 @@ void check_input(View& view, bool checked, bool hidden, SourceLocation const& lo
 
 }  // namespace
 
+detail::NumberFieldParts detail::number_field_parts(std::string_view value) {
+  double const v = number_value(value);
+  return {format_number(v), format_number(v - 1), format_number(v + 1)};
+}
+
 WidgetRef View::checkbox(std::string_view label, bool checked, std::string_view key, Location loc) {
   ElementSpec const field = role_spec(*this, MarkupRole::CheckField);
   ElementSpec const label_spec = role_spec(*this, MarkupRole::CheckLabel);
@@ -123,24 +128,23 @@ WidgetRef View::input(std::string_view label, std::string_view value, std::strin
   WidgetNode& outer = branch(*this, WidgetKind::TextInput, field.tag, field.classes, key, loc);
   StableId const id = outer.id;
   set_attr(outer, names::kQvxAttrWidget, "input");
-  set_attr(outer, "data-qvx-type", type);
+  set_attr(outer, names::kQvxAttrType, type);
   text_leaf(*this, WidgetKind::Container, label_spec.tag, label_spec.classes, "__label", label, loc);
   if (pellax && type == "number") {
-    double const v = number_value(value);
-    std::string const shown = format_number(v);
+    detail::NumberFieldParts const parts = detail::number_field_parts(value);
     WidgetNode& combo = branch(*this, WidgetKind::Container, "div", names::kCombo, "__combo", loc);
     set_attr(combo, "role", "spinbutton");
-    set_attr(combo, "aria-valuenow", shown);
+    set_attr(combo, "aria-valuenow", parts.shown);
     set_attr(combo, names::kAttrCombo, "");
-    set_attr(combo, "data-value", shown);
+    set_attr(combo, "data-value", parts.shown);
     set_attr(combo, "data-step", "0.01");
     set_attr(combo, "style", "--fill:" + format_percent(0.5));
     leaf(*this, WidgetKind::Container, "div", "plx-combo__fill", "__fill", loc);
     WidgetNode& inner = leaf(*this, WidgetKind::TextInput, "input", names::kComboValue, "__input", loc);
     set_attr(inner, "type", "number");
     set_attr(inner, "value", value);
-    set_attr(inner, "data-fill-min", format_number(v - 1));
-    set_attr(inner, "data-fill-max", format_number(v + 1));
+    set_attr(inner, "data-fill-min", parts.fill_min);
+    set_attr(inner, "data-fill-max", parts.fill_max);
     set_attr_when(*this, inner, "data-qvx-name", key, !key.empty());
     return close_and_ref(*this, depth, &outer, id);
   }

@@ -259,13 +259,9 @@ void fill_leaf(DocumentImpl& doc, Frame const& frame) {
     return;
   }
   if (input && !b.accepts_text) return;
-  if (input) {
-    fill_text_control_state(doc, e, b, e->get_attribute("value"));
-    b.text = text_control_display_value(b, b.value());
-  } else {
-    fill_text_control_state(doc, e, b, node_text(e, st.computed.white_space));
-    b.text = b.value();
-  }
+  if (!input) return fill_textarea_state(doc, e, b);
+  fill_text_control_state(doc, e, b, e->get_attribute("value"));
+  b.text = text_control_display_value(b, b.value());
   apply_placeholder(b);
   splice_composition_display(doc, e, b);
 }

@@ -11,7 +11,8 @@ using WS = ComputedStyle::WhiteSpace;
 
 bool preserves_white_space(WS ws) { return ws == WS::Pre || ws == WS::PreWrap || ws == WS::PreLine; }
 
-std::string normalize_line_breaks(std::string_view raw) {
+// CR LF and lone CR become LF; tabs become spaces unless `keep_tabs`.
+std::string normalize_line_breaks(std::string_view raw, bool keep_tabs) {
   std::string out;
   out.reserve(raw.size());
   for (size_t i = 0; i < raw.size(); ++i) {
@@ -20,7 +21,7 @@ std::string normalize_line_breaks(std::string_view raw) {
       if (i + 1 < raw.size() && raw[i + 1] == '\n') ++i;
       out += '\n';
     } else {
-      out += c == '\t' ? ' ' : c;
+      out += c == '\t' && !keep_tabs ? ' ' : c;
     }
   }
   return out;
@@ -60,7 +61,11 @@ std::string node_text(dom::Node const* node, ComputedStyle::WhiteSpace ws) {
     gathered = node->text_content();
     raw = gathered;
   }
-  return preserves_white_space(ws) ? normalize_line_breaks(raw) : collapse_white_space(raw);
+  return preserves_white_space(ws) ? normalize_line_breaks(raw, false) : collapse_white_space(raw);
+}
+
+std::string textarea_raw_value(dom::Element const* textarea) {
+  return textarea ? normalize_line_breaks(textarea->text_content(), true) : std::string();
 }
 
 std::string select_display_text(dom::Element const* select) {

@@ -13,6 +13,9 @@ namespace quorvex::detail {
 // pre, pre-wrap and pre-line turn CR LF and lone CR into LF and tabs into spaces; normal and
 // nowrap drop leading white space, collapse each run to one space and drop a trailing space.
 std::string node_text(dom::Node const* node, ComputedStyle::WhiteSpace ws);
+// A text area's value as its markup gives it: the raw text content, each CR LF and lone CR a
+// line feed, every other character kept (runs of spaces, tabs), whatever its white-space style.
+std::string textarea_raw_value(dom::Element const* textarea);
 // The text of the first direct "option" child with "selected", else of the first one; empty
 // without option children (options inside an optgroup are not seen).
 std::string select_display_text(dom::Element const* select);

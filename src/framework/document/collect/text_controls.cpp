@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 
+#include "framework/document/collect/element_text.hpp"
 #include "framework/document/model/blocks.hpp"
 #include "framework/document/text_edit/text_editing.hpp"
 
@@ -54,6 +55,14 @@ void apply_placeholder(Block& block) {
   if (!block.text.empty() || block.placeholder().empty()) return;
   block.text = block.placeholder();
   block.showing_placeholder = true;
+}
+
+void fill_textarea_state(DocumentImpl& doc, dom::Element const* element, Block& block) {
+  fill_text_control_state(doc, element, block, textarea_raw_value(element));
+  block.text = block.value();
+  block.showing_placeholder = false;
+  apply_placeholder(block);
+  splice_composition_display(doc, element, block);
 }
 
 void set_live_text_value(DocumentImpl& doc, int32_t block, Block& b, std::string value) {

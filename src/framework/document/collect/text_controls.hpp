@@ -26,6 +26,9 @@ void fill_text_control_state(DocumentImpl const& doc, dom::Element const* elemen
                              std::string_view fallback_value);
 // The placeholder stands in for an empty text.
 void apply_placeholder(Block& block);
+// A text area's text state from its element: the live state when one was recorded, else its raw
+// text content (line breaks and runs of spaces kept); then the placeholder and a composition.
+void fill_textarea_state(DocumentImpl& doc, dom::Element const* element, Block& block);
 
 // Replaces the live value of a text control, as values set by the program or by other controls
 // do: the block's value and displayed text (or placeholder), a collapsed caret at the end, and

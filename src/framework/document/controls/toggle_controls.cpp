@@ -175,10 +175,7 @@ bool find_button_control_at(DocumentImpl& doc, int32_t hovered, dom::Element*& e
 }
 
 bool activate_button_control(DocumentImpl& doc, dom::Element* element) {
-  if (!element) return false;
-  // The button's own name only: a nameless button inside a named panel is not that panel.
-  std::string_view name = element->get_attribute("data-qvx-name");
-  if (name.empty()) name = element->get_attribute("id");
+  std::string_view const name = element_widget_name(element);
   if (name.empty()) return false;
   doc.queues.activated_widgets.emplace_back(name);
   return true;

@@ -180,9 +180,9 @@ bool activate_plx_menu_item(DocumentImpl& doc, dom::Element* menu, dom::Element*
   }
   if (has_value) emit_widget_change(doc, root, value, false);
   if (class_list_contains(item, "plx-menu__item--has-sub")) return false;
-  std::string const name = widget_name_for_element(item);
-  if (!name.empty()) {
-    doc.queues.activated_widgets.push_back(name);
+  // The item's own name only: a nameless item is not its menu or a named panel around it.
+  if (std::string_view const name = element_widget_name(item); !name.empty()) {
+    doc.queues.activated_widgets.emplace_back(name);
     changed = true;
   }
   return close_root() || changed;

@@ -48,6 +48,46 @@ dom::Element* workspace_root_split(DocumentImpl const& doc, DropZone zone) {
   return splits.empty() ? nullptr : splits.front();
 }
 
+// Within this many pixels of the window's edge a drop docks at the edge; the band's inner part
+// gives way to a tab bar under the pointer.
+constexpr int32_t kEdgeBand = 31, kEdgeCore = 5;
+
+// The pointer on the pane's own tab bar (its first "plx-dockpane__tabbar" child).
+bool over_tab_bar(DocumentImpl const& doc, dom::Element* pane, Point p) {
+  Rect const* const tabbar = pane ? block_rect_of(doc, child_with_class(pane, "plx-dockpane__tabbar")) : nullptr;
+  return tabbar && inside(*tabbar, p);
+}
+
+// The window-edge band under the pointer, Left, Right, Top and Bottom tested in that order; None
+// off the bands. Over a tab bar that would take the tab (`over_joinable_tab_bar`) only the few
+// pixels at the window's very edge count: the bar of a pane in the top row lies in the top band,
+// and a tab dropped on it joins the pane.
+DropZone window_edge_band(DocumentImpl const& doc, Point p, bool over_joinable_tab_bar) {
+  int32_t const vw = viewport_width_for_overlay(doc), vh = viewport_height_for_overlay(doc);
+  int32_t const reach = over_joinable_tab_bar ? kEdgeCore : kEdgeBand;
+  if (p.x <= reach) return DropZone::Left;
+  if (p.x >= vw - reach) return DropZone::Right;
+  if (p.y <= reach) return DropZone::Top;
+  if (p.y >= vh - reach) return DropZone::Bottom;
+  return DropZone::None;
+}
+
+DropTarget window_edge_target(DocumentImpl const& doc, Rect const& host, DropZone band) {
+  DropTarget t;
+  t.parent = "__document__";
+  t.valid = t.window_edge = true;
+  t.zone = band;
+  t.pane = workspace_root_split(doc, band);
+  int32_t const w30 = host.w * 30 / 100, h30 = host.h * 30 / 100;
+  switch (band) {
+    case DropZone::Left: t.preview = {0, 0, w30, host.h}; break;
+    case DropZone::Right: t.preview = {host.w - w30, 0, w30, host.h}; break;
+    case DropZone::Top: t.preview = {0, 0, host.w, h30}; break;
+    default: t.preview = {0, host.h - h30, host.w, h30}; break;
+  }
+  return t;
+}
+
 }  // namespace
 
 dom::Element* dock_workspace_host(DocumentImpl const& doc, int32_t* block) {
@@ -67,33 +107,14 @@ DropTarget compute_drop_target(DocumentImpl const& doc, Point p, std::string_vie
   Rect const host = doc.model.blocks[size_t(host_block)].rect;
   if (host.w <= 0 || !inside(host, p)) return {};
 
-  // Window-edge bands of the viewport.
-  int const vw = viewport_width_for_overlay(doc), vh = viewport_height_for_overlay(doc);
-  DropZone band = DropZone::None;
-  if (p.x <= 31) band = DropZone::Left;
-  else if (p.x >= vw - 31) band = DropZone::Right;
-  else if (p.y <= 31) band = DropZone::Top;
-  else if (p.y >= vh - 31) band = DropZone::Bottom;
-  if (band != DropZone::None) {
-    DropTarget t;
-    t.parent = "__document__";
-    t.valid = t.window_edge = true;
-    t.zone = band;
-    t.pane = workspace_root_split(doc, band);
-    int32_t const w30 = host.w * 30 / 100, h30 = host.h * 30 / 100;
-    switch (band) {
-      case DropZone::Left: t.preview = {0, 0, w30, host.h}; break;
-      case DropZone::Right: t.preview = {host.w - w30, 0, w30, host.h}; break;
-      case DropZone::Top: t.preview = {0, 0, host.w, h30}; break;
-      default: t.preview = {0, host.h - h30, host.w, h30}; break;
-    }
-    return t;
-  }
-
   // The pane under the pointer, passing over the dock overlays.
   int32_t const hit = hit_test_blocks_for_dock_target(doc, p.x, p.y);
   dom::Element* const pane = ancestor_with_class(element_for_block_or_ancestor(doc, hit), "plx-dockpane");
   std::string const kind = pane ? dock_kind_of(pane) : std::string();
+  bool const joins_pane = kind == drag_kind && over_tab_bar(doc, pane, p);
+  if (DropZone const band = window_edge_band(doc, p, joins_pane); band != DropZone::None)
+    return window_edge_target(doc, host, band);
+
   if (dock_trace_enabled())
     dock_trace("drop-probe at=(" + std::to_string(p.x) + "," + std::to_string(p.y) + ") hit=" + std::to_string(hit) +
                " pane=" + (pane ? pane_panel_id(pane) : std::string("<none>")) + " kind=" + kind +
@@ -110,8 +131,7 @@ DropTarget compute_drop_target(DocumentImpl const& doc, Point p, std::string_vie
   Rect const whole{ox, oy, P.w, P.h};
   bool const is_source = pane == source_pane;
   // Whole-pane targets: a floating pane, or the pointer on the tab bar.
-  Rect const* const tabbar = block_rect_of(doc, child_with_class(pane, "plx-dockpane__tabbar"));
-  if (ancestor_with_class(pane, "plx-panel--floating") || (tabbar && inside(*tabbar, p))) {
+  if (ancestor_with_class(pane, "plx-panel--floating") || joins_pane) {
     t.zone = DropZone::Tab;
     t.preview = whole;
     t.noop_self = is_source;

@@ -6,6 +6,7 @@
 #include <cctype>
 
 #include "framework/core/ascii.hpp"
+#include "framework/core/secret_values.hpp"
 #include "framework/style/css_number.hpp"
 
 namespace quorvex::detail {
@@ -26,6 +27,11 @@ std::string_view attr_view(dom::Element const* element, std::string_view name) {
 }
 
 bool has_attr(dom::Element const* element, std::string_view name) { return element->has_attribute(name); }
+
+bool is_secret_attribute(dom::Element const& element, std::string_view name) {
+  return is_secret_attribute(element.qualified_name(), name,
+                             [&element](std::string_view n) { return element.get_attribute(n); });
+}
 
 AttrPairs element_attrs(dom::Element const* element) {
   AttrPairs out;
@@ -168,6 +174,12 @@ std::string widget_name_for_element(dom::Element const* element) {
     if (!id.empty()) return std::string(id);
   }
   return {};
+}
+
+std::string_view element_widget_name(dom::Element const* element) {
+  if (!element) return {};
+  std::string_view const name = element->get_attribute("data-qvx-name");
+  return name.empty() ? element->get_attribute("id") : name;
 }
 
 }  // namespace quorvex::detail

@@ -32,6 +32,9 @@ std::string_view attr_view(dom::Element const* element, std::string_view name);
 bool has_attr(dom::Element const* element, std::string_view name);
 // Every attribute as (name, value) in parser order; names without a prefix, empty names skipped.
 AttrPairs element_attrs(dom::Element const* element);
+// Whether the element's attribute `name` holds a password value that nothing may show in clear
+// (core/secret_values.hpp).
+bool is_secret_attribute(dom::Element const& element, std::string_view name);
 
 // The number at the start of the text after C white space and an optional "+", as the C
 // library's strtod reads decimal numbers (no hexadecimal, infinities or NaN); length 0 when none.
@@ -70,5 +73,9 @@ dom::Element* find_dom_element_by_id(dom::Node* node, std::string_view id);
 dom::Element* nearest_ancestor_with_class(dom::Element* element, std::string_view class_name);
 // The first non-empty "data-qvx-name", else "id", from the element up; empty when none.
 std::string widget_name_for_element(dom::Element const* element);
+// The element's own "data-qvx-name", else its own "id", without looking at ancestors: what a
+// click activates (a nameless button or menu item inside a named container is not that
+// container). Empty for a null element or when it has neither.
+std::string_view element_widget_name(dom::Element const* element);
 
 }  // namespace quorvex::detail

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "framework/document/collect/text_controls.hpp"
 #include "framework/document/frame/geometry.hpp"
 #include "framework/document/model/blocks.hpp"
 #include "framework/document/mutations/mutation.hpp"
@@ -213,12 +214,33 @@ void DocumentViewSink::set_text(WidgetNode const& node, std::string_view text) {
   record_structure_root(doc_, e);
 }
 
+namespace {
+
+// A new "value" of a text input is the View's value for the control (a rebuild's, or a handle's
+// write): the control shows it and reports its next edit from it, whatever the user typed before.
+// One that shows that text already keeps its caret and selection.
+void follow_text_input_value(DocumentImpl& doc, dom::Element* e, std::string_view value) {
+  int32_t const i = block_index_for_exact_element(doc, e);
+  if (i < 0) {
+    // No block (hidden when the blocks were collected): collection reads the attribute again.
+    if (e->qualified_name() == "input") doc.text.text_values.erase(e);
+    return;
+  }
+  Block& b = doc.model.blocks[size_t(i)];
+  if (b.tag != "input" || !b.accepts_text || b.value() == value) return;
+  set_live_text_value(doc, i, b, std::string(value));
+  add_dirty_rect(doc, block_visual_rect(doc, i));
+}
+
+}  // namespace
+
 void DocumentViewSink::set_attribute(WidgetNode const& node, std::string_view name, std::string_view value) {
   dom::Element* e = element_of(node);
   if (!e) return;
   bool first_style = name == "style" && !e->has_attribute("style");
   set_attribute_on_element(doc_, e, name, value);
   if (first_style) parse_inline_style_attr(e);
+  if (name == "value") follow_text_input_value(doc_, e, value);
 }
 
 void DocumentViewSink::remove_attribute(WidgetNode const& node, std::string_view name) {

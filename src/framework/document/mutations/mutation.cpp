@@ -14,6 +14,7 @@
 #include "framework/core/ascii.hpp"
 #include "framework/document/collect/collect.hpp"
 #include "framework/document/collect/element_text.hpp"
+#include "framework/document/collect/text_controls.hpp"
 #include "framework/document/controls/control_values.hpp"
 #include "framework/document/frame/geometry.hpp"
 #include "framework/document/input/hover.hpp"
@@ -263,6 +264,18 @@ void refresh_exact_block(DocumentImpl& doc, AttrChange const& c) {
 
 bool image_source_changed(DocumentImpl const& doc, AttrChange const& c) {
   return c.exact >= 0 && doc.model.blocks[size_t(c.exact)].tag == "img" && c.name == "src";
+}
+
+// A cell's spans change its table's columns and rows, and move the cells after it.
+bool cell_span_changed(DocumentImpl const& doc, AttrChange const& c) {
+  if (c.exact < 0 || (c.name != "colspan" && c.name != "rowspan")) return false;
+  BlockTag const tag = doc.model.blocks[size_t(c.exact)].tag;
+  return tag == "td" || tag == "th";
+}
+
+// Changes of attributes that layout reads, which no style shows.
+bool asks_for_layout(DocumentImpl const& doc, AttrChange const& c) {
+  return (!c.removal && image_source_changed(doc, c)) || cell_span_changed(doc, c);
 }
 
 // An element whose matches changed, with its own block when the walk that found it paired them
@@ -539,7 +552,7 @@ bool record_in_batch(DocumentImpl& doc, AttrChange const& c, LapClock& clock) {
     }
   }
   refresh_exact_block(doc, c);
-  bool layout = !c.removal && image_source_changed(doc, c);
+  bool layout = asks_for_layout(doc, c);
   doc.mutations.attr_settle_ops.push_back({c.dirty_root, c.rect, uint8_t(rematch), uint8_t(layout)});
   return true;
 }
@@ -599,7 +612,7 @@ bool settle_other(DocumentImpl& doc, AttrChange const& c, LapClock& clock) {
       !c.removal && c.name == "style" && inline_style_is_local(c.old_value) && inline_style_is_local(c.new_value);
   bool layout = block_only ? restyle_block(doc, c.exact) : restyle_subtree(doc, c.exact);
   double restyle = clock.lap();
-  if (!c.removal && image_source_changed(doc, c)) layout = true;
+  if (asks_for_layout(doc, c)) layout = true;
   if (clock.on() && !c.removal && restyle >= 1.0)
     trace_line("[attr]   set '%.*s' TAIL restyle_%s(%d)=%.2f ms\n", int(c.name.size()), c.name.data(),
                block_only ? "block" : "subtree", c.exact, restyle);
@@ -794,6 +807,8 @@ bool set_text_on_element(DocumentImpl& doc, dom::Element* element, std::string_v
   if (under.text >= 0) {
     doc.model.blocks[size_t(under.text)].text = std::string(text);
     block.text.clear();
+  } else if (block.tag == "textarea") {
+    fill_textarea_state(doc, element, block);  // its text is its value
   } else {
     block.text = std::string(text);
   }
@@ -853,8 +868,9 @@ bool Document::set_text_by_id(std::string_view id, std::string_view text) {
     for (int32_t j = first_text + 1;
          size_t(j) < doc.model.blocks.size() && detail::is_descendant_of_or_self(doc.model.blocks, j, i); ++j)
       if (doc.model.blocks[size_t(j)].tag == "#text") doc.model.blocks[size_t(j)].text.clear();
+  } else if (Block& b = doc.model.blocks[size_t(i)]; b.tag == "textarea") {
+    detail::fill_textarea_state(doc, element, b);
   } else {
-    Block& b = doc.model.blocks[size_t(i)];
     b.text = displayed_text(doc, element, b);
     b.showing_placeholder = false;
   }

@@ -357,35 +357,31 @@ std::string clipboard_get_text(DocumentImpl& doc) {
   return doc.input.clipboard_text;
 }
 
-void clipboard_set_text(DocumentImpl& doc, std::string_view text) {
+bool clipboard_set_text(DocumentImpl& doc, std::string_view text) {
   doc.input.clipboard_text = std::string(text);
-  if (!doc.input.clipboard_set) return;
+  if (!doc.input.clipboard_set) return true;
   try {
     doc.input.clipboard_set(text);
+    return true;
   } catch (std::exception const& e) {
     report("set", &e);
   } catch (...) {
     report("set", nullptr);
   }
+  return false;
 }
 
 // ---- undo ----
 
-bool push_text_edit_snapshot(std::vector<TextEditSnapshot>& stack, size_t& cost, TextEditSnapshot&& snapshot) {
-  size_t const c = snapshot_cost(snapshot);
-  if (c > kHistoryBudget) {
-    stack.clear();
-    cost = 0;
-    return false;
-  }
-  if (stack.size() >= kHistorySteps || cost + c > kHistoryBudget) {
-    stack.clear();  // the history restarts with this snapshot
-    cost = c;
-  } else {
-    cost += c;
-  }
+void push_text_edit_snapshot(std::vector<TextEditSnapshot>& stack, size_t& cost, TextEditSnapshot&& snapshot) {
+  cost += snapshot_cost(snapshot);
   stack.push_back(std::move(snapshot));
-  return true;
+  // The oldest steps make room; the newest is kept whatever its size, so that the last edit of
+  // a long value can always be undone.
+  size_t drop = 0;
+  while (stack.size() - drop > kHistorySteps || (cost > kHistoryBudget && stack.size() - drop > 1))
+    cost -= snapshot_cost(stack[drop++]);
+  stack.erase(stack.begin(), stack.begin() + std::ptrdiff_t(drop));
 }
 
 void clear_text_edit_history(DocumentImpl& doc) { doc.text.text_history = {}; }
@@ -408,9 +404,8 @@ void record_text_edit(DocumentImpl& doc, int32_t index, Block const& block, Text
   TextEditHistory& h = doc.text.text_history;
   bool const runs = kind == TextEditKind::Typing || kind == TextEditKind::Backspace ||
                     kind == TextEditKind::ForwardDelete || kind == TextEditKind::Composition;
-  if (!(runs && kind == h.last_kind && !has_text_selection(block))) {
-    if (!push_text_edit_snapshot(h.undo, h.undo_cost, snapshot_of(block))) kind = TextEditKind::None;
-  }
+  if (!(runs && kind == h.last_kind && !has_text_selection(block)))
+    push_text_edit_snapshot(h.undo, h.undo_cost, snapshot_of(block));
   h.redo.clear();
   h.redo_cost = 0;
   h.last_kind = kind;

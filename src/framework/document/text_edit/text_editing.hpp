@@ -76,12 +76,14 @@ std::string clean_pasted_text(Block const& block, std::string_view text);
 // ---- clipboard ----
 // The installed getter's text, or the document's own clipboard when there is none or it throws.
 std::string clipboard_get_text(DocumentImpl& doc);
-// Keeps the text as the document's own clipboard and hands it to the setter, if any.
-void clipboard_set_text(DocumentImpl& doc, std::string_view text);
+// Keeps the text as the document's own clipboard and hands it to the setter, if any. False when
+// the setter refused it by throwing (reported on standard error once).
+bool clipboard_set_text(DocumentImpl& doc, std::string_view text);
 
 // ---- undo ----
-// Pushes under the limits (128 snapshots, 65,536 bytes of cost); false when not stored.
-bool push_text_edit_snapshot(std::vector<TextEditSnapshot>& stack, size_t& cost, TextEditSnapshot&& snapshot);
+// Pushes, then drops the oldest snapshots while the stack holds more than 128 or costs more than
+// 65,536 bytes; the newest always stays, whatever its cost.
+void push_text_edit_snapshot(std::vector<TextEditSnapshot>& stack, size_t& cost, TextEditSnapshot&& snapshot);
 void sync_text_edit_owner(DocumentImpl& doc, int32_t index, Block const& block);
 // Called before an edit changes the value.
 void record_text_edit(DocumentImpl& doc, int32_t index, Block const& block, TextEditKind kind);
