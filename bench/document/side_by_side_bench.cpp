@@ -1,7 +1,8 @@
-// The operations a user drives between frames, on the page the browser comparison also runs
-// (side_by_side_page.hpp: cards of flex rows with text, about 300 rules, viewport 1280 x 800), at
-// 1k / 10k / 100k elements (the last on request), text measured by the vector painter on a
-// recording back end:
+// The operations a user drives between frames, on the pages the browser comparison also runs
+// (side_by_side_page.hpp: cards of flex rows with text, about 300 rules; theme_grid_page.hpp:
+// themed fixed-width cards in wrapping grids, about 300 rules; viewport 1280 x 800), at 1k / 10k /
+// 100k elements (the last on request), text measured by the vector painter on a recording back
+// end:
 //   load/N             set_html + layout of a fresh document (style and block list included);
 //                      counters split it into set_html and layout. Timed after a warm-up load,
 //                      as the browser's median of 15 loads in one process is: the first load
