@@ -1,7 +1,8 @@
-// The operations a user drives between frames, on the page the browser comparison also runs
-// (side_by_side_page.hpp: cards of flex rows with text, about 300 rules, viewport 1280 x 800), at
-// 1k / 10k / 100k elements (the last on request), text measured by the vector painter on a
-// recording back end:
+// The operations a user drives between frames, on the pages the browser comparison also runs
+// (side_by_side_page.hpp: cards of flex rows with text, about 300 rules; theme_grid_page.hpp:
+// themed fixed-width cards in wrapping grids, about 300 rules; viewport 1280 x 800), at 1k / 10k /
+// 100k elements (the last on request), text measured by the vector painter on a recording back
+// end:
 //   load/N             set_html + layout of a fresh document (style and block list included);
 //                      counters split it into set_html and layout. Timed after a warm-up load,
 //                      as the browser's median of 15 loads in one process is: the first load
@@ -21,6 +22,13 @@
 //                      scrolls (48 px a frame, back and forth); counters: ops and text ops
 //                      recorded (the page is translated as a whole, as the preview scrolls it,
 //                      so ops carry page coordinates)
+//   theme_width_change/N  the theme page's layout after the viewport width changed (1280 -> 1000,
+//                      then back): its cards keep their size and only wrap into other rows
+//   theme_switch/N     the theme page's body class switched between two themes (each named by a
+//                      descendant rule whose subject is a card's value), then a layout when the
+//                      change asked for one; split into the class change and the layout
+//   theme_idle_layout/N  the theme page's body class "idle" toggled (no rule names it), then a
+//                      layout (always, as the browser's forced layout); split likewise
 //   memory/N           one load + layout + frame; counters: the growth of the process's peak
 //                      resident size (VmHWM, reset first) per block and per element, the
 //                      peak of the accounted (mem::) allocations and the time of this first
@@ -32,6 +40,7 @@
 //
 // Extra options (the rest go to Google Benchmark):
 //   --write-page N FILE   writes the page of N elements, exactly as measured here, and exits
+//   --write-theme-page N FILE  the same for the theme page (theme_grid_page.hpp)
 //   --sizes N[,N...]      page sizes to run (default 1000,10000, a short run of about 15 s; the
 //                         full comparison adds 100000 and takes about two minutes)
 //   --chromium FILE       after the run, prints each operation next to the browser's figures in
@@ -61,6 +70,7 @@
 #include "quorvex/document.hpp"
 #include "quorvex/memory.hpp"
 #include "side_by_side_page.hpp"
+#include "theme_grid_page.hpp"
 
 namespace quorvex {
 namespace {
@@ -73,6 +83,13 @@ std::string const& page(int elements) {
   static std::map<int, std::string> pages;
   auto& html = pages[elements];
   if (html.empty()) html = bench::side_by_side_page(elements);
+  return html;
+}
+
+std::string const& theme_page(int elements) {
+  static std::map<int, std::string> pages;
+  auto& html = pages[elements];
+  if (html.empty()) html = bench::theme_grid_page(elements);
   return html;
 }
 
@@ -128,8 +145,8 @@ struct Phases {
 
 // A loaded page laid out at the full viewport, with no repaint or damage left pending.
 struct LoadedPage {
-  explicit LoadedPage(int elements) {
-    doc.set_html(page(elements));
+  explicit LoadedPage(int elements, std::string const& (*markup)(int) = page) {
+    doc.set_html(markup(elements));
     doc.layout(kWidth, kHeight, m.painter.get());
     (void)doc.take_paint_dirty();
     (void)doc.take_dirty_rects();
@@ -186,8 +203,8 @@ void teardown(benchmark::State& state) {
   }
 }
 
-void width_change(benchmark::State& state) {
-  LoadedPage p(int(state.range(0)));
+void change_width(benchmark::State& state, std::string const& (*markup)(int)) {
+  LoadedPage p(int(state.range(0)), markup);
   bool narrow = false;
   double const faults = minor_faults();
   for (auto _ : state) {
@@ -198,25 +215,43 @@ void width_change(benchmark::State& state) {
   state.counters["faults"] = (minor_faults() - faults) / double(state.iterations());
 }
 
-void toggle_body_class(benchmark::State& state, char const* name) {
-  LoadedPage p(int(state.range(0)));
-  bool on = false;
+void width_change(benchmark::State& state) { change_width(state, page); }
+void theme_width_change(benchmark::State& state) { change_width(state, theme_page); }
+
+// The body's class written `off` and `on` in turns, each write followed by a layout: always, or
+// (as the renderer decides each frame) only when the change dropped the last one.
+enum class Layout { Always, WhenDropped };
+void switch_body_class(benchmark::State& state, std::string const& (*markup)(int), char const* off, char const* on,
+                       Layout when) {
+  LoadedPage p(int(state.range(0)), markup);
+  bool is_on = false;
   Phases phases;
   for (auto _ : state) {
-    on = !on;
+    is_on = !is_on;
     phases.start();
-    p.doc.set_body_attribute("class", on ? name : "");
+    p.doc.set_body_attribute("class", is_on ? on : off);
     phases.lap(0);
-    // As the renderer decides each frame: a layout only when the change dropped the last one.
-    if (p.doc.content_size().w == 0) p.doc.layout(kWidth, kHeight, p.m.painter.get());
+    if (when == Layout::Always || p.doc.content_size().w == 0) p.doc.layout(kWidth, kHeight, p.m.painter.get());
     phases.lap(1);
   }
   set_counters(state, p.doc);
   phases.report(state, "set_class_ms", "layout_ms");
 }
 
-void restyle_named(benchmark::State& state) { toggle_body_class(state, bench::kNamedBodyClass); }
-void restyle_unnamed(benchmark::State& state) { toggle_body_class(state, bench::kUnnamedBodyClass); }
+void restyle_named(benchmark::State& state) {
+  switch_body_class(state, page, "", bench::kNamedBodyClass, Layout::WhenDropped);
+}
+void restyle_unnamed(benchmark::State& state) {
+  switch_body_class(state, page, "", bench::kUnnamedBodyClass, Layout::WhenDropped);
+}
+void theme_switch(benchmark::State& state) {
+  switch_body_class(state, theme_page, bench::kThemeA, bench::kThemeB, Layout::WhenDropped);
+}
+// The body keeps its theme: "idle" is written beside it and taken away again.
+void theme_idle_layout(benchmark::State& state) {
+  static std::string const with_idle = std::string(bench::kThemeA) + " " + bench::kThemeIdleClass;
+  switch_body_class(state, theme_page, bench::kThemeA, with_idle.c_str(), Layout::Always);
+}
 
 void frame_middle(benchmark::State& state) {
   LoadedPage p(int(state.range(0)));
@@ -368,8 +403,8 @@ void print_table(std::map<std::string, Figure> const& ours, BrowserFigures const
   std::printf("%-18s", "operation");
   for (int n : sizes) std::printf(" | %9d: ours  browser   ratio", n);
   std::printf("\n");
-  for (char const* op :
-       {"load", "reload", "teardown", "width_change", "restyle_named", "restyle_unnamed", "frame_middle"}) {
+  for (char const* op : {"load", "reload", "teardown", "width_change", "restyle_named", "restyle_unnamed",
+                         "frame_middle", "theme_width_change", "theme_switch", "theme_idle_layout"}) {
     std::printf("%-18s", op);
     for (int n : sizes) {
       std::string const key = std::string(op) + "/" + std::to_string(n);
@@ -423,12 +458,13 @@ int main(int argc, char** argv) {
   char const* chromium = nullptr;
   std::vector<char*> rest{argv[0]};
   for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--write-page") == 0 && i + 2 < argc) {
+    bool const theme = std::strcmp(argv[i], "--write-theme-page") == 0;
+    if ((theme || std::strcmp(argv[i], "--write-page") == 0) && i + 2 < argc) {
       int const n = std::atoi(argv[i + 1]);
       std::ofstream out;
       if (n > 0) {
         out.open(argv[i + 2], std::ios::binary);
-        out << bench::side_by_side_page(n);
+        out << (theme ? bench::theme_grid_page(n) : bench::side_by_side_page(n));
       }
       if (n <= 0 || !out) {
         std::fprintf(stderr, "cannot write a page of %s elements to %s\n", argv[i + 1], argv[i + 2]);
@@ -463,7 +499,10 @@ int main(int argc, char** argv) {
            {"width_change", width_change},
            {"restyle_named", restyle_named},
            {"restyle_unnamed", restyle_unnamed},
-           {"frame_middle", frame_middle}})
+           {"frame_middle", frame_middle},
+           {"theme_width_change", theme_width_change},
+           {"theme_switch", theme_switch},
+           {"theme_idle_layout", theme_idle_layout}})
     for (int n : sizes) {
       auto* b = benchmark::RegisterBenchmark(name, fn)->Arg(n)->Unit(benchmark::kMillisecond);
       // A load of 100k takes about a second: a warm-up load, then several timed ones.

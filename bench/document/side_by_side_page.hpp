@@ -25,13 +25,29 @@ inline constexpr int kElementsPerCard = 13;
 inline constexpr int kCardsPerPanel = 8;
 inline constexpr int kElementsPerPanel = 3 + kCardsPerPanel * kElementsPerCard;
 
-namespace side_by_side_detail {
-
-inline std::string hex_colour(int i) {
+// "#rrggbb" of three channels of 0 to 255 (the generated pages' colours).
+inline std::string rgb_hex(int r, int g, int b) {
   char buf[8];
-  std::snprintf(buf, sizeof buf, "#%02x%02x%02x", (i * 53) % 200 + 30, (i * 97) % 200 + 30, (i * 151) % 200 + 30);
+  std::snprintf(buf, sizeof buf, "#%02x%02x%02x", r, g, b);
   return buf;
 }
+
+// A card's label/value row and its closing row of two buttons, as both generated pages write them.
+inline std::string field_row(std::string const& label, std::string const& value) {
+  return "<div class=\"row field\"><span class=label>" + label + "</span><span class=value>" + value + "</span></div>";
+}
+inline constexpr char kActionsRow[] =
+    "<div class=\"row actions\"><span class=btn>Edit</span><span class=\"btn btn-primary\">Open</span></div>";
+
+// A whole page: its stylesheet, the body's attributes (each after a space) and the body's markup.
+inline std::string page_markup(std::string const& css, std::string const& body_attributes, std::string const& body) {
+  return "<!doctype html><html><head><meta charset=utf-8><style>" + css + "</style></head><body" + body_attributes +
+         ">" + body + "</body></html>";
+}
+
+namespace side_by_side_detail {
+
+inline std::string hex_colour(int i) { return rgb_hex((i * 53) % 200 + 30, (i * 97) % 200 + 30, (i * 151) % 200 + 30); }
 
 }  // namespace side_by_side_detail
 
@@ -90,12 +106,9 @@ inline std::string side_by_side_body(int elements) {
       body += "<div class=\"card c" + std::to_string(card % 16) + "\">";
       body += "<div class=\"row card-head\"><span class=title>Card " + cn + "</span><span class=\"badge b" +
               std::to_string(card % 8) + "\">" + (card % 3 ? "new" : "updated") + "</span></div>";
-      body += "<div class=\"row field\"><span class=label>Owner</span><span class=value>Person " +
-              std::to_string(card % 97) + "</span></div>";
-      body += "<div class=\"row field\"><span class=label>Status</span><span class=value>" +
-              std::string(card % 5 ? "Ready for review" : "Blocked by a dependency") + "</span></div>";
-      body += "<div class=\"row actions\"><span class=btn>Edit</span><span class=\"btn btn-primary\">Open</span>"
-              "</div></div>";
+      body += field_row("Owner", "Person " + std::to_string(card % 97));
+      body += field_row("Status", card % 5 ? "Ready for review" : "Blocked by a dependency");
+      body += std::string(kActionsRow) + "</div>";
     }
     body += "</div></section>";
   }
@@ -103,8 +116,7 @@ inline std::string side_by_side_body(int elements) {
 }
 
 inline std::string side_by_side_page(int elements) {
-  return "<!doctype html><html><head><meta charset=utf-8><style>" + side_by_side_style() +
-         "</style></head><body>" + side_by_side_body(elements) + "</body></html>";
+  return page_markup(side_by_side_style(), "", side_by_side_body(elements));
 }
 
 }  // namespace quorvex::bench

@@ -205,6 +205,11 @@ class Node {
 
   // The layer's data on this node; null when it keeps none.
   void* layer_data(Layer layer) const { return layers_ ? layers_->data[size_t(layer)] : nullptr; }
+  // Asks for the record behind layer_data() to be brought into the cache, for a walk that reads
+  // it a few nodes later.
+  void prefetch_layer_data() const {
+    if (layers_) __builtin_prefetch(layers_);
+  }
   // False (and nothing set) when the layer has no release callback registered with the owner
   // document, so that its data could never be released, or when memory ran out (never on a
   // document node).
@@ -277,6 +282,9 @@ class Element final : public Node {
   // without a search.
   std::string_view id() const;
   std::string_view class_name() const;
+  // Asks for the attribute list to be brought into the cache, for a walk that reads it a few
+  // elements later.
+  void prefetch_attributes() const { __builtin_prefetch(attrs_.data()); }
 
  private:
   friend class Document;

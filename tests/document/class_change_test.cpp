@@ -174,8 +174,8 @@ TEST(ChangedTokens, AddedAndRemovedClassesAndBothIds) {
 
 // Selector sets of every reach: subject, descendant, child, sibling, :has(), :not(), :is(),
 // "of S", attribute, universal subjects, an interaction rule, a body class that descendant
-// selectors test, hidden elements that a class on an ancestor reveals, and a body class that
-// changes what every element inherits.
+// selectors test, hidden elements that a class on an ancestor reveals, a body class that
+// changes what every element inherits, and classes beside structural pseudo-classes.
 char const* const kSheets[] = {
     ".hot{color:rgb(200,0,0)} .hot .leaf{color:rgb(0,200,0)} .hot > .box{z-index:3;position:relative}"
     ".mark + .box{background-color:rgb(1,2,3)} .mark ~ .leaf{color:rgb(0,0,9)}"
@@ -207,6 +207,12 @@ char const* const kSheets[] = {
     ".box{width:3em;border-left:1px solid;border-color:inherit} .leaf{font-weight:bolder;padding-left:var(--gap,2px)}"
     ".hot{font-size:18px;font-weight:bold} .mark{border-color:rgb(1,2,3)} .sel{--gap:6px} .wide{color:rgb(7,1,7)}"
     "body.hot .box{font-size:11px} body.mark .leaf{width:2em}",
+
+    // Classes beside structural pseudo-classes, as themes name them: only the selectors that test
+    // a changed class are matched again, and the positions they read stay as they were.
+    ".hot .box:nth-child(2) .leaf{color:rgb(200,0,0)} .mark .box:first-child > .leaf{padding-left:6px}"
+    ".sel :nth-child(odd of .box) .leaf{font-size:15px} .wide .leaf:last-child{z-index:2;position:relative}"
+    ".hot.mark .box:nth-of-type(3){background-color:rgb(5,6,7)} :not(.cold) > .box:nth-last-child(1){width:3em}",
 };
 
 // The page: the body's class and attribute, then elements nested three deep in sibling groups,

@@ -86,6 +86,8 @@ struct DocumentStyles::State {
   void prepare(Walk& w, dom::Element const& element);
   void collect_hits(Walk& w, uint32_t sheet, dom::Element const& element) const;
   void match_element(Walk& w, dom::Element& element);
+  void refs_of(std::span<ComplexSelector const* const> selectors, Vec<Hit>& out) const;
+  bool match_refs(dom::Element& element, Vec<Hit> const& asked, detail::AncestorNames const& names);
   void replace_sheets(Walk& w, uint32_t kept_ids, size_t first_new, dom::Element& element);
   void use_set(ElementData& d, Vec<Hit> const& hits);
   void build_entries(MatchSet& set) const;
@@ -312,6 +314,55 @@ void DocumentStyles::State::match_element(Walk& w, dom::Element& element) {
   }
 }
 
+// The entries of `selectors` in the attached sheets' indexes, sorted, each once.
+void DocumentStyles::State::refs_of(std::span<ComplexSelector const* const> selectors, Vec<Hit>& out) const {
+  out.clear();
+  for (Sheet const& s : sheets)
+    for (ComplexSelector const* selector : selectors)
+      if (int64_t const ref = s.index->ref_of(selector); ref >= 0) out.push_back({s.id, uint32_t(ref)});
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());  // two selectors of one entry
+}
+
+// The element's hits other than `asked` (refs_of()) stay; these are matched again, but for
+// those whose ancestors' names `names` (the element's) rule out. True when its matches
+// changed. On failure the element is left without cascade data.
+bool DocumentStyles::State::match_refs(dom::Element& element, Vec<Hit> const& asked,
+                                       detail::AncestorNames const& names) {
+  ElementData* d = detail::data_of(element);
+  if (!d) {
+    Walk w;
+    match_element(w, element);  // first sight: a full match
+    return true;
+  }
+  try {
+    thread_local Vec<Hit> hits;  // kept between calls: a change re-matches many elements in a row
+    hits.clear();
+    if (d->matches)
+      for (Hit const& h : d->matches->hits)
+        if (!std::binary_search(asked.begin(), asked.end(), h)) hits.push_back(h);
+    detail::MatchContext context = detail::context_for(element);
+    if (element.owner_document() == &document) context.positions = &positions;
+    detail::MatchContext originating = context;
+    originating.originating = true;
+    for (Hit const& a : asked) {
+      detail::RuleRef const& ref = sheets[sheet_of(a.sheet)].index->ref(a.ref);
+      if (names.may_match(ref.hashes) &&
+          detail::matches_complex(ref.originating ? originating : context, *ref.selector, element))
+        hits.push_back(a);
+    }
+    std::sort(hits.begin(), hits.end());
+    bool const same = d->matches ? std::equal(hits.begin(), hits.end(), d->matches->hits.begin(), d->matches->hits.end())
+                                 : hits.empty();
+    if (same) return false;
+    use_set(*d, hits);
+    merge_inline(*d);
+  } catch (std::bad_alloc const&) {
+    drop_data(element);
+  }
+  return true;
+}
+
 // The element's matches of the sheets kept (hits naming ids below `kept_ids`) and of the sheets
 // from `first_new` on; nothing changes when they are the ones it has. On failure the element is
 // left without cascade data.
@@ -505,6 +556,61 @@ void DocumentStyles::rematch(dom::Element& element) {
   state_->sync_caches();
   Walk w;
   state_->match_element(w, element);
+}
+
+void DocumentStyles::rematch_selectors(dom::Element& element, std::span<ComplexSelector const* const> selectors) {
+  dom::Element* const one[] = {&element};
+  thread_local std::vector<dom::Element*> changed;
+  changed.clear();
+  rematch_selectors(one, selectors, changed);
+}
+
+void DocumentStyles::rematch_selectors(std::span<dom::Element* const> elements,
+                                       std::span<ComplexSelector const* const> selectors,
+                                       std::vector<dom::Element*>& changed) {
+  State& st = *state_;
+  st.sync_caches();
+  Vec<Hit> asked;
+  try {
+    st.refs_of(selectors, asked);
+  } catch (std::bad_alloc const&) {
+    Walk w;  // full matches instead, which leave an element they fail on without cascade data
+    for (dom::Element* e : elements) {
+      st.match_element(w, *e);
+      changed.push_back(e);
+    }
+    return;
+  }
+  // The elements lie far apart on a large page: what matching one reads first (its node, cascade
+  // record and attributes, its parent's node and attributes) is asked for some elements ahead,
+  // each step once the step before has brought in its address, so that the trips to memory
+  // overlap.
+  constexpr size_t kNode = 16, kLinks = 12, kRecords = 8;
+  size_t const n = elements.size();
+  detail::AncestorNames names;  // the elements come in document order: most ancestors stay
+  for (size_t i = 0; i < n; ++i) {
+    if (i + kNode < n) __builtin_prefetch(elements[i + kNode]);
+    if (i + kLinks < n) {
+      dom::Element const* ahead = elements[i + kLinks];
+      ahead->prefetch_layer_data();
+      ahead->prefetch_attributes();
+      __builtin_prefetch(ahead->parent());
+    }
+    if (i + kRecords < n) {
+      dom::Element const* ahead = elements[i + kRecords];
+      __builtin_prefetch(ahead->layer_data(dom::Layer::Cascade));
+      if (dom::Element const* parent = ahead->parent_element()) parent->prefetch_attributes();
+    }
+    try {
+      names.move_to(*elements[i]);
+    } catch (std::bad_alloc const&) {
+      Walk w;  // a full match instead, which leaves the element without cascade data on failure
+      st.match_element(w, *elements[i]);
+      changed.push_back(elements[i]);
+      continue;
+    }
+    if (st.match_refs(*elements[i], asked, names)) changed.push_back(elements[i]);
+  }
 }
 
 void DocumentStyles::rematch_subtree(dom::Node& root) {

@@ -99,6 +99,29 @@ void ElementHashes::compute(dom::Element const& e) {
 
 // ---- ancestors -------------------------------------------------------------------------------
 
+void AncestorNames::move_to(dom::Element const& element) {
+  chain_.clear();
+  for (dom::Element const* a = element.parent_element(); a; a = a->parent_element()) chain_.push_back(a);
+  size_t const depth = chain_.size();
+  size_t keep = 0;
+  while (keep < levels_.size() && keep < depth && levels_[keep].element == chain_[depth - 1 - keep]) ++keep;
+  if (keep < levels_.size()) {
+    hashes_.resize(levels_[keep].first);
+    levels_.resize(keep);
+  }
+  for (size_t k = keep; k < depth; ++k) {
+    dom::Element const* a = chain_[depth - 1 - k];
+    names_.compute(*a);
+    auto const first = uint32_t(hashes_.size());
+    hashes_.push_back(names_.tag);
+    if (names_.id) hashes_.push_back(names_.id);
+    hashes_.insert(hashes_.end(), names_.classes.begin(), names_.classes.end());
+    uint64_t bits = levels_.empty() ? 0 : levels_.back().bits;
+    for (size_t i = first; i < hashes_.size(); ++i) bits |= quick_bit(hashes_[i]);
+    levels_.push_back({a, first, bits});
+  }
+}
+
 void WalkFilter::push_ancestor(dom::Element const& e, ElementHashes const& hashes) {
   auto const first = static_cast<uint32_t>(hashes_.size());
   hashes_.push_back(hashes.tag);

@@ -12,6 +12,7 @@
 #error "internal header of the CSS library: include css/css.hpp instead"
 #endif
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string_view>
@@ -65,6 +66,34 @@ struct SiblingNames {
   void put(uint32_t name);
   // From the element's earlier siblings directly (outside a walk).
   void compute(dom::Element const& e);
+};
+
+// The names of an element's ancestors, for matching elements that come in document order but
+// far apart (a change's candidates): each element's ancestors are read from the tree, and those
+// it shares with the element before are kept with their hashes.
+class AncestorNames {
+ public:
+  // Makes the names those of `element`'s ancestors.
+  void move_to(dom::Element const& element);
+  // False only when some hash the selector's subject needs among its ancestors is absent.
+  bool may_match(SelectorHashes const& h) const {
+    uint64_t const bits = levels_.empty() ? 0 : levels_.back().bits;
+    if (h.ancestor_bits & ~bits) return false;
+    for (uint32_t a : h.ancestors)
+      if (a && std::find(hashes_.begin(), hashes_.end(), a) == hashes_.end()) return false;
+    return true;
+  }
+
+ private:
+  struct Level {
+    dom::Element const* element;
+    uint32_t first;  // its hashes' place in hashes_
+    uint64_t bits;   // the quick bits of it and of those above it
+  };
+  std::vector<Level> levels_;  // from the root element down
+  std::vector<uint32_t> hashes_;
+  std::vector<dom::Element const*> chain_;  // scratch: the ancestors from the parent up
+  ElementHashes names_;                     // scratch
 };
 
 class WalkFilter {

@@ -1000,9 +1000,9 @@ size_t FlexLayoutTree::node_count() const {
 }
 
 void FlexLayoutTree::layout(int width, int height, std::span<BlockLayoutInput const> inputs, std::span<Rect> rects,
-                            Painter* painter, std::span<RectF> rectfs, ComputedStyle const* root, bool same_texts,
-                            bool same_inputs) {
+                            Painter* painter, std::span<RectF> rectfs, ComputedStyle const* root, Kept kept) {
   State& t = *state_;
+  bool const same_texts = kept >= Kept::Texts, same_inputs = kept >= Kept::Inputs;
   // The inputs' parents are not read here: the shape holds those the nodes were made for (mended
   // where they did not precede), which the promised inputs repeat.
   if (same_inputs && only_constraints_changed(t, inputs, painter, width, height)) {
@@ -1013,9 +1013,10 @@ void FlexLayoutTree::layout(int width, int height, std::span<BlockLayoutInput co
     t.kept_height = height;
     // Only the texts' addresses may have moved, and rarely do: a context written only when its
     // address changed is not written back to memory on every layout.
-    for (size_t c = 0; c < t.contexts.size(); ++c)
-      if (char const* text = inputs[size_t(t.text_input[c])].text.data(); t.contexts[c].context.text != text)
-        t.contexts[c].context.text = text;
+    if (kept != Kept::Everything)
+      for (size_t c = 0; c < t.contexts.size(); ++c)
+        if (char const* text = inputs[size_t(t.text_input[c])].text.data(); t.contexts[c].context.text != text)
+          t.contexts[c].context.text = text;
     flex::calculate_layout(*t.root, float(width), flex::kUndefined);
     read_back(t, rects, rectfs);
     return;

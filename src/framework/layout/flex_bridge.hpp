@@ -104,14 +104,23 @@ class FlexLayoutTree {
   FlexLayoutTree(FlexLayoutTree const&) = delete;
   FlexLayoutTree& operator=(FlexLayoutTree const&) = delete;
 
-  // As layout_blocks_with_flex. `same_texts` promises that every input's text has the bytes it
-  // had in the last layout (they may have moved): they are then not compared again.
-  // `same_inputs` promises more: the inputs and their styles are those of the last layout, with
-  // the same painter and root style (only the texts may have moved), so that only the width and
-  // height may differ: nothing is compared or described again, unless fixed boxes must follow a
-  // new viewport.
+  // What a caller promises of the inputs against the last layout, each promise holding those
+  // before it.
+  enum class Kept : uint8_t {
+    Nothing,
+    // Every input's text has the bytes it had (they may have moved): they are not compared again.
+    Texts,
+    // The inputs and their styles are those of the last layout, with the same painter and root
+    // style (only the texts may have moved), so that only the width and height may differ:
+    // nothing is compared or described again, unless fixed boxes must follow a new viewport.
+    Inputs,
+    // The inputs are the very ones of the last layout: the texts have not moved either.
+    Everything,
+  };
+
+  // As layout_blocks_with_flex, with what `kept` promises.
   void layout(int width, int height, std::span<BlockLayoutInput const> inputs, std::span<Rect> rects, Painter* painter,
-              std::span<RectF> rectfs, ComputedStyle const* root, bool same_texts = false, bool same_inputs = false);
+              std::span<RectF> rectfs, ComputedStyle const* root, Kept kept = Kept::Nothing);
   // Nodes made for inputs (a run's only text shares its run's node).
   size_t node_count() const;
 

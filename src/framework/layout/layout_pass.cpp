@@ -252,6 +252,21 @@ bool kept_inputs_hold(DocumentImpl& doc, BlockPass& p, Painter* painter, CS cons
   return true;
 }
 
+// Nothing measuring reads can have changed since the last layout: the document asked for none
+// (its content size is still set, which every change that can move a box clears), no stored
+// style changed, and that layout's column and minimum height passes left the inputs as
+// measured. Then a new viewport takes the inputs as they are, without the sweep that compares
+// every block.
+bool inputs_untouched(DocumentImpl& doc, BlockPass const& p, Painter* painter, CS const* root) {
+  LayoutCaches& caches = layout_caches(doc);
+  StyleStore const& store = doc.styles.style_store;
+  size_t const n = doc.model.blocks.size();
+  return caches.laid_out.holds && doc.frame.content_size.w != 0 && p.measured && !p.settled && caches.flex_tree &&
+         p.measured_with == painter && !p.has_images && p.styles_version == store.computed_version() &&
+         p.keys.size() == n && p.inputs.size() == n && p.styles.size() == n &&
+         p.measured_families.size() == store.font_family_count() && same_style_bytes(*root, p.measured_root);
+}
+
 bool has_base_fields(BlockLayoutInput const& in) {
   return in.intrinsic_width != 0 || in.auto_min_height != 0 || in.column_cap != 0 || in.collapsed_edges[0] != 0 ||
          in.collapsed_edges[1] != 0 || in.collapsed_edges[2] != 0 || in.collapsed_edges[3] != 0;
@@ -300,10 +315,11 @@ BodyPadding body_padding(DocumentImpl& doc) {
 // ---------------------------------------------------------------------------------------------
 // 3. The block pass.
 
+using Kept = FlexLayoutTree::Kept;
+
 void run_flex(DocumentImpl& doc, BlockPass& p, int width, int height, BodyPadding const& pad, Painter* painter,
-              CS const* root, bool same_texts = false, bool same_inputs = false) {
-  kept_tree(doc).layout(width - pad.left - pad.right, height, p.inputs, p.rects, painter, p.rectfs, root, same_texts,
-                        same_inputs);
+              CS const* root, Kept kept = Kept::Nothing) {
+  kept_tree(doc).layout(width - pad.left - pad.right, height, p.inputs, p.rects, painter, p.rectfs, root, kept);
 }
 
 // What calls for a second flex run: tables and grids line their columns up, column items take
@@ -356,7 +372,9 @@ BlockPass const& lay_out_blocks(DocumentImpl& doc, int width, int height, Painte
   BlockPass& p = layout_caches(doc).pass;
   CS const* const root = &doc.styles.root_style.computed;
   bool restyled = false;
-  if (kept_inputs_hold(doc, p, painter, root, restyled)) {
+  bool const untouched = inputs_untouched(doc, p, painter, root);
+  p.settled = false;
+  if (untouched || kept_inputs_hold(doc, p, painter, root, restyled)) {
     // Nothing measuring reads changed: only the flex runs and what follows them depend on the
     // width. The flex tree then lays out again only what the new constraints reach. The child
     // lists were filled for blocks of these parents (the block keys hold them).
@@ -364,13 +382,18 @@ BlockPass const& lay_out_blocks(DocumentImpl& doc, int width, int height, Painte
     p.rects.resize(blocks.size());
     p.rectfs.resize(blocks.size());
     // The block keys compared the texts: the tree need not; when no style moved either, and the
-    // tree's last layout had these inputs, it compares nothing at all.
-    run_flex(doc, p, width, height, pad, painter, root, true, p.tree_has_base_inputs && !restyled);
+    // tree's last layout had these inputs, it compares nothing at all (and when nothing was
+    // touched since, their texts are where they were).
+    Kept const kept = !p.tree_has_base_inputs || restyled ? Kept::Texts
+                      : untouched                         ? Kept::Everything
+                                                          : Kept::Inputs;
+    run_flex(doc, p, width, height, pad, painter, root, kept);
     p.tree_has_base_inputs = true;
     // The kept styles are the measured ones in all but placement: the kinds of box are the same.
     run_again_where_settled(doc, p, p.kinds, painter, [&] {
-      run_flex(doc, p, width, height, pad, painter, root, true);
+      run_flex(doc, p, width, height, pad, painter, root, Kept::Texts);
       p.tree_has_base_inputs = false;
+      p.settled = true;
     });
     write_back(blocks, p, pad);
     place_floats(blocks, p.children, p.styles, Rect{pad.left, pad.top, width - pad.left - pad.right, 0});
@@ -384,6 +407,7 @@ BlockPass const& lay_out_blocks(DocumentImpl& doc, int width, int height, Painte
   // that is most, and reading the records again later costs more than the hashing.
   p.keys.resize(blocks.size());
   p.facts.fill(blocks, [&p](size_t i, Block const& b) { p.keys[i] = block_key(b); });
+  p.has_images = std::any_of(p.facts.flags.begin(), p.facts.flags.end(), [](uint8_t f) { return f & kBlockHasSrc; });
   p.children.fill(blocks.size(), [&p](size_t i) { return p.facts.parents[i]; });
   PassMeasurer measurer(painter, doc.styles.style_store);
   p.baselines.clear();
@@ -422,6 +446,7 @@ BlockPass const& lay_out_blocks(DocumentImpl& doc, int width, int height, Painte
       run_again_where_settled(doc, p, kinds, painter, [&] {
         run_flex(doc, p, width, height, pad, painter, root);
         p.tree_has_base_inputs = false;
+        p.settled = true;
       });
       if (!percents || round == 1) break;
       std::vector<int> laid_out = laid_out_containing_widths(p.facts.parents, p.styles, p.rects, root_width);
@@ -525,6 +550,23 @@ void dirty_relayout_roots(DocumentImpl& doc) {
 // ---------------------------------------------------------------------------------------------
 // 5. The driver.
 
+namespace {
+
+// Nothing changed since the last layout for this viewport and painter: its boxes stand. Pages
+// with images are laid out every time, as a picture may have arrived since; new font faces drop
+// the kept flex tree, and with it the last layout.
+bool last_layout_holds(DocumentImpl& doc, int width, int height, Painter* painter) {
+  LayoutCaches& caches = layout_caches(doc);
+  LaidOut const& last = caches.laid_out;
+  if (!last.holds || doc.frame.content_size.w == 0 || last.width != width || last.height != height ||
+      last.painter != painter || caches.pass.has_images || caches.pass.keys.size() != doc.model.blocks.size())
+    return false;
+  if (painter) register_font_faces(doc, *painter);
+  return caches.flex_tree != nullptr;
+}
+
+}  // namespace
+
 constexpr int kMaxLayoutPasses = 3;
 
 void layout_document(DocumentImpl& doc, int width, int height, Painter* painter) {
@@ -549,6 +591,8 @@ void layout_document(DocumentImpl& doc, int width, int height, Painter* painter)
   decltype(done.rects)().swap(done.rects);
   decltype(done.rectfs)().swap(done.rectfs);
   ++doc.frame.scene_version;  // boxes and scroll offsets moved
+  done.styles_version = doc.styles.style_store.computed_version();
+  layout_caches(doc).laid_out = {width, height, painter, true};
 }
 
 }  // namespace quorvex::detail
@@ -561,7 +605,7 @@ void Document::layout(int width, int height, Painter* painter) {
     detail::settle_view_batch(*impl_);
     detail::debug_validate_attr_lists(*impl_, "layout-entry");
   }
-  detail::layout_document(*impl_, width, height, painter);
+  if (!detail::last_layout_holds(*impl_, width, height, painter)) detail::layout_document(*impl_, width, height, painter);
   detail::dock_trace_state_if_changed(*impl_, "layout");
 }
 

@@ -3,12 +3,14 @@
 namespace quorvex::detail {
 
 void LayoutCaches::reset_for_load() {
+  laid_out.holds = false;
   svg_path_cache.clear();
   paint_scene_valid = false;
 }
 
 void LayoutCaches::forget_kept_layout() {
   flex_tree.reset();
+  laid_out.holds = false;
   pass.measured = false;
   pass.tree_has_base_inputs = false;
 }

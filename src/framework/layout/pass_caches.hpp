@@ -90,6 +90,22 @@ struct BlockPass {
   // The flex tree's last layout was given the base inputs over the current styles: a pass that
   // restores them unchanged need not have the tree compare them.
   bool tree_has_base_inputs = false;
+  // Some block shows an image (as the last full pass found; a kept pass has the same blocks).
+  bool has_images = false;
+  // The last layout's column and minimum height passes changed some input (the inputs then
+  // differ from the measured ones until a sweep puts the base fields back).
+  bool settled = false;
+  // The style store's computed_version() when the last layout ended.
+  uint64_t styles_version = 0;
+};
+
+// What the last layout was asked for, while its boxes hold: until a change clears the document's
+// content size (every change that can move a box does, which is what the renderer lays out
+// for), a layout for the same viewport and painter would give the same boxes.
+struct LaidOut {
+  int width = 0, height = 0;
+  Painter* painter = nullptr;
+  bool holds = false;
 };
 
 // Document painting's placement of one block, rewritten by every paint. Transforms and clips are
@@ -136,6 +152,7 @@ class LayoutCaches final : public PassCaches {
   // faces changed what text measures.
   std::unique_ptr<FlexLayoutTree> flex_tree;
   BlockPass pass;
+  LaidOut laid_out;
 
   SvgPathCache svg_path_cache;
   PaintState paint_state;

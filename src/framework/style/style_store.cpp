@@ -148,6 +148,7 @@ template class StylePool<AnimatedStyle>;
 StyleStore::StyleStore() { font_families_.emplace_back(kSansFamily); }
 
 void StyleStore::write_default_slot(uint32_t index) {
+  ++computed_version_;
   computed_pool_.drop(computed_of_[index]);
   computed_of_[index] = 0;
   animated_pool_.drop(animated_of_[index]);
@@ -157,12 +158,16 @@ void StyleStore::write_default_slot(uint32_t index) {
 
 void StyleStore::set_computed(ElementId id, ComputedStyle const& style) {
   uint32_t const old = computed_of_[id.index];
+  // A restyle mostly writes back what the slot holds: that needs no look-up in the pool.
+  if (std::memcmp(&computed_pool_.at(old), &style, sizeof style) == 0) return;
   computed_of_[id.index] = computed_pool_.hold(style);  // before the drop: `style` may be the old entry
   computed_pool_.drop(old);
+  if (computed_of_[id.index] != old) ++computed_version_;
 }
 
 void StyleStore::set_animated(ElementId id, AnimatedStyle const& style) {
   uint32_t const old = animated_of_[id.index];
+  if (std::memcmp(&animated_pool_.at(old), &style, sizeof style) == 0) return;
   animated_of_[id.index] = animated_pool_.hold(style);
   animated_pool_.drop(old);
 }
@@ -189,6 +194,7 @@ ElementId StyleStore::append_slot(dom::Element* element) {
   if (element) slot_of_element_.insert(element, uint32_t(generations_.size()));
   // Nothing below allocates, so the six arrays grow together or not at all.
   auto index = uint32_t(generations_.size());
+  ++computed_version_;
   computed_of_.push_back(0);
   animated_of_.push_back(0);
   state_.push_back(0);
@@ -233,6 +239,7 @@ void StyleStore::release(dom::Element* element) {
 }
 
 void StyleStore::reset() {
+  ++computed_version_;
   computed_of_.clear();
   animated_of_.clear();
   computed_pool_.clear();

@@ -122,6 +122,9 @@ class StyleStore {
   void set_animated(ElementId id, AnimatedStyle const& style);
   // Distinct styles kept, the defaults included.
   size_t distinct_computed_count() const { return computed_pool_.size(); }
+  // Changes whenever some slot's computed style may have changed (a write of other bytes, a slot
+  // acquired, released or recycled, a reset): equal versions mean every slot holds what it did.
+  uint64_t computed_version() const { return computed_version_; }
   size_t distinct_animated_count() const { return animated_pool_.size(); }
   uint8_t& state_bits(ElementId id) { return state_[id.index]; }
   uint8_t state_bits(ElementId id) const { return state_[id.index]; }
@@ -166,6 +169,7 @@ class StyleStore {
   std::vector<std::string> font_families_;  // never empty; entry 0 is "sans"
   StylePool<ComputedStyle> computed_pool_;
   StylePool<AnimatedStyle> animated_pool_;
+  uint64_t computed_version_ = 0;
 };
 
 }  // namespace quorvex::detail

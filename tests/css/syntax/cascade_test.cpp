@@ -498,6 +498,71 @@ TEST(CascadeConsistency, DocumentWalksAgreeWithDirectMatching) {
   }
 }
 
+// A class token that tests `names`, anywhere in the selector (nested argument lists included).
+bool tests_classes(ComplexSelector const& complex, std::vector<std::string_view> const& names) {
+  for (Compound const& compound : complex.compounds)
+    for (SimpleSelector const& s : compound.simples) {
+      if (s.kind == SimpleKind::Class && std::find(names.begin(), names.end(), s.name) != names.end()) return true;
+      if (s.list)
+        for (ComplexSelector const& inner : s.list->selectors)
+          if (tests_classes(inner, names)) return true;
+    }
+  return false;
+}
+
+// After class changes, re-matching elements against only the selectors that test the changed
+// classes (in one batch in document order, every element or every other one with the rest
+// re-matched in full) gives each element the matches of a fresh document with the final classes.
+TEST(CascadeConsistency, SelectorRematchesAgreeWithAFreshDocument) {
+  auto page = [](char const* a_class, char const* ul_class) {
+    return std::string("<div id=a class='") + a_class +
+           "'><section class=s><p class=x>1</p><p id=b>2<span class='y z'>3</span></p></section><ul class='" +
+           ul_class + "'><li>a<em class=s>b</em></li><li class=y>c</li><li class=q>d</li></ul></div>";
+  };
+  char const* const sheet =
+      ".x .y{--r1:1} .q li{--r2:1} .x > section p{--r3:1} :is(.q, #nope) em{--r4:1} :not(.x) > li{--r5:1}"
+      ".x li:nth-child(2){--r6:1} .s ~ .q li{--r7:1} .y{--r8:1} ul.x li.q{--r9:1} .x p + p span{--r10:1}"
+      "div:not(.q) .s em{--r11:1} li:last-child{--r12:1} .q :nth-child(odd of .y, .q){--r13:1}";
+  auto names = [](dom::Element const& e) {
+    std::string out;
+    for (Seen const& s : walk(e)) out += s.name;
+    return out;
+  };
+  auto elements = [](dom::Document& d) {
+    std::vector<dom::Element*> out;
+    for (dom::Node* n = d.body(); n; n = n->next_in_tree(d.body()))
+      if (dom::Element* e = n->as_element()) out.push_back(e);
+    return out;
+  };
+  for (int every : {1, 2}) {
+    dom::DocumentPtr doc(dom::Document::create());
+    ASSERT_TRUE(doc->parse(page("x y", "x")));
+    DocumentStyles& styles = *DocumentStyles::of(*doc);
+    ASSERT_TRUE(styles.attach(Stylesheet::parse(sheet)));
+    dom::Element* a = doc->body()->first_element_child();
+    ASSERT_TRUE(a->set_attribute("class", "y q"));
+    ASSERT_TRUE(a->last_child()->as_element()->set_attribute("class", "q"));
+    std::vector<ComplexSelector const*> testing;
+    for (Rule const& rule : styles.stylesheet(0).rules)
+      for (ComplexSelector const& complex : rule.style.selectors.selectors)
+        if (tests_classes(complex, {"x", "q"})) testing.push_back(&complex);
+    std::vector<dom::Element*> all = elements(*doc), batch, changed;
+    for (size_t i = 0; i < all.size(); i += size_t(every)) batch.push_back(all[i]);
+    styles.rematch_selectors(batch, testing, changed);
+    EXPECT_FALSE(changed.empty());
+    for (dom::Element* e : changed) EXPECT_NE(std::find(batch.begin(), batch.end(), e), batch.end());
+    for (size_t i = 1; i < all.size(); i += 2)
+      if (every == 2) styles.rematch(*all[i]);
+    dom::DocumentPtr fresh(dom::Document::create());
+    ASSERT_TRUE(fresh->parse(page("y q", "q")));
+    ASSERT_TRUE(DocumentStyles::of(*fresh)->attach(Stylesheet::parse(sheet)));
+    std::vector<dom::Element*> const expected = elements(*fresh);
+    ASSERT_EQ(all.size(), expected.size());
+    for (size_t i = 0; i < all.size(); ++i)
+      EXPECT_EQ(names(*all[i]), names(*expected[i])) << "every " << every << " element " << i;
+  }
+}
+
 // Sibling-keyed rules with more distinctly named earlier siblings than the walk lists one by
 // one, and one selector repeated by several rules.
 TEST(CascadeConsistency, WideSiblingListsAndRepeatedSelectors) {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Times a headless Chromium on the side-by-side benchmark's page (bench/document/
-# side_by_side_page.hpp) and prints its figures as JSON, the file bench_side_by_side --chromium
-# reads (committed as bench/data/chromium_speed.json):
+# Times a headless Chromium on the side-by-side benchmark's pages (bench/document/
+# side_by_side_page.hpp and theme_grid_page.hpp) and prints its figures as JSON, the file
+# bench_side_by_side --chromium reads (committed as bench/data/chromium_speed.json):
 #   chromium_timing.sh [bench_side_by_side binary] [sizes, default 1000,10000,100000] [runs, default 15]
 #                      [extra chromium flags ...]
 # The pages are written by the benchmark program itself, so both sides run the same markup;
@@ -16,16 +16,20 @@ shift $(($# < 3 ? $# : 3))
 [[ -x "$bench" ]] || { echo "no benchmark program at $bench (build bench_side_by_side)" >&2; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-for n in ${sizes//,/ }; do "$bench" --write-page "$n" "$work/page-$n.html"; done
+for n in ${sizes//,/ }; do
+  "$bench" --write-page "$n" "$work/page-$n.html"
+  "$bench" --write-theme-page "$n" "$work/theme-$n.html"
+done
 python3 - "$work" "$sizes" "$runs" "$here/measure.js" <<'PY'
 import json, sys
 work, sizes, runs, script = sys.argv[1:]
-pages = {n: open(f"{work}/page-{n}.html", encoding="utf-8").read() for n in sizes.split(",")}
-# "</" inside a script's string would end the script element early.
-data = json.dumps(pages).replace("</", "<\\/")
+def pages(kind):
+    text = {n: open(f"{work}/{kind}-{n}.html", encoding="utf-8").read() for n in sizes.split(",")}
+    # "</" inside a script's string would end the script element early.
+    return json.dumps(text).replace("</", "<\\/")
 with open(f"{work}/measure.html", "w", encoding="utf-8") as out:
     out.write("<!doctype html><html><head><meta charset=utf-8></head><body><script>\n")
-    out.write(f"const kRuns = {int(runs)};\nconst kPages = {data};\n")
+    out.write(f"const kRuns = {int(runs)};\nconst kPages = {pages('page')};\nconst kThemePages = {pages('theme')};\n")
     out.write(open(script, encoding="utf-8").read())
     out.write("\n</script></body></html>\n")
 PY
@@ -38,11 +42,13 @@ version=$(chromium --version 2>/dev/null | head -1)
 python3 - "$work/out.txt" "$version" "$runs" "$load" "$*" <<'PY'
 import datetime, json, sys
 path, version, runs, load, flags = sys.argv[1:]
-figures, elements = {}, {}
+figures, elements, theme_elements = {}, {}, {}
 for line in open(path, encoding="utf-8"):
     key, value = line.rstrip("\n").split("\t")
     if key.startswith("elements/"):
         elements[key.split("/")[1]] = int(value)
+    elif key.startswith("theme_elements/"):
+        theme_elements[key.split("/")[1]] = int(value)
     else:
         figures[key] = float(value)
 print(json.dumps({
@@ -54,6 +60,7 @@ print(json.dumps({
     "runs": int(runs),
     "statistic": "median of the runs",
     "elements": elements,
+    "theme_elements": theme_elements,
     "figures_ms": figures,
 }, indent=2))
 PY

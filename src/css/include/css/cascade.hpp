@@ -85,6 +85,14 @@ class DocumentStyles {
   void rematch(dom::Element& element);
   // rematch() on every element of the subtree of `root` (inclusive), in document order.
   void rematch_subtree(dom::Node& root);
+  // rematch() after a change that only `selectors` (selectors of the attached sheets' style
+  // rules) can see: the element keeps its matches of every other selector and is matched again
+  // against these alone. An element never matched gets a full match.
+  void rematch_selectors(dom::Element& element, std::span<ComplexSelector const* const> selectors);
+  // rematch_selectors() of each of `elements` in turn; those whose matches changed are appended
+  // to `changed`.
+  void rematch_selectors(std::span<dom::Element* const> elements, std::span<ComplexSelector const* const> selectors,
+                         std::vector<dom::Element*>& changed);
   // Re-reads the element's `style` attribute. Happens by itself on every change of the
   // attribute; call it for elements created by the parser, which reports no changes.
   void parse_inline_style(dom::Element& element);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "framework/document/styles/restyle.hpp"
 
@@ -73,6 +74,7 @@ bool same_flex(CS const& a, CS const& b) {
 bool layout_affecting_change(CS const& old_style, CS const& new_style) {
   CS const& a = old_style;
   CS const& b = new_style;
+  if (std::memcmp(&a, &b, sizeof a) == 0) return false;  // most restyles change no computed field
   return !(same_box_edges(a, b) && same_sizes(a, b) && same_insets(a, b) && same_text_layout(a, b) &&
            same_box_kind(a, b) && same_flex(a, b));
 }

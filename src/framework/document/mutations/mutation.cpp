@@ -357,9 +357,17 @@ std::vector<ChangedElement> rematch_candidates(DocumentImpl& doc, css::DocumentS
   RestyleCandidates const candidates =
       c.removal ? restyle_candidates_by_name(doc, c.name) : restyle_candidates(doc, c.name, c.tokens);
   std::vector<ChangedElement> changed;
+  // Only the selectors testing what changed can change their answers: when they are few, the
+  // elements are matched against them alone (a theme class on the body, tested by one rule of
+  // hundreds), keeping their other matches.
+  constexpr size_t kFewSelectors = 16;
+  bool const few = candidates.selectors.size() <= kFewSelectors;
   auto rematch = [&](dom::Element* e) {
     uint64_t const before = css::match_serial(*e);
-    styles.rematch(*e);
+    if (few)
+      styles.rematch_selectors(*e, candidates.selectors);
+    else
+      styles.rematch(*e);
     if (candidates.interaction || css::match_serial(*e) != before) changed.push_back({e});
   };
   auto visit = [&](dom::Element* e) {
@@ -385,8 +393,14 @@ std::vector<ChangedElement> rematch_candidates(DocumentImpl& doc, css::DocumentS
   CandidateSource const source = indexed_candidates(doc, candidates, region, listed);
   if (source == CandidateSource::Listed) {
     visit(c.element);
-    for (dom::Element* e : listed)
-      if (e != c.element) rematch(e);
+    std::erase(listed, c.element);
+    if (!few || candidates.interaction) {
+      for (dom::Element* e : listed) rematch(e);
+      return changed;
+    }
+    std::vector<dom::Element*> rematched;
+    styles.rematch_selectors(listed, candidates.selectors, rematched);
+    for (dom::Element* e : rematched) changed.push_back({e});
     return changed;
   }
   if (source == CandidateSource::Most && rematch_whole_region(doc, styles, candidates, c.element, region, changed))

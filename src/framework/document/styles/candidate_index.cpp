@@ -107,24 +107,31 @@ CandidateSource indexed_candidates(DocumentImpl& doc, RestyleCandidates const& c
   gather(index.types, candidates.types);
   // Fewer blocks in the region than candidates in the document: walking it costs less.
   if (valid && region_smaller_than(doc, region, total)) return Walk;
-  // Every element of the document lies within the document and its root element.
+  // Every element of the document lies within the document and its root element. The body
+  // holds all but the few elements of the head: those are taken too (a re-match that changes
+  // nothing is harmless), sparing a climb to the body per candidate.
   bool const whole = region == doc.model.dom || region->parent() == doc.model.dom;
-  // The body holds all but the few elements of the head.
   bool const nearly_whole = whole || region == doc.model.dom->body();
   if (nearly_whole && total * 2 >= index.element_count) return Most;
   // Each list is in document order, which the re-matches after this keep: it is the order the
   // element records were made in, so it touches memory the way a walk does. An element can be
-  // in several lists, or renamed: repeats are left out then.
-  bool const repeats = lists.size() + (index.renamed.empty() ? 0 : 1) > 1;
+  // in several lists, or renamed: repeats are left out then. A single list holds none of its
+  // own: only the renamed elements (a few) are looked for in it.
+  bool const repeats = lists.size() > 1;
   std::unordered_set<dom::Element*> seen;
   if (repeats) seen.reserve(total);
+  std::unordered_set<dom::Element*> const renamed(index.renamed.begin(), index.renamed.end());
   auto take = [&](dom::Element* e) {
-    if (!e->is_html() || !(whole || region->contains(e))) return;
+    if (!e->is_html() || !(nearly_whole || region->contains(e))) return;
     if (!repeats || seen.insert(e).second) out.push_back(e);
   };
+  constexpr size_t kAhead = 16;  // the elements lie far apart on a large page
   for (auto const* list : lists)
-    for (dom::Element* e : *list) take(e);
-  for (dom::Element* e : index.renamed)
+    for (size_t i = 0; i < list->size(); ++i) {
+      if (i + kAhead < list->size()) __builtin_prefetch((*list)[i + kAhead]);
+      if (!renamed.contains((*list)[i])) take((*list)[i]);
+    }
+  for (dom::Element* e : renamed)
     if (is_restyle_candidate(candidates, *e)) take(e);
   return Listed;
 }

@@ -372,6 +372,28 @@ bool same(InheritedPart const& x, InheritedPart const& y) {
   return x.custom_properties && y.custom_properties && *x.custom_properties == *y.custom_properties;
 }
 
+// Many scattered marks (a theme class reaching every card's values) lie far apart on a large
+// page: the records restyling the marks some places ahead reads first (the block and its
+// parent's, the element and its cascade record) are asked for, each step once the step before
+// has brought in its address, so that their trips to memory overlap.
+void prefetch_marked_blocks(DocumentImpl const& doc, std::vector<RestyleMark> const& marks, size_t k) {
+  constexpr size_t kBlock = 8, kLinks = 4;
+  BlockList const& blocks = doc.model.blocks;
+  auto record = [](Block const& b) {
+    for (size_t line = 0; line < sizeof(Block); line += 64) __builtin_prefetch(reinterpret_cast<char const*>(&b) + line);
+  };
+  if (k + kBlock < marks.size() && valid_block_index(blocks, marks[k + kBlock].block))
+    record(blocks[size_t(marks[k + kBlock].block)]);
+  if (k + kLinks < marks.size() && valid_block_index(blocks, marks[k + kLinks].block)) {
+    Block const& b = blocks[size_t(marks[k + kLinks].block)];
+    if (valid_block_index(blocks, b.parent)) record(blocks[size_t(b.parent)]);
+    if (dom::Element const* e = doc.styles.style_store.element_of(b.element)) {
+      __builtin_prefetch(e);
+      e->prefetch_layer_data();
+    }
+  }
+}
+
 }  // namespace
 
 void sort_restyle_marks(std::vector<RestyleMark>& marks) {
@@ -396,6 +418,7 @@ std::vector<RestyledRoot> restyle_marked_blocks(DocumentImpl& doc, std::vector<R
       ++k;
       continue;
     }
+    prefetch_marked_blocks(doc, marks, k);
     changed.clear();
     bool layout = false;
     // The subtree ends at the first later block whose parent lies before the root.

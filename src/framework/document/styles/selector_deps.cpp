@@ -223,6 +223,7 @@ RestyleCandidates candidates_in_sheets(DocumentImpl const& doc, std::string_view
         walk_complex(complex, {&rule.style.selectors}, name, token, use, pending, interaction);
         walk_pending(name, token, use, pending, interaction);
         if (!use.referenced) continue;
+        out.selectors.push_back(&complex);
         out.interaction |= interaction;
         if (use.outside_subject) add_subject_tests(complex.compounds.back(), out);
       }
@@ -327,6 +328,8 @@ void merge_candidates(RestyleCandidates const& from, RestyleCandidates& into) {
   for (std::string const& v : from.classes) add_unique(into.classes, v);
   for (std::string const& v : from.ids) add_unique(into.ids, v);
   for (std::string const& v : from.types) add_unique(into.types, v);
+  for (css::ComplexSelector const* s : from.selectors)
+    if (std::find(into.selectors.begin(), into.selectors.end(), s) == into.selectors.end()) into.selectors.push_back(s);
 }
 
 bool any_token_of(std::string_view list, std::vector<std::string> const& names) {

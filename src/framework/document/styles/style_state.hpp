@@ -42,11 +42,13 @@ struct AttachedSheet {
 // selector testing it elsewhere than in that subject compound itself. `every`: some such
 // subject compound has none of those tests. `interaction`: a selector testing it carries
 // :hover, :active or :focus, which the cascade leaves out, so candidates restyle whatever their
-// matches.
+// matches. `selectors`: every top-level selector of the attached sheets' style rules that tests it
+// anywhere; no other selector can change its answer for any element.
 struct RestyleCandidates {
   bool every = false;
   bool interaction = false;
   std::vector<std::string> classes, ids, types;
+  std::vector<css::ComplexSelector const*> selectors;
 };
 
 struct CandidateIndex;  // candidate_index.hpp
