@@ -14,6 +14,8 @@ add_library(quorvex_options INTERFACE)
 target_compile_options(quorvex_options INTERFACE
   $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra -Wpedantic -Wno-missing-field-initializers>
   $<$<AND:$<COMPILE_LANGUAGE:CXX>,$<CXX_COMPILER_ID:GNU>>:-Wshadow=local>
+  # GCC has sized deallocation on by default for C++14 and later; clang before 19 needs asking.
+  $<$<AND:$<COMPILE_LANGUAGE:CXX>,$<CXX_COMPILER_ID:Clang>>:-fsized-deallocation>
   $<$<COMPILE_LANGUAGE:C>:-Wall>)
 target_include_directories(quorvex_options INTERFACE ${PROJECT_SOURCE_DIR}/include ${PROJECT_SOURCE_DIR}/src)
 

@@ -167,16 +167,16 @@ Event next_event(Reader& in, Viewport& vp, bool& click) {
 void check_document(App const& app) {
   detail::DocumentImpl const& d = app.document().impl();
   std::vector<int32_t> open;
-  for (size_t i = 0; i < d.blocks.size(); ++i) {
-    int32_t const parent = d.blocks[i].parent;
+  for (size_t i = 0; i < d.model.blocks.size(); ++i) {
+    int32_t const parent = d.model.blocks[i].parent;
     check(parent >= -1 && parent < int32_t(i));
     while (!open.empty() && open.back() != parent) open.pop_back();
     check(parent < 0 || !open.empty());
     open.push_back(int32_t(i));
   }
-  int32_t const count = int32_t(d.blocks.size());
-  check(d.hovered_block >= -1 && d.hovered_block < count);
-  check(d.active_block >= -1 && d.active_block < count);
+  int32_t const count = int32_t(d.model.blocks.size());
+  check(d.input.hovered_block >= -1 && d.input.hovered_block < count);
+  check(d.input.active_block >= -1 && d.input.active_block < count);
 }
 
 // What a frame does before it paints.
