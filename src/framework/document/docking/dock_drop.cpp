@@ -5,10 +5,11 @@
 #include <limits>
 #include <vector>
 
+#include "framework/core/pixel_math.hpp"
+#include "framework/document/controls/overlay_placement.hpp"
 #include "framework/document/docking/dock_queries.hpp"
 #include "framework/document/docking/dock_trace.hpp"
 #include "framework/document/document_impl.hpp"
-#include "framework/document/controls/overlay_placement.hpp"
 #include "framework/document/frame/hit_test.hpp"
 #include "framework/document/model/blocks.hpp"
 #include "framework/document/mutations/mutation.hpp"
@@ -16,9 +17,6 @@
 namespace quorvex::detail {
 
 namespace {
-
-// Half-open: the right and bottom edges are outside.
-bool inside(Rect const& r, Point p) { return p.x >= r.x && p.x < r.x + r.w && p.y >= r.y && p.y < r.y + r.h; }
 
 Rect const* block_rect_of(DocumentImpl const& doc, dom::Element const* element) {
   int32_t const b = block_index_for_exact_element(doc, element);
@@ -65,7 +63,7 @@ DropTarget compute_drop_target(DocumentImpl const& doc, Point p, std::string_vie
   int32_t host_block = -1;
   if (!dock_workspace_host(doc, &host_block)) return {};
   Rect const host = doc.model.blocks[size_t(host_block)].rect;
-  if (host.w <= 0 || !inside(host, p)) return {};
+  if (host.w <= 0 || !rect_contains(host, p)) return {};
 
   // Window-edge bands of the viewport.
   int const vw = viewport_width_for_overlay(doc), vh = viewport_height_for_overlay(doc);
@@ -99,7 +97,7 @@ DropTarget compute_drop_target(DocumentImpl const& doc, Point p, std::string_vie
                " pane=" + (pane ? pane_panel_id(pane) : std::string("<none>")) + " kind=" + kind +
                " drag_kind=" + std::string(drag_kind));
   Rect const* const pane_rect = block_rect_of(doc, pane);
-  if (!pane_rect || !inside(*pane_rect, p) || kind != drag_kind) return {};
+  if (!pane_rect || !rect_contains(*pane_rect, p) || kind != drag_kind) return {};
 
   Rect const P = *pane_rect;
   DropTarget t;
@@ -111,7 +109,7 @@ DropTarget compute_drop_target(DocumentImpl const& doc, Point p, std::string_vie
   bool const is_source = pane == source_pane;
   // Whole-pane targets: a floating pane, or the pointer on the tab bar.
   Rect const* const tabbar = block_rect_of(doc, child_with_class(pane, "plx-dockpane__tabbar"));
-  if (ancestor_with_class(pane, "plx-panel--floating") || (tabbar && inside(*tabbar, p))) {
+  if (ancestor_with_class(pane, "plx-panel--floating") || (tabbar && rect_contains(*tabbar, p))) {
     t.zone = DropZone::Tab;
     t.preview = whole;
     t.noop_self = is_source;
