@@ -235,7 +235,7 @@ TEST(ExtremePointer, AnyKeyCodeAndCompositionOffsetsStayInsideTheText) {
       p.doc.dispatch(key);
       Event comp = test::of_type(EventType::Composition);
       comp.text = "pre\xff\xfe";
-      comp.composition_cursor = v, comp.composition_clause_begin = -v, comp.composition_clause_end = v / 2;
+      comp.composition_cursor = v, comp.composition_clause_begin = ~v, comp.composition_clause_end = v / 2;
       p.doc.dispatch(comp);
       CompositionState const& c = p.impl().text.composition;
       EXPECT_LE(c.cursor, c.preedit.size()) << v;
