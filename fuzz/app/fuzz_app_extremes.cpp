@@ -20,19 +20,13 @@
 #include <string>
 #include <vector>
 
-#include "framework/app/shell/app_impl.hpp"
-#include "framework/document/document_impl.hpp"
-#include "quorvex/app.hpp"
+#include "app_fuzz_support.hpp"
 #include "quorvex/dock.hpp"
 #include "quorvex/view.hpp"
 
 namespace {
 
 using namespace quorvex;
-
-void check(bool ok) {
-  if (!ok) std::abort();
-}
 
 constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
 constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
@@ -143,11 +137,10 @@ void build_view(View& v) {
   });
 }
 
-class Reader {
+// Bytes, and the values they stand for here.
+class Reader : public fuzz::ByteReader {
  public:
-  Reader(uint8_t const* data, size_t size) : data_(data), size_(size) {}
-  bool done() const { return at_ >= size_; }
-  uint8_t byte() { return done() ? 0 : data_[at_++]; }
+  using ByteReader::ByteReader;
   int32_t raw32() {
     uint32_t v = 0;
     for (int i = 0; i < 4; ++i) v = v << 8 | byte();
@@ -178,17 +171,6 @@ class Reader {
     std::memcpy(&out, &bits, sizeof out);
     return out;
   }
-  std::string text() {
-    size_t const n = std::min<size_t>(byte() % 13, size_ - std::min(at_, size_));
-    std::string out(reinterpret_cast<char const*>(data_ + at_), n);
-    at_ += n;
-    return out;
-  }
-
- private:
-  uint8_t const* data_;
-  size_t size_;
-  size_t at_ = 0;
 };
 
 Event next_event(Reader& in, Size& viewport) {
@@ -215,9 +197,9 @@ Event next_event(Reader& in, Size& viewport) {
       e.key_code = in.any32();
       break;
     }
-    case 6: e.type = EventType::TextInput, e.text = in.text(); break;
+    case 6: e.type = EventType::TextInput, e.text = in.text(12); break;
     case 7:
-      e.type = EventType::Composition, e.text = in.text();
+      e.type = EventType::Composition, e.text = in.text(12);
       e.composition_cursor = in.any32(), e.composition_clause_begin = in.any32();
       e.composition_clause_end = in.any32();
       break;
@@ -231,49 +213,23 @@ Event next_event(Reader& in, Size& viewport) {
   return e;
 }
 
-void check_document(App const& app) {
-  detail::DocumentImpl const& d = app.document().impl();
-  std::vector<int32_t> open;
-  for (size_t i = 0; i < d.model.blocks.size(); ++i) {
-    int32_t const parent = d.model.blocks[i].parent;
-    check(parent >= -1 && parent < int32_t(i));
-    while (!open.empty() && open.back() != parent) open.pop_back();
-    check(parent < 0 || !open.empty());
-    open.push_back(int32_t(i));
-  }
-}
-
-// What a frame does before it paints.
-void settle(App& app, Size viewport) {
-  detail::AppImpl& impl = app.impl();
-  if (impl.rebuild_requested && impl.view_builder) {
-    impl.rebuild_requested = false;
-    app.rebuild_view();
-  }
-  app.document().layout(viewport.w, viewport.h);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
   if (size < 1) return 0;
-  App::Config config;
-  config.devtools_hotkeys = false;
-  config.no_bundle_pellax = true;
-  config.resource_loader = [](std::string_view) { return std::string(); };
-  App app(config);
+  App app(fuzz::headless_config());
   app.set_stylesheet(sheet(kFar[(data[0] >> 1) % std::size(kFar)]));
   if (data[0] & 1)
     app.set_view(build_view);
   else
     app.load_html(kPage), app.document().attach_script(DocumentScript::UiControls);
   Size viewport{kSizes[4 + (data[0] >> 4) % 4], kSizes[3 + (data[0] >> 4) % 4]};
-  settle(app, viewport);
+  fuzz::settle(app, viewport);
   Reader in(data + 1, size - 1);
   for (int events = 0; !in.done() && events < 256; ++events) {
     app.dispatch(next_event(in, viewport));
-    settle(app, viewport);
-    check_document(app);
+    fuzz::settle(app, viewport);
+    fuzz::check_blocks(app);
   }
   return 0;
 }

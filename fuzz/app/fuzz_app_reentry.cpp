@@ -18,8 +18,7 @@
 #include <string_view>
 
 #include "../../tests/support/null_painter.hpp"
-#include "framework/app/shell/app_impl.hpp"
-#include "quorvex/app.hpp"
+#include "app_fuzz_support.hpp"
 #include "quorvex/log.hpp"
 #include "quorvex/view.hpp"
 #include "quorvex/virtual_list.hpp"
@@ -27,6 +26,7 @@
 namespace {
 
 using namespace quorvex;
+using fuzz::ByteReader;
 
 // Where a callback runs.
 enum Hook : uint8_t {
@@ -75,8 +75,8 @@ constexpr char const* kPages[] = {
     "<input data-qvx-name=name value='some text'><textarea data-qvx-name=notes>a\nb</textarea>"
     "<button data-qvx-name=ok>OK</button><div data-qvx-paint=p></div>",
     // Many more blocks than the first: the block list moves when this one replaces it.
-    "<p>replaced</p><input value=x><ul><li>1<li>2<li>3<li>4<li>5<li>6<li>7<li>8<li>9<li>10<li>11<li>12<li>13<li>14"
-    "<li>15<li>16<li>17<li>18<li>19<li>20<li>21<li>22<li>23<li>24<li>25<li>26<li>27<li>28<li>29<li>30</ul>",
+    ("<p>replaced</p><input value=x><ul><li>1<li>2<li>3<li>4<li>5<li>6<li>7<li>8<li>9<li>10<li>11<li>12<li>13<li>14"
+     "<li>15<li>16<li>17<li>18<li>19<li>20<li>21<li>22<li>23<li>24<li>25<li>26<li>27<li>28<li>29<li>30</ul>"),
     "",
 };
 constexpr char const* kSheets[] = {"p{color:red} input{width:100px}", "", "div{height:50px!important}"};
@@ -242,34 +242,17 @@ void install_providers(Reentry& r) {
   r.tree.toggle = [&r](std::size_t) { r.act(kToggle); };
 }
 
-class Reader {
- public:
-  Reader(uint8_t const* data, size_t size) : data_(data), size_(size) {}
-  bool done() const { return at_ >= size_; }
-  uint8_t byte() { return done() ? 0 : data_[at_++]; }
-
- private:
-  uint8_t const* data_;
-  size_t size_;
-  size_t at_ = 0;
-};
-
 // What a frame does: the rebuild asked for, layout, paint. An exception a callback throws leaves
 // the call it came through.
 void frame(Reentry& r) {
   App& app = *r.app;
   try {
-    detail::AppImpl& impl = app.impl();
-    if (impl.rebuild_requested && impl.view_builder) {
-      impl.rebuild_requested = false;
-      app.rebuild_view();
-    }
-    app.document().layout(320, 240);
+    fuzz::settle(app, {320, 240});
     app.document().draw(r.painter);
   } catch (std::exception const&) {}
 }
 
-Event pointer(EventType type, Reader& in) {
+Event pointer(EventType type, ByteReader& in) {
   Event e;
   e.type = type;
   e.pos = {int32_t(in.byte()) * 340 / 256 - 10, int32_t(in.byte()) * 260 / 256 - 10};
@@ -278,7 +261,7 @@ Event pointer(EventType type, Reader& in) {
 
 // One operation: pointer events, wheel, keys (Ctrl+C, X, V and A among them), text, a frame, or
 // a widget value written from outside.
-void step(Reentry& r, Reader& in) {
+void step(Reentry& r, ByteReader& in) {
   App& app = *r.app;
   uint8_t const op = in.byte();
   Event e;
@@ -322,10 +305,7 @@ void step(Reentry& r, Reader& in) {
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
   if (size < 1 + kHookCount) return 0;
   Reentry r;
-  App::Config config;
-  config.devtools_hotkeys = false;
-  config.no_bundle_pellax = true;
-  config.resource_loader = [](std::string_view) { return std::string(); };
+  App::Config config = fuzz::headless_config();
   config.on_layout_changed = [&r] { r.act(kLayoutChanged); };
   for (int h = 0; h < kHookCount; ++h) {
     r.acts[h] = Act((data[1 + h] & 0x0f) % uint8_t(Act::kCount));
@@ -346,7 +326,7 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
         app.load_html(kPages[0]), app.document().attach_script(DocumentScript::UiControls);
     } catch (std::exception const&) {}
     frame(r);
-    Reader in(data + 1 + kHookCount, size - 1 - kHookCount);
+    ByteReader in(data + 1 + kHookCount, size - 1 - kHookCount);
     for (int ops = 0; !in.done() && ops < 128; ++ops) step(r, in);
   }
   set_log_handler({});
