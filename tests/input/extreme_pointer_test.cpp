@@ -47,6 +47,19 @@ constexpr std::string_view kControls =
     "<div id=box class=c style='left:0;top:190px;width:100px;height:60px;overflow:auto'>"
     "<div style='height:400px'></div></div>";
 
+// The controls laid out, then every block moved by `by`, as though layout had placed the page
+// there: boxes about 2e9 px out, farther than CSS lengths reach. A layout later in a gesture puts
+// them back.
+struct MovedControls : ControlPage {
+  explicit MovedControls(Point by) : ControlPage(kControls) {
+    for (Block& b : impl().model.blocks) {
+      b.rect.x += by.x, b.rect.y += by.y;
+      b.rect_f.x += float(by.x), b.rect_f.y += float(by.y);
+    }
+    ++impl().frame.scene_version;  // the hit-test index goes
+  }
+};
+
 // What the controls show: their values, styles and laid-out boxes, and the box's scroll.
 std::string controls_state(ControlPage& p) {
   p.doc.layout(400, 300);
@@ -72,15 +85,25 @@ Point place(ControlPage& p, Gesture const& g) {
   return {g.dx >= 0 ? r.x + g.dx : r.x + r.w + g.dx, g.dy >= 0 ? r.y + g.dy : r.y + r.h + g.dy};
 }
 
-Point press_point(Gesture const& g) {
-  ControlPage p(kControls);
+Point press_point(Point origin, Gesture const& g) {
+  MovedControls p(origin);
   return place(p, g);
 }
 
+// The block under the point is the element's or one inside it.
+bool hits(ControlPage& p, Point at, char const* id) {
+  BlockList const& blocks = p.impl().model.blocks;
+  int32_t const own = test::block_of(p.doc, id);
+  for (int32_t i = hit_test_blocks(p.impl(), at.x, at.y); i >= 0; i = blocks[size_t(i)].parent)
+    if (i == own) return true;
+  return false;
+}
+
 // Press, one move, release at `to` on a fresh page; the state afterwards.
-std::string drag_to(Gesture const& g, Point to) {
-  ControlPage p(kControls);
+std::string drag_to(Point origin, Gesture const& g, Point to) {
+  MovedControls p(origin);
   Point const at = place(p, g);
+  EXPECT_TRUE(hits(p, at, g.id)) << g.name << " at " << origin.x;
   p.press(at.x, at.y);
   p.drag(to.x, to.y);
   p.release(to.x, to.y);
@@ -95,23 +118,26 @@ TEST(ExtremePointer, ADragToTheRangesEndsActsLikeADragFarThatWay) {
       {"scrollbar thumb", "box", -5, 5},
   };
   int32_t const directions[][2] = {{-1, -1}, {1, 1}, {-1, 1}, {1, -1}};
-  std::string const untouched = [] {
-    ControlPage p(kControls);
-    return controls_state(p);
-  }();
-  for (Gesture const& g : gestures) {
-    std::set<std::string> outcomes;
-    Point const from = press_point(g);
-    for (auto const& d : directions) {
-      Point const far_point{from.x + d[0] * kFar, from.y + d[1] * kFar};
-      Point const extreme{d[0] < 0 ? kMin : kMax, d[1] < 0 ? kMin : kMax};
-      std::string const expected = drag_to(g, far_point);
-      EXPECT_EQ(drag_to(g, extreme), expected) << g.name << " towards " << d[0] << "," << d[1];
-      outcomes.insert(expected);
+  // On the page, and about 2e9 px out either way.
+  Point const origins[] = {{0, 0}, {2000000000, 2000000000}, {-2000000000, -2000000000}};
+  for (Point const origin : origins) {
+    MovedControls as_loaded(origin);
+    std::string const untouched = controls_state(as_loaded);
+    for (Gesture const& g : gestures) {
+      std::set<std::string> outcomes;
+      Point const from = press_point(origin, g);
+      for (auto const& d : directions) {
+        Point const far_point{from.x + d[0] * kFar, from.y + d[1] * kFar};
+        Point const extreme{d[0] < 0 ? kMin : kMax, d[1] < 0 ? kMin : kMax};
+        std::string const expected = drag_to(origin, g, far_point);
+        EXPECT_EQ(drag_to(origin, g, extreme), expected)
+            << g.name << " at " << origin.x << " towards " << d[0] << "," << d[1];
+        outcomes.insert(expected);
+      }
+      // The gesture took hold: the four directions do not all leave the page as it was.
+      outcomes.erase(untouched);
+      EXPECT_FALSE(outcomes.empty()) << g.name << " at " << origin.x;
     }
-    // The gesture took hold: the four directions do not all leave the page as it was.
-    outcomes.erase(untouched);
-    EXPECT_FALSE(outcomes.empty()) << g.name;
   }
 }
 
