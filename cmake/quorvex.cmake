@@ -14,6 +14,8 @@ add_library(quorvex_options INTERFACE)
 target_compile_options(quorvex_options INTERFACE
   $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra -Wpedantic -Wno-missing-field-initializers>
   $<$<AND:$<COMPILE_LANGUAGE:CXX>,$<CXX_COMPILER_ID:GNU>>:-Wshadow=local>
+  # GCC has sized deallocation on by default for C++14 and later; clang before 19 needs asking.
+  $<$<AND:$<COMPILE_LANGUAGE:CXX>,$<CXX_COMPILER_ID:Clang>>:-fsized-deallocation>
   $<$<COMPILE_LANGUAGE:C>:-Wall>)
 target_include_directories(quorvex_options INTERFACE ${PROJECT_SOURCE_DIR}/include ${PROJECT_SOURCE_DIR}/src)
 
@@ -97,14 +99,21 @@ function(quorvex_bench name)
   target_compile_definitions(${name} PRIVATE QUORVEX_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
 endfunction()
 
-# quorvex_fuzzer(<name> SOURCES ... LIBS ...)  built only with QUORVEX_FUZZ=ON under clang.
+# quorvex_fuzzer(<name> SOURCES ... LIBS ...)  With QUORVEX_FUZZ=ON (clang) a libFuzzer target;
+# otherwise the same sources linked with a driver that replays inputs (fuzz/replay), run by CTest
+# over the target's seeds in fuzz/seeds/<name>, so that every target keeps compiling and running.
 function(quorvex_fuzzer name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   _quorvex_sanitize_coroutines(${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE quorvex_options ${ARG_LIBS})
-  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
-  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  if(QUORVEX_FUZZ)
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  else()
+    target_link_libraries(${name} PRIVATE quorvex_fuzz_replay)
+    add_test(NAME ${name}_seeds COMMAND ${name} ${PROJECT_SOURCE_DIR}/fuzz/seeds/${name})
+  endif()
   # One target builds every fuzzer and only what they need (scripts/fuzz.sh).
   if(NOT TARGET quorvex_fuzzers)
     add_custom_target(quorvex_fuzzers)

@@ -29,7 +29,7 @@ fi
 # than half the time of each run). Flags given on the command line come later and win.
 target_defaults() {
   case "$1" in
-    fuzz_layout | fuzz_view | fuzz_app_events) echo "-max_len=2048 -entropic=0" ;;
+    fuzz_layout | fuzz_view | fuzz_app_events | fuzz_app_extremes | fuzz_app_reentry) echo "-max_len=2048 -entropic=0" ;;
   esac
 }
 

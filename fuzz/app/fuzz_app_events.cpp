@@ -13,18 +13,13 @@
 #include <string_view>
 #include <vector>
 
-#include "framework/app/shell/app_impl.hpp"
-#include "framework/document/document_impl.hpp"
-#include "quorvex/app.hpp"
+#include "app_fuzz_support.hpp"
 #include "quorvex/view.hpp"
 
 namespace {
 
 using namespace quorvex;
-
-void check(bool ok) {
-  if (!ok) std::abort();
-}
+using fuzz::ByteReader;
 
 constexpr char kPage[] = R"(<!doctype html><html><head><style>
 body{margin:0;font:14px sans-serif} button:hover{color:red} button:active{background:#333}
@@ -104,29 +99,7 @@ void build_view(View& v, ViewState& s, App& app) {
   v.close_to(1);
 }
 
-class Reader {
- public:
-  Reader(uint8_t const* data, size_t size) : data_(data), size_(size) {}
-  bool done() const { return at_ >= size_; }
-  uint8_t byte() { return done() ? 0 : data_[at_++]; }
-  std::string text() {
-    size_t const n = std::min<size_t>(byte() % 9, size_ - std::min(at_, size_));
-    std::string out(reinterpret_cast<char const*>(data_ + at_), n);
-    at_ += n;
-    return out;
-  }
-
- private:
-  uint8_t const* data_;
-  size_t size_;
-  size_t at_ = 0;
-};
-
-struct Viewport {
-  int32_t w = 320, h = 240;
-};
-
-Event next_event(Reader& in, Viewport& vp, bool& click) {
+Event next_event(ByteReader& in, Size& vp, bool& click) {
   uint8_t const op = in.byte();
   Event e;
   auto point = [&] {
@@ -148,9 +121,9 @@ Event next_event(Reader& in, Viewport& vp, bool& click) {
       e.type = op % 11 == 4 ? EventType::KeyDown : EventType::KeyUp;
       e.key = Key(in.byte() % 53), e.key_code = in.byte();
       break;
-    case 6: e.type = EventType::TextInput, e.text = in.text(); break;
+    case 6: e.type = EventType::TextInput, e.text = in.text(8); break;
     case 7:
-      e.type = EventType::Composition, e.text = in.text();
+      e.type = EventType::Composition, e.text = in.text(8);
       e.composition_cursor = in.byte() % 12, e.composition_clause_begin = in.byte() % 12;
       e.composition_clause_end = in.byte() % 12;
       break;
@@ -164,48 +137,19 @@ Event next_event(Reader& in, Viewport& vp, bool& click) {
   return e;
 }
 
-void check_document(App const& app) {
-  detail::DocumentImpl const& d = app.document().impl();
-  std::vector<int32_t> open;
-  for (size_t i = 0; i < d.blocks.size(); ++i) {
-    int32_t const parent = d.blocks[i].parent;
-    check(parent >= -1 && parent < int32_t(i));
-    while (!open.empty() && open.back() != parent) open.pop_back();
-    check(parent < 0 || !open.empty());
-    open.push_back(int32_t(i));
-  }
-  int32_t const count = int32_t(d.blocks.size());
-  check(d.hovered_block >= -1 && d.hovered_block < count);
-  check(d.active_block >= -1 && d.active_block < count);
-}
-
-// What a frame does before it paints.
-void settle(App& app, Viewport const& vp) {
-  detail::AppImpl& impl = app.impl();
-  if (impl.rebuild_requested && impl.view_builder) {
-    impl.rebuild_requested = false;
-    app.rebuild_view();
-  }
-  app.document().layout(vp.w, vp.h);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
   if (size < 1) return 0;
-  App::Config config;
-  config.devtools_hotkeys = false;
-  config.no_bundle_pellax = true;
-  config.resource_loader = [](std::string_view) { return std::string(); };
-  App app(config);
+  App app(fuzz::headless_config());
   ViewState state;
-  Viewport vp{200 + (data[0] >> 1), 150 + (data[0] >> 2)};
+  Size vp{200 + (data[0] >> 1), 150 + (data[0] >> 2)};
   if (data[0] & 1)
     app.set_view([&state, &app](View& v) { build_view(v, state, app); });
   else
     app.load_html(kPage);
-  settle(app, vp);
-  Reader in(data + 1, size - 1);
+  fuzz::settle(app, vp);
+  ByteReader in(data + 1, size - 1);
   for (int events = 0; !in.done() && events < 256; ++events) {
     bool click = false;
     Event e = next_event(in, vp, click);
@@ -214,8 +158,8 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
       e.type = EventType::MouseUp;
       app.dispatch(e);
     }
-    settle(app, vp);
-    check_document(app);
+    fuzz::settle(app, vp);
+    fuzz::check_blocks(app);
   }
   return 0;
 }

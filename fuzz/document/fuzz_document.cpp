@@ -32,19 +32,19 @@ void check_preorder(quorvex::BlockList const& blocks) {
 }
 
 void mutate(quorvex::detail::DocumentImpl& d, uint8_t seed) {
-  if (!d.dom || !d.dom->body()) return;
-  quorvex::dom::Element* body = d.dom->body();
+  if (!d.model.dom || !d.model.dom->body()) return;
+  quorvex::dom::Element* body = d.model.dom->body();
   if (seed & 1) {
     if (auto* first = body->first_element_child()) first->remove();
   }
   if (seed & 2) {
-    if (auto* e = d.dom->create_element("span")) {
+    if (auto* e = d.model.dom->create_element("span")) {
       e->set_text_content("added");
       body->insert_before(e, body->first_child());
     }
   }
-  if ((seed & 4) && !d.blocks.empty()) {
-    d.style_store.state_bits(d.blocks.back().element) |= seed >> 5;
+  if ((seed & 4) && !d.model.blocks.empty()) {
+    d.styles.style_store.state_bits(d.model.blocks.back().element) |= seed >> 5;
   }
 }
 
@@ -70,18 +70,18 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
 
     quorvex::Document doc;
     auto& d = doc.impl();
-    d.viewport_width = width;
-    d.viewport_height = 600;
+    d.styles.viewport_width = width;
+    d.styles.viewport_height = 600;
     doc.set_user_stylesheet(css);
     doc.set_html(html);
-    check_preorder(d.blocks);
-    d.viewport_width = (width + 700) % 2000;
+    check_preorder(d.model.blocks);
+    d.styles.viewport_width = (width + 700) % 2000;
     quorvex::detail::attach_matching_media_blocks_for_viewport(d);
-    check_preorder(d.blocks);
+    check_preorder(d.model.blocks);
     mutate(d, seed);
     quorvex::detail::recollect_blocks_from_current_dom(d);
-    check_preorder(d.blocks);
-    check(d.focused_block < int32_t(d.blocks.size()));
+    check_preorder(d.model.blocks);
+    check(d.input.focused_block < int32_t(d.model.blocks.size()));
   }
   quorvex::mem::Stats after = quorvex::mem::stats();
   check(after.live_bytes == before.live_bytes);

@@ -46,14 +46,14 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
   quorvex::Document doc = load(css, html);
   doc.layout(first, height, nullptr);
   std::vector<std::pair<quorvex::Rect, int32_t>> fresh;
-  for (quorvex::Block const& b : doc.impl().blocks) fresh.emplace_back(b.rect, b.content_h);
+  for (quorvex::Block const& b : doc.impl().model.blocks) fresh.emplace_back(b.rect, b.content_h);
   quorvex::Size const fresh_size = doc.content_size();
   check(fresh_size.w == first);
   doc.layout(second, height, nullptr);
   check(doc.content_size().w == second);
   doc.layout(first, height, nullptr);
 
-  quorvex::BlockList const& again = doc.impl().blocks;
+  quorvex::BlockList const& again = doc.impl().model.blocks;
   check(again.size() == fresh.size());
   for (size_t i = 0; i < again.size(); ++i)
     check(again[i].rect == fresh[i].first && again[i].content_h == fresh[i].second);

@@ -25,21 +25,21 @@ void check(bool ok) {
 
 void check_blocks(quorvex::detail::DocumentImpl& d) {
   std::vector<int32_t> open;
-  for (size_t i = 0; i < d.blocks.size(); ++i) {
-    quorvex::Block const& b = d.blocks[i];
+  for (size_t i = 0; i < d.model.blocks.size(); ++i) {
+    quorvex::Block const& b = d.model.blocks[i];
     check(b.parent >= -1 && b.parent < int32_t(i));
     while (!open.empty() && open.back() != b.parent) open.pop_back();
     check(b.parent < 0 || !open.empty());
     open.push_back(int32_t(i));
     // A block of an element (not a run, text or generated box) finds its element alive.
-    if (!b.inline_run && !b.tag.empty() && b.tag[0] != '#')
+    if (!b.inline_run && !b.tag.empty() && b.tag.view()[0] != '#')
       check(quorvex::detail::element_for_block(d, int32_t(i)) != nullptr);
   }
 }
 
 std::vector<quorvex::dom::Element*> body_elements(quorvex::detail::DocumentImpl& d) {
   std::vector<quorvex::dom::Element*> out;
-  quorvex::dom::Element* body = d.dom ? d.dom->body() : nullptr;
+  quorvex::dom::Element* body = d.model.dom ? d.model.dom->body() : nullptr;
   for (quorvex::dom::Node* n = body; n; n = n->next_in_tree(body))
     if (quorvex::dom::Element* e = n->as_element()) out.push_back(e);
   return out;
@@ -84,17 +84,18 @@ extern "C" int LLVMFuzzerTestOneInput(uint8_t const* data, size_t size) {
   quorvex::mem::Stats before = quorvex::mem::stats();
   {
     quorvex::Document doc;
-    doc.impl().viewport_width = 800;
-    doc.impl().viewport_height = 600;
+    doc.impl().styles.viewport_width = 800;
+    doc.impl().styles.viewport_height = 600;
     doc.set_user_stylesheet(css);
     doc.set_html(html);
     for (char op : ops) {
       apply(doc, uint8_t(op), html);
-      if (!doc.impl().batch_active) check_blocks(doc.impl());
+      if (!doc.impl().mutations.batch_active) check_blocks(doc.impl());
     }
     doc.end_view_mutations();
     check_blocks(doc.impl());
-    check(!doc.impl().batch_active && doc.impl().attr_settle_ops.empty() && doc.impl().scoped_roots.empty());
+    quorvex::detail::MutationState const& m = doc.impl().mutations;
+    check(!m.batch_active && m.attr_settle_ops.empty() && m.scoped_roots.empty());
   }
   quorvex::mem::Stats after = quorvex::mem::stats();
   check(after.live_bytes == before.live_bytes);

@@ -76,9 +76,9 @@ void sheets(DocumentImpl& doc) {
 
 // Node ids and indices from the input: near the table's range, with a seeded generation.
 void arbitrary(DocumentImpl& doc, uint8_t seed) {
-  uint32_t const slots = uint32_t(doc.weak_slots.size()) + 2;
+  uint32_t const slots = uint32_t(doc.model.weak_slots.size()) + 2;
   for (uint32_t k = 0; k < 8; ++k) {
-    ToolsNodeId id{seed & 1 ? doc.document_id : seed, (seed + k) % slots, uint32_t(seed >> 4) + (k & 1)};
+    ToolsNodeId id{seed & 1 ? doc.model.document_id : seed, (seed + k) % slots, uint32_t(seed >> 4) + (k & 1)};
     ask(doc, ToolsCommandKind(k % 7), id, int32_t(seed) - 128 + int32_t(k), 7);
   }
 }

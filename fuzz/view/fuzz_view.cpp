@@ -174,15 +174,22 @@ std::string mounted_tree(quorvex::Document& doc) {
 // its element's block, or an anonymous block of its own - may differ between a patched and a
 // fresh document, and a text emptied by a patch may leave its empty block behind; the texts
 // themselves are compared in the DOM.) Also checks the pre-order of the whole list.
-std::string block_lines(quorvex::BlockList const& blocks) {
+std::string block_lines(quorvex::detail::DocumentImpl const& doc) {
+  quorvex::BlockList const& blocks = doc.model.blocks;
   std::string out;
   std::vector<int> depth(blocks.size(), 0);
   for (size_t i = 0; i < blocks.size(); ++i) {
     quorvex::Block const& b = blocks[i];
     check(b.parent >= -1 && b.parent < int32_t(i));
-    bool const anonymous = b.inline_run || b.tag.empty() || b.tag[0] == '#';
+    bool const anonymous = b.inline_run || b.tag.empty() || b.tag.view()[0] == '#';
     depth[i] = b.parent >= 0 ? depth[size_t(b.parent)] + (anonymous ? 0 : 1) : 0;
-    if (!anonymous) out += std::to_string(depth[i]) + " " + b.tag + "#" + b.id + "\n";
+    if (!anonymous) {
+      out += std::to_string(depth[i]) + " ";
+      out += b.tag.view();
+      out += "#";
+      out += quorvex::detail::block_id(doc, b);
+      out += "\n";
+    }
   }
   return out;
 }
@@ -192,7 +199,7 @@ void check_same(quorvex::Document& patched, View const& v) {
   quorvex::Document fresh;
   load_in_full(fresh, v);
   std::string const a_html = mounted_tree(patched), b_html = mounted_tree(fresh);
-  std::string const a_blocks = block_lines(patched.impl().blocks), b_blocks = block_lines(fresh.impl().blocks);
+  std::string const a_blocks = block_lines(patched.impl()), b_blocks = block_lines(fresh.impl());
   if (a_html == b_html && a_blocks == b_blocks) return;
   std::fprintf(stderr, "patched:\n%s\n%s\nbuilt in full:\n%s\n%s\n", a_html.c_str(), a_blocks.c_str(), b_html.c_str(),
                b_blocks.c_str());

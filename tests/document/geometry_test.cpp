@@ -217,6 +217,35 @@ TEST_F(Geometry, UnionsSkipEmptyRectanglesOnEitherSide) {
   EXPECT_EQ(union_visual_rects(a, Rect{0, 12, 2, 10}), (Rect{0, 10, 15, 12}));
 }
 
+// Boxes about a billion pixels out: far edges past the 32-bit range are worked out exactly and
+// widths that do not fit saturate, never wrap to a small or negative size.
+TEST_F(Geometry, UnionsOfFarRectanglesSaturateInsteadOfWrapping) {
+  constexpr int32_t kMin = INT32_MIN, kMax = INT32_MAX;
+  struct Case {
+    Rect a, b, want;
+  } const cases[] = {
+      {{-2000000000, 0, 10, 10}, {2000000000, 0, 10, 10}, {-2000000000, 0, kMax, 10}},
+      {{2147483000, 0, 600, 10}, {0, 0, 1, 1}, {0, 0, 2147483600, 10}},
+      {{kMin, kMin, kMax, kMax}, {kMax - 1, kMax - 1, 1, 1}, {kMin, kMin, kMax, kMax}},
+      {{2147483000, 0, 600, 10}, {2147483500, 5, 600, 10}, {2147483000, 0, 1100, 15}},  // edges past the range
+  };
+  for (Case const& c : cases) {
+    EXPECT_EQ(union_visual_rects(c.a, c.b), c.want) << c.a.x << " " << c.b.x;
+    EXPECT_EQ(union_visual_rects(c.b, c.a), c.want) << c.b.x << " " << c.a.x;
+  }
+  load("<div id=near>a</div><div id=far style='box-shadow:20px 0 30px 10px black'>b</div><div id=edge>c</div>");
+  place("near", {-1000000000, -1000000000, 10, 10});
+  place("far", {1000000000, 1000000000, 1000000000, 10});
+  place("edge", {2147483000, 0, 1000, 10});
+  auto const& d = doc.impl();
+  // The shadow grows the far box by 40 px a side, 20 px to the right: it ends at 2e9 + 60.
+  EXPECT_EQ(block_visual_rect(d, index("far")), (Rect{999999980, 999999960, 1000000080, 90}));
+  EXPECT_EQ(document_visual_rect(d), (Rect{-1000000000, -1000000000, kMax, 2000000050}));
+  // A box whose right edge lies past the range is hit up to the range's end.
+  EXPECT_EQ(hit_test_blocks(d, kMax, 5), index("edge"));
+  EXPECT_EQ(hit_test_blocks(d, 2147482999, 5), -1);
+}
+
 TEST_F(Geometry, VisualRectanglesCoverOuterShadowsAndTransforms) {
   load(
       "<div id=one style='box-shadow:2px 3px 4px 1px black'>a</div>"

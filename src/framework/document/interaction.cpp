@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "framework/core/framework_names.hpp"
+#include "framework/core/pixel_math.hpp"
 #include "framework/document/controls/control_values.hpp"
 #include "framework/document/controls/live_controls.hpp"
 #include "framework/document/docking/dock_gestures.hpp"
@@ -72,7 +73,9 @@ int32_t control_cursor(detail::DocumentImpl const& doc, int32_t block, Point p) 
   ScrollbarGeometry bar;
   if (detail::vertical_scrollbar_geometry(doc, block, bar)) {
     Rect const box = detail::block_border_visual_rect(doc, block);
-    if (p.x >= bar.track.x - 2 && p.x < box.x + box.w && p.y >= box.y && p.y < box.y + box.h) return kCursorDefault;
+    if (p.x >= int64_t(bar.track.x) - 2 && p.x < detail::rect_right(box) && p.y >= box.y &&
+        p.y < detail::rect_bottom(box))
+      return kCursorDefault;
   }
   return -1;
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "framework/core/pixel_math.hpp"
 #include "framework/document/controls/control_values.hpp"
 #include "framework/document/docking/dock_drop.hpp"
 #include "framework/document/docking/dock_gestures.hpp"
@@ -40,7 +41,7 @@ void record_float_placement(DispatchContext& c, std::string const& panel_id, Rec
 // lower bound wins when the panel is larger).
 int32_t clamp_axis(int32_t v, int32_t lo, int32_t length, int32_t size) {
   if (length <= 0) return v;
-  return std::max(lo, std::min(v, std::max(lo, lo + length - size)));
+  return std::max(lo, std::min(v, std::max(lo, saturate_i32(int64_t(lo) + length - size))));
 }
 
 void release_float_resize(DispatchContext& c, Event const& event) {
@@ -53,8 +54,9 @@ void release_float_resize(DispatchContext& c, Event const& event) {
   FloatResize const resize = std::exchange(doc.dock.float_resize, {});
   c.result.redraw_requested = true;
   if (resize.panel_id.empty()) return;
-  record_float_placement(c, resize.panel_id, {r.x - resize.origin_x, r.y - resize.origin_y, r.w, r.h},
-                         "float-resize", "after-float-resize");
+  Rect const placed{saturate_i32(int64_t(r.x) - resize.origin_x), saturate_i32(int64_t(r.y) - resize.origin_y), r.w,
+                    r.h};
+  record_float_placement(c, resize.panel_id, placed, "float-resize", "after-float-resize");
 }
 
 void release_float_drag(DispatchContext& c, Event const& event) {
@@ -67,10 +69,10 @@ void release_float_drag(DispatchContext& c, Event const& event) {
   // The committed style was clamped only with bounds on both axes; the recorded placement is
   // clamped on each axis that has bounds.
   Rect const& b = drag.bounds;
-  int32_t const x = clamp_axis(event.pos.x - drag.grab_x + drag.start_x, b.x, b.w, drag.w);
-  int32_t const y = clamp_axis(event.pos.y - drag.grab_y + drag.start_y, b.y, b.h, drag.h);
-  record_float_placement(c, drag.panel_id, {x - drag.origin_x, y - drag.origin_y, drag.w, drag.h}, "float-move",
-                         "after-float-move");
+  int32_t const x = clamp_axis(saturate_i32(int64_t(event.pos.x) - drag.grab_x + drag.start_x), b.x, b.w, drag.w);
+  int32_t const y = clamp_axis(saturate_i32(int64_t(event.pos.y) - drag.grab_y + drag.start_y), b.y, b.h, drag.h);
+  Rect const placed{saturate_i32(int64_t(x) - drag.origin_x), saturate_i32(int64_t(y) - drag.origin_y), drag.w, drag.h};
+  record_float_placement(c, drag.panel_id, placed, "float-move", "after-float-move");
 }
 
 }  // namespace

@@ -9,13 +9,14 @@
 #include <cstdlib>
 #include <utility>
 
-#include "framework/document/model/blocks.hpp"
-#include "framework/document/model/dom_access.hpp"
+#include "framework/core/pixel_math.hpp"
+#include "framework/document/controls/live_controls.hpp"
 #include "framework/document/frame/geometry.hpp"
 #include "framework/document/frame/hit_test.hpp"
-#include "framework/document/controls/live_controls.hpp"
-#include "framework/document/input/hover.hpp"
 #include "framework/document/frame/scrollbars.hpp"
+#include "framework/document/input/hover.hpp"
+#include "framework/document/model/blocks.hpp"
+#include "framework/document/model/dom_access.hpp"
 #include "framework/input/control_probes.hpp"
 #include "framework/input/dispatch_steps.hpp"
 #include "framework/input/text_focus.hpp"
@@ -26,8 +27,6 @@ namespace {
 
 constexpr int64_t kDoubleClickNs = 499'999'999;
 constexpr int32_t kDoubleClickSlop = 4;
-
-bool inside(Rect const& r, Point p) { return p.x >= r.x && p.x < r.x + r.w && p.y >= r.y && p.y < r.y + r.h; }
 
 // Control drags of a move, under the gate; true when the move ends here.
 bool move_control_drags(DispatchContext& c, Event const& event) {
@@ -55,10 +54,10 @@ bool press_scrollbar(DispatchContext& c, Event const& event) {
   int32_t block = -1;
   ScrollbarGeometry geometry;
   if (!find_vertical_scrollbar_at(doc, event.pos, block, geometry)) return false;
-  bool const on_thumb = inside(geometry.thumb, event.pos);
+  bool const on_thumb = rect_contains(geometry.thumb, event.pos);
   int32_t const grab = on_thumb ? event.pos.y - geometry.thumb.y : geometry.thumb.h / 2;
   doc.input.scrollbar_drag = {block, grab};
-  if (!on_thumb) c.redraw_if(scrollbar_scroll_from_thumb_y(doc, block, event.pos.y - grab));
+  if (!on_thumb) c.redraw_if(scrollbar_scroll_from_thumb_y(doc, block, saturate_i32(int64_t(event.pos.y) - grab)));
   if (doc.input.hovered_block >= 0) {
     doc.input.hovered_block = -1;
     c.redraw_if(refresh_hover_chain(doc, nullptr));
@@ -81,8 +80,8 @@ bool press_focus_and_caret(DispatchContext& c, Event const& event, int32_t targe
   int64_t const now = dispatch_now(doc);
   LastClick const& last = s.last_click;
   bool const double_click = last.valid && last.block == target && now - last.time <= kDoubleClickNs &&
-                            std::abs(event.pos.x - last.pos.x) <= kDoubleClickSlop &&
-                            std::abs(event.pos.y - last.pos.y) <= kDoubleClickSlop && !block.value().empty();
+                            std::abs(int64_t(event.pos.x) - last.pos.x) <= kDoubleClickSlop &&
+                            std::abs(int64_t(event.pos.y) - last.pos.y) <= kDoubleClickSlop && !block.value().empty();
   if (double_click) {
     auto const [start, end] = word_bounds_at(block.value(), block.caret());
     set_text_selection(doc, target, block, start, end);
@@ -183,7 +182,8 @@ void pointer_move(DispatchContext& c, Event const& event) {
   InputState& s = doc.input;
   s.pointer_pos = event.pos;
   if (s.scrollbar_drag.block >= 0) {
-    c.redraw_if(scrollbar_scroll_from_thumb_y(doc, s.scrollbar_drag.block, event.pos.y - s.scrollbar_drag.grab_offset));
+    int32_t const thumb_y = saturate_i32(int64_t(event.pos.y) - s.scrollbar_drag.grab_offset);
+    c.redraw_if(scrollbar_scroll_from_thumb_y(doc, s.scrollbar_drag.block, thumb_y));
     return;
   }
   if (move_dock_gestures(c, event)) return;

@@ -8,20 +8,19 @@
 // refresh.
 #include <utility>
 
+#include "framework/core/pixel_math.hpp"
 #include "framework/document/controls/control_values.hpp"
-#include "framework/document/model/dom_access.hpp"
-#include "framework/document/frame/hit_test.hpp"
-#include "framework/document/input/hover.hpp"
 #include "framework/document/controls/live_controls.hpp"
+#include "framework/document/frame/hit_test.hpp"
 #include "framework/document/frame/scrollbars.hpp"
+#include "framework/document/input/hover.hpp"
+#include "framework/document/model/dom_access.hpp"
 #include "framework/input/control_probes.hpp"
 #include "framework/input/dispatch_steps.hpp"
 
 namespace quorvex::detail {
 
 namespace {
-
-bool inside(Rect const& r, Point p) { return p.x >= r.x && p.x < r.x + r.w && p.y >= r.y && p.y < r.y + r.h; }
 
 // The final change of a drag: the value as the control shows it. Printing it again with two
 // decimals would commit another value than the last live one for a finer step (0.123 as 0.12).
@@ -151,7 +150,8 @@ void pointer_release(DispatchContext& c, Event const& event) {
   s.pointer_pos = event.pos;
   ensure_layout(c);
   if (s.scrollbar_drag.block >= 0) {
-    c.redraw_if(scrollbar_scroll_from_thumb_y(doc, s.scrollbar_drag.block, event.pos.y - s.scrollbar_drag.grab_offset));
+    int32_t const thumb_y = saturate_i32(int64_t(event.pos.y) - s.scrollbar_drag.grab_offset);
+    c.redraw_if(scrollbar_scroll_from_thumb_y(doc, s.scrollbar_drag.block, thumb_y));
     s.scrollbar_drag = {};
     return;
   }
@@ -170,7 +170,7 @@ void pointer_release(DispatchContext& c, Event const& event) {
 
   // The pressed menu item: a release inside it activates it; anywhere else it only unpresses.
   dom::Element* const pressed_item = doc.controls.pressed_menu_item.item;
-  bool const in_item = pressed_item && inside(doc.controls.pressed_menu_item.rect, event.pos);
+  bool const in_item = pressed_item && rect_contains(doc.controls.pressed_menu_item.rect, event.pos);
   c.redraw_if(clear_pressed_plx_menu_item(doc));
   dom::Element* const pressed_button = std::exchange(s.pressed_button, nullptr);
   if (in_item) {

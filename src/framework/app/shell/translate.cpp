@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "framework/core/pixel_math.hpp"
 #include "quorvex/utf8.hpp"
 
 namespace quorvex::detail {
@@ -152,9 +153,7 @@ Rect overlay_hit_box(int32_t corner, int32_t css_width, int32_t css_height) {
   }
 }
 
-bool overlay_hit(Rect const& box, Point p) {
-  return box.x <= p.x && p.x < box.x + box.w && box.y <= p.y && p.y < box.y + box.h;
-}
+bool overlay_hit(Rect const& box, Point p) { return rect_contains(box, p); }
 
 int32_t next_overlay_corner(int32_t corner) { return corner >= 0 && corner <= 2 ? corner + 1 : corner == 3 ? 0 : 1; }
 

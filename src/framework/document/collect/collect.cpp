@@ -27,6 +27,11 @@ using Display = CS::Display;
 // 1. The walk stack: one frame per open container, instead of recursion.
 
 struct Frame {
+  // A constructor, not an aggregate, so that open() builds each frame in place on every compiler.
+  Frame() = default;
+  Frame(dom::Node* container, ResolvedStyle&& inherited, int32_t under, int32_t own, bool has_state)
+      : node(container), next(container->first_child()), style(std::move(inherited)), index(under), block(own),
+        stateful(has_state) {}
   dom::Node* node = nullptr;    // the container whose children are walked
   dom::Node* next = nullptr;    // the next child to visit
   ResolvedStyle style;          // the style its children inherit
@@ -271,7 +276,7 @@ void fill_leaf(DocumentImpl& doc, Frame const& frame) {
 
 void Collector::open(dom::Node* node, ResolvedStyle&& style, int32_t index, int32_t block, bool stateful) {
   // Made in place: a default style first would be written only to be replaced.
-  Frame& f = stack_.emplace_back(node, node->first_child(), std::move(style), index, InlineWalk{}, block, stateful);
+  Frame& f = stack_.emplace_back(node, std::move(style), index, block, stateful);
   if (dom::Element* element = node->as_element()) generated(element, f.style, f.index, false, f.walk);
   f.blocks_after_own = block >= 0 ? size_t(block) + 1 : 0;
 }

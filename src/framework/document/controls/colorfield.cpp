@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "framework/core/ascii.hpp"
+#include "framework/core/pixel_math.hpp"
 #include "framework/document/collect/text_controls.hpp"
 #include "framework/document/controls/control_values.hpp"
 #include "framework/document/frame/geometry.hpp"
@@ -214,7 +215,7 @@ bool begin_plx_colorfield_drag(DocumentImpl& doc, int32_t block, Event const& ev
       int32_t const k = e ? part_kind(e) : kPartNone;
       if (k == kPartNone) continue;
       Rect const r = block_border_visual_rect(doc, i);
-      if (r.w < 1 || r.h < 1 || p.x < r.x || p.x >= r.x + r.w || p.y < r.y || p.y >= r.y + r.h) continue;
+      if (r.w < 1 || r.h < 1 || !rect_contains(r, p)) continue;
       if ((field = field_of(e))) {
         kind = k;
         part_element = e;
@@ -242,21 +243,21 @@ bool update_plx_colorfield_drag(DocumentImpl& doc, Event const& event, bool emit
   ColorfieldDrag const& drag = doc.controls.colorfield_drag;
   if (drag.dragged_part == kPartNone || !drag.field) return false;
   HsvColor c{drag.start_h, drag.start_s, drag.start_v};
-  double const dx = double(event.pos.x - drag.press.x);
+  double const dx = double(event.pos.x) - drag.press.x;
   Rect const& r = drag.rect;
   switch (drag.dragged_part) {
     case kPartChip:
-      c.v = std::clamp(drag.start_v + double(drag.press.y - event.pos.y) / 200.0, 0.0, 1.0);
+      c.v = std::clamp(drag.start_v + (double(drag.press.y) - event.pos.y) / 200.0, 0.0, 1.0);
       if (event.ctrl || event.super)
         c.s = std::clamp(drag.start_s + dx / 200.0, 0.0, 1.0);
       else
         c.h = wrap_hue(drag.start_h + dx);
       break;
     case kPartSquare:
-      c.s = r.w < 1 ? 0.0 : std::clamp(double(event.pos.x - r.x) / r.w, 0.0, 1.0);
-      c.v = r.h < 1 ? 1.0 : std::clamp(1.0 - double(event.pos.y - r.y) / r.h, 0.0, 1.0);
+      c.s = r.w < 1 ? 0.0 : std::clamp((double(event.pos.x) - r.x) / r.w, 0.0, 1.0);
+      c.v = r.h < 1 ? 1.0 : std::clamp(1.0 - (double(event.pos.y) - r.y) / r.h, 0.0, 1.0);
       break;
-    case kPartHueBar: c.h = r.w < 1 ? 0.0 : std::clamp(360.0 * double(event.pos.x - r.x) / r.w, 0.0, 360.0); break;
+    case kPartHueBar: c.h = r.w < 1 ? 0.0 : std::clamp(360.0 * (double(event.pos.x) - r.x) / r.w, 0.0, 360.0); break;
     default: return false;
   }
   return sync_plx_colorfield(doc, drag.field, c, emit, true);

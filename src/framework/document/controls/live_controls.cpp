@@ -8,6 +8,7 @@
 #include <string>
 
 #include "framework/core/ascii.hpp"
+#include "framework/core/pixel_math.hpp"
 #include "framework/document/collect/text_controls.hpp"
 #include "framework/document/controls/control_values.hpp"
 #include "framework/document/frame/geometry.hpp"
@@ -127,9 +128,9 @@ bool resize_textarea(DocumentImpl& doc, LiveControlDrag const& drag, Event const
   int32_t const block = block_index_for_exact_element(doc, drag.element);
   if (block < 0) return false;
   UserTextAreaSize& stored = doc.text.user_textarea_sizes[drag.element];
-  int32_t const w = drag.resize_w ? std::max(1, event.pos.x - drag.press.x + drag.start_w)
+  int32_t const w = drag.resize_w ? std::max(1, saturate_i32(int64_t(event.pos.x) - drag.press.x + drag.start_w))
                                   : (stored.width > 0 ? stored.width : drag.start_w);
-  int32_t const h = drag.resize_h ? std::max(1, event.pos.y - drag.press.y + drag.start_h)
+  int32_t const h = drag.resize_h ? std::max(1, saturate_i32(int64_t(event.pos.y) - drag.press.y + drag.start_h))
                                   : (stored.height > 0 ? stored.height : drag.start_h);
   if (w == stored.width && h == stored.height) return false;
   Rect const old_area = subtree_visual_rect(doc, block);
@@ -174,7 +175,8 @@ bool point_in_textarea_resize_grip(DocumentImpl const& doc, int32_t block, Point
   if (!resize_width && !resize_height) return false;
   Rect const r = block_border_visual_rect(doc, block);
   int32_t const g = std::clamp(std::min(r.w, r.h), 1, 16);
-  return point.x >= r.x + r.w - g && point.x < r.x + r.w && point.y >= r.y + r.h - g && point.y < r.y + r.h;
+  int64_t const right = rect_right(r), bottom = rect_bottom(r);
+  return point.x >= right - g && point.x < right && point.y >= bottom - g && point.y < bottom;
 }
 
 bool find_live_control_at(DocumentImpl& doc, int32_t block, Point point, LiveControlDrag& out) {
@@ -211,20 +213,20 @@ bool find_live_control_at(DocumentImpl& doc, int32_t block, Point point, LiveCon
 
 double value_from_x(Rect const& rect, int32_t x, double min, double max) {
   if (rect.w <= 0) return min;
-  double const t = double(x - rect.x) / double(rect.w);
+  double const t = (double(x) - rect.x) / double(rect.w);
   return t < 0 ? min : min + (max - min) * std::min(t, 1.0);
 }
 
 double value_from_y(Rect const& rect, int32_t y, double min, double max) {
   if (rect.h <= 0) return max;
-  double const t = double(y - rect.y) / double(rect.h);
+  double const t = (double(y) - rect.y) / double(rect.h);
   if (t < 0) return max;
   if (t > 1) return min;
   return min + (max - min) * (1 - t);
 }
 
 bool pointer_moved_past_threshold(Event const& event, LiveControlDrag const& drag) {
-  return std::abs(event.pos.x - drag.press.x) > 2 || std::abs(event.pos.y - drag.press.y) > 2;
+  return std::abs(int64_t(event.pos.x) - drag.press.x) > 2 || std::abs(int64_t(event.pos.y) - drag.press.y) > 2;
 }
 
 bool update_active_live_control(DocumentImpl& doc, Event const& event) {
@@ -242,7 +244,7 @@ bool update_active_live_control(DocumentImpl& doc, Event const& event) {
     case LiveControlKind::Knob:
     case LiveControlKind::PellaxKnob:
       // 150 px of vertical travel spans the whole range.
-      value = drag.start_value + double(drag.press.y - event.pos.y) / 150.0 * (drag.max - drag.min);
+      value = drag.start_value + (double(drag.press.y) - event.pos.y) / 150.0 * (drag.max - drag.min);
       break;
     case LiveControlKind::Number:
       if (drag.explicit_range) {
@@ -251,7 +253,7 @@ bool update_active_live_control(DocumentImpl& doc, Event const& event) {
         double const current = element_attr_double(
             drag.element, "value", element_attr_double(drag.element, "data-value", drag.start_value));
         double const per_pixel = drag.linear ? drag.step : std::max(std::fabs(current) / 100.0, drag.step);
-        value = current + double(event.pos.x - drag.last_x) * per_pixel * (event.shift ? 4.0 : 1.0);
+        value = current + (double(event.pos.x) - drag.last_x) * per_pixel * (event.shift ? 4.0 : 1.0);
         drag.last_x = event.pos.x;
       }
       break;

@@ -7,7 +7,9 @@
 #include <utility>
 #include <vector>
 
+#include "framework/core/ascii.hpp"
 #include "framework/core/framework_names.hpp"
+#include "framework/core/pixel_math.hpp"
 #include "framework/document/controls/colorfield.hpp"
 #include "framework/document/controls/control_values.hpp"
 #include "framework/document/controls/overlay_placement.hpp"
@@ -15,7 +17,6 @@
 #include "framework/document/model/blocks.hpp"
 #include "framework/document/model/dom_access.hpp"
 #include "framework/document/mutations/mutation.hpp"
-#include "framework/core/ascii.hpp"
 #include "framework/style/css_readers.hpp"
 
 namespace quorvex::detail {
@@ -452,7 +453,7 @@ bool click_preserves_transient_layers(DocumentImpl& doc, int32_t block, Point po
     dom::Element* const e = element_for_block(doc, i);
     if (!e) continue;
     Rect const r = block_border_visual_rect(doc, i);
-    if (r.w <= 0 || r.h <= 0 || point.x < r.x || point.y < r.y || point.x >= r.x + r.w || point.y >= r.y + r.h) continue;
+    if (r.w <= 0 || r.h <= 0 || !rect_contains(r, point)) continue;
     if (is_open_transient_layer(e) || open_ancestor(e, names::kPopover) || open_ancestor(e, names::kMenu) ||
         open_ancestor(e, kSelectMenu))
       return true;

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "framework/core/pixel_math.hpp"
 #include "framework/document/controls/control_values.hpp"
 #include "framework/document/docking/dock_queries.hpp"
 #include "framework/document/docking/dock_structure.hpp"
@@ -15,8 +16,8 @@
 #include "framework/document/model/blocks.hpp"
 #include "framework/document/model/parked_insert_hook.hpp"
 #include "framework/document/mutations/batch.hpp"
-#include "framework/document/mutations/document_view_sink.hpp"
 #include "framework/document/mutations/block_move.hpp"
+#include "framework/document/mutations/document_view_sink.hpp"
 #include "framework/document/mutations/mutation.hpp"
 #include "framework/style/css_readers.hpp"
 
@@ -347,12 +348,12 @@ dom::Element* tree_row_at_point(DocumentImpl& doc, dom::Element* tree, Point p) 
   Rect const t = element_box(doc, tree, found);
   if (!found) return nullptr;
   auto holds = [&](Rect const& r) {
-    int32_t left = r.x, right = r.x + r.w;
+    int64_t left = r.x, right = rect_right(r);
     if (t.w > 0) {
       left = std::min(r.x, t.x);
-      right = std::max(r.x + r.w, t.x + t.w);
+      right = std::max(rect_right(r), rect_right(t));
     }
-    return r.h > 0 && r.y <= p.y && p.y < r.y + r.h && left <= p.x && p.x < right;
+    return r.h > 0 && r.y <= p.y && p.y < rect_bottom(r) && left <= p.x && p.x < right;
   };
   // Rows do not overlap: the row the hit test finds under the point is the one, without a
   // look at every row.
@@ -378,7 +379,7 @@ TreeDropPosition tree_drop_position(DocumentImpl& doc, dom::Element* target, int
   bool found = false;
   Rect const r = element_box(doc, target, found);
   if (!found || r.h <= 0) return TreeDropPosition::Into;
-  double const offset = double(y - r.y);
+  double const offset = double(y) - r.y;
   if (offset < 0.3 * r.h) return TreeDropPosition::Before;
   if (offset > 0.7 * r.h) return TreeDropPosition::After;
   return TreeDropPosition::Into;
@@ -398,7 +399,7 @@ bool update_plx_tree_drag(DocumentImpl& doc, Event const& event) {
   if (!tree || !row) return false;
   bool changed = false;
   if (!drag.dragging) {
-    int64_t const dx = event.pos.x - drag.press.x, dy = event.pos.y - drag.press.y;
+    int64_t const dx = int64_t(event.pos.x) - drag.press.x, dy = int64_t(event.pos.y) - drag.press.y;
     if (dx * dx + dy * dy <= 36) return false;
   }
   // Found before any write, while the hit-test index still stands.

@@ -5,10 +5,11 @@
 #include <limits>
 #include <vector>
 
+#include "framework/core/pixel_math.hpp"
+#include "framework/document/controls/overlay_placement.hpp"
 #include "framework/document/docking/dock_queries.hpp"
 #include "framework/document/docking/dock_trace.hpp"
 #include "framework/document/document_impl.hpp"
-#include "framework/document/controls/overlay_placement.hpp"
 #include "framework/document/frame/hit_test.hpp"
 #include "framework/document/model/blocks.hpp"
 #include "framework/document/mutations/mutation.hpp"
@@ -16,9 +17,6 @@
 namespace quorvex::detail {
 
 namespace {
-
-// Half-open: the right and bottom edges are outside.
-bool inside(Rect const& r, Point p) { return p.x >= r.x && p.x < r.x + r.w && p.y >= r.y && p.y < r.y + r.h; }
 
 Rect const* block_rect_of(DocumentImpl const& doc, dom::Element const* element) {
   int32_t const b = block_index_for_exact_element(doc, element);
@@ -55,7 +53,7 @@ constexpr int32_t kEdgeBand = 31, kEdgeCore = 5;
 // The pointer on the pane's own tab bar (its first "plx-dockpane__tabbar" child).
 bool over_tab_bar(DocumentImpl const& doc, dom::Element* pane, Point p) {
   Rect const* const tabbar = pane ? block_rect_of(doc, child_with_class(pane, "plx-dockpane__tabbar")) : nullptr;
-  return tabbar && inside(*tabbar, p);
+  return tabbar && rect_contains(*tabbar, p);
 }
 
 // The window-edge band under the pointer, Left, Right, Top and Bottom tested in that order; None
@@ -105,7 +103,7 @@ DropTarget compute_drop_target(DocumentImpl const& doc, Point p, std::string_vie
   int32_t host_block = -1;
   if (!dock_workspace_host(doc, &host_block)) return {};
   Rect const host = doc.model.blocks[size_t(host_block)].rect;
-  if (host.w <= 0 || !inside(host, p)) return {};
+  if (host.w <= 0 || !rect_contains(host, p)) return {};
 
   // The pane under the pointer, passing over the dock overlays.
   int32_t const hit = hit_test_blocks_for_dock_target(doc, p.x, p.y);
@@ -120,7 +118,7 @@ DropTarget compute_drop_target(DocumentImpl const& doc, Point p, std::string_vie
                " pane=" + (pane ? pane_panel_id(pane) : std::string("<none>")) + " kind=" + kind +
                " drag_kind=" + std::string(drag_kind));
   Rect const* const pane_rect = block_rect_of(doc, pane);
-  if (!pane_rect || !inside(*pane_rect, p) || kind != drag_kind) return {};
+  if (!pane_rect || !rect_contains(*pane_rect, p) || kind != drag_kind) return {};
 
   Rect const P = *pane_rect;
   DropTarget t;

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <array>
 
+#include "framework/core/ascii.hpp"
+#include "framework/core/pixel_math.hpp"
 #include "framework/document/controls/control_values.hpp"
 #include "framework/document/docking/dock_drop.hpp"
 #include "framework/document/docking/dock_queries.hpp"
@@ -11,7 +13,6 @@
 #include "framework/document/model/blocks.hpp"
 #include "framework/document/model/dom_access.hpp"
 #include "framework/document/mutations/mutation.hpp"
-#include "framework/core/ascii.hpp"
 
 namespace quorvex::detail {
 
@@ -73,7 +74,7 @@ int32_t zone_dir(dom::Element const* zone) {
 // The direction the pointer's place on the panel gives: 12 px corner squares, 5 px edge bands.
 int32_t pointer_dir(Rect const& r, Point p) {
   if (r.w <= 0 || r.h <= 0) return 0;
-  int32_t const lx = p.x - r.x, ly = p.y - r.y, w = r.w, h = r.h;
+  int32_t const lx = saturate_i32(int64_t(p.x) - r.x), ly = saturate_i32(int64_t(p.y) - r.y), w = r.w, h = r.h;
   if (lx < 0 || ly < 0 || lx >= w || ly >= h) return 0;
   if (lx <= 11 && ly <= 11) return 5;
   auto edges = [&]() -> int32_t {
@@ -178,10 +179,10 @@ std::string rewrite_inline_style(std::string_view style, std::initializer_list<s
 // Floating panel move.
 
 Point FloatDrag::clamped_origin(int32_t pointer_x, int32_t pointer_y) const {
-  Point p{pointer_x - grab_x + start_x, pointer_y - grab_y + start_y};
+  Point p{saturate_i32(int64_t(pointer_x) - grab_x + start_x), saturate_i32(int64_t(pointer_y) - grab_y + start_y)};
   if (bounds.w > 0 && bounds.h > 0) {
-    p.x = clamp_between(p.x, bounds.x, bounds.x + bounds.w - w);
-    p.y = clamp_between(p.y, bounds.y, bounds.y + bounds.h - h);
+    p.x = clamp_between(p.x, bounds.x, saturate_i32(rect_right(bounds) - w));
+    p.y = clamp_between(p.y, bounds.y, saturate_i32(rect_bottom(bounds) - h));
   }
   return p;
 }
@@ -245,7 +246,7 @@ bool commit_float_drag(DocumentImpl& doc, Event const& event) {
   FloatDrag const& drag = doc.dock.float_drag;
   if (!drag.element) return false;
   Point const p = drag.clamped_origin(event.pos.x, event.pos.y);
-  int32_t const left = p.x - drag.origin_x, top = p.y - drag.origin_y;
+  int32_t const left = saturate_i32(int64_t(p.x) - drag.origin_x), top = saturate_i32(int64_t(p.y) - drag.origin_y);
   if (dock_trace_enabled())
     dock_trace("float-drag-commit doc=(" + num(p.x) + "," + num(p.y) + ") write left/top=(" + num(left) + "," +
                num(top) + ")");
@@ -301,9 +302,11 @@ bool find_float_resize_at(DocumentImpl const& doc, int32_t block, Point pointer,
 }
 
 Rect float_resize_rect(FloatResize const& resize, Event const& event) {
-  int32_t const dx = event.pos.x - resize.grab_x, dy = event.pos.y - resize.grab_y, dir = resize.dir;
-  int32_t left = resize.start_x, right = resize.start_x + resize.start_w;
-  int32_t top = resize.start_y, bottom = resize.start_y + resize.start_h;
+  // In 64 bits: the pointer and the panel may be anywhere in the 32-bit range.
+  int64_t const dx = int64_t(event.pos.x) - resize.grab_x, dy = int64_t(event.pos.y) - resize.grab_y;
+  int32_t const dir = resize.dir;
+  int64_t left = resize.start_x, right = int64_t(resize.start_x) + resize.start_w;
+  int64_t top = resize.start_y, bottom = int64_t(resize.start_y) + resize.start_h;
   if (dir & 4) left += dx;
   if (dir & 8) right += dx;
   if (dir & 1) top += dy;
@@ -322,21 +325,22 @@ Rect float_resize_rect(FloatResize const& resize, Event const& event) {
   }
   Rect const& b = resize.bounds;
   if (b.w > 0 && b.h > 0) {
-    if (dir & 4) left = std::max(b.x, std::min(left, right - kFloatMinWidth));
-    if (dir & 8) right = std::max(left + kFloatMinWidth, std::min(right, b.x + b.w));
-    if (dir & 1) top = std::max(b.y, std::min(top, bottom - kFloatMinHeight));
-    if (dir & 2) bottom = std::max(top + kFloatMinHeight, std::min(bottom, b.y + b.h));
+    if (dir & 4) left = std::max<int64_t>(b.x, std::min(left, right - kFloatMinWidth));
+    if (dir & 8) right = std::max(left + kFloatMinWidth, std::min(right, rect_right(b)));
+    if (dir & 1) top = std::max<int64_t>(b.y, std::min(top, bottom - kFloatMinHeight));
+    if (dir & 2) bottom = std::max(top + kFloatMinHeight, std::min(bottom, rect_bottom(b)));
   }
-  return {left, top, std::max(right - left, kFloatMinWidth), std::max(bottom - top, kFloatMinHeight)};
+  return {saturate_i32(left), saturate_i32(top), saturate_i32(std::max<int64_t>(right - left, kFloatMinWidth)),
+          saturate_i32(std::max<int64_t>(bottom - top, kFloatMinHeight))};
 }
 
 bool update_float_resize(DocumentImpl& doc, Event const& event) {
   FloatResize const& resize = doc.dock.float_resize;
   if (!resize.element) return false;
   Rect const r = float_resize_rect(resize, event);
-  std::string const appended = "left:" + num(r.x - resize.origin_x) + "px;top:" + num(r.y - resize.origin_y) +
-                               "px;width:" + num(r.w) + "px;height:" + num(r.h) +
-                               "px;right:auto;bottom:auto;transform:none";
+  std::string const appended = "left:" + num(saturate_i32(int64_t(r.x) - resize.origin_x)) +
+                               "px;top:" + num(saturate_i32(int64_t(r.y) - resize.origin_y)) + "px;width:" + num(r.w) +
+                               "px;height:" + num(r.h) + "px;right:auto;bottom:auto;transform:none";
   std::string const style =
       rewrite_inline_style(attr_view(resize.element, "style"),
                            {"left", "top", "right", "bottom", "width", "height", "transform"}, appended);
@@ -379,7 +383,7 @@ bool find_splitter_at(DocumentImpl const& doc, int32_t block, Point, SplitterDra
     out.vertical = vertical;
     out.first_size = vertical ? fa.rect.h : fa.rect.w;
     out.second_size = vertical ? fb.rect.h : fb.rect.w;
-    out.total = out.first_size + out.second_size;
+    out.total = saturate_i32(int64_t(out.first_size) + out.second_size);
     out.first_grows = doc.styles.style_store.computed(fa.element).flex_grow != 0;
     out.second_grows = doc.styles.style_store.computed(fb.element).flex_grow != 0;
     out.changed = false;
@@ -396,9 +400,10 @@ bool set_pane_flex_size(DocumentImpl& doc, dom::Element* element, int32_t size) 
 bool update_splitter_drag(DocumentImpl& doc, Event const& event) {
   SplitterDrag const drag = doc.dock.splitter_drag;  // a write may end the drag (removed neighbour)
   if (drag.splitter < 0 || !drag.first || !drag.second) return false;
-  int32_t const d = (drag.vertical ? event.pos.y : event.pos.x) - drag.start;
+  // In 64 bits: the pointer may be anywhere in the 32-bit range; every size is clamped below.
+  int64_t const d = int64_t(drag.vertical ? event.pos.y : event.pos.x) - drag.start;
   int32_t const hi = std::max(drag.total - drag.minimum, drag.minimum);
-  auto clamp = [&](int32_t s) { return std::min(hi, std::max(drag.minimum, s)); };
+  auto clamp = [&](int64_t s) { return int32_t(std::clamp<int64_t>(s, drag.minimum, hi)); };
   bool changed = false;
   if (drag.second_grows && !drag.first_grows) {
     changed = set_pane_flex_size(doc, drag.first, clamp(drag.first_size + d));

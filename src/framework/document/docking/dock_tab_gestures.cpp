@@ -33,8 +33,8 @@ std::string ghost_label(std::string_view title) {
 }
 
 std::string ghost_style(Point p) {
-  return "position:fixed;z-index:1000;pointer-events:none;left:" + std::to_string(p.x + 10) +
-         "px;top:" + std::to_string(p.y + 8) + "px";
+  return "position:fixed;z-index:1000;pointer-events:none;left:" + std::to_string(int64_t(p.x) + 10) +
+         "px;top:" + std::to_string(int64_t(p.y) + 8) + "px";
 }
 
 bool is_active_tab(dom::Element const* tab, dom::Element const* panel) {

@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 
+#include "framework/core/pixel_math.hpp"
 #include "framework/document/model/blocks.hpp"
 #include "framework/document/styles/restyle.hpp"
 #include "framework/style/keyframes.hpp"
@@ -60,14 +61,14 @@ DragOffsets drag_offsets(DocumentImpl const& doc) {
   FloatDrag const& f = doc.dock.float_drag;
   if (drag_applies(doc, f.element, f.block, f.start_x, f.start_y, f.current_x, f.current_y)) {
     o.drag_block = f.block;
-    o.drag_dx = float(f.current_x - f.start_x);
-    o.drag_dy = float(f.current_y - f.start_y);
+    o.drag_dx = float(int64_t(f.current_x) - f.start_x);
+    o.drag_dy = float(int64_t(f.current_y) - f.start_y);
   }
   TabDragGhost const& g = doc.dock.tab_drag_ghost;
   if (drag_applies(doc, g.ghost, g.block, g.start_x, g.start_y, g.x, g.y)) {
     o.ghost_block = g.block;
-    o.ghost_dx = float(g.x - g.start_x);
-    o.ghost_dy = float(g.y - g.start_y);
+    o.ghost_dx = float(int64_t(g.x) - g.start_x);
+    o.ghost_dy = float(int64_t(g.y) - g.start_y);
   }
   return o;
 }
@@ -211,8 +212,8 @@ Rect union_visual_rects(Rect a, Rect b) {
   if (!non_empty(a)) return b;
   if (!non_empty(b)) return a;
   int32_t x = std::min(a.x, b.x), y = std::min(a.y, b.y);
-  int32_t right = std::max(a.x + a.w, b.x + b.w), bottom = std::max(a.y + a.h, b.y + b.h);
-  return {x, y, right - x, bottom - y};
+  int64_t right = std::max(rect_right(a), rect_right(b)), bottom = std::max(rect_bottom(a), rect_bottom(b));
+  return {x, y, saturate_i32(right - x), saturate_i32(bottom - y)};
 }
 
 namespace {
@@ -226,7 +227,7 @@ int32_t pixel(double v) {
 
 // Pixel bounds of the transformed corners of `r`, grown by `margin` on every side.
 Rect transformed_bounds(Rect r, Mat2x3 const& m, int32_t margin) {
-  float xs[2] = {float(r.x), float(r.x + r.w)}, ys[2] = {float(r.y), float(r.y + r.h)};
+  float xs[2] = {float(r.x), float(rect_right(r))}, ys[2] = {float(r.y), float(rect_bottom(r))};
   float min_x = INFINITY, min_y = INFINITY, max_x = -INFINITY, max_y = -INFINITY;
   for (float x : xs)
     for (float y : ys) {
@@ -241,7 +242,9 @@ Rect transformed_bounds(Rect r, Mat2x3 const& m, int32_t margin) {
           pixel(std::ceil(max_y)) - top + 2 * margin};
 }
 
-Rect scrolled_box(Block const& b, int32_t scroll_y) { return {b.rect.x, b.rect.y - scroll_y, b.rect.w, b.rect.h}; }
+Rect scrolled_box(Block const& b, int32_t scroll_y) {
+  return {b.rect.x, saturate_i32(int64_t(b.rect.y) - scroll_y), b.rect.w, b.rect.h};
+}
 
 // What one shadow layer adds to the box: its spread and blurred area when it shows outside the
 // box, else the box itself.
@@ -249,7 +252,8 @@ Rect shadow_area(Rect box, BoxShadowLayer const& s) {
   bool outer = !s.inset && (s.color & 0xffu) != 0 && (s.blur != 0 || s.spread != 0 || s.x != 0 || s.y != 0);
   if (!outer) return box;
   int32_t g = std::max<int32_t>(s.spread, 0) + std::max<int32_t>(s.blur, 0);
-  return {box.x + s.x - g, box.y + s.y - g, box.w + 2 * g, box.h + 2 * g};
+  return {saturate_i32(int64_t(box.x) + s.x - g), saturate_i32(int64_t(box.y) + s.y - g),
+          saturate_i32(int64_t(box.w) + 2 * g), saturate_i32(int64_t(box.h) + 2 * g)};
 }
 
 Rect with_shadows(DocumentImpl const& doc, Block const& b, Rect box) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/core/pixel_math.hpp"
 #include "framework/document/frame/geometry.hpp"
 #include "framework/document/frame/scrollbars.hpp"
 #include "framework/document/model/blocks.hpp"
@@ -55,14 +56,19 @@ bool is_dock_overlay(DocumentImpl const& doc, Block const& b) {
 }
 
 bool box_contains(Rect const& box, float x, float y) {
-  return float(box.x) <= x && x < float(box.x + box.w) && float(box.y) <= y && y < float(box.y + box.h);
+  return float(box.x) <= x && x < float(rect_right(box)) && float(box.y) <= y && y < float(rect_bottom(box));
+}
+
+// The block's border box, scrolled.
+Rect scrolled_box(Block const& b, BlockPlacement const& p) {
+  return {b.rect.x, saturate_i32(int64_t(b.rect.y) - p.scroll_y), b.rect.w, b.rect.h};
 }
 
 // The point, mapped back through the block's transform, lies in its scrolled border box.
 bool block_contains(Block const& b, BlockPlacement const& p, int32_t x, int32_t y) {
-  Rect box{b.rect.x, b.rect.y - p.scroll_y, b.rect.w, b.rect.h};
+  Rect const box = scrolled_box(b, p);
   Mat2x3 const& m = p.transform;
-  if (m.is_identity()) return box.x <= x && x < box.x + box.w && box.y <= y && y < box.y + box.h;
+  if (m.is_identity()) return rect_contains(box, {x, y});
   float det = m.a * m.d - m.b * m.c;
   if (std::fabs(det) < 1e-6f) return false;
   float dx = float(x) - m.e, dy = float(y) - m.f;
@@ -99,10 +105,12 @@ constexpr int32_t kMaxBands = 1 << 16, kMaxSpan = 1024;
 bool entry_bounds(Block const& b, BlockPlacement const& p, HitIndex::Entry& e, bool& always) {
   always = false;
   if (b.rect.w <= 0 || b.rect.h <= 0) return false;
-  Rect const box{b.rect.x, b.rect.y - p.scroll_y, b.rect.w, b.rect.h};
+  Rect const box = scrolled_box(b, p);
   Mat2x3 const& m = p.transform;
-  if (m.is_identity()) {
-    e.x0 = box.x, e.y0 = box.y, e.x1 = box.x + box.w, e.y1 = box.y + box.h;
+  // A far edge past the 32-bit range does not fit the bounds: such a box is tested always.
+  bool const fits = rect_right(box) <= INT32_MAX && rect_bottom(box) <= INT32_MAX;
+  if (m.is_identity() && fits) {
+    e.x0 = box.x, e.y0 = box.y, e.x1 = int32_t(rect_right(box)), e.y1 = int32_t(rect_bottom(box));
     return true;
   }
   float const det = m.a * m.d - m.b * m.c;
@@ -114,15 +122,15 @@ bool entry_bounds(Block const& b, BlockPlacement const& p, HitIndex::Entry& e, b
                       std::fabs(double(det));
   double lo_x = HUGE_VAL, lo_y = HUGE_VAL, hi_x = -HUGE_VAL, hi_y = -HUGE_VAL, magnitude = 0;
   for (int k = 0; k < 4; ++k) {
-    double const lx = double(float(k & 1 ? box.x + box.w : box.x));
-    double const ly = double(float(k & 2 ? box.y + box.h : box.y));
+    double const lx = double(float(k & 1 ? rect_right(box) : box.x));
+    double const ly = double(float(k & 2 ? rect_bottom(box) : box.y));
     double const X = double(m.a) * lx + double(m.c) * ly + double(m.e);
     double const Y = double(m.b) * lx + double(m.d) * ly + double(m.f);
     lo_x = std::min(lo_x, X), hi_x = std::max(hi_x, X), lo_y = std::min(lo_y, Y), hi_y = std::max(hi_y, Y);
     magnitude = std::max({magnitude, std::fabs(X), std::fabs(Y), std::fabs(lx), std::fabs(ly)});
   }
   magnitude = std::max({magnitude, std::fabs(double(m.e)), std::fabs(double(m.f))});
-  if (!(cond < 1e4) || !(magnitude < kBoundsLimit)) {
+  if (!fits || !(cond < 1e4) || !(magnitude < kBoundsLimit)) {
     always = true;
     e.x0 = e.y0 = INT32_MIN, e.x1 = e.y1 = INT32_MAX;
     return true;

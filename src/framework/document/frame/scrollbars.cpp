@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "framework/core/pixel_math.hpp"
 #include "framework/document/frame/geometry.hpp"
 #include "framework/document/frame/hit_test.hpp"
 #include "framework/document/model/blocks.hpp"
@@ -71,7 +72,7 @@ bool find_vertical_scrollbar_at(DocumentImpl const& doc, Point p, int32_t& block
     ScrollbarGeometry g;
     if (!vertical_scrollbar_geometry(doc, i, g)) continue;
     Rect const& t = g.track;
-    if (p.x < t.x || p.x >= t.x + t.w || p.y < t.y || p.y >= t.y + t.h) continue;
+    if (!rect_contains(t, p)) continue;
     block = i;
     geometry = g;
     return true;
@@ -93,7 +94,7 @@ bool set_block_scroll_y(DocumentImpl& doc, int32_t block, int32_t y) {
 bool scrollbar_scroll_from_thumb_y(DocumentImpl& doc, int32_t block, int32_t y) {
   ScrollbarGeometry g;
   if (!vertical_scrollbar_geometry(doc, block, g) || g.thumb_travel <= 0) return false;
-  int32_t t = std::clamp(y - g.track.y, 0, g.thumb_travel);
+  int32_t t = std::clamp(saturate_i32(int64_t(y) - g.track.y), 0, g.thumb_travel);
   return set_block_scroll_y(doc, block, round_half_away(double(g.scroll_range) * t / g.thumb_travel));
 }
 
