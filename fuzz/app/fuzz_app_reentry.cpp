@@ -90,7 +90,6 @@ struct Reentry {
   int budget[kHookCount] = {};
   int page = 1;            // the next of kPages (and kSheets) to load
   int dispatch_depth = 0;  // nested dispatches under way
-  int mid_work_depth = 0;  // actions of mid-work hooks under way
 
   void act(Hook hook);
   void build(View& v);
@@ -99,47 +98,10 @@ struct Reentry {
   void install_handlers();
 };
 
-// Page, view and stylesheet changes asked for from inside paint, a provider query, the builder, a
-// clipboard hook or the log handler, or from a handler an event dispatched from one of those
-// reaches, are held back: the App does not yet defer them, and they free what the caller still
-// holds. Set to false once it defers them.
-constexpr bool kHoldBackMidWorkChanges = true;
-
-bool replaces_page(Act act) {
-  return act == Act::LoadPage || act == Act::SetView || act == Act::Rebuild || act == Act::SetStylesheet ||
-         act == Act::SetHtml;
-}
-
-bool mid_work(Hook hook) {
-  switch (hook) {
-    case kPaint:
-    case kItemCount:
-    case kItemSize:
-    case kIsSelected:
-    case kItemText:
-    case kDepth:
-    case kIsExpandable:
-    case kIsExpanded:
-    case kClipboardGet:
-    case kClipboardSet:
-    case kBuilder:
-    case kLog: return true;
-    default: return false;
-  }
-}
-
 // Runs the hook's action while its budget lasts; a nested dispatch goes two levels deep at most.
 void Reentry::act(Hook hook) {
   if (budget[hook] <= 0) return;
-  bool const mid = mid_work(hook);
-  if (kHoldBackMidWorkChanges && (mid || mid_work_depth > 0) && replaces_page(acts[hook])) return;
   --budget[hook];
-  mid_work_depth += mid;
-  struct Leave {  // also when the action throws
-    int& depth;
-    bool mid;
-    ~Leave() { depth -= mid; }
-  } const leave{mid_work_depth, mid};
   App& a = *app;
   switch (acts[hook]) {
     case Act::None: break;
