@@ -87,7 +87,7 @@ struct DocumentStyles::State {
   void collect_hits(Walk& w, uint32_t sheet, dom::Element const& element) const;
   void match_element(Walk& w, dom::Element& element);
   void refs_of(std::span<ComplexSelector const* const> selectors, Vec<Hit>& out) const;
-  bool match_refs(dom::Element& element, Vec<Hit> const& asked, detail::AncestorNames const& names);
+  bool match_refs(dom::Element& element, Vec<Hit> const& asked, detail::AncestorNames const& names, Vec<Hit>& hits);
   void replace_sheets(Walk& w, uint32_t kept_ids, size_t first_new, dom::Element& element);
   void use_set(ElementData& d, Vec<Hit> const& hits);
   void build_entries(MatchSet& set) const;
@@ -326,9 +326,10 @@ void DocumentStyles::State::refs_of(std::span<ComplexSelector const* const> sele
 
 // The element's hits other than `asked` (refs_of()) stay; these are matched again, but for
 // those whose ancestors' names `names` (the element's) rule out. True when its matches
-// changed. On failure the element is left without cascade data.
+// changed. `hits` is scratch the caller keeps across a run of elements. On failure the element
+// is left without cascade data.
 bool DocumentStyles::State::match_refs(dom::Element& element, Vec<Hit> const& asked,
-                                       detail::AncestorNames const& names) {
+                                       detail::AncestorNames const& names, Vec<Hit>& hits) {
   ElementData* d = detail::data_of(element);
   if (!d) {
     Walk w;
@@ -336,7 +337,6 @@ bool DocumentStyles::State::match_refs(dom::Element& element, Vec<Hit> const& as
     return true;
   }
   try {
-    thread_local Vec<Hit> hits;  // kept between calls: a change re-matches many elements in a row
     hits.clear();
     if (d->matches)
       for (Hit const& h : d->matches->hits)
@@ -588,6 +588,7 @@ void DocumentStyles::rematch_selectors(std::span<dom::Element* const> elements,
   constexpr size_t kNode = 16, kLinks = 12, kRecords = 8;
   size_t const n = elements.size();
   detail::AncestorNames names;  // the elements come in document order: most ancestors stay
+  Vec<Hit> hits;                // one scratch list for the whole run
   for (size_t i = 0; i < n; ++i) {
     if (i + kNode < n) __builtin_prefetch(elements[i + kNode]);
     if (i + kLinks < n) {
@@ -609,7 +610,7 @@ void DocumentStyles::rematch_selectors(std::span<dom::Element* const> elements,
       changed.push_back(elements[i]);
       continue;
     }
-    if (st.match_refs(*elements[i], asked, names)) changed.push_back(elements[i]);
+    if (st.match_refs(*elements[i], asked, names, hits)) changed.push_back(elements[i]);
   }
 }
 
