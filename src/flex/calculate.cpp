@@ -86,15 +86,30 @@ CacheEntry const* find_cached(Run const& run, Node& node, Request const& r, bool
   for (std::uint8_t i = 0; i < st.measure_cache_count; ++i)
     if (CacheKey const k = st.measure_key(i); bool(k.rtl) == rtl && reusable(node, st.measure_entry(i), k, r))
       return &st.measure_entry(i);
+  if (!st.extra || st.extra->spill_pass != run.pass) return nullptr;
+  for (std::uint32_t i = st.extra->spill_head; i != SpilledMeasure::kNoSpill; i = run.spilled[i].next)
+    if (reusable(node, run.spilled[i].entry, run.spilled[i].key, r)) return &run.spilled[i].entry;
   return nullptr;
 }
 
 void drop_caches_if_dirty(Run const& run, NodeState& st) {
   if (!st.dirty || st.cache_pass == run.pass) return;
   st.cache_pass = run.pass;
-  st.layout_cache_valid = false;
-  st.measure_cache_count = 0;
-  st.measure_cache_next = 0;
+  st.drop_caches();
+}
+
+// Keeps a container's measurement that a new one is about to replace in the run's list, when it
+// is still valid there.
+void spill_measurement(Run& run, Node const& node, NodeState& st) {
+  if (st.measure_cache_count < kMeasureCacheSize || children(node).empty()) return;
+  NodeExtra& extra = *st.extra;  // a full cache has its side storage
+  if (extra.spill_pass != run.pass) {
+    extra.spill_pass = run.pass;
+    extra.spill_head = SpilledMeasure::kNoSpill;
+  }
+  std::size_t const i = st.measure_cache_next;
+  run.spilled.push_back({st.measure_entry(i), st.measure_key(i), extra.spill_head});
+  extra.spill_head = static_cast<std::uint32_t>(run.spilled.size() - 1);
 }
 
 // A measured length as the algorithm can use it: not a number or not positive is nothing;
@@ -225,7 +240,7 @@ void constrain_root(Node const& root, bool row, float available_width, float ava
 
 }  // namespace
 
-void finish_layout(Run const& run, Node& node, Request const& r, bool perform) {
+void finish_layout(Run& run, Node& node, Request const& r, bool perform) {
   NodeState& st = state(node);
   CacheEntry const entry{.request_width = r.width,
                          .request_height = r.height,
@@ -245,6 +260,7 @@ void finish_layout(Run const& run, Node& node, Request const& r, bool perform) {
     st.layout.height = st.measured_height;
     st.dirty = false;
   } else if (!r.uncached) {
+    spill_measurement(run, node, st);
     st.set_measure_entry(st.measure_cache_next, entry, key);
     st.measure_cache_next = (st.measure_cache_next + 1) % kMeasureCacheSize;
     if (st.measure_cache_count < kMeasureCacheSize) ++st.measure_cache_count;
@@ -267,9 +283,7 @@ void clear_subtree_layout(Node& node) {
     st.baseline = kUndefined;
     st.column = -1;
     // Nothing here was laid out: forget old results so a later display change starts afresh.
-    st.layout_cache_valid = false;
-    st.measure_cache_count = 0;
-    st.measure_cache_next = 0;
+    st.drop_caches();
     st.dirty = false;
     for (Node* child : children(*n)) stack.push_back(child);
   }

@@ -44,11 +44,7 @@ Task measure_content_limits(Run& run, Node& node, Request base, float room_width
     }
   }
   st.more().content_limits = found;
-  if (!same_limits(found, old)) {
-    st.layout_cache_valid = false;
-    st.measure_cache_count = 0;
-    st.measure_cache_next = 0;
-  }
+  if (!same_limits(found, old)) st.drop_caches();
 }
 
 }  // namespace quorvex::flex::detail

@@ -210,12 +210,25 @@ struct ItemSlot {
   bool cross_known = false;
 };
 
+// A measurement the run pushed out of a container's cache, in that container's list.
+struct SpilledMeasure {
+  CacheEntry entry;
+  CacheKey key;
+  std::uint32_t next = kNoSpill;  // the container's next one, or kNoSpill
+  static constexpr std::uint32_t kNoSpill = ~std::uint32_t{0};
+};
+
 struct Run {
   std::uint32_t pass = 0;
   Direction direction = Direction::Ltr;
   // Child lists of the containers being laid out, nested like the containers themselves:
   // each container appends its own and truncates back when done.
   std::vector<ItemSlot> scratch;
+  // Measurements of containers asked for more sizes in this run than their caches hold. A
+  // container measured again for one of them would measure its whole subtree again, and nested
+  // containers that each see many sizes would multiply that work with their depth: the run
+  // keeps them all, so that each container is measured at most once for each size it is asked.
+  std::vector<SpilledMeasure> spilled;
 };
 
 // Lays out `node` for `request`; with `perform` it also places the node's children. Work that
@@ -223,7 +236,7 @@ struct Run {
 Task layout_node(Run& run, Node& node, Request const& request, bool perform);
 
 // Records the outcome of a layout in the node's caches.
-void finish_layout(Run const& run, Node& node, Request const& request, bool perform);
+void finish_layout(Run& run, Node& node, Request const& request, bool perform);
 
 // Zeroes the layout of a subtree that does not take part (display none).
 void clear_subtree_layout(Node& node);

@@ -187,6 +187,10 @@ struct NodeExtra {
   ContentLimits content_limits;
   std::array<CacheEntry, kMeasureCacheSize - 1> measure_more{};
   std::array<CacheKey, kMeasureCacheSize - 1> measure_more_keys{};
+  // Measurements of a container that the run `spill_pass` pushed out of the cache: the first
+  // of them in the run's list (Run::spilled). Valid only during that run.
+  std::uint32_t spill_pass = 0;
+  std::uint32_t spill_head = 0;
 };
 
 // Every node has one: members are ordered so that no padding falls between them, and flags are
@@ -242,6 +246,13 @@ struct NodeState {
   NodeExtra& more() {
     if (!extra) extra = std::make_unique<NodeExtra>();
     return *extra;
+  }
+  // Forgets every cached result, those the current run spilled included.
+  void drop_caches() {
+    layout_cache_valid = false;
+    measure_cache_count = 0;
+    measure_cache_next = 0;
+    if (extra) extra->spill_pass = 0;
   }
   // The measure cache's entry `i` (below kMeasureCacheSize) and its key.
   CacheEntry const& measure_entry(std::size_t i) const { return i == 0 ? measure_first : extra->measure_more[i - 1]; }

@@ -1,6 +1,7 @@
 // Dirty marking and the layout caches: a relayout only re-measures what changed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "flex/flex.hpp"
@@ -235,6 +236,67 @@ TEST(FlexMeasureCache, DisplayNoneSubtreeComesBackAfterwards) {
   calculate_layout(page.root, kUndefined, kUndefined);
   page.leaves[2]->set_margin(Edge::Top, 1);
   EXPECT_TRUE(page.root.is_dirty());
+}
+
+// Nested wrapping rows, each holding a measured leaf and a growing row with percentage padding:
+// every row is asked for more sizes than its cache holds. Measuring each row again for every
+// size its parent tries would multiply the work with the depth; the measurements a run already
+// made answer instead, so the leaves are measured a few times per level.
+struct WrappedRows {
+  Node root;
+  std::vector<Counted> counters;
+  std::vector<Node*> rows;
+
+  explicit WrappedRows(int depth) : counters(static_cast<std::size_t>(depth) + 1, Counted{.width = 80}) {
+    root.set_width(300);
+    Node* row = &root;
+    for (int d = 0; d < depth; ++d) {
+      row->set_flex_direction(FlexDirection::Row);
+      row->set_flex_wrap(Wrap::Wrap);
+      Node& leaf = row->append_child(std::make_unique<Node>());
+      leaf.set_context(&counters[static_cast<std::size_t>(d)]);
+      leaf.set_measure_function(clamped_measure);
+      Node& inner = row->append_child(std::make_unique<Node>());
+      inner.set_flex_grow(1);
+      inner.set_padding_percent(Edge::Left, 5);
+      rows.push_back(&inner);
+      row = &inner;
+    }
+    Node& last = row->append_child(std::make_unique<Node>());
+    last.set_context(&counters.back());
+    last.set_measure_function(clamped_measure);
+  }
+  static Size clamped_measure(Node const& node, float width, MeasureMode mode, float, MeasureMode) {
+    auto* c = static_cast<Counted*>(node.context());
+    ++c->calls;
+    return {mode == MeasureMode::Undefined ? c->width : std::min(c->width, width), 10};
+  }
+  int total_calls() const {
+    int n = 0;
+    for (Counted const& c : counters) n += c.calls;
+    return n;
+  }
+};
+
+TEST(FlexMeasureCache, NestedRowsAskedManySizesMeasureEachOnceASize) {
+  int constexpr kDepth = 16;
+  WrappedRows page(kDepth);
+  calculate_layout(page.root, kUndefined, kUndefined);
+  EXPECT_LE(page.total_calls(), 4 * (kDepth + 1));
+
+  // A later run does not answer from the sizes an earlier run kept: a new root width lays out
+  // as a fresh tree does.
+  page.root.set_width(220);
+  calculate_layout(page.root, kUndefined, kUndefined);
+  WrappedRows fresh(kDepth);
+  fresh.root.set_width(220);
+  calculate_layout(fresh.root, kUndefined, kUndefined);
+  for (std::size_t i = 0; i < page.rows.size(); ++i) {
+    EXPECT_FLOAT_EQ(page.rows[i]->layout().left, fresh.rows[i]->layout().left) << "row " << i;
+    EXPECT_FLOAT_EQ(page.rows[i]->layout().top, fresh.rows[i]->layout().top) << "row " << i;
+    EXPECT_FLOAT_EQ(page.rows[i]->layout().width, fresh.rows[i]->layout().width) << "row " << i;
+    EXPECT_FLOAT_EQ(page.rows[i]->layout().height, fresh.rows[i]->layout().height) << "row " << i;
+  }
 }
 
 // A column whose height becomes definite passes that on through the grown columns below it,
