@@ -31,7 +31,6 @@ struct Table {
   }
   int width(int cell) const { return inputs[size_t(cell)].intrinsic_width; }
   int height(int input) const { return inputs[size_t(input)].intrinsic_height; }
-  bool run() { return assign_table_column_widths(inputs, rects); }
 
   // Spans by cell, and min-content widths by input (none: a cell's first-run width).
   std::map<int, CellSpan> spans;
@@ -47,6 +46,11 @@ struct Table {
   void columns() {
     grid();
     assign_table_column_widths(inputs, rects, grids, min_content);
+  }
+  // The column pass; true when some input has display table (even one without rows).
+  bool run() {
+    columns();
+    return !grids.empty();
   }
   // The second run's heights (each input's box as tall as given), then the row pass.
   bool rows(std::map<int, int> const& second_run_heights) {

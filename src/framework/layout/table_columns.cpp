@@ -281,10 +281,4 @@ void assign_table_column_widths(std::vector<BlockLayoutInput>& inputs, std::span
   for (TableGrid& grid : grids) lay_out_columns(inputs, rects, min_content, grid);
 }
 
-bool assign_table_column_widths(std::vector<BlockLayoutInput>& inputs, std::span<Rect const> rects) {
-  std::vector<TableGrid> grids = collect_table_grids(inputs);
-  assign_table_column_widths(inputs, rects, grids, {});
-  return !grids.empty();
-}
-
 }  // namespace quorvex::detail

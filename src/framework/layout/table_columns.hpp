@@ -36,9 +36,6 @@ namespace quorvex::detail {
 // run, and records each table's column edges in its grid.
 void assign_table_column_widths(std::vector<BlockLayoutInput>& inputs, std::span<Rect const> rects,
                                 std::span<TableGrid> grids, std::span<int const> min_content);
-// The same with grids made for the call, every cell spanning one column and one row, and no
-// min-content widths. True when some input has display table (even one without rows).
-bool assign_table_column_widths(std::vector<BlockLayoutInput>& inputs, std::span<Rect const> rects);
 
 // Step 2; `rects` are the second run's boxes. True when a table has a row (a third run is due).
 bool assign_table_row_heights(std::vector<BlockLayoutInput>& inputs, std::span<Rect const> rects,

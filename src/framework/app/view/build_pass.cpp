@@ -7,6 +7,7 @@
 //   Closing       - close_node, close_to, clear_children, unregister_tree, current_panel_id
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -110,18 +111,20 @@ void forget_walk(ViewState& s, WidgetNode const* first, WidgetNode const* last, 
 void report_duplicate_names(ViewState& s) {
   if (s.taken_names.empty()) return;
   std::vector<ViewState::TakenName> const taken = std::exchange(s.taken_names, {});
-  // One walk finds which earlier holders outlived the pass with their name.
-  FlatIdMap earlier;
-  for (ViewState::TakenName const& t : taken) earlier.insert(t.earlier, 0);
-  std::vector<std::pair<StableId, std::string_view>> live;
-  for_each_preorder(s.root, [&](WidgetNode const& n) {
-    if (earlier.contains(n.id)) live.emplace_back(n.id, n.name);
-  });
+  // One walk finds the name each earlier holder has at the pass's end, if it outlived the pass.
+  FlatIdMap slot_of;  // earlier holder -> its entry in live_name
+  std::vector<std::optional<std::string_view>> live_name;
   for (ViewState::TakenName const& t : taken) {
-    bool const duplicate = std::any_of(live.begin(), live.end(),
-                                       [&](auto const& l) { return l.first == t.earlier && l.second == t.name; });
-    if (duplicate) s.diagnostics.push_back("Duplicate widget id: " + t.name);
+    if (slot_of.contains(t.earlier)) continue;
+    slot_of.insert(t.earlier, uint32_t(live_name.size()));
+    live_name.emplace_back();
   }
+  for_each_preorder(s.root, [&](WidgetNode const& n) {
+    if (uint32_t const* slot = slot_of.find(n.id)) live_name[*slot] = std::string_view(n.name);
+  });
+  for (ViewState::TakenName const& t : taken)
+    if (live_name[*slot_of.find(t.earlier)] == std::string_view(t.name))
+      s.diagnostics.push_back("Duplicate widget id: " + t.name);
 }
 
 void forget_subtrees(ViewState& s, WidgetNode const* first, WidgetNode const* last) {

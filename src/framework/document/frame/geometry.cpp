@@ -216,6 +216,10 @@ Rect union_visual_rects(Rect a, Rect b) {
   return {x, y, saturate_i32(right - x), saturate_i32(bottom - y)};
 }
 
+Rect scrolled_box(Block const& b, int32_t scroll_y) {
+  return {b.rect.x, saturate_i32(int64_t(b.rect.y) - scroll_y), b.rect.w, b.rect.h};
+}
+
 namespace {
 
 // floor or ceil into the 32-bit range; a transform that is not finite gives 0, not undefined
@@ -240,10 +244,6 @@ Rect transformed_bounds(Rect r, Mat2x3 const& m, int32_t margin) {
   int32_t left = pixel(std::floor(min_x)), top = pixel(std::floor(min_y));
   return {left - margin, top - margin, pixel(std::ceil(max_x)) - left + 2 * margin,
           pixel(std::ceil(max_y)) - top + 2 * margin};
-}
-
-Rect scrolled_box(Block const& b, int32_t scroll_y) {
-  return {b.rect.x, saturate_i32(int64_t(b.rect.y) - scroll_y), b.rect.w, b.rect.h};
 }
 
 // What one shadow layer adds to the box: its spread and blurred area when it shows outside the

@@ -94,6 +94,8 @@ class PlacementWalk {
 // The smallest rectangle holding both when both are non-empty (width and height above 0); a when
 // only a is; b when a is empty.
 Rect union_visual_rects(Rect a, Rect b);
+// The block's border box, moved up by `scroll_y` (saturating).
+Rect scrolled_box(Block const& b, int32_t scroll_y);
 // The border box on screen: scrolled, and for a transformed non-empty box the pixel bounds of its
 // transformed corners.
 Rect block_border_visual_rect(DocumentImpl const& doc, int32_t block);

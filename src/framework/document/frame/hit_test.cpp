@@ -59,14 +59,9 @@ bool box_contains(Rect const& box, float x, float y) {
   return float(box.x) <= x && x < float(rect_right(box)) && float(box.y) <= y && y < float(rect_bottom(box));
 }
 
-// The block's border box, scrolled.
-Rect scrolled_box(Block const& b, BlockPlacement const& p) {
-  return {b.rect.x, saturate_i32(int64_t(b.rect.y) - p.scroll_y), b.rect.w, b.rect.h};
-}
-
 // The point, mapped back through the block's transform, lies in its scrolled border box.
 bool block_contains(Block const& b, BlockPlacement const& p, int32_t x, int32_t y) {
-  Rect const box = scrolled_box(b, p);
+  Rect const box = scrolled_box(b, p.scroll_y);
   Mat2x3 const& m = p.transform;
   if (m.is_identity()) return rect_contains(box, {x, y});
   float det = m.a * m.d - m.b * m.c;
@@ -105,7 +100,7 @@ constexpr int32_t kMaxBands = 1 << 16, kMaxSpan = 1024;
 bool entry_bounds(Block const& b, BlockPlacement const& p, HitIndex::Entry& e, bool& always) {
   always = false;
   if (b.rect.w <= 0 || b.rect.h <= 0) return false;
-  Rect const box = scrolled_box(b, p);
+  Rect const box = scrolled_box(b, p.scroll_y);
   Mat2x3 const& m = p.transform;
   // A far edge past the 32-bit range does not fit the bounds: such a box is tested always.
   bool const fits = rect_right(box) <= INT32_MAX && rect_bottom(box) <= INT32_MAX;
