@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
 #include "doc_helpers.hpp"
 #include "framework/document/styles/rebuild.hpp"
@@ -476,6 +477,50 @@ TEST(Rematch, ASubtreeOrTheWholeBody) {
 TEST(Rematch, NothingWithoutADom) {
   Document doc;
   EXPECT_FALSE(rematch_stylesheet_matches_for_subtree(doc.impl(), -1));
+}
+
+// Long chains of `~` (alone, or mixed with `+`, `>` and descendants) over many siblings: a page
+// loads and restyles after class changes in bounded time, and each element ends matched as the
+// chain says. Matching by trying every combination of siblings would take hours for these.
+TEST(Rematch, LongSiblingChainsLoadAndRestyle) {
+  auto repeat = [](std::string const& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+  };
+  struct Case {
+    std::string selector;
+    int first_match;  // the lowest sibling index the chain can reach once d0 has class a
+    bool needs_class;
+  };
+  Case const cases[] = {
+      {repeat("div ~ ", 30) + "div", 30, false},
+      {repeat("div ~ ", 44) + "div", 44, false},
+      {".a ~ " + repeat("div ~ ", 29) + "div", 30, true},
+      {".a ~ " + repeat("div + div ~ ", 15) + "div", 31, true},
+      {"body > .a ~ " + repeat("div ~ ", 29) + "div", 30, true},
+      {"body .a ~ " + repeat("div ~ div + ", 10) + "div", 21, true},
+      {repeat("div ~ ", 20) + ".a ~ " + repeat("div ~ ", 30) + "div", 99, true},  // d0 has no 20 before it
+  };
+  int const count = 45;
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.selector);
+    std::string html = "<style>" + c.selector + "{color:rgb(200,0,0)}</style><body>";
+    for (int i = 0; i < count; ++i) html += "<div id=d" + std::to_string(i) + "></div>";
+    Document doc;
+    doc.set_html(html + "</body>");
+    auto check = [&](bool with_class) {
+      for (int i = 0; i < count; ++i) {
+        bool const red = i >= c.first_match && (with_class || !c.needs_class);
+        EXPECT_EQ(colour_of(doc, "d" + std::to_string(i)) == 0xc80000ffu, red) << "d" << i;
+      }
+    };
+    check(false);
+    ASSERT_TRUE(doc.set_attribute_by_id("d0", "class", "a"));
+    check(true);
+    ASSERT_TRUE(doc.remove_attribute_by_id("d0", "class"));
+    check(false);
+  }
 }
 
 }  // namespace

@@ -226,6 +226,18 @@ bool has_matches(MatchContext const& ctx, SelectorList const& list, dom::Element
   return false;
 }
 
+// How a compound, tried at one element, ended: matched with everything left of it, or failed
+// for a reason that also rules out other choices further right. A failure that holds for every
+// earlier sibling ends a `~` search, one that holds for every ancestor ends everything: without
+// those cuts, chains of `~` (or `~` mixed with descendants) backtrack through every combination
+// of siblings.
+enum class Outcome : uint8_t {
+  Matched,
+  FailsHere,           // this element does not match the compound; another one may
+  FailsAllSiblings,    // nor does any earlier sibling in the same place
+  FailsCompletely,     // nor does any choice at all: the selector fails
+};
+
 }  // namespace
 
 bool matches_complex(MatchContext const& ctx, ComplexSelector const& sel, dom::Element const& element) {
@@ -250,35 +262,73 @@ bool matches_complex(MatchContext const& ctx, ComplexSelector const& sel, dom::E
   }
   size_t depth = 0;  // frames in use; never more than the number of compounds
   frames[depth++] = {last, &element, nullptr};
+  // The outcome of the top frame's last candidate, when one is waiting to be read.
+  bool answered = false;
+  Outcome answer = Outcome::FailsHere;
+  auto finish = [&](Outcome o) {
+    --depth;
+    answer = o;
+    answered = true;
+  };
   while (depth > 0) {
     Frame& f = frames[depth - 1];
     if (f.k == 0) {
       if (!sel.relative || anchored(c[0].combinator, *f.at, ctx.anchor)) return true;
-      --depth;
+      finish(Outcome::FailsHere);
       continue;
     }
     Combinator const comb = c[f.k].combinator;
+    if (answered) {
+      answered = false;
+      if (answer == Outcome::Matched) return true;
+      if (answer == Outcome::FailsCompletely) return false;
+      // A parent or the previous sibling is the only candidate: its outcome is this frame's.
+      if (comb == Combinator::Child || comb == Combinator::NextSibling) {
+        finish(answer);
+        continue;
+      }
+      // An earlier sibling would find only a subset of the siblings this one searched.
+      if (comb == Combinator::SubsequentSibling && answer == Outcome::FailsAllSiblings) {
+        finish(answer);
+        continue;
+      }
+    }
     dom::Element const* cand = nullptr;
     switch (comb) {
-      case Combinator::Child: cand = f.cursor ? nullptr : f.at->parent_element(); break;
-      case Combinator::NextSibling: cand = f.cursor ? nullptr : f.at->previous_element_sibling(); break;
+      case Combinator::Child:
+        cand = f.at->parent_element();
+        if (!cand) return false;
+        break;
+      case Combinator::NextSibling:
+        cand = f.at->previous_element_sibling();
+        if (!cand) {
+          finish(Outcome::FailsAllSiblings);
+          continue;
+        }
+        break;
       case Combinator::Descendant:
         cand = (f.cursor ? f.cursor : f.at)->parent_element();
-        // No ancestor left: any other choice further right has a subset of these ancestors,
-        // so the whole selector fails (keeps hostile selectors linear). A relative selector
-        // must also stay below its anchor.
+        // No ancestor left: any other choice further right has a subset of these ancestors.
+        // A relative selector must also stay below its anchor.
         if (!cand || (sel.relative && cand == ctx.anchor)) return false;
         break;
-      case Combinator::SubsequentSibling: cand = (f.cursor ? f.cursor : f.at)->previous_element_sibling(); break;
+      case Combinator::SubsequentSibling:
+        cand = (f.cursor ? f.cursor : f.at)->previous_element_sibling();
+        if (!cand) {
+          finish(Outcome::FailsAllSiblings);
+          continue;
+        }
+        break;
       case Combinator::None: return true;
-    }
-    if (!cand) {
-      --depth;
-      continue;
     }
     f.cursor = cand;
     size_t const k = f.k - 1;
-    if (match_compound(ctx, c[k], *cand)) frames[depth++] = {k, cand, nullptr};
+    if (match_compound(ctx, c[k], *cand)) {
+      frames[depth++] = {k, cand, nullptr};
+    } else {
+      answer = Outcome::FailsHere;
+      answered = true;
+    }
   }
   return false;
 }
