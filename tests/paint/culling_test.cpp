@@ -228,6 +228,41 @@ TEST(CulledDraw, AChangedSceneIsMeasuredAgain) {
   page.expect_same(top, "after the change");
 }
 
+// Transforms whose factors overflow a float: the box and what it holds paint nothing, in the
+// whole recording and in a culled one, and its neighbours paint as before.
+TEST(CulledDraw, TransformsThatAreNotFinitePaintNothing) {
+  char const* const transforms[] = {
+      "scale(1e20) scale(1e20)",
+      "scale(1e30) translate(1e30px)",
+      "scale(1e30) rotate(1e30deg) translate(1e30px)",
+  };
+  for (char const* t : transforms) {
+    for (bool outer : {false, true}) {
+      // The transform on the box itself, or on an ancestor of it.
+      std::string const transform = "transform:" + std::string(t) + ";";
+      std::string const box = "<div style='" + (outer ? std::string() : transform) +
+                              "width:40px;height:20px;background:#ff0000;border:2px solid #00ff00;"
+                              "box-shadow:0 0 8px #0000ff'>hidden<div style='height:4px;background:#ff00ff'></div></div>";
+      std::string const html = "<div style='height:30px;background:#123456'></div>" +
+                               (outer ? "<div style='" + transform + "'>" + box + "</div>" : box) +
+                               "<div style='height:30px;background:#654321'></div>";
+      SCOPED_TRACE(std::string(t) + (outer ? " on the parent" : " on the box"));
+      CulledPage page(html);
+      for (Rect const visible : {Rect{0, 0, 400, 300}, Rect{0, 40, 400, 100}}) {
+        page.expect_same(visible, t);
+        RecordingPainter r;
+        detail::replay_list(page.culled(visible), r);
+        std::string all;
+        for (std::string const& op : r.ops) all += op + "\n";
+        for (char const* hidden : {"#ff0000ff", "#00ff00ff", "#0000ff", "#ff00ffff", "'hidden'"})
+          EXPECT_EQ(all.find(hidden), std::string::npos) << hidden << "\n" << all;
+        if (visible.y == 0) EXPECT_NE(all.find("#123456ff"), std::string::npos) << all;
+        EXPECT_NE(all.find("#654321ff"), std::string::npos) << all;
+      }
+    }
+  }
+}
+
 TEST(CulledDraw, AnEmptyWindowRecordsOnlyWhatIsAlwaysPainted) {
   CulledPage page(large_page(10));
   DisplayList const none = page.culled(Rect{0, 0, 0, 0});

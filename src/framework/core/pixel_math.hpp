@@ -7,6 +7,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -26,6 +27,13 @@ constexpr int64_t rect_bottom(Rect const& r) { return int64_t(r.y) + r.h; }
 // The half-open rectangle holds the point.
 constexpr bool rect_contains(Rect const& r, Point p) {
   return p.x >= r.x && p.x < rect_right(r) && p.y >= r.y && p.y < rect_bottom(r);
+}
+
+// Every factor and offset is finite. Scales and translations that overflow a float (scale(1e30)
+// translate(1e30px)) give infinities, then NaN; such a transform places nothing anywhere.
+inline bool is_finite(Mat2x3 const& m) {
+  return std::isfinite(m.a) && std::isfinite(m.b) && std::isfinite(m.c) && std::isfinite(m.d) &&
+         std::isfinite(m.e) && std::isfinite(m.f);
 }
 
 }  // namespace quorvex::detail

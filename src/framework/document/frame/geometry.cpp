@@ -231,6 +231,7 @@ int32_t pixel(double v) {
 
 // Pixel bounds of the transformed corners of `r`, grown by `margin` on every side.
 Rect transformed_bounds(Rect r, Mat2x3 const& m, int32_t margin) {
+  if (!is_finite(m)) return {};  // such a box paints nothing
   float xs[2] = {float(r.x), float(rect_right(r))}, ys[2] = {float(r.y), float(rect_bottom(r))};
   float min_x = INFINITY, min_y = INFINITY, max_x = -INFINITY, max_y = -INFINITY;
   for (float x : xs)

@@ -30,6 +30,12 @@ void BoundsPainter::add_edges(double x0, double y0, double x1, double y1, double
   for (double const x : {x0, x1})
     for (double const y : {y0, y1}) {
       double const sx = m.a * x + m.c * y + m.e, sy = m.b * x + m.d * y + m.f;
+      // A transform that is not finite lands nowhere known (and NaN would slip past the range
+      // check below, leaving the sentinels to be converted).
+      if (!std::isfinite(sx) || !std::isfinite(sy)) {
+        unbounded_ = true;
+        return;
+      }
       lo_x = std::min(lo_x, sx), hi_x = std::max(hi_x, sx), lo_y = std::min(lo_y, sy), hi_y = std::max(hi_y, sy);
     }
   constexpr double kLimit = 1e9;

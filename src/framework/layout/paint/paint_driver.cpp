@@ -3,6 +3,7 @@
 // Sections: 1 per-block state (hidden, opacity), 2 effects of one item, 3 the driver.
 #include "framework/layout/paint/paint_driver.hpp"
 
+#include "framework/core/pixel_math.hpp"
 #include "framework/layout/paint/paint_bounds.hpp"
 
 #include <algorithm>
@@ -55,10 +56,13 @@ void prepare_blocks(PaintTree& tree, PaintState& st) {
   for (int32_t i = 0; i < n; ++i) prepare_block(tree, st, i);
 }
 
+// A box under a transform that is not finite paints nothing, as browsers treat one they cannot
+// invert; its descendants inherit the transform and are skipped with it.
 bool skipped(PaintTree& tree, PaintState const& st, int32_t block) {
   if (st.hidden[size_t(block)] || tree.inline_run(block)) return true;
   ComputedStyle const& s = tree.computed(block);
-  return s.display == ComputedStyle::Display::None || s.visibility != ComputedStyle::Visibility::Visible;
+  return s.display == ComputedStyle::Display::None || s.visibility != ComputedStyle::Visibility::Visible ||
+         !is_finite(tree.transform(block));
 }
 
 // ---- 2. Effects of one item -------------------------------------------------------------------
