@@ -437,7 +437,10 @@ class View {
   using DockSizeProvider = std::function<int(std::string_view)>;
   using DockPlacementProvider = std::function<Document::DockPlacement(std::string_view)>;
   using DockActiveTabProvider = std::function<std::string(std::string_view)>;
-  // Each replaces the stored provider; an empty function unwires it.
+  // Each replaces the stored provider; an empty function unwires it. A clicked tab's content is
+  // built by the next rebuild only when the active-tab provider (usually answering
+  // Document::dock_active_tab) or the layout provider (Document::dock_layout) is wired; without
+  // either, rebuilds emit the declared arrangement and the clicked tab has no content.
   void set_dock_layout_provider(DockLayoutProvider provider);
   void set_dock_size_provider(DockSizeProvider provider);
   void set_dock_placement_provider(DockPlacementProvider provider);

@@ -180,12 +180,22 @@ void bind_app_content(py::class_<App>& app) {
           "Install a view builder callable(View)->None and build once. The App owns a persistent View; each "
           "rebuild re-runs the builder into it and reconciles only the diff into the live document \u2014 the fast "
           "path for apps that rebuild per state change. Follow a state change with invalidate() (the frame loop "
-          "coalesces and reconciles) or rebuild_view() (synchronous, e.g. headless).")
+          "coalesces and reconciles) or rebuild_view() (synchronous, e.g. headless).\n\n"
+          "A rebuild compares with the View's previous build, not with what the user typed: a reset that sets "
+          "the state back to the previous build's value writes nothing and the typed text stays. Keep the state "
+          "in step: each change handler stores the new value and calls invalidate(), so the View's record "
+          "follows the typed text.\n\n"
+          "Dock tabs: a clicked tab's content is built by the next rebuild only when the builder wires "
+          "View.set_dock_active_tab_provider (or View.set_dock_layout_provider) to the App's document.")
       .def("rebuild_view", &App::rebuild_view,
            "Re-run the installed set_view() builder and reconcile the result into the live document, "
            "synchronously. No-op until set_view() has been called. Use invalidate() instead when running under the "
-           "frame loop so rebuilds coalesce to one per frame.")
-      .def("load_html_file", [](App& a, std::string_view path) { return a.load_html_file(path); })
+           "frame loop so rebuilds coalesce to one per frame. The result is compared with the previous build, not "
+           "with text the user typed (see set_view).")
+      .def(
+          "load_html_file", [](App& a, std::string_view path) { return a.load_html_file(path); },
+          "Not supported: loads nothing and returns False. Read the file and pass its text to load_html(); "
+          "the files it names are served from the App's asset_folders.")
       .def(
           "set_stylesheet",
           [](App& a, std::string_view css, py::object const& base_url) {
@@ -199,7 +209,10 @@ void bind_app_content(py::class_<App>& app) {
           py::arg("css"), py::arg("base_url") = py::none(),
           "Install the user stylesheet. base_url (optional) is the sheet's own location so its relative url()s "
           "resolve like a <link>ed sheet's.")
-      .def("invalidate", &App::invalidate)
+      .def("invalidate", &App::invalidate,
+           "Render the next frame, and with a set_view() builder rebuild the view first (rebuilds asked for in "
+           "one frame run once). The rebuild compares with the previous build, not with text the user typed "
+           "(see set_view).")
       .def("set_perf_overlay_enabled", &App::set_perf_overlay_enabled, py::arg("enabled"),
            "Enable or disable the native performance overlay. The overlay is drawn outside the document and can be "
            "moved by clicking it.")
@@ -296,8 +309,8 @@ void bind_app_loop(py::class_<App>& app) {
             return run_releasing_while_idle(a);
           },
           py::arg("native") = true,
-          "Launch the app. native=True opens the local Quorvex window; remote browser transport is planned but not "
-          "implemented yet.");
+          "Run the app in its native window, as run() does, and return the exit code. native=True is the only "
+          "mode; native=False raises ValueError.");
 }
 
 }  // namespace

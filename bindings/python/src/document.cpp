@@ -93,7 +93,7 @@ void bind_document(py::module_& m) {
            "Return whether a DomHandle still resolves inside this document.")
       .def("hovered_cursor", &Document::hovered_cursor,
            "Cursor the OS should display under the hovered element (0=default 1=pointer 2=text 3=crosshair 4=move "
-           "5=not-allowed 6=ew-resize 7=ns-resize 8=nwse-resize).")
+           "5=not-allowed 6=ew-resize 7=ns-resize 8=nwse-resize 9=nesw-resize).")
       .def("text_input_active", &Document::text_input_active,
            "True while a text control that is not disabled is focused; the host should enable platform text input "
            "/ IME while this holds.")

@@ -34,7 +34,14 @@ void bind_view_passes(ViewClass& view) {
       .def(
           "selector",
           [](View& v, std::string_view name, std::string_view value) -> View& { return v.selector(name, value); },
-          py::return_value_policy::reference)
+          py::return_value_policy::reference,
+          "selector(name, value), both positional: set a framework selector on the page's body and return the "
+          "View. name is the selector's name "
+          "(\"theme\", \"size\", \"style\", \"density\", \"accent\", ...; a \"data-qvx-\", \"data-plx-\" or "
+          "\"data-bs-\" prefix is dropped, and letters are lowered); value is what it is set to. It lands as "
+          "data-qvx-<name>=value, with the personality's own form where it has one (Bootstrap's data-bs-theme, "
+          "Pellax's data-plx-style, -density, -accent, -radius, -dark). An invalid name is noted in the "
+          "diagnostics.")
       .def(
           "begin",
           [](View& v, RemotePatchQueue* patches) {

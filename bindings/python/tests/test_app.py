@@ -233,6 +233,19 @@ class ContentTest(QuorvexTestCase):
         self.assertEqual(str(caught.exception),
                          "Only native=True is available in this POC; remote browser transport is not implemented yet.")
 
+    def test_docstrings_say_what_works_today(self):
+        self.assertFalse(App().load_html_file("page.html"))
+        docs = {
+            "load_html_file": "Not supported: loads nothing and returns False.",
+            "launch": "native=True is the only mode; native=False raises ValueError.",
+            "set_view": "Keep the state in step: each change handler stores the new value and calls invalidate()",
+            "invalidate": "with a set_view() builder rebuild the view first",
+        }
+        for name, text in docs.items():
+            with self.subTest(member=name):
+                self.assertIn(text, getattr(App, name).__doc__)
+        self.assertNotIn("planned", App.launch.__doc__)
+
 
 class EventHandlerTest(QuorvexTestCase):
     PAGE = "<body style='margin:0'><div id=box style='width:50px;height:50px'></div></body>"

@@ -453,6 +453,34 @@ class LiveControlTest(QuorvexTestCase):
         send(app, EventType.TextInput, text="!")
         self.assertEqual(changes, ["Bob!"])
 
+    def test_a_reset_clears_typed_text_only_when_the_state_kept_in_step(self):
+        # A rebuild compares with the previous build, not with the live control: the README's
+        # pattern has the change handler store each value and ask for a rebuild.
+        for in_step, after_reset in ((False, "abc!"), (True, "!")):
+            with self.subTest(in_step=in_step):
+                state, changes = {"name": ""}, []
+                app = App(width=480, height=320)
+
+                def on_name(value):
+                    changes.append(value)
+                    if in_step:
+                        state["name"] = value
+                        app.rebuild_view()  # headless; under run(), app.invalidate()
+
+                def page(v):
+                    v.input("Name", state["name"], key="name").on_change(on_name)
+                app.set_stylesheet(PASSWORD_SHEET.replace('"pw"', '"name"'))
+                app.set_view(page)
+                app.document().layout(480, 320)
+                for kind in (EventType.MouseDown, EventType.MouseUp):
+                    send(app, kind, 150, 120)
+                send(app, EventType.TextInput, text="abc")
+                state["name"] = ""  # the form's reset
+                app.rebuild_view()
+                send(app, EventType.KeyDown, key=Key.End)
+                send(app, EventType.TextInput, text="!")
+                self.assertEqual(changes, ["abc", after_reset])
+
 
 class PasswordTest(QuorvexTestCase):
     """A password written by any path never shows in export, patches, hover information or the
