@@ -2,17 +2,19 @@
 // (the same compiled routines) with bodies that succeed or fail on purpose, and exposes the pure
 // version check. It lets the tests inject registration failures without touching `_quorvex`. It
 // also drives the callable bridge directly: holders, guarded calls, and a recording painter lent
-// to Python the way a custom paint lends the live one.
+// to Python the way a custom paint lends the live one or handed an App's document to draw.
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "bridge.hpp"
 #include "conduit.hpp"
+#include "css/selector.hpp"
 #include "entry.hpp"
 #include "framework/app/shell/app_impl.hpp"
 #include "framework/document/document_impl.hpp"
@@ -152,5 +154,29 @@ PYBIND11_MODULE(_quorvex_entry_probe, m) {
     quorvex::test::RecordingPainter painter;
     quorvex::python::lend_painter(painter, [&](py::handle wrapper) { fn(wrapper); });
     return painter.ops;
+  });
+  // Lays an App's document out at the size with a recording painter and answers the drawing
+  // calls of one paint of it.
+  m.def("paint_document", [](quorvex::App& app, int32_t width, int32_t height) {
+    quorvex::test::RecordingPainter painter;
+    app.document().layout(width, height, &painter);
+    painter.ops.clear();
+    app.document().draw(painter);
+    return painter.ops;
+  });
+  // The laid-out box (x, y, w, h) of the first element with a block that the CSS selector list
+  // matches; zeros when none does.
+  m.def("element_box", [](quorvex::App& app, std::string const& selector) {
+    std::tuple<int32_t, int32_t, int32_t, int32_t> box{0, 0, 0, 0};
+    auto const list = quorvex::css::parse_selector_list(selector);
+    if (!list) return box;
+    quorvex::detail::DocumentImpl const& doc = app.document().impl();
+    for (int32_t i = 0; size_t(i) < doc.model.blocks.size(); ++i) {
+      quorvex::dom::Element const* element = quorvex::detail::element_for_block(doc, i);
+      if (!element || quorvex::css::match_specificity(list->list, *element) < 0) continue;
+      quorvex::Rect const r = doc.model.blocks[size_t(i)].rect;
+      return std::tuple<int32_t, int32_t, int32_t, int32_t>{r.x, r.y, r.w, r.h};
+    }
+    return box;
   });
 }

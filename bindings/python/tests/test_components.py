@@ -1,6 +1,7 @@
 """Typed component handles: the lookups and what they accept, neutral handles, the shared members,
 the class properties with their exact texts, the builder state that value reads fall back to,
-Slider.value's number reading, and click and change callables."""
+Slider.value's number reading, click and change callables, and the option a dropdown's box paints
+after a pick or a rebuild."""
 
 import gc
 import locale
@@ -480,6 +481,50 @@ class LiveControlTest(QuorvexTestCase):
                 send(app, EventType.KeyDown, key=Key.End)
                 send(app, EventType.TextInput, text="!")
                 self.assertEqual(changes, ["abc", after_reset])
+
+
+THEME_OPTIONS = ["System", "Light", "Dark"]
+
+
+def painted_options(app):
+    """The option texts one paint of the App's document draws: with the menu closed, only the
+    dropdown's box draws one."""
+    ops = probe.paint_document(app, 480, 320)
+    return [name for name in THEME_OPTIONS if any(f"'{name}'" in op for op in ops)]
+
+
+def click_middle(app, selector):
+    probe.paint_document(app, 480, 320)  # laid out as it shows now
+    x, y, w, h = probe.element_box(app, selector)
+    if w <= 0:
+        raise AssertionError(f"nothing laid out for {selector}")
+    for kind in (EventType.MouseMove, EventType.MouseDown, EventType.MouseUp):
+        send(app, kind, x + w // 2, y + h // 2)
+
+
+class DropdownPaintTest(QuorvexTestCase):
+    def test_the_box_shows_a_pick_and_a_rebuild(self):
+        for theme in (ViewTheme.Plain, ViewTheme.Bootstrap, ViewTheme.Pellax):
+            for how in ("pick", "rebuild"):
+                with self.subTest(theme=theme, how=how):
+                    state, changes, handles = {"value": "System"}, [], {}
+
+                    def page(v):
+                        v.set_theme(theme)
+                        v.dropdown("Theme", THEME_OPTIONS, state["value"], key="theme").on_change(changes.append)
+                        handles["theme"] = v.dropdown_at("theme")
+                    app = App(width=480, height=320)
+                    app.set_view(page)
+                    self.assertEqual(painted_options(app), ["System"])
+                    if how == "pick":
+                        click_middle(app, "select")
+                        click_middle(app, "[role=option][value=Dark]")
+                        self.assertEqual(changes, ["Dark"])
+                    else:
+                        state["value"] = "Dark"
+                        app.rebuild_view()
+                        self.assertEqual(handles["theme"].selected, "Dark")
+                    self.assertEqual(painted_options(app), ["Dark"])
 
 
 class PasswordTest(QuorvexTestCase):

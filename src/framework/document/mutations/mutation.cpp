@@ -632,6 +632,27 @@ bool settle_attr_change(DocumentImpl& doc, AttrChange const& c, LapClock& clock)
   return c.relevant ? settle_relevant(doc, c, clock) : settle_other(doc, c, clock);
 }
 
+// A select's block holds the text of its chosen option, read when the blocks were collected.
+// Options have no blocks, so the settling above never reaches that text: a change of an option's
+// "selected" reads it again, and lays the select out again when it changed (its width may follow
+// the text). Inside a batch the settling does the layout.
+void follow_chosen_option(DocumentImpl& doc, dom::Element* option) {
+  if (tag_view(option) != "option") return;
+  dom::Element* const select = parent_element(option);
+  if (!select || tag_view(select) != "select") return;
+  int32_t const i = block_index_for_exact_element(doc, select);
+  if (i < 0) return;  // no block (hidden when collected): collection reads the options again
+  std::string text = select_display_text(select);
+  Block& block = doc.model.blocks[size_t(i)];
+  if (block.text == text) return;
+  Rect const rect = subtree_visual_rect(doc, i);
+  block.text = std::move(text);
+  if (doc.mutations.batch_active)
+    doc.mutations.attr_settle_ops.push_back({i, rect, 0, 1});
+  else
+    mark_live_mutation_dirty(doc, i, rect, true);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -655,6 +676,7 @@ bool set_attribute_on_element(DocumentImpl& doc, dom::Element* element, std::str
     trace_line("[attr]   set '%.*s' LXB set_attribute=%.2f ms\n", int(name.size()), name.data(), write);
   bool const settled = settle_attr_change(doc, c, clock);
   if (name == "aria-checked" || name == "aria-selected") restyle_after_selection_change(doc, element);
+  if (name == "selected") follow_chosen_option(doc, element);
   return settled;
 }
 
@@ -674,6 +696,7 @@ bool remove_attribute_on_element(DocumentImpl& doc, dom::Element* element, std::
   clock.lap();
   bool const settled = settle_attr_change(doc, c, clock);
   if (name == "aria-checked" || name == "aria-selected") restyle_after_selection_change(doc, element);
+  if (name == "selected") follow_chosen_option(doc, element);
   return settled;
 }
 

@@ -13,6 +13,7 @@
 //    generated content) rebuilds its blocks: the destroyed children's blocks go with them, and
 //    the DOM's destroy hook purges every map that pointed at them.
 //  - Texts compare raw (the DOM's text content), so white space that only `pre` shows is a change.
+//  - A select shows its chosen option's text: a change of an option's "selected" reads it again.
 //  - Failures return false and leave what was done: a failed DOM write changes nothing.
 //
 // Trace: with QUORVEX_MENU_TRACE in the environment (read once per process), slow steps write

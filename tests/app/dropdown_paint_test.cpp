@@ -1,0 +1,190 @@
+// What a dropdown's box paints: the text of the chosen option, whatever chose it (a pick from
+// the open menu, a rebuild with a new value, a direct change of the options' "selected"), in
+// every framework personality. Judged by the text drawn inside the select, without a window.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "css_rect.hpp"
+#include "quorvex/app.hpp"
+#include "recording_painter.hpp"
+
+namespace quorvex {
+namespace {
+
+constexpr int kWidth = 480;
+constexpr int kHeight = 320;
+
+// The recording painter, keeping where each text was drawn.
+class TextRecorder : public test::RecordingPainter {
+ public:
+  struct Drawn {
+    float x = 0, y = 0;
+    std::string text;
+  };
+  std::vector<Drawn> texts;
+
+  void draw_text(uint32_t font, Point const& pos, std::string_view text, Color c) override {
+    texts.push_back({float(pos.x), float(pos.y), std::string(text)});
+    RecordingPainter::draw_text(font, pos, text, c);
+  }
+  void draw_text_box(uint32_t font, float x, float y, std::string_view text, Color c, float max_width, float lh,
+                     float spacing, TextAlign align) override {
+    texts.push_back({x, y, std::string(text)});
+    RecordingPainter::draw_text_box(font, x, y, text, c, max_width, lh, spacing, align);
+  }
+};
+
+void lay_out(App& app) {
+  TextRecorder painter;
+  app.document().layout(kWidth, kHeight, &painter);
+}
+
+// The texts painted inside the select's box, in paint order.
+std::string painted_in_select(App& app) {
+  TextRecorder painter;
+  app.document().layout(kWidth, kHeight, &painter);
+  Rect const box = test::css_rect(app.document(), "select");
+  EXPECT_GT(box.w, 0) << "no select laid out";
+  painter.texts.clear();
+  app.document().draw(painter);
+  std::string shown;
+  for (TextRecorder::Drawn const& t : painter.texts) {
+    bool const inside = t.x >= float(box.x) && t.x < float(box.x + box.w) && t.y >= float(box.y) &&
+                        t.y < float(box.y + box.h);
+    if (inside) shown += t.text;
+  }
+  return shown;
+}
+
+Event mouse(EventType type, Point pos) {
+  Event e;
+  e.type = type;
+  e.pos = pos;
+  e.button = MouseButton::Left;
+  return e;
+}
+
+void click_middle_of(App& app, std::string_view selector) {
+  lay_out(app);
+  Rect const r = test::css_rect(app.document(), selector);
+  ASSERT_GT(r.w, 0) << selector;
+  Point const middle{r.x + r.w / 2, r.y + r.h / 2};
+  app.dispatch(mouse(EventType::MouseMove, middle));
+  app.dispatch(mouse(EventType::MouseDown, middle));
+  app.dispatch(mouse(EventType::MouseUp, middle));
+}
+
+struct Personality {
+  char const* name;
+  ViewTheme theme;
+};
+constexpr Personality kPersonalities[] = {
+    {"plain", ViewTheme::Plain}, {"bootstrap", ViewTheme::Bootstrap}, {"pellax", ViewTheme::Pellax}};
+
+// The program's state, a builder of one dropdown over it, and the changes its handler saw.
+struct ThemeChoice {
+  ViewTheme theme = ViewTheme::Pellax;
+  std::string value = "System";
+  std::vector<std::string> changes;
+
+  void build(View& v) {
+    v.set_theme(theme);
+    v.dropdown("Theme", {"System", "Light", "Dark"}, value, "theme").on_change([this](std::string_view chosen) {
+      changes.emplace_back(chosen);
+    });
+  }
+};
+
+// A change from the first build's value to another, and the option the box shows after it.
+struct ChoiceChange {
+  char const* name;
+  char const* built;
+  void (*apply)(App& app, ThemeChoice& state);
+  char const* shown;
+};
+
+void pick(App& app, ThemeChoice& state, std::string const& option) {
+  click_middle_of(app, "select");
+  click_middle_of(app, "[role=option][value=" + option + "]");
+  EXPECT_EQ(state.changes, std::vector<std::string>{option});
+}
+
+ChoiceChange const kChanges[] = {
+    {"a pick from the open menu", "System", [](App& app, ThemeChoice& state) { pick(app, state, "Dark"); }, "Dark"},
+    {"a pick of the first option", "Light", [](App& app, ThemeChoice& state) { pick(app, state, "System"); },
+     "System"},
+    {"a rebuild with a new value", "System",
+     [](App& app, ThemeChoice& state) {
+       state.value = "Dark";
+       app.rebuild_view();
+     },
+     "Dark"},
+    {"a rebuild back to the first option", "Dark",
+     [](App& app, ThemeChoice& state) {
+       state.value = "System";
+       app.rebuild_view();
+     },
+     "System"},
+    {"a pick, then the rebuild its handler asks for", "System",
+     [](App& app, ThemeChoice& state) {
+       pick(app, state, "Dark");
+       state.value = "Dark";
+       app.rebuild_view();
+     },
+     "Dark"},
+};
+
+TEST(DropdownPaint, TheBoxShowsTheOptionChosenAfterTheFirstBuild) {
+  for (Personality const& personality : kPersonalities) {
+    for (ChoiceChange const& change : kChanges) {
+      SCOPED_TRACE(std::string(personality.name) + ": " + change.name);
+      App app;
+      ThemeChoice state;
+      state.theme = personality.theme;
+      state.value = change.built;
+      app.set_view([&state](View& v) { state.build(v); });
+      ASSERT_EQ(painted_in_select(app), change.built);
+      change.apply(app, state);
+      EXPECT_EQ(painted_in_select(app), change.shown);
+    }
+  }
+}
+
+// A page's select follows "selected" changed by id, in either order of the two writes.
+TEST(DropdownPaint, TheBoxFollowsSelectedChangedById) {
+  struct Write {
+    bool set;
+    char const* id;
+  };
+  struct Case {
+    char const* name;
+    std::vector<Write> writes;
+    char const* shown;
+  };
+  Case const cases[] = {
+      {"the old mark removed, then the new one set", {{false, "light"}, {true, "dark"}}, "Dark"},
+      {"the new mark set, then the old one removed", {{true, "dark"}, {false, "light"}}, "Dark"},
+      {"the only mark removed: the first option", {{false, "light"}}, "System"},
+      {"a mark on the first option", {{false, "light"}, {true, "system"}}, "System"},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.name);
+    App app;
+    app.load_html(
+        "<body style='margin:0'><select style='width:200px;height:40px'><option id=system>System</option>"
+        "<option id=light selected>Light</option><option id=dark>Dark</option></select></body>");
+    ASSERT_EQ(painted_in_select(app), "Light");
+    for (Write const& w : c.writes) {
+      bool const done = w.set ? app.document().set_attribute_by_id(w.id, "selected", "selected")
+                              : app.document().remove_attribute_by_id(w.id, "selected");
+      EXPECT_TRUE(done) << w.id;
+    }
+    EXPECT_EQ(painted_in_select(app), c.shown);
+  }
+}
+
+}  // namespace
+}  // namespace quorvex
