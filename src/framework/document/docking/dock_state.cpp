@@ -1,6 +1,9 @@
 // The docking workspace's part of the record: what a load and a removed node take from it.
 #include "framework/document/docking/dock_state.hpp"
 
+#include "framework/document/document_impl.hpp"
+#include "framework/document/model/blocks.hpp"
+
 namespace quorvex::detail {
 
 void DockState::reset_for_load() {
@@ -33,6 +36,13 @@ void DockState::forget_node(dom::Node const* node) {
     tab_drag_ghost.ghost = nullptr;
     tab_drag_ghost.block = -1;
   }
+}
+
+void restore_dock_drag_blocks(DocumentImpl& doc) {
+  FloatDrag& panel = doc.dock.float_drag;
+  if (panel.element) panel.block = block_index_for_exact_element(doc, panel.element);
+  TabDragGhost& ghost = doc.dock.tab_drag_ghost;
+  if (ghost.ghost) ghost.block = block_index_for_exact_element(doc, ghost.ghost);
 }
 
 }  // namespace quorvex::detail
