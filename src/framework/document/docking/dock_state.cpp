@@ -39,10 +39,12 @@ void DockState::forget_node(dom::Node const* node) {
 }
 
 void restore_dock_drag_blocks(DocumentImpl& doc) {
+  // Only a record that had a block: a hidden ghost keeps -1 (its display:none element still has
+  // a block, which must not take the offset).
   FloatDrag& panel = doc.dock.float_drag;
-  if (panel.element) panel.block = block_index_for_exact_element(doc, panel.element);
+  if (panel.element && panel.block >= 0) panel.block = block_index_for_exact_element(doc, panel.element);
   TabDragGhost& ghost = doc.dock.tab_drag_ghost;
-  if (ghost.ghost) ghost.block = block_index_for_exact_element(doc, ghost.ghost);
+  if (ghost.ghost && ghost.block >= 0) ghost.block = block_index_for_exact_element(doc, ghost.ghost);
 }
 
 }  // namespace quorvex::detail

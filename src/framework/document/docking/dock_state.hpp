@@ -134,8 +134,8 @@ struct DockState {
 };
 
 // After the block list was collected again (a rebuild may renumber every block): the floating
-// panel being moved and the ghost get their elements' blocks now, -1 for an element without
-// one, so that the live drag offsets stay on them.
+// panel being moved and the shown ghost get their elements' blocks now, -1 for an element
+// without one, so that the live drag offsets stay on them.
 void restore_dock_drag_blocks(DocumentImpl& doc);
 
 }  // namespace quorvex::detail
