@@ -2,7 +2,8 @@
 // the demo and the Python workspace wire them, driven through App::dispatch and App::rebuild_view
 // without a window: pane content keeps its elements across the first and later rebuilds, each
 // gesture's arrangement survives a rebuild without a diagnostic (floating panels docked again
-// included), and a tab dropped on a top-row pane's tab bar joins that pane.
+// included), a tab dropped on a top-row pane's tab bar joins that pane, and what a drag paints
+// at the pointer stays under it through a rebuild that renumbers the blocks.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -15,6 +16,7 @@
 #include "dock_arrangement.hpp"
 #include "framework/app/shell/app_impl.hpp"
 #include "framework/document/model/blocks.hpp"
+#include "framework/render/display_list.hpp"
 #include "quorvex/app.hpp"
 
 namespace quorvex {
@@ -24,23 +26,13 @@ using test::centre;
 using test::css_rect;
 using test::describe;
 using test::pointer;
+using test::wire_dock_providers;
 
 constexpr int kWidth = 1000, kHeight = 700;
 
 // The tab panels of every declared panel, the document's first.
 std::vector<std::string> const kBodies = {"__document__-body", "files-body",   "outline-body",
                                           "props-body",        "console-body", "inspector-body"};
-
-void wire_dock_providers(View& v, Document& doc) {
-  v.set_dock_layout_provider([&doc] { return doc.dock_layout(); });
-  v.set_dock_placement_provider([&doc](std::string_view panel) { return doc.dock_override(panel); });
-  v.set_dock_size_provider([&doc](std::string_view panel) {
-    for (auto const& [id, px] : doc.dock_pane_sizes())
-      if (id == panel) return int(px);
-    return 0;
-  });
-  v.set_dock_active_tab_provider([&doc](std::string_view pane) { return doc.dock_active_tab(pane); });
-}
 
 // The workspace fills the window from its top-left corner: Files (with an Outline tab) on the
 // left, Properties on the right, Console along the bottom, a floating Inspector over the document.
@@ -71,10 +63,10 @@ void declare(View& w) {
 struct DockApp {
   App app;
 
-  DockApp() {
-    app.set_view([this](View& v) {
+  explicit DockApp(View::Builder const& workspace = declare) {
+    app.set_view([this, workspace](View& v) {
       wire_dock_providers(v, app.document());
-      v.document_view("ws", declare);
+      v.document_view("ws", workspace);
     });
     lay_out();
   }
@@ -128,6 +120,22 @@ struct DockApp {
     for (std::string const& body : kBodies) EXPECT_EQ(counts.count("tab #" + body), 1u) << body;
   }
   std::set<std::string> const& diagnostics() { return app.impl().reported_diagnostics; }
+
+  // What a frame does before it paints: the rebuild a dispatch asked for, then layout.
+  void frame() {
+    if (app.impl().rebuild_requested) app.rebuild_view();
+    lay_out();
+  }
+  // Where the paint draws `text` last (the topmost label of that text); zeros when it draws none.
+  Rect painted_label(std::string_view text) {
+    detail::DisplayListBuilder recorder;
+    doc().draw(recorder, {0, 0, kWidth, kHeight});
+    detail::DisplayList const& list = recorder.list();
+    Rect at;
+    for (size_t i = 0; i < list.ops.size(); ++i)
+      if (list.op_text(list.ops[i]) == text) detail::replay_op_bounds(list, i, at);
+    return at;
+  }
 };
 
 TEST(AppDock, PaneContentKeepsItsElementsAcrossRebuildsAfterATabClick) {
@@ -235,6 +243,101 @@ TEST(AppDock, EachGestureThenARebuildKeepsTheArrangementWithoutADiagnostic) {
     EXPECT_EQ(d.arrangement(), after);
     EXPECT_EQ(d.lost(rebuilt), std::vector<std::string>{});
     EXPECT_EQ(d.diagnostics(), std::set<std::string>{});
+  }
+}
+
+// Files (five rows) and Log (one row) tabbed in one pane beside a textarea, a Console of
+// `console_rows` rows and a floating Inspector: selecting Log, or a new console row, changes how
+// many blocks the page has, so the rebuild that follows numbers them anew.
+View::Builder tabbed_workspace(int const& console_rows) {
+  return [&console_rows](View& w) {
+    w.document([](View& d) { d.textarea("Notes", "notes", 6, "notes"); });
+    DockHandle files = w.dockpanel(
+        "Files", DockLocation::docked(Dock::Left, 220),
+        [](View& p) {
+          for (int i = 0; i < 5; ++i) p.paragraph("file " + std::to_string(i), {}, "file-" + std::to_string(i));
+        },
+        {}, "files");
+    w.dockpanel("Log", DockLocation::tab().in(files), [](View& p) { p.paragraph("log", {}, "log-text"); }, {}, "log");
+    w.dockpanel(
+        "Console", DockLocation::docked(Dock::Bottom, 140),
+        [&console_rows](View& p) {
+          for (int i = 0; i < console_rows; ++i) p.paragraph("> line", {}, "console-" + std::to_string(i));
+        },
+        {}, "console");
+    w.dockpanel(
+        "Inspector", DockLocation::floating(DockCorner::TopRight, {280, 60}, {240, 140}),
+        [](View& p) { p.paragraph("Selected", {}, "inspect-selected"); }, {}, "inspector");
+  };
+}
+
+// Eight moves dispatched in one frame, the first one past the drag threshold, then two frames:
+// the label of what is dragged (the tab's ghost, the floating panel's title) is painted inside
+// the box the last move puts it in, from the frame right after the moves on. A switched tab
+// (the press selects Log) and a rebuild the application asks for meanwhile (a console row
+// arrives) both renumber the blocks before the frame paints.
+TEST(AppDock, WhatADragPaintsFollowsTheLastOfSeveralMovesInOneFrame) {
+  // The ghost's style places its corner this far right of and below the pointer.
+  constexpr Point kGhostOffset{10, 8};
+  struct Case {
+    char const* name;
+    std::function<Point(DockApp&)> press;  // where the drag starts
+    Point step;                            // each move's step from the last
+    bool console_row;                      // a console row arrives after the moves
+    char const* label;                     // the dragged thing's label
+    // The box the dragged thing's label must lie in, given the press and the last move.
+    std::function<Rect(DockApp&, Point, Point)> box;
+  };
+  auto ghost_box = [&](DockApp& d, Point, Point last) {
+    Rect const ghost = d.rect("#__dockghost");  // its laid-out size; the offset moves it
+    return Rect{last.x + kGhostOffset.x, last.y + kGhostOffset.y, ghost.w, ghost.h};
+  };
+  auto tab_centre = [](char const* panel) { return [panel](DockApp& d) { return centre(d.tab(panel)); }; };
+  Rect panel_at_press;  // the floating panel's box when the drag starts
+  auto title_bar = [&](DockApp& d) {
+    panel_at_press = d.named("float-inspector");
+    Rect const bar = d.rect(".plx-dockpane__titlebar");
+    return Point{bar.x + bar.w - 8, bar.y + bar.h / 2};  // right of the title's own tab
+  };
+  auto moved_panel = [&](DockApp&, Point from, Point last) {
+    return Rect{panel_at_press.x + last.x - from.x, panel_at_press.y + last.y - from.y, panel_at_press.w,
+                panel_at_press.h};
+  };
+  Case const cases[] = {
+      {"the selected Files tab", tab_centre("files"), {40, 25}, false, "Files", ghost_box},
+      {"the Log tab the press selects", tab_centre("log"), {40, 25}, false, "Log", ghost_box},
+      {"the Files tab while a console row arrives", tab_centre("files"), {40, 25}, true, "Files", ghost_box},
+      {"the floating Inspector by its title bar", title_bar, {-35, 30}, false, "Inspector", moved_panel},
+      {"the floating Inspector while a console row arrives", title_bar, {-35, 30}, true, "Inspector", moved_panel},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.name);
+    int console_rows = 1;
+    DockApp d(tabbed_workspace(console_rows));
+    Point const from = c.press(d);
+    d.app.dispatch(pointer(EventType::MouseMove, from));
+    d.app.dispatch(pointer(EventType::MouseDown, from));
+    Point last = from;
+    for (int i = 0; i < 8; ++i) {
+      last = {last.x + c.step.x, last.y + c.step.y};
+      d.app.dispatch(pointer(EventType::MouseMove, last));
+    }
+    if (c.console_row) {
+      ++console_rows;
+      d.app.invalidate();
+    }
+    for (int frame = 1; frame <= 2; ++frame) {
+      SCOPED_TRACE("frame " + std::to_string(frame));
+      d.frame();
+      Rect const box = c.box(d, from, last);
+      Rect const label = d.painted_label(c.label);
+      ASSERT_GT(box.w, 0);
+      EXPECT_TRUE(label.x >= box.x && label.y >= box.y && label.x + label.w <= box.x + box.w &&
+                  label.y + label.h <= box.y + box.h)
+          << "label painted at " << label.x << "," << label.y << " " << label.w << "x" << label.h << ", box "
+          << box.x << "," << box.y << " " << box.w << "x" << box.h;
+    }
+    d.app.dispatch(pointer(EventType::MouseUp, last));
   }
 }
 

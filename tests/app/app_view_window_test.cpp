@@ -1,7 +1,8 @@
 // A view-built App in a window: a click from the window reaches a failing callback and the loop
 // goes on; an invalidation rebuilds the view on the next rendered frame; a widget changed
 // outside a build renders three frames; the framework's controls answer window input; a dock tab
-// switched from the window builds its content.
+// switched from the window builds its content; a dragged tab's ghost is painted under the last
+// of several moves made in one frame.
 #include <SDL.h>
 
 #include <source_location>
@@ -11,6 +12,8 @@
 
 #include "app_harness.hpp"
 #include "css_rect.hpp"
+#include "dock_arrangement.hpp"
+#include "framework/render/renderer_impl.hpp"
 
 namespace quorvex {
 namespace {
@@ -180,6 +183,109 @@ TEST(AppViewWindow, ClickingAnUnbuiltDockTabBuildsItsContentOnTheNextFrame) {
   EXPECT_EQ(builds, 2);
   EXPECT_EQ(log_after, "log lines");
   EXPECT_EQ(app.document().dock_active_tab("__document__"), "log");
+}
+
+// Pixels that differ by more than `tolerance` in a channel; every pixel when the sizes differ.
+size_t differing_pixels(Capture const& a, Capture const& b, int tolerance) {
+  if (a.size.w != b.size.w || a.size.h != b.size.h || a.rgba.size() != b.rgba.size()) return SIZE_MAX;
+  size_t n = 0;
+  for (int y = 0; y < a.size.h; ++y)
+    for (int x = 0; x < a.size.w; ++x) n += color_near(a.at(x, y), b.at(x, y), tolerance) ? 0 : 1;
+  return n;
+}
+
+// The frames of one tab drag in the window: `moved` right after eight moves that leave the
+// threshold behind, `moved_full` the same scene drawn again from scratch; then another eight
+// moves in one frame (`burst`) and that scene drawn again from scratch (`burst_full`).
+struct GhostShots {
+  Capture moved, moved_full, burst, burst_full;
+  std::string selected;  // the pane's selected tab when the moves were dispatched
+};
+
+// The press selects Log in place of Files (five rows against one: the rebuild it asks for
+// renumbers the blocks); `one_frame` puts the press and the first moves in one frame, else the
+// moves follow in the next frame, after that rebuild.
+GhostShots drag_log_tab(bool one_frame) {
+  App::Config config = app_test_config();
+  config.width = 480;
+  config.height = 320;
+  App app = hidden_app(config);
+  app.set_view([&app](View& v) {
+    wire_dock_providers(v, app.document());
+    v.document_view("ws", [](View& w) {
+      w.document([](View& d) { d.textarea("Notes", "notes", 4, "notes"); });
+      DockHandle files = w.dockpanel(
+          "Files", DockLocation::docked(Dock::Left, 160),
+          [](View& p) {
+            for (int i = 0; i < 5; ++i) p.paragraph("file " + std::to_string(i), {}, "file-" + std::to_string(i));
+          },
+          {}, "files");
+      w.dockpanel("Log", DockLocation::tab().in(files), [](View& p) { p.paragraph("log", {}, "log-text"); }, {}, "log");
+    });
+  });
+  GhostShots shots;
+  Point pointer_at;
+  auto press = [&](App& a) {
+    Rect const tab = css_rect(a.document(), "[data-plx-target='#log-body']");
+    ASSERT_GT(tab.w, 0);
+    pointer_at = centre(tab);
+    a.dispatch(pointer(EventType::MouseMove, pointer_at));
+    a.dispatch(pointer(EventType::MouseDown, pointer_at));
+  };
+  auto moves = [&](App& a, Point step) {
+    for (int i = 0; i < 8; ++i) {
+      pointer_at = {pointer_at.x + step.x, pointer_at.y + step.y};
+      a.dispatch(pointer(EventType::MouseMove, pointer_at));
+    }
+  };
+  auto capture = [](App& a, Capture& shot) {
+    a.capture_next_frame([&shot](Size size, std::vector<uint8_t> const& rgba) { shot = {size, rgba}; });
+  };
+  // The next frame rasterises the whole layer, whatever the damage says.
+  auto redraw_whole = [&](App& a, Capture& shot) {
+    a.impl().renderer.impl().layer_valid = false;
+    a.impl().paint_requested = true;
+    capture(a, shot);
+  };
+  AppScript script;
+  script.lead_frames = 2;  // laid out by the first rendered frame
+  script.quiet_frames = 2;
+  if (!one_frame) script.steps.push_back(press);
+  script.steps.push_back([&](App& a) {
+    if (one_frame) press(a);
+    moves(a, {20, 15});
+    shots.selected = a.document().dock_active_tab("files");
+    capture(a, shots.moved);
+  });
+  script.steps.push_back([&](App& a) { redraw_whole(a, shots.moved_full); });
+  script.steps.push_back([&](App& a) {
+    moves(a, {-12, 9});
+    capture(a, shots.burst);
+  });
+  script.steps.push_back([&](App& a) { redraw_whole(a, shots.burst_full); });
+  script.steps.push_back([&](App& a) { a.dispatch(pointer(EventType::MouseUp, pointer_at)); });
+  EXPECT_EQ(run_app_script(app, script).exit_code, 0);
+  return shots;
+}
+
+// With the press and the moves in one frame, that frame rebuilds the view for the selected tab
+// after the ghost was made and before it paints; the ghost must still be painted under the last
+// move, in that frame and the next, not where the drag passed its threshold. The moves spread
+// over two frames are the reference: there the ghost is made after the rebuild. Each scene drawn
+// again from scratch must match what the damage repainted.
+TEST(AppViewWindow, ATabGhostIsPaintedUnderTheLastOfSeveralMovesInOneFrame) {
+  GhostShots const spread = drag_log_tab(false);
+  GhostShots const burst = drag_log_tab(true);
+  ASSERT_GT(spread.moved.size.w, 0);
+  ASSERT_GT(burst.moved.size.w, 0);
+  EXPECT_EQ(burst.selected, "log");
+  EXPECT_EQ(spread.selected, "log");
+  ASSERT_EQ(differing_pixels(spread.moved, spread.moved_full, 2), 0u);
+  EXPECT_EQ(differing_pixels(burst.moved, spread.moved, 2), 0u) << "the frame of the moves";
+  EXPECT_EQ(differing_pixels(burst.moved_full, spread.moved, 2), 0u) << "the frame after it";
+  EXPECT_EQ(differing_pixels(burst.burst, burst.burst_full, 2), 0u) << "a later burst of moves";
+  EXPECT_EQ(differing_pixels(spread.burst, spread.burst_full, 2), 0u) << "a later burst of moves";
+  EXPECT_EQ(differing_pixels(burst.burst, spread.burst, 2), 0u) << "a later burst of moves";
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// What the docking tests drive and read back: pointer events, the live arrangement as text and
-// the count of every dock pane and tab in the document.
+// What the docking tests drive and read back: the dock providers wired to a document, pointer
+// events, the live arrangement as text and the count of every dock pane and tab in the document.
 #pragma once
 
 #include <map>
@@ -9,8 +9,21 @@
 #include "framework/document/document_impl.hpp"
 #include "quorvex/document.hpp"
 #include "quorvex/event.hpp"
+#include "quorvex/view.hpp"
 
 namespace quorvex::test {
+
+// The four dock providers read the document, as the demo and the Python workspace wire them.
+inline void wire_dock_providers(View& v, Document& doc) {
+  v.set_dock_layout_provider([&doc] { return doc.dock_layout(); });
+  v.set_dock_placement_provider([&doc](std::string_view panel) { return doc.dock_override(panel); });
+  v.set_dock_size_provider([&doc](std::string_view panel) {
+    for (auto const& [id, px] : doc.dock_pane_sizes())
+      if (id == panel) return int(px);
+    return 0;
+  });
+  v.set_dock_active_tab_provider([&doc](std::string_view pane) { return doc.dock_active_tab(pane); });
+}
 
 inline Point centre(Rect r) { return {r.x + r.w / 2, r.y + r.h / 2}; }
 

@@ -1,6 +1,9 @@
 // The docking workspace's part of the record: what a load and a removed node take from it.
 #include "framework/document/docking/dock_state.hpp"
 
+#include "framework/document/document_impl.hpp"
+#include "framework/document/model/blocks.hpp"
+
 namespace quorvex::detail {
 
 void DockState::reset_for_load() {
@@ -33,6 +36,15 @@ void DockState::forget_node(dom::Node const* node) {
     tab_drag_ghost.ghost = nullptr;
     tab_drag_ghost.block = -1;
   }
+}
+
+void restore_dock_drag_blocks(DocumentImpl& doc) {
+  // Only a record that had a block: a hidden ghost keeps -1 (its display:none element still has
+  // a block, which must not take the offset).
+  FloatDrag& panel = doc.dock.float_drag;
+  if (panel.element && panel.block >= 0) panel.block = block_index_for_exact_element(doc, panel.element);
+  TabDragGhost& ghost = doc.dock.tab_drag_ghost;
+  if (ghost.ghost && ghost.block >= 0) ghost.block = block_index_for_exact_element(doc, ghost.ghost);
 }
 
 }  // namespace quorvex::detail

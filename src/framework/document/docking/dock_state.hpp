@@ -13,6 +13,8 @@
 
 namespace quorvex::detail {
 
+struct DocumentImpl;
+
 // A splitter being dragged; idle while `splitter` is -1. Sizes are heights when `vertical`, else
 // widths, in document CSS pixels.
 struct SplitterDrag {
@@ -130,5 +132,10 @@ struct DockState {
   // The node is destroyed: not even a moved element's pending re-match refers to it any more.
   void forget_destroyed(dom::Node const* node);
 };
+
+// After the block list was collected again (a rebuild may renumber every block): the floating
+// panel being moved and the shown ghost get their elements' blocks now, -1 for an element
+// without one, so that the live drag offsets stay on them.
+void restore_dock_drag_blocks(DocumentImpl& doc);
 
 }  // namespace quorvex::detail

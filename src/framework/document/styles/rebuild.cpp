@@ -98,6 +98,7 @@ void recollect_blocks_from_current_dom(DocumentImpl& doc) {
   drop_focus_without_block(doc, carried);
   rebuild_interaction_indices(doc);
   restore_input_blocks(doc, input_kept);
+  restore_dock_drag_blocks(doc);
   doc.frame.paint_dirty = true;
 }
 
