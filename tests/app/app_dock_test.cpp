@@ -236,7 +236,9 @@ TEST(AppDock, EachGestureThenARebuildKeepsTheArrangementWithoutADiagnostic) {
     d.rebuild();
     EXPECT_EQ(d.arrangement(), after);
     d.expect_each_pane_and_tab_once();
-    if (!g.structural) EXPECT_EQ(d.lost(handles), std::vector<std::string>{});
+    if (!g.structural) {
+      EXPECT_EQ(d.lost(handles), std::vector<std::string>{});
+    }
     // From here on a rebuild changes nothing in the panes.
     std::map<std::string, DomHandle> const rebuilt = d.body_handles();
     d.rebuild();

@@ -256,7 +256,9 @@ TEST(CulledDraw, TransformsThatAreNotFinitePaintNothing) {
         for (std::string const& op : r.ops) all += op + "\n";
         for (char const* hidden : {"#ff0000ff", "#00ff00ff", "#0000ff", "#ff00ffff", "'hidden'"})
           EXPECT_EQ(all.find(hidden), std::string::npos) << hidden << "\n" << all;
-        if (visible.y == 0) EXPECT_NE(all.find("#123456ff"), std::string::npos) << all;
+        if (visible.y == 0) {
+          EXPECT_NE(all.find("#123456ff"), std::string::npos) << all;
+        }
         EXPECT_NE(all.find("#654321ff"), std::string::npos) << all;
       }
     }

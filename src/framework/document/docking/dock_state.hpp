@@ -133,9 +133,10 @@ struct DockState {
   void forget_destroyed(dom::Node const* node);
 };
 
-// After the block list was collected again (a rebuild may renumber every block): the floating
-// panel being moved and the shown ghost get their elements' blocks now, -1 for an element
-// without one, so that the live drag offsets stay on them.
+// After the block list was collected again or reordered (a rebuild may renumber every block, a
+// tree's rows move and open in place): the floating panel being moved and the shown ghost get
+// their elements' blocks now, -1 for an element without one, so that the live drag offsets stay
+// on them.
 void restore_dock_drag_blocks(DocumentImpl& doc);
 
 }  // namespace quorvex::detail

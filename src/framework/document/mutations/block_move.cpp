@@ -6,6 +6,7 @@
 
 #include "css/css.hpp"
 #include "framework/document/collect/collect.hpp"
+#include "framework/document/docking/dock_state.hpp"
 #include "framework/document/input/hover.hpp"
 #include "framework/document/model/blocks.hpp"
 #include "framework/document/styles/restyle.hpp"
@@ -167,6 +168,7 @@ void apply_sibling_move(DocumentImpl& doc, SiblingMove const& m) {
   remap_all(in.hover_chain, m);
   remap_all(in.active_chain, m);
   remap_all(doc.frame.relayout_roots, m);
+  restore_dock_drag_blocks(doc);
 }
 
 void rebuild_blocks_below(DocumentImpl& doc, std::vector<int32_t> roots) {
@@ -243,6 +245,7 @@ void rebuild_blocks_below(DocumentImpl& doc, std::vector<int32_t> roots) {
   for (int32_t& r : relayout) r = index[size_t(r)];
   if (in.scrollbar_drag.block < 0) in.scrollbar_drag = {};
   if (in.last_click.block < 0) in.last_click = {};
+  restore_dock_drag_blocks(doc);
   doc.styles.animated_block_count = count_animated_blocks(blocks);
 }
 
