@@ -21,8 +21,9 @@
 // builder or a list provider), `load_html`, `load_view`, `set_view`, `rebuild_view` and
 // `set_stylesheet` wait for that work to end and then run in the order asked; rebuild requests
 // merge into one. What a change that waited asks for in turn waits for the next work (the next
-// frame). A change that waited and then throws is printed as "Quorvex deferred change failed:
-// <what>". Handlers of clicks, changes, commits, frames and events run outside that work.
+// frame). A change that waited and then throws (or, for the document's own changes, answers
+// false) is reported as "Quorvex deferred change failed: <what>" (document.hpp). Handlers of
+// clicks, changes, commits, frames and events run outside that work.
 //
 // Errors. Nothing is thrown across this interface by the library itself. An exception that
 // escapes a window callback (an application handler called from a frame or an event, the
