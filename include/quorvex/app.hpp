@@ -70,7 +70,8 @@ class App {
     bool vsync = true;
     std::string default_font_family = "sans-serif";  // kept with the settings; read by nothing yet
     int32_t default_font_size = 16;                  // likewise
-    // Folders the default resource loader serves files from, first match wins.
+    // Folders the default resource loader serves files from, first match wins. A folder whose
+    // path holds a NUL byte is left out with a warning in the log.
     std::vector<std::string> asset_folders{"."};
     // Replaces the folder loader when set (it is not confined to any folder).
     std::function<std::string(std::string_view)> resource_loader;

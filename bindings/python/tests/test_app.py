@@ -56,6 +56,15 @@ class ConstructionTest(QuorvexTestCase):
                 with self.assertRaises(TypeError):
                     App(**kwargs)
 
+    def test_an_asset_folder_with_a_nul_byte_is_refused(self):
+        # Cut at the NUL, such a path would name a wider folder than the one given.
+        base = "/tmp/quorvex-assets"
+        for folders, index in (([base + "/root\x00/sub"], 0), ([base, base + "/root\x00"], 1), (["\x00"], 0)):
+            with self.subTest(folders=folders):
+                with self.assertRaises(ValueError) as raised:
+                    App(asset_folders=folders)
+                self.assertEqual(str(raised.exception), f"asset_folders[{index}]: a folder path cannot hold a NUL byte")
+
     def test_defaults_are_fresh_per_call(self):
         # The default folder list is converted afresh on every call: a change of the list the
         # signature shows would appear here.
