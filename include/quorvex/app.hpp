@@ -129,7 +129,9 @@ class App {
 
   // ---- the loop ----
   // Opens the window and runs until it closes; returns the exit code (0, the code given to
-  // quit, or 1 after a failure).
+  // quit, or 1 after a failure). When no window can be opened (no display, no OpenGL 3.3 core
+  // context) it prints "Quorvex: cannot open a window: <reason>" on standard error, runs nothing
+  // and returns 1 at once; a later run tries again.
   int run();
   int run(std::function<void()> builder);
   // Ends the run after the current frame with this exit code.
