@@ -21,8 +21,9 @@
 // builder or a list provider), `load_html`, `load_view`, `set_view`, `rebuild_view` and
 // `set_stylesheet` wait for that work to end and then run in the order asked; rebuild requests
 // merge into one. What a change that waited asks for in turn waits for the next work (the next
-// frame). A change that waited and then throws is printed as "Quorvex deferred change failed:
-// <what>". Handlers of clicks, changes, commits, frames and events run outside that work.
+// frame). A change that waited and then throws (or, for the document's own changes, answers
+// false) is reported as "Quorvex deferred change failed: <what>" (document.hpp). Handlers of
+// clicks, changes, commits, frames and events run outside that work.
 //
 // Errors. Nothing is thrown across this interface by the library itself. An exception that
 // escapes a window callback (an application handler called from a frame or an event, the
@@ -69,7 +70,8 @@ class App {
     bool vsync = true;
     std::string default_font_family = "sans-serif";  // kept with the settings; read by nothing yet
     int32_t default_font_size = 16;                  // likewise
-    // Folders the default resource loader serves files from, first match wins.
+    // Folders the default resource loader serves files from, first match wins. A folder whose
+    // path holds a NUL byte is left out with a warning in the log.
     std::vector<std::string> asset_folders{"."};
     // Replaces the folder loader when set (it is not confined to any folder).
     std::function<std::string(std::string_view)> resource_loader;
@@ -133,7 +135,9 @@ class App {
 
   // ---- the loop ----
   // Opens the window and runs until it closes; returns the exit code (0, the code given to
-  // quit, or 1 after a failure).
+  // quit, or 1 after a failure). When no window can be opened (no display, no OpenGL 3.3 core
+  // context) it prints "Quorvex: cannot open a window: <reason>" on standard error, runs nothing
+  // and returns 1 at once; a later run tries again.
   int run();
   int run(std::function<void()> builder);
   // Ends the run after the current frame with this exit code.

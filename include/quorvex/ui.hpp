@@ -74,7 +74,8 @@ class Ui {
     // Receives every log record of the process; null leaves the current sink in place.
     LogSink log_sink = nullptr;
     void* log_user = nullptr;
-    // Folders whose files `load`'s loader also serves (after the loaded file's own folder).
+    // Folders whose files `load`'s loader also serves (after the loaded file's own folder). A
+    // folder whose path holds a NUL byte is left out with a warning in the log.
     std::vector<std::string> asset_folders;
     // Lets `load`'s loader serve absolute paths as they are. Off: a page can name only files
     // inside its folder and the asset folders.

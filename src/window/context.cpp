@@ -2,6 +2,7 @@
 // stencil, double-buffered), sized in pixels by the DPI scale.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "window/detail.hpp"
@@ -12,9 +13,21 @@ namespace {
 
 constexpr int32_t kDefaultWidth = 1024, kDefaultHeight = 768;
 
-bool fail(std::string what) {
-  set_last_error("window: " + what + ": " + SDL_GetError());
+// The video drivers that put a window on a desktop, tried when SDL_VIDEODRIVER names none.
+// SDL would otherwise fall back to its offscreen driver, whose window nobody sees and nobody can
+// close: without a display the loop would run frames for no one, or sleep for ever.
+constexpr char kDesktopDrivers[] = "x11,wayland";
+
+bool fail(std::string what, std::string_view note = {}) {
+  set_last_error(what + ": " + SDL_GetError() + std::string(note));
   return false;
+}
+
+// Which display was asked for, the usual cause of a video start that fails.
+std::string display_note() {
+  char const* display = std::getenv("DISPLAY");
+  if (!display || !*display) return " (DISPLAY is unset)";
+  return std::string(" (DISPLAY=") + display + ")";
 }
 
 // The video subsystem and a reference to the OpenGL library are taken by the first run and kept
@@ -27,7 +40,9 @@ bool start_video() {
   SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
   // The click that focuses the window is a click like any other (SDL drops it by default).
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("no display");
+  // A default only: the environment's SDL_VIDEODRIVER still wins.
+  SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, kDesktopDrivers, SDL_HINT_DEFAULT);
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("no display", display_note());
   if (SDL_GL_LoadLibrary(nullptr) != 0) {
     fail("no OpenGL library");
     SDL_QuitSubSystem(SDL_INIT_VIDEO);

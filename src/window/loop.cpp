@@ -36,10 +36,8 @@ Signals& signals() {
 State* current() { return g_current; }
 void set_current(State* state) { g_current = state; }
 
-void set_last_error(std::string text) {
-  g_last_error = std::move(text);
-  quorvex::detail::log_msg(LogLevel::Error, g_last_error.c_str());
-}
+// Not logged: the caller of `run` reports it (the App prints it once, with what it meant to do).
+void set_last_error(std::string text) { g_last_error = std::move(text); }
 
 Clock::time_point after(Clock::time_point t, double seconds) {
   // Also for NaN; a day is later than any deadline a frame loop means.

@@ -31,7 +31,10 @@
 // the pre-edit as `Char` events, then ends the composition, then delivers the press.
 //
 // Errors. Nothing throws out of this interface. `run` reports a window or context that cannot
-// be made as `RunStatus::NoWindow` (the reason in `last_error()`, also logged). An exception
+// be made as `RunStatus::NoWindow`, with the reason in `last_error()` for the caller to report
+// (no display, with the DISPLAY asked for; no OpenGL 3.3 core context; ...). Only drivers that
+// show a desktop window are tried (X11, then Wayland) unless SDL_VIDEODRIVER says otherwise, so a
+// machine without a display fails here instead of running a window nobody sees. An exception
 // that escapes a callback is caught here: it is handed to `Desc::on_failure` (or logged at
 // error level when that is empty), no further event or frame is delivered, `cleanup` runs when
 // `init` was called, and `run` returns `RunStatus::CallbackFailed`.
@@ -207,7 +210,7 @@ enum class RunStatus : uint8_t {
 };
 
 RunStatus run(Desc desc);
-// The reason of the last NoWindow result, or empty.
+// The reason of the last NoWindow result ("no display: ... (DISPLAY is unset)"), or empty.
 std::string_view last_error();
 bool running();  // any thread
 

@@ -7,10 +7,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "framework/app/shell/app_impl.hpp"
 #include "framework/document/document_impl.hpp"
 #include "quorvex/app.hpp"
+#include "quorvex/log.hpp"
 #include "quorvex/pellax.hpp"
 #include "quorvex/theme.hpp"
 
@@ -85,6 +89,49 @@ TEST(AppConfig, TheDocumentLoadsFromTheAssetFoldersOnly) {
   own.resource_loader = [](std::string_view url) { return "own:" + std::string(url); };
   App custom(own);
   EXPECT_EQ(custom.document().impl().model.resource_loader("/abs/x.png"), "own:/abs/x.png");
+  fs::remove_all(dir);
+}
+
+// Read up to its NUL, a folder named "root\0/sub" would be "root", wider than named: it is left
+// out with a warning, and a list it leaves empty serves nothing (not the working folder either,
+// which is "root" here).
+TEST(AppConfig, AnAssetFolderWithANulByteIsLeftOut) {
+  namespace fs = std::filesystem;
+  fs::path const dir = fs::temp_directory_path() / ("quorvex-app-nul-" + std::to_string(::getpid()));
+  fs::create_directories(dir / "root" / "sub");
+  fs::create_directories(dir / "other");
+  std::ofstream(dir / "root" / "wide.css") << "wide";
+  std::ofstream(dir / "root" / "sub" / "named.css") << "named";
+  std::ofstream(dir / "other" / "other.css") << "other";
+  std::string const nul_folder = (dir / "root").string() + std::string("\0/sub", 5);
+  struct Case {
+    char const* name;
+    std::vector<std::string> folders;
+    std::vector<std::pair<char const*, char const*>> served;  // url, bytes
+  };
+  std::vector<Case> const cases = {
+      {"alone", {nul_folder}, {{"wide.css", ""}, {"named.css", ""}, {"sub/named.css", ""}}},
+      {"beside another", {nul_folder, (dir / "other").string()}, {{"wide.css", ""}, {"other.css", "other"}}},
+      {"bare", {std::string("\0", 1)}, {{"wide.css", ""}}},
+  };
+  fs::path const cwd = fs::current_path();
+  fs::current_path(dir / "root");
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> warnings;
+    set_log_handler([&](LogRecord const& record) {
+      if (record.level == LogLevel::Warn) warnings.emplace_back(record.text);
+    });
+    App::Config config;
+    config.asset_folders = c.folders;
+    config.no_bundle_pellax = true;
+    App app(config);
+    set_log_handler({});
+    EXPECT_EQ(warnings, std::vector<std::string>{"[quorvex] App: refused asset folder (a path with a NUL byte)"});
+    auto const& load = app.document().impl().model.resource_loader;
+    for (auto const& [url, bytes] : c.served) EXPECT_EQ(load(url), bytes) << url;
+  }
+  fs::current_path(cwd);
   fs::remove_all(dir);
 }
 

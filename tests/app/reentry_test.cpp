@@ -7,6 +7,7 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "framework/app/shell/app_impl.hpp"
@@ -158,6 +159,63 @@ TEST(ReentryPaint, ALogHandlerReachedFromAFailingPaintMayReplaceThePage) {
   set_log_handler({});
   EXPECT_EQ(failures, 2);
   EXPECT_TRUE(has_element(doc, "replaced"));
+}
+
+// A change that waits answers true at once; when it then fails (or throws) the log says which
+// and why, at error level; one that applies says nothing.
+TEST(ReentryPaint, AWaitingChangeThatFailsIsLogged) {
+  struct Case {
+    char const* name;
+    std::function<bool(Document&)> ask;
+    std::vector<std::string> lines;
+  };
+  auto failed = [](std::string what) { return std::vector<std::string>{"error Quorvex deferred change failed: " + what}; };
+  std::vector<Case> const cases = {
+      {"applies", [](Document& d) { return d.set_text_by_id("label", "changed"); }, {}},
+      {"text of an unknown id", [](Document& d) { return d.set_text_by_id("nope", "x"); },
+       failed(R"(set_text_by_id("nope"): no such element)")},
+      {"text of an element with elements", [](Document& d) { return d.set_text_by_id("holder", "x"); },
+       failed(R"(set_text_by_id("holder"): the element holds more than text)")},
+      {"attribute of an unknown id", [](Document& d) { return d.set_attribute_by_id("nope", "class", "x"); },
+       failed(R"(set_attribute_by_id("nope", "class"): no such element)")},
+      {"attribute that changes nothing", [](Document& d) { return d.set_attribute_by_id("label", "id", "label"); },
+       failed(R"(set_attribute_by_id("label", "id"): nothing changed)")},
+      {"missing attribute removed", [](Document& d) { return d.remove_attribute_by_id("label", "title"); },
+       failed(R"(remove_attribute_by_id("label", "title"): no such attribute)")},
+      {"unknown widget", [](Document& d) { return d.set_widget_value("nope", "secret value"); },
+       failed(R"(set_widget_value("nope"): no such widget)")},
+      {"names escaped", [](Document& d) { return d.set_text_by_id("a\"b\\\n", "x"); },
+       failed(R"(set_text_by_id("a\"b\\\x0A"): no such element)")},
+      {"a page that went", [](Document& d) { return d.set_html(kReplacement), d.set_text_by_id("label", "x"); },
+       failed(R"(set_text_by_id("label"): no such element)")},
+      {"throws",
+       [](Document& d) {
+         d.set_imm_view([] { throw std::runtime_error("broken view"); });
+         d.tick_imm();
+         return true;
+       },
+       failed("broken view")},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.name);
+    Document doc;
+    doc.set_html(std::string(kPaintPage) + "<div id=holder><span>inner</span></div>");
+    bool asked = false;
+    std::vector<std::string> lines;
+    doc.set_custom_paint("p", [&](Painter&, Rect const&) {
+      if (std::exchange(asked, true)) return;
+      EXPECT_TRUE(c.ask(doc));  // it waits, so nothing is known yet
+      EXPECT_TRUE(lines.empty());
+    });
+    set_log_handler([&](LogRecord const& record) {
+      if (record.text.find("deferred change") != std::string_view::npos)
+        lines.push_back(std::string(log_level_name(record.level)) + " " + std::string(record.text));
+    });
+    lay_out_and_draw(doc);
+    set_log_handler({});
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(lines, c.lines);
+  }
 }
 
 // ---- clipboard hooks ----

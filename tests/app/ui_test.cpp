@@ -452,6 +452,23 @@ TEST_F(UiLoader, ServesTheFilesFolderAndAssetFoldersOnly) {
   for (Case const& c : cases) EXPECT_EQ(fetch(ui, c.url), c.bytes) << c.url;
 }
 
+// Read up to its NUL, "assets\0/sub" would serve all of "assets": the folder is left out with a
+// warning, and the page's own folder still serves.
+TEST_F(UiLoader, AnAssetFolderWithANulByteIsLeftOut) {
+  std::vector<std::string> lines;
+  Ui ui;
+  Ui::InitDesc desc;
+  desc.asset_folders = {(dir_.path() / "assets").string() + std::string("\0/sub", 5)};
+  desc.log_sink = &record_sink;
+  desc.log_user = &lines;
+  ui.init(desc);
+  ASSERT_TRUE(ui.load((dir_.path() / "pages/main.html").string()));
+  EXPECT_EQ(fetch(ui, "shared.css"), "");
+  EXPECT_EQ(fetch(ui, "style.css"), "p{color:red}");
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "[quorvex] Ui::init: refused asset folder (a path with a NUL byte)"), 1)
+      << ::testing::PrintToString(lines);
+}
+
 TEST_F(UiLoader, AbsolutePathsAreServedWithTheOptIn) {
   Ui ui;
   Ui::InitDesc desc;

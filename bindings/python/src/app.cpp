@@ -95,6 +95,10 @@ std::unique_ptr<App> py_app_init(std::string title, int32_t width, int32_t heigh
                                  bool high_dpi, bool vsync, std::string default_font_family,
                                  int32_t default_font_size, python::FolderList asset_folders, bool perf_overlay,
                                  bool no_bundle_pellax) {
+  // Refused here rather than left out as the native App does: the caller sees the mistake.
+  for (size_t i = 0; i < asset_folders.folders.size(); ++i)
+    if (asset_folders.folders[i].find('\0') != std::string::npos)
+      throw py::value_error("asset_folders[" + std::to_string(i) + "]: a folder path cannot hold a NUL byte");
   return make_app_from_kwargs(std::move(title), width, height, clear_color, high_dpi, vsync,
                               std::move(default_font_family), default_font_size, std::move(asset_folders.folders),
                               perf_overlay, no_bundle_pellax);

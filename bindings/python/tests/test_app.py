@@ -2,6 +2,8 @@
 handlers, custom paint registration, and how the library holds Python callables."""
 
 import gc
+import os
+import socket
 import subprocess
 import sys
 import unittest
@@ -55,6 +57,15 @@ class ConstructionTest(QuorvexTestCase):
             with self.subTest(kwargs=kwargs):
                 with self.assertRaises(TypeError):
                     App(**kwargs)
+
+    def test_an_asset_folder_with_a_nul_byte_is_refused(self):
+        # Cut at the NUL, such a path would name a wider folder than the one given.
+        base = "/tmp/quorvex-assets"
+        for folders, index in (([base + "/root\x00/sub"], 0), ([base, base + "/root\x00"], 1), (["\x00"], 0)):
+            with self.subTest(folders=folders):
+                with self.assertRaises(ValueError) as raised:
+                    App(asset_folders=folders)
+                self.assertEqual(str(raised.exception), f"asset_folders[{index}]: a folder path cannot hold a NUL byte")
 
     def test_defaults_are_fresh_per_call(self):
         # The default folder list is converted afresh on every call: a change of the list the
@@ -338,6 +349,59 @@ class ReferenceTest(QuorvexTestCase):
                   "cycle.append(cycle)\n")
         done = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, timeout=120)
         self.assertEqual((done.returncode, done.stderr), (0, ""))
+
+
+def display_without_server():
+    """A display name no X server answers to (no lock file, no socket), or None."""
+    for n in range(199, 129, -1):
+        if os.path.exists(f"/tmp/.X{n}-lock"):
+            continue
+        answered = False
+        for address in (f"\0/tmp/.X11-unix/X{n}", f"/tmp/.X11-unix/X{n}"):
+            with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as probe:
+                try:
+                    probe.connect(address)
+                    answered = True
+                except OSError:
+                    pass
+        if not answered:
+            return f":{n}"
+    return None
+
+
+class RunWithoutDisplayTest(QuorvexTestCase):
+    # Only a safety net, so that a run that never ends fails the test instead of hanging it.
+    SAFETY_SECONDS = 60
+
+    SCRIPT = ("from _quorvex import App\n"
+              "app = App(width=160, height=120, vsync=False)\n"
+              "frames = []\n"
+              "def tick(dt):\n"
+              "    frames.append(dt)\n"
+              "    app.quit(5)\n"
+              "app.on_frame(tick)\n"
+              "print(app.run(), len(frames))\n")
+
+    def test_run_says_why_runs_no_frame_and_returns_1(self):
+        absent = display_without_server()
+        self.assertIsNotNone(absent, "every display from :130 to :199 is taken")
+        for display, note in ((None, "(DISPLAY is unset)"), (absent, f"(DISPLAY={absent})")):
+            with self.subTest(display=display):
+                env = {k: v for k, v in os.environ.items()
+                       if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER")}
+                if display:
+                    env["DISPLAY"] = display
+                try:
+                    done = subprocess.run([sys.executable, "-c", self.SCRIPT], capture_output=True, text=True,
+                                          env=env, timeout=self.SAFETY_SECONDS)
+                except subprocess.TimeoutExpired as expired:
+                    self.fail(f"App.run did not return; stderr: {expired.stderr!r}")
+                self.assertEqual((done.returncode, done.stdout), (0, "1 0\n"), done.stderr)  # no frame ran
+                said = [line for line in done.stderr.splitlines()
+                        if line.startswith("Quorvex: cannot open a window: ")]
+                self.assertEqual(len(said), 1, done.stderr)
+                self.assertTrue(said[0].startswith("Quorvex: cannot open a window: no display: "), said[0])
+                self.assertTrue(said[0].endswith(note), said[0])
 
 
 if __name__ == "__main__":

@@ -137,6 +137,19 @@ class CustomPaintTest(QuorvexTestCase):
         self.assertLess(painted[0], painted[1])
         self.assertTrue(app.document().set_text_by_id("replaced", "shown"))
 
+    def test_a_change_a_paint_handler_asks_for_that_then_fails_is_logged(self):
+        app, answers = small_app(), []
+        app.load_html(PAINT_PAGE)
+
+        def paint(painter, rect):
+            answers.append(app.document().set_text_by_id("nope", "x"))  # waits: answers True
+            app.quit(0)
+        app.set_custom_paint("dial", paint)
+        with self.capture_fd2() as err:
+            self.assertEqual(app.run(), 0)
+        self.assertEqual(answers[:1], [True])
+        self.assertIn('[error] Quorvex deferred change failed: set_text_by_id("nope"): no such element', err.text)
+
 
 class InterpreterLockTest(QuorvexTestCase):
     def test_other_threads_run_while_the_loop_idles(self):

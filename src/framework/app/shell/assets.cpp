@@ -122,9 +122,25 @@ ConfinedRead read_confined(std::vector<std::filesystem::path> const& folders, st
   return read;
 }
 
+std::vector<std::filesystem::path> usable_asset_folders(std::vector<std::string> const& folders, std::string_view who) {
+  std::vector<std::filesystem::path> usable;
+  usable.reserve(folders.size());
+  for (std::string const& folder : folders) {
+    if (folder.find('\0') == std::string::npos) {
+      usable.emplace_back(folder);
+      continue;
+    }
+    std::string text = "[quorvex] ";
+    text.append(who).append(": refused asset folder (a path with a NUL byte)");
+    log(LogLevel::Warn, text);
+  }
+  return usable;
+}
+
 ResourceLoader make_asset_resource_loader(std::vector<std::string> folders) {
-  std::vector<std::filesystem::path> roots(folders.begin(), folders.end());
-  if (roots.empty()) roots.emplace_back(".");
+  // Refused folders are not replaced by ".": that would serve a folder nobody named.
+  std::vector<std::filesystem::path> roots =
+      folders.empty() ? std::vector<std::filesystem::path>{"."} : usable_asset_folders(folders, "App");
   return [roots = std::move(roots)](std::string_view url) -> std::string {
     if (!local_asset_url(url)) return {};
     std::optional<std::filesystem::path> const relative = confined_asset_path(url);

@@ -7,7 +7,7 @@
 // with a scheme are refused. Then the file's real path (every symbolic link resolved) must lie
 // inside the real path of one of the folders: a link that stays inside is followed, one that
 // leads out is refused. A folder may itself be a link; whoever configured it chose where it
-// leads. Only regular files are read (never FIFOs, devices or directories, which could block or
+// leads. A folder named with a NUL byte is refused. Only regular files are read (never FIFOs, devices or directories, which could block or
 // never end), and at most kMaxAssetBytes of them.
 //
 // Errors. Every refusal and every missing, unreadable, empty or oversized file answers an empty
@@ -64,7 +64,13 @@ struct ConfinedRead {
 // at each call (relative ones against the current directory); missing ones are skipped.
 ConfinedRead read_confined(std::vector<std::filesystem::path> const& folders, std::filesystem::path const& relative);
 
-// Serves local URLs from the folders, first non-empty file wins; no folders means ".".
+// The folders as paths, without those that hold a NUL byte: the file system would read such a
+// path only up to the NUL, a wider folder than the one named. Each one left out is logged as a
+// warning "[quorvex] <who>: refused asset folder (a path with a NUL byte)".
+std::vector<std::filesystem::path> usable_asset_folders(std::vector<std::string> const& folders, std::string_view who);
+
+// Serves local URLs from the folders, first non-empty file wins; no folders means ".". Folders
+// with a NUL byte are left out (usable_asset_folders); when none is left it serves nothing.
 ResourceLoader make_asset_resource_loader(std::vector<std::string> folders);
 
 // Asks `loader` first and the compiled-in framework files when it answers nothing.

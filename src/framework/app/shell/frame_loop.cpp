@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <string>
 #include <utility>
 
 #include "framework/app/shell/app_impl.hpp"
@@ -385,6 +386,10 @@ int App::run() {
   detail::AppImpl& app = *keep;
   tools::set_request_waker(&window::request_frame);
   window::RunStatus const status = window::run(detail::window_desc(app));
+  // Nothing ran then (no init, no frame). Said on standard error: a script or CI job that
+  // expected a window must learn why it got none. A later run tries again.
+  if (status == window::RunStatus::NoWindow)
+    detail::write_trace_line("Quorvex: cannot open a window: " + std::string(window::last_error()) + "\n");
   if (status == window::RunStatus::NoWindow || status == window::RunStatus::CallbackFailed) app.exit_code = 1;
   if (status == window::RunStatus::Busy) {
     log(LogLevel::Error, "[quorvex] App::run: a window loop is already running");

@@ -211,7 +211,7 @@ bool Ui::init(InitDesc const& desc) {
     ui.log_sink_id = detail::set_log_sink(desc.log_sink, desc.log_user);
   }
   if (desc.resource_loader) ui.document.set_resource_loader(desc.resource_loader);
-  ui.asset_folders.assign(desc.asset_folders.begin(), desc.asset_folders.end());
+  ui.asset_folders = detail::usable_asset_folders(desc.asset_folders, "Ui::init");
   ui.allow_absolute_paths = desc.allow_absolute_paths;
   bool ok = true;
   if (desc.gpu) {

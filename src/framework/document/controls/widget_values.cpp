@@ -78,11 +78,19 @@ bool set_widget_value_now(detail::DocumentImpl& doc, std::string_view name, std:
   return true;
 }
 
+char const* set_widget_value_refusal(detail::DocumentImpl& doc, std::string_view name) {
+  bool const found =
+      doc.model.dom && !name.empty() && detail::first_element_with_attribute(doc, "data-qvx-name", name);
+  return found ? "nothing applied" : "no such widget";
+}
+
+constexpr detail::ChangeLabel kSetWidgetValue{"set_widget_value", 1, &set_widget_value_refusal};
+
 }  // namespace
 
 // While the document is at work the change waits (deferred_changes.hpp) and the call answers true.
 bool Document::set_widget_value(std::string_view name, std::string_view value) {
-  return detail::change_now_or_later(*impl_, &set_widget_value_now, name, value);
+  return detail::change_now_or_later(*impl_, kSetWidgetValue, &set_widget_value_now, name, value);
 }
 
 // ---- custom paint ----

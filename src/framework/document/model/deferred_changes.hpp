@@ -9,6 +9,10 @@
 // those changes ask for in turn waits for the end of the next work, so no chain of requests runs
 // unbounded. A load asked for while a load runs stays refused (load.hpp).
 //
+// A change that waited and then throws, or answers false, is logged at error level as "Quorvex
+// deferred change failed: <what>"; for a false answer <what> is the operation with the names it
+// was given (never the values) and the reason, e.g. `set_text_by_id("nope"): no such element`.
+//
 // Two kinds of work: one that holds the document's state makes every change wait; one that only
 // sequences steps of its own (an App's rebuild applying a build) lets the document's changes
 // through and keeps the queue until it ends, so that the application's own requests (a page, a
@@ -16,7 +20,9 @@
 #pragma once
 
 #include <cstdint>
+#include <cstddef>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -59,13 +65,32 @@ void defer_change(DocumentImpl& doc, std::function<void()> change);
 // Carries out what waits, unless work is open or the queue is being carried out already.
 void run_waiting_changes(DocumentImpl& doc);
 
+// How the log names a change over texts that waited and then answered false.
+struct ChangeLabel {
+  char const* operation;  // "set_text_by_id"
+  size_t names;           // the leading texts that say what changes; the rest are values, never logged
+  // Why it answered false, judged on the document it left; gets the first text.
+  char const* (*refusal)(DocumentImpl& doc, std::string_view first);
+};
+
+// Logs a change that waited and answered false: its label, its texts, and the reason.
+void report_refused_change(DocumentImpl& doc, ChangeLabel const& label, std::span<std::string_view const> texts);
+
 // A change over texts, run now, or queued with copies of the texts while changes wait (the
-// call then answers true).
+// call then answers true, and a false answer later is logged under `label`, a constant that
+// outlives the queue).
 template <class... Texts>
-bool change_now_or_later(DocumentImpl& doc, bool (*change)(DocumentImpl&, Texts...), Texts... texts) {
+bool change_now_or_later(DocumentImpl& doc, ChangeLabel const& label, bool (*change)(DocumentImpl&, Texts...),
+                         Texts... texts) {
   if (!document_changes_wait(doc)) return change(doc, texts...);
-  defer_change(doc, [&doc, change, copies = std::tuple{std::string(texts)...}] {
-    std::apply([&](auto const&... copy) { change(doc, copy...); }, copies);
+  defer_change(doc, [&doc, &label, change, copies = std::tuple{std::string(texts)...}] {
+    std::apply(
+        [&](auto const&... copy) {
+          if (change(doc, copy...)) return;
+          std::string_view const views[] = {copy...};
+          report_refused_change(doc, label, views);
+        },
+        copies);
   });
   return true;
 }

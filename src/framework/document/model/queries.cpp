@@ -21,11 +21,17 @@ bool set_body_attribute_now(detail::DocumentImpl& doc, std::string_view name, st
   return body && detail::set_attribute_on_element(doc, body, name, value);
 }
 
+char const* set_body_attribute_refusal(detail::DocumentImpl& doc, std::string_view) {
+  return doc.model.dom && doc.model.dom->body() ? "nothing changed" : "no body";
+}
+
+constexpr detail::ChangeLabel kSetBodyAttribute{"set_body_attribute", 1, &set_body_attribute_refusal};
+
 }  // namespace
 
 // While the document is at work the change waits (deferred_changes.hpp) and the call answers true.
 bool Document::set_body_attribute(std::string_view name, std::string_view value) {
-  return detail::change_now_or_later(*impl_, &set_body_attribute_now, name, value);
+  return detail::change_now_or_later(*impl_, kSetBodyAttribute, &set_body_attribute_now, name, value);
 }
 
 bool Document::text_editing_active() const {

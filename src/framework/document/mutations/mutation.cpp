@@ -898,20 +898,42 @@ bool set_text_now(detail::DocumentImpl& doc, std::string_view id, std::string_vi
   return true;
 }
 
+// Why a by-id change that waited answered false, for the log (deferred_changes.hpp): the element
+// is gone, or the operation's own reason `otherwise`.
+char const* by_id_refusal(detail::DocumentImpl const& doc, std::string_view id, char const* otherwise) {
+  if (!doc.model.dom) return "no page";
+  if (!detail::find_dom_element_by_id(doc, id)) return "no such element";
+  return otherwise;
+}
+
+char const* set_attribute_refusal(detail::DocumentImpl& doc, std::string_view id) {
+  return by_id_refusal(doc, id, "nothing changed");
+}
+char const* remove_attribute_refusal(detail::DocumentImpl& doc, std::string_view id) {
+  return by_id_refusal(doc, id, "no such attribute");
+}
+char const* set_text_refusal(detail::DocumentImpl& doc, std::string_view id) {
+  return by_id_refusal(doc, id, "the element holds more than text");
+}
+
+constexpr detail::ChangeLabel kSetAttribute{"set_attribute_by_id", 2, &set_attribute_refusal};
+constexpr detail::ChangeLabel kRemoveAttribute{"remove_attribute_by_id", 2, &remove_attribute_refusal};
+constexpr detail::ChangeLabel kSetText{"set_text_by_id", 1, &set_text_refusal};
+
 }  // namespace
 
 // While the document is at work the change waits (deferred_changes.hpp) and the call answers true.
 
 bool Document::set_attribute_by_id(std::string_view id, std::string_view name, std::string_view value) {
-  return detail::change_now_or_later(*impl_, &set_attribute_now, id, name, value);
+  return detail::change_now_or_later(*impl_, kSetAttribute, &set_attribute_now, id, name, value);
 }
 
 bool Document::remove_attribute_by_id(std::string_view id, std::string_view name) {
-  return detail::change_now_or_later(*impl_, &remove_attribute_now, id, name);
+  return detail::change_now_or_later(*impl_, kRemoveAttribute, &remove_attribute_now, id, name);
 }
 
 bool Document::set_text_by_id(std::string_view id, std::string_view text) {
-  return detail::change_now_or_later(*impl_, &set_text_now, id, text);
+  return detail::change_now_or_later(*impl_, kSetText, &set_text_now, id, text);
 }
 
 }  // namespace quorvex
