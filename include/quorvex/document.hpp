@@ -13,7 +13,8 @@
 // changes, set_widget_value, restore_transient_state, set_imm_view, tick_imm): they wait for that
 // work to end and then apply in the order asked; a waiting call that answers a bool answers true.
 // One that then fails (answers false, or throws) is logged at error level as "Quorvex deferred
-// change failed: <what>", e.g. `set_text_by_id("nope"): no such element` (names, never values).
+// change failed: <what>", e.g. `set_text_by_id("nope"): no such element` (names, never values);
+// one that had nothing to do (an attribute set to the value it holds) is not.
 #pragma once
 
 #include <cstdint>

@@ -303,7 +303,9 @@ void bind_app_loop(py::class_<App>& app) {
   app.def("run", &run_releasing_while_idle,
           "Run the native app loop on the Python main thread until the window closes and return the exit code. "
           "The loop holds the GIL while it works and runs callbacks, and releases it while it sleeps waiting for "
-          "events, so other Python threads run while the window is idle.")
+          "events, so other Python threads run while the window is idle. When no window can be opened (no "
+          "display) it prints \"Quorvex: cannot open a window: \" and the reason on standard error, runs no frame "
+          "and returns 1 at once.")
       .def(
           "launch",
           [](App& a, bool native) {

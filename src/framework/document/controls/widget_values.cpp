@@ -78,10 +78,12 @@ bool set_widget_value_now(detail::DocumentImpl& doc, std::string_view name, std:
   return true;
 }
 
-char const* set_widget_value_refusal(detail::DocumentImpl& doc, std::string_view name) {
-  bool const found =
-      doc.model.dom && !name.empty() && detail::first_element_with_attribute(doc, "data-qvx-name", name);
-  return found ? "nothing applied" : "no such widget";
+// texts: the widget's name and value. A widget that is there and took nothing already showed the
+// value (or read it as no value of its kind, as its controls would): nothing to report.
+char const* set_widget_value_refusal(detail::DocumentImpl& doc, std::span<std::string_view const> texts) {
+  if (!doc.model.dom) return "no page";
+  bool const found = !texts[0].empty() && detail::first_element_with_attribute(doc, "data-qvx-name", texts[0]);
+  return found ? nullptr : "no such widget";
 }
 
 constexpr detail::ChangeLabel kSetWidgetValue{"set_widget_value", 1, &set_widget_value_refusal};

@@ -90,6 +90,8 @@ void run_waiting_changes(DocumentImpl& doc) {
 }
 
 void report_refused_change(DocumentImpl& doc, ChangeLabel const& label, std::span<std::string_view const> texts) {
+  char const* const reason = label.refusal(doc, texts);
+  if (!reason) return;
   std::string what = label.operation;
   what += '(';
   size_t const names = std::min(label.names, texts.size());
@@ -98,7 +100,7 @@ void report_refused_change(DocumentImpl& doc, ChangeLabel const& label, std::spa
     append_quoted(what, texts[i]);
   }
   what += "): ";
-  what += label.refusal(doc, texts.empty() ? std::string_view() : texts.front());
+  what += reason;
   log_failed_change(what);
 }
 

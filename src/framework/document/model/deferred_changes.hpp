@@ -12,6 +12,7 @@
 // A change that waited and then throws, or answers false, is logged at error level as "Quorvex
 // deferred change failed: <what>"; for a false answer <what> is the operation with the names it
 // was given (never the values) and the reason, e.g. `set_text_by_id("nope"): no such element`.
+// A false answer because the document already holds what was asked is no failure: not logged.
 //
 // Two kinds of work: one that holds the document's state makes every change wait; one that only
 // sequences steps of its own (an App's rebuild applying a build) lets the document's changes
@@ -69,11 +70,14 @@ void run_waiting_changes(DocumentImpl& doc);
 struct ChangeLabel {
   char const* operation;  // "set_text_by_id"
   size_t names;           // the leading texts that say what changes; the rest are values, never logged
-  // Why it answered false, judged on the document it left; gets the first text.
-  char const* (*refusal)(DocumentImpl& doc, std::string_view first);
+  // Why it answered false, judged on the document it left and given every text; null when the
+  // document already holds what was asked (an attribute set to the value it has): not a failure,
+  // and nothing is logged, so a paint that writes the same value every frame stays quiet.
+  char const* (*refusal)(DocumentImpl& doc, std::span<std::string_view const> texts);
 };
 
-// Logs a change that waited and answered false: its label, its texts, and the reason.
+// Logs a change that waited and answered false: its label, its texts, and the reason (nothing
+// when there is no reason: the change had nothing to do).
 void report_refused_change(DocumentImpl& doc, ChangeLabel const& label, std::span<std::string_view const> texts);
 
 // A change over texts, run now, or queued with copies of the texts while changes wait (the

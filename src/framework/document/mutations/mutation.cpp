@@ -906,14 +906,22 @@ char const* by_id_refusal(detail::DocumentImpl const& doc, std::string_view id, 
   return otherwise;
 }
 
-char const* set_attribute_refusal(detail::DocumentImpl& doc, std::string_view id) {
-  return by_id_refusal(doc, id, "nothing changed");
+// texts: the id, the attribute's name, and (for a set) its value.
+char const* set_attribute_refusal(detail::DocumentImpl& doc, std::span<std::string_view const> texts) {
+  if (texts[1].empty()) return "no attribute name";
+  dom::Element const* element = doc.model.dom ? detail::find_dom_element_by_id(doc, texts[0]) : nullptr;
+  dom::Attribute const* held = element ? element->find_attribute(texts[1]) : nullptr;
+  if (held && held->value() == texts[2]) return nullptr;  // already so
+  return by_id_refusal(doc, texts[0], "not applied");
 }
-char const* remove_attribute_refusal(detail::DocumentImpl& doc, std::string_view id) {
-  return by_id_refusal(doc, id, "no such attribute");
+char const* remove_attribute_refusal(detail::DocumentImpl& doc, std::span<std::string_view const> texts) {
+  if (texts[1].empty()) return "no attribute name";
+  dom::Element const* element = doc.model.dom ? detail::find_dom_element_by_id(doc, texts[0]) : nullptr;
+  if (element && !element->find_attribute(texts[1])) return nullptr;  // already without it
+  return by_id_refusal(doc, texts[0], "not applied");
 }
-char const* set_text_refusal(detail::DocumentImpl& doc, std::string_view id) {
-  return by_id_refusal(doc, id, "the element holds more than text");
+char const* set_text_refusal(detail::DocumentImpl& doc, std::span<std::string_view const> texts) {
+  return by_id_refusal(doc, texts[0], "the element holds more than text");
 }
 
 constexpr detail::ChangeLabel kSetAttribute{"set_attribute_by_id", 2, &set_attribute_refusal};
