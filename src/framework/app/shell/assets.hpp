@@ -7,8 +7,8 @@
 // with a scheme are refused. Then the file's real path (every symbolic link resolved) must lie
 // inside the real path of one of the folders: a link that stays inside is followed, one that
 // leads out is refused. A folder may itself be a link; whoever configured it chose where it
-// leads. A folder named with a NUL byte is refused. Only regular files are read (never FIFOs, devices or directories, which could block or
-// never end), and at most kMaxAssetBytes of them.
+// leads. A folder named with a NUL byte is refused. Only regular files are read (never FIFOs,
+// devices or directories, which could block or never end), and at most kMaxAssetBytes of them.
 //
 // Errors. Every refusal and every missing, unreadable, empty or oversized file answers an empty
 // string, which the document treats as a missing resource. Refusals of a path and oversized

@@ -178,7 +178,6 @@ bool update_tab_drag_ghost(DocumentImpl& doc, std::string_view title, Point p) {
   if (!ghost) ghost = g.ghost = find_dom_element_by_id(doc, kGhostId);
   if (ghost) {
     if (found_by_id || ghost->has_attribute("hidden")) return show_tab_drag_ghost(doc, ghost, title, p);
-    if (element_for_block(doc, g.block) != ghost) g.block = block_index_for_exact_element(doc, ghost);
     if (p.x == g.x && p.y == g.y) return false;
     Rect const before = subtree_visual_rect(doc, g.block);
     g.x = p.x;

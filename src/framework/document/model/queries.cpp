@@ -24,10 +24,7 @@ bool set_body_attribute_now(detail::DocumentImpl& doc, std::string_view name, st
 // texts: the attribute's name and value.
 char const* set_body_attribute_refusal(detail::DocumentImpl& doc, std::span<std::string_view const> texts) {
   dom::Element const* body = doc.model.dom ? doc.model.dom->body() : nullptr;
-  if (!body) return "no body";
-  if (texts[0].empty()) return "no attribute name";
-  dom::Attribute const* held = body->find_attribute(texts[0]);
-  return held && held->value() == texts[1] ? nullptr : "not applied";  // null: already so
+  return body ? detail::attribute_change_refusal(body, texts[0], &texts[1]) : "no body";
 }
 
 constexpr detail::ChangeLabel kSetBodyAttribute{"set_body_attribute", 1, &set_body_attribute_refusal};

@@ -658,6 +658,13 @@ void follow_chosen_option(DocumentImpl& doc, dom::Element* option) {
 // ---------------------------------------------------------------------------------------------
 // 5. The attribute drivers.
 
+char const* attribute_change_refusal(dom::Element const* element, std::string_view name, std::string_view const* value) {
+  if (name.empty()) return "no attribute name";
+  dom::Attribute const* held = element->find_attribute(name);
+  bool const already = value ? held && held->value() == *value : !held;
+  return already ? nullptr : "not applied";
+}
+
 bool set_attribute_on_element(DocumentImpl& doc, dom::Element* element, std::string_view name, std::string_view value) {
   if (!element || name.empty()) return false;
   dom::Attribute const* existing = element->find_attribute(name);
@@ -898,30 +905,26 @@ bool set_text_now(detail::DocumentImpl& doc, std::string_view id, std::string_vi
   return true;
 }
 
-// Why a by-id change that waited answered false, for the log (deferred_changes.hpp): the element
-// is gone, or the operation's own reason `otherwise`.
-char const* by_id_refusal(detail::DocumentImpl const& doc, std::string_view id, char const* otherwise) {
+// Why a by-id change that waited answered false, for the log (deferred_changes.hpp): the page or
+// the element is missing, else the change's own reason. texts: the id, then the attribute's name
+// and (for a set) its value.
+template <class OwnReason>
+char const* by_id_refusal(detail::DocumentImpl& doc, std::string_view id, OwnReason own) {
   if (!doc.model.dom) return "no page";
-  if (!detail::find_dom_element_by_id(doc, id)) return "no such element";
-  return otherwise;
+  dom::Element const* element = detail::find_dom_element_by_id(doc, id);
+  return element ? own(element) : "no such element";
 }
-
-// texts: the id, the attribute's name, and (for a set) its value.
 char const* set_attribute_refusal(detail::DocumentImpl& doc, std::span<std::string_view const> texts) {
-  if (texts[1].empty()) return "no attribute name";
-  dom::Element const* element = doc.model.dom ? detail::find_dom_element_by_id(doc, texts[0]) : nullptr;
-  dom::Attribute const* held = element ? element->find_attribute(texts[1]) : nullptr;
-  if (held && held->value() == texts[2]) return nullptr;  // already so
-  return by_id_refusal(doc, texts[0], "not applied");
+  return by_id_refusal(doc, texts[0], [&](dom::Element const* e) {
+    return detail::attribute_change_refusal(e, texts[1], &texts[2]);
+  });
 }
 char const* remove_attribute_refusal(detail::DocumentImpl& doc, std::span<std::string_view const> texts) {
-  if (texts[1].empty()) return "no attribute name";
-  dom::Element const* element = doc.model.dom ? detail::find_dom_element_by_id(doc, texts[0]) : nullptr;
-  if (element && !element->find_attribute(texts[1])) return nullptr;  // already without it
-  return by_id_refusal(doc, texts[0], "not applied");
+  return by_id_refusal(doc, texts[0],
+                       [&](dom::Element const* e) { return detail::attribute_change_refusal(e, texts[1], nullptr); });
 }
 char const* set_text_refusal(detail::DocumentImpl& doc, std::span<std::string_view const> texts) {
-  return by_id_refusal(doc, texts[0], "the element holds more than text");
+  return by_id_refusal(doc, texts[0], [](dom::Element const*) { return "the element holds more than text"; });
 }
 
 constexpr detail::ChangeLabel kSetAttribute{"set_attribute_by_id", 2, &set_attribute_refusal};

@@ -42,6 +42,9 @@ bool inline_style_is_local(std::string_view text);
 bool set_attribute_on_element(DocumentImpl& doc, dom::Element* element, std::string_view name, std::string_view value);
 // False when the element does not have the attribute.
 bool remove_attribute_on_element(DocumentImpl& doc, dom::Element* element, std::string_view name);
+// Why setting `name` to `*value` (or removing it, for a null value) on `element` answered false:
+// null when the element already holds what was asked, which is no failure.
+char const* attribute_change_refusal(dom::Element const* element, std::string_view name, std::string_view const* value);
 // Replaces the element's children with one text node; false for an element without a block or
 // an unchanged text.
 bool set_text_on_element(DocumentImpl& doc, dom::Element* element, std::string_view text);
