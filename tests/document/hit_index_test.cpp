@@ -9,6 +9,7 @@
 #include <string>
 
 #include "doc_helpers.hpp"
+#include "framework/document/frame/geometry.hpp"
 #include "framework/document/frame/hit_test.hpp"
 #include "framework/document/frame/scrollbars.hpp"
 #include "framework/document/docking/dock_tab_gestures.hpp"
@@ -20,6 +21,7 @@ using namespace quorvex::detail;
 using namespace quorvex::detail::test;
 using quorvex::Document;
 using quorvex::Point;
+using quorvex::Rect;
 using quorvex::ScrollbarGeometry;
 
 std::string random_page(std::mt19937& rng, int boxes) {
@@ -51,12 +53,13 @@ std::string random_page(std::mt19937& rng, int boxes) {
   return html;
 }
 
-// The last block whose scrollbar track holds the point, by a walk over every block.
+// The last block whose scrollbar track holds the point where it is painted, by a walk over every
+// block.
 int32_t scrollbar_by_scan(DocumentImpl const& d, Point p) {
   for (auto i = int32_t(d.model.blocks.size()) - 1; i >= 0; --i) {
     ScrollbarGeometry g;
     if (vertical_scrollbar_geometry(d, i, g) && p.x >= g.track.x && p.x < g.track.x + g.track.w &&
-        p.y >= g.track.y && p.y < g.track.y + g.track.h)
+        p.y >= g.track.y && p.y < g.track.y + g.track.h && point_in_block_clip(d, i, p))
       return i;
   }
   return -1;
@@ -110,6 +113,35 @@ TEST(HitIndex, AnswersEqualAWalkOverEveryBlockWhileTheDocumentChanges) {
       }
       if (d.frame.content_size.w == 0) doc.layout(width, 800);
     }
+  }
+}
+
+// The clip rectangles the hit test carries down the block list equal the per-block query, on
+// pages of nested, fixed, scrolled and transformed boxes, visited whole or every third block.
+TEST(HitIndex, ClipWalkEqualsTheClipOfEachBlock) {
+  for (uint32_t seed = 1; seed <= 8; ++seed) {
+    std::mt19937 rng(seed);
+    Document doc;
+    doc.set_html(random_page(rng, 80));
+    doc.layout(1280, 800);
+    DocumentImpl& d = doc.impl();
+    for (int32_t i = 0; i < int32_t(d.model.blocks.size()); ++i)
+      if (block_is_scrollable_y(d, i)) set_block_scroll_y(d, i, int32_t(rng() % 200));
+    int clipped = 0;
+    for (int32_t stride : {1, 3}) {
+      ClipWalk walk(d);
+      for (int32_t i = 0; i < int32_t(d.model.blocks.size()); i += stride) {
+        Rect expected{-1, -1, -1, -1}, got{-1, -1, -1, -1};
+        bool const want = clip_rect_for_block(d, i, expected);
+        int32_t const scroll = scroll_offset_y_for(d.model.blocks, d.styles.style_store, i);
+        ASSERT_EQ(walk.clip(i, scroll, got), want) << "seed " << seed << " block " << i;
+        if (want) {
+          ASSERT_EQ(got, expected) << "seed " << seed << " block " << i;
+        }
+        clipped += want;
+      }
+    }
+    EXPECT_GT(clipped, 0) << "seed " << seed << ": the page has clipped blocks";
   }
 }
 

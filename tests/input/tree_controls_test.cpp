@@ -257,6 +257,27 @@ TEST(TreeDrags, AReleaseOutsideTheTreeDropsOnTheLastTarget) {
   EXPECT_EQ(p.changes(), (Changes{"tree=reorder!"}));
 }
 
+// In a tree scrolled inside a box that clips, the rows scrolled out above the box are no drop
+// target there: they are not painted.
+TEST(TreeDrags, RowsScrolledOutOfTheBoxAreNoTarget) {
+  std::vector<Row> rows;
+  for (char const* id : {"A", "B", "C", "D", "E", "F", "G", "H"}) rows.push_back({id, 0, ""});
+  ControlPage p("<div id=head style='height:40px'>head</div><div id=scroller style='height:60px;overflow-y:auto'>" +
+                tree_page(rows) + "</div>");
+  Event wheel = test::pointer(EventType::MouseWheel, 150, 70);
+  wheel.wheel_dy = -2.0f;  // 48 px down: the box shows 40..100
+  p.doc.dispatch(wheel);
+  ASSERT_EQ(p.impl().model.blocks[size_t(test::block_of(p.doc, "scroller"))].scroll_y, 48);
+  Point const e = in_row(p, "E", 0.5), d = in_row(p, "D", 0.5), hidden = in_row(p, "B", 0.5);
+  ASSERT_LT(hidden.y, 40) << "B lies over the head, scrolled out of the box";
+  p.press(e.x, e.y);
+  p.drag(d.x, d.y);
+  ASSERT_TRUE(has_class(p, "D", "plx-tree__row--drop-into"));
+  p.drag(hidden.x, hidden.y);
+  for (char const* m : {"plx-tree__row--drop-before", "plx-tree__row--drop-into", "plx-tree__row--drop-after"})
+    for (Row const& r : rows) EXPECT_FALSE(has_class(p, r.id, m)) << r.id << " " << m;
+}
+
 TEST(TreeDrags, CancelledDropsLeaveTheDomAndClearTheMarks) {
   struct Case {
     char const* name;

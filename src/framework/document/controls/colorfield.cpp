@@ -12,6 +12,7 @@
 #include "framework/document/collect/text_controls.hpp"
 #include "framework/document/controls/control_values.hpp"
 #include "framework/document/frame/geometry.hpp"
+#include "framework/document/frame/hit_test.hpp"
 #include "framework/document/model/blocks.hpp"
 #include "framework/document/mutations/mutation.hpp"
 #include "framework/style/css_readers.hpp"
@@ -215,7 +216,7 @@ bool begin_plx_colorfield_drag(DocumentImpl& doc, int32_t block, Event const& ev
       int32_t const k = e ? part_kind(e) : kPartNone;
       if (k == kPartNone) continue;
       Rect const r = block_border_visual_rect(doc, i);
-      if (r.w < 1 || r.h < 1 || !rect_contains(r, p)) continue;
+      if (r.w < 1 || r.h < 1 || !rect_contains(r, p) || !point_in_block_clip(doc, i, p)) continue;
       if ((field = field_of(e))) {
         kind = k;
         part_element = e;

@@ -14,6 +14,7 @@
 #include "framework/document/controls/control_values.hpp"
 #include "framework/document/controls/overlay_placement.hpp"
 #include "framework/document/frame/geometry.hpp"
+#include "framework/document/frame/hit_test.hpp"
 #include "framework/document/model/blocks.hpp"
 #include "framework/document/model/dom_access.hpp"
 #include "framework/document/mutations/mutation.hpp"
@@ -453,7 +454,7 @@ bool click_preserves_transient_layers(DocumentImpl& doc, int32_t block, Point po
     dom::Element* const e = element_for_block(doc, i);
     if (!e) continue;
     Rect const r = block_border_visual_rect(doc, i);
-    if (r.w <= 0 || r.h <= 0 || !rect_contains(r, point)) continue;
+    if (r.w <= 0 || r.h <= 0 || !rect_contains(r, point) || !point_in_block_clip(doc, i, point)) continue;
     if (is_open_transient_layer(e) || open_ancestor(e, names::kPopover) || open_ancestor(e, names::kMenu) ||
         open_ancestor(e, kSelectMenu))
       return true;

@@ -369,8 +369,9 @@ dom::Element* tree_row_at_point(DocumentImpl& doc, dom::Element* tree, Point p) 
   collect_tree_rows(tree, rows);
   for (dom::Element* row : rows) {
     if (row->has_attribute("hidden")) continue;
-    Rect const r = element_box(doc, row, found);
-    if (found && holds(r)) return row;
+    // A row scrolled out of the tree's box is not painted there.
+    int32_t const b = block_index_for_exact_element(doc, row);
+    if (b >= 0 && holds(block_border_visual_rect(doc, b)) && point_in_block_clip(doc, b, p)) return row;
   }
   return nullptr;
 }

@@ -465,11 +465,10 @@ void for_each_clipping_ancestor(DocumentImpl const& doc, int32_t block, Fn fn) {
   }
 }
 
-// The ancestor's scrolled border box without its styled borders.
-Rect clip_box(DocumentImpl const& doc, int32_t block) {
+// The ancestor's border box, moved up by `scroll_y`, without its styled borders.
+Rect clip_box_at(DocumentImpl const& doc, int32_t block, int32_t scroll_y) {
   CS const& s = style_of(doc, block);
-  Rect r = scrolled_box(doc.model.blocks[size_t(block)],
-                        scroll_offset_y_for(doc.model.blocks, doc.styles.style_store, block));
+  Rect r = scrolled_box(doc.model.blocks[size_t(block)], scroll_y);
   if (s.border_style != CS::BorderStyle::None) {
     auto side = [&](uint8_t bit, int16_t width) { return (s.border_sides & bit) ? int32_t(width) : 0; };
     int32_t left = side(kSideLeft, s.border_left_width), top = side(kSideTop, s.border_top_width);
@@ -481,6 +480,11 @@ Rect clip_box(DocumentImpl const& doc, int32_t block) {
   r.w = std::max(r.w, 0);
   r.h = std::max(r.h, 0);
   return r;
+}
+
+// The ancestor's scrolled border box without its styled borders.
+Rect clip_box(DocumentImpl const& doc, int32_t block) {
+  return clip_box_at(doc, block, scroll_offset_y_for(doc.model.blocks, doc.styles.style_store, block));
 }
 
 Rect intersect(Rect a, Rect b) {
@@ -511,6 +515,35 @@ bool clip_rect_for_block(DocumentImpl const& doc, int32_t block, Rect& out) {
     return false;
   });
   if (clipped) out = r;
+  return clipped;
+}
+
+bool ClipWalk::clip(int32_t block, int32_t scroll_y, Rect& out) {
+  BlockList const& blocks = doc_.model.blocks;
+  int32_t parent = blocks[size_t(block)].parent;
+  if (parent >= block) parent = -1;  // a damaged list: a root, as the chain walks take it
+  while (!stack_.empty() && stack_.back().block != parent) stack_.pop_back();
+  if (stack_.empty() && valid_block_index(blocks, parent)) {
+    Entry up{parent, false, {}};
+    up.clipped = clip_rect_for_block(doc_, parent, up.clip);
+    if (block_clips_overflow(doc_, parent)) {
+      Rect const box = clip_box(doc_, parent);
+      up.clip = up.clipped ? intersect(up.clip, box) : box;
+      up.clipped = true;
+    }
+    stack_.push_back(up);
+  }
+  // A fixed block escapes every clipper outside it; its own overflow clips its children.
+  CS const& s = style_of(doc_, block);
+  bool const clipped = !stack_.empty() && stack_.back().clipped && !is_fixed(s);
+  Entry e{block, clipped, clipped ? stack_.back().clip : Rect{}};
+  if (clipped) out = e.clip;
+  if (s.overflow != CS::Overflow::Visible) {  // block_clips_overflow
+    Rect const box = clip_box_at(doc_, block, scroll_y);
+    e.clip = clipped ? intersect(e.clip, box) : box;
+    e.clipped = true;
+  }
+  stack_.push_back(e);
   return clipped;
 }
 

@@ -147,4 +147,24 @@ int32_t nearest_clip_ancestor_for_block(DocumentImpl const& doc, int32_t block);
 // ancestor that clips the block; false when none clips.
 bool clip_rect_for_block(DocumentImpl const& doc, int32_t block, Rect& out);
 
+// clip_rect_for_block of blocks visited in list order (any increasing sequence of indices), each
+// carried down from its parent's as PlacementWalk carries placements: a visit costs one step, not
+// a walk up the chain. A block whose parent was not the last visit on its chain is answered from
+// its parent's chain. Results equal clip_rect_for_block.
+class ClipWalk {
+ public:
+  explicit ClipWalk(DocumentImpl const& doc) : doc_(doc) {}
+  // `scroll_y`: the block's scroll_offset_y_for (its placement's).
+  bool clip(int32_t block, int32_t scroll_y, Rect& out);
+
+ private:
+  struct Entry {
+    int32_t block;
+    bool clipped;  // the clip the block's children see, when any
+    Rect clip;
+  };
+  DocumentImpl const& doc_;
+  std::vector<Entry> stack_;
+};
+
 }  // namespace quorvex::detail

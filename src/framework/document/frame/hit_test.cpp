@@ -23,6 +23,8 @@ struct HitIndex {
     BlockPlacement placement;
     int32_t x0, y0, x1, y1;  // bounds on screen, half-open, holding every point the block contains
     bool dock_overlay;
+    bool clipped;  // clip_rect_for_block, as the walk that built the index found it
+    Rect clip;
   };
 
   SceneStamp stamp;
@@ -59,29 +61,37 @@ bool box_contains(Rect const& box, float x, float y) {
   return float(box.x) <= x && x < float(rect_right(box)) && float(box.y) <= y && y < float(rect_bottom(box));
 }
 
-// The point, mapped back through the block's transform, lies in its scrolled border box.
-bool block_contains(Block const& b, BlockPlacement const& p, int32_t x, int32_t y) {
+// The point, mapped back through the block's transform, lies in its scrolled border box and in
+// its clip rectangle (null: none clips). Painting pushes the clip under the block's transform, so
+// both are taken before it.
+bool block_contains(Block const& b, BlockPlacement const& p, Rect const* clip, int32_t x, int32_t y) {
   Rect const box = scrolled_box(b, p.scroll_y);
   Mat2x3 const& m = p.transform;
-  if (m.is_identity()) return rect_contains(box, {x, y});
+  if (m.is_identity()) return rect_contains(box, {x, y}) && (!clip || rect_contains(*clip, {x, y}));
   float det = m.a * m.d - m.b * m.c;
   if (std::fabs(det) < 1e-6f) return false;
   float dx = float(x) - m.e, dy = float(y) - m.f;
-  return box_contains(box, (m.d * dx - m.c * dy) / det, (-m.b * dx + m.a * dy) / det);
+  float const lx = (m.d * dx - m.c * dy) / det, ly = (-m.b * dx + m.a * dy) / det;
+  return box_contains(box, lx, ly) && (!clip || box_contains(*clip, lx, ly));
 }
 
 int32_t hit_test_scan(DocumentImpl const& doc, int32_t x, int32_t y, bool skip_dock_overlays) {
   int32_t best_z = INT32_MIN, hit = -1;
   PlacementWalk walk(doc);
+  ClipWalk clips(doc);
   int32_t ghost_end = -1;
   int32_t const ghost = tab_ghost_block(doc, ghost_end);
   for (int32_t i = 0; i < int32_t(doc.model.blocks.size()); ++i) {
     Block const& b = doc.model.blocks[size_t(i)];
     BlockPlacement const& p = walk.place(i);
+    Rect clip;
+    bool const clipped = clips.clip(i, p.scroll_y, clip);
     if (i >= ghost && i < ghost_end) continue;
     // Containment first: it reads the block and its placement only, while the skip rules read
     // the class and attribute strings, which most blocks need not touch.
-    if (!block_contains(b, p, x, y) || never_hit(doc, b) || (skip_dock_overlays && is_dock_overlay(doc, b))) continue;
+    if (!block_contains(b, p, clipped ? &clip : nullptr, x, y) || never_hit(doc, b) ||
+        (skip_dock_overlays && is_dock_overlay(doc, b)))
+      continue;
     // Ties go to the later block: it paints over the earlier one.
     if (p.z_index >= best_z) {
       best_z = p.z_index;
@@ -136,21 +146,33 @@ bool entry_bounds(Block const& b, BlockPlacement const& p, HitIndex::Entry& e, b
   return true;
 }
 
+// Narrows the bounds of an untransformed entry to its clip; false when nothing of it shows.
+bool clip_entry_bounds(HitIndex::Entry& e, bool always) {
+  if (!e.clipped || always || !e.placement.transform.is_identity()) return true;
+  int64_t const x0 = std::max<int64_t>(e.x0, e.clip.x), x1 = std::min<int64_t>(e.x1, rect_right(e.clip));
+  int64_t const y0 = std::max<int64_t>(e.y0, e.clip.y), y1 = std::min<int64_t>(e.y1, rect_bottom(e.clip));
+  if (x0 >= x1 || y0 >= y1) return false;
+  e.x0 = int32_t(x0), e.x1 = int32_t(x1), e.y0 = int32_t(y0), e.y1 = int32_t(y1);
+  return true;
+}
+
 void build_index(HitIndex& ix, DocumentImpl const& doc) {
   ix.entries.clear(), ix.always.clear(), ix.band_start.clear(), ix.band_items.clear(), ix.scrollable.clear();
   BlockList const& blocks = doc.model.blocks;
   PlacementWalk walk(doc);
+  ClipWalk clips(doc);
   std::vector<uint8_t> always_flag;
   int32_t ghost_end = -1;
   int32_t const ghost = tab_ghost_block(doc, ghost_end);
   for (int32_t i = 0; i < int32_t(blocks.size()); ++i) {
     Block const& b = blocks[size_t(i)];
     BlockPlacement const& p = walk.place(i);
+    HitIndex::Entry e{i, p, 0, 0, 0, 0, false, false, {}};
+    e.clipped = clips.clip(i, p.scroll_y, e.clip);
     if (block_is_scrollable_y(doc, i)) ix.scrollable.push_back(i);
     if (i >= ghost && i < ghost_end) continue;  // never hit, and moved without a new index
-    HitIndex::Entry e{i, p, 0, 0, 0, 0, false};
     bool always = false;
-    if (!entry_bounds(b, p, e, always) || never_hit(doc, b)) continue;
+    if (!entry_bounds(b, p, e, always) || !clip_entry_bounds(e, always) || never_hit(doc, b)) continue;
     e.dock_overlay = is_dock_overlay(doc, b);
     ix.entries.push_back(e);
     always_flag.push_back(always);
@@ -215,7 +237,7 @@ int32_t hit_test_indexed(HitIndex const& ix, DocumentImpl const& doc, int32_t x,
   auto consider = [&](uint32_t k) {
     HitIndex::Entry const& e = ix.entries[k];
     if (x < e.x0 || x >= e.x1 || y < e.y0 || y >= e.y1 || (skip_dock_overlays && e.dock_overlay)) return;
-    if (!block_contains(doc.model.blocks[size_t(e.block)], e.placement, x, y)) return;
+    if (!block_contains(doc.model.blocks[size_t(e.block)], e.placement, e.clipped ? &e.clip : nullptr, x, y)) return;
     if (e.placement.z_index > best_z || (e.placement.z_index == best_z && e.block > hit)) {
       best_z = e.placement.z_index;
       hit = e.block;
@@ -245,6 +267,18 @@ int32_t hit_test_blocks_for_dock_target(DocumentImpl const& doc, int32_t x, int3
 
 int32_t hit_test_blocks_by_scan(DocumentImpl const& doc, int32_t x, int32_t y, bool skip_dock_overlays) {
   return hit_test_scan(doc, x, y, skip_dock_overlays);
+}
+
+bool point_in_block_clip(DocumentImpl const& doc, int32_t block, Point p) {
+  if (!valid_block_index(doc.model.blocks, block)) return false;
+  Rect clip;
+  if (!clip_rect_for_block(doc, block, clip)) return true;
+  Mat2x3 const m = effective_transform_for(doc, block);
+  if (m.is_identity()) return rect_contains(clip, p);
+  float const det = m.a * m.d - m.b * m.c;
+  if (std::fabs(det) < 1e-6f) return false;
+  float const dx = float(p.x) - m.e, dy = float(p.y) - m.f;
+  return box_contains(clip, (m.d * dx - m.c * dy) / det, (-m.b * dx + m.a * dy) / det);
 }
 
 std::vector<int32_t> const* indexed_scrollable_blocks(DocumentImpl const& doc) {

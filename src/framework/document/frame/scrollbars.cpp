@@ -72,7 +72,8 @@ bool find_vertical_scrollbar_at(DocumentImpl const& doc, Point p, int32_t& block
     ScrollbarGeometry g;
     if (!vertical_scrollbar_geometry(doc, i, g)) continue;
     Rect const& t = g.track;
-    if (!rect_contains(t, p)) continue;
+    // A scrollbar scrolled or overflowing out of a clipping ancestor is not painted there.
+    if (!rect_contains(t, p) || !point_in_block_clip(doc, i, p)) continue;
     block = i;
     geometry = g;
     return true;
