@@ -1,6 +1,7 @@
 // What a dropdown's box paints: the text of the chosen option, whatever chose it (a pick from
-// the open menu, a rebuild with a new value, a direct change of the options' "selected"), in
-// every framework personality. Judged by the text drawn inside the select, without a window.
+// the open menu, a rebuild with a new value, a write through its handle, a direct change of the
+// options' "selected"), in every framework personality. Judged by the text drawn inside the
+// select, without a window.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,7 +9,9 @@
 #include <vector>
 
 #include "css_rect.hpp"
+#include "framework/app/shell/app_impl.hpp"
 #include "quorvex/app.hpp"
+#include "quorvex/component.hpp"
 #include "recording_painter.hpp"
 
 namespace quorvex {
@@ -84,17 +87,20 @@ struct Personality {
 constexpr Personality kPersonalities[] = {
     {"plain", ViewTheme::Plain}, {"bootstrap", ViewTheme::Bootstrap}, {"pellax", ViewTheme::Pellax}};
 
-// The program's state, a builder of one dropdown over it, and the changes its handler saw.
+// The program's state, a builder of one dropdown over it, the changes its handler saw and its
+// handle.
 struct ThemeChoice {
   ViewTheme theme = ViewTheme::Pellax;
   std::string value = "System";
   std::vector<std::string> changes;
+  Dropdown handle;
 
   void build(View& v) {
     v.set_theme(theme);
     v.dropdown("Theme", {"System", "Light", "Dark"}, value, "theme").on_change([this](std::string_view chosen) {
       changes.emplace_back(chosen);
     });
+    handle = v.component<Dropdown>("theme");
   }
 };
 
@@ -135,6 +141,29 @@ ChoiceChange const kChanges[] = {
        app.rebuild_view();
      },
      "Dark"},
+    {"a write through the handle", "System",
+     [](App&, ThemeChoice& state) {
+       state.handle.set_selected("Dark");
+       EXPECT_EQ(state.handle.selected(), "Dark");
+     },
+     "Dark"},
+    {"a write of the first option through the handle", "Dark",
+     [](App&, ThemeChoice& state) { state.handle.set_selected("System"); }, "System"},
+    // The menu follows the write: a pick of the option shown before is a change again.
+    {"a write through the handle, then a pick of the earlier option", "System",
+     [](App& app, ThemeChoice& state) {
+       state.handle.set_selected("Dark");
+       pick(app, state, "System");
+     },
+     "System"},
+    // A pick reaches the change callback and leaves the View's record as it was: the handle
+    // reads the built value.
+    {"a pick, read through the handle", "System",
+     [](App& app, ThemeChoice& state) {
+       pick(app, state, "Dark");
+       EXPECT_EQ(state.handle.selected(), "System");
+     },
+     "Dark"},
 };
 
 TEST(DropdownPaint, TheBoxShowsTheOptionChosenAfterTheFirstBuild) {
@@ -150,6 +179,45 @@ TEST(DropdownPaint, TheBoxShowsTheOptionChosenAfterTheFirstBuild) {
       change.apply(app, state);
       EXPECT_EQ(painted_in_select(app), change.shown);
     }
+  }
+}
+
+// The menu's rows after a write through the handle: the values of the rows marked chosen, and of
+// the rows with the personality's active class (none for Plain, which marks by aria-selected).
+TEST(DropdownPaint, AWriteThroughTheHandleMarksTheMenuRowAsARebuildDoes) {
+  for (Personality const& personality : kPersonalities) {
+    SCOPED_TRACE(personality.name);
+    auto rows = [](App& app, std::string_view attribute, std::string_view token) {
+      std::string marked;
+      dom::Element const* root = detail::find_dom_element_by_id(app.document().impl(), "qvx-root");
+      for (dom::Node const* n = root; n; n = n->next_in_tree(root)) {
+        dom::Element const* e = n->as_element();
+        if (!e || e->get_attribute("role") != "option") continue;
+        std::string const value(e->get_attribute(attribute));
+        bool const has = token.empty() ? !value.empty()
+                                       : (" " + value + " ").find(" " + std::string(token) + " ") != std::string::npos;
+        if (has) marked += std::string(e->get_attribute("value")) + ";";
+      }
+      return marked;
+    };
+    std::string_view const active = personality.theme == ViewTheme::Pellax      ? "plx-menu__item--active"
+                                    : personality.theme == ViewTheme::Bootstrap ? "active"
+                                                                                : "";
+    App written, rebuilt;
+    ThemeChoice by_write, by_rebuild;
+    by_write.theme = by_rebuild.theme = personality.theme;
+    written.set_view([&by_write](View& v) { by_write.build(v); });
+    rebuilt.set_view([&by_rebuild](View& v) { by_rebuild.build(v); });
+    by_write.handle.set_selected("Dark");
+    by_rebuild.value = "Dark";
+    rebuilt.rebuild_view();
+    EXPECT_EQ(rows(written, "aria-selected", {}), "Dark;");
+    EXPECT_EQ(rows(written, "aria-selected", {}), rows(rebuilt, "aria-selected", {}));
+    if (!active.empty()) {
+      EXPECT_EQ(rows(written, "class", active), "Dark;");
+      EXPECT_EQ(rows(written, "class", active), rows(rebuilt, "class", active));
+    }
+    EXPECT_EQ(written.impl().view->to_html_fragment(), rebuilt.impl().view->to_html_fragment());
   }
 }
 
