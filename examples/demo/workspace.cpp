@@ -212,7 +212,9 @@ void build(View& v, Workspace& ws) {
   else
     unwire_dock_providers(v);
   ws.reset_pending = false;
-  if (ws.gallery.light) v.selector("dark", "lighter");
+  // Set in both themes: a selector keeps its last value, so only writing the dark one (empty)
+  // switches the page back from light.
+  v.selector("dark", ws.gallery.light ? "lighter" : "");
   menus(v, ws);
   v.document_view("workspace", [&ws](View& w) {
     w.document([&ws](View& d) { gallery_document(d, ws); }, "Gallery", "layers");

@@ -316,7 +316,9 @@ void sections(View& v, State& s) {
 }
 
 void build(View& v, State& s) {
-  if (s.light) v.selector("dark", "lighter");
+  // A selector holds its value until it is set again: the dark theme sets its own (empty, which
+  // no Pellax variant rule keys on) so that switching back from light takes effect.
+  v.selector("dark", s.light ? "lighter" : "");
   menu_bar(v);
   toolbar(v, s);
   {

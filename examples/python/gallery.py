@@ -279,8 +279,9 @@ def wire(v, s):
 
 def build(v, s, open_layers=True):
     """The whole page into `v` (inside a build pass)."""
-    if s.light:
-        v.selector("dark", "lighter")
+    # A selector keeps its value until it is set again: the dark theme writes its own (empty, which
+    # no Pellax variant rule keys on), so switching back from light takes effect.
+    v.selector("dark", "lighter" if s.light else "")
     shell_bars(v, s)
 
     def grid(v):

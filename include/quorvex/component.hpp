@@ -86,7 +86,16 @@ struct TextField : Component {
 struct Dropdown : Component {
   using Component::Component;
   static bool accepts(WidgetKind kind) { return kind == WidgetKind::Dropdown; }
-  std::string selected() const;  // "data-value"
+  // The widget's "data-value": the value the View recorded from the last build or write. A
+  // pick from the open menu changes the page, not that record, so after the user picks this
+  // still reads the earlier value; the application learns the pick from the change callback
+  // (on_change, or the builder's), which is the place to store it and ask for a rebuild.
+  std::string selected() const;
+  // Writes what a rebuild with `value` writes: "data-value", the select's "value", the matching
+  // option's mark and the menu's chosen row, so the box and the menu show it (a value no option
+  // has marks none). Like a rebuild, it compares with the View's record, not with the page: a
+  // write of the value the record already holds changes nothing. set_attr("data-value", ...)
+  // writes that attribute only.
   void set_selected(std::string_view value);
 };
 

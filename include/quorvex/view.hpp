@@ -265,7 +265,13 @@ class View {
   // and reported as "Duplicate widget id: <name>".
   void set_widget_name(WidgetNode& node, std::string_view widget_name);
   void set_selector(WidgetNode& node, std::string_view selector_name, std::string_view value);
-  // Framework selector for the document root; see document_attrs().
+  // Framework selector for the document root; see document_attrs(). A value lasts for the
+  // View's life, across rebuilds, until the selector is set again: a builder that sets one only
+  // while a condition holds leaves it in place once the condition stops holding. To switch a
+  // variant back, set the selector in both cases, to the default's value when the variant is
+  // off; the Pellax stylesheet keys "dark" on "darker" and "lighter" only, so an empty value
+  // brings back its default dark theme:
+  //   v.selector(pellax::selector::dark, light ? "lighter" : "");
   View& selector(std::string_view selector_name, std::string_view value);
   std::vector<WidgetAttribute> const& document_attrs() const;
   // The attributes of the page's body: the document attributes with the personality's defaults

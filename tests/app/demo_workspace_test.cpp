@@ -180,5 +180,94 @@ TEST(DemoWorkspace, PanelsAndTheGalleryDocumentAnswerThePointer) {
   EXPECT_EQ(app.impl().reported_diagnostics, std::set<std::string>{});
 }
 
+// The text of the laid-out element with the widget name.
+std::string named_text(App& app, std::string_view name) {
+  auto const list = css::parse_selector_list("[data-qvx-name=" + std::string(name) + "]");
+  detail::DocumentImpl const& doc = app.document().impl();
+  for (int32_t i = 0; list && size_t(i) < doc.model.blocks.size(); ++i) {
+    dom::Element const* element = detail::element_for_block(doc, i);
+    if (element && css::match_specificity(list->list, *element) >= 0) return element->text_content();
+  }
+  return "<none>";
+}
+
+// The mean of a frame's colour channels: about 30 for the dark theme, above 180 for the light one.
+double mean_brightness(Capture const& shot) {
+  double sum = 0;
+  for (size_t i = 0; i + 3 < shot.rgba.size(); i += 4) sum += shot.rgba[i] + shot.rgba[i + 1] + shot.rgba[i + 2];
+  return shot.rgba.empty() ? -1 : sum / (3.0 * double(shot.rgba.size() / 4));
+}
+
+// The theme switched dark, light and dark again, in the workspace (View > Light theme, then Dark
+// theme) and in the gallery shown alone (its Theme buttons): the last frame is as dark as the
+// first, and its status bar says so. A builder that set the "dark" selector only for the light
+// theme left the page light.
+TEST(DemoWorkspace, TheThemeSwitchedToLightAndBackPaintsDarkAgain) {
+  struct Host {
+    char const* name;
+    char const* status;  // the status bar item that names the theme
+    void (*install)(App& app, demo::Workspace& ws);
+    void (*to_light)(App& app);
+    void (*to_dark)(App& app);
+    bool menu;  // the switch opens a menu, whose theme item is clicked on the next frame
+  };
+  auto gallery_alone = [](App& app, demo::Workspace& ws) {
+    ws.gallery.request_rebuild = [&app] { app.invalidate(); };
+    app.set_custom_paint("gallery-canvas", demo::paint_meter);
+    app.set_view([&ws](View& view) { gallery::build(view, ws.gallery); });
+  };
+  auto open_view_menu = [](App& app) { click(app, app.document().find_element_rect("ws-view")); };
+  Host const hosts[] = {
+      {"the workspace's View menu", "ws-status-theme", demo::install, open_view_menu, open_view_menu, true},
+      {"the gallery's Theme buttons", "status-theme", gallery_alone,
+       [](App& app) { click(app, css_rect(app.document(), "[data-qvx-name=theme] .plx-btn:last-child")); },
+       [](App& app) { click(app, css_rect(app.document(), "[data-qvx-name=theme] .plx-btn:first-child")); }, false},
+  };
+  for (Host const& host : hosts) {
+    SCOPED_TRACE(host.name);
+    App app = demo_sized_app();
+    demo::Workspace ws;
+    host.install(app, ws);
+    Capture first, light, again;
+    std::string status_light, status_again;
+    auto capture_into = [](Capture& shot) {
+      return [&shot](App& a) {
+        a.capture_next_frame([&shot](Size size, std::vector<uint8_t> const& rgba) { shot = {size, rgba}; });
+      };
+    };
+    auto choose_item = [&host](App& a) {
+      if (host.menu) click(a, a.document().find_element_rect("ws-view-theme"));
+    };
+    AppScript script;
+    script.lead_frames = 2;
+    script.quiet_frames = 2;
+    script.steps = {
+        capture_into(first),
+        [&](App& a) { host.to_light(a); },
+        choose_item,
+        {},
+        [&](App& a) {
+          status_light = named_text(a, host.status);
+          capture_into(light)(a);
+        },
+        [&](App& a) { host.to_dark(a); },
+        choose_item,
+        {},
+        [&](App& a) {
+          status_again = named_text(a, host.status);
+          capture_into(again)(a);
+        },
+    };
+    ASSERT_EQ(run_app_script(app, script).exit_code, 0);
+    EXPECT_EQ(status_light, "Light theme");
+    EXPECT_EQ(status_again, "Dark theme");
+    double const before = mean_brightness(first), lit = mean_brightness(light), after = mean_brightness(again);
+    EXPECT_LT(before, 80);
+    EXPECT_GT(lit, 150);
+    EXPECT_NEAR(after, before, 2.0) << "light " << lit;
+    EXPECT_FALSE(ws.gallery.light);
+  }
+}
+
 }  // namespace
 }  // namespace quorvex

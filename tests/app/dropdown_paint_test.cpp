@@ -1,6 +1,8 @@
 // What a dropdown's box paints: the text of the chosen option, whatever chose it (a pick from
-// the open menu, a rebuild with a new value, a direct change of the options' "selected"), in
-// every framework personality. Judged by the text drawn inside the select, without a window.
+// the open menu, a rebuild with a new value, a write through its handle, a direct change of the
+// options' "selected"), in every framework personality, and what a page's select shows for its
+// marks, with options in optgroups too. Judged by the text drawn inside the select, without a
+// window.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,7 +10,9 @@
 #include <vector>
 
 #include "css_rect.hpp"
+#include "framework/app/shell/app_impl.hpp"
 #include "quorvex/app.hpp"
+#include "quorvex/component.hpp"
 #include "recording_painter.hpp"
 
 namespace quorvex {
@@ -84,17 +88,20 @@ struct Personality {
 constexpr Personality kPersonalities[] = {
     {"plain", ViewTheme::Plain}, {"bootstrap", ViewTheme::Bootstrap}, {"pellax", ViewTheme::Pellax}};
 
-// The program's state, a builder of one dropdown over it, and the changes its handler saw.
+// The program's state, a builder of one dropdown over it, the changes its handler saw and its
+// handle.
 struct ThemeChoice {
   ViewTheme theme = ViewTheme::Pellax;
   std::string value = "System";
   std::vector<std::string> changes;
+  Dropdown handle;
 
   void build(View& v) {
     v.set_theme(theme);
     v.dropdown("Theme", {"System", "Light", "Dark"}, value, "theme").on_change([this](std::string_view chosen) {
       changes.emplace_back(chosen);
     });
+    handle = v.component<Dropdown>("theme");
   }
 };
 
@@ -135,6 +142,29 @@ ChoiceChange const kChanges[] = {
        app.rebuild_view();
      },
      "Dark"},
+    {"a write through the handle", "System",
+     [](App&, ThemeChoice& state) {
+       state.handle.set_selected("Dark");
+       EXPECT_EQ(state.handle.selected(), "Dark");
+     },
+     "Dark"},
+    {"a write of the first option through the handle", "Dark",
+     [](App&, ThemeChoice& state) { state.handle.set_selected("System"); }, "System"},
+    // The menu follows the write: a pick of the option shown before is a change again.
+    {"a write through the handle, then a pick of the earlier option", "System",
+     [](App& app, ThemeChoice& state) {
+       state.handle.set_selected("Dark");
+       pick(app, state, "System");
+     },
+     "System"},
+    // A pick reaches the change callback and leaves the View's record as it was: the handle
+    // reads the built value.
+    {"a pick, read through the handle", "System",
+     [](App& app, ThemeChoice& state) {
+       pick(app, state, "Dark");
+       EXPECT_EQ(state.handle.selected(), "System");
+     },
+     "Dark"},
 };
 
 TEST(DropdownPaint, TheBoxShowsTheOptionChosenAfterTheFirstBuild) {
@@ -153,7 +183,95 @@ TEST(DropdownPaint, TheBoxShowsTheOptionChosenAfterTheFirstBuild) {
   }
 }
 
-// A page's select follows "selected" changed by id, in either order of the two writes.
+// The menu's rows after a write through the handle: the values of the rows marked chosen, and of
+// the rows with the personality's active class (none for Plain, which marks by aria-selected).
+TEST(DropdownPaint, AWriteThroughTheHandleMarksTheMenuRowAsARebuildDoes) {
+  for (Personality const& personality : kPersonalities) {
+    SCOPED_TRACE(personality.name);
+    auto rows = [](App& app, std::string_view attribute, std::string_view token) {
+      std::string marked;
+      dom::Element const* root = detail::find_dom_element_by_id(app.document().impl(), "qvx-root");
+      for (dom::Node const* n = root; n; n = n->next_in_tree(root)) {
+        dom::Element const* e = n->as_element();
+        if (!e || e->get_attribute("role") != "option") continue;
+        std::string const value(e->get_attribute(attribute));
+        bool const has = token.empty() ? !value.empty()
+                                       : (" " + value + " ").find(" " + std::string(token) + " ") != std::string::npos;
+        if (has) marked += std::string(e->get_attribute("value")) + ";";
+      }
+      return marked;
+    };
+    std::string_view const active = personality.theme == ViewTheme::Pellax      ? "plx-menu__item--active"
+                                    : personality.theme == ViewTheme::Bootstrap ? "active"
+                                                                                : "";
+    App written, rebuilt;
+    ThemeChoice by_write, by_rebuild;
+    by_write.theme = by_rebuild.theme = personality.theme;
+    written.set_view([&by_write](View& v) { by_write.build(v); });
+    rebuilt.set_view([&by_rebuild](View& v) { by_rebuild.build(v); });
+    by_write.handle.set_selected("Dark");
+    by_rebuild.value = "Dark";
+    rebuilt.rebuild_view();
+    EXPECT_EQ(rows(written, "aria-selected", {}), "Dark;");
+    EXPECT_EQ(rows(written, "aria-selected", {}), rows(rebuilt, "aria-selected", {}));
+    if (!active.empty()) {
+      EXPECT_EQ(rows(written, "class", active), "Dark;");
+      EXPECT_EQ(rows(written, "class", active), rows(rebuilt, "class", active));
+    }
+    EXPECT_EQ(written.impl().view->to_html_fragment(), rebuilt.impl().view->to_html_fragment());
+  }
+}
+
+// A page's select shows its marked option (the last marked; the first option when none is), its
+// options directly under it or in optgroups, and its box is as wide as a select of the same
+// options, all directly under it, with only that one marked.
+TEST(DropdownPaint, APageSelectShowsItsMarkedOptionWhereverItSits) {
+  struct Case {
+    char const* name;
+    char const* options;    // the select's content
+    char const* reference;  // the same options directly under the select, only the shown one marked
+    char const* shown;
+  };
+  Case const cases[] = {
+      {"plain options, none marked", "<option>System</option><option>Light</option>",
+       "<option>System</option><option>Light</option>", "System"},
+      {"plain options, one marked", "<option>System</option><option selected>Light</option>",
+       "<option>System</option><option selected>Light</option>", "Light"},
+      {"options in an optgroup, none marked",
+       "<optgroup label=Modes><option>System</option><option>Light</option></optgroup>",
+       "<option>System</option><option>Light</option>", "System"},
+      {"two marked: the last",
+       "<option>System</option><option selected>Light</option><option selected>Darkest</option>",
+       "<option>System</option><option>Light</option><option selected>Darkest</option>", "Darkest"},
+      {"marked inside an optgroup",
+       "<option>System</option><optgroup label=Modes><option>Light</option>"
+       "<option selected>Darkest</option></optgroup>",
+       "<option>System</option><option>Light</option><option selected>Darkest</option>", "Darkest"},
+      {"marked before and inside an optgroup: the last",
+       "<option selected>System</option><optgroup label=Modes>"
+       "<option selected>Light</option></optgroup><option>Darkest</option>",
+       "<option>System</option><option selected>Light</option><option>Darkest</option>", "Light"},
+      {"an optgroup first, none marked", "<optgroup label=A><option>Light</option></optgroup><option>System</option>",
+       "<option>Light</option><option>System</option>", "Light"},
+  };
+  auto page = [](std::string_view options) {
+    return "<body style='margin:0'><select>" + std::string(options) + "</select></body>";
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.name);
+    App app, reference;
+    app.load_html(page(c.options));
+    reference.load_html(page(c.reference));
+    ASSERT_EQ(painted_in_select(reference), c.shown);
+    EXPECT_EQ(painted_in_select(app), c.shown);
+    int const width = test::css_rect(app.document(), "select").w;
+    EXPECT_GT(width, 0);
+    EXPECT_EQ(width, test::css_rect(reference.document(), "select").w);
+  }
+}
+
+// A page's select follows "selected" changed by id, in either order of the two writes, its
+// options directly under it or in optgroups.
 TEST(DropdownPaint, TheBoxFollowsSelectedChangedById) {
   struct Write {
     bool set;
@@ -169,20 +287,40 @@ TEST(DropdownPaint, TheBoxFollowsSelectedChangedById) {
       {"the new mark set, then the old one removed", {{true, "dark"}, {false, "light"}}, "Dark"},
       {"the only mark removed: the first option", {{false, "light"}}, "System"},
       {"a mark on the first option", {{false, "light"}, {true, "system"}}, "System"},
+      {"a second mark after the first: the last", {{true, "dark"}}, "Dark"},
+      {"a second mark before the first: the last", {{true, "system"}}, "Light"},
   };
-  for (Case const& c : cases) {
-    SCOPED_TRACE(c.name);
-    App app;
-    app.load_html(
-        "<body style='margin:0'><select style='width:200px;height:40px'><option id=system>System</option>"
-        "<option id=light selected>Light</option><option id=dark>Dark</option></select></body>");
-    ASSERT_EQ(painted_in_select(app), "Light");
-    for (Write const& w : c.writes) {
-      bool const done = w.set ? app.document().set_attribute_by_id(w.id, "selected", "selected")
-                              : app.document().remove_attribute_by_id(w.id, "selected");
-      EXPECT_TRUE(done) << w.id;
+  struct Page {
+    char const* name;
+    char const* options;
+  };
+  Page const pages[] = {
+      {"plain options",
+       "<option id=system>System</option><option id=light selected>Light</option><option id=dark>Dark</option>"},
+      {"options in optgroups",
+       "<optgroup label=Auto><option id=system>System</option></optgroup><optgroup label=Set>"
+       "<option id=light selected>Light</option><option id=dark>Dark</option></optgroup>"},
+  };
+  for (Page const& page : pages) {
+    for (Case const& c : cases) {
+      SCOPED_TRACE(std::string(page.name) + ": " + c.name);
+      App app, reference;
+      app.load_html("<body style='margin:0'><select>" + std::string(page.options) + "</select></body>");
+      ASSERT_EQ(painted_in_select(app), "Light");
+      for (Write const& w : c.writes) {
+        bool const done = w.set ? app.document().set_attribute_by_id(w.id, "selected", "selected")
+                                : app.document().remove_attribute_by_id(w.id, "selected");
+        EXPECT_TRUE(done) << w.id;
+      }
+      EXPECT_EQ(painted_in_select(app), c.shown);
+      // As wide as a select of plain options loaded with the shown one marked.
+      reference.load_html(
+          "<body style='margin:0'><select><option>System</option><option>Light</option><option>Dark"
+          "</option><option selected>" +
+          std::string(c.shown) + "</option></select></body>");
+      ASSERT_EQ(painted_in_select(reference), c.shown);
+      EXPECT_EQ(test::css_rect(app.document(), "select").w, test::css_rect(reference.document(), "select").w);
     }
-    EXPECT_EQ(painted_in_select(app), c.shown);
   }
 }
 

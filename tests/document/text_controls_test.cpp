@@ -34,14 +34,21 @@ TEST(NodeText, WhiteSpaceProcessing) {
     EXPECT_EQ(node_text(text, ws), node_text(a, ws)) << int(ws);
 }
 
-TEST(SelectText, TheSelectedDirectOptionElseTheFirst) {
+TEST(SelectText, TheLastMarkedOptionElseTheFirstInOptgroupsToo) {
   Loaded p(
       "<select id=a><option>one</option><option selected> two </option></select>"
       "<select id=b><optgroup><option selected>x</option></optgroup></select>"
-      "<select id=c><option> first </option><option>second</option></select>");
+      "<select id=c><option> first </option><option>second</option></select>"
+      "<select id=d><option selected>one</option><optgroup><option selected>two</option></optgroup>"
+      "<option>three</option></select>"
+      "<select id=e><optgroup><option>in a group</option></optgroup><option>after</option></select>"
+      "<select id=f><optgroup></optgroup></select>");
   EXPECT_EQ(select_display_text(p.by_id("a")), "two");
-  EXPECT_EQ(select_display_text(p.by_id("b")), "");
+  EXPECT_EQ(select_display_text(p.by_id("b")), "x");
   EXPECT_EQ(select_display_text(p.by_id("c")), "first");
+  EXPECT_EQ(select_display_text(p.by_id("d")), "two");
+  EXPECT_EQ(select_display_text(p.by_id("e")), "in a group");
+  EXPECT_EQ(select_display_text(p.by_id("f")), "");
 }
 
 TEST(TextControls, InputTypesThatTakeText) {

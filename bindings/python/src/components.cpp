@@ -156,8 +156,16 @@ void bind_components(py::module_& m) {
   finish(text_field);
 
   auto dropdown = handle_class<Dropdown>(m, "Dropdown");
-  dropdown.def_property("selected", text_reader(&Dropdown::selected),
-                        [](Dropdown& d, std::string_view v) { d.set_selected(v); });
+  dropdown.def_property(
+      "selected", text_reader(&Dropdown::selected), [](Dropdown& d, std::string_view v) { d.set_selected(v); },
+      "The value the View recorded for the dropdown (its data-value) from the last build or write. A pick "
+      "from the open menu changes the page, not that record, so after the user picks this still reads the "
+      "earlier value: the application learns the pick from the change callback (on_change, or the "
+      "builder's), which is the place to store it and ask for a rebuild. Setting it writes what a rebuild "
+      "with the value writes (data-value, the select's value, the matching option's mark and the menu's "
+      "chosen row), so the box and the menu show it; like a rebuild, it compares with the View's record, so "
+      "setting the value the record already holds changes nothing. set_attr(\"data-value\", ...) writes "
+      "that attribute only.");
   def_on_change(dropdown, "Dropdown.on_change");
   finish(dropdown);
 

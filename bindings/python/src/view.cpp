@@ -41,7 +41,11 @@ void bind_view_passes(ViewClass& view) {
           "\"data-bs-\" prefix is dropped, and letters are lowered); value is what it is set to. It lands as "
           "data-qvx-<name>=value, with the personality's own form where it has one (Bootstrap's data-bs-theme, "
           "Pellax's data-plx-style, -density, -accent, -radius, -dark). An invalid name is noted in the "
-          "diagnostics.")
+          "diagnostics. A value lasts for the View's life, across rebuilds, until the selector is set again: "
+          "a builder that sets one only while a condition holds leaves it in place once the condition stops "
+          "holding. To switch a variant back, set the selector in both cases, to the default's value when the "
+          "variant is off; Pellax keys \"dark\" on \"darker\" and \"lighter\" only, so an empty value brings "
+          "back its default dark theme: v.selector(\"dark\", \"lighter\" if light else \"\").")
       .def(
           "begin",
           [](View& v, RemotePatchQueue* patches) {

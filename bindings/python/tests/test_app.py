@@ -1,7 +1,9 @@
 """The App without a window: construction from keywords, views and builders, event and frame
-handlers, custom paint registration, and how the library holds Python callables."""
+handlers, custom paint registration, how the library holds Python callables, and the Python
+gallery example's theme switch."""
 
 import gc
+import importlib.util
 import os
 import socket
 import subprocess
@@ -10,6 +12,7 @@ import unittest
 
 from _quorvex import (App, Color, Event, EventType, HoverInfo, Point, Size, View, VirtualListProvider,
                       VirtualTreeProvider)
+import _quorvex_entry_probe as probe
 from quorvex_testing import QuorvexTestCase
 
 
@@ -256,6 +259,60 @@ class ContentTest(QuorvexTestCase):
             with self.subTest(member=name):
                 self.assertIn(text, getattr(App, name).__doc__)
         self.assertNotIn("planned", App.launch.__doc__)
+
+
+GALLERY_EXAMPLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "examples", "python",
+                               "gallery.py")
+
+
+def load_gallery_example():
+    spec = importlib.util.spec_from_file_location("quorvex_gallery_example", GALLERY_EXAMPLE)
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
+
+
+class ExampleGalleryTest(QuorvexTestCase):
+    SIZE = (1100, 760)
+
+    def painted(self, app):
+        """The page's background colour (its first fill, the whole width from the top left) and
+        the texts one paint of the App's document draws."""
+        ops = probe.paint_document(app, *self.SIZE)
+        fills = [op.split() for op in ops if op.startswith("fill_rect 0,0 %dx" % self.SIZE[0])]
+        self.assertTrue(fills, "no page background painted")
+        return fills[0][-1], [op for op in ops if op.startswith(("draw_text", "text_box"))]
+
+    def press(self, app, selector):
+        probe.paint_document(app, *self.SIZE)  # laid out as it shows now
+        x, y, w, h = probe.element_box(app, selector)
+        self.assertGreater(w, 0, selector)
+        for kind in (EventType.MouseMove, EventType.MouseDown, EventType.MouseUp):
+            event = Event()
+            event.type = kind
+            event.pos = Point(x + w // 2, y + h // 2)
+            app.dispatch(event)
+
+    def test_the_theme_switched_to_light_and_back_paints_dark_again(self):
+        # The example's own build and theme buttons: dark, light, then dark again. A builder that
+        # set the "dark" selector only for the light theme left the page light.
+        gallery = load_gallery_example()
+        state = gallery.State()
+        app = App(width=self.SIZE[0], height=self.SIZE[1])
+        state.request_rebuild = app.rebuild_view  # headless; the example's window uses invalidate()
+        # Without the menu and popover it shows open, which would take the first click to close.
+        app.set_view(lambda v: gallery.build(v, state, open_layers=False))
+        dark, _ = self.painted(app)
+        self.press(app, "[data-qvx-name=theme] .plx-btn:last-child")
+        self.assertTrue(state.light)
+        light, texts = self.painted(app)
+        self.assertTrue(any("'Light theme'" in op for op in texts))
+        self.press(app, "[data-qvx-name=theme] .plx-btn:first-child")
+        self.assertFalse(state.light)
+        again, texts = self.painted(app)
+        self.assertTrue(any("'Dark theme'" in op for op in texts))
+        self.assertNotEqual(light, dark)
+        self.assertEqual(again, dark)
 
 
 class EventHandlerTest(QuorvexTestCase):

@@ -1,7 +1,7 @@
 """Typed component handles: the lookups and what they accept, neutral handles, the shared members,
 the class properties with their exact texts, the builder state that value reads fall back to,
 Slider.value's number reading, click and change callables, and the option a dropdown's box paints
-after a pick or a rebuild."""
+after a pick, a rebuild or a write through its handle."""
 
 import gc
 import locale
@@ -503,9 +503,9 @@ def click_middle(app, selector):
 
 
 class DropdownPaintTest(QuorvexTestCase):
-    def test_the_box_shows_a_pick_and_a_rebuild(self):
+    def test_the_box_shows_a_pick_a_rebuild_and_a_write(self):
         for theme in (ViewTheme.Plain, ViewTheme.Bootstrap, ViewTheme.Pellax):
-            for how in ("pick", "rebuild"):
+            for how in ("pick", "rebuild", "write", "write, then pick the earlier option"):
                 with self.subTest(theme=theme, how=how):
                     state, changes, handles = {"value": "System"}, [], {}
 
@@ -516,15 +516,28 @@ class DropdownPaintTest(QuorvexTestCase):
                     app = App(width=480, height=320)
                     app.set_view(page)
                     self.assertEqual(painted_options(app), ["System"])
+                    shown = "Dark"
                     if how == "pick":
                         click_middle(app, "select")
                         click_middle(app, "[role=option][value=Dark]")
                         self.assertEqual(changes, ["Dark"])
-                    else:
+                        # The pick reaches the change callback; the View's record stays as built.
+                        self.assertEqual(handles["theme"].selected, "System")
+                    elif how == "rebuild":
                         state["value"] = "Dark"
                         app.rebuild_view()
                         self.assertEqual(handles["theme"].selected, "Dark")
-                    self.assertEqual(painted_options(app), ["Dark"])
+                    else:
+                        handles["theme"].selected = "Dark"
+                        self.assertEqual(handles["theme"].selected, "Dark")
+                        if how != "write":
+                            # The menu follows the write: the option shown before is a change again.
+                            self.assertEqual(painted_options(app), ["Dark"])
+                            click_middle(app, "select")
+                            click_middle(app, "[role=option][value=System]")
+                            self.assertEqual(changes, ["System"])
+                            shown = "System"
+                    self.assertEqual(painted_options(app), [shown])
 
 
 class PasswordTest(QuorvexTestCase):

@@ -222,7 +222,31 @@ std::string Dropdown::selected() const {
   return node ? attr_of(*node, "data-value") : std::string();
 }
 
-void Dropdown::set_selected(std::string_view value) { set_usable_attr(*this, "data-value", value); }
+// Writes what a rebuild with the new value writes: the widget's "data-value", the select's
+// "value" and the mark of its matching option, and the menu's chosen row, so the box and the menu
+// show it. A value no option has marks none, as a rebuild with it would.
+void Dropdown::set_selected(std::string_view value) {
+  Target const t = usable_target(*this);
+  if (!t) return;
+  View& view = *t.view;
+  view.set_attr(*t.node, "data-value", value);
+  detail::DropdownMenuClasses const classes = detail::dropdown_menu_classes(view.theme());
+  detail::for_each_preorder(*t.node, [&](WidgetNode& node) {
+    if (&node == t.node) return;
+    if (node.kind == WidgetKind::Dropdown) {
+      view.set_attr(node, "value", value);
+      return;
+    }
+    WidgetAttribute const* const own = node.find_attr("value");
+    bool const chosen = own && own->value == value;
+    if (node.tag == "option") {
+      detail::set_attr_when(view, node, "selected", "selected", chosen);
+    } else if (node.kind == WidgetKind::Button && attr_of(node, "role") == "option") {
+      view.set_attr(node, "class", detail::dropdown_row_classes(classes, chosen));
+      detail::set_attr_when(view, node, "aria-selected", "true", chosen);
+    }
+  });
+}
 
 // ---- Slider ----
 

@@ -86,4 +86,14 @@ struct NumberFieldParts {
 };
 NumberFieldParts number_field_parts(std::string_view value);
 
+// The classes of a dropdown's menu under a theme: the menu's, each row's, and the token a row adds
+// while its option is the chosen one (empty where the theme marks it by "aria-selected" only).
+// The builder and a Dropdown write both set them from here.
+struct DropdownMenuClasses {
+  std::string_view menu, item, active;
+};
+DropdownMenuClasses dropdown_menu_classes(ViewTheme theme);
+// The row classes of a menu option, chosen or not.
+std::string dropdown_row_classes(DropdownMenuClasses const& classes, bool chosen);
+
 }  // namespace quorvex::detail

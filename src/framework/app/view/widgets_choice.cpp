@@ -47,6 +47,17 @@ detail::NumberFieldParts detail::number_field_parts(std::string_view value) {
   return {format_number(v), format_number(v - 1), format_number(v + 1)};
 }
 
+detail::DropdownMenuClasses detail::dropdown_menu_classes(ViewTheme theme) {
+  if (theme == ViewTheme::Pellax)
+    return {"plx-menu plx-menu--select qvx-select__menu", "plx-menu__item", "plx-menu__item--active"};
+  if (theme == ViewTheme::Plain) return {names::kQvxSelectMenu, "qvx-select__item", {}};
+  return {"dropdown-menu qvx-select__menu", "dropdown-item", "active"};
+}
+
+std::string detail::dropdown_row_classes(DropdownMenuClasses const& classes, bool chosen) {
+  return chosen ? join_classes(classes.item, classes.active) : std::string(classes.item);
+}
+
 WidgetRef View::checkbox(std::string_view label, bool checked, std::string_view key, Location loc) {
   ElementSpec const field = role_spec(*this, MarkupRole::CheckField);
   ElementSpec const label_spec = role_spec(*this, MarkupRole::CheckLabel);
@@ -168,18 +179,7 @@ WidgetRef View::dropdown(std::string_view label, std::vector<std::string> const&
   ElementSpec const field = role_spec(*this, MarkupRole::Field);
   ElementSpec const label_spec = role_spec(*this, MarkupRole::FieldLabel);
   ElementSpec const select = role_spec(*this, MarkupRole::Select);
-  std::string_view menu_classes = names::kQvxSelectMenu;
-  std::string_view item_classes = "qvx-select__item";
-  std::string_view active_class;
-  if (theme() == ViewTheme::Pellax) {
-    menu_classes = "plx-menu plx-menu--select qvx-select__menu";
-    item_classes = "plx-menu__item";
-    active_class = " plx-menu__item--active";
-  } else if (theme() != ViewTheme::Plain) {
-    menu_classes = "dropdown-menu qvx-select__menu";
-    item_classes = "dropdown-item";
-    active_class = " active";
-  }
+  detail::DropdownMenuClasses const menu_classes = detail::dropdown_menu_classes(theme());
   size_t const depth = open_nodes().size();
   WidgetNode& outer = branch(*this, WidgetKind::Dropdown, field.tag, field.classes, key, loc);
   StableId const id = outer.id;
@@ -199,15 +199,13 @@ WidgetRef View::dropdown(std::string_view label, std::vector<std::string> const&
     set_text(option, options[i]);
   }
   close_node();  // __select
-  WidgetNode& menu = branch(*this, WidgetKind::Container, "div", menu_classes, "__menu", loc);
+  WidgetNode& menu = branch(*this, WidgetKind::Container, "div", menu_classes.menu, "__menu", loc);
   set_attr(menu, "hidden", "");
   set_attr(menu, "role", "listbox");
-  std::string classes;
   for (size_t i = 0; i < options.size(); ++i) {
     bool const chosen = options[i] == selected;
     part = "__menu-option-" + std::to_string(i);
-    classes.assign(item_classes);
-    if (chosen) classes += active_class;
+    std::string const classes = detail::dropdown_row_classes(menu_classes, chosen);
     WidgetNode& row = leaf(*this, WidgetKind::Button, "button", classes, part, loc);
     set_attr(row, "type", "button");
     set_attr(row, "role", "option");

@@ -70,13 +70,24 @@ std::string textarea_raw_value(dom::Element const* textarea) {
 
 std::string select_display_text(dom::Element const* select) {
   if (!select) return {};
+  // The last marked option shows, as the HTML parser leaves a single select with one mark;
+  // options count inside an optgroup as well as directly under the select.
   dom::Element const* first = nullptr;
-  for (dom::Element const* e = select->first_element_child(); e; e = e->next_element_sibling()) {
-    if (tag_view(e) != "option") continue;
-    if (has_attr(e, "selected")) return node_text(e, WS::Normal);
+  dom::Element const* marked = nullptr;
+  auto consider = [&](dom::Element const* e) {
+    if (tag_view(e) != "option") return;
     if (!first) first = e;
+    if (has_attr(e, "selected")) marked = e;
+  };
+  for (dom::Element const* e = select->first_element_child(); e; e = e->next_element_sibling()) {
+    if (tag_view(e) != "optgroup") {
+      consider(e);
+      continue;
+    }
+    for (dom::Element const* o = e->first_element_child(); o; o = o->next_element_sibling()) consider(o);
   }
-  return first ? node_text(first, WS::Normal) : std::string{};
+  dom::Element const* const shown = marked ? marked : first;
+  return shown ? node_text(shown, WS::Normal) : std::string{};
 }
 
 }  // namespace quorvex::detail

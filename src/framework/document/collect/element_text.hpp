@@ -16,8 +16,8 @@ std::string node_text(dom::Node const* node, ComputedStyle::WhiteSpace ws);
 // A text area's value as its markup gives it: the raw text content, each CR LF and lone CR a
 // line feed, every other character kept (runs of spaces, tabs), whatever its white-space style.
 std::string textarea_raw_value(dom::Element const* textarea);
-// The text of the first direct "option" child with "selected", else of the first one; empty
-// without option children (options inside an optgroup are not seen).
+// The text of the last option with "selected", else of the first option; options directly under
+// the select and inside its optgroups count, in tree order. Empty without options.
 std::string select_display_text(dom::Element const* select);
 
 }  // namespace quorvex::detail

@@ -633,12 +633,14 @@ bool settle_attr_change(DocumentImpl& doc, AttrChange const& c, LapClock& clock)
 }
 
 // A select's block holds the text of its chosen option, read when the blocks were collected.
-// Options have no blocks, so the settling above never reaches that text: a change of an option's
-// "selected" reads it again, and lays the select out again when it changed (its width may follow
-// the text). Inside a batch the settling does the layout.
+// Options (directly under it or in an optgroup) have no blocks, so the settling above never
+// reaches that text: a change of an option's "selected" reads it again, and lays the select out
+// again when it changed (its width may follow the text). Inside a batch the settling does the
+// layout.
 void follow_chosen_option(DocumentImpl& doc, dom::Element* option) {
   if (tag_view(option) != "option") return;
-  dom::Element* const select = parent_element(option);
+  dom::Element* select = parent_element(option);
+  if (select && tag_view(select) == "optgroup") select = parent_element(select);
   if (!select || tag_view(select) != "select") return;
   int32_t const i = block_index_for_exact_element(doc, select);
   if (i < 0) return;  // no block (hidden when collected): collection reads the options again
