@@ -251,6 +251,9 @@ class ContentTest(QuorvexTestCase):
             "launch": "native=True is the only mode; native=False raises ValueError.",
             "set_view": "Keep the state in step: each change handler stores the new value and calls invalidate()",
             "invalidate": "with a set_view() builder rebuild the view first",
+            "load_html": "so here it is taken and dropped: to read a form, build it with a View",
+            "on_frame": "1/60 for the first and at most 0.1",
+            "dispatch": "A Resize event resizes nothing",
         }
         for name, text in docs.items():
             with self.subTest(member=name):
