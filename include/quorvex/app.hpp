@@ -95,7 +95,10 @@ class App {
 
   // ---- content ----
   // Replaces the document's page; the next frame renders it. The view's callbacks are dropped;
-  // menus and popovers open before are opened again where the new page has them.
+  // menus and popovers open before are opened again where the new page has them. What the user
+  // types, picks or clicks in the page's controls reaches only a View's handlers, so here it is
+  // taken and dropped: build a form whose values the application reads with a View (on_change,
+  // on_commit, on_click); capture handlers see the raw key and text events first.
   void load_html(std::string_view html);
   // Not supported: loads nothing and returns false.
   bool load_html_file(std::string_view path);
@@ -142,8 +145,9 @@ class App {
   int run(std::function<void()> builder);
   // Ends the run after the current frame with this exit code.
   void quit(int code = 0);
-  // Called at the start of every frame with the last frame's duration in seconds. While any
-  // is registered, an idle window still runs frames at the display rate.
+  // Called at the start of every frame with the seconds since the previous frame (rendered or
+  // not): 1/60 for the first, at most 0.1, so that a pause or a stall does not make what it
+  // drives jump. While any is registered, an idle window still runs frames at the display rate.
   void on_frame(std::function<void(double)> handler);
   // Renders the next frame even if nothing changed; with a view builder, rebuilds the view first
   // (one rebuild a frame, compared with the previous build: see set_view).
@@ -180,7 +184,9 @@ class App {
   bool pointer_captured() const;
   // Passes an event along the same path as the window's input (without the window's own
   // overlay, hotkey, cursor and input-method work); true when it was handled. Exceptions of
-  // handlers reach the caller.
+  // handlers reach the caller. A Resize event resizes nothing: it reaches the handlers and asks
+  // for a frame. The window opens at Config::width x height and changes size when the user (or
+  // the window manager) resizes it; each rendered frame lays the page out at the window's size.
   bool dispatch(Event const& event);
 
   // ---- state ----
@@ -189,7 +195,8 @@ class App {
   Size framebuffer_size() const;  // pixels, at least 1 x 1 (also before a window exists)
   float dpi_scale() const;        // 0 without a window
   Size window_size() const;       // framebuffer size / DPI scale (1 when not above 0), rounded
-  // The last rendered frame's record (all zero before the first).
+  // The last rendered frame's record (all zero before the first); telemetry.hpp says what its
+  // fields measure.
   FrameTelemetry const& frame_telemetry() const;
 
   detail::AppImpl& impl() { return *impl_; }

@@ -238,6 +238,9 @@ class Document {
   // reads as empty), anything else by its "data-qvx-name". All zero when nothing matches, the
   // element has no block, the selector is empty or a bracket form is malformed. A stale layout
   // is laid out again first, at the last viewport size.
+  // The rectangle is the border box as laid out, in CSS px from the page's top left corner:
+  // the scroll offsets of the boxes around it and CSS transforms are not applied (hovered_info
+  // gives a box on screen).
   Rect find_element_rect(std::string_view selector) const;
   // The placement override recorded for a dock panel by a floating-panel gesture, or a default
   // placement (`present` false). Fits the View's placement provider.

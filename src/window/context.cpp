@@ -23,11 +23,29 @@ bool fail(std::string what, std::string_view note = {}) {
   return false;
 }
 
-// Which display was asked for, the usual cause of a video start that fails.
+// Which display was asked for, the usual cause of a video start that fails: DISPLAY always,
+// WAYLAND_DISPLAY when set (both drivers were tried).
 std::string display_note() {
   char const* display = std::getenv("DISPLAY");
-  if (!display || !*display) return " (DISPLAY is unset)";
-  return std::string(" (DISPLAY=") + display + ")";
+  std::string note = !display || !*display ? " (DISPLAY is unset" : std::string(" (DISPLAY=") + display;
+  char const* wayland = std::getenv("WAYLAND_DISPLAY");
+  if (wayland && *wayland) note += std::string(", WAYLAND_DISPLAY=") + wayland;
+  return note + ")";
+}
+
+// Only the desktop drivers unless SDL_VIDEODRIVER names others. An empty SDL_VIDEODRIVER (as
+// scripts often export it) names none, yet it would hide a default hint and make SDL try every
+// driver, the offscreen one included: it is overridden. Decided on each start, since a failed
+// start may be tried again under another environment.
+void choose_video_drivers() {
+  char const* asked = std::getenv("SDL_VIDEODRIVER");
+  if (asked && !*asked) {
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, kDesktopDrivers, SDL_HINT_OVERRIDE);
+    return;
+  }
+  SDL_ResetHint(SDL_HINT_VIDEODRIVER);  // drops an override of an earlier start
+  // A default only: the environment's SDL_VIDEODRIVER still wins.
+  SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, kDesktopDrivers, SDL_HINT_DEFAULT);
 }
 
 // The video subsystem and a reference to the OpenGL library are taken by the first run and kept
@@ -40,8 +58,7 @@ bool start_video() {
   SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
   // The click that focuses the window is a click like any other (SDL drops it by default).
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
-  // A default only: the environment's SDL_VIDEODRIVER still wins.
-  SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, kDesktopDrivers, SDL_HINT_DEFAULT);
+  choose_video_drivers();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail("no display", display_note());
   if (SDL_GL_LoadLibrary(nullptr) != 0) {
     fail("no OpenGL library");

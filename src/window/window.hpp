@@ -32,9 +32,10 @@
 //
 // Errors. Nothing throws out of this interface. `run` reports a window or context that cannot
 // be made as `RunStatus::NoWindow`, with the reason in `last_error()` for the caller to report
-// (no display, with the DISPLAY asked for; no OpenGL 3.3 core context; ...). Only drivers that
-// show a desktop window are tried (X11, then Wayland) unless SDL_VIDEODRIVER says otherwise, so a
-// machine without a display fails here instead of running a window nobody sees. An exception
+// (no display, with the DISPLAY asked for and WAYLAND_DISPLAY when set; no OpenGL 3.3 core
+// context; ...). Only drivers that show a desktop window are tried (X11, then Wayland) unless
+// SDL_VIDEODRIVER names others (an empty one names none), so a machine without a display fails
+// here instead of running a window nobody sees. An exception
 // that escapes a callback is caught here: it is handed to `Desc::on_failure` (or logged at
 // error level when that is empty), no further event or frame is delivered, `cleanup` runs when
 // `init` was called, and `run` returns `RunStatus::CallbackFailed`.

@@ -39,9 +39,9 @@ struct Probe {
   std::string out, err;
 };
 
-// The probe with `args`, its environment this process's without any display variable, plus
-// DISPLAY when given.
-Probe run_probe(std::vector<std::string> const& args, std::optional<std::string> const& display) {
+// The probe with `args`, its environment this process's without any display variable, plus the
+// entries of `env_extra` ("NAME=value").
+Probe run_probe(std::vector<std::string> const& args, std::vector<std::string> const& env_extra) {
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
     std::string_view const entry(*e);
@@ -49,7 +49,7 @@ Probe run_probe(std::vector<std::string> const& args, std::optional<std::string>
       continue;
     env.emplace_back(entry);
   }
-  if (display) env.push_back("DISPLAY=" + *display);
+  env.insert(env.end(), env_extra.begin(), env_extra.end());
   std::vector<char*> envp;
   for (std::string& entry : env) envp.push_back(entry.data());
   envp.push_back(nullptr);
@@ -167,22 +167,45 @@ std::string no_window_line(std::string const& err) {
 TEST(AppWithoutDisplay, RunSaysWhyRunsNoFrameAndAnswersOne) {
   std::optional<std::string> const absent = display_without_server();
   ASSERT_TRUE(absent) << "every display from :130 to :199 is taken";
+  std::string const no_server = "DISPLAY=" + *absent;
+  // An empty driver variable, as scripts export it, names no driver: it must not open the way to
+  // SDL's offscreen one.
+  std::string const empty_driver = "SDL_VIDEODRIVER=";
+  // A Wayland display no compositor serves.
+  std::string const no_compositor = "WAYLAND_DISPLAY=quorvex-no-such-display";
   struct Case {
     char const* name;
     std::vector<std::string> args;
-    std::optional<std::string> display;
+    std::vector<std::string> env;
     std::string out;
     std::string reason_end;
   };
   std::vector<Case> const cases = {
-      {"App::run, DISPLAY unset", {"app"}, std::nullopt, "run=1 frames=0\n", "(DISPLAY is unset)"},
-      {"App::run, no server", {"app"}, absent, "run=1 frames=0\n", "(DISPLAY=" + *absent + ")"},
-      {"quorvex::run, DISPLAY unset", {"free"}, std::nullopt, "run=1\n", "(DISPLAY is unset)"},
-      {"quorvex::run, no server", {"free"}, absent, "run=1\n", "(DISPLAY=" + *absent + ")"},
+      {"App::run, DISPLAY unset", {"app"}, {}, "run=1 frames=0\n", "(DISPLAY is unset)"},
+      {"App::run, no server", {"app"}, {no_server}, "run=1 frames=0\n", "(DISPLAY=" + *absent + ")"},
+      {"App::run, SDL_VIDEODRIVER empty", {"app"}, {empty_driver}, "run=1 frames=0\n", "(DISPLAY is unset)"},
+      {"App::run, SDL_VIDEODRIVER empty, no server",
+       {"app"},
+       {empty_driver, no_server},
+       "run=1 frames=0\n",
+       "(DISPLAY=" + *absent + ")"},
+      {"App::run, WAYLAND_DISPLAY only",
+       {"app"},
+       {no_compositor},
+       "run=1 frames=0\n",
+       "(DISPLAY is unset, WAYLAND_DISPLAY=quorvex-no-such-display)"},
+      {"App::run, no server, WAYLAND_DISPLAY",
+       {"app"},
+       {no_server, no_compositor},
+       "run=1 frames=0\n",
+       "(DISPLAY=" + *absent + ", WAYLAND_DISPLAY=quorvex-no-such-display)"},
+      {"quorvex::run, DISPLAY unset", {"free"}, {}, "run=1\n", "(DISPLAY is unset)"},
+      {"quorvex::run, no server", {"free"}, {no_server}, "run=1\n", "(DISPLAY=" + *absent + ")"},
+      {"quorvex::run, SDL_VIDEODRIVER empty", {"free"}, {empty_driver}, "run=1\n", "(DISPLAY is unset)"},
   };
   for (Case const& c : cases) {
     SCOPED_TRACE(c.name);
-    Probe const probe = run_probe(c.args, c.display);
+    Probe const probe = run_probe(c.args, c.env);
     ASSERT_FALSE(probe.killed) << "the run did not end\nstdout:\n" << probe.out << "stderr:\n" << probe.err;
     EXPECT_EQ(probe.exit_code, 1) << probe.err;
     EXPECT_EQ(probe.out, c.out);  // no frame ran
@@ -193,15 +216,19 @@ TEST(AppWithoutDisplay, RunSaysWhyRunsNoFrameAndAnswersOne) {
 }
 
 // Nothing of the failed run sticks: the same App, once DISPLAY names the display of the test run,
-// opens its window and runs its frame.
+// opens its window and runs its frame; also when SDL_VIDEODRIVER is set but empty.
 TEST(AppWithoutDisplay, ALaterRunWithADisplayWorks) {
   char const* display = std::getenv("DISPLAY");
   if (!display || !*display) GTEST_SKIP() << "needs the display of the test run (DISPLAY)";
-  Probe const probe = run_probe({"app", "--again", display}, std::nullopt);
-  ASSERT_FALSE(probe.killed) << "the runs did not end\nstdout:\n" << probe.out << "stderr:\n" << probe.err;
-  EXPECT_EQ(probe.exit_code, 1) << probe.err;
-  EXPECT_EQ(lines_of(probe.out), (std::vector<std::string>{"run=1 frames=0", "run=5 frames=1"})) << probe.err;
-  EXPECT_FALSE(no_window_line(probe.err).empty()) << probe.err;  // said once, for the first run
+  using Env = std::vector<std::string>;
+  for (Env const& env : {Env{}, Env{"SDL_VIDEODRIVER="}}) {
+    SCOPED_TRACE(env.empty() ? "no SDL_VIDEODRIVER" : "SDL_VIDEODRIVER empty");
+    Probe const probe = run_probe({"app", "--again", display}, env);
+    ASSERT_FALSE(probe.killed) << "the runs did not end\nstdout:\n" << probe.out << "stderr:\n" << probe.err;
+    EXPECT_EQ(probe.exit_code, 1) << probe.err;
+    EXPECT_EQ(lines_of(probe.out), (std::vector<std::string>{"run=1 frames=0", "run=5 frames=1"})) << probe.err;
+    EXPECT_FALSE(no_window_line(probe.err).empty()) << probe.err;  // said once, for the first run
+  }
 }
 
 }  // namespace

@@ -171,7 +171,12 @@ std::function<void(Painter&, Rect const&)> paint_thunk(PyCallableRef ref, detail
 }
 
 void bind_app_content(py::class_<App>& app) {
-  app.def("load_html", [](App& a, std::string_view html) { a.load_html(html); })
+  app.def(
+         "load_html", [](App& a, std::string_view html) { a.load_html(html); }, py::arg("html"),
+         "Replace the page with this HTML; the next frame renders it. What the user types, picks or clicks in "
+         "the page's controls reaches only a View's handlers, so here it is taken and dropped: to read a form, "
+         "build it with a View (set_view; the builders' on_change, on_commit and on_click). on_event_capture "
+         "handlers see the raw key and text events first.")
       .def(
           "load_view", [](App& a, View const& view) { a.load_view(view); }, py::arg("view"),
           "Copy a View into the native App. The App copies callbacks and does not borrow the Python View object.")
@@ -223,7 +228,10 @@ void bind_app_content(py::class_<App>& app) {
       .def("perf_overlay_enabled", &App::perf_overlay_enabled,
            "Return whether the native performance overlay is enabled.")
       .def("dispatch", &App::dispatch, py::arg("event"),
-           "Dispatch an Event through the loaded document. Useful for headless tests and custom Python hosts.")
+           "Dispatch an Event through the loaded document. Useful for headless tests and custom Python hosts. "
+           "A Resize event resizes nothing: it reaches the handlers and asks for a frame. The window opens at the "
+           "App's width x height and changes size when the user resizes it; each rendered frame lays the page "
+           "out at the window's size.")
       .def("quit", &App::quit, py::arg("code") = 0)
       .def("window_size", &App::window_size, "Return the current window size in logical CSS points.")
       .def("framebuffer_size", &App::framebuffer_size,
@@ -257,7 +265,9 @@ void bind_app_handlers(py::class_<App>& app) {
           [](App& a, py::function callback) {
             a.on_frame(frame_handler_thunk(detail::share_py_callable(std::move(callback))));
           },
-          py::arg("callback"), "Register a per-frame tick callback (dt seconds) \u2014 the requestAnimationFrame analog.")
+          py::arg("callback"),
+          "Register a per-frame tick callback(dt): dt is the seconds since the previous frame (rendered or not), "
+          "1/60 for the first and at most 0.1, so that a pause or a stall does not make what it drives jump.")
       .def("capture_pointer", &App::capture_pointer,
            "Route MouseMove events to on_event handlers before DOM hover hit-testing (browser-style pointer capture "
            "for drags).")

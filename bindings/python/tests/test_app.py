@@ -254,6 +254,9 @@ class ContentTest(QuorvexTestCase):
             "launch": "native=True is the only mode; native=False raises ValueError.",
             "set_view": "Keep the state in step: each change handler stores the new value and calls invalidate()",
             "invalidate": "with a set_view() builder rebuild the view first",
+            "load_html": "so here it is taken and dropped: to read a form, build it with a View",
+            "on_frame": "1/60 for the first and at most 0.1",
+            "dispatch": "A Resize event resizes nothing",
         }
         for name, text in docs.items():
             with self.subTest(member=name):
@@ -442,12 +445,21 @@ class RunWithoutDisplayTest(QuorvexTestCase):
     def test_run_says_why_runs_no_frame_and_returns_1(self):
         absent = display_without_server()
         self.assertIsNotNone(absent, "every display from :130 to :199 is taken")
-        for display, note in ((None, "(DISPLAY is unset)"), (absent, f"(DISPLAY={absent})")):
-            with self.subTest(display=display):
+        wayland = "quorvex-no-such-display"  # a Wayland display no compositor serves
+        cases = (
+            ({}, "(DISPLAY is unset)"),
+            ({"DISPLAY": absent}, f"(DISPLAY={absent})"),
+            # Set but empty, as scripts export it: it names no driver, so SDL's offscreen one
+            # must stay out.
+            ({"SDL_VIDEODRIVER": ""}, "(DISPLAY is unset)"),
+            ({"SDL_VIDEODRIVER": "", "DISPLAY": absent}, f"(DISPLAY={absent})"),
+            ({"WAYLAND_DISPLAY": wayland}, f"(DISPLAY is unset, WAYLAND_DISPLAY={wayland})"),
+        )
+        for extra, note in cases:
+            with self.subTest(env=extra):
                 env = {k: v for k, v in os.environ.items()
                        if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER")}
-                if display:
-                    env["DISPLAY"] = display
+                env.update(extra)
                 try:
                     done = subprocess.run([sys.executable, "-c", self.SCRIPT], capture_output=True, text=True,
                                           env=env, timeout=self.SAFETY_SECONDS)

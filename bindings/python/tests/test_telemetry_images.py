@@ -57,9 +57,21 @@ class FrameTelemetryTest(QuorvexTestCase):
                 self.assertEqual(d["v"], 1)  # a record made natively starts at version 1
 
     def test_docstring(self):
-        self.assertTrue(App.frame_telemetry.__doc__.strip().endswith(
+        doc = App.frame_telemetry.__doc__
+        self.assertIn(
             "The most recent presented frame's telemetry record as a dict (same shape as a telemetry.frame JSONL "
-            "record). Zeroed until the first frame presents, or when compiled with QUORVEX_PERF=0."))
+            "record). Zeroed until the first frame presents.", doc)
+        # Every key of the record is described: "key (" at the top level, "key:" inside a group.
+        described = doc[doc.index("Keys: "):]
+        for key in TOP_KEYS:
+            with self.subTest(key=key):
+                self.assertIn(f" {key} (", described)
+        for group, nested in NESTED_KEYS.items():
+            part = described[described.index(f" {group} ("):]
+            part = part[:part.index(")")]
+            for key in nested:
+                with self.subTest(group=group, key=key):
+                    self.assertRegex(part, rf"[(;] ?{key}:")
 
 
 class ImagesWithoutRendererTest(QuorvexTestCase):
