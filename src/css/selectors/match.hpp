@@ -51,7 +51,7 @@ class MatchMemo {
     bool value = false;
   };
   // Entries at most; past that the memo starts afresh (it only saves work).
-  static constexpr size_t kMaxEntries = size_t(1) << 20;
+  static constexpr size_t kMaxEntries = size_t(1) << 18;
   std::vector<Entry, mem::StdAllocator<Entry>> table_;
   size_t used_ = 0;
 
