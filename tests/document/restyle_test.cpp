@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "css/css.hpp"
 #include "doc_helpers.hpp"
 #include "framework/document/styles/rebuild.hpp"
 #include "framework/document/styles/restyle.hpp"
@@ -520,6 +521,59 @@ TEST(Rematch, LongSiblingChainsLoadAndRestyle) {
     check(true);
     ASSERT_TRUE(doc.remove_attribute_by_id("d0", "class"));
     check(false);
+  }
+}
+
+// :has() rules over a deep nest: when a class change at the bottom reaches every ancestor's
+// :has() answer (re-matched as the ancestors of the change, or with the whole subtree), and when
+// a whole subtree is matched again (as after a view's patch), each ancestor's answer is found
+// once for the pass. Matching a nest twice as deep must take about twice the work (counted in
+// match steps), not four or eight times; and every answer is fresh after each change.
+TEST(Rematch, HasOverADeepNestRestylesWithWorkInProportionToTheDepth) {
+  struct Case {
+    char const* rule;
+    bool (*red)(bool leaf);  // whether every div is coloured by the rule (else none is)
+  };
+  Case const cases[] = {
+      // Without a .leaf the body is an ancestor without one: every div matches. With it at the
+      // bottom, every ancestor of every div holds it.
+      {":not(:has(.leaf)) div", [](bool leaf) { return !leaf; }},
+      // Every div above the .leaf holds it; the .leaf inherits their colour.
+      {"div:has(.leaf)", [](bool leaf) { return leaf; }},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.rule);
+    uint64_t class_work[2] = {}, subtree_work[2] = {};
+    for (int twice = 0; twice < 2; ++twice) {
+      int const n = 100 << twice;
+      std::string html = std::string("<style>") + c.rule + "{color:rgb(200,0,0)}</style><body>";
+      for (int i = 0; i < n; ++i) html += "<div id=d" + std::to_string(i) + ">";
+      for (int i = 0; i < n; ++i) html += "</div>";
+      Document doc;
+      doc.set_html(html + "</body>");
+      auto check = [&](bool leaf) {
+        for (int i = 0; i < n; ++i)
+          EXPECT_EQ(colour_of(doc, "d" + std::to_string(i)) == 0xc80000ffu, c.red(leaf)) << "d" << i << " of " << n;
+      };
+      check(false);
+      std::string const last = "d" + std::to_string(n - 1);
+      uint64_t const before = quorvex::css::selector_match_steps();
+      ASSERT_TRUE(doc.set_attribute_by_id(last, "class", "leaf"));
+      class_work[twice] = quorvex::css::selector_match_steps() - before;
+      check(true);
+      uint64_t const before_subtree = quorvex::css::selector_match_steps();
+      ASSERT_TRUE(rematch_stylesheet_matches_for_subtree(doc.impl(), -1));
+      subtree_work[twice] = quorvex::css::selector_match_steps() - before_subtree;
+      check(true);
+      ASSERT_TRUE(doc.remove_attribute_by_id(last, "class"));
+      check(false);
+    }
+    EXPECT_GT(class_work[0], 0u);
+    EXPECT_LE(double(class_work[1]), 2.5 * double(class_work[0]))
+        << "class change: match steps " << class_work[0] << " then " << class_work[1];
+    EXPECT_GT(subtree_work[0], 0u);
+    EXPECT_LE(double(subtree_work[1]), 2.5 * double(subtree_work[0]))
+        << "subtree: match steps " << subtree_work[0] << " then " << subtree_work[1];
   }
 }
 

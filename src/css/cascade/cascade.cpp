@@ -39,12 +39,13 @@ struct Sheet {
 };
 
 // One matching pass: the filters of a document-order walk (when walking), the element's name
-// hashes, and scratch lists.
+// hashes, what matching found out so far, and scratch lists.
 struct Walk {
   detail::WalkFilter filter;
   bool filtered = false;
   detail::ElementHashes hashes;
   detail::SiblingNames siblings;  // outside walks; a walk's filter has them
+  detail::MatchMemo memo;
   detail::MatchContext context;
   Vec<Hit> hits;
 };
@@ -87,7 +88,8 @@ struct DocumentStyles::State {
   void collect_hits(Walk& w, uint32_t sheet, dom::Element const& element) const;
   void match_element(Walk& w, dom::Element& element);
   void refs_of(std::span<ComplexSelector const* const> selectors, Vec<Hit>& out) const;
-  bool match_refs(dom::Element& element, Vec<Hit> const& asked, detail::AncestorNames const& names, Vec<Hit>& hits);
+  bool match_refs(dom::Element& element, Vec<Hit> const& asked, detail::AncestorNames const& names, Vec<Hit>& hits,
+                  detail::MatchMemo& memo);
   void replace_sheets(Walk& w, uint32_t kept_ids, size_t first_new, dom::Element& element);
   void use_set(ElementData& d, Vec<Hit> const& hits);
   void build_entries(MatchSet& set) const;
@@ -281,6 +283,7 @@ void DocumentStyles::State::prepare(Walk& w, dom::Element const& element) {
     w.siblings.compute(element);
   w.context = detail::context_for(element);
   if (element.owner_document() == &document) w.context.positions = &positions;
+  w.context.memo = &w.memo;
 }
 
 void DocumentStyles::State::collect_hits(Walk& w, uint32_t sheet, dom::Element const& element) const {
@@ -326,10 +329,10 @@ void DocumentStyles::State::refs_of(std::span<ComplexSelector const* const> sele
 
 // The element's hits other than `asked` (refs_of()) stay; these are matched again, but for
 // those whose ancestors' names `names` (the element's) rule out. True when its matches
-// changed. `hits` is scratch the caller keeps across a run of elements. On failure the element
-// is left without cascade data.
-bool DocumentStyles::State::match_refs(dom::Element& element, Vec<Hit> const& asked,
-                                       detail::AncestorNames const& names, Vec<Hit>& hits) {
+// changed. `hits` is scratch, and `memo` the matching pass, that the caller keeps across a run
+// of elements. On failure the element is left without cascade data.
+bool DocumentStyles::State::match_refs(dom::Element& element, Vec<Hit> const& asked, detail::AncestorNames const& names,
+                                       Vec<Hit>& hits, detail::MatchMemo& memo) {
   ElementData* d = detail::data_of(element);
   if (!d) {
     Walk w;
@@ -343,6 +346,7 @@ bool DocumentStyles::State::match_refs(dom::Element& element, Vec<Hit> const& as
         if (!std::binary_search(asked.begin(), asked.end(), h)) hits.push_back(h);
     detail::MatchContext context = detail::context_for(element);
     if (element.owner_document() == &document) context.positions = &positions;
+    context.memo = &memo;
     detail::MatchContext originating = context;
     originating.originating = true;
     for (Hit const& a : asked) {
@@ -399,6 +403,7 @@ void DocumentStyles::State::walk_subtree(dom::Node& root, Fn fn) {
       std::any_of(sheets.begin(), sheets.end(), [](Sheet const& s) { return s.index->has_sibling_keys(); }));
   w.context.quirks = detail::is_quirks(document);
   if (ours) w.context.positions = &positions;
+  w.context.memo = &w.memo;
   for (dom::Node* n = &root; n; n = n->next_in_tree(&root)) {
     dom::Element* e = n->as_element();
     if (!e) continue;
@@ -558,6 +563,12 @@ void DocumentStyles::rematch(dom::Element& element) {
   state_->match_element(w, element);
 }
 
+void DocumentStyles::rematch(std::span<dom::Element* const> elements) {
+  state_->sync_caches();
+  Walk w;
+  for (dom::Element* e : elements) state_->match_element(w, *e);
+}
+
 void DocumentStyles::rematch_selectors(dom::Element& element, std::span<ComplexSelector const* const> selectors) {
   dom::Element* const one[] = {&element};
   thread_local std::vector<dom::Element*> changed;
@@ -589,6 +600,7 @@ void DocumentStyles::rematch_selectors(std::span<dom::Element* const> elements,
   size_t const n = elements.size();
   detail::AncestorNames names;  // the elements come in document order: most ancestors stay
   Vec<Hit> hits;                // one scratch list for the whole run
+  detail::MatchMemo memo;       // and one matching pass: the tree does not change during the run
   for (size_t i = 0; i < n; ++i) {
     if (i + kNode < n) __builtin_prefetch(elements[i + kNode]);
     if (i + kLinks < n) {
@@ -610,7 +622,7 @@ void DocumentStyles::rematch_selectors(std::span<dom::Element* const> elements,
       changed.push_back(elements[i]);
       continue;
     }
-    if (st.match_refs(*elements[i], asked, names, hits)) changed.push_back(elements[i]);
+    if (st.match_refs(*elements[i], asked, names, hits, memo)) changed.push_back(elements[i]);
   }
 }
 

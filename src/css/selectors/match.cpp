@@ -1,11 +1,15 @@
 // Matching selectors against DOM elements, right to left, without recursion on the tree:
 // combinator backtracking uses an explicit stack, and only argument lists (:not, :is, :where,
-// :has, `of S`) nest, to a depth capped when the selector is parsed.
+// :has, `of S`) nest, to a depth capped when the selector is parsed. A pass's memo keeps the
+// answers of argument lists that search and the ends of long combinator searches, so that
+// nested searches do not multiply.
 //
-// Sections: 1 names and attributes, 2 structure, 3 pseudo-classes, 4 compounds and complex
-// selectors, 5 :has().
+// Sections: 0 the memo, 1 names and attributes, 2 structure, 3 pseudo-classes, 4 compounds and
+// complex selectors, 5 :has().
 #include "selectors/match.hpp"
 
+#include <algorithm>
+#include <new>
 #include <vector>
 
 #include "base/guard.hpp"
@@ -19,6 +23,92 @@
 namespace quorvex::css {
 
 namespace detail {
+
+// ---- 0. the memo -------------------------------------------------------------------------
+
+namespace {
+
+thread_local uint64_t t_match_steps = 0;
+
+// Adds the steps of one call to the thread's count when the call ends, however it ends.
+struct StepCount {
+  uint64_t n = 0;
+  ~StepCount() { t_match_steps += n; }
+};
+
+size_t slot_of(uintptr_t key, uintptr_t sub, size_t mask) {
+  uint64_t h = uint64_t(key) * 0x9E3779B97F4A7C15ull ^ uint64_t(sub) * 0xC2B2AE3D27D4EB4Full;
+  h ^= h >> 29;
+  return size_t(h) & mask;
+}
+
+// Element pointers are aligned: the flags ride in their low bits.
+uintptr_t sub_key(dom::Element const* e, unsigned flags) { return reinterpret_cast<uintptr_t>(e) | flags; }
+
+}  // namespace
+
+MatchMemo::Entry const* MatchMemo::find(uintptr_t key, uintptr_t sub) const noexcept {
+  if (table_.empty()) return nullptr;
+  size_t const mask = table_.size() - 1;
+  for (size_t i = slot_of(key, sub, mask);; i = (i + 1) & mask) {
+    Entry const& e = table_[i];
+    if (e.key == 0) return nullptr;
+    if (e.key == key && e.sub == sub) return &e;
+  }
+}
+
+void MatchMemo::put(uintptr_t key, uintptr_t sub, dom::Element const* at, bool value) noexcept {
+  if (Entry const* known = find(key, sub)) {
+    auto& e = const_cast<Entry&>(*known);
+    e.at = at;
+    e.value = value;
+    return;
+  }
+  // At most half full, so that probes stay short and always end at a free slot.
+  if ((used_ + 1) * 2 > table_.size()) {
+    size_t const size = used_ + 1 > kMaxEntries ? table_.size() : std::max<size_t>(64, table_.size() * 2);
+    std::vector<Entry, mem::StdAllocator<Entry>> grown;
+    try {
+      grown.resize(size);
+    } catch (std::bad_alloc const&) {
+      return;
+    }
+    size_t const mask = size - 1;
+    if (used_ + 1 <= kMaxEntries)
+      for (Entry const& e : table_)
+        if (e.key != 0) {
+          size_t i = slot_of(e.key, e.sub, mask);
+          while (grown[i].key != 0) i = (i + 1) & mask;
+          grown[i] = e;
+        }
+    if (used_ + 1 > kMaxEntries) used_ = 0;  // full: start afresh
+    table_.swap(grown);
+  }
+  size_t const mask = table_.size() - 1;
+  size_t i = slot_of(key, sub, mask);
+  while (table_[i].key != 0) i = (i + 1) & mask;
+  table_[i] = {key, sub, at, value};
+  ++used_;
+}
+
+int MatchMemo::answer(void const* list, dom::Element const& e, unsigned flags) const noexcept {
+  Entry const* found = find(reinterpret_cast<uintptr_t>(list), sub_key(&e, flags));
+  return found ? int(found->value) : -1;
+}
+
+void MatchMemo::remember(void const* list, dom::Element const& e, unsigned flags, bool value) noexcept {
+  put(reinterpret_cast<uintptr_t>(list), sub_key(&e, flags), nullptr, value);
+}
+
+MatchMemo::Search MatchMemo::search(void const* compound, dom::Element const* anchor, unsigned flags) const noexcept {
+  Entry const* found = find(reinterpret_cast<uintptr_t>(compound), sub_key(anchor, flags));
+  return found ? Search{found->at, found->value} : Search{};
+}
+
+void MatchMemo::remember_search(void const* compound, dom::Element const* anchor, unsigned flags, Search s) noexcept {
+  put(reinterpret_cast<uintptr_t>(compound), sub_key(anchor, flags), s.at, s.found);
+}
+
 namespace {
 
 // ---- 1. names and attributes -------------------------------------------------------------
@@ -61,6 +151,8 @@ bool match_attribute(SimpleSelector const& s, dom::Element const& e) {
 
 // ---- 2. structure ------------------------------------------------------------------------
 
+bool list_matches(MatchContext const& ctx, SelectorList const& list, dom::Element const& e);
+
 // 1-based position among element siblings, from the start or the end, counting only siblings
 // of the same type (of_type) or matching `of` (when given).
 int64_t sibling_index(MatchContext const& ctx, dom::Element const& e, bool from_end, bool of_type,
@@ -71,7 +163,7 @@ int64_t sibling_index(MatchContext const& ctx, dom::Element const& e, bool from_
   for (dom::Element const* s = from_end ? e.next_element_sibling() : e.previous_element_sibling(); s;
        s = from_end ? s->next_element_sibling() : s->previous_element_sibling()) {
     if (of_type && !same_type(*s, e)) continue;
-    if (of && !matches_any(ctx, *of, *s)) continue;
+    if (of && !list_matches(ctx, *of, *s)) continue;
     ++n;
   }
   return n;
@@ -84,7 +176,7 @@ bool nth_matches(int64_t a, int64_t b, int64_t index) {
 }
 
 bool nth(MatchContext const& ctx, SimpleSelector const& s, dom::Element const& e, bool from_end, bool of_type) {
-  if (s.list && !matches_any(ctx, *s.list, e)) return false;
+  if (s.list && !list_matches(ctx, *s.list, e)) return false;
   return nth_matches(s.a, s.b, sibling_index(ctx, e, from_end, of_type, s.list));
 }
 
@@ -109,9 +201,9 @@ bool has_state(MatchContext const& ctx, dom::Element const& e, uint8_t state) {
 
 bool match_pseudo(MatchContext const& ctx, SimpleSelector const& s, dom::Element const& e) {
   switch (s.pseudo) {
-    case PseudoClass::Not: return !matches_any(ctx, *s.list, e);
+    case PseudoClass::Not: return !list_matches(ctx, *s.list, e);
     case PseudoClass::Is:
-    case PseudoClass::Where: return matches_any(ctx, *s.list, e);
+    case PseudoClass::Where: return list_matches(ctx, *s.list, e);
     case PseudoClass::Has: return has_matches(ctx, *s.list, e);
     case PseudoClass::Root:
     case PseudoClass::Scope: return is_root(e);
@@ -195,12 +287,54 @@ bool anchored(Combinator c, dom::Element const& e, dom::Element const* anchor) {
 
 // ---- 5. :has() ---------------------------------------------------------------------------
 
+// Whether every selector of a :has() list is one compound somewhere below the anchor (`.x`):
+// then an element's answer holds for each of its ancestors too, and a descendant's remembered
+// "no" spares a walk of its subtree.
+bool below_only(SelectorList const& list) {
+  for (ComplexSelector const& sel : list.selectors)
+    if (sel.compounds.size() != 1 || sel.compounds[0].combinator != Combinator::Descendant || sel.never_matches)
+      return false;
+  return !list.selectors.empty();
+}
+
+// A below_only() list, with the pass's memo: the subtree is walked in document order, each
+// element whose subtree was walked to the end without a match is remembered as not matching,
+// and one remembered either way ends or skips its part of the walk. Each element of the tree is
+// thus walked once per pass however many of its ancestors ask, and a found match answers for
+// the ancestors between it and the anchor too.
+bool has_below(MatchContext const& inner, SelectorList const& list, dom::Element const& e, unsigned flags,
+               uint64_t& steps) {
+  MatchMemo& memo = *inner.memo;
+  auto found_under = [&](dom::Element const* x) {
+    for (; x && x != &e; x = x->parent_element()) memo.remember(&list, *x, flags, true);
+    return true;
+  };
+  dom::Element const* x = e.first_element_child();
+  while (x) {
+    ++steps;
+    for (ComplexSelector const& sel : list.selectors)
+      if (match_compound(inner, sel.compounds[0], *x)) return found_under(x->parent_element());
+    int const known = x->first_element_child() ? memo.answer(&list, *x, flags) : 0;  // a leaf holds nothing
+    if (known == 1) return found_under(x);
+    if (known < 0) {
+      x = x->first_element_child();
+      continue;
+    }
+    // Past x's subtree: the parents whose subtrees end here hold no match.
+    while (!x->next_element_sibling()) {
+      x = x->parent_element();
+      if (!x || x == &e) return false;
+      memo.remember(&list, *x, flags, false);
+    }
+    x = x->next_element_sibling();
+  }
+  return false;
+}
+
 // Whether any element in the scope of the relative selectors matches one of them. The scope is
 // the anchor's descendants for > and descendant selectors, and its later siblings (with their
 // descendants when the selector goes down again) for + and ~.
-bool has_matches(MatchContext const& ctx, SelectorList const& list, dom::Element const& e) {
-  MatchContext inner = ctx;
-  inner.anchor = &e;
+bool has_search(MatchContext const& inner, SelectorList const& list, dom::Element const& e) {
   for (ComplexSelector const& sel : list.selectors) {
     Combinator const lead = sel.compounds.front().combinator;
     bool goes_down = false;  // past the leading combinator
@@ -226,6 +360,44 @@ bool has_matches(MatchContext const& ctx, SelectorList const& list, dom::Element
   return false;
 }
 
+unsigned memo_flags(MatchContext const& ctx) { return ctx.originating ? MatchMemo::kOriginating : 0; }
+
+bool has_matches(MatchContext const& ctx, SelectorList const& list, dom::Element const& e) {
+  MatchContext inner = ctx;
+  inner.anchor = &e;
+  if (!ctx.memo) return has_search(inner, list, e);
+  unsigned const flags = memo_flags(ctx) | MatchMemo::kHas;
+  if (int const known = ctx.memo->answer(&list, e, flags); known >= 0) return known != 0;
+  StepCount steps;
+  bool const result = below_only(list) ? has_below(inner, list, e, flags, steps.n) : has_search(inner, list, e);
+  ctx.memo->remember(&list, e, flags, result);
+  return result;
+}
+
+// Whether an element's answer to the list is worth remembering: the list holds a combinator,
+// :has() or `of S`, whose answers take searches of their own.
+bool worth_remembering(SelectorList const& list) {
+  for (ComplexSelector const& sel : list.selectors) {
+    if (sel.compounds.size() > 1) return true;
+    for (Compound const& c : sel.compounds)
+      for (SimpleSelector const& s : c.simples)
+        if (s.list &&
+            ((s.pseudo != PseudoClass::Not && s.pseudo != PseudoClass::Is && s.pseudo != PseudoClass::Where) ||
+             worth_remembering(*s.list)))
+          return true;
+  }
+  return false;
+}
+
+bool list_matches(MatchContext const& ctx, SelectorList const& list, dom::Element const& e) {
+  if (!ctx.memo || !worth_remembering(list)) return matches_any(ctx, list, e);
+  unsigned const flags = memo_flags(ctx);
+  if (int const known = ctx.memo->answer(&list, e, flags); known >= 0) return known != 0;
+  bool const result = matches_any(ctx, list, e);
+  ctx.memo->remember(&list, e, flags, result);
+  return result;
+}
+
 // How a compound, tried at one element, ended: matched with everything left of it, or failed
 // for a reason that also rules out other choices further right. A failure that holds for every
 // earlier sibling ends a `~` search, one that holds for every ancestor ends everything: without
@@ -238,6 +410,10 @@ enum class Outcome : uint8_t {
   FailsCompletely,     // nor does any choice at all: the selector fails
 };
 
+// Candidates a `~` or descendant search tries before it asks the memo where the last search
+// for the same compound ended: short searches cost no lookup.
+constexpr uint32_t kTriesBeforeMemo = 8;
+
 }  // namespace
 
 bool matches_complex(MatchContext const& ctx, ComplexSelector const& sel, dom::Element const& element) {
@@ -245,12 +421,21 @@ bool matches_complex(MatchContext const& ctx, ComplexSelector const& sel, dom::E
   if (sel.never_matches && (!ctx.originating || sel.pseudo_element.empty() || sel.no_namespace)) return false;
   auto const& c = sel.compounds;
   size_t const last = c.size() - 1;
+  StepCount steps;
+  ++steps.n;
   if (!match_compound(ctx, c[last], element)) return false;
   // Each frame: compound k matched at `at`; `cursor` is the last candidate tried for k - 1.
+  // A long `~` or descendant search (`tried` reaching kTriesBeforeMemo) marks the candidate it
+  // then stands at, and when it ends the memo learns whether a match lay at or before the mark;
+  // `known` is what the memo knew when the mark was set.
   struct Frame {
     size_t k;
     dom::Element const* at;
-    dom::Element const* cursor;
+    dom::Element const* cursor = nullptr;
+    dom::Element const* mark = nullptr;
+    dom::Element const* known = nullptr;
+    bool known_found = false;
+    uint32_t tried = 0;
   };
   // Most selectors have a handful of compounds: keep their frames on the stack.
   Frame local[16];
@@ -260,12 +445,24 @@ bool matches_complex(MatchContext const& ctx, ComplexSelector const& sel, dom::E
     heap.resize(c.size());
     frames = heap.data();
   }
+  MatchMemo* const memo = ctx.memo;
+  dom::Element const* const anchor = sel.relative ? ctx.anchor : nullptr;
+  unsigned const flags = memo_flags(ctx);
+  auto remember = [&](Frame const& f, bool found) {
+    if (f.mark) memo->remember_search(&c[f.k], anchor, flags, {f.mark, found});
+  };
+  // The answer for the whole selector: every marked search on the stack ended with it.
+  auto conclude = [&](bool found, size_t in_use) {
+    for (size_t i = 0; i < in_use; ++i) remember(frames[i], found);
+    return found;
+  };
   size_t depth = 0;  // frames in use; never more than the number of compounds
-  frames[depth++] = {last, &element, nullptr};
+  frames[depth++] = {last, &element};
   // The outcome of the top frame's last candidate, when one is waiting to be read.
   bool answered = false;
   Outcome answer = Outcome::FailsHere;
   auto finish = [&](Outcome o) {
+    remember(frames[depth - 1], false);
     --depth;
     answer = o;
     answered = true;
@@ -273,17 +470,22 @@ bool matches_complex(MatchContext const& ctx, ComplexSelector const& sel, dom::E
   while (depth > 0) {
     Frame& f = frames[depth - 1];
     if (f.k == 0) {
-      if (!sel.relative || anchored(c[0].combinator, *f.at, ctx.anchor)) return true;
+      if (!sel.relative || anchored(c[0].combinator, *f.at, ctx.anchor)) return conclude(true, depth);
       finish(Outcome::FailsHere);
       continue;
     }
     Combinator const comb = c[f.k].combinator;
     if (answered) {
       answered = false;
-      if (answer == Outcome::Matched) return true;
-      if (answer == Outcome::FailsCompletely) return false;
-      // A parent or the previous sibling is the only candidate: its outcome is this frame's.
-      if (comb == Combinator::Child || comb == Combinator::NextSibling) {
+      if (answer == Outcome::Matched) return conclude(true, depth);
+      if (answer == Outcome::FailsCompletely) return conclude(false, depth);
+      // The parent is every earlier sibling's parent too: its failure is theirs.
+      if (comb == Combinator::Child) {
+        finish(Outcome::FailsAllSiblings);
+        continue;
+      }
+      // The previous sibling is the only candidate: its outcome is this frame's.
+      if (comb == Combinator::NextSibling) {
         finish(answer);
         continue;
       }
@@ -297,7 +499,7 @@ bool matches_complex(MatchContext const& ctx, ComplexSelector const& sel, dom::E
     switch (comb) {
       case Combinator::Child:
         cand = f.at->parent_element();
-        if (!cand) return false;
+        if (!cand) return conclude(false, depth);
         break;
       case Combinator::NextSibling:
         cand = f.at->previous_element_sibling();
@@ -310,7 +512,7 @@ bool matches_complex(MatchContext const& ctx, ComplexSelector const& sel, dom::E
         cand = (f.cursor ? f.cursor : f.at)->parent_element();
         // No ancestor left: any other choice further right has a subset of these ancestors.
         // A relative selector must also stay below its anchor.
-        if (!cand || (sel.relative && cand == ctx.anchor)) return false;
+        if (!cand || (sel.relative && cand == ctx.anchor)) return conclude(false, depth);
         break;
       case Combinator::SubsequentSibling:
         cand = (f.cursor ? f.cursor : f.at)->previous_element_sibling();
@@ -319,12 +521,39 @@ bool matches_complex(MatchContext const& ctx, ComplexSelector const& sel, dom::E
           continue;
         }
         break;
-      case Combinator::None: return true;
+      case Combinator::None: return conclude(true, depth);
     }
     f.cursor = cand;
+    if (memo && (comb == Combinator::Descendant || comb == Combinator::SubsequentSibling)) {
+      // A search the memo has seen end: from the remembered element on (the candidates are
+      // consecutive siblings or ancestors) a match lies ahead exactly when one lay at or before
+      // it, as the candidates between failed.
+      bool ends = false;
+      if (f.mark) {
+        ends = cand == f.known;
+      } else if (++f.tried == kTriesBeforeMemo) {
+        f.mark = cand;
+        MatchMemo::Search const s = memo->search(&c[f.k], anchor, flags);
+        f.known = s.at;
+        f.known_found = s.found;
+        // The remembered element may be one of those already tried.
+        dom::Element const* x = f.at;
+        for (uint32_t i = 0; s.at && i < kTriesBeforeMemo && !ends; ++i) {
+          x = comb == Combinator::Descendant ? x->parent_element() : x->previous_element_sibling();
+          ends = x == s.at;
+        }
+      }
+      if (ends) {
+        if (f.known_found) return conclude(true, depth);
+        if (comb == Combinator::Descendant) return conclude(false, depth);
+        finish(Outcome::FailsAllSiblings);
+        continue;
+      }
+    }
     size_t const k = f.k - 1;
+    ++steps.n;
     if (match_compound(ctx, c[k], *cand)) {
-      frames[depth++] = {k, cand, nullptr};
+      frames[depth++] = {k, cand};
     } else {
       answer = Outcome::FailsHere;
       answered = true;
@@ -357,23 +586,31 @@ MatchContext context_with_states(dom::Element const& e) {
 }  // namespace detail
 
 bool matches(ComplexSelector const& sel, dom::Element const& element) {
-  return detail::or_on_failure<bool>(
-      false, [&]() -> bool { return detail::matches_complex(detail::context_with_states(element), sel, element); });
+  return detail::or_on_failure<bool>(false, [&]() -> bool {
+    detail::MatchMemo memo;
+    detail::MatchContext ctx = detail::context_with_states(element);
+    ctx.memo = &memo;
+    return detail::matches_complex(ctx, sel, element);
+  });
 }
 
 bool matches_originating(ComplexSelector const& sel, dom::Element const& element) {
   if (sel.pseudo_element.empty()) return false;
   return detail::or_on_failure<bool>(false, [&]() -> bool {
+    detail::MatchMemo memo;
     detail::MatchContext ctx = detail::context_with_states(element);
     ctx.originating = true;
+    ctx.memo = &memo;
     return detail::matches_complex(ctx, sel, element);
   });
 }
 
 bool compound_may_match(Compound const& compound, dom::Element const& element, std::string_view attribute) {
   return detail::or_on_failure<bool>(false, [&]() -> bool {
+    detail::MatchMemo memo;
     detail::MatchContext ctx = detail::context_with_states(element);
     ctx.originating = true;
+    ctx.memo = &memo;
     for (SimpleSelector const& s : compound.simples) {
       bool const untested =
           !attribute.empty() && ((s.kind == SimpleKind::Class && detail::ascii_iequals(attribute, "class")) ||
@@ -387,12 +624,16 @@ bool compound_may_match(Compound const& compound, dom::Element const& element, s
 
 int64_t match_specificity(SelectorList const& list, dom::Element const& element) {
   return detail::or_on_failure<int64_t>(int64_t(-1), [&]() -> int64_t {
-    detail::MatchContext const ctx = detail::context_with_states(element);
+    detail::MatchMemo memo;
+    detail::MatchContext ctx = detail::context_with_states(element);
+    ctx.memo = &memo;
     int64_t best = -1;
     for (ComplexSelector const& s : list.selectors)
       if (s.specificity > best && detail::matches_complex(ctx, s, element)) best = s.specificity;
     return best;
   });
 }
+
+uint64_t selector_match_steps() { return detail::t_match_steps; }
 
 }  // namespace quorvex::css

@@ -5,8 +5,12 @@
 #error "internal header of the CSS library: include css/css.hpp instead"
 #endif
 
+#include <cstdint>
+#include <vector>
+
 #include "css/selector.hpp"
 #include "dom/dom.hpp"
+#include "quorvex/memory.hpp"
 
 namespace quorvex::css {
 class DocumentStyles;
@@ -15,6 +19,45 @@ class DocumentStyles;
 namespace quorvex::css::detail {
 
 class SiblingPositions;
+
+// What one matching pass has found out, so that it answers no question twice: whether an
+// element matches an argument list that can search (:not, :is, :where and `of S` holding a
+// combinator or :has(), and :has() itself), and where the last long search of a `~` or
+// descendant combinator for a compound ended. A pass (a walk, a run of re-matches, one public
+// call) keeps its own and drops it after: the answers hold only while the tree, its attributes
+// and its texts stand still. Remembering never throws: what finds no room is not remembered.
+class MatchMemo {
+ public:
+  // Flags that tell apart answers of one list or compound in different contexts.
+  static constexpr unsigned kOriginating = 1, kHas = 2;
+
+  // -1 when not known, else whether `e` matches `list`.
+  int answer(void const* list, dom::Element const& e, unsigned flags) const noexcept;
+  void remember(void const* list, dom::Element const& e, unsigned flags, bool value) noexcept;
+
+  // The end of a search for the compound left of `compound`: whether a match lies at `at` or
+  // before it (earlier siblings for `~`, ancestors for a descendant combinator).
+  struct Search {
+    dom::Element const* at = nullptr;
+    bool found = false;
+  };
+  Search search(void const* compound, dom::Element const* anchor, unsigned flags) const noexcept;
+  void remember_search(void const* compound, dom::Element const* anchor, unsigned flags, Search s) noexcept;
+
+ private:
+  struct Entry {
+    uintptr_t key = 0, sub = 0;  // key 0: free
+    dom::Element const* at = nullptr;
+    bool value = false;
+  };
+  // Entries at most; past that the memo starts afresh (it only saves work).
+  static constexpr size_t kMaxEntries = size_t(1) << 18;
+  std::vector<Entry, mem::StdAllocator<Entry>> table_;
+  size_t used_ = 0;
+
+  Entry const* find(uintptr_t key, uintptr_t sub) const noexcept;
+  void put(uintptr_t key, uintptr_t sub, dom::Element const* at, bool value) noexcept;
+};
 
 struct MatchContext {
   // Quirks-mode documents match class and id selectors ASCII case-insensitively.
@@ -28,6 +71,8 @@ struct MatchContext {
   DocumentStyles const* states = nullptr;
   // A pseudo-element matches: the selector is matched against the element it belongs to.
   bool originating = false;
+  // The pass's memo; null: nothing is remembered.
+  MatchMemo* memo = nullptr;
 };
 
 bool is_quirks(dom::Document const& document);

@@ -83,6 +83,10 @@ class DocumentStyles {
   // Drops the element's sheet matches and matches it again against every attached sheet; its
   // inline declarations are kept.
   void rematch(dom::Element& element);
+  // rematch() on each of `elements` in turn, as one matching pass: what matching one element
+  // finds out (an ancestor's :has() answer) serves the others. The tree must not change during
+  // the call.
+  void rematch(std::span<dom::Element* const> elements);
   // rematch() on every element of the subtree of `root` (inclusive), in document order.
   void rematch_subtree(dom::Node& root);
   // rematch() after a change that only `selectors` (selectors of the attached sheets' style

@@ -165,6 +165,9 @@ bool matches_originating(ComplexSelector const& selector, dom::Element const& el
 bool compound_may_match(Compound const& compound, dom::Element const& element, std::string_view attribute);
 // The highest specificity among the selectors of `list` that match, or -1 for none.
 int64_t match_specificity(SelectorList const& list, dom::Element const& element);
+// The work selector matching has done on the calling thread so far: compounds tried against
+// elements, and elements a :has() walk visited. For tests that bound matching work.
+uint64_t selector_match_steps();
 
 // Calls `fn(simple, context)` for every simple selector of `list`, those inside :not(), :is(),
 // :where(), :has() and `of S` arguments included (outer ones first).

@@ -362,24 +362,34 @@ std::vector<ChangedElement> rematch_candidates(DocumentImpl& doc, css::DocumentS
   // hundreds), keeping their other matches.
   constexpr size_t kFewSelectors = 16;
   bool const few = candidates.selectors.size() <= kFewSelectors;
-  auto rematch = [&](dom::Element* e) {
-    uint64_t const before = css::match_serial(*e);
+  // Each run is one matching pass, in which an ancestor's :has() answer is found once for all.
+  std::vector<dom::Element*> run;
+  std::vector<uint64_t> before;
+  std::vector<dom::Element*> ignored;
+  auto rematch_run = [&] {
+    before.clear();
+    for (dom::Element* e : run) before.push_back(css::match_serial(*e));
     if (few)
-      styles.rematch_selectors(*e, candidates.selectors);
+      styles.rematch_selectors(run, candidates.selectors, ignored);
     else
-      styles.rematch(*e);
-    if (candidates.interaction || css::match_serial(*e) != before) changed.push_back({e});
+      styles.rematch(run);
+    for (size_t i = 0; i < run.size(); ++i)
+      if (candidates.interaction || css::match_serial(*run[i]) != before[i]) changed.push_back({run[i]});
+    run.clear();
   };
   auto visit = [&](dom::Element* e) {
     // Foreign content (SVG) is not matched itself, but HTML inside it is.
-    if (e->is_html() && (e == c.element || is_restyle_candidate(candidates, *e))) rematch(e);
+    if (e->is_html() && (e == c.element || is_restyle_candidate(candidates, *e))) run.push_back(e);
   };
   // A :has() on a subject tests what lies below it: its answer can change for the ancestors.
-  if (c.reach.reaches_ancestors)
+  if (c.reach.reaches_ancestors) {
     for (dom::Element* a = parent_element(c.element); a; a = parent_element(a))
-      if (a->is_html()) rematch(a);
+      if (a->is_html()) run.push_back(a);
+    rematch_run();
+  }
   if (c.reach.element_only) {
     visit(c.element);
+    rematch_run();
     return changed;
   }
   dom::Node* region = c.element;
@@ -395,9 +405,11 @@ std::vector<ChangedElement> rematch_candidates(DocumentImpl& doc, css::DocumentS
     visit(c.element);
     std::erase(listed, c.element);
     if (!few || candidates.interaction) {
-      for (dom::Element* e : listed) rematch(e);
+      run.insert(run.end(), listed.begin(), listed.end());
+      rematch_run();
       return changed;
     }
+    rematch_run();
     std::vector<dom::Element*> rematched;
     styles.rematch_selectors(listed, candidates.selectors, rematched);
     for (dom::Element* e : rematched) changed.push_back({e});
@@ -407,6 +419,7 @@ std::vector<ChangedElement> rematch_candidates(DocumentImpl& doc, css::DocumentS
     return changed;
   for (dom::Node* n = region; n; n = n->next_in_tree(region))
     if (dom::Element* e = n->as_element()) visit(e);
+  rematch_run();
   return changed;
 }
 
