@@ -120,9 +120,12 @@ struct PageResult {
   std::vector<std::string> unexpected, stale;
 };
 
-PageResult compare_page(std::string const& name, MeasuringPainter& painter) {
+// `first_width`, when given, is a viewport the page is laid out in first (a later layout at
+// another width may take what the first measured).
+PageResult compare_page(std::string const& name, MeasuringPainter& painter, int first_width = 0) {
   Reference const ref = read_reference(name);
   Document doc = load_document(test_data("layout/" + name + ".html"));
+  if (first_width > 0) doc.layout(first_width, ref.height, painter.get());
   doc.layout(ref.width, ref.height, painter.get());
   std::map<std::string, Rect> const ours = boxes_by_path(doc);
   PageResult result;
@@ -160,8 +163,21 @@ INSTANTIATE_TEST_SUITE_P(Pages, BrowserReference,
                                            "inline_content", "document_flow", "text_size", "flex_min_size",
                                            "margins_through", "align_content", "percent_edges", "inline_boxes",
                                            "table_columns", "style_records", "floats_clear", "table_empty_cells",
-                                           "table_row_heights", "table_collapsed", "table_spans"),
+                                           "table_row_heights", "table_collapsed", "table_spans", "body_margin",
+                                           "body_margin_inline", "body_margin_padding", "body_margin_collapse",
+                                           "body_margin_units"),
                          [](auto const& param_info) { return std::string(param_info.param); });
+
+// The body's margins after a layout at another width: what the first layout kept does not keep
+// its top or its narrower root.
+TEST(BrowserReferenceBody, MarginsHoldAfterALayoutAtAnotherWidth) {
+  MeasuringPainter painter;
+  for (char const* name : {"body_margin", "body_margin_padding", "body_margin_collapse", "body_margin_units"}) {
+    PageResult const r = compare_page(name, painter, 500);
+    ASSERT_GT(r.compared, 0) << name;
+    for (std::string const& u : r.unexpected) ADD_FAILURE() << name << " differs: " << u;
+  }
+}
 
 }  // namespace
 }  // namespace quorvex::test
