@@ -38,7 +38,8 @@ class AppHandle {
   bool request_custom_repaint(std::string_view name) const;
   ImageHandle create_image_rgba(int width, int height, std::span<uint8_t const> rgba) const;
   // Document::find_element_rect: "#id", "[name=value]" or a widget's "data-qvx-name"; zeros
-  // when nothing matches or the App is gone.
+  // when nothing matches or the App is gone. A stale page is laid out first with the App's
+  // painter (once its window has one), as the next frame lays it out.
   Rect find_element_rect(std::string_view selector) const;
   // Registers a custom paint function and asks for a frame; dropped when the App is gone.
   void set_custom_paint(std::string_view name, std::function<void(Painter&, Rect const&)> paint) const;

@@ -237,7 +237,9 @@ class Document {
   // that the selector names: "#value" by its id, "[name=value]" by an attribute (an absent one
   // reads as empty), anything else by its "data-qvx-name". All zero when nothing matches, the
   // element has no block, the selector is empty or a bracket form is malformed. A stale layout
-  // is laid out again first, at the last viewport size.
+  // is laid out again first, at the last viewport size, with estimated text sizes (no painter);
+  // a page a painter laid out last is then left needing layout, so the next frame lays it out
+  // and paints it as it would have without the query.
   Rect find_element_rect(std::string_view selector) const;
   // The placement override recorded for a dock panel by a floating-panel gesture, or a default
   // placement (`present` false). Fits the View's placement provider.

@@ -589,6 +589,7 @@ void layout_document(DocumentImpl& doc, int width, int height, Painter* painter)
   ++doc.frame.scene_version;  // boxes and scroll offsets moved
   done.styles_version = doc.styles.style_store.computed_version();
   layout_caches(doc).laid_out = {width, height, painter, true};
+  doc.frame.measured_layout = painter != nullptr;
 }
 
 BodyEdges body_edges(DocumentImpl& doc, int width) {
