@@ -149,7 +149,8 @@ QueriedRun run_with_query(Query query) {
                out.first = a.document().find_element_rect("#a");
                out.second = a.document().find_element_rect("#b");
              }},
-            3, 2});  // the page is shown before the change
+            3,
+            2});  // the page is shown before the change
   EXPECT_EQ(run.exit_code, 0);
   return out;
 }

@@ -160,13 +160,20 @@ TEST(ResolverCalc, IntegerCalcsAreClampedAsPlainIntegers) {
     char const* plain;
   };
   Pair const pairs[] = {
-      {"calc(1000000)", "1000000"},        {"calc(500000*2)", "1000000"},
-      {"calc(infinity)", "2147483647"},    {"calc(-infinity)", "-2147483648"},
-      {"calc(2 * infinity)", "99999999999"}, {"calc(1 - INFINITY)", "-99999999999"},
-      {"calc(NaN)", "0"},                  {"calc(infinity * 0)", "0"},
-      {"calc(1e20)", "99999999999999999999"}, {"calc(2147483647 + 1)", "2147483648"},
-      {"calc(2.5)", "3"},                  {"calc(-2.5)", "-2"},
-      {"calc(3 / 2)", "2"},                {"calc(-0.5)", "0"},
+      {"calc(1000000)", "1000000"},
+      {"calc(500000*2)", "1000000"},
+      {"calc(infinity)", "2147483647"},
+      {"calc(-infinity)", "-2147483648"},
+      {"calc(2 * infinity)", "99999999999"},
+      {"calc(1 - INFINITY)", "-99999999999"},
+      {"calc(NaN)", "0"},
+      {"calc(infinity * 0)", "0"},
+      {"calc(1e20)", "99999999999999999999"},
+      {"calc(2147483647 + 1)", "2147483648"},
+      {"calc(2.5)", "3"},
+      {"calc(-2.5)", "-2"},
+      {"calc(3 / 2)", "2"},
+      {"calc(-0.5)", "0"},
       {"calc(7)", "7"},
   };
   for (Pair const& p : pairs) {
