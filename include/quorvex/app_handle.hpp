@@ -39,7 +39,8 @@ class AppHandle {
   ImageHandle create_image_rgba(int width, int height, std::span<uint8_t const> rgba) const;
   // Document::find_element_rect: "#id", "[name=value]" or a widget's "data-qvx-name"; zeros
   // when nothing matches or the App is gone. The box as laid out, in CSS px from the page's
-  // top left corner, without scroll offsets or transforms.
+  // top left corner, without scroll offsets or transforms. A stale page is laid out first with
+  // the App's painter (once its window has one), as the next frame lays it out.
   Rect find_element_rect(std::string_view selector) const;
   // Registers a custom paint function and asks for a frame; dropped when the App is gone.
   void set_custom_paint(std::string_view name, std::function<void(Painter&, Rect const&)> paint) const;

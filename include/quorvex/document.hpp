@@ -237,7 +237,9 @@ class Document {
   // that the selector names: "#value" by its id, "[name=value]" by an attribute (an absent one
   // reads as empty), anything else by its "data-qvx-name". All zero when nothing matches, the
   // element has no block, the selector is empty or a bracket form is malformed. A stale layout
-  // is laid out again first, at the last viewport size.
+  // is laid out again first, at the last viewport size, with estimated text sizes (no painter);
+  // a page a painter laid out last is then left needing layout, so the next frame lays it out
+  // and paints it as it would have without the query.
   // The rectangle is the border box as laid out, in CSS px from the page's top left corner:
   // the scroll offsets of the boxes around it and CSS transforms are not applied (hovered_info
   // gives a box on screen).

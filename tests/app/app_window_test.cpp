@@ -94,6 +94,86 @@ TEST(AppShows, ANegativeZIndexChildInsideAStackingContext) {
   EXPECT_TRUE(color_near(shot.at(150, 85), green, 2));
 }
 
+// The body's margin moves and narrows the page, over the body's background (which fills the
+// window, margin included).
+TEST(AppShows, TheBodysMarginMovesThePage) {
+  App app(app_test_config());
+  app.load_html(
+      "<style>body{margin:40px;background:rgb(0,0,255)}div{height:20px;background:rgb(0,255,0)}</style>"
+      "<body><div></div></body>");
+  Capture shot;
+  AppRun run =
+      run_app_script(app, {{[&](App& a) {
+                       a.capture_next_frame([&](Size size, std::vector<uint8_t> const& rgba) { shot = {size, rgba}; });
+                     }}});
+  ASSERT_EQ(run.exit_code, 0);
+  ASSERT_EQ(shot.size, (Size{320, 240}));
+  Color const blue{0, 0, 255, 255}, green{0, 255, 0, 255};
+  EXPECT_TRUE(color_near(shot.at(20, 50), blue, 1));  // the margins show the body's background
+  EXPECT_TRUE(color_near(shot.at(300, 50), blue, 1));
+  EXPECT_TRUE(color_near(shot.at(160, 20), blue, 1));
+  EXPECT_TRUE(color_near(shot.at(45, 45), green, 1));
+  EXPECT_TRUE(color_near(shot.at(275, 55), green, 1));
+  EXPECT_TRUE(color_near(shot.at(160, 70), blue, 1));
+}
+
+// ---- rectangle queries ------------------------------------------------------------------------
+
+enum class Query { None, Document, Handle };
+
+struct QueriedRun {
+  Rect answer;         // what the query gave, right after the change
+  Rect first, second;  // the paragraphs' boxes a few frames later
+  Capture shot;        // a frame after the query's
+};
+
+// Two 15 px paragraphs; a change leaves the page needing layout, and the rectangle of the second
+// is asked for at once (or not), then the frames run on.
+QueriedRun run_with_query(Query query) {
+  App app(app_test_config());
+  app.load_html(
+      "<style>body{margin:0;background:#fff}p{margin:0;font-size:15px;background:#000;color:#fff}</style>"
+      "<p id=a>one</p><p id=b>two</p>");
+  QueriedRun out;
+  AppRun run = run_app_script(
+      app, {{[&](App& a) {
+               EXPECT_TRUE(a.document().set_text_by_id("b", "two and three"));
+               if (query == Query::Document) out.answer = a.document().find_element_rect("#b");
+               if (query == Query::Handle) out.answer = a.handle().find_element_rect("#b");
+             },
+             [](App&) {},
+             [&](App& a) {
+               a.capture_next_frame([&](Size size, std::vector<uint8_t> const& rgba) { out.shot = {size, rgba}; });
+             },
+             [&](App& a) {
+               out.first = a.document().find_element_rect("#a");
+               out.second = a.document().find_element_rect("#b");
+             }},
+            3,
+            2});  // the page is shown before the change
+  EXPECT_EQ(run.exit_code, 0);
+  return out;
+}
+
+// A rectangle query reads: the frames after it lay out and paint what they would without it. The
+// document's query estimates text sizes (no painter) for its answer only; the App handle's lays
+// the page out as the frames do and answers with their boxes.
+TEST(AppRectQuery, AQueryLeavesTheNextFramesAsTheyWere) {
+  QueriedRun const plain = run_with_query(Query::None);
+  ASSERT_GT(plain.first.h, 0);
+  ASSERT_EQ(plain.shot.size, (Size{320, 240}));
+  for (Query q : {Query::Document, Query::Handle}) {
+    SCOPED_TRACE(q == Query::Document ? "Document::find_element_rect" : "AppHandle::find_element_rect");
+    QueriedRun const queried = run_with_query(q);
+    EXPECT_EQ(queried.first, plain.first);
+    EXPECT_EQ(queried.second, plain.second);
+    EXPECT_GT(queried.answer.w, 0);
+    EXPECT_GT(queried.answer.h, 0);
+    if (q == Query::Handle) EXPECT_EQ(queried.answer, plain.second);
+    EXPECT_TRUE(queried.shot.rgba == plain.shot.rgba) << "the frame after the query paints otherwise";
+  }
+}
+
 // Asks the running window to close, as its close button does, once it has run a while; a
 // request made before the loop starts would be forgotten, so it waits for the loop.
 void close_window_soon() {

@@ -120,10 +120,8 @@ struct PageResult {
   std::vector<std::string> unexpected, stale;
 };
 
-PageResult compare_page(std::string const& name, MeasuringPainter& painter) {
-  Reference const ref = read_reference(name);
-  Document doc = load_document(test_data("layout/" + name + ".html"));
-  doc.layout(ref.width, ref.height, painter.get());
+// The boxes of a page's document, laid out at the reference viewport, against the browser's.
+PageResult compare_boxes(std::string const& name, Reference const& ref, Document const& doc) {
   std::map<std::string, Rect> const ours = boxes_by_path(doc);
   PageResult result;
   for (BrowserBox const& b : ref.boxes) {
@@ -139,6 +137,16 @@ PageResult compare_page(std::string const& name, MeasuringPainter& painter) {
     if (match && is_known(name, b.path)) result.stale.push_back(line);
   }
   return result;
+}
+
+// `first_width`, when given, is a viewport the page is laid out in first (a later layout at
+// another width may take what the first measured).
+PageResult compare_page(std::string const& name, MeasuringPainter& painter, int first_width = 0) {
+  Reference const ref = read_reference(name);
+  Document doc = load_document(test_data("layout/" + name + ".html"));
+  if (first_width > 0) doc.layout(first_width, ref.height, painter.get());
+  doc.layout(ref.width, ref.height, painter.get());
+  return compare_boxes(name, ref, doc);
 }
 
 class BrowserReference : public ::testing::TestWithParam<char const*> {};
@@ -160,8 +168,35 @@ INSTANTIATE_TEST_SUITE_P(Pages, BrowserReference,
                                            "inline_content", "document_flow", "text_size", "flex_min_size",
                                            "margins_through", "align_content", "percent_edges", "inline_boxes",
                                            "table_columns", "style_records", "floats_clear", "table_empty_cells",
-                                           "table_row_heights", "table_collapsed", "table_spans"),
+                                           "table_row_heights", "table_collapsed", "table_spans", "body_margin",
+                                           "body_margin_inline", "body_margin_padding", "body_margin_collapse",
+                                           "body_margin_units"),
                          [](auto const& param_info) { return std::string(param_info.param); });
+
+// The body's margins after a layout at another width: what the first layout kept does not keep
+// its top or its narrower root.
+TEST(BrowserReferenceBody, MarginsHoldAfterALayoutAtAnotherWidth) {
+  MeasuringPainter painter;
+  for (char const* name : {"body_margin", "body_margin_padding", "body_margin_collapse", "body_margin_units"}) {
+    PageResult const r = compare_page(name, painter, 500);
+    ASSERT_GT(r.compared, 0) << name;
+    for (std::string const& u : r.unexpected) ADD_FAILURE() << name << " differs: " << u;
+  }
+}
+
+// A margin written into the body's style attribute after a layout without one.
+TEST(BrowserReferenceBody, AMarginWrittenIntoTheBodyMovesThePage) {
+  MeasuringPainter painter;
+  Reference const ref = read_reference("body_margin_inline");
+  Document doc = load_document(test_data("layout/body_margin_inline.html"));
+  ASSERT_TRUE(doc.set_body_attribute("style", "margin: 0"));
+  doc.layout(ref.width, ref.height, painter.get());
+  ASSERT_TRUE(doc.set_body_attribute("style", "margin: 40px"));
+  doc.layout(ref.width, ref.height, painter.get());
+  PageResult const r = compare_boxes("body_margin_inline", ref, doc);
+  ASSERT_GT(r.compared, 0);
+  for (std::string const& u : r.unexpected) ADD_FAILURE() << "differs: " << u;
+}
 
 }  // namespace
 }  // namespace quorvex::test

@@ -151,6 +151,49 @@ TEST(ResolverCustomProperties, VarFromTheElementAndFromTheParent) {
   EXPECT_EQ(shared.style("t").custom_properties, shared.style("p").custom_properties);  // shared, not copied
 }
 
+// A calc() where an integer is taken gives what the plain integer it comes to gives: rounded to
+// the nearest (halves upwards), clamped as a plain integer is, NaN as 0 (the values a browser
+// computes for these).
+TEST(ResolverCalc, IntegerCalcsAreClampedAsPlainIntegers) {
+  struct Pair {
+    char const* calc;
+    char const* plain;
+  };
+  Pair const pairs[] = {
+      {"calc(1000000)", "1000000"},
+      {"calc(500000*2)", "1000000"},
+      {"calc(infinity)", "2147483647"},
+      {"calc(-infinity)", "-2147483648"},
+      {"calc(2 * infinity)", "99999999999"},
+      {"calc(1 - INFINITY)", "-99999999999"},
+      {"calc(NaN)", "0"},
+      {"calc(infinity * 0)", "0"},
+      {"calc(1e20)", "99999999999999999999"},
+      {"calc(2147483647 + 1)", "2147483648"},
+      {"calc(2.5)", "3"},
+      {"calc(-2.5)", "-2"},
+      {"calc(3 / 2)", "2"},
+      {"calc(-0.5)", "0"},
+      {"calc(7)", "7"},
+  };
+  for (Pair const& p : pairs) {
+    SCOPED_TRACE(p.calc);
+    StyledPage with_calc(kTwoLevels, std::string("#t { z-index: ") + p.calc + " }");
+    StyledPage with_plain(kTwoLevels, std::string("#t { z-index: ") + p.plain + " }");
+    ComputedStyle const& c = with_calc.style("t").computed;
+    ComputedStyle const& plain = with_plain.style("t").computed;
+    EXPECT_FALSE(plain.z_index_auto);
+    EXPECT_FALSE(c.z_index_auto);
+    EXPECT_EQ(c.z_index, plain.z_index);
+  }
+  // Not a number (no constant "-NaN"), a length, or not evaluating: no integer, so auto.
+  for (char const* invalid : {"calc(-NaN)", "calc(1px)", "calc(nonsense)"}) {
+    SCOPED_TRACE(invalid);
+    StyledPage page(kTwoLevels, std::string("#t { z-index: ") + invalid + " }");
+    EXPECT_TRUE(page.style("t").computed.z_index_auto);
+  }
+}
+
 TEST(ResolverCache, CachedStyleIgnoresTheParentUntilCleared) {
   StyledPage page(kTwoLevels, "");
   dom::Element* t = page.element("t");

@@ -378,6 +378,12 @@ bool mentions_unresolved_function(std::span<ValueToken const> tokens) {
 
 bool has_value_parser(PropertyId id) { return uint16_t(id) >= 2 && uint16_t(id) < kPropertyCount; }
 
+bool takes_integer(PropertyId id) {
+  if (!has_value_parser(id)) return false;
+  PropertyEntry const& entry = table().entries[size_t(id)];
+  return entry.grammar == Grammar::Length && (entry.flags & kInt) && (entry.flags & kNum);
+}
+
 bool parse_property_value(PropertyId id, std::span<ValueToken const> tokens, PropertyValue& out) {
   if (!has_value_parser(id) || tokens.empty() || mentions_unresolved_function(tokens)) return false;
   PropertyEntry const& entry = table().entries[size_t(id)];

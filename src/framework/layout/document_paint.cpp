@@ -25,6 +25,7 @@
 #include "framework/document/frame/geometry.hpp"
 #include "framework/document/frame/scrollbars.hpp"
 #include "framework/document/model/blocks.hpp"
+#include "framework/layout/layout.hpp"
 #include "framework/layout/paint/paint.hpp"
 #include "framework/layout/pass_caches.hpp"
 #include "framework/layout/percent_edges.hpp"
@@ -312,12 +313,9 @@ class DocumentPaintTree final : public PaintTree {
       Insets const edges = add(border_insets(computed(p)), padding_insets(computed(p)));
       return std::max(0, block(p).rect.w - edges.left - edges.right);
     }
-    int width = doc_.styles.viewport_width;
-    if (dom::Element* body = doc_.model.dom ? doc_.model.dom->body() : nullptr; body && doc_.styles.resolver) {
-      ComputedStyle const s = doc_.styles.resolver->resolve(body, doc_.styles.root_style).computed;
-      width -= s.padding_left + s.padding_right;
-    }
-    return std::max(0, width);
+    int const width = doc_.styles.viewport_width;
+    BodyEdges const body = body_edges(doc_, width);
+    return std::max(0, width - body.left - body.right);
   }
   ControlBlock control_block(int32_t b, Rect const& rect) const;
   TextPaint text_paint(int32_t b, PaintContext const& item, Rect& lone_label_box) const;

@@ -18,8 +18,9 @@
 // react to a viewport change (media blocks and the resolver; the document is re-resolved in
 // place, never reloaded), register font faces, measure, resolve percentage margins and paddings,
 // collapse margins, run the flex engine (a second time when tables or grids need column widths or
-// column items their content height), write the boxes back, place floats, then derive the
-// content size, content heights, scroll clamps and dirty rectangles.
+// column items their content height), write the boxes back (moved by the body's margins and
+// paddings), place floats, then derive the content size, content heights, scroll clamps and
+// dirty rectangles.
 //
 // Rules of the area:
 // - The area sits above the document model: it includes the model's headers, never the reverse.
@@ -48,5 +49,17 @@ namespace quorvex::detail {
 
 // The whole pass; Document::layout forwards here.
 void layout_document(DocumentImpl& doc, int width, int height, Painter* painter);
+
+// The body's content box within a viewport `width` wide: per side, the body's margin and padding
+// (percentages of the viewport width), by which the top-level boxes are moved and the flex root
+// made narrower. All zero without a body or a resolver.
+struct BodyEdges {
+  int top = 0, right = 0, bottom = 0, left = 0;
+  int margin_top = 0;
+  // Block flow with no top padding or border: the top margin collapses with the first children's.
+  bool top_margin_collapses = false;
+  bool percentages = false;  // some margin or padding is a percentage
+};
+BodyEdges body_edges(DocumentImpl& doc, int width);
 
 }  // namespace quorvex::detail

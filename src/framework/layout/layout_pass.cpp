@@ -57,11 +57,6 @@ void fill_styles(std::span<ElementId const> elements, StyleStore const& store, S
   for (ElementId e : elements) styles.push_back(store.computed(e));
 }
 
-// Margin collapsing reads the facts' inline-run and content bits.
-void collapse_margins(BlockPass& p) {
-  collapse_block_flow_vertical_margins(p.children, p.facts.parents, p.facts.flags, p.styles);
-}
-
 // Font faces that became available change what text measures: the kept tree starts afresh.
 void register_font_faces(DocumentImpl& doc, Painter& painter) {
   auto registered = [&doc] {
@@ -299,17 +294,17 @@ void keep_measured_inputs(DocumentImpl& doc, BlockPass& p, Painter* painter, CS 
 }
 
 // ---------------------------------------------------------------------------------------------
-// 2. The body: the flex root stands for its content box, so its paddings move every box.
+// 2. The body: the flex root stands for its content box, so its margins and paddings move every
+// box (body_edges, layout.hpp). Its top margin collapses with the first children's in block flow.
 
-struct BodyPadding {
-  int top = 0, right = 0, bottom = 0, left = 0;
-};
-
-BodyPadding body_padding(DocumentImpl& doc) {
-  dom::Element* body = doc.model.dom ? doc.model.dom->body() : nullptr;
-  if (!body || !doc.styles.resolver) return {};
-  CS const s = doc.styles.resolver->resolve(body, doc.styles.root_style).computed;
-  return {s.padding_top, s.padding_right, s.padding_bottom, s.padding_left};
+// Margin collapsing reads the facts' inline-run and content bits. Where the body's top margin
+// collapses, it takes the first children's top margins: the top-level boxes then start below the
+// collapsed margin (`p.body_top`).
+void collapse_margins(BlockPass& p, BodyEdges const& body) {
+  int16_t top = int16_t(body.margin_top);
+  collapse_block_flow_vertical_margins(p.children, p.facts.parents, p.facts.flags, p.styles,
+                                       body.top_margin_collapses ? &top : nullptr);
+  p.body_top = body.top - body.margin_top + top;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -317,7 +312,7 @@ BodyPadding body_padding(DocumentImpl& doc) {
 
 using Kept = FlexLayoutTree::Kept;
 
-void run_flex(DocumentImpl& doc, BlockPass& p, int width, int height, BodyPadding const& pad, Painter* painter,
+void run_flex(DocumentImpl& doc, BlockPass& p, int width, int height, BodyEdges const& pad, Painter* painter,
               CS const* root, Kept kept = Kept::Nothing) {
   kept_tree(doc).layout(width - pad.left - pad.right, height, p.inputs, p.rects, painter, p.rectfs, root, kept);
 }
@@ -354,20 +349,20 @@ void run_again_where_settled(DocumentImpl const& doc, BlockPass& p, InputKinds k
   place_table_cells(p.inputs, tables, p.rects, p.rectfs);
 }
 
-void write_back(BlockList& blocks, BlockPass const& p, BodyPadding const& pad) {
+void write_back(BlockList& blocks, BlockPass const& p, BodyEdges const& pad) {
   for (size_t i = 0; i < blocks.size(); ++i) {
     Rect r = p.rects[i];
     RectF f = p.rectfs[i];
     r.x += pad.left;
-    r.y += pad.top;
+    r.y += p.body_top;
     f.x += float(pad.left);
-    f.y += float(pad.top);
+    f.y += float(p.body_top);
     blocks[i].rect = r;
     blocks[i].rect_f = f;
   }
 }
 
-BlockPass const& lay_out_blocks(DocumentImpl& doc, int width, int height, Painter* painter, BodyPadding const& pad) {
+BlockPass const& lay_out_blocks(DocumentImpl& doc, int width, int height, Painter* painter, BodyEdges const& pad) {
   BlockList& blocks = doc.model.blocks;
   BlockPass& p = layout_caches(doc).pass;
   CS const* const root = &doc.styles.root_style.computed;
@@ -396,7 +391,7 @@ BlockPass const& lay_out_blocks(DocumentImpl& doc, int width, int height, Painte
       p.settled = true;
     });
     write_back(blocks, p, pad);
-    place_floats(blocks, p.children, p.styles, Rect{pad.left, pad.top, width - pad.left - pad.right, 0});
+    place_floats(blocks, p.children, p.styles, Rect{pad.left, p.body_top, width - pad.left - pad.right, 0});
     // Floats that now need clearance make it a full pass (the clearance is laid out as margin).
     std::vector<int> clearance;
     if (!add_clearance(blocks, p.children, p.styles, clearance)) return p;
@@ -432,12 +427,13 @@ BlockPass const& lay_out_blocks(DocumentImpl& doc, int width, int height, Painte
         s.margin_top = clamp_css_px(s.margin_top + clearance[i]);
         p.styles.assign(i, s);
       }
-      collapse_margins(p);
+      collapse_margins(p, pad);
       InputKinds const kinds =
           build_layout_inputs(blocks, p.facts, p.children, p.styles, p.baselines, measurer, root, p.inputs, p.scratch);
       assign_automatic_min_widths(p.facts, p.children, p.styles, p.inputs, p.scratch);
-      // Inputs that depend on nothing but the blocks and their styles are kept for the next pass.
-      bool const kept = !percents && clearance.empty();
+      // Inputs that depend on nothing but the blocks and their styles are kept for the next pass
+      // (the body's top, where it collapses, depends on its percentage margins and on the width).
+      bool const kept = !percents && clearance.empty() && !pad.percentages;
       if (kept) keep_measured_inputs(doc, p, painter, root, kinds);
       p.rects.resize(blocks.size());
       p.rectfs.resize(blocks.size());
@@ -454,7 +450,7 @@ BlockPass const& lay_out_blocks(DocumentImpl& doc, int width, int height, Painte
       widths = std::move(laid_out);
     }
     write_back(blocks, p, pad);
-    Rect const root_content{pad.left, pad.top, width - pad.left - pad.right, 0};
+    Rect const root_content{pad.left, p.body_top, width - pad.left - pad.right, 0};
     place_floats(blocks, p.children, p.styles, root_content);
     // Collapsing margins can swallow part of a clearance: a second try adds what is still missing.
     if (clearing == 2 || !add_clearance(blocks, p.children, p.styles, clearance)) break;
@@ -487,7 +483,7 @@ int textarea_text_height(DocumentImpl& doc, Block const& b, CS const& s, Painter
   return int(std::ceil(h)) + vertical_padding_border(s);
 }
 
-void finish_boxes(DocumentImpl& doc, StyleTable const& styles, int width, int height, BodyPadding const& pad,
+void finish_boxes(DocumentImpl& doc, StyleTable const& styles, int width, int height, BodyEdges const& pad,
                   Painter* painter) {
   BlockList& blocks = doc.model.blocks;
   size_t const n = blocks.size();
@@ -575,9 +571,9 @@ void layout_document(DocumentImpl& doc, int width, int height, Painter* painter)
   if (painter) register_font_faces(doc, *painter);
   // Framework controls restyled by their laid-out width ask for another pass; their own margins
   // keep them from flipping, and the count of passes is capped all the same.
-  BodyPadding pad;
+  BodyEdges pad;
   for (int pass = 1;; ++pass) {
-    pad = body_padding(doc);
+    pad = body_edges(doc, width);
     BlockPass const& p = lay_out_blocks(doc, width, height, painter, pad);
     if (pass == kMaxLayoutPasses || !update_plx_vec_compression(doc, p.children, p.styles)) break;
     recollect_blocks_from_current_dom(doc);
@@ -593,6 +589,26 @@ void layout_document(DocumentImpl& doc, int width, int height, Painter* painter)
   ++doc.frame.scene_version;  // boxes and scroll offsets moved
   done.styles_version = doc.styles.style_store.computed_version();
   layout_caches(doc).laid_out = {width, height, painter, true};
+  doc.frame.measured_layout = painter != nullptr;
+}
+
+BodyEdges body_edges(DocumentImpl& doc, int width) {
+  dom::Element* body = doc.model.dom ? doc.model.dom->body() : nullptr;
+  if (!body || !doc.styles.resolver) return {};
+  CS s = doc.styles.resolver->resolve(body, doc.styles.root_style).computed;
+  BodyEdges e;
+  e.percentages = s.margin_percent_sides || s.padding_percent_sides;
+  // The body's containing block is the root element's content box: the viewport.
+  resolve_edges(s, std::max(width, 0));
+  e.margin_top = s.margin_top;
+  e.top = s.margin_top + s.padding_top;
+  e.right = s.margin_right + s.padding_right;
+  e.bottom = s.margin_bottom + s.padding_bottom;
+  e.left = s.margin_left + s.padding_left;
+  bool const flow = s.display == CS::Display::Block || s.display == CS::Display::ListItem;
+  // (A page without a top margin keeps its first margins on its first boxes.)
+  e.top_margin_collapses = flow && s.margin_top != 0 && s.padding_top == 0 && border_width(s, kSideTop) == 0;
+  return e;
 }
 
 }  // namespace quorvex::detail

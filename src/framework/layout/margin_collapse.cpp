@@ -217,7 +217,7 @@ int combine_margins(int a, int b) {
 
 void collapse_block_flow_vertical_margins(ChildLists const& children,
                                           std::span<int32_t const> parents, std::span<uint8_t const> flags,
-                                          StyleTable& styles) {
+                                          StyleTable& styles, int16_t* outer_top) {
   size_t const n = styles.size();
   if (children.size() != n || parents.size() != n) return;  // inconsistent inputs: margins stay
   std::vector<VerticalMargins> margins(n);
@@ -229,6 +229,7 @@ void collapse_block_flow_vertical_margins(ChildLists const& children,
   std::vector<int> top_level;
   for (size_t i = 0; i < n; ++i)
     if (parents[i] < 0) top_level.push_back(int(i));
+  if (outer_top) absorb_edge(top_level, f, *outer_top, top, bottom);
   collapse_siblings(top_level, f);
   for (size_t i = 0; i < n; ++i)
     if (!children[i].empty() && f.collapsing_parent(int(i))) collapse_siblings(children[i], f);

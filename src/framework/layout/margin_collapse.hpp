@@ -40,9 +40,11 @@ inline constexpr uint8_t kFlowHasContent = 2;  // text or an image of its own
 
 // `children`: per block, its child blocks in order; `parents`: per block, its parent (negative
 // for a top-level block); `flags`: per block, kFlow* bits; `styles`: per block, its style, which
-// takes the collapsed margins.
+// takes the collapsed margins. `outer_top`, when given, is the top margin of the box the
+// top-level blocks stand in (the body), which adjoins theirs: it takes the margins of the first
+// of them as a parent's takes its first children's.
 void collapse_block_flow_vertical_margins(ChildLists const& children,
                                           std::span<int32_t const> parents, std::span<uint8_t const> flags,
-                                          StyleTable& styles);
+                                          StyleTable& styles, int16_t* outer_top = nullptr);
 
 }  // namespace quorvex::detail

@@ -97,6 +97,9 @@ struct BlockPass {
   bool settled = false;
   // The style store's computed_version() when the last layout ended.
   uint64_t styles_version = 0;
+  // Where the top-level boxes start: the body's top margin (collapsed with its first children's
+  // where they adjoin), padding and the like, as the last full pass found it.
+  int body_top = 0;
 };
 
 // What the last layout was asked for, while its boxes hold: until a change clears the document's

@@ -1,7 +1,9 @@
 // Sections: 1 finding calls and viewport tokens, 2 the expression reader, 3 the text rewriter.
 #include "framework/style/calc.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "framework/style/css_chars.hpp"
 #include "framework/style/css_number.hpp"
@@ -38,7 +40,8 @@ void mark_viewport_tokens(std::string_view text, ViewportFlags* flags) {
 
 // ---------------------------------------------------------------------------------------------
 // 2. The expression reader. sum := product (("+" | "-") product)*; product := factor (("*" |
-// "/") factor)*; factor := ["+" | "-"] ("(" sum ")" | "calc(" sum ")") | number [unit | "%"].
+// "/") factor)*; factor := ["+" | "-"] ("(" sum ")" | "calc(" sum ")") | number [unit | "%"] |
+// constant, the constants being the numbers infinity, -infinity and NaN (any case).
 // Each rule skips the C library's white space first; values are computed while reading.
 
 enum class CalcKind : uint8_t { Number = 0, Length = 1, Percentage = 2 };
@@ -143,7 +146,27 @@ class CalcReader {
     return true;
   }
 
+  // "infinity", "-infinity" or "nan" (any case) at the reader's place, as a whole word.
+  bool constant(CalcValue& out) {
+    size_t end = pos_ + (pos_ < text_.size() && text_[pos_] == '-' ? 1 : 0);
+    size_t const word = end;
+    while (end < text_.size() && is_word_byte(text_[end])) ++end;
+    std::string_view const name = text_.substr(word, end - word);
+    bool const minus = word > pos_;
+    double value;
+    if (iequals_ascii(name, "infinity"))
+      value = minus ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+    else if (!minus && iequals_ascii(name, "nan"))
+      value = std::numeric_limits<double>::quiet_NaN();
+    else
+      return false;
+    pos_ = end;
+    out = {value, CalcKind::Number};
+    return true;
+  }
+
   bool number(CalcValue& out) {
+    if (constant(out)) return true;
     NumberRead read = read_number(text_.substr(pos_));
     if (read.length == 0 || read.out_of_range) return false;
     pos_ += read.length;
@@ -173,6 +196,15 @@ class CalcReader {
 // ---------------------------------------------------------------------------------------------
 // 3. The text rewriter.
 
+// Where an <integer> is taken: the nearest one (halves upwards), clamped to the 32-bit range that
+// the plain integers of such properties are clamped to; NaN gives 0.
+void append_calc_integer(std::string& out, double value) {
+  double const lowest = double(std::numeric_limits<int32_t>::min());
+  double const highest = double(std::numeric_limits<int32_t>::max());
+  double const whole = std::isnan(value) ? 0.0 : std::clamp(std::floor(value + 0.5), lowest, highest);
+  out += std::to_string(int64_t(whole));
+}
+
 void append_calc_result(std::string& out, CalcValue const& value) {
   append_number_g(out, value.value);
   if (value.kind == CalcKind::Length) out += "px";
@@ -188,7 +220,7 @@ int64_t find_calc_call(std::string_view text, size_t start) {
 }
 
 void evaluate_calc_text(std::string& out, std::string_view text, ViewportFlags* flags, double em_base,
-                        double viewport_width, double viewport_height) {
+                        double viewport_width, double viewport_height, bool integers) {
   mark_viewport_tokens(text, flags);
   out.clear();
   size_t pos = 0;
@@ -200,8 +232,12 @@ void evaluate_calc_text(std::string& out, std::string_view text, ViewportFlags* 
     bool valid = reader.sum(value);
     reader.skip_space();
     size_t close = reader.position();
-    if (valid && std::isfinite(value.value) && close < text.size() && text[close] == ')') {
-      append_calc_result(out, value);
+    bool const integer = integers && value.kind == CalcKind::Number;
+    if (valid && (integer || std::isfinite(value.value)) && close < text.size() && text[close] == ')') {
+      if (integer)
+        append_calc_integer(out, value.value);
+      else
+        append_calc_result(out, value);
       pos = close + 1;
     } else {
       // The rest of a failed expression is ordinary text; a calc() inside it is tried alone.

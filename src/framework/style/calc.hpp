@@ -28,8 +28,10 @@ int64_t find_calc_call(std::string_view text, size_t start);
 // vw, vi, vh, vb, vmin, vmax. Mixing kinds in a sum, a unit other than these, a viewport unit
 // while its extent is 0, division by 0 and a result that is not finite leave that calc() as
 // written. The whole text is also scanned for viewport unit tokens ("10vw", "vmin"), which set
-// the flags whether or not the text holds a calc().
+// the flags whether or not the text holds a calc(). With `integers` (a property that takes an
+// <integer>), a number result is written as the nearest integer (halves upwards), clamped to the
+// 32-bit range, NaN as 0: infinities and NaN included, as CSS clamps them there.
 void evaluate_calc_text(std::string& out, std::string_view text, ViewportFlags* flags, double em_base,
-                        double viewport_width, double viewport_height);
+                        double viewport_width, double viewport_height, bool integers = false);
 
 }  // namespace quorvex::detail

@@ -20,7 +20,7 @@ css::Declarations const* SubstitutionCache::declarations(css::PropertyId id, std
     return e.result;
   substituted_ = substitute_declaration_vars(raw, map ? *map : empty_custom_properties());
   evaluate_calc_text(evaluated_, substituted_, lengths.flags, lengths.em_base, lengths.viewport_width,
-                     lengths.viewport_height);
+                     lengths.viewport_height, css::takes_integer(id));
   css::Declarations const* result = parsed_text(id, evaluated_);
   e = {generation_, id, std::string(raw), map, lengths.em_base, result};
   return result;

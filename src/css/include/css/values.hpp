@@ -624,6 +624,8 @@ struct ParsedValue {
 
 // True when the property has a value parser (ids 2..139).
 bool has_value_parser(PropertyId id);
+// True when the property's numbers are <integer>s (z-index, order): a calc() for it rounds.
+bool takes_integer(PropertyId id);
 // Parses a value from its text. False leaves `out` unspecified: the caller keeps the
 // declaration unparsed. Values holding var() or calc() never parse.
 bool parse_property_value(PropertyId id, std::string_view text, PropertyValue& out);

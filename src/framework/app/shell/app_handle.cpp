@@ -4,6 +4,7 @@
 #include "quorvex/app_handle.hpp"
 
 #include "framework/app/shell/app_impl.hpp"
+#include "framework/document/document_impl.hpp"
 
 namespace quorvex {
 
@@ -34,7 +35,15 @@ ImageHandle AppHandle::create_image_rgba(int width, int height, std::span<uint8_
 
 Rect AppHandle::find_element_rect(std::string_view selector) const {
   std::shared_ptr<detail::AppImpl> const app = owned();
-  return app ? app->document.find_element_rect(selector) : Rect{};
+  if (!app) return {};
+  // A page a change left stale is laid out as the next frame would lay it out, measured by the
+  // App's painter (once there is one), so the answer is what the frames show.
+  Document& doc = app->document;
+  detail::DocumentImpl const& impl = doc.impl();
+  if (Painter* const painter = app->renderer.painter();
+      painter && doc.content_size().w == 0 && impl.styles.viewport_width > 0)
+    doc.layout(impl.styles.viewport_width, impl.styles.viewport_height, painter);
+  return doc.find_element_rect(selector);
 }
 
 // Unlike App::set_custom_paint, a frame is asked for: the handle's callers register paints

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <utility>
+#include <vector>
 
 #include "framework/document/docking/dock_queries.hpp"
 #include "framework/document/document_impl.hpp"
@@ -87,9 +88,23 @@ Rect Document::find_element_rect(std::string_view selector) const {
   detail::DocumentImpl& doc = *impl_;
   if (!doc.model.dom || selector.empty()) return {};
   if (doc.frame.content_size.w == 0 && doc.styles.viewport_width > 0) {
-    // The answer must come from a current layout: lay out again at the last viewport.
+    // The answer must come from a current layout: lay out again at the last viewport. Without a
+    // painter text sizes are estimates: a page a painter laid out last (a frame's) is left
+    // needing layout, with the scroll offsets the estimates may have clamped, so that what the
+    // next frames lay out and paint is what they would have without the query.
     auto const start = std::chrono::steady_clock::now();
+    bool const measured = doc.frame.measured_layout;
+    std::vector<std::pair<detail::ElementId, int32_t>> scrolls;
+    for (Block const& b : doc.model.blocks)
+      if (b.scroll_y != 0) scrolls.emplace_back(b.element, b.scroll_y);
     const_cast<Document*>(this)->layout(doc.styles.viewport_width, doc.styles.viewport_height, nullptr);
+    if (measured) {
+      size_t next = 0;
+      for (Block& b : doc.model.blocks)
+        if (next < scrolls.size() && b.element == scrolls[next].first) b.scroll_y = scrolls[next++].second;
+      doc.frame.content_size = {};
+      doc.frame.measured_layout = true;
+    }
     if (detail::MutationTraceTimer::enabled()) {
       auto const ns = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start);
       std::fprintf(stderr, "[rect] hidden relayout took %.2f ms\n", double(ns.count()) / 1000000.0);

@@ -33,6 +33,8 @@ struct PaintChange {
 
 struct FrameState {
   Size content_size;
+  // The last layout measured text with a painter (a frame's), not with estimates.
+  bool measured_layout = false;
   bool paint_dirty = true;
   std::vector<Rect> dirty_rects;
   std::vector<int32_t> relayout_roots;
