@@ -94,8 +94,8 @@ struct Dropdown : Component {
   // Writes what a rebuild with `value` writes: "data-value", the select's "value", the matching
   // option's mark and the menu's chosen row, so the box and the menu show it (a value no option
   // has marks none). Like a rebuild, it compares with the View's record, not with the page: a
-  // write of the value the record already holds changes nothing. set_attr("data-value", ...)
-  // writes that attribute only.
+  // write of the value the record already holds changes nothing. set_attr("data-value", ...) on
+  // a dropdown writes the same.
   void set_selected(std::string_view value);
 };
 

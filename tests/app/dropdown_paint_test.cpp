@@ -148,6 +148,12 @@ ChoiceChange const kChanges[] = {
        EXPECT_EQ(state.handle.selected(), "Dark");
      },
      "Dark"},
+    {"a write of \"data-value\" through the handle's set_attr", "System",
+     [](App&, ThemeChoice& state) {
+       state.handle.set_attr("data-value", "Dark");
+       EXPECT_EQ(state.handle.selected(), "Dark");
+     },
+     "Dark"},
     {"a write of the first option through the handle", "Dark",
      [](App&, ThemeChoice& state) { state.handle.set_selected("System"); }, "System"},
     // The menu follows the write: a pick of the option shown before is a change again.

@@ -165,7 +165,7 @@ void bind_components(py::module_& m) {
       "with the value writes (data-value, the select's value, the matching option's mark and the menu's "
       "chosen row), so the box and the menu show it; like a rebuild, it compares with the View's record, so "
       "setting the value the record already holds changes nothing. set_attr(\"data-value\", ...) writes "
-      "that attribute only.");
+      "the same.");
   def_on_change(dropdown, "Dropdown.on_change");
   finish(dropdown);
 

@@ -505,7 +505,7 @@ def click_middle(app, selector):
 class DropdownPaintTest(QuorvexTestCase):
     def test_the_box_shows_a_pick_a_rebuild_and_a_write(self):
         for theme in (ViewTheme.Plain, ViewTheme.Bootstrap, ViewTheme.Pellax):
-            for how in ("pick", "rebuild", "write", "write, then pick the earlier option"):
+            for how in ("pick", "rebuild", "write", "set_attr", "write, then pick the earlier option"):
                 with self.subTest(theme=theme, how=how):
                     state, changes, handles = {"value": "System"}, [], {}
 
@@ -528,9 +528,12 @@ class DropdownPaintTest(QuorvexTestCase):
                         app.rebuild_view()
                         self.assertEqual(handles["theme"].selected, "Dark")
                     else:
-                        handles["theme"].selected = "Dark"
+                        if how == "set_attr":
+                            handles["theme"].set_attr("data-value", "Dark")
+                        else:
+                            handles["theme"].selected = "Dark"
                         self.assertEqual(handles["theme"].selected, "Dark")
-                        if how != "write":
+                        if how.startswith("write,"):
                             # The menu follows the write: the option shown before is a change again.
                             self.assertEqual(painted_options(app), ["Dark"])
                             click_middle(app, "select")

@@ -60,6 +60,29 @@ void set_usable_attr(Component const& c, std::string_view name, std::string_view
   if (Target const t = usable_target(c)) t.view->set_attr(*t.node, name, value);
 }
 
+// Writes what a rebuild with the new value writes: the widget's "data-value", the select's
+// "value" and the mark of its matching option, and the menu's chosen row, so the box and the menu
+// show it. A value no option has marks none, as a rebuild with it would.
+void write_dropdown_value(View& view, WidgetNode& widget, std::string_view value) {
+  view.set_attr(widget, "data-value", value);
+  detail::DropdownMenuClasses const classes = detail::dropdown_menu_classes(view.theme());
+  detail::for_each_preorder(widget, [&](WidgetNode& node) {
+    if (&node == &widget) return;
+    if (node.kind == WidgetKind::Dropdown) {
+      view.set_attr(node, "value", value);
+      return;
+    }
+    WidgetAttribute const* const own = node.find_attr("value");
+    bool const chosen = own && own->value == value;
+    if (node.tag == "option") {
+      detail::set_attr_when(view, node, "selected", "selected", chosen);
+    } else if (node.kind == WidgetKind::Button && attr_of(node, "role") == "option") {
+      view.set_attr(node, "class", detail::dropdown_row_classes(classes, chosen));
+      detail::set_attr_when(view, node, "aria-selected", "true", chosen);
+    }
+  });
+}
+
 // The "C" locale, made once; null if the C library cannot make it.
 locale_t c_locale() {
   static locale_t const locale = newlocale(LC_ALL_MASK, "C", locale_t{});
@@ -108,7 +131,15 @@ std::string Component::attr(std::string_view name, std::string_view fallback) co
 }
 
 void Component::set_attr(std::string_view name, std::string_view value) {
-  if (Target const t = resolve(ref)) t.view->set_attr(*t.node, name, value);
+  Target const t = resolve(ref);
+  if (!t) return;
+  // A dropdown's "data-value" is its chosen value: writing it alone would leave the box and the
+  // menu showing the old option.
+  if (t.node->kind == WidgetKind::Dropdown && name == "data-value") {
+    write_dropdown_value(*t.view, *t.node, value);
+    return;
+  }
+  t.view->set_attr(*t.node, name, value);
 }
 
 std::string Component::text() const {
@@ -222,30 +253,8 @@ std::string Dropdown::selected() const {
   return node ? attr_of(*node, "data-value") : std::string();
 }
 
-// Writes what a rebuild with the new value writes: the widget's "data-value", the select's
-// "value" and the mark of its matching option, and the menu's chosen row, so the box and the menu
-// show it. A value no option has marks none, as a rebuild with it would.
 void Dropdown::set_selected(std::string_view value) {
-  Target const t = usable_target(*this);
-  if (!t) return;
-  View& view = *t.view;
-  view.set_attr(*t.node, "data-value", value);
-  detail::DropdownMenuClasses const classes = detail::dropdown_menu_classes(view.theme());
-  detail::for_each_preorder(*t.node, [&](WidgetNode& node) {
-    if (&node == t.node) return;
-    if (node.kind == WidgetKind::Dropdown) {
-      view.set_attr(node, "value", value);
-      return;
-    }
-    WidgetAttribute const* const own = node.find_attr("value");
-    bool const chosen = own && own->value == value;
-    if (node.tag == "option") {
-      detail::set_attr_when(view, node, "selected", "selected", chosen);
-    } else if (node.kind == WidgetKind::Button && attr_of(node, "role") == "option") {
-      view.set_attr(node, "class", detail::dropdown_row_classes(classes, chosen));
-      detail::set_attr_when(view, node, "aria-selected", "true", chosen);
-    }
-  });
+  if (Target const t = usable_target(*this)) write_dropdown_value(*t.view, *t.node, value);
 }
 
 // ---- Slider ----
