@@ -33,6 +33,17 @@ TEST(AppReload, AnOpenMenuStaysOpenAcrossALoad) {
 
 // ---- what is shown ---------------------------------------------------------------------------
 
+// The first frame the App shows in its window; empty when the run fails.
+Capture first_frame(App& app) {
+  Capture shot;
+  AppRun const run =
+      run_app_script(app, {{[&](App& a) {
+                       a.capture_next_frame([&](Size size, std::vector<uint8_t> const& rgba) { shot = {size, rgba}; });
+                     }}});
+  EXPECT_EQ(run.exit_code, 0);
+  return shot;
+}
+
 TEST(AppShows, TheClearColourFillsTheWindow) {
   App::Config config = app_test_config();
   config.clear_color = {200, 40, 10, 255};
@@ -40,12 +51,7 @@ TEST(AppShows, TheClearColourFillsTheWindow) {
   // The user-agent sheet gives the body a white background, which the page paints over the
   // clear colour; a transparent body leaves the clear colour showing.
   app.load_html("<body style=\"background:transparent\"><p>hello</p></body>");
-  Capture shot;
-  AppRun run =
-      run_app_script(app, {{[&](App& a) {
-                       a.capture_next_frame([&](Size size, std::vector<uint8_t> const& rgba) { shot = {size, rgba}; });
-                     }}});
-  ASSERT_EQ(run.exit_code, 0);
+  Capture const shot = first_frame(app);
   ASSERT_EQ(shot.size, (Size{320, 240}));
   EXPECT_TRUE(color_near(shot.at(5, 5), config.clear_color, 1));
   EXPECT_TRUE(color_near(shot.at(319, 239), config.clear_color, 1));
@@ -58,12 +64,7 @@ TEST(AppShows, ThePagesOwnRulesWinOverTheDefaults) {
   app.load_html(
       "<style>body{background:rgb(0,0,255);padding:40px}div{height:20px;background:rgb(0,255,0)}</style>"
       "<body><div></div></body>");
-  Capture shot;
-  AppRun run =
-      run_app_script(app, {{[&](App& a) {
-                       a.capture_next_frame([&](Size size, std::vector<uint8_t> const& rgba) { shot = {size, rgba}; });
-                     }}});
-  ASSERT_EQ(run.exit_code, 0);
+  Capture const shot = first_frame(app);
   ASSERT_EQ(shot.size, (Size{320, 240}));
   EXPECT_TRUE(color_near(shot.at(20, 20), Color{0, 0, 255, 255}, 1));  // the padding shows the body
   EXPECT_TRUE(color_near(shot.at(160, 50), Color{0, 255, 0, 255}, 1));
@@ -80,12 +81,7 @@ TEST(AppShows, ANegativeZIndexChildInsideAStackingContext) {
       "#under{position:absolute;z-index:-1;left:60px;top:30px;width:200px;height:100px;background:#d04040}"
       "#over{position:absolute;left:120px;top:50px;width:60px;height:30px;background:#208020}</style>"
       "<div id=box><div id=under></div><div id=over></div></div>");
-  Capture shot;
-  AppRun run =
-      run_app_script(app, {{[&](App& a) {
-                       a.capture_next_frame([&](Size size, std::vector<uint8_t> const& rgba) { shot = {size, rgba}; });
-                     }}});
-  ASSERT_EQ(run.exit_code, 0);
+  Capture const shot = first_frame(app);
   ASSERT_EQ(shot.size, (Size{320, 240}));
   Color const red{0xd0, 0x40, 0x40, 255}, box{0xe0, 0xe0, 0xf0, 255}, green{0x20, 0x80, 0x20, 255};
   EXPECT_TRUE(color_near(shot.at(100, 60), red, 2));   // over the parent's background
@@ -101,12 +97,7 @@ TEST(AppShows, TheBodysMarginMovesThePage) {
   app.load_html(
       "<style>body{margin:40px;background:rgb(0,0,255)}div{height:20px;background:rgb(0,255,0)}</style>"
       "<body><div></div></body>");
-  Capture shot;
-  AppRun run =
-      run_app_script(app, {{[&](App& a) {
-                       a.capture_next_frame([&](Size size, std::vector<uint8_t> const& rgba) { shot = {size, rgba}; });
-                     }}});
-  ASSERT_EQ(run.exit_code, 0);
+  Capture const shot = first_frame(app);
   ASSERT_EQ(shot.size, (Size{320, 240}));
   Color const blue{0, 0, 255, 255}, green{0, 255, 0, 255};
   EXPECT_TRUE(color_near(shot.at(20, 50), blue, 1));  // the margins show the body's background
@@ -169,7 +160,9 @@ TEST(AppRectQuery, AQueryLeavesTheNextFramesAsTheyWere) {
     EXPECT_EQ(queried.second, plain.second);
     EXPECT_GT(queried.answer.w, 0);
     EXPECT_GT(queried.answer.h, 0);
-    if (q == Query::Handle) EXPECT_EQ(queried.answer, plain.second);
+    if (q == Query::Handle) {
+      EXPECT_EQ(queried.answer, plain.second);
+    }
     EXPECT_TRUE(queried.shot.rgba == plain.shot.rgba) << "the frame after the query paints otherwise";
   }
 }
