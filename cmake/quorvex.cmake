@@ -20,9 +20,13 @@ target_compile_options(quorvex_options INTERFACE
 target_include_directories(quorvex_options INTERFACE ${PROJECT_SOURCE_DIR}/include ${PROJECT_SOURCE_DIR}/src)
 
 if(QUORVEX_SANITIZE)
-  set(_qv_san -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  # "undefined" leaves out float-to-integer overflow (an infinite or huge double converted to
+  # int), so it is asked for by name, and stops the program like every other check.
+  set(_qv_checks address,undefined,float-cast-overflow)
+  set(_qv_san -fsanitize=${_qv_checks} -fno-omit-frame-pointer
+    -fno-sanitize-recover=undefined,float-cast-overflow)
   target_compile_options(quorvex_options INTERFACE ${_qv_san} -g -O1)
-  target_link_options(quorvex_options INTERFACE -fsanitize=address,undefined)
+  target_link_options(quorvex_options INTERFACE -fsanitize=${_qv_checks})
 endif()
 
 # clang 14's function sanitizer cannot describe coroutine frames (the assembler stops with

@@ -90,14 +90,17 @@ Point press_point(Point origin, Gesture const& g) {
   return place(p, g);
 }
 
-// The block under the point is the element's or one inside it.
-bool hits(ControlPage& p, Point at, char const* id) {
+// The block is `id`'s or one inside it.
+bool inside(ControlPage& p, int32_t block, char const* id) {
   BlockList const& blocks = p.impl().model.blocks;
   int32_t const own = test::block_of(p.doc, id);
-  for (int32_t i = hit_test_blocks(p.impl(), at.x, at.y); i >= 0; i = blocks[size_t(i)].parent)
+  for (int32_t i = block; i >= 0; i = blocks[size_t(i)].parent)
     if (i == own) return true;
   return false;
 }
+
+// The block under the point is the element's or one inside it.
+bool hits(ControlPage& p, Point at, char const* id) { return inside(p, hit_test_blocks(p.impl(), at.x, at.y), id); }
 
 // Press, one move, release at `to` on a fresh page; the state afterwards.
 std::string drag_to(Point origin, Gesture const& g, Point to) {
@@ -239,6 +242,50 @@ TEST(ExtremePointer, WheelStepsThatAreNotFiniteLeaveTheScrollAlone) {
       int32_t const want = c.scroll < 0 ? b.content_h - b.rect.h : c.scroll;
       // Off the page the wheel goes to the hovered block's scroller: none here.
       EXPECT_EQ(b.scroll_y, at.x == r.x + 5 ? want : 100) << c.dy << " at " << at.x;
+    }
+  }
+}
+
+// A box whose transform overflows a float paints nothing, and is never hit either: the scan and
+// the index skip it, with the transform on the box or on its parent, and wheel, move and press
+// events over it never reach it.
+TEST(ExtremePointer, ABoxWhoseTransformIsNotFiniteIsNeverHit) {
+  char const* const transforms[] = {"scale(1e38)", "matrix(1e38,0,0,1e38,0,0)", "translate(1e39px)",
+                                    "rotate(90deg) scale(1e30) translate(1e10px)"};
+  // In the box, in the parent beside it, at the corner, and at the ends of the range.
+  Point const points[] = {{10, 10}, {150, 80}, {0, 0}, {kMin, kMin}, {kMax, kMax}, {kMin, kMax}, {kMax, kMin}};
+  for (char const* t : transforms) {
+    for (bool const on_parent : {false, true}) {
+      std::string const transform = std::string("transform:") + t;
+      ControlPage p("<style>body{margin:0}</style><div id=parent style='width:200px;height:100px;" +
+                    (on_parent ? transform : "") + "'><div id=box style='width:100px;height:40px;" +
+                    (on_parent ? "" : transform) + "'>x</div></div>");
+      char const* const gone = on_parent ? "parent" : "box";
+      std::string const where = std::string(t) + (on_parent ? " on the parent" : " on the box");
+      // The first query on a scene scans, the next builds the index, which answers from then on.
+      (void)p.doc.take_dirty_rects();
+      (void)p.doc.take_paint_dirty();
+      for (int pass = 0; pass < 2; ++pass) {
+        for (Point const at : points) {
+          int32_t const scanned = hit_test_blocks_by_scan(p.impl(), at.x, at.y, false);
+          EXPECT_FALSE(inside(p, scanned, gone)) << where << " scanned at " << at.x << "," << at.y;
+          EXPECT_FALSE(inside(p, hit_test_blocks(p.impl(), at.x, at.y), gone)) << where << " at " << at.x;
+          EXPECT_FALSE(inside(p, hit_test_blocks_for_dock_target(p.impl(), at.x, at.y), gone)) << where;
+        }
+        // The parent, whose transform is finite, is still hit where the box would be.
+        if (!on_parent) EXPECT_EQ(hit_test_blocks(p.impl(), 10, 10), test::block_of(p.doc, "parent")) << where;
+      }
+      EXPECT_NE(indexed_scrollable_blocks(p.impl()), nullptr) << where << ": the index answered";
+      for (Point const at : points) {
+        Event wheel = test::pointer(EventType::MouseWheel, at.x, at.y);
+        wheel.wheel_dy = 1;
+        p.doc.dispatch(wheel);
+        p.doc.dispatch(test::move(at.x, at.y));
+        EXPECT_FALSE(inside(p, p.impl().input.hovered_block, gone)) << where << " hovered at " << at.x;
+        p.press(at.x, at.y);
+        EXPECT_FALSE(inside(p, p.impl().input.active_block, gone)) << where << " pressed at " << at.x;
+        p.release(at.x, at.y);
+      }
     }
   }
 }

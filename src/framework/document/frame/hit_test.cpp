@@ -63,11 +63,13 @@ bool box_contains(Rect const& box, float x, float y) {
 
 // The point, mapped back through the block's transform, lies in its scrolled border box and in
 // its clip rectangle (null: none clips). Painting pushes the clip under the block's transform, so
-// both are taken before it.
+// both are taken before it. A transform that is not finite places the box nowhere, as painting
+// skips it: it holds no point.
 bool block_contains(Block const& b, BlockPlacement const& p, Rect const* clip, int32_t x, int32_t y) {
   Rect const box = scrolled_box(b, p.scroll_y);
   Mat2x3 const& m = p.transform;
   if (m.is_identity()) return rect_contains(box, {x, y}) && (!clip || rect_contains(*clip, {x, y}));
+  if (!is_finite(m)) return false;
   float det = m.a * m.d - m.b * m.c;
   if (std::fabs(det) < 1e-6f) return false;
   float dx = float(x) - m.e, dy = float(y) - m.f;
@@ -109,7 +111,9 @@ constexpr int32_t kMaxBands = 1 << 16, kMaxSpan = 1024;
 // mapping; where that cannot be bounded (`always`) the block is tested for every point.
 bool entry_bounds(Block const& b, BlockPlacement const& p, HitIndex::Entry& e, bool& always) {
   always = false;
-  if (b.rect.w <= 0 || b.rect.h <= 0) return false;
+  // A transform that is not finite is never hit (its NaN corners would leave the bounds below at
+  // their infinite starting values); a finite one maps the 32-bit corners to finite doubles.
+  if (b.rect.w <= 0 || b.rect.h <= 0 || !is_finite(p.transform)) return false;
   Rect const box = scrolled_box(b, p.scroll_y);
   Mat2x3 const& m = p.transform;
   // A far edge past the 32-bit range does not fit the bounds: such a box is tested always.
