@@ -61,20 +61,26 @@ bool box_contains(Rect const& box, float x, float y) {
   return float(box.x) <= x && x < float(rect_right(box)) && float(box.y) <= y && y < float(rect_bottom(box));
 }
 
+// The point mapped back through the transform; false when the transform collapses the plane
+// (|determinant| < 1e-6) or is not finite (painting skips such a box: it holds no point).
+bool map_back(Mat2x3 const& m, int32_t x, int32_t y, float& lx, float& ly) {
+  if (!is_finite(m)) return false;
+  float const det = m.a * m.d - m.b * m.c;
+  if (std::fabs(det) < 1e-6f) return false;
+  float const dx = float(x) - m.e, dy = float(y) - m.f;
+  lx = (m.d * dx - m.c * dy) / det, ly = (-m.b * dx + m.a * dy) / det;
+  return true;
+}
+
 // The point, mapped back through the block's transform, lies in its scrolled border box and in
 // its clip rectangle (null: none clips). Painting pushes the clip under the block's transform, so
-// both are taken before it. A transform that is not finite places the box nowhere, as painting
-// skips it: it holds no point.
+// both are taken before it.
 bool block_contains(Block const& b, BlockPlacement const& p, Rect const* clip, int32_t x, int32_t y) {
   Rect const box = scrolled_box(b, p.scroll_y);
   Mat2x3 const& m = p.transform;
   if (m.is_identity()) return rect_contains(box, {x, y}) && (!clip || rect_contains(*clip, {x, y}));
-  if (!is_finite(m)) return false;
-  float det = m.a * m.d - m.b * m.c;
-  if (std::fabs(det) < 1e-6f) return false;
-  float dx = float(x) - m.e, dy = float(y) - m.f;
-  float const lx = (m.d * dx - m.c * dy) / det, ly = (-m.b * dx + m.a * dy) / det;
-  return box_contains(box, lx, ly) && (!clip || box_contains(*clip, lx, ly));
+  float lx, ly;
+  return map_back(m, x, y, lx, ly) && box_contains(box, lx, ly) && (!clip || box_contains(*clip, lx, ly));
 }
 
 int32_t hit_test_scan(DocumentImpl const& doc, int32_t x, int32_t y, bool skip_dock_overlays) {
@@ -279,10 +285,8 @@ bool point_in_block_clip(DocumentImpl const& doc, int32_t block, Point p) {
   if (!clip_rect_for_block(doc, block, clip)) return true;
   Mat2x3 const m = effective_transform_for(doc, block);
   if (m.is_identity()) return rect_contains(clip, p);
-  float const det = m.a * m.d - m.b * m.c;
-  if (std::fabs(det) < 1e-6f) return false;
-  float const dx = float(p.x) - m.e, dy = float(p.y) - m.f;
-  return box_contains(clip, (m.d * dx - m.c * dy) / det, (-m.b * dx + m.a * dy) / det);
+  float lx, ly;
+  return map_back(m, p.x, p.y, lx, ly) && box_contains(clip, lx, ly);
 }
 
 std::vector<int32_t> const* indexed_scrollable_blocks(DocumentImpl const& doc) {

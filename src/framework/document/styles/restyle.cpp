@@ -464,16 +464,19 @@ bool rematch_stylesheet_matches_for_subtree(DocumentImpl& doc, int32_t block) {
   if (!styles) return false;
   dom::Node* start = element_for_block(doc, block);
   if (!start) start = document_dom_root(doc);
-  // Foreign content (SVG) is not matched itself, but HTML inside it is. One matching pass for
-  // all: the :has() answers of ancestors are found once, not once per descendant.
+  // Foreign content (SVG) is not matched itself, but HTML inside it is.
+  auto for_each_html = [start](auto fn) {
+    for (dom::Node* n = start; n; n = n->next_in_tree(start))
+      if (dom::Element* e = n->as_element(); e && e->is_html()) fn(e);
+  };
+  // One matching pass for all: the :has() answers of ancestors are found once, not once per
+  // descendant.
   std::vector<dom::Element*> elements;
   try {
-    for (dom::Node* n = start; n; n = n->next_in_tree(start))
-      if (dom::Element* e = n->as_element(); e && e->is_html()) elements.push_back(e);
+    for_each_html([&elements](dom::Element* e) { elements.push_back(e); });
   } catch (std::bad_alloc const&) {
     // No room for the list: one element at a time.
-    for (dom::Node* n = start; n; n = n->next_in_tree(start))
-      if (dom::Element* e = n->as_element(); e && e->is_html()) styles->rematch(*e);
+    for_each_html([styles](dom::Element* e) { styles->rematch(*e); });
     return true;
   }
   styles->rematch(elements);
