@@ -240,7 +240,9 @@ class Document {
   // is laid out again first, at the last viewport size, with estimated text sizes (no painter);
   // a page a painter laid out last is then left needing layout, so the next frame lays it out
   // and paints it as it would have without the query.
-  // The rectangle is the border box as laid out, in CSS px from the page's top left corner:
+  // The body answers its own border box; the document element, which has no box of its own,
+  // answers zeros. The rectangle is the border box as laid out, in CSS px from the page's top
+  // left corner:
   // the scroll offsets of the boxes around it and CSS transforms are not applied (hovered_info
   // gives a box on screen).
   Rect find_element_rect(std::string_view selector) const;

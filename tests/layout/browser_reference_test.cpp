@@ -4,7 +4,9 @@
 // Every element box must be within 1 px of the browser's on x, y, width and height, except the
 // differences listed in kKnownDifferences, each with its reason; a listed box that starts to
 // match fails the test too, so the list stays true. Elements without a box of their own (inline
-// elements whose text joins their parent's line, the body) are not compared.
+// elements whose text joins their parent's line) are not compared; the body is compared by the
+// box a rectangle query answers for it. The height a scroller scrolls (its content height) must
+// be within 1 px of the browser's scroll height.
 #include <gtest/gtest.h>
 
 #include <charconv>
@@ -25,9 +27,15 @@ struct BrowserBox {
   double x = 0, y = 0, w = 0, h = 0;
 };
 
+struct BrowserScroll {
+  std::string path;
+  double height = 0;
+};
+
 struct Reference {
   int width = 0, height = 0;
   std::vector<BrowserBox> boxes;
+  std::vector<BrowserScroll> scrolls;
 };
 
 double to_double(std::string const& s) {
@@ -49,6 +57,8 @@ Reference read_reference(std::string const& name) {
       ref.height = int(to_double(f[2]));
     } else if (f.size() == 7 && f[0] == "box") {
       ref.boxes.push_back({f[1], f[2], to_double(f[3]), to_double(f[4]), to_double(f[5]), to_double(f[6])});
+    } else if (f.size() == 3 && f[0] == "scroll") {
+      ref.scrolls.push_back({f[1], to_double(f[2])});
     }
   }
   return ref;
@@ -70,12 +80,12 @@ std::string element_path(dom::Element const* e) {
   return path;
 }
 
-// The laid-out boxes of a document by element path.
-std::map<std::string, Rect> boxes_by_path(Document const& doc) {
-  std::map<std::string, Rect> out;
+// The laid-out blocks of a document by element path.
+std::map<std::string, Block const*> blocks_by_path(Document const& doc) {
+  std::map<std::string, Block const*> out;
   detail::DocumentImpl const& impl = doc.impl();
   for (Block const& b : impl.model.blocks)
-    if (dom::Element const* e = impl.styles.style_store.element_of(b.element)) out.emplace(element_path(e), b.rect);
+    if (dom::Element const* e = impl.styles.style_store.element_of(b.element)) out.emplace(element_path(e), &b);
   return out;
 }
 
@@ -100,7 +110,15 @@ constexpr char kInlineBox[] =
     "an inline element's box: the browser reports its content area (the font's ascent and descent, 10 px), "
     "ours is the line it stands in (the 16 px line height)";
 
+constexpr char kTableMargin[] =
+    "the body's height: the last table's bottom margin stays inside the body (tables take no part in margin "
+    "collapsing), the browser's passes through it";
+
 constexpr KnownDifference kKnownDifferences[] = {
+    {"tables", "body", kTableMargin},           {"table_columns", "body", kTableMargin},
+    {"table_empty_cells", "body", kTableMargin}, {"table_row_heights", "body", kTableMargin},
+    {"table_collapsed", "body", kTableMargin},  {"table_spans", "body", kTableMargin},
+    {"text_wrap", "body", "the body is taller by the extra line of the indented paragraph"},
     {"inline_content", "body/0/0", kInlineBox}, {"text_wrap", "body/4", kIndent},
     {"text_wrap", "body/5", kBelowIndent},      {"text_wrap", "body/5/0", kBelowIndent},
     {"text_wrap", "body/5/1", kBelowIndent},    {"text_wrap", "body/6", kBelowIndent},
@@ -122,29 +140,45 @@ struct PageResult {
 
 // The boxes of a page's document, laid out at the reference viewport, against the browser's.
 PageResult compare_boxes(std::string const& name, Reference const& ref, Document const& doc) {
-  std::map<std::string, Rect> const ours = boxes_by_path(doc);
+  std::map<std::string, Block const*> const ours = blocks_by_path(doc);
   PageResult result;
   for (BrowserBox const& b : ref.boxes) {
     auto const it = ours.find(b.path);
-    if (it == ours.end()) continue;  // no box of its own here
+    Rect r;
+    if (it != ours.end())
+      r = it->second->rect;
+    else if (b.path == "body")
+      r = doc.impl().frame.body_box;
+    else
+      continue;  // no box of its own here
     ++result.compared;
-    bool const match = within_one_pixel(it->second, b);
+    bool const match = within_one_pixel(r, b);
     result.matched += match ? 1 : 0;
     char line[256];
     std::snprintf(line, sizeof line, "%s <%s> ours %d,%d %dx%d browser %.2f,%.2f %.2fx%.2f", b.path.c_str(),
-                  b.tag.c_str(), it->second.x, it->second.y, it->second.w, it->second.h, b.x, b.y, b.w, b.h);
+                  b.tag.c_str(), r.x, r.y, r.w, r.h, b.x, b.y, b.w, b.h);
     if (!match && !is_known(name, b.path)) result.unexpected.push_back(line);
     if (match && is_known(name, b.path)) result.stale.push_back(line);
+  }
+  for (BrowserScroll const& s : ref.scrolls) {
+    auto const it = ours.find(s.path);
+    if (it == ours.end()) continue;
+    ++result.compared;
+    bool const match = std::abs(it->second->content_h - s.height) <= 1.0;
+    result.matched += match ? 1 : 0;
+    if (!match)
+      result.unexpected.push_back(s.path + " scrolls " + std::to_string(it->second->content_h) + " px, browser " +
+                                  std::to_string(s.height));
   }
   return result;
 }
 
-// `first_width`, when given, is a viewport the page is laid out in first (a later layout at
-// another width may take what the first measured).
+// `first_width`, when given, is the width of a viewport 150 px taller that the page is laid out
+// in first (a later layout at another size may take what the first measured).
 PageResult compare_page(std::string const& name, MeasuringPainter& painter, int first_width = 0) {
   Reference const ref = read_reference(name);
   Document doc = load_document(test_data("layout/" + name + ".html"));
-  if (first_width > 0) doc.layout(first_width, ref.height, painter.get());
+  if (first_width > 0) doc.layout(first_width, ref.height + 150, painter.get());
   doc.layout(ref.width, ref.height, painter.get());
   return compare_boxes(name, ref, doc);
 }
@@ -170,14 +204,18 @@ INSTANTIATE_TEST_SUITE_P(Pages, BrowserReference,
                                            "table_columns", "style_records", "floats_clear", "table_empty_cells",
                                            "table_row_heights", "table_collapsed", "table_spans", "body_margin",
                                            "body_margin_inline", "body_margin_padding", "body_margin_collapse",
-                                           "body_margin_units"),
+                                           "body_margin_units", "body_fixed_px", "body_fixed_units",
+                                           "body_centred_max", "body_centred_width", "body_min_width",
+                                           "nested_scrollers"),
                          [](auto const& param_info) { return std::string(param_info.param); });
 
-// The body's margins after a layout at another width: what the first layout kept does not keep
-// its top or its narrower root.
+// The body's box after a layout at another width: what the first layout kept does not keep its
+// top, its width or its side margins, and fixed and absolute boxes follow the new window.
 TEST(BrowserReferenceBody, MarginsHoldAfterALayoutAtAnotherWidth) {
   MeasuringPainter painter;
-  for (char const* name : {"body_margin", "body_margin_padding", "body_margin_collapse", "body_margin_units"}) {
+  for (char const* name : {"body_margin", "body_margin_padding", "body_margin_collapse", "body_margin_units",
+                           "body_fixed_px", "body_fixed_units", "body_centred_max", "body_centred_width",
+                           "body_min_width"}) {
     PageResult const r = compare_page(name, painter, 500);
     ASSERT_GT(r.compared, 0) << name;
     for (std::string const& u : r.unexpected) ADD_FAILURE() << name << " differs: " << u;

@@ -443,6 +443,7 @@ struct FlexLayoutTree::State {
   NodeStorage node_storage;  // where build_nodes makes the nodes; before `root`: outlives them
   std::unique_ptr<Node> root;
   Node* viewport = nullptr;                  // the containing block of fixed boxes
+  Node* body = nullptr;                      // the owner of the top-level nodes
   std::vector<Node*> nodes;                  // by input; null for a text its run lays out
   std::vector<KeptText> contexts;            // reserved up front: nodes point into it
   TextBoxCache text_boxes;                   // emptied when the nodes are made anew
@@ -450,8 +451,8 @@ struct FlexLayoutTree::State {
   std::vector<int32_t> context_of;           // by input: index into contexts, or -1
   std::vector<int32_t> text_input;           // by context: the input whose text it measures
   // What the nodes were last described from: a node is described again only when its own
-  // input or style, its parent's or grandparent's, or its list facts changed (or, for a fixed
-  // box, the viewport). Valid only while `described` is set. Inputs and styles are kept as
+  // input or style, its parent's or grandparent's, or its list facts changed. Valid only while
+  // `described` is set. Inputs and styles are kept as
   // fingerprints (fingerprint.hpp) of what describing reads, parents and text bytes aside (the
   // shape holds the parents, the measuring contexts the texts).
   bool described = false;
@@ -464,7 +465,6 @@ struct FlexLayoutTree::State {
   std::vector<uint8_t> patched;
   ComputedStyle kept_root{};
   bool kept_has_root = false;
-  int kept_width = -1, kept_height = -1;
 };
 
 namespace {
@@ -474,11 +474,12 @@ using State = FlexLayoutTree::State;
 void build_nodes(State& t) {
   size_t const n = t.shape.parent.size();
   t.root.reset();  // before its storage is taken back
-  size_t made = 2;  // the root and the viewport
+  size_t made = 3;  // the root, the viewport and the body
   for (uint8_t f : t.shape.flags) made += (f & kShapeSharedText) ? 0 : 1;
   t.node_storage.reset(made);
   t.root = t.node_storage.make(&t.config);
   t.viewport = &t.root->append_child(t.node_storage.make(&t.config));
+  t.body = &t.root->append_child(t.node_storage.make(&t.config));
   t.nodes.assign(n, nullptr);
   t.context_of.assign(n, -1);
   t.contexts.clear();
@@ -489,7 +490,7 @@ void build_nodes(State& t) {
     uint8_t const f = t.shape.flags[i];
     if (f & kShapeSharedText) continue;
     int32_t const p = t.shape.parent[i];
-    Node* owner = (f & kShapeFixed) ? t.viewport : p >= 0 ? t.nodes[size_t(p)] : t.root.get();
+    Node* owner = (f & kShapeFixed) ? t.viewport : p >= 0 ? t.nodes[size_t(p)] : t.body;
     Node& node = owner->append_child(t.node_storage.make(&t.config));
     t.nodes[i] = &node;
     // Its children's count, or more (shared texts and fixed boxes hang elsewhere).
@@ -600,7 +601,7 @@ bool patch_nodes(State& t) {
   for (size_t i = d.head; i < d.head + removed; ++i) {
     int32_t const p = old_shape.parent[i];
     if (!t.nodes[i] || (p >= int32_t(d.head))) continue;
-    Node& owner = p >= 0 ? *t.nodes[size_t(p)] : *t.root;
+    Node& owner = p >= 0 ? *t.nodes[size_t(p)] : *t.body;
     for (size_t k = 0; k < owner.child_count(); ++k)
       if (owner.child(k) == t.nodes[i]) {
         owner.remove_child(k);
@@ -643,9 +644,8 @@ bool patch_nodes(State& t) {
     if (p >= int32_t(d.head)) {
       t.nodes[i] = &t.nodes[size_t(p)]->append_child(std::move(node));
     } else {
-      Node& owner = p >= 0 ? *t.nodes[size_t(p)] : *t.root;
-      size_t const at = size_t(place[i]) + (p < 0 ? 1 : 0);  // the viewport is the root's first child
-      t.nodes[i] = &owner.insert_child(std::move(node), at);
+      Node& owner = p >= 0 ? *t.nodes[size_t(p)] : *t.body;
+      t.nodes[i] = &owner.insert_child(std::move(node), size_t(place[i]));
       owners.push_back(p);
     }
   }
@@ -864,7 +864,6 @@ bool mark_changed_inputs(State& t, std::span<BlockLayoutInput const> inputs, Nod
   size_t const n = inputs.size();
   bool const root_same = t.kept_has_root == (facts.root != nullptr) && (!facts.root || same_style(*facts.root, t.kept_root));
   bool const all = !t.described || !root_same || t.kept_sums.size() != n;
-  bool const viewport_moved = facts.width != t.kept_width || facts.height != t.kept_height;
   t.changed.assign(n, all ? 1 : 0);
   if (all) {
     keep_sums(t, inputs);
@@ -881,8 +880,6 @@ bool mark_changed_inputs(State& t, std::span<BlockLayoutInput const> inputs, Nod
   }
   t.kept_has_root = facts.root != nullptr;
   if (facts.root) t.kept_root = *facts.root;
-  t.kept_width = facts.width;
-  t.kept_height = facts.height;
   t.patched.clear();
   if (all) {
     t.kept_ignore_auto = facts.ignore_auto;
@@ -891,7 +888,7 @@ bool mark_changed_inputs(State& t, std::span<BlockLayoutInput const> inputs, Nod
     return false;
   }
   // A node reads its parent's and grandparent's styles and its parent's strut; a run laying out
-  // its only text reads that text's input; a fixed box reads the viewport.
+  // its only text reads that text's input.
   std::vector<uint8_t>& c = t.changed;
   for (size_t i = 0; i < n; ++i) {
     uint8_t& own = c[i];
@@ -899,8 +896,7 @@ bool mark_changed_inputs(State& t, std::span<BlockLayoutInput const> inputs, Nod
     int32_t const p = inputs[i].parent;
     bool const above = p >= 0 && ((c[size_t(p)] & 1) || (inputs[size_t(p)].parent >= 0 && (c[size_t(inputs[size_t(p)].parent)] & 1)));
     bool const list_facts = facts.ignore_auto[i] != t.kept_ignore_auto[i] || facts.looked_past[i] != t.kept_looked_past[i];
-    bool const fixed = viewport_moved && inputs[i].style->position == CS::Position::Fixed;
-    if (above || list_facts || fixed) own |= 2;
+    if (above || list_facts) own |= 2;
   }
   for (size_t i = 0; i < n; ++i)
     if (int32_t const s = t.shape.text_of_run[i]; s >= 0 && (c[size_t(s)] & 1)) c[i] |= 2;
@@ -915,6 +911,10 @@ bool mark_changed_inputs(State& t, std::span<BlockLayoutInput const> inputs, Nod
 // hide a trip to memory (a few nodes ahead is too close on a large page).
 void read_back(State const& t, std::span<Rect> rects, std::span<RectF> rectfs) {
   bool const floats = !rectfs.empty();
+  // Top-level boxes are the body's children; fixed ones are the viewport's, at the origin.
+  flex::Layout const& b = t.body->layout();
+  Rect const body{int(b.left + 0.5f), int(b.top + 0.5f), 0, 0};
+  RectF const body_f{b.left, b.top, 0, 0};
   std::span<Node* const> const nodes = t.nodes;
   std::span<int32_t const> const parents = t.shape.parent;
   std::span<uint8_t const> const flags = t.shape.flags;
@@ -929,12 +929,12 @@ void read_back(State const& t, std::span<Rect> rects, std::span<RectF> rectfs) {
       continue;
     }
     flex::Layout const& l = nodes[i]->layout();
-    bool const relative_to_parent = p >= 0 && !(flags[i] & kShapeFixed);
-    Rect const origin = relative_to_parent ? rects[size_t(p)] : Rect{};
+    bool const fixed = (flags[i] & kShapeFixed) != 0;
+    Rect const origin = fixed ? Rect{} : p >= 0 ? rects[size_t(p)] : body;
     rects[i] =
         Rect{int(l.left + 0.5f) + origin.x, int(l.top + 0.5f) + origin.y, int(l.width + 0.5f), int(l.height + 0.5f)};
     if (!floats) continue;
-    RectF const fo = relative_to_parent ? rectfs[size_t(p)] : RectF{};
+    RectF const fo = fixed ? RectF{} : p >= 0 ? rectfs[size_t(p)] : body_f;
     rectfs[i] = RectF{l.left + fo.x, l.top + fo.y, l.width, l.height};
   }
   // Boxes past the nodes (none when the spans are as long as the inputs) are empty.
@@ -978,20 +978,31 @@ bool parents_precede(std::span<BlockLayoutInput const> inputs) {
 }
 
 // Whether a layout promised the inputs of the last one can skip describing nodes: the tree was
-// described from inputs of that count, and no fixed box follows a viewport that moved.
-bool only_constraints_changed(State const& t, std::span<BlockLayoutInput const> inputs, Painter* painter, int width,
-                              int height) {
-  if (!t.root || !t.described || !t.patched.empty() || t.kept_sums.size() != inputs.size() ||
-      t.shape.painter != painter || t.text_input.size() != t.contexts.size())
-    return false;
-  if (width == t.kept_width && height == t.kept_height) return true;
-  return std::none_of(t.shape.flags.begin(), t.shape.flags.end(), [](uint8_t f) { return (f & kShapeFixed) != 0; });
+// described from inputs of that count (no node reads the viewport: only the root, the viewport
+// node and the body do).
+bool only_constraints_changed(State const& t, std::span<BlockLayoutInput const> inputs, Painter* painter) {
+  return t.root && t.described && t.patched.empty() && t.kept_sums.size() == inputs.size() &&
+         t.shape.painter == painter && t.text_input.size() == t.contexts.size();
+}
+
+// The nodes that stand for the viewport and the body, described again on every layout.
+void describe_frame(State& t, Node& scratch, bool fresh, int width, int height, ComputedStyle const* root,
+                    BodyBox const& body) {
+  restyle(*t.root, scratch, fresh, [&](Node& r) { describe_root(r, width, height); });
+  restyle(*t.viewport, scratch, fresh, [&](Node& v) { describe_viewport(v, width, height); });
+  restyle(*t.body, scratch, fresh, [&](Node& b) { describe_body(b, root, body); });
 }
 
 }  // namespace
 
 FlexLayoutTree::FlexLayoutTree() : state_(std::make_unique<State>()) {}
 FlexLayoutTree::~FlexLayoutTree() = default;
+
+Rect FlexLayoutTree::body() const {
+  if (!state_->body) return {};
+  flex::Layout const& l = state_->body->layout();
+  return Rect{int(l.left + 0.5f), int(l.top + 0.5f), int(l.width + 0.5f), int(l.height + 0.5f)};
+}
 
 size_t FlexLayoutTree::node_count() const {
   size_t count = 0;
@@ -1000,17 +1011,15 @@ size_t FlexLayoutTree::node_count() const {
 }
 
 void FlexLayoutTree::layout(int width, int height, std::span<BlockLayoutInput const> inputs, std::span<Rect> rects,
-                            Painter* painter, std::span<RectF> rectfs, ComputedStyle const* root, Kept kept) {
+                            Painter* painter, std::span<RectF> rectfs, ComputedStyle const* root, BodyBox const& body,
+                            Kept kept) {
   State& t = *state_;
   bool const same_texts = kept >= Kept::Texts, same_inputs = kept >= Kept::Inputs;
   // The inputs' parents are not read here: the shape holds those the nodes were made for (mended
   // where they did not precede), which the promised inputs repeat.
-  if (same_inputs && only_constraints_changed(t, inputs, painter, width, height)) {
+  if (same_inputs && only_constraints_changed(t, inputs, painter)) {
     Node scratch(&t.config);
-    restyle(*t.root, scratch, false, [&](Node& r) { describe_root(r, width, root); });
-    restyle(*t.viewport, scratch, false, [&](Node& v) { describe_viewport(v, width, height); });
-    t.kept_width = width;
-    t.kept_height = height;
+    describe_frame(t, scratch, false, width, height, root, body);
     // Only the texts' addresses may have moved, and rarely do: a context written only when its
     // address changed is not written back to memory on every layout.
     if (kept != Kept::Everything)
@@ -1044,10 +1053,9 @@ void FlexLayoutTree::layout(int width, int height, std::span<BlockLayoutInput co
   }
   note_text_inputs(t);
   Node scratch(&t.config);
-  restyle(*t.root, scratch, built, [&](Node& r) { describe_root(r, width, root); });
-  restyle(*t.viewport, scratch, built, [&](Node& v) { describe_viewport(v, width, height); });
+  describe_frame(t, scratch, built, width, height, root, body);
   // The kept shape's parents are now those of the inputs.
-  NodeStyleFacts const facts = node_style_facts(t.shape.parent, t.styles, width, height, root);
+  NodeStyleFacts const facts = node_style_facts(t.shape.parent, t.styles, root);
   bool const some = mark_changed_inputs(t, inputs, facts);
   DescribedStyles described;
   for (size_t i = 0; i < inputs.size(); ++i) {

@@ -10,9 +10,12 @@
 //   engine's column grid; grid without tracks: a column;
 // - anonymous inline runs (their own computed style is a wrapping flex row): their items are not
 //   flex items, but keep their vertical alignment as align-self;
-// - absolute boxes: absolute nodes placed against the nearest positioned ancestor; fixed boxes:
-//   absolute nodes of one viewport-sized node under the root; floats outside flex containers:
-//   absolute nodes that the layout pass places afterwards.
+// - the root is the initial containing block (the viewport's size at the page's origin); the body
+//   is a node of its own in it, holding the top-level blocks;
+// - absolute boxes: absolute nodes placed against the nearest positioned ancestor (the initial
+//   containing block when none is); fixed boxes: absolute nodes of one viewport-sized node under
+//   the root; floats outside flex containers: absolute nodes that the layout pass places
+//   afterwards.
 //
 // Errors: none are reported; an input count beyond what a vector can hold throws the standard
 // length error before any node is made. Threading: UI thread; nothing is kept between calls.
@@ -89,6 +92,17 @@ struct TextMeasureMemo {
   uint8_t measured = 0;     // bounded measurements so far (capped): the first learns nothing
 };
 
+// The body's box as the layout pass laid it out across (the body is a block of the viewport's
+// width: its side margins and width are settled before the engine runs). Paddings and borders
+// are top, right, bottom, left. The default is a body without edges as wide as the viewport.
+struct BodyBox {
+  int x = 0;       // the border box's left edge in the viewport
+  int y = 0;       // its top edge: the top margin, collapsed with the first children's
+  int width = -1;  // the border box's width; -1 = the viewport's
+  int padding[4] = {};
+  int border[4] = {};
+};
+
 // A flex tree kept between layouts of one document. Each layout describes again the nodes whose
 // input or style (or their parent's or grandparent's) changed since the last one; nodes whose
 // style, text and constraints did not change keep their measurements and boxes (the engine's
@@ -118,9 +132,12 @@ class FlexLayoutTree {
     Everything,
   };
 
-  // As layout_blocks_with_flex, with what `kept` promises.
+  // As layout_blocks_with_flex, with the body's box and what `kept` promises.
   void layout(int width, int height, std::span<BlockLayoutInput const> inputs, std::span<Rect> rects, Painter* painter,
-              std::span<RectF> rectfs, ComputedStyle const* root, Kept kept = Kept::Nothing);
+              std::span<RectF> rectfs, ComputedStyle const* root, BodyBox const& body = {},
+              Kept kept = Kept::Nothing);
+  // The body's border box as the last layout laid it out.
+  Rect body() const;
   // Nodes made for inputs (a run's only text shares its run's node).
   size_t node_count() const;
 
@@ -130,8 +147,9 @@ class FlexLayoutTree {
   std::unique_ptr<State> state_;
 };
 
-// Lays `inputs` out in a root `width` wide, with a tree of its own. `height` is the viewport height that fixed boxes
-// are placed in; `root` is the document's root style (may be null). Writes rects[i] for every input, and rectfs[i]
+// Lays `inputs` out in a viewport `width` wide, with a tree of its own, the top-level inputs in a body without edges.
+// `height` is the viewport height that fixed boxes and absolute boxes without a positioned ancestor are placed in;
+// `root` is the body's style (may be null). Writes rects[i] for every input, and rectfs[i]
 // unless `rectfs` is empty.
 void layout_blocks_with_flex(int width, int height, std::span<BlockLayoutInput const> inputs, std::span<Rect> rects,
                              Painter* painter, std::span<RectF> rectfs, ComputedStyle const* root);

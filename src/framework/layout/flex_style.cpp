@@ -200,23 +200,6 @@ void set_position(Node& n, CS const& s, bool parent_flex, bool looked_past) {
   if (s.float_side != CS::FloatSide::None && !parent_flex) n.set_position_type(flex::PositionType::Absolute);
 }
 
-// An inset of a fixed box in px against the viewport extent.
-float fixed_inset_px(CS const& s, uint8_t bit, int16_t value, int extent) {
-  return (s.inset_percent & bit) ? float(value) / 10000.0f * float(extent) : float(value);
-}
-
-// A fixed box between two opposite insets fills the viewport between them.
-void set_fixed_size(Node& n, CS const& s, int width, int height) {
-  if (s.position != CS::Position::Fixed || width <= 0 || height <= 0) return;
-  uint8_t const lr = kSideLeft | kSideRight, tb = kSideTop | kSideBottom;
-  if (s.width < 0 && !has_width_percent(s) && (s.inset_set & lr) == lr)
-    n.set_width(std::max(0.0f, float(width) - fixed_inset_px(s, kSideLeft, s.inset_left, width) -
-                                   fixed_inset_px(s, kSideRight, s.inset_right, width)));
-  if (s.height < 0 && !has_height_percent(s) && (s.inset_set & tb) == tb)
-    n.set_height(std::max(0.0f, float(height) - fixed_inset_px(s, kSideTop, s.inset_top, height) -
-                                    fixed_inset_px(s, kSideBottom, s.inset_bottom, height)));
-}
-
 // The column tracks of a grid container, as the engine's hints; false when none is usable.
 bool set_grid_tracks(Node& n, BlockLayoutInput const& in) {
   flex::GridTrack hints[kMaxGridTracks];
@@ -414,9 +397,9 @@ void set_sizes(Node& n, BlockLayoutInput const& in, ParentFacts const& pf) {
 // engine looks past it; any other is relative to the engine (nothing looks past it, and the
 // engine then has no static subtrees to search for absolute boxes).
 NodeStyleFacts node_style_facts(std::span<int32_t const> parents, std::span<ComputedStyle const* const> styles,
-                                int width, int height, ComputedStyle const* root) {
+                                ComputedStyle const* root) {
   size_t const n = parents.size();
-  NodeStyleFacts facts{std::vector<uint8_t>(n, 0), std::vector<uint8_t>(n, 0), width, height, root};
+  NodeStyleFacts facts{std::vector<uint8_t>(n, 0), std::vector<uint8_t>(n, 0), root};
   std::vector<uint8_t>& past = facts.looked_past;
   std::vector<AutoMarginRow> rows;
   std::vector<int32_t> row_of;  // by input: its index in rows, or -1; made at the first row
@@ -467,7 +450,6 @@ void describe_node(Node& nd, std::span<BlockLayoutInput const> inputs, size_t i,
   bool const border_box = s.border_box || s.display == Display::Table;
   nd.set_box_sizing(border_box ? flex::BoxSizing::BorderBox : flex::BoxSizing::ContentBox);
   set_position(nd, s, pf.flex, facts.looked_past[i] != 0);
-  set_fixed_size(nd, s, facts.width, facts.height);
   if (s.display == Display::None) return nd.set_display(flex::Display::None);
   set_container(nd, in);
   set_item(nd, in, pf);
@@ -479,22 +461,41 @@ void describe_node(Node& nd, std::span<BlockLayoutInput const> inputs, size_t i,
 // ---------------------------------------------------------------------------------------------
 // 4. The root and the viewport.
 
-void describe_root(Node& r, int width, ComputedStyle const* root) {
+void describe_root(Node& r, int width, int height) {
   r.set_box_sizing(flex::BoxSizing::ContentBox);
+  r.set_flex_direction(flex::FlexDirection::Column);
+  r.set_align_items(flex::Align::Stretch);
+  r.set_width(float(std::max(width, 0)));
+  if (height > 0) r.set_height(float(height));
+}
+
+// The body is a block in the initial containing block. Unless it is positioned itself, absolute
+// boxes look past it to the root. A body of definite height gives its content that height (an
+// application page as tall as the viewport lets its items grow into it).
+void describe_body(Node& b, ComputedStyle const* root, BodyBox const& box) {
+  b.set_box_sizing(flex::BoxSizing::BorderBox);
+  bool const positioned = root && root->position != CS::Position::Static;
+  b.set_position_type(positioned ? flex::PositionType::Relative : flex::PositionType::Static);
   if (is_flex(root)) {
-    set_flex_container(r, *root);
+    set_flex_container(b, *root);
   } else {
-    r.set_flex_direction(flex::FlexDirection::Column);
-    r.set_align_items(flex::Align::Stretch);
+    b.set_flex_direction(flex::FlexDirection::Column);
+    b.set_align_items(flex::Align::Stretch);
   }
-  r.set_width(float(width));
-  // The root stands for the body's content box: a body of definite height gives it that height
-  // (an application page as tall as the viewport lets its items grow into it).
+  b.set_flex_shrink(0);
+  b.set_margin(Edge::Left, float(box.x));
+  b.set_margin(Edge::Top, float(box.y));
+  Edge const sides[] = {Edge::Top, Edge::Right, Edge::Bottom, Edge::Left};
+  for (int k = 0; k < 4; ++k) {
+    b.set_padding(sides[k], float(std::max(box.padding[k], 0)));
+    b.set_border(sides[k], float(std::max(box.border[k], 0)));
+  }
+  if (box.width >= 0) b.set_width(float(box.width));
   if (!root) return;
-  int const edges = root->border_box ? vertical_padding_border(*root) : 0;
-  if (root->height > 0) r.set_height(float(std::max(0, root->height - edges)));
-  if (root->min_height > 0) r.set_min_height(float(std::max(0, root->min_height - edges)));
-  if (root->max_height > 0) r.set_max_height(float(std::max(0, root->max_height - edges)));
+  int const edges = root->border_box ? 0 : box.padding[0] + box.padding[2] + box.border[0] + box.border[2];
+  if (root->height > 0) b.set_height(float(root->height + edges));
+  if (root->min_height > 0) b.set_min_height(float(root->min_height + edges));
+  if (root->max_height > 0) b.set_max_height(float(root->max_height + edges));
 }
 
 // Fixed boxes are placed in the viewport, not in the document: an absolute node of the

@@ -17,20 +17,22 @@ namespace quorvex::detail {
 struct NodeStyleFacts {
   std::vector<uint8_t> ignore_auto;  // by input: auto margins of a full row of percentages ignored
   std::vector<uint8_t> looked_past;  // by input: a static box absolute boxes look past
-  int width = 0, height = 0;         // the root's width and the viewport's height
   ComputedStyle const* root = nullptr;
 };
 
 // The list facts from the inputs' parents and styles (parents precede their children).
 NodeStyleFacts node_style_facts(std::span<int32_t const> parents, std::span<ComputedStyle const* const> styles,
-                                int width, int height, ComputedStyle const* root);
+                                ComputedStyle const* root);
 
 // Describes input i onto a node whose style is the default; `leaf` when no input names it as
 // parent.
 void describe_node(flex::Node& node, std::span<BlockLayoutInput const> inputs, size_t i, NodeStyleFacts const& facts,
                    bool leaf);
-// The root: the body's content box, `width` wide.
-void describe_root(flex::Node& node, int width, ComputedStyle const* root);
+// The root: the initial containing block, the viewport's size (a height of 0 or less leaves it
+// as tall as its content).
+void describe_root(flex::Node& node, int width, int height);
+// The body: `root` its style (may be null), `box` where the layout pass put it across.
+void describe_body(flex::Node& node, ComputedStyle const* root, BodyBox const& box);
 // The containing block of fixed boxes: the viewport at the document's origin.
 void describe_viewport(flex::Node& node, int width, int height);
 

@@ -18,8 +18,9 @@
 // react to a viewport change (media blocks and the resolver; the document is re-resolved in
 // place, never reloaded), register font faces, measure, resolve percentage margins and paddings,
 // collapse margins, run the flex engine (a second time when tables or grids need column widths or
-// column items their content height), write the boxes back (moved by the body's margins and
-// paddings), place floats, then derive the content size, content heights, scroll clamps and
+// column items their content height; the body is a box of the tree, fixed boxes are placed in the
+// viewport and absolute ones without a positioned ancestor in the initial containing block),
+// write the boxes back, place floats, then derive the content size, content heights, scroll clamps and
 // dirty rectangles.
 //
 // Rules of the area:
@@ -44,20 +45,27 @@
 #pragma once
 
 #include "framework/document/document_impl.hpp"
+#include "framework/layout/flex_bridge.hpp"
 
 namespace quorvex::detail {
 
 // The whole pass; Document::layout forwards here.
 void layout_document(DocumentImpl& doc, int width, int height, Painter* painter);
 
-// The body's content box within a viewport `width` wide: per side, the body's margin and padding
-// (percentages of the viewport width), by which the top-level boxes are moved and the flex root
-// made narrower. All zero without a body or a resolver.
+// The body laid out as a block of a viewport `width` wide: its width from width, min-width and
+// max-width, auto side margins centring it, percentages of the viewport's width. `box` is what
+// the flex tree lays out (its top the uncollapsed top margin); `top`, `right`, `bottom` and `left`
+// are the insets of its content box from the viewport's edges (`right` is negative where the body
+// is wider than the viewport; `top` and `bottom` hold the vertical margins, paddings and
+// borders). All zero without a body or a resolver.
 struct BodyEdges {
+  BodyBox box;
   int top = 0, right = 0, bottom = 0, left = 0;
   int margin_top = 0;
-  // Block flow with no top padding or border: the top margin collapses with the first children's.
+  // Block flow with no top padding or border: the top margin collapses with the first children's;
+  // with no bottom padding or border and an auto height, the bottom one with the last children's.
   bool top_margin_collapses = false;
+  bool bottom_margin_collapses = false;
   bool percentages = false;  // some margin or padding is a percentage
 };
 BodyEdges body_edges(DocumentImpl& doc, int width);

@@ -294,16 +294,18 @@ void keep_measured_inputs(DocumentImpl& doc, BlockPass& p, Painter* painter, CS 
 }
 
 // ---------------------------------------------------------------------------------------------
-// 2. The body: the flex root stands for its content box, so its margins and paddings move every
-// box (body_edges, layout.hpp). Its top margin collapses with the first children's in block flow.
+// 2. The body: a box of the flex tree, laid out across before the engine runs (body_edges,
+// layout.hpp). Its top margin collapses with the first children's in block flow.
 
 // Margin collapsing reads the facts' inline-run and content bits. Where the body's top margin
 // collapses, it takes the first children's top margins: the top-level boxes then start below the
-// collapsed margin (`p.body_top`).
+// collapsed margin (`p.body_top`). Where its bottom one does, the last children's bottom margins
+// leave its box (the document's height still counts the body's own bottom margin).
 void collapse_margins(BlockPass& p, BodyEdges const& body) {
-  int16_t top = int16_t(body.margin_top);
+  int16_t top = int16_t(body.margin_top), bottom = 0;
   collapse_block_flow_vertical_margins(p.children, p.facts.parents, p.facts.flags, p.styles,
-                                       body.top_margin_collapses ? &top : nullptr);
+                                       body.top_margin_collapses ? &top : nullptr,
+                                       body.bottom_margin_collapses ? &bottom : nullptr);
   p.body_top = body.top - body.margin_top + top;
 }
 
@@ -314,7 +316,9 @@ using Kept = FlexLayoutTree::Kept;
 
 void run_flex(DocumentImpl& doc, BlockPass& p, int width, int height, BodyEdges const& pad, Painter* painter,
               CS const* root, Kept kept = Kept::Nothing) {
-  kept_tree(doc).layout(width - pad.left - pad.right, height, p.inputs, p.rects, painter, p.rectfs, root, kept);
+  BodyBox body = pad.box;
+  body.y = p.body_top - (pad.top - pad.margin_top);  // the top margin as collapsed
+  kept_tree(doc).layout(width, height, p.inputs, p.rects, painter, p.rectfs, root, body, kept);
 }
 
 // What calls for a second flex run: tables and grids line their columns up, column items take
@@ -349,16 +353,10 @@ void run_again_where_settled(DocumentImpl const& doc, BlockPass& p, InputKinds k
   place_table_cells(p.inputs, tables, p.rects, p.rectfs);
 }
 
-void write_back(BlockList& blocks, BlockPass const& p, BodyEdges const& pad) {
+void write_back(BlockList& blocks, BlockPass const& p) {
   for (size_t i = 0; i < blocks.size(); ++i) {
-    Rect r = p.rects[i];
-    RectF f = p.rectfs[i];
-    r.x += pad.left;
-    r.y += p.body_top;
-    f.x += float(pad.left);
-    f.y += float(p.body_top);
-    blocks[i].rect = r;
-    blocks[i].rect_f = f;
+    blocks[i].rect = p.rects[i];
+    blocks[i].rect_f = p.rectfs[i];
   }
 }
 
@@ -390,7 +388,7 @@ BlockPass const& lay_out_blocks(DocumentImpl& doc, int width, int height, Painte
       p.tree_has_base_inputs = false;
       p.settled = true;
     });
-    write_back(blocks, p, pad);
+    write_back(blocks, p);
     place_floats(blocks, p.children, p.styles, Rect{pad.left, p.body_top, width - pad.left - pad.right, 0});
     // Floats that now need clearance make it a full pass (the clearance is laid out as margin).
     std::vector<int> clearance;
@@ -449,7 +447,7 @@ BlockPass const& lay_out_blocks(DocumentImpl& doc, int width, int height, Painte
       if (laid_out == widths) break;
       widths = std::move(laid_out);
     }
-    write_back(blocks, p, pad);
+    write_back(blocks, p);
     Rect const root_content{pad.left, p.body_top, width - pad.left - pad.right, 0};
     place_floats(blocks, p.children, p.styles, root_content);
     // Collapsing margins can swallow part of a clearance: a second try adds what is still missing.
@@ -500,17 +498,19 @@ void finish_boxes(DocumentImpl& doc, StyleTable const& styles, int width, int he
     CS const& s = styles[i];
     int64_t const top = b.rect.y;
     b.content_h = content_bottom[i] == kNone ? b.rect.h : clamp_int(std::max<int64_t>(b.rect.h, content_bottom[i] - top));
-    // A text area's text scrolls inside it: its parent's content takes its box, not its text.
-    int const passed_up = b.content_h;
     if (b.accepts_text && !b.text.empty() && b.tag == "textarea")
       b.content_h = std::max(b.content_h, textarea_text_height(doc, b, s, painter));
+    // What a box clips or scrolls stays inside it (a text area's text too): its parent's content
+    // and the document take its own box.
+    bool const contains = s.overflow != CS::Overflow::Visible || b.tag == "textarea";
+    int const passed_up = contains ? b.rect.h : b.content_h;
     if (s.overflow == CS::Overflow::Scroll || s.overflow == CS::Overflow::Auto)
       b.scroll_y = std::clamp(b.scroll_y, 0, std::max(0, b.content_h - b.rect.h));
     else
       b.scroll_y = 0;
     if (s.position == CS::Position::Fixed) continue;
     bool const has_parent = b.parent >= 0 && size_t(b.parent) < i;
-    int64_t const below = std::max(top + b.rect.h, document_bottom[i]);
+    int64_t const below = contains ? top + b.rect.h : std::max(top + b.rect.h, document_bottom[i]);
     if (!has_parent) {
       max_bottom = std::max(max_bottom, below);
       continue;
@@ -581,6 +581,7 @@ void layout_document(DocumentImpl& doc, int width, int height, Painter* painter)
   BlockPass const& p = layout_caches(doc).pass;
   if (layout_dump_enabled()) write_layout_dump(stderr, doc, p.styles);
   finish_boxes(doc, p.styles, width, height, pad, painter);
+  doc.frame.body_box = doc.model.dom && doc.model.dom->body() ? kept_tree(doc).body() : Rect{};
   dirty_relayout_roots(doc);
   // The boxes are the blocks' now: the pass's box arrays are made again by the next one.
   BlockPass& done = layout_caches(doc).pass;
@@ -592,6 +593,37 @@ void layout_document(DocumentImpl& doc, int width, int height, Painter* painter)
   doc.frame.measured_layout = painter != nullptr;
 }
 
+namespace {
+
+// The body's border box across a viewport `viewport` wide, as a block's: its width from width,
+// min-width and max-width, then its side margins, auto ones sharing the room left (none when
+// the width is auto or nothing is left; with no auto margin the right one gives way).
+void lay_out_across(CS const& s, int viewport, BodyBox& b) {
+  int const edges = b.padding[1] + b.padding[3] + b.border[1] + b.border[3];
+  int const ml = s.margin_left_auto ? 0 : s.margin_left, mr = s.margin_right_auto ? 0 : s.margin_right;
+  auto content = [&](int size) { return s.border_box ? size - edges : size; };  // a size of the style
+  bool settled = has_width_percent(s) || s.width >= 0;  // the width is not auto
+  int w = has_width_percent(s) ? content(percent_of(s.width_percent, viewport))
+          : s.width >= 0       ? content(s.width)
+                               : viewport - ml - mr - edges;
+  if (s.max_width >= 0 && w > content(s.max_width)) {
+    w = content(s.max_width);
+    settled = true;
+  }
+  if (s.min_width > 0 && w < content(s.min_width)) {
+    w = content(s.min_width);
+    settled = true;
+  }
+  b.width = std::max(w, 0) + edges;
+  int const room = viewport - b.width - ml - mr;
+  if (!settled || room <= 0 || (!s.margin_left_auto && !s.margin_right_auto))
+    b.x = ml;
+  else
+    b.x = s.margin_right_auto && s.margin_left_auto ? room / 2 : s.margin_left_auto ? room : ml;
+}
+
+}  // namespace
+
 BodyEdges body_edges(DocumentImpl& doc, int width) {
   dom::Element* body = doc.model.dom ? doc.model.dom->body() : nullptr;
   if (!body || !doc.styles.resolver) return {};
@@ -599,15 +631,26 @@ BodyEdges body_edges(DocumentImpl& doc, int width) {
   BodyEdges e;
   e.percentages = s.margin_percent_sides || s.padding_percent_sides;
   // The body's containing block is the root element's content box: the viewport.
-  resolve_edges(s, std::max(width, 0));
+  int const viewport = std::max(width, 0);
+  resolve_edges(s, viewport);
+  BodyBox& b = e.box;
+  int16_t const paddings[] = {s.padding_top, s.padding_right, s.padding_bottom, s.padding_left};
+  uint8_t const sides[] = {kSideTop, kSideRight, kSideBottom, kSideLeft};
+  for (int k = 0; k < 4; ++k) {
+    b.padding[k] = std::max<int>(paddings[k], 0);
+    b.border[k] = border_width(s, sides[k]);
+  }
+  lay_out_across(s, viewport, b);
+  b.y = s.margin_top;
   e.margin_top = s.margin_top;
-  e.top = s.margin_top + s.padding_top;
-  e.right = s.margin_right + s.padding_right;
-  e.bottom = s.margin_bottom + s.padding_bottom;
-  e.left = s.margin_left + s.padding_left;
+  e.top = s.margin_top + b.padding[0] + b.border[0];
+  e.bottom = s.margin_bottom + b.padding[2] + b.border[2];
+  e.left = b.x + b.border[3] + b.padding[3];
+  e.right = viewport - b.x - b.width + b.border[1] + b.padding[1];
   bool const flow = s.display == CS::Display::Block || s.display == CS::Display::ListItem;
-  // (A page without a top margin keeps its first margins on its first boxes.)
-  e.top_margin_collapses = flow && s.margin_top != 0 && s.padding_top == 0 && border_width(s, kSideTop) == 0;
+  e.top_margin_collapses = flow && s.padding_top == 0 && border_width(s, kSideTop) == 0;
+  bool const auto_height = s.height < 0 && !has_height_percent(s) && s.min_height <= 0;
+  e.bottom_margin_collapses = flow && auto_height && s.padding_bottom == 0 && border_width(s, kSideBottom) == 0;
   return e;
 }
 

@@ -217,7 +217,7 @@ int combine_margins(int a, int b) {
 
 void collapse_block_flow_vertical_margins(ChildLists const& children,
                                           std::span<int32_t const> parents, std::span<uint8_t const> flags,
-                                          StyleTable& styles, int16_t* outer_top) {
+                                          StyleTable& styles, int16_t* outer_top, int16_t* outer_bottom) {
   size_t const n = styles.size();
   if (children.size() != n || parents.size() != n) return;  // inconsistent inputs: margins stay
   std::vector<VerticalMargins> margins(n);
@@ -230,6 +230,10 @@ void collapse_block_flow_vertical_margins(ChildLists const& children,
   for (size_t i = 0; i < n; ++i)
     if (parents[i] < 0) top_level.push_back(int(i));
   if (outer_top) absorb_edge(top_level, f, *outer_top, top, bottom);
+  if (outer_bottom) {
+    place_trailing_empties(top_level, f, trailing);
+    absorb_edge(Reversed{top_level}, f, *outer_bottom, bottom, top);
+  }
   collapse_siblings(top_level, f);
   for (size_t i = 0; i < n; ++i)
     if (!children[i].empty() && f.collapsing_parent(int(i))) collapse_siblings(children[i], f);

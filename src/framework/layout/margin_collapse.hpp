@@ -42,9 +42,11 @@ inline constexpr uint8_t kFlowHasContent = 2;  // text or an image of its own
 // for a top-level block); `flags`: per block, kFlow* bits; `styles`: per block, its style, which
 // takes the collapsed margins. `outer_top`, when given, is the top margin of the box the
 // top-level blocks stand in (the body), which adjoins theirs: it takes the margins of the first
-// of them as a parent's takes its first children's.
+// of them as a parent's takes its first children's; `outer_bottom` likewise its bottom margin
+// and the last ones'.
 void collapse_block_flow_vertical_margins(ChildLists const& children,
                                           std::span<int32_t const> parents, std::span<uint8_t const> flags,
-                                          StyleTable& styles, int16_t* outer_top = nullptr);
+                                          StyleTable& styles, int16_t* outer_top = nullptr,
+                                          int16_t* outer_bottom = nullptr);
 
 }  // namespace quorvex::detail

@@ -15,6 +15,7 @@
       const r = element.getBoundingClientRect();
       lines.push(['box', path, element.localName, fixed(r.x + scrollX), fixed(r.y + scrollY), fixed(r.width),
                   fixed(r.height)].join('\t'));
+      if (getComputedStyle(element).overflowY !== 'visible') lines.push(['scroll', path, element.scrollHeight].join('\t'));
       Array.from(element.children).forEach((child, i) => walk(child, path + '/' + i));
     };
     walk(document.body, 'body');

@@ -123,6 +123,8 @@ Rect Document::find_element_rect(std::string_view selector) const {
     value = inner.substr(eq + 1);
   }
   dom::Element* const found = detail::find_element_with_attr_value(doc.model.dom->document_element(), name, value);
+  // The body has a box but no block of its own.
+  if (found && found == doc.model.dom->body()) return doc.frame.body_box;
   int32_t const block = detail::block_index_for_exact_element(doc, found);
   return block >= 0 ? doc.model.blocks[size_t(block)].rect : Rect{};
 }

@@ -6,6 +6,7 @@ namespace quorvex::detail {
 void FrameState::reset_for_load() {
   paint_dirty = true;
   content_size = {};
+  body_box = {};
   dirty_rects.clear();
   relayout_roots.clear();
   ++scene_version;

@@ -33,6 +33,8 @@ struct PaintChange {
 
 struct FrameState {
   Size content_size;
+  // The body's border box as the last layout laid it out (the body has no block of its own).
+  Rect body_box;
   // The last layout measured text with a painter (a frame's), not with estimates.
   bool measured_layout = false;
   bool paint_dirty = true;
