@@ -44,7 +44,7 @@ TEST(SiblingRows, LoadAndToggleCostWorkInProportionToTheRow) {
        "<i class=a></i><i class=b></i><i class=b></i><i class=b></i><i class=b></i><i class=b></i><i class=b></i>"
        "<i class=b></i><i class=b></i><i class=b></i>",
        [](int i, int, bool toggled) { return !toggled && i > 0; }, [](int) { return 0; }, "b"},
-      // Positions among siblings whose own answers are remembered.
+      // Positions among siblings whose own answers are remembered: reading them is work too.
       {":nth-child(2n of .a ~ .b)", [](int i, int) { return i == 0 ? "a" : "b"; }, "",
        [](int i, int, bool toggled) { return !toggled && i > 0 && i % 2 == 0; }, [](int) { return 0; }, "b"},
       {"li:not(:nth-last-child(odd of :has(> .x)))", [](int, int) { return ""; }, "<i class=x></i>",
