@@ -1,6 +1,8 @@
 // Pages whose rules make selector matching search hard: :not() and :has() holding combinators
-// around deep nests and long sibling rows, `>` before `~`, and a thousand `~` rules over one
-// list. Each run loads the page into a fresh App (no window) and lays it out.
+// around deep nests and long sibling rows, `>` before `~`, a thousand `~` rules over one list,
+// and rules over long rows that ask about the whole row (`:has(~ ...)`, `:nth-child(... of S)`,
+// `~` between rows nested in rows). Each run loads the page into a fresh App (no window) and
+// lays it out; the toggles change one class on a loaded page and lay it out again.
 #include <benchmark/benchmark.h>
 
 #include <source_location>
@@ -95,5 +97,72 @@ BENCHMARK(BM_ChildThenSibling)->Arg(40000)->Unit(benchmark::kMillisecond);
 
 void BM_ManySiblingRules(benchmark::State& state) { load_and_layout(state, many_sibling_rules(1000, 5000)); }
 BENCHMARK(BM_ManySiblingRules)->Unit(benchmark::kMillisecond);
+
+// A list of `n` items <li id=dN>, each with the classes `classes(i)` and holding `inside`.
+template <class Classes>
+std::string list_of(std::string const& rule, int n, Classes classes, std::string const& inside = "") {
+  std::string body = "<ul>";
+  for (int i = 0; i < n; ++i)
+    body += "<li id=d" + std::to_string(i) + " class='" + classes(i) + "'>" + inside + "</li>";
+  return styled(rule + "{color:red}", body + "</ul>");
+}
+
+// `li:has(~ .s)`: every item asks whether a later one is .s; only the last is.
+std::string later_sibling_has(int n) {
+  return list_of("li:has(~ .s)", n, [n](int i) { return i + 1 == n ? "s" : ""; });
+}
+
+// `li:nth-child(2n of .a)`: every item is .a.
+std::string nth_child_of(int n) {
+  return list_of("li:nth-child(2n of .a)", n, [](int) { return "a"; });
+}
+
+// `.a ~ .b` over items (the first .a, the others .b) that each hold a row of one i.a and nine i.b.
+std::string nested_rows(int n) {
+  return list_of(
+      ".a ~ .b", n, [](int i) { return i == 0 ? "a" : "b"; }, "<i class=a></i>" + repeat("<i class=b></i>", 9));
+}
+
+void BM_HasLaterSibling(benchmark::State& state) { load_and_layout(state, later_sibling_has(int(state.range(0)))); }
+BENCHMARK(BM_HasLaterSibling)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+void BM_NthChildOf(benchmark::State& state) { load_and_layout(state, nth_child_of(int(state.range(0)))); }
+BENCHMARK(BM_NthChildOf)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+void BM_NestedRowSiblings(benchmark::State& state) { load_and_layout(state, nested_rows(int(state.range(0)))); }
+BENCHMARK(BM_NestedRowSiblings)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+// One class of one item of a loaded page set to `on` and back to `off` in turn, laid out after each.
+void toggle_and_layout(benchmark::State& state, std::string const& page, std::string const& id, char const* on,
+                       char const* off) {
+  App app;
+  app.load_html(page);
+  app.document().layout(1280, 800);
+  bool set = false;
+  for (auto _ : state) {
+    set = !set;
+    app.document().set_attribute_by_id(id, "class", set ? on : off);
+    app.document().layout(1280, 800);
+  }
+}
+
+// .s taken off the last item and put back: every earlier item's answer changes.
+void BM_HasLaterSiblingToggle(benchmark::State& state) {
+  int const n = int(state.range(0));
+  toggle_and_layout(state, later_sibling_has(n), "d" + std::to_string(n - 1), "", "s");
+}
+BENCHMARK(BM_HasLaterSiblingToggle)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+// .a taken off the first item and put back: every later item's position changes.
+void BM_NthChildOfToggle(benchmark::State& state) {
+  toggle_and_layout(state, nth_child_of(int(state.range(0))), "d0", "", "a");
+}
+BENCHMARK(BM_NthChildOfToggle)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
+
+// .a taken off the first item and put back: every later item stops or starts matching.
+void BM_NestedRowSiblingsToggle(benchmark::State& state) {
+  toggle_and_layout(state, nested_rows(int(state.range(0))), "d0", "", "a");
+}
+BENCHMARK(BM_NestedRowSiblingsToggle)->Arg(10000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -1,8 +1,10 @@
 // Matching selectors against DOM elements, right to left, without recursion on the tree:
 // combinator backtracking uses an explicit stack, and only argument lists (:not, :is, :where,
-// :has, `of S`) nest, to a depth capped when the selector is parsed. A pass's memo keeps the
-// answers of argument lists that search and the ends of long combinator searches, so that
-// nested searches do not multiply.
+// :has, `of S`) nest, to a depth capped when the selector is parsed. :has() arguments led by
+// `+` or `~` are matched left to right along the anchor's row instead. A pass's memo keeps the
+// answers of argument lists that search, positions among the siblings that match an `of S`, and
+// the ends of long combinator searches per row, so that nested searches do not multiply and a
+// long row is walked about once per selector, not once per element.
 //
 // Sections: 0 the memo, 1 names and attributes, 2 structure, 3 pseudo-classes, 4 compounds and
 // complex selectors, 5 :has().
@@ -30,38 +32,34 @@ namespace {
 
 thread_local uint64_t t_match_steps = 0;
 
-// Adds the steps of one call to the thread's count when the call ends, however it ends.
-struct StepCount {
-  uint64_t n = 0;
-  ~StepCount() { t_match_steps += n; }
-};
-
-size_t slot_of(uintptr_t key, uintptr_t sub, size_t mask) {
-  uint64_t h = uint64_t(key) * 0x9E3779B97F4A7C15ull ^ uint64_t(sub) * 0xC2B2AE3D27D4EB4Full;
+size_t slot_of(uintptr_t key, uintptr_t sub, uintptr_t row, size_t mask) {
+  uint64_t h = uint64_t(key) * 0x9E3779B97F4A7C15ull ^ uint64_t(sub) * 0xC2B2AE3D27D4EB4Full ^
+               uint64_t(row) * 0x165667B19E3779F9ull;
   h ^= h >> 29;
   return size_t(h) & mask;
 }
 
 // Element pointers are aligned: the flags ride in their low bits.
 uintptr_t sub_key(dom::Element const* e, unsigned flags) { return reinterpret_cast<uintptr_t>(e) | flags; }
+uintptr_t key_of(void const* p) { return reinterpret_cast<uintptr_t>(p); }
 
 }  // namespace
 
-MatchMemo::Entry const* MatchMemo::find(uintptr_t key, uintptr_t sub) const noexcept {
+void add_match_steps(uint64_t steps) noexcept { t_match_steps += steps; }
+
+MatchMemo::Entry const* MatchMemo::find(uintptr_t key, uintptr_t sub, uintptr_t row) const noexcept {
   if (table_.empty()) return nullptr;
   size_t const mask = table_.size() - 1;
-  for (size_t i = slot_of(key, sub, mask);; i = (i + 1) & mask) {
+  for (size_t i = slot_of(key, sub, row, mask);; i = (i + 1) & mask) {
     Entry const& e = table_[i];
     if (e.key == 0) return nullptr;
-    if (e.key == key && e.sub == sub) return &e;
+    if (e.key == key && e.sub == sub && e.row == row) return &e;
   }
 }
 
-void MatchMemo::put(uintptr_t key, uintptr_t sub, dom::Element const* at, bool value) noexcept {
-  if (Entry const* known = find(key, sub)) {
-    auto& e = const_cast<Entry&>(*known);
-    e.at = at;
-    e.value = value;
+void MatchMemo::put(Entry const& entry) noexcept {
+  if (Entry const* known = find(entry.key, entry.sub, entry.row)) {
+    const_cast<Entry&>(*known) = entry;
     return;
   }
   // At most half full, so that probes stay short and always end at a free slot.
@@ -77,7 +75,7 @@ void MatchMemo::put(uintptr_t key, uintptr_t sub, dom::Element const* at, bool v
     if (used_ + 1 <= kMaxEntries)
       for (Entry const& e : table_)
         if (e.key != 0) {
-          size_t i = slot_of(e.key, e.sub, mask);
+          size_t i = slot_of(e.key, e.sub, e.row, mask);
           while (grown[i].key != 0) i = (i + 1) & mask;
           grown[i] = e;
         }
@@ -85,28 +83,43 @@ void MatchMemo::put(uintptr_t key, uintptr_t sub, dom::Element const* at, bool v
     table_.swap(grown);
   }
   size_t const mask = table_.size() - 1;
-  size_t i = slot_of(key, sub, mask);
+  size_t i = slot_of(entry.key, entry.sub, entry.row, mask);
   while (table_[i].key != 0) i = (i + 1) & mask;
-  table_[i] = {key, sub, at, value};
+  table_[i] = entry;
   ++used_;
 }
 
+// Reading a remembered answer is work too: each read counts as a step.
 int MatchMemo::answer(void const* list, dom::Element const& e, unsigned flags) const noexcept {
-  Entry const* found = find(reinterpret_cast<uintptr_t>(list), sub_key(&e, flags));
+  ++t_match_steps;
+  Entry const* found = find(key_of(list), sub_key(&e, flags), 0);
   return found ? int(found->value) : -1;
 }
 
 void MatchMemo::remember(void const* list, dom::Element const& e, unsigned flags, bool value) noexcept {
-  put(reinterpret_cast<uintptr_t>(list), sub_key(&e, flags), nullptr, value);
+  put({key_of(list), sub_key(&e, flags), 0, nullptr, value});
 }
 
-MatchMemo::Search MatchMemo::search(void const* compound, dom::Element const* anchor, unsigned flags) const noexcept {
-  Entry const* found = find(reinterpret_cast<uintptr_t>(compound), sub_key(anchor, flags));
-  return found ? Search{found->at, found->value} : Search{};
+MatchMemo::Search MatchMemo::search(void const* compound, dom::Element const* anchor, void const* row,
+                                    unsigned flags) const noexcept {
+  ++t_match_steps;
+  Entry const* found = find(key_of(compound), sub_key(anchor, flags), key_of(row));
+  return found ? Search{found->at, found->value != 0} : Search{};
 }
 
-void MatchMemo::remember_search(void const* compound, dom::Element const* anchor, unsigned flags, Search s) noexcept {
-  put(reinterpret_cast<uintptr_t>(compound), sub_key(anchor, flags), s.at, s.found);
+void MatchMemo::remember_search(void const* compound, dom::Element const* anchor, void const* row, unsigned flags,
+                                Search s) noexcept {
+  put({key_of(compound), sub_key(anchor, flags), key_of(row), s.at, s.found});
+}
+
+int64_t MatchMemo::position(void const* nth, dom::Element const& e, unsigned flags) const noexcept {
+  ++t_match_steps;
+  Entry const* found = find(key_of(nth), sub_key(&e, flags), 0);
+  return found ? found->value : 0;
+}
+
+void MatchMemo::remember_position(void const* nth, dom::Element const& e, unsigned flags, int64_t position) noexcept {
+  put({key_of(nth), sub_key(&e, flags), 0, nullptr, position});
 }
 
 namespace {
@@ -153,20 +166,57 @@ bool match_attribute(SimpleSelector const& s, dom::Element const& e) {
 
 bool list_matches(MatchContext const& ctx, SelectorList const& list, dom::Element const& e);
 
+unsigned memo_flags(MatchContext const& ctx) { return ctx.originating ? MatchMemo::kOriginating : 0; }
+
 // 1-based position among element siblings, from the start or the end, counting only siblings
-// of the same type (of_type) or matching `of` (when given).
-int64_t sibling_index(MatchContext const& ctx, dom::Element const& e, bool from_end, bool of_type,
-                      SelectorList const* of) {
-  if (ctx.positions && !of)
+// of the same type when of_type.
+int64_t sibling_index(MatchContext const& ctx, dom::Element const& e, bool from_end, bool of_type) {
+  if (ctx.positions)
     if (int64_t const remembered = ctx.positions->index(e, from_end, of_type); remembered > 0) return remembered;
+  StepCount steps;
   int64_t n = 1;
   for (dom::Element const* s = from_end ? e.next_element_sibling() : e.previous_element_sibling(); s;
        s = from_end ? s->next_element_sibling() : s->previous_element_sibling()) {
+    ++steps.n;
     if (of_type && !same_type(*s, e)) continue;
-    if (of && !list_matches(ctx, *of, *s)) continue;
     ++n;
   }
   return n;
+}
+
+// The position of `e`, which matches the `of S` of the nth-child selector `nth`, among the
+// siblings that match it, from the start or the end. The pass's memo keeps every position found:
+// a count goes back only to the nearest matching sibling whose position is known (or to the
+// row's end), then comes forward again handing the positions out to the matching siblings on
+// its way, so that a row is counted about twice per selector in whatever order its elements ask.
+int64_t position_of(MatchContext const& ctx, SimpleSelector const& nth, dom::Element const& e, bool from_end) {
+  MatchMemo local;  // without a pass, one for this call
+  MatchMemo& memo = ctx.memo ? *ctx.memo : local;
+  unsigned const flags = memo_flags(ctx);
+  if (int64_t const known = memo.position(&nth, e, flags); known > 0) return known;
+  auto back = [from_end](dom::Element const* x) {
+    return from_end ? x->next_element_sibling() : x->previous_element_sibling();
+  };
+  auto forth = [from_end](dom::Element const* x) {
+    return from_end ? x->previous_element_sibling() : x->next_element_sibling();
+  };
+  StepCount steps;
+  int64_t n = 0;
+  dom::Element const* first = &e;  // the first sibling to count forth from
+  for (dom::Element const* x = back(&e); x; x = back(x)) {
+    ++steps.n;
+    if (list_matches(ctx, *nth.list, *x))
+      if (int64_t const known = memo.position(&nth, *x, flags); known > 0) {
+        n = known;
+        break;
+      }
+    first = x;
+  }
+  for (dom::Element const* x = first;; x = forth(x)) {
+    ++steps.n;
+    if (x == &e || list_matches(ctx, *nth.list, *x)) memo.remember_position(&nth, *x, flags, ++n);
+    if (x == &e) return n;
+  }
 }
 
 bool nth_matches(int64_t a, int64_t b, int64_t index) {
@@ -176,8 +226,8 @@ bool nth_matches(int64_t a, int64_t b, int64_t index) {
 }
 
 bool nth(MatchContext const& ctx, SimpleSelector const& s, dom::Element const& e, bool from_end, bool of_type) {
-  if (s.list && !list_matches(ctx, *s.list, e)) return false;
-  return nth_matches(s.a, s.b, sibling_index(ctx, e, from_end, of_type, s.list));
+  if (!s.list) return nth_matches(s.a, s.b, sibling_index(ctx, e, from_end, of_type));
+  return list_matches(ctx, *s.list, e) && nth_matches(s.a, s.b, position_of(ctx, s, e, from_end));
 }
 
 // Comments and processing instructions do not count; any text does, white space included.
@@ -211,10 +261,10 @@ bool match_pseudo(MatchContext const& ctx, SimpleSelector const& s, dom::Element
     case PseudoClass::FirstChild: return !e.previous_element_sibling();
     case PseudoClass::LastChild: return !e.next_element_sibling();
     case PseudoClass::OnlyChild: return !e.previous_element_sibling() && !e.next_element_sibling();
-    case PseudoClass::FirstOfType: return sibling_index(ctx, e, false, true, nullptr) == 1;
-    case PseudoClass::LastOfType: return sibling_index(ctx, e, true, true, nullptr) == 1;
+    case PseudoClass::FirstOfType: return sibling_index(ctx, e, false, true) == 1;
+    case PseudoClass::LastOfType: return sibling_index(ctx, e, true, true) == 1;
     case PseudoClass::OnlyOfType:
-      return sibling_index(ctx, e, false, true, nullptr) == 1 && sibling_index(ctx, e, true, true, nullptr) == 1;
+      return sibling_index(ctx, e, false, true) == 1 && sibling_index(ctx, e, true, true) == 1;
     case PseudoClass::NthChild: return nth(ctx, s, e, false, false);
     case PseudoClass::NthLastChild: return nth(ctx, s, e, true, false);
     case PseudoClass::NthOfType: return nth(ctx, s, e, false, true);
@@ -269,20 +319,18 @@ bool match_compound(MatchContext const& ctx, Compound const& c, dom::Element con
 }
 
 // A relative selector's leftmost compound, matched at `e`, must stand in its combinator's
-// relation to the :has() anchor.
+// relation to the :has() anchor. Only selectors led by `>` or a descendant combinator are
+// matched right to left; those led by `+` or `~` go along the anchor's row (along_row()).
 bool anchored(Combinator c, dom::Element const& e, dom::Element const* anchor) {
   if (!anchor) return false;
-  switch (c) {
-    case Combinator::Child: return e.parent() == anchor;
-    case Combinator::Descendant: return anchor != &e && anchor->contains(&e);
-    case Combinator::NextSibling: return e.previous_element_sibling() == anchor;
-    case Combinator::SubsequentSibling:
-      for (dom::Element const* s = e.previous_element_sibling(); s; s = s->previous_element_sibling())
-        if (s == anchor) return true;
-      return false;
-    case Combinator::None: return false;
-  }
-  return false;
+  if (c == Combinator::Child) return e.parent() == anchor;
+  return c == Combinator::Descendant && anchor != &e && anchor->contains(&e);
+}
+
+// A selector with a pseudo-element, or a `|a` type, matches no element; with a pseudo-element it
+// does match the element the pseudo-element belongs to.
+bool never(MatchContext const& ctx, ComplexSelector const& sel) {
+  return sel.never_matches && (!ctx.originating || sel.pseudo_element.empty() || sel.no_namespace);
 }
 
 // ---- 5. :has() ---------------------------------------------------------------------------
@@ -331,46 +379,148 @@ bool has_below(MatchContext const& inner, SelectorList const& list, dom::Element
   return false;
 }
 
-// Whether any element in the scope of the relative selectors matches one of them. The scope is
-// the anchor's descendants for > and descendant selectors, and its later siblings (with their
-// descendants when the selector goes down again) for + and ~.
-bool has_search(MatchContext const& inner, SelectorList const& list, dom::Element const& e) {
+// Whether an element below the anchor matches a relative selector led by `>` or a descendant
+// combinator: among the anchor's children when the selector goes no further down, else among
+// all its descendants.
+bool found_below(MatchContext const& inner, ComplexSelector const& sel) {
+  dom::Element const& e = *inner.anchor;
+  bool goes_down = false;  // past the leading combinator
+  for (Compound const& c : sel.compounds.subspan(1))
+    goes_down = goes_down || c.combinator == Combinator::Child || c.combinator == Combinator::Descendant;
+  if (sel.compounds.front().combinator == Combinator::Child && !goes_down) {
+    for (dom::Element const* x = e.first_element_child(); x; x = x->next_element_sibling())
+      if (matches_complex(inner, sel, *x)) return true;
+    return false;
+  }
+  for (dom::Node const* n = e.first_child(); n; n = n->next_in_tree(&e))
+    if (dom::Element const* x = n->as_element(); x && matches_complex(inner, sel, *x)) return true;
+  return false;
+}
+
+// A relative selector led by `+` or `~` (L0 C0 L1 C1 ... Cn), matched left to right along the
+// anchor's row. It holds from compound k on at a sibling y (remembered under C_k) when a sibling
+// z after y, the next one for `+` and any later one for `~`, matches C_k and the selector holds
+// from k + 1 on at z; for `~` that is when the next sibling does, or when the selector holds
+// from k on at the next sibling. Past the sibling combinators (a `>` or a descendant combinator
+// at compound j) what is left is a relative selector of its own, searched below z. A `~` walk
+// stops at the first sibling whose answer is known and hands its answer to every sibling it
+// passed, so that a row is walked about once per compound, whichever anchors ask and in
+// whatever order. The frames are kept on an explicit stack, one per compound at most.
+bool along_row(MatchContext const& inner, ComplexSelector const& sel, unsigned flags, uint64_t& steps) {
+  auto const& c = sel.compounds;
+  MatchMemo& memo = *inner.memo;
+  size_t j = 1;
+  while (j < c.size() &&
+         (c[j].combinator == Combinator::NextSibling || c[j].combinator == Combinator::SubsequentSibling))
+    ++j;
+  // From compound j on, at z: true past the last compound, else a search below z.
+  auto holds_below = [&](dom::Element const& z) {
+    if (j == c.size()) return true;
+    if (int const known = memo.answer(&c[j], z, flags); known >= 0) return known != 0;
+    MatchContext below = inner;
+    below.anchor = &z;
+    ComplexSelector rest = sel;
+    rest.compounds = c.subspan(j);
+    bool const found = found_below(below, rest);
+    memo.remember(&c[j], z, flags, found);
+    return found;
+  };
+  if (int const known = memo.answer(&c[0], *inner.anchor, flags); known >= 0) return known != 0;
+  // Each frame: the selector from compound k on at y; z is the sibling tried last for C_k, and
+  // `known` what the memo knew of the selector from k on at z (for `~`).
+  struct Frame {
+    size_t k;
+    dom::Element const* y;
+    dom::Element const* z = nullptr;
+    int known = -1;
+  };
+  Frame local[16];
+  std::vector<Frame> heap;
+  Frame* frames = local;
+  if (j > 16) {
+    heap.resize(j);
+    frames = heap.data();
+  }
+  size_t depth = 0;
+  frames[depth++] = {0, inner.anchor};
+  // The answer of the frame above the top one, or of the top frame's z, waiting to be read.
+  bool answered = false, answer = false;
+  // Ends the top frame's walk: the answer holds at y and at every sibling passed before `stop`.
+  auto finish = [&](bool result, dom::Element const* stop) {
+    Frame const& f = frames[--depth];
+    for (dom::Element const* w = f.y; w && w != stop; w = w->next_element_sibling()) {
+      ++steps;
+      memo.remember(&c[f.k], *w, flags, result);
+    }
+    answered = true;
+    answer = result;
+  };
+  while (depth > 0) {
+    Frame& f = frames[depth - 1];
+    bool const next_only = c[f.k].combinator == Combinator::NextSibling;
+    if (answered) {  // whether the selector holds from k + 1 on at z
+      answered = false;
+      if (answer || next_only || f.known == 0) {
+        finish(answer, f.z);
+        continue;
+      }
+    }
+    dom::Element const* z = (f.z ? f.z : f.y)->next_element_sibling();
+    if (!z) {
+      finish(false, nullptr);
+      continue;
+    }
+    f.z = z;
+    ++steps;
+    if (!next_only) {
+      f.known = memo.answer(&c[f.k], *z, flags);
+      if (f.known == 1) {
+        finish(true, z);
+        continue;
+      }
+    }
+    if (!match_compound(inner, c[f.k], *z)) {
+      answer = false;
+      answered = true;
+      continue;
+    }
+    if (f.k + 1 == j) {
+      answer = holds_below(*z);
+      answered = true;
+    } else if (int const known = memo.answer(&c[f.k + 1], *z, flags); known >= 0) {
+      answer = known != 0;
+      answered = true;
+    } else {
+      frames[depth++] = {f.k + 1, z};
+    }
+  }
+  return answer;
+}
+
+// Whether any element in the scope of the relative selectors matches one of them: below the
+// anchor for `>` and descendant selectors, along its row (and below the siblings there when the
+// selector goes down again) for `+` and `~`.
+bool has_search(MatchContext const& inner, SelectorList const& list, unsigned flags, uint64_t& steps) {
   for (ComplexSelector const& sel : list.selectors) {
+    if (sel.compounds.empty() || never(inner, sel)) continue;
     Combinator const lead = sel.compounds.front().combinator;
-    bool goes_down = false;  // past the leading combinator
-    for (Compound const& c : sel.compounds.subspan(1))
-      goes_down = goes_down || c.combinator == Combinator::Child || c.combinator == Combinator::Descendant;
-    if (lead == Combinator::Child && !goes_down) {
-      for (dom::Element const* x = e.first_element_child(); x; x = x->next_element_sibling())
-        if (matches_complex(inner, sel, *x)) return true;
-      continue;
-    }
-    if (lead == Combinator::Child || lead == Combinator::Descendant) {
-      for (dom::Node const* n = e.first_child(); n; n = n->next_in_tree(&e))
-        if (dom::Element const* x = n->as_element(); x && matches_complex(inner, sel, *x)) return true;
-      continue;
-    }
-    for (dom::Element const* s = e.next_element_sibling(); s; s = s->next_element_sibling()) {
-      dom::Node const* stop = goes_down ? s : nullptr;
-      for (dom::Node const* n = s; n; n = goes_down ? n->next_in_tree(stop) : nullptr)
-        if (dom::Element const* x = n->as_element(); x && matches_complex(inner, sel, *x)) return true;
-      if (lead == Combinator::NextSibling && !goes_down && sel.compounds.size() == 1) break;
-    }
+    bool const along = lead == Combinator::NextSibling || lead == Combinator::SubsequentSibling;
+    if (along ? along_row(inner, sel, flags, steps) : found_below(inner, sel)) return true;
   }
   return false;
 }
 
-unsigned memo_flags(MatchContext const& ctx) { return ctx.originating ? MatchMemo::kOriginating : 0; }
-
 bool has_matches(MatchContext const& ctx, SelectorList const& list, dom::Element const& e) {
+  MatchMemo local;  // without a pass, one for this call
   MatchContext inner = ctx;
   inner.anchor = &e;
-  if (!ctx.memo) return has_search(inner, list, e);
+  if (!inner.memo) inner.memo = &local;
   unsigned const flags = memo_flags(ctx) | MatchMemo::kHas;
-  if (int const known = ctx.memo->answer(&list, e, flags); known >= 0) return known != 0;
+  if (int const known = inner.memo->answer(&list, e, flags); known >= 0) return known != 0;
   StepCount steps;
-  bool const result = below_only(list) ? has_below(inner, list, e, flags, steps.n) : has_search(inner, list, e);
-  ctx.memo->remember(&list, e, flags, result);
+  bool const result =
+      below_only(list) ? has_below(inner, list, e, flags, steps.n) : has_search(inner, list, flags, steps.n);
+  inner.memo->remember(&list, e, flags, result);
   return result;
 }
 
@@ -417,8 +567,7 @@ constexpr uint32_t kTriesBeforeMemo = 8;
 }  // namespace
 
 bool matches_complex(MatchContext const& ctx, ComplexSelector const& sel, dom::Element const& element) {
-  if (sel.compounds.empty()) return false;
-  if (sel.never_matches && (!ctx.originating || sel.pseudo_element.empty() || sel.no_namespace)) return false;
+  if (sel.compounds.empty() || never(ctx, sel)) return false;
   auto const& c = sel.compounds;
   size_t const last = c.size() - 1;
   StepCount steps;
@@ -448,8 +597,12 @@ bool matches_complex(MatchContext const& ctx, ComplexSelector const& sel, dom::E
   MatchMemo* const memo = ctx.memo;
   dom::Element const* const anchor = sel.relative ? ctx.anchor : nullptr;
   unsigned const flags = memo_flags(ctx);
+  // A `~` search keeps its end per row: rows nested in the row search the same compounds.
+  auto row_of = [&](Frame const& f) -> void const* {
+    return c[f.k].combinator == Combinator::SubsequentSibling ? f.at->parent() : nullptr;
+  };
   auto remember = [&](Frame const& f, bool found) {
-    if (f.mark) memo->remember_search(&c[f.k], anchor, flags, {f.mark, found});
+    if (f.mark) memo->remember_search(&c[f.k], anchor, row_of(f), flags, {f.mark, found});
   };
   // The answer for the whole selector: every marked search on the stack ended with it.
   auto conclude = [&](bool found, size_t in_use) {
@@ -533,7 +686,7 @@ bool matches_complex(MatchContext const& ctx, ComplexSelector const& sel, dom::E
         ends = cand == f.known;
       } else if (++f.tried == kTriesBeforeMemo) {
         f.mark = cand;
-        MatchMemo::Search const s = memo->search(&c[f.k], anchor, flags);
+        MatchMemo::Search const s = memo->search(&c[f.k], anchor, row_of(f), flags);
         f.known = s.at;
         f.known_found = s.found;
         // The remembered element may be one of those already tried.

@@ -3,6 +3,8 @@
 
 #include <new>
 
+#include "selectors/match.hpp"
+
 namespace quorvex::css::detail {
 
 SiblingPositions::Run& SiblingPositions::run_of(dom::Node const* parent) {
@@ -31,9 +33,10 @@ SiblingPositions::TypeCount* SiblingPositions::add_type(Run& run, dom::Element c
 }
 
 // Counts the elements after the prefix up to and including `through`, which must follow it.
-void SiblingPositions::extend(Run& run, dom::Node const& parent, dom::Element const& through) {
+void SiblingPositions::extend(Run& run, dom::Node const& parent, dom::Element const& through, uint64_t& steps) {
   dom::Element const* s = run.last ? run.last->next_element_sibling() : parent.first_element_child();
   for (; s; s = s->next_element_sibling()) {
+    ++steps;
     if (TypeCount* t = add_type(run, *s)) ++t->in_prefix;  // first: it may throw
     ++run.count;
     run.last = s;
@@ -42,27 +45,30 @@ void SiblingPositions::extend(Run& run, dom::Node const& parent, dom::Element co
 }
 
 // An element after the prefix extends it; one inside it is counted back to the first child.
-SiblingPositions::Position SiblingPositions::position(Run& run, dom::Node const& parent, dom::Element const& e) {
+SiblingPositions::Position SiblingPositions::position(Run& run, dom::Node const& parent, dom::Element const& e,
+                                                      uint64_t& steps) {
   if (&e != run.last) {
     Position inside{1, 1};
     dom::Element const* s = e.previous_element_sibling();
     for (; s && s != run.last; s = s->previous_element_sibling()) {
+      ++steps;
       ++inside.index;
       inside.of_type += same_type(*s, e);
     }
     if (s != run.last) return inside;  // the start came first: `e` lies inside the prefix
-    extend(run, parent, e);
+    extend(run, parent, e, steps);
   }
   TypeCount const* t = find_type(run, e);
   return {run.count, t ? t->in_prefix : 0};
 }
 
 // The totals of every element child and of each type: the prefix's counts and those after it.
-void SiblingPositions::count_totals(Run& run, dom::Node const& parent) {
+void SiblingPositions::count_totals(Run& run, dom::Node const& parent, uint64_t& steps) {
   for (TypeCount& t : run.types) t.total = t.in_prefix;
   int64_t total = run.count;
   for (dom::Element const* s = run.last ? run.last->next_element_sibling() : parent.first_element_child(); s;
        s = s->next_element_sibling()) {
+    ++steps;
     ++total;
     if (TypeCount* t = add_type(run, *s)) ++t->total;
   }
@@ -72,12 +78,13 @@ void SiblingPositions::count_totals(Run& run, dom::Node const& parent) {
 int64_t SiblingPositions::index(dom::Element const& e, bool from_end, bool of_type) noexcept {
   dom::Node const* parent = e.parent();
   if (!parent) return 1;
+  StepCount steps;
   try {
     Run& run = run_of(parent);
-    Position const p = position(run, *parent, e);
+    Position const p = position(run, *parent, e, steps.n);
     if (of_type && p.of_type == 0) return -1;
     if (!from_end) return of_type ? p.of_type : p.index;
-    if (run.total < 0) count_totals(run, *parent);
+    if (run.total < 0) count_totals(run, *parent, steps.n);
     if (!of_type) return run.total - p.index + 1;
     TypeCount const* t = find_type(run, e);
     return t ? int64_t(t->total) - p.of_type + 1 : -1;

@@ -70,9 +70,10 @@ class SiblingPositions {
   Run& run_of(dom::Node const* parent);
   static TypeCount* find_type(Run& run, dom::Element const& e);
   static TypeCount* add_type(Run& run, dom::Element const& e);
-  static Position position(Run& run, dom::Node const& parent, dom::Element const& e);
-  static void extend(Run& run, dom::Node const& parent, dom::Element const& through);
-  static void count_totals(Run& run, dom::Node const& parent);
+  // `steps` counts the siblings visited.
+  static Position position(Run& run, dom::Node const& parent, dom::Element const& e, uint64_t& steps);
+  static void extend(Run& run, dom::Node const& parent, dom::Element const& through, uint64_t& steps);
+  static void count_totals(Run& run, dom::Node const& parent, uint64_t& steps);
 };
 
 }  // namespace quorvex::css::detail

@@ -185,6 +185,18 @@ bool reference_compound(Compound const& c, dom::Element const& e) {
     } else if (s.kind == SimpleKind::PseudoClass && s.pseudo == PseudoClass::Has) {
       for (dom::Node const* n = e.owner_document(); n && !holds; n = n->next_in_tree(nullptr))
         if (dom::Element const* x = n->as_element()) holds = reference_any(*s.list, *x, &e);
+    } else if (s.kind == SimpleKind::PseudoClass && s.list &&
+               (s.pseudo == PseudoClass::NthChild || s.pseudo == PseudoClass::NthLastChild)) {
+      // `An+B of S`: the position among the siblings that match S, counted afresh.
+      bool const from_end = s.pseudo == PseudoClass::NthLastChild;
+      if (reference_any(*s.list, e, nullptr)) {
+        int64_t index = 1;
+        for (dom::Element const* x = from_end ? e.next_element_sibling() : e.previous_element_sibling(); x;
+             x = from_end ? x->next_element_sibling() : x->previous_element_sibling())
+          index += reference_any(*s.list, *x, nullptr);
+        int64_t const diff = index - s.b;
+        holds = s.a == 0 ? diff == 0 : diff / s.a >= 0 && diff % s.a == 0;
+      }
     } else {
       holds = compound_may_match(Compound{Combinator::None, {&s, 1}}, e, "");
     }
@@ -287,8 +299,9 @@ std::vector<bool> cascaded_rules(dom::Element const& e, size_t rules) {
   return seen;
 }
 
-// Random small trees and selectors whose compounds hold :not(), :is() and :has() with
-// combinators inside (one level of arguments within another): direct matching, the cascade's
+// Random small trees and selectors whose compounds hold :not(), :is(), :has() and
+// :nth-child(... of S) with combinators inside (one level of arguments within another), over
+// rows nested in rows: direct matching, the cascade's
 // document-order walk and a pass re-matching the elements in random order, which all keep what
 // they found out from one element for the next, must agree with trying every choice.
 TEST(SelectorChains, ArgumentsHoldingCombinatorsAgreeWithPlainBacktracking) {
@@ -298,14 +311,17 @@ TEST(SelectorChains, ArgumentsHoldingCombinatorsAgreeWithPlainBacktracking) {
   char const* const bases[] = {"a", "b", ".x", "*", "a.y", "b.x"};
   char const* const combinators[] = {" ", " > ", " + ", " ~ "};
   char const* const leads[] = {"", "> ", "+ ", "~ "};
+  char const* const nths[] = {":nth-child(2n of ", ":nth-last-child(odd of ", ":nth-child(-n+3 of ",
+                              ":nth-last-child(2 of "};
   // A complex selector of one to three compounds; `depth` arguments deep, inside :has() or not.
   std::function<std::string(int, bool)> complex;
   auto compound = [&](int depth, bool in_has) {
     std::string out = bases[pick(6)];
     if (depth >= 2 || pick(3) == 0) return out;
-    switch (pick(in_has ? 2 : 3)) {
+    switch (pick(in_has ? 3 : 4)) {
       case 0: return out + ":not(" + complex(depth + 1, in_has) + ")";
       case 1: return out + ":is(" + complex(depth + 1, in_has) + ")";
+      case 2: return out + nths[pick(4)] + complex(depth + 1, in_has) + ")";
       default: return out + ":has(" + std::string(leads[pick(4)]) + complex(depth + 1, true) + ")";
     }
   };

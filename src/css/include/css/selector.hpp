@@ -166,7 +166,8 @@ bool compound_may_match(Compound const& compound, dom::Element const& element, s
 // The highest specificity among the selectors of `list` that match, or -1 for none.
 int64_t match_specificity(SelectorList const& list, dom::Element const& element);
 // The work selector matching has done on the calling thread so far: compounds tried against
-// elements, and elements a :has() walk visited. For tests that bound matching work.
+// elements, elements a :has() walk or a sibling count visited, and remembered answers read. For
+// tests that bound matching work.
 uint64_t selector_match_steps();
 
 // Calls `fn(simple, context)` for every simple selector of `list`, those inside :not(), :is(),
