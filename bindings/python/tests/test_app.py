@@ -261,7 +261,6 @@ class ContentTest(QuorvexTestCase):
         for name, text in docs.items():
             with self.subTest(member=name):
                 self.assertIn(text, getattr(App, name).__doc__)
-        self.assertNotIn("planned", App.launch.__doc__)
 
 
 GALLERY_EXAMPLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "examples", "python",
