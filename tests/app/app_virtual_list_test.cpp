@@ -10,6 +10,7 @@
 #include "framework/app/shell/app_impl.hpp"
 #include "framework/document/model/blocks.hpp"
 #include "framework/document/document_impl.hpp"
+#include "framework/document/frame/geometry.hpp"
 #include "framework/document/frame/scrollbars.hpp"
 #include "quorvex/app.hpp"
 
@@ -160,6 +161,62 @@ TEST(AppVirtualList, RowActionsQueuedOnTheListReachTheProvider) {
   queue.push_back({"rows", "activate:1000:", true});  // past the last row: ignored
   a.pointer_move();
   EXPECT_EQ(a.calls, std::vector<std::string>{"activate 12 1"});
+}
+
+// The wheel scrolls the list under a resting pointer; the frame's rebuild puts other rows in the
+// same row elements and replays the pointer; then the pointer moves on. At every step only the
+// row under the pointer is hovered: the element lit before the rebuild does not stay lit.
+TEST(AppVirtualList, AfterAWheelScrollOnlyTheRowUnderThePointerIsHovered) {
+  ListApp a;
+  a.rebuild();
+  detail::DocumentImpl& doc = a.app.document().impl();
+  auto event = [&](EventType type, Point pos, float dy = 0) {
+    Event e;
+    e.type = type;
+    e.pos = pos;
+    e.wheel_dy = dy;
+    a.app.dispatch(e);
+  };
+  // The data-index of each row element in the hover or active state.
+  auto lit_rows = [&](uint8_t bit) {
+    std::vector<std::string> out;
+    for (dom::Element* row : a.rows()) {
+      detail::ElementId const id = doc.styles.style_store.lookup(row);
+      if (doc.styles.style_store.is_current(id) && (doc.styles.style_store.state_bits(id) & bit))
+        out.emplace_back(row->get_attribute("data-index"));
+    }
+    return out;
+  };
+  // The data-index of the row under a point.
+  auto row_at = [&](Point p) {
+    for (dom::Element* row : a.rows()) {
+      Rect const r = detail::block_border_visual_rect(doc, detail::block_index_for_exact_element(doc, row));
+      if (r.x <= p.x && p.x < r.x + r.w && r.y <= p.y && p.y < r.y + r.h) return std::string(row->get_attribute("data-index"));
+    }
+    return std::string("none");
+  };
+  Rect const list = a.block(a.list_block()).rect;
+  Point const rest{list.x + 20, list.y + 60};
+  event(EventType::MouseMove, rest);
+  ASSERT_EQ(lit_rows(detail::kStateHover), std::vector<std::string>{row_at(rest)});
+  for (int step = 0; step < 3; ++step) {
+    event(EventType::MouseWheel, rest, -3);
+    ASSERT_TRUE(a.app.impl().rebuild_requested) << step;
+    a.rebuild();
+    event(EventType::MouseMove, rest);  // the replayed pointer
+    EXPECT_EQ(lit_rows(detail::kStateHover), std::vector<std::string>{row_at(rest)}) << step;
+    Point const on{rest.x, rest.y + 50 + 30 * step};
+    event(EventType::MouseMove, on);
+    EXPECT_EQ(lit_rows(detail::kStateHover), std::vector<std::string>{row_at(on)}) << step;
+    event(EventType::MouseMove, rest);
+  }
+  // A press held over a row through a scroll's rebuild leaves no row active after its release.
+  event(EventType::MouseDown, rest);
+  event(EventType::MouseWheel, rest, -3);
+  a.rebuild();
+  event(EventType::MouseUp, rest);
+  event(EventType::MouseMove, {rest.x, rest.y + 40});
+  EXPECT_TRUE(lit_rows(detail::kStateActive).empty());
 }
 
 }  // namespace

@@ -177,7 +177,8 @@ TEST(WidgetPins, TreeRowDepthAndTheShortForm) {
   EXPECT_EQ(attr(&a, "style"), "--depth:2");
   EXPECT_EQ(attr(&a, "draggable"), "true");
   ASSERT_GE(a.children.size(), 1u);
-  EXPECT_EQ(attr(&a.children[0], "class"), "plx-tree__chevron");
+  // Not expandable: it hides nothing, and its chevron says so.
+  EXPECT_EQ(attr(&a.children[0], "class"), "plx-tree__chevron plx-tree__chevron--open");
   EXPECT_TRUE(a.children[0].children.empty());
   EXPECT_EQ(attr(&v.root().children[1], "style"), "<absent>");
 }

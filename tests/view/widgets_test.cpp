@@ -362,7 +362,8 @@ TEST(WidgetMarkup, MenusFoldoutsSplittersAndTrees) {
        "class=\"plx-tree__chevron plx-tree__chevron--open\"><i class=\"qxi qxi-chevron-right\"></i></span><span "
        "class=\"plx-tree__icon\"><i class=\"qxi qxi-layers\"></i></span><span class=\"plx-tree__label\">Scene</span>"
        "<span class=\"plx-tree__meta\"><i class=\"qxi qxi-pencil\"></i></span></div><div class=\"plx-tree__row\" "
-       "aria-selected=\"false\" draggable=\"true\" style=\"--depth:2\"><span class=\"plx-tree__chevron\"></span><span "
+       "aria-selected=\"false\" draggable=\"true\" style=\"--depth:2\"><span class=\"plx-tree__chevron "
+       "plx-tree__chevron--open\"></span><span "
        "class=\"plx-tree__label\">Mesh</span></div></div>"},
   };
   for (Golden const& g : goldens) check(g);

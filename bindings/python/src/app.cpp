@@ -172,7 +172,7 @@ std::function<void(Painter&, Rect const&)> paint_thunk(PyCallableRef ref, detail
 
 void bind_app_content(py::class_<App>& app) {
   app.def(
-         "load_html", [](App& a, std::string_view html) { a.load_html(html); }, py::arg("html"),
+         "load_html", [](App& a, std::string_view html) { a.load_html(html); },
          "Replace the page with this HTML; the next frame renders it. What the user types, picks or clicks in "
          "the page's controls reaches only a View's handlers, so here it is taken and dropped: to read a form, "
          "build it with a View (set_view; the builders' on_change, on_commit and on_click). on_event_capture "
@@ -266,8 +266,9 @@ void bind_app_handlers(py::class_<App>& app) {
             a.on_frame(frame_handler_thunk(detail::share_py_callable(std::move(callback))));
           },
           py::arg("callback"),
-          "Register a per-frame tick callback(dt): dt is the seconds since the previous frame (rendered or not), "
-          "1/60 for the first and at most 0.1, so that a pause or a stall does not make what it drives jump.")
+          "Register a per-frame tick callback (dt seconds) \u2014 the requestAnimationFrame analog. dt is the "
+          "seconds since the previous frame (rendered or not), 1/60 for the first and at most 0.1, so that a pause "
+          "or a stall does not make what it drives jump.")
       .def("capture_pointer", &App::capture_pointer,
            "Route MouseMove events to on_event handlers before DOM hover hit-testing (browser-style pointer capture "
            "for drags).")
@@ -311,9 +312,11 @@ int run_releasing_while_idle(App& a) {
 
 void bind_app_loop(py::class_<App>& app) {
   app.def("run", &run_releasing_while_idle,
-          "Run the native app loop on the Python main thread until the window closes and return the exit code. "
-          "The loop holds the GIL while it works and runs callbacks, and releases it while it sleeps waiting for "
-          "events, so other Python threads run while the window is idle. When no window can be opened (no "
+          "Run the native app loop on the Python main thread. This binding intentionally keeps the GIL while "
+          "native callbacks are still synchronous Python calls; a future queued callback bridge can release it "
+          "safely. The loop runs until the window closes and returns the exit code; it holds the GIL while it "
+          "works and runs callbacks, and releases it while it sleeps waiting for events, so other Python threads "
+          "run while the window is idle. When no window can be opened (no "
           "display) it prints \"Quorvex: cannot open a window: \" and the reason on standard error, runs no frame "
           "and returns 1 at once.")
       .def(
@@ -325,7 +328,8 @@ void bind_app_loop(py::class_<App>& app) {
             return run_releasing_while_idle(a);
           },
           py::arg("native") = true,
-          "Run the app in its native window, as run() does, and return the exit code. native=True is the only "
+          "Launch the app. native=True opens the local Quorvex window; remote browser transport is planned but "
+          "not implemented yet. It runs the app as run() does and returns the exit code: native=True is the only "
           "mode; native=False raises ValueError.");
 }
 

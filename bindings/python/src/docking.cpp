@@ -206,10 +206,10 @@ void bind_view_docking(ViewClass& view) {
             });
           },
           py::arg("fn"),
-          "Wire () -> DockLayout (usually app.document().dock_layout) so rebuilds replay the live arrangement, "
-          "the tabs the user selected included: with it (or the active-tab provider) a clicked tab's content is "
-          "built by the next rebuild; without either, rebuilds emit the declared arrangement and a clicked tab "
-          "shows no content.")
+          "Wire () -> DockLayout (usually app.document().dock_layout) so rebuilds replay the live arrangement. "
+          "The tabs the user selected are replayed with it: with it (or the active-tab provider) a clicked tab's "
+          "content is built by the next rebuild; without either, rebuilds emit the declared arrangement and a "
+          "clicked tab shows no content.")
       .def(
           "set_dock_placement_provider",
           [](View& v, py::function fn) {
@@ -236,9 +236,11 @@ void bind_view_docking(ViewClass& view) {
             });
           },
           py::arg("fn"),
-          "Wire (pane_id) -> active tab panel id (empty = primary), usually app.document().dock_active_tab. A "
-          "clicked tab's content is built by the next rebuild only when this provider (or the layout provider) "
-          "is wired; without either, the clicked tab is shown selected with no content.");
+          "Wire (pane_id) -> active tab panel id (empty = primary). The Python Document has no reader of the live "
+          "active tabs: answer with the tab the application last saw or made active in that pane, or with "
+          "lambda pane: \"\" for the primary tab; the layout provider (app.document().dock_layout) replays the "
+          "tabs the user selected. A clicked tab's content is built by the next rebuild only when this provider "
+          "(or the layout provider) is wired; without either, the clicked tab is shown selected with no content.");
 }
 
 }  // namespace quorvex::python

@@ -93,10 +93,12 @@ void bind_document(py::module_& m) {
            "Return whether a DomHandle still resolves inside this document.")
       .def("hovered_cursor", &Document::hovered_cursor,
            "Cursor the OS should display under the hovered element (0=default 1=pointer 2=text 3=crosshair 4=move "
-           "5=not-allowed 6=ew-resize 7=ns-resize 8=nwse-resize 9=nesw-resize).")
+           "5=not-allowed 6=ew-resize 7=ns-resize 8=nwse-resize). It also returns 9=nesw-resize, over the top-right "
+           "and bottom-left corners of a floating dock panel's resize area.")
       .def("text_input_active", &Document::text_input_active,
-           "True while a text control that is not disabled is focused; the host should enable platform text input "
-           "/ IME while this holds.")
+           "True while an editable text control is focused; the host should enable platform text input / IME while "
+           "this holds (see docs/IME_ARCHITECTURE.md). A disabled text control does not count; that note does not "
+           "ship with the library.")
       .def(
           "caret_rect", [](Document const& d) { return d.caret_rect(); },
           "Caret rectangle of the focused text control in document CSS points, for IME candidate-window placement "

@@ -343,9 +343,10 @@ void bind_view_virtual_lists(ViewClass& view) {
           },
           py::arg("key"), py::arg("items"), py::arg("item_size") = 24.0, py::arg("selection") = py::none(),
           py::arg("checked") = py::none(), py::arg("classes") = "",
-          "Display strings as a virtual list. items is a sequence of str (a list or a tuple; str, bytes and "
-          "bytearray themselves are refused with TypeError), copied at the call. Pass a selection IndexSelection "
-          "for click selection, or checked for checkboxes; the View keeps both, one per list key.");
+          "Display an array of strings as a virtual list. Pass a selection IndexSelection for click selection, or "
+          "checked for checkboxes. items is a sequence of str (a list or a tuple; str, bytes and bytearray "
+          "themselves are refused with TypeError), copied at the call; the View keeps both selections, one per "
+          "list key.");
 }
 
 }  // namespace quorvex::python

@@ -12,7 +12,8 @@ void bind_app_telemetry(py::class_<App>& app) {
   app.def(
       "frame_telemetry", [](App const& a) { return detail::frame_telemetry_to_dict(a.frame_telemetry()); },
       "The most recent presented frame's telemetry record as a dict (same shape as a telemetry.frame JSONL "
-      "record). Zeroed until the first frame presents.\n\n"
+      "record). Zeroed until the first frame presents, or when compiled with QUORVEX_PERF=0. (No build of this "
+      "library has that switch: every rendered frame fills the record.)\n\n"
       "Keys: v (record version); frame (rendered frames so far); t_ms (milliseconds since the loop's first "
       "frame); gap_ms (since the previous frame, rendered or skipped); cb_ms (the frame's own work: from the "
       "start of the frame, with its resize, on_frame callbacks and rebuild, to the end of rendering, without "

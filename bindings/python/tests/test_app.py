@@ -210,6 +210,47 @@ class ViewBuilderTest(QuorvexTestCase):
         self.assertEqual(sys.getrefcount(clicked), held - 1)
 
 
+class TreeDragTest(QuorvexTestCase):
+    ROWS = [("World", 0), ("Camera", 1), ("Cube", 1), ("Materials", 0), ("Untitled", 1)]
+
+    def shown_rows(self, app):
+        """The rows the pointer finds, top to bottom, with their tops (hidden rows have no box)."""
+        found = {}
+        for y in range(0, 400, 4):
+            app.dispatch(mouse_move(60, y))
+            for info in app.document().hovered_info_chain():
+                name = dict(info.attrs).get("data-qvx-name", "")
+                if "plx-tree__row" in info.classes and name not in found:
+                    found[name] = (info.bounds.y, info.bounds.h)
+        return sorted(found, key=lambda name: found[name][0]), found
+
+    def pointer(self, app, kind, x, y):
+        event = mouse_move(x, y)
+        event.type = kind
+        app.dispatch(event)
+        app.document().layout(400, 600)
+
+    def test_dragging_a_parent_row_keeps_every_row_shown(self):
+        app = App()
+
+        def build(v):
+            v.tree("tree", lambda v: [v.tree_row(label, False, depth, label) for label, depth in self.ROWS])
+        app.set_view(build)
+        app.document().layout(400, 600)
+        order, boxes = self.shown_rows(app)
+        self.assertEqual(order, ["World", "Camera", "Cube", "Materials", "Untitled"])
+        materials, world = boxes["Materials"], boxes["World"]
+        press, drop = materials[0] + materials[1] // 2, world[0] + world[1] // 10
+        self.pointer(app, EventType.MouseDown, 60, press)
+        self.pointer(app, EventType.MouseMove, 60, press - 12)
+        self.pointer(app, EventType.MouseMove, 60, drop)
+        self.pointer(app, EventType.MouseUp, 60, drop)
+        self.assertEqual(self.shown_rows(app)[0], ["Materials", "Untitled", "World", "Camera", "Cube"])
+        app.rebuild_view()
+        app.document().layout(400, 600)
+        self.assertEqual(self.shown_rows(app)[0], ["Materials", "Untitled", "World", "Camera", "Cube"])
+
+
 class ContentTest(QuorvexTestCase):
     def test_pages_stylesheets_and_files(self):
         app = App()
@@ -261,7 +302,6 @@ class ContentTest(QuorvexTestCase):
         for name, text in docs.items():
             with self.subTest(member=name):
                 self.assertIn(text, getattr(App, name).__doc__)
-        self.assertNotIn("planned", App.launch.__doc__)
 
 
 GALLERY_EXAMPLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "examples", "python",

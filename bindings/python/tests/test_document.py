@@ -126,8 +126,7 @@ class DocumentLoadTest(QuorvexTestCase):
             "hovered_info_chain": "Return HoverInfo snapshots from deepest hovered element toward the root.",
             "weak_handle_for_id": "Invalid handles are empty and safe to pass back to weak_handle_valid().",
             "weak_handle_valid": "Return whether a DomHandle still resolves inside this document.",
-            "hovered_cursor": "(0=default 1=pointer 2=text 3=crosshair 4=move 5=not-allowed 6=ew-resize "
-                              "7=ns-resize 8=nwse-resize 9=nesw-resize)",
+            "hovered_cursor": "It also returns 9=nesw-resize, over the top-right and bottom-left corners",
             "text_input_active": "the host should enable platform text input / IME while this holds",
             "caret_rect": "for IME candidate-window placement (w<=0 when no text control is focused).",
             "set_caret_blink_interval": "zero keeps the caret continuously visible.",

@@ -60,7 +60,8 @@ class FrameTelemetryTest(QuorvexTestCase):
         doc = App.frame_telemetry.__doc__
         self.assertIn(
             "The most recent presented frame's telemetry record as a dict (same shape as a telemetry.frame JSONL "
-            "record). Zeroed until the first frame presents.", doc)
+            "record). Zeroed until the first frame presents", doc)
+        self.assertIn("No build of this library has that switch: every rendered frame fills the record.", doc)
         # Every key of the record is described: "key (" at the top level, "key:" inside a group.
         described = doc[doc.index("Keys: "):]
         for key in TOP_KEYS:

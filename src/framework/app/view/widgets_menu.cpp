@@ -192,8 +192,10 @@ WidgetRef View::tree_row(std::string_view label, TreeRowOptions const& options, 
     set_text(row, label);
     return builder_ref(*this, row);
   }
-  branch(*this, WidgetKind::Container, "span",
-         options.expandable && options.expanded ? "plx-tree__chevron plx-tree__chevron--open" : "plx-tree__chevron",
+  // Closed only when declared so: a row that is not expandable shows whatever rows follow it, and
+  // the tree's gestures read a chevron without the open class as hiding them.
+  bool const open = options.expanded || !options.expandable;
+  branch(*this, WidgetKind::Container, "span", open ? "plx-tree__chevron plx-tree__chevron--open" : "plx-tree__chevron",
          "__chevron", loc);
   if (options.expandable) icon_leaf(*this, "chevron-right", "__chevron-icon", loc);
   close_node();

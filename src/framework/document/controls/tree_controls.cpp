@@ -169,28 +169,29 @@ bool refresh_chevron(RowWriter const& w, dom::Element* row) {
   return w.set_class(chevron, kChevronLeaf, !row_has_children(depths, 0));
 }
 
-// apply_tree_visibility after a drop that moved the rows `moving` (a subtree, in order) among
-// the tree's own children: only the moved rows have new ancestors, and only the row they left
-// and the row they joined have other children, so the pass covers those alone. The open levels
-// above the moved rows are read from their ancestors, walking back to a top-level row.
-bool apply_moved_rows_visibility(RowWriter const& w, std::vector<dom::Element*> const& moving, dom::Element* left) {
+// Whether rows a drop puts right under `row` are hidden. A drop changes no row's open state, read
+// as the page shows it: a row with children hides them when they are hidden (what its chevron
+// says may differ: a builder's row shows its children whatever its chevron), a row without
+// children when its chevron is closed. Read before the rows move.
+bool hides_new_children(dom::Element* row) {
+  std::vector<dom::Element*> const subtree = collect_tree_row_subtree(row);
+  if (subtree.size() > 1) return subtree[1]->has_attribute("hidden");
+  dom::Element* const chevron = first_descendant_with_class(row, kChevron);
+  return chevron && !class_list_contains(chevron, kChevronOpen);
+}
+
+// After a drop that moved the rows `moving` (a subtree, in order): every other row keeps its
+// ancestors and its "hidden", and so do the moved rows among themselves; they are all hidden
+// when the row they joined hides its children. The row they left and the row they joined follow
+// in their chevrons whether they have children.
+bool keep_open_states_after_drop(RowWriter const& w, std::vector<dom::Element*> const& moving, dom::Element* left,
+                                 bool hide) {
   bool changed = refresh_chevron(w, left);
-  std::vector<int> depths(moving.size());
-  for (size_t i = 0; i < moving.size(); ++i) depths[i] = tree_row_depth(moving[i]);
-  dom::Element* const joined = parent_row(moving.front(), depths.front());
+  dom::Element* const joined = parent_row(moving.front(), tree_row_depth(moving.front()));
   if (joined != left) changed = refresh_chevron(w, joined) || changed;
-  std::array<bool, kMaxDepth + 1> open;
-  open.fill(true);
-  int below = depths.front();
-  for (dom::Element* s = moving.front()->previous_element_sibling(); s && below > 0; s = s->previous_element_sibling()) {
-    if (!class_list_contains(s, kRow)) continue;
-    int const k = tree_row_depth(s);
-    if (k >= below) continue;
-    below = k;
-    dom::Element* const chevron = first_descendant_with_class(s, kChevron);
-    open[size_t(k)] = !chevron || (!class_list_contains(chevron, kChevronLeaf) && class_list_contains(chevron, kChevronOpen));
-  }
-  return walk_row_visibility(w, moving, depths, open) || changed;
+  if (hide)
+    for (dom::Element* r : moving) changed = w.set_hidden(r, true) || changed;
+  return changed;
 }
 
 // Writes made through the setters while it lives are recorded and settled once at its end (one
@@ -470,6 +471,7 @@ bool finish_plx_tree_drag(DocumentImpl& doc, Event const& event) {
   bool moved_all = true;
   // The row the moved ones hung under, which may lose its last child.
   dom::Element* const left = parent_row(row, tree_row_depth(row));
+  bool const hide_moved = position == TreeDropPosition::Into && hides_new_children(target);
   if (in_place) {
     if (moves) {
       ParkedInsertHook const parked(doc.model.dom);
@@ -485,10 +487,9 @@ bool finish_plx_tree_drag(DocumentImpl& doc, Event const& event) {
     int32_t const tree_block = block_index_for_exact_element(doc, tree);
     Rect const before = tree_block >= 0 ? subtree_visual_rect(doc, tree_block) : document_visual_rect(doc);
     mark_live_mutation_dirty(doc, tree_block, before, true);
-    std::vector<dom::Element*> shown;
     {
       SettleOnce settle(doc);
-      RowWriter const w{doc, false, &shown};
+      RowWriter const w{doc, false};
       if (dom::Element* marked = drag.elements[TreeDrag::kDropTarget])
         for (std::string_view mark : {kDropBefore, kDropAfter, kDropInto}) w.set_class(marked, mark, false);
       w.set_class(row, kRowDraggable, false);
@@ -497,12 +498,8 @@ bool finish_plx_tree_drag(DocumentImpl& doc, Event const& event) {
           std::pair<std::string, std::string> const depth{"--depth", std::to_string(std::max(0, tree_row_depth(r) + delta))};
           set_attribute_on_element(doc, r, "style", style_with_properties(r->get_attribute("style"), {&depth, 1}));
         }
-      if (moves && parent == tree)
-        apply_moved_rows_visibility(w, moving, left);
-      else
-        apply_tree_visibility(w, tree);
+      keep_open_states_after_drop(w, moving, left, hide_moved);
     }
-    rebuild_shown_rows(doc, shown);
   } else {
     ParkedInsertHook const parked(doc.model.dom);
     if (dom::Element* marked = drag.elements[TreeDrag::kDropTarget]) {
@@ -517,7 +514,7 @@ bool finish_plx_tree_drag(DocumentImpl& doc, Event const& event) {
         set_attribute_raw(r, "style", style_with_properties(r->get_attribute("style"), {&depth, 1}));
       }
     if (moves) moved_all = move_rows(moving, parent, reference);
-    apply_tree_visibility(RowWriter{doc, true}, tree);
+    keep_open_states_after_drop(RowWriter{doc, true}, moving, left, hide_moved);
     note_dock_touched(tree);
     dock_structure_changed(doc);
   }

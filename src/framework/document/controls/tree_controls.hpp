@@ -47,8 +47,9 @@ bool update_plx_tree_drag(DocumentImpl& doc, Event const& event);
 bool clear_tree_drop_classes(DocumentImpl& doc, dom::Element* row);
 // The marks removed and the record emptied; true when a class changed.
 bool cancel_plx_tree_drag(DocumentImpl& doc);
-// The drop: moves the row and its subtree, rewrites depths and visibility, refreshes the
-// document and queues "reorder". False (the caller cancels) when there is nothing to drop on.
+// The drop: moves the row and its subtree and rewrites depths, changing no row's open state (the
+// moved rows hide only under a row that hides its children), refreshes the document and queues
+// "reorder". False (the caller cancels) when there is nothing to drop on.
 bool finish_plx_tree_drag(DocumentImpl& doc, Event const& event);
 
 // ---- virtual rows ----

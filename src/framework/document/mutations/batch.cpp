@@ -14,6 +14,7 @@
 #include "framework/core/trace.hpp"
 #include "framework/document/docking/dock_structure.hpp"
 #include "framework/document/frame/geometry.hpp"
+#include "framework/document/input/hover.hpp"
 #include "framework/document/model/blocks.hpp"
 #include "framework/document/model/lookups.hpp"
 #include "framework/document/mutations/document_view_sink.hpp"
@@ -98,11 +99,14 @@ std::vector<AttrSettleOp> merge_attr_settle_ops(BlockList const& blocks, std::ve
 
 namespace {
 
-// After a structural or global settle no block index of before is valid.
+// After a structural or global settle no block index of before is valid: the hovered and active
+// blocks are found again by the next pointer event. The chains, rebuilt from the elements' state
+// bits, are emptied by a refresh, which takes the bits off with them (and restyles what they
+// reached): a bit left behind keeps an element lit that the pointer has left.
 void forget_hover_and_active(DocumentImpl& doc) {
   doc.input.hovered_block = doc.input.active_block = -1;
-  doc.input.hover_chain.clear();
-  doc.input.active_chain.clear();
+  refresh_hover_chain(doc, nullptr);
+  refresh_active_chain(doc, nullptr);
 }
 
 // ---------------------------------------------------------------------------------------------
