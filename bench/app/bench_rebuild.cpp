@@ -1,12 +1,14 @@
 // View rebuilds of an App without a window: a patching rebuild that changes one label of a
-// list of rows, against a full build of the same view (page shell loaded, tree replayed); and
-// the event path of a click into its callback.
+// list of rows, against a full build of the same view (page shell loaded, tree replayed);
+// rebuilds that insert or remove elements (a row at the end of the list, the widget gallery's
+// open menu and popover); and the event path of a click into its callback.
 #include <benchmark/benchmark.h>
 
 #include <source_location>
 #include <string>
 
 #include "framework/app/shell/app_impl.hpp"
+#include "gallery.hpp"
 #include "quorvex/app.hpp"
 
 namespace {
@@ -42,6 +44,35 @@ BENCHMARK(BM_RebuildPatch)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 void BM_RebuildFull(benchmark::State& state) { run_rebuilds(state, true); }
 BENCHMARK(BM_RebuildFull)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// A rebuild that adds a row at the end of the list, then one that takes it away again: a
+// structural settle of the list's element.
+void BM_RebuildInsertRow(benchmark::State& state) {
+  int const rows = int(state.range(0));
+  bool extra = false;
+  App app;
+  app.set_view([&](View& v) { rows_view(v, rows + (extra ? 1 : 0), 0); });
+  for (auto _ : state) {
+    extra = !extra;
+    app.rebuild_view();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_RebuildInsertRow)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// The widget gallery (under the framework stylesheet) with its open menu and colour popover
+// shown, then taken away, rebuild by rebuild.
+void BM_RebuildGalleryLayers(benchmark::State& state) {
+  gallery::State s;
+  App app;
+  app.set_view([&](View& v) { gallery::build(v, s); });
+  for (auto _ : state) {
+    s.open_layers = !s.open_layers;
+    app.rebuild_view();
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_RebuildGalleryLayers)->Unit(benchmark::kMicrosecond);
 
 // Press and release over a button whose click callback is bound, on a laid-out page.
 void BM_ClickToCallback(benchmark::State& state) {

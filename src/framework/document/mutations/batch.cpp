@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -15,11 +16,13 @@
 #include "framework/document/docking/dock_structure.hpp"
 #include "framework/document/frame/geometry.hpp"
 #include "framework/document/model/blocks.hpp"
+#include "framework/document/model/dom_access.hpp"
 #include "framework/document/model/lookups.hpp"
 #include "framework/document/mutations/document_view_sink.hpp"
 #include "framework/document/mutations/mutation.hpp"
 #include "framework/document/styles/rebuild.hpp"
 #include "framework/document/styles/restyle.hpp"
+#include "framework/document/styles/selector_deps.hpp"
 
 namespace quorvex::detail {
 
@@ -148,6 +151,40 @@ std::vector<std::pair<int32_t, bool>> ops_outside(BlockList const& blocks, std::
   return pairs;
 }
 
+}  // namespace
+
+void rematch_changed_structure(DocumentImpl& doc, std::vector<int32_t> const& roots, bool whole) {
+  StructureReach const reach = structure_change_reach(doc);
+  if (whole || reach.everywhere) {
+    rematch_stylesheet_matches_for_subtree(doc, -1);
+    return;
+  }
+  std::vector<dom::Element*> beyond;  // ancestors and earlier siblings, matched in one pass
+  std::unordered_set<dom::Element*> listed;
+  auto add = [&](dom::Element* e) {
+    if (e->is_html() && listed.insert(e).second) beyond.push_back(e);
+  };
+  for (int32_t r : roots) {
+    dom::Element* e = element_for_block(doc, r);
+    rematch_root(doc, r, !e || !reach.siblings);
+    if (!e) continue;  // the whole document was re-matched
+    // The element's emptiness, read beside it by its siblings.
+    dom::Element* parent = parent_element(e);
+    if (reach.siblings) rematch_stylesheet_matches_below(doc, parent ? parent : document_dom_root(doc));
+    if (!reach.ancestors) continue;
+    for (dom::Element* a = e; a; a = parent_element(a)) {
+      if (a != e) add(a);
+      if (reach.earlier_siblings)
+        for (dom::Node* n = a->previous_sibling(); n; n = n->previous_sibling())
+          if (dom::Element* sibling = n->as_element()) add(sibling);
+    }
+  }
+  if (beyond.empty()) return;
+  if (css::DocumentStyles* styles = css::DocumentStyles::find(*doc.model.dom)) styles->rematch(beyond);
+}
+
+namespace {
+
 void settle_scoped(DocumentImpl& doc) {
   TraceSpan span("settle.scoped");
   auto t0 = Clock::now();
@@ -155,8 +192,11 @@ void settle_scoped(DocumentImpl& doc) {
   std::vector<AttrSettleOp> ops = std::exchange(doc.mutations.attr_settle_ops, {});
   Rect old_area = document_visual_rect(doc);
   auto t1 = Clock::now();
-  for (int32_t r : roots) rematch_root(doc, r, true);
-  for (auto [block, rematch] : ops_outside(doc.model.blocks, ops, roots)) rematch_root(doc, block, rematch);
+  // An attribute change that asked for the whole document (one tested inside a :has() that
+  // reaches past the ancestors) gets it here too.
+  bool const whole = std::any_of(ops.begin(), ops.end(), [](AttrSettleOp const& op) { return op.block < 0 && op.rematch; });
+  rematch_changed_structure(doc, roots, whole);
+  for (auto [block, rematch] : ops_outside(doc.model.blocks, ops, roots)) rematch_root(doc, block, rematch && !whole);
   auto t2 = Clock::now();
   recollect_blocks_from_current_dom(doc);
   auto t3 = Clock::now();

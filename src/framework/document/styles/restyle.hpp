@@ -91,5 +91,8 @@ bool is_hidden_html_child(DocumentImpl const& doc, dom::Node const* node);
 // of other namespaces are passed over, their descendants are not). False without a DOM or a
 // cascade.
 bool rematch_stylesheet_matches_for_subtree(DocumentImpl& doc, int32_t block);
+// The same from a DOM node of the document (an element or the document itself). False without a
+// DOM, a cascade or a node.
+bool rematch_stylesheet_matches_below(DocumentImpl& doc, dom::Node* start);
 
 }  // namespace quorvex::detail

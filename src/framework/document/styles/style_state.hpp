@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -51,6 +52,21 @@ struct RestyleCandidates {
   std::vector<css::ComplexSelector const*> selectors;
 };
 
+// What a change of an element's children (elements inserted, removed or moved) can change
+// beyond the element's own subtree, by the :has() and :empty tests of the attached sheets:
+// `ancestors`: some :has() exists, so the answers of the element's ancestors can change;
+// `earlier_siblings`: a :has() argument holds a sibling combinator, so the answers of the earlier
+// siblings of the element and of its ancestors can change too; `everywhere`: some :has() sits
+// outside a subject compound (or in a sibling relation, or in "of S"), so what reads those
+// answers (descendants, later siblings, sibling counts) can lie anywhere; `siblings`: :empty
+// sits outside a subject compound, so the element's emptiness can change its siblings.
+struct StructureReach {
+  bool ancestors = false;
+  bool earlier_siblings = false;
+  bool everywhere = false;
+  bool siblings = false;
+};
+
 struct CandidateIndex;  // candidate_index.hpp
 
 struct StyleState {
@@ -64,6 +80,8 @@ struct StyleState {
   std::unordered_map<std::string, bool> attr_reaches_ancestors, attr_reaches_only_ancestors;
   // Beside those: the elements a change of the attribute (or token) can re-match.
   std::unordered_map<std::string, RestyleCandidates> restyle_candidates;
+  // What a change of children can reach; found on first use.
+  std::optional<StructureReach> structure_reach;
   // The elements by class, id and local name, built when a change reaches far (null until then).
   std::shared_ptr<CandidateIndex> candidate_index;
   // Pseudo-class rules, rule fills, generated-content rules, font faces, keyframe sets and the
