@@ -1,7 +1,7 @@
 // View rebuilds of an App without a window: a patching rebuild that changes one label of a
 // list of rows, against a full build of the same view (page shell loaded, tree replayed);
-// rebuilds that insert or remove elements (a row at the end of the list, the widget gallery's
-// open menu and popover); and the event path of a click into its callback.
+// rebuilds that insert or remove elements (a row at the end of the list, a note at the end of
+// the widget gallery); and the event path of a click into its callback.
 #include <benchmark/benchmark.h>
 
 #include <source_location>
@@ -60,19 +60,23 @@ void BM_RebuildInsertRow(benchmark::State& state) {
 }
 BENCHMARK(BM_RebuildInsertRow)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
-// The widget gallery (under the framework stylesheet) with its open menu and colour popover
-// shown, then taken away, rebuild by rebuild.
-void BM_RebuildGalleryLayers(benchmark::State& state) {
+// The widget gallery (under the framework stylesheet) with a note added at its end, then taken
+// away, rebuild by rebuild: a structural settle of the whole page.
+void BM_RebuildGalleryNote(benchmark::State& state) {
   gallery::State s;
+  bool note = false;
   App app;
-  app.set_view([&](View& v) { gallery::build(v, s); });
+  app.set_view([&](View& v) {
+    gallery::build(v, s);
+    if (note) v.open_node(WidgetKind::Container, "div", "", "bench-note", std::source_location::current(), false);
+  });
   for (auto _ : state) {
-    s.open_layers = !s.open_layers;
+    note = !note;
     app.rebuild_view();
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_RebuildGalleryLayers)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RebuildGalleryNote)->Unit(benchmark::kMicrosecond);
 
 // Press and release over a button whose click callback is bound, on a laid-out page.
 void BM_ClickToCallback(benchmark::State& state) {

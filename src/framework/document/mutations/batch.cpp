@@ -153,8 +153,18 @@ std::vector<std::pair<int32_t, bool>> ops_outside(BlockList const& blocks, std::
 
 }  // namespace
 
-void rematch_changed_structure(DocumentImpl& doc, std::vector<int32_t> const& roots, bool whole) {
+void rematch_changed_structure(DocumentImpl& doc, std::vector<int32_t> roots, bool whole) {
   StructureReach const reach = structure_change_reach(doc);
+  if (reach.siblings && !whole && !reach.everywhere) {
+    // An element's emptiness is read beside it, by its siblings: its parent's subtree.
+    for (int32_t& r : roots) {
+      dom::Element* e = element_for_block(doc, r);
+      dom::Element* parent = e ? parent_element(e) : nullptr;
+      r = parent ? block_index_for_element_or_ancestor(doc, parent) : -1;
+      whole |= r < 0;
+    }
+    if (!whole) roots = fold_structure_roots(doc.model.blocks, std::move(roots));
+  }
   if (whole || reach.everywhere) {
     rematch_stylesheet_matches_for_subtree(doc, -1);
     return;
@@ -165,12 +175,9 @@ void rematch_changed_structure(DocumentImpl& doc, std::vector<int32_t> const& ro
     if (e->is_html() && listed.insert(e).second) beyond.push_back(e);
   };
   for (int32_t r : roots) {
+    rematch_root(doc, r, true);
     dom::Element* e = element_for_block(doc, r);
-    rematch_root(doc, r, !e || !reach.siblings);
-    if (!e) continue;  // the whole document was re-matched
-    // The element's emptiness, read beside it by its siblings.
-    dom::Element* parent = parent_element(e);
-    if (reach.siblings) rematch_stylesheet_matches_below(doc, parent ? parent : document_dom_root(doc));
+    if (!e) return;  // the whole document was re-matched
     if (!reach.ancestors) continue;
     for (dom::Element* a = e; a; a = parent_element(a)) {
       if (a != e) add(a);

@@ -30,7 +30,7 @@ void settle_view_batch(DocumentImpl& doc);
 // have changed: their subtrees and, as far as the sheets' :has() and :empty tests reach
 // (structure_change_reach), the parent's subtree, the ancestors and their earlier siblings, or
 // the whole document; with `whole`, the whole document.
-void rematch_changed_structure(DocumentImpl& doc, std::vector<int32_t> const& roots, bool whole);
+void rematch_changed_structure(DocumentImpl& doc, std::vector<int32_t> roots, bool whole);
 // Moves the DOM's node-insert hook into `saved_insert_hook` (a batch is open).
 void park_insert_hook(DocumentImpl& doc);
 // Gives the DOM its node-insert hook back and empties `saved_insert_hook`.
