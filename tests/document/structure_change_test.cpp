@@ -63,14 +63,14 @@ struct Live {
   View view;
 };
 
-// Per element under the body, in document order: its tag, which selectors of the attached sheets
-// it matched, and for one with a block what the rules set.
+// Per element of the document, in document order: its tag, which selectors of the attached
+// sheets it matched, and for one with a block what the rules set; first what the page inherits.
 std::vector<std::string> matches_and_styles(Document& doc) {
   DocumentImpl& d = doc.impl();
   css::DocumentStyles const* styles = css::DocumentStyles::find(*d.model.dom);
-  std::vector<std::string> out;
-  dom::Element* body = d.model.dom->body();
-  for (dom::Node* n = body; n; n = n->next_in_tree(body)) {
+  std::vector<std::string> out = {"root: colour " + std::to_string(d.styles.root_style.animated.color)};
+  dom::Element* root = d.model.dom->document_element();
+  for (dom::Node* n = root; n; n = n->next_in_tree(root)) {
     dom::Element* e = n->as_element();
     if (!e) continue;
     std::string line = std::string(e->local_name()) + "#" + std::string(e->id()) + " ";
@@ -153,6 +153,9 @@ std::vector<Case> const& cases() {
        "class change beside an insertion elsewhere",
        {box(1, "a", {box(2, "", {leaf(3, "", "t")})}), box(4, "", {})},
        {box(1, "a", {box(2, "", {leaf(3, "x", "t")})}), box(4, "", {leaf(5, "")})}},
+      {":nth-child(1 of :has(.x)){color:rgb(1,0,0)}", "class change read by the root element",
+       {leaf(1, "x", "t")},
+       {leaf(1, "", "t")}},
       {":empty{color:rgb(1,0,0)}", "text gains text", {leaf(1, "", "")}, {}, "k1", "t"},
       {":empty{color:rgb(1,0,0)}", "text cleared", {leaf(1, "", "t")}, {}, "k1", ""},
       {":empty + .s{color:rgb(1,0,0)}", "text beside a sibling", {leaf(1, "", ""), leaf(2, "s", "t")}, {}, "k1", "t"},
@@ -198,6 +201,11 @@ char const* const kSheets[] = {
     ".a:has(> div > div > div){color:rgb(5,5,0)} div:has(+ .x){padding-left:2px} .a > :has(.t) ~ span{color:rgb(5,6,0)}"
     ":is(.s, .t):has(~ .x) .t{z-index:3;position:relative} .zz:has(.x) ~ .s{color:rgb(1,2,3)} .x .t{padding-left:7px}"
     ":has([data-x=on]) + .s{color:rgb(3,2,1)}",
+
+    // Far-read :has() on compounds with classes: beyond the changed subtree, the parents'
+    // subtrees of the ancestors (and earlier siblings) that carry them.
+    ".a:has(.x) ~ .s{color:rgb(7,0,0)} .a:has(> .x) + .s{padding-left:3px} .s:has(.t) .x{z-index:2;position:relative}"
+    ":is(.zz:has(span)) ~ *{color:rgb(0,7,0)} .t:has(+ .x) ~ .a{padding-left:6px} section:has(:empty) > .t{color:rgb(0,0,7)}",
 
     // Every :has() on its subject: only ancestors (and earlier siblings) are re-matched beyond the
     // changed subtree.
@@ -321,32 +329,37 @@ TEST(StructureChanges, RandomSequencesMatchAFreshLoad) {
   }
 }
 
-// What a change of children can reach, by the sheets' :has() and :empty.
+// What a change of children can reach, by the sheets' :has() and :empty: a far-read :has() is
+// known by the tests of the compound that holds it.
 struct ReachCase {
   char const* sheet;
-  bool ancestors, earlier_siblings, everywhere, siblings;
+  bool ancestors, earlier_siblings, siblings, far, every;
+  std::vector<std::string> classes;
 };
 
 TEST(StructureChanges, ReachFollowsWhereHasAndEmptySit) {
   ReachCase const reach_cases[] = {
-      {".a .b + .c{color:red} :empty{color:red}", false, false, false, false},
-      {".a:has(.x){color:red}", true, false, false, false},
-      {":not(:has(> .x)){color:red} .s ~ .a:has(.x){color:red}", true, false, false, false},
-      {"*:has(~ * > .x){color:red}", true, true, false, false},
-      {".a:has(.x) ~ .s{color:red}", true, false, true, false},
-      {".a:has(.x) .t{color:red}", true, false, true, false},
-      {":nth-child(1 of :has(.x)){color:red}", true, false, true, false},
-      {":empty ~ .s{color:red}", false, false, false, true},
-      {":nth-child(2 of :empty){color:red}", false, false, false, true},
+      {".a .b + .c{color:red} :empty{color:red}", false, false, false, false, false, {}},
+      {".a:has(.x){color:red}", true, false, false, false, false, {}},
+      {":not(:has(> .x)){color:red} .s ~ .a:has(.x){color:red}", true, false, false, false, false, {}},
+      {"*:has(~ * > .x){color:red}", true, true, false, false, false, {}},
+      {".a:has(.x) ~ .s{color:red}", true, false, false, true, false, {"a"}},
+      {".a:has(.x) .t{color:red} :is(.b:has(.y)) + .s{color:red}", true, false, false, true, false, {"a", "b"}},
+      {":has(> .x) ~ * .t{color:red}", true, false, false, true, true, {}},
+      {":nth-child(1 of :has(.x)){color:red}", true, false, false, true, true, {}},
+      {":empty ~ .s{color:red}", false, false, true, false, false, {}},
+      {":nth-child(2 of :empty){color:red}", false, false, true, false, false, {}},
   };
   for (ReachCase const& c : reach_cases) {
     Document doc;
     doc.set_html(std::string("<style>") + c.sheet + "</style><div>x</div>");
-    StructureReach const r = structure_change_reach(doc.impl());
+    StructureReach const& r = structure_change_reach(doc.impl());
     EXPECT_EQ(r.ancestors, c.ancestors) << c.sheet;
     EXPECT_EQ(r.earlier_siblings, c.earlier_siblings) << c.sheet;
-    EXPECT_EQ(r.everywhere, c.everywhere) << c.sheet;
     EXPECT_EQ(r.siblings, c.siblings) << c.sheet;
+    EXPECT_EQ(r.far, c.far) << c.sheet;
+    EXPECT_EQ(r.far_anchors.every, c.every) << c.sheet;
+    EXPECT_EQ(r.far_anchors.classes, c.classes) << c.sheet;
   }
 }
 

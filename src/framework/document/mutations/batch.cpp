@@ -153,41 +153,49 @@ std::vector<std::pair<int32_t, bool>> ops_outside(BlockList const& blocks, std::
 
 }  // namespace
 
-void rematch_changed_structure(DocumentImpl& doc, std::vector<int32_t> roots, bool whole) {
-  StructureReach const reach = structure_change_reach(doc);
-  if (reach.siblings && !whole && !reach.everywhere) {
-    // An element's emptiness is read beside it, by its siblings: its parent's subtree.
-    for (int32_t& r : roots) {
-      dom::Element* e = element_for_block(doc, r);
-      dom::Element* parent = e ? parent_element(e) : nullptr;
-      r = parent ? block_index_for_element_or_ancestor(doc, parent) : -1;
-      whole |= r < 0;
-    }
-    if (!whole) roots = fold_structure_roots(doc.model.blocks, std::move(roots));
-  }
-  if (whole || reach.everywhere) {
-    rematch_stylesheet_matches_for_subtree(doc, -1);
-    return;
-  }
+bool rematch_changed_structure(DocumentImpl& doc, std::vector<int32_t> const& roots, bool whole) {
+  StructureReach const& reach = structure_change_reach(doc);
+  whole |= reach.far && reach.far_anchors.every;
+  std::vector<int32_t> regions;       // subtrees re-matched whole
   std::vector<dom::Element*> beyond;  // ancestors and earlier siblings, matched in one pass
   std::unordered_set<dom::Element*> listed;
-  auto add = [&](dom::Element* e) {
-    if (e->is_html() && listed.insert(e).second) beyond.push_back(e);
+  // The block whose subtree holds the element's parent's subtree; -1 asks for the whole document.
+  auto parent_region = [&](dom::Element* e) {
+    dom::Element* parent = parent_element(e);
+    int32_t const block = parent ? block_index_for_element_or_ancestor(doc, parent) : -1;
+    whole |= block < 0;
+    return block;
+  };
+  // An element whose :has() answers can change: matched again, and when a far :has() can sit on
+  // it, what reads that answer (its parent's subtree) too.
+  auto add = [&](dom::Element* e, bool self) {
+    if (reach.far && is_restyle_candidate(reach.far_anchors, *e)) regions.push_back(parent_region(e));
+    if (!self && e->is_html() && listed.insert(e).second) beyond.push_back(e);
   };
   for (int32_t r : roots) {
-    rematch_root(doc, r, true);
     dom::Element* e = element_for_block(doc, r);
-    if (!e) return;  // the whole document was re-matched
+    if (!e) {
+      whole = true;
+      break;
+    }
+    // The element's emptiness is read beside it, by its siblings.
+    regions.push_back(reach.siblings ? parent_region(e) : r);
     if (!reach.ancestors) continue;
     for (dom::Element* a = e; a; a = parent_element(a)) {
-      if (a != e) add(a);
+      add(a, a == e);
       if (reach.earlier_siblings)
         for (dom::Node* n = a->previous_sibling(); n; n = n->previous_sibling())
-          if (dom::Element* sibling = n->as_element()) add(sibling);
+          if (dom::Element* sibling = n->as_element()) add(sibling, false);
     }
   }
-  if (beyond.empty()) return;
-  if (css::DocumentStyles* styles = css::DocumentStyles::find(*doc.model.dom)) styles->rematch(beyond);
+  if (whole) {
+    rematch_stylesheet_matches_for_subtree(doc, -1);
+    return true;
+  }
+  for (int32_t r : fold_structure_roots(doc.model.blocks, std::move(regions))) rematch_root(doc, r, true);
+  if (css::DocumentStyles* styles = css::DocumentStyles::find(*doc.model.dom); styles && !beyond.empty())
+    styles->rematch(beyond);
+  return false;
 }
 
 namespace {
@@ -201,8 +209,8 @@ void settle_scoped(DocumentImpl& doc) {
   auto t1 = Clock::now();
   // An attribute change that asked for the whole document (one tested inside a :has() that
   // reaches past the ancestors) gets it here too.
-  bool const whole = std::any_of(ops.begin(), ops.end(), [](AttrSettleOp const& op) { return op.block < 0 && op.rematch; });
-  rematch_changed_structure(doc, roots, whole);
+  bool whole = std::any_of(ops.begin(), ops.end(), [](AttrSettleOp const& op) { return op.block < 0 && op.rematch; });
+  whole = rematch_changed_structure(doc, roots, whole);
   for (auto [block, rematch] : ops_outside(doc.model.blocks, ops, roots)) rematch_root(doc, block, rematch && !whole);
   auto t2 = Clock::now();
   recollect_blocks_from_current_dom(doc);
@@ -241,10 +249,14 @@ void settle_attributes(DocumentImpl& doc) {
   std::vector<AttrSettleOp> whole_ops, marked;
   for (AttrSettleOp const& op : ops) (op.marked && op.block >= 0 ? marked : whole_ops).push_back(op);
   std::vector<AttrSettleOp> roots = merge_attr_settle_ops(doc.model.blocks, whole_ops);
-  for (AttrSettleOp const& r : roots)
-    if (r.rematch) rematch_stylesheet_matches_for_subtree(doc, r.block);
+  bool whole = false;  // the root element re-matched too: what the page inherits may change
+  for (AttrSettleOp const& r : roots) {
+    if (!r.rematch) continue;
+    rematch_stylesheet_matches_for_subtree(doc, r.block);
+    whole |= r.block < 0;
+  }
   if (doc.styles.resolver) doc.styles.resolver->clear_cache();
-  if (std::exchange(doc.mutations.root_refresh_pending, false)) refresh_root_style(doc);
+  if (std::exchange(doc.mutations.root_refresh_pending, false) || whole) refresh_root_style(doc);
   std::vector<RestyleMark> const marks = marks_outside(doc.model.blocks, marked, roots);
   std::vector<RestyledBlock> restyled;
   std::vector<RestyledRoot> const marked_roots = restyle_marked_blocks(doc, marks, &restyled);

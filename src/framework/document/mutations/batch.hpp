@@ -28,9 +28,11 @@ namespace quorvex::detail {
 void settle_view_batch(DocumentImpl& doc);
 // Re-matches what changes of children under the blocks `roots` (the topmost changed ones) can
 // have changed: their subtrees and, as far as the sheets' :has() and :empty tests reach
-// (structure_change_reach), the parent's subtree, the ancestors and their earlier siblings, or
-// the whole document; with `whole`, the whole document.
-void rematch_changed_structure(DocumentImpl& doc, std::vector<int32_t> roots, bool whole);
+// (structure_change_reach), their parents' subtrees, their ancestors and those ancestors' earlier
+// siblings, and the parent's subtree of each of those on which a far-read :has() can sit; the
+// whole document when one such :has() can sit anywhere, or with `whole`. True when the whole
+// document was re-matched.
+bool rematch_changed_structure(DocumentImpl& doc, std::vector<int32_t> const& roots, bool whole);
 // Moves the DOM's node-insert hook into `saved_insert_hook` (a batch is open).
 void park_insert_hook(DocumentImpl& doc);
 // Gives the DOM its node-insert hook back and empties `saved_insert_hook`.

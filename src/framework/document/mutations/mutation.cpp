@@ -585,7 +585,8 @@ bool settle_relevant(DocumentImpl& doc, AttrChange const& c, LapClock& clock) {
     return false;
   double rematch = clock.lap();
   if (doc.styles.resolver) doc.styles.resolver->clear_cache();
-  if (is_body_element(doc, c.element)) refresh_root_style(doc);
+  // A whole-document re-match reaches the root element, whose style the page inherits.
+  if (is_body_element(doc, c.element) || c.dirty_root < 0) refresh_root_style(doc);
   refresh_exact_block(doc, c);
   double clear = clock.lap();
   if (c.structural) {

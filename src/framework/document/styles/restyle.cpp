@@ -460,8 +460,10 @@ std::vector<RestyledRoot> restyle_marked_blocks(DocumentImpl& doc, std::vector<R
 
 bool rematch_stylesheet_matches_for_subtree(DocumentImpl& doc, int32_t block) {
   if (!doc.model.dom) return false;
+  // The whole document from its node: the root element's matches (:has() on it, "of S" among
+  // its siblings) hold what the whole page inherits.
   dom::Node* start = element_for_block(doc, block);
-  return rematch_stylesheet_matches_below(doc, start ? start : document_dom_root(doc));
+  return rematch_stylesheet_matches_below(doc, start ? start : doc.model.dom);
 }
 
 bool rematch_stylesheet_matches_below(DocumentImpl& doc, dom::Node* start) {

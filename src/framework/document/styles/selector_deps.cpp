@@ -254,7 +254,10 @@ void walk_structure(ListContext top, StructureReach& reach, std::vector<ListCont
             reach.ancestors = true;
             // Only the anchor reads its answer when the :has() sits on the subject outside any
             // sibling relation of an enclosing list.
-            if (!subject || ctx.sibling) reach.everywhere = true;
+            if (!subject || ctx.sibling) {
+              reach.far = true;
+              add_subject_tests(complex.compounds[k], reach.far_anchors);
+            }
           }
           if (s.list) pending.push_back(argument_context(s, subject, sibling, ctx));
         }
@@ -354,7 +357,7 @@ AttrReach attr_change_reach(DocumentImpl& doc, std::string_view name, std::span<
   return reach;
 }
 
-StructureReach structure_change_reach(DocumentImpl& doc) {
+StructureReach const& structure_change_reach(DocumentImpl& doc) {
   if (!doc.styles.structure_reach) doc.styles.structure_reach = structure_reach_in_sheets(doc);
   return *doc.styles.structure_reach;
 }

@@ -15,10 +15,9 @@
 // name (ASCII case-insensitive, as HTML attribute names are), and a pseudo-class that reads the
 // attribute (:checked reads "checked" and "selected", :disabled and :enabled read "disabled",
 // ...); :empty tests the emptiness name (kEmptinessName). Tests nested in :not(), :is(),
-// :where(), :has() and "of S" arguments count. The state
-// pseudo-classes depend on other elements too (a fieldset disables its controls, a radio group
-// shares one checked button), so their attributes count as neither element-only nor
-// sibling-safe.
+// :where(), :has() and "of S" arguments count. The state pseudo-classes depend on other
+// elements too (a fieldset disables its controls, a radio group shares one checked button), so
+// their attributes count as neither element-only nor sibling-safe.
 //
 // The first four answers depend on the name and the attached sheets only: one walk over every
 // selector answers all four for a name, cached until the set of attached sheets changes
@@ -54,7 +53,7 @@ bool attr_change_reaches_only_ancestors(DocumentImpl& doc, std::string_view name
 
 // What a change of an element's children can reach beyond its subtree (StructureReach), cached
 // with the answers above.
-StructureReach structure_change_reach(DocumentImpl& doc);
+StructureReach const& structure_change_reach(DocumentImpl& doc);
 
 // The four answers for one change. For "class" and "id" they are asked per changed token (the
 // class tokens added or removed, the old and the new id): a class no selector names reaches

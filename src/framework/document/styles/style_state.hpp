@@ -56,15 +56,18 @@ struct RestyleCandidates {
 // beyond the element's own subtree, by the :has() and :empty tests of the attached sheets:
 // `ancestors`: some :has() exists, so the answers of the element's ancestors can change;
 // `earlier_siblings`: a :has() argument holds a sibling combinator, so the answers of the earlier
-// siblings of the element and of its ancestors can change too; `everywhere`: some :has() sits
-// outside a subject compound (or in a sibling relation, or in "of S"), so what reads those
-// answers (descendants, later siblings, sibling counts) can lie anywhere; `siblings`: :empty
-// sits outside a subject compound, so the element's emptiness can change its siblings.
+// siblings of the element and of its ancestors can change too; `siblings`: :empty sits outside a
+// subject compound, so the element's emptiness can change its siblings. `far`: some :has() is
+// read by other elements than its anchor (it sits outside a subject compound, in a sibling
+// relation or in "of S"); `far_anchors` holds the class, id and type tests of the compounds
+// holding such a :has() (`every`: one has none), which an anchor passes whose answer can change
+// what its parent's subtree matches.
 struct StructureReach {
   bool ancestors = false;
   bool earlier_siblings = false;
-  bool everywhere = false;
   bool siblings = false;
+  bool far = false;
+  RestyleCandidates far_anchors;
 };
 
 struct CandidateIndex;  // candidate_index.hpp
