@@ -5,14 +5,13 @@
 // sibling combinators, :empty, "of S", :not() and :is() holding them).
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <random>
 #include <source_location>
 #include <string>
 #include <vector>
 
-#include "doc_helpers.hpp"
 #include "framework/document/document_impl.hpp"
+#include "framework/document/model/blocks.hpp"
 #include "framework/document/styles/selector_deps.hpp"
 #include "quorvex/view.hpp"
 
@@ -125,42 +124,53 @@ struct Case {
 
 std::vector<Case> const& cases() {
   static std::vector<Case> const all = {
-      {".x{color:rgb(1,0,0)} .a:has(.x){padding-left:3px}", "removed two levels below",
+      {".x{color:rgb(1,0,0)} .a:has(.x){padding-left:3px}",
+       "removed two levels below",
        {box(1, "a", {box(2, "", {leaf(3, "x", "t")})})},
        {box(1, "a", {box(2, "", {})})}},
-      {".a:has(> div > div > div){padding-left:3px}", "class-less element inserted",
+      {".a:has(> div > div > div){padding-left:3px}",
+       "class-less element inserted",
        {box(1, "a", {box(2, "", {box(3, "", {})})})},
        {box(1, "a", {box(2, "", {box(3, "", {leaf(4, "")})})})}},
-      {".a:has(.x) ~ .s{padding-left:3px}", "later sibling of an ancestor",
+      {".a:has(.x) ~ .s{padding-left:3px}",
+       "later sibling of an ancestor",
        {box(1, "a", {box(2, "", {})}), leaf(3, "s", "t")},
        {box(1, "a", {box(2, "", {leaf(4, "x")})}), leaf(3, "s", "t")}},
-      {".a:has(> .x) + .s{padding-left:3px}", "next sibling of the container",
+      {".a:has(> .x) + .s{padding-left:3px}",
+       "next sibling of the container",
        {box(1, "a", {leaf(2, "", "t")}), leaf(3, "s", "t")},
        {box(1, "a", {leaf(2, "", "t"), leaf(4, "x")}), leaf(3, "s", "t")}},
-      {":empty ~ .s{padding-left:3px}", "emptied container's later sibling",
+      {":empty ~ .s{padding-left:3px}",
+       "emptied container's later sibling",
        {box(1, "", {leaf(2, "", "t")}), leaf(3, "s", "t")},
        {box(1, "", {}), leaf(3, "s", "t")}},
-      {":has(> .x) ~ * .t{padding-left:3px}", "inside a later sibling",
+      {":has(> .x) ~ * .t{padding-left:3px}",
+       "inside a later sibling",
        {box(1, "", {leaf(2, "", "t")}), box(3, "", {leaf(4, "t", "t")})},
        {box(1, "", {leaf(2, "", "t"), leaf(5, "x")}), box(3, "", {leaf(4, "t", "t")})}},
-      {"*:has(~ * > .x){padding-left:3px}", "earlier sibling",
+      {"*:has(~ * > .x){padding-left:3px}",
+       "earlier sibling",
        {leaf(1, "", "t"), box(2, "", {leaf(3, "", "t")})},
        {leaf(1, "", "t"), box(2, "", {leaf(3, "", "t"), leaf(4, "x")})}},
-      {":nth-child(1 of :has(.x)){padding-left:3px}", "of S on the container's siblings",
+      {":nth-child(1 of :has(.x)){padding-left:3px}",
+       "of S on the container's siblings",
        {box(1, "", {leaf(2, "", "t")}), box(3, "", {leaf(4, "x", "t")})},
        {box(1, "", {leaf(2, "", "t"), leaf(5, "x")}), box(3, "", {leaf(4, "x", "t")})}},
       {".x{color:rgb(1,0,0)} .a:has(.x){padding-left:3px} .zz:has(.x) ~ .s{z-index:2;position:relative}",
        "class change beside an insertion elsewhere",
        {box(1, "a", {box(2, "", {leaf(3, "", "t")})}), box(4, "", {})},
        {box(1, "a", {box(2, "", {leaf(3, "x", "t")})}), box(4, "", {leaf(5, "")})}},
-      {":nth-child(1 of :has(.x)){color:rgb(1,0,0)}", "class change read by the root element",
+      {":nth-child(1 of :has(.x)){color:rgb(1,0,0)}",
+       "class change read by the root element",
        {leaf(1, "x", "t")},
        {leaf(1, "", "t")}},
       {":empty{color:rgb(1,0,0)}", "text gains text", {leaf(1, "", "")}, {}, "k1", "t"},
       {":empty{color:rgb(1,0,0)}", "text cleared", {leaf(1, "", "t")}, {}, "k1", ""},
       {":empty + .s{color:rgb(1,0,0)}", "text beside a sibling", {leaf(1, "", ""), leaf(2, "s", "t")}, {}, "k1", "t"},
       {".a:has(> :empty){color:rgb(1,0,0)}", "text under :has()", {box(1, "a", {leaf(2, "", "t")})}, {}, "k2", ""},
-      {":empty + .s{color:rgb(1,0,0)}", "a View element's text", {leaf(1, "", "t"), leaf(2, "s", "t")},
+      {":empty + .s{color:rgb(1,0,0)}",
+       "a View element's text",
+       {leaf(1, "", "t"), leaf(2, "s", "t")},
        {leaf(1, "", ""), leaf(2, "s", "t")}},
   };
   return all;
@@ -205,7 +215,8 @@ char const* const kSheets[] = {
     // Far-read :has() on compounds with classes: beyond the changed subtree, the parents'
     // subtrees of the ancestors (and earlier siblings) that carry them.
     ".a:has(.x) ~ .s{color:rgb(7,0,0)} .a:has(> .x) + .s{padding-left:3px} .s:has(.t) .x{z-index:2;position:relative}"
-    ":is(.zz:has(span)) ~ *{color:rgb(0,7,0)} .t:has(+ .x) ~ .a{padding-left:6px} section:has(:empty) > .t{color:rgb(0,0,7)}",
+    ":is(.zz:has(span)) ~ *{color:rgb(0,7,0)} .t:has(+ .x) ~ .a{padding-left:6px} section:has(:empty) > "
+    ".t{color:rgb(0,0,7)}",
 
     // Every :has() on its subject: only ancestors (and earlier siblings) are re-matched beyond the
     // changed subtree.
@@ -294,7 +305,9 @@ struct Page {
     } else if (kind == 4) {
       std::string const token = kToggled[pick(std::size(kToggled))];
       size_t const at = (" " + n->cls + " ").find(" " + token + " ");
-      n->cls = at == std::string::npos ? n->cls + " " + token : n->cls.substr(0, at) + n->cls.substr(std::min(n->cls.size(), at + token.size() + 1));
+      n->cls = at == std::string::npos
+                   ? n->cls + " " + token
+                   : n->cls.substr(0, at) + n->cls.substr(std::min(n->cls.size(), at + token.size() + 1));
     } else if (kind == 5) {
       n->data = n->data.empty() ? "on" : "";
     } else {
