@@ -1,12 +1,15 @@
 // View rebuilds of an App without a window: a patching rebuild that changes one label of a
-// list of rows, against a full build of the same view (page shell loaded, tree replayed); and
-// the event path of a click into its callback.
+// list of rows, against a full build of the same view (page shell loaded, tree replayed);
+// rebuilds that insert or remove elements (a row at the end of the list, a note at the end of
+// the widget gallery); and the event path of a click into its callback.
 #include <benchmark/benchmark.h>
 
 #include <source_location>
 #include <string>
 
+#include "css/selector.hpp"
 #include "framework/app/shell/app_impl.hpp"
+#include "gallery.hpp"
 #include "quorvex/app.hpp"
 
 namespace {
@@ -42,6 +45,49 @@ BENCHMARK(BM_RebuildPatch)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 void BM_RebuildFull(benchmark::State& state) { run_rebuilds(state, true); }
 BENCHMARK(BM_RebuildFull)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// The selector matching work per rebuild since `start` (css::selector_match_steps), a figure
+// that load on the machine does not blur.
+void match_steps_counter(benchmark::State& state, uint64_t start) {
+  state.counters["match_steps"] = double(css::selector_match_steps() - start) / double(state.iterations());
+}
+
+// A rebuild that adds a row at the end of the list, then one that takes it away again: a
+// structural settle of the list's element.
+void BM_RebuildInsertRow(benchmark::State& state) {
+  int const rows = int(state.range(0));
+  bool extra = false;
+  App app;
+  app.set_view([&](View& v) { rows_view(v, rows + (extra ? 1 : 0), 0); });
+  uint64_t const steps = css::selector_match_steps();
+  for (auto _ : state) {
+    extra = !extra;
+    app.rebuild_view();
+  }
+  state.SetItemsProcessed(state.iterations());
+  match_steps_counter(state, steps);
+}
+BENCHMARK(BM_RebuildInsertRow)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// The widget gallery (under the framework stylesheet) with a note added at its end, then taken
+// away, rebuild by rebuild: a structural settle of the whole page.
+void BM_RebuildGalleryNote(benchmark::State& state) {
+  gallery::State s;
+  bool note = false;
+  App app;
+  app.set_view([&](View& v) {
+    gallery::build(v, s);
+    if (note) v.open_node(WidgetKind::Container, "div", "", "bench-note", std::source_location::current(), false);
+  });
+  uint64_t const steps = css::selector_match_steps();
+  for (auto _ : state) {
+    note = !note;
+    app.rebuild_view();
+  }
+  state.SetItemsProcessed(state.iterations());
+  match_steps_counter(state, steps);
+}
+BENCHMARK(BM_RebuildGalleryNote)->Unit(benchmark::kMicrosecond);
 
 // Press and release over a button whose click callback is bound, on a laid-out page.
 void BM_ClickToCallback(benchmark::State& state) {

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -16,11 +17,13 @@
 #include "framework/document/frame/geometry.hpp"
 #include "framework/document/input/hover.hpp"
 #include "framework/document/model/blocks.hpp"
+#include "framework/document/model/dom_access.hpp"
 #include "framework/document/model/lookups.hpp"
 #include "framework/document/mutations/document_view_sink.hpp"
 #include "framework/document/mutations/mutation.hpp"
 #include "framework/document/styles/rebuild.hpp"
 #include "framework/document/styles/restyle.hpp"
+#include "framework/document/styles/selector_deps.hpp"
 
 namespace quorvex::detail {
 
@@ -152,6 +155,55 @@ std::vector<std::pair<int32_t, bool>> ops_outside(BlockList const& blocks, std::
   return pairs;
 }
 
+}  // namespace
+
+bool rematch_changed_structure(DocumentImpl& doc, std::vector<int32_t> const& roots, bool whole) {
+  StructureReach const& reach = structure_change_reach(doc);
+  whole |= reach.far && reach.far_anchors.every;
+  std::vector<int32_t> regions;       // subtrees re-matched whole
+  std::vector<dom::Element*> beyond;  // ancestors and earlier siblings, matched in one pass
+  std::unordered_set<dom::Element*> listed;
+  // The block whose subtree holds the element's parent's subtree; -1 asks for the whole document.
+  auto parent_region = [&](dom::Element* e) {
+    dom::Element* parent = parent_element(e);
+    int32_t const block = parent ? block_index_for_element_or_ancestor(doc, parent) : -1;
+    whole |= block < 0;
+    return block;
+  };
+  // An element whose :has() answers can change: matched again, and when a far :has() can sit on
+  // it, what reads that answer (its parent's subtree) too.
+  auto add = [&](dom::Element* e, bool self) {
+    if (reach.far && is_restyle_candidate(reach.far_anchors, *e)) regions.push_back(parent_region(e));
+    if (!self && e->is_html() && listed.insert(e).second) beyond.push_back(e);
+  };
+  for (int32_t r : roots) {
+    dom::Element* e = element_for_block(doc, r);
+    if (!e) {
+      whole = true;
+      break;
+    }
+    // The element's emptiness is read beside it, by its siblings.
+    regions.push_back(reach.siblings ? parent_region(e) : r);
+    if (!reach.ancestors) continue;
+    for (dom::Element* a = e; a; a = parent_element(a)) {
+      add(a, a == e);
+      if (reach.earlier_siblings)
+        for (dom::Node* n = a->previous_sibling(); n; n = n->previous_sibling())
+          if (dom::Element* sibling = n->as_element()) add(sibling, false);
+    }
+  }
+  if (whole) {
+    rematch_stylesheet_matches_for_subtree(doc, -1);
+    return true;
+  }
+  for (int32_t r : fold_structure_roots(doc.model.blocks, std::move(regions))) rematch_root(doc, r, true);
+  if (css::DocumentStyles* styles = css::DocumentStyles::find(*doc.model.dom); styles && !beyond.empty())
+    styles->rematch(beyond);
+  return false;
+}
+
+namespace {
+
 void settle_scoped(DocumentImpl& doc) {
   TraceSpan span("settle.scoped");
   auto t0 = Clock::now();
@@ -159,8 +211,11 @@ void settle_scoped(DocumentImpl& doc) {
   std::vector<AttrSettleOp> ops = std::exchange(doc.mutations.attr_settle_ops, {});
   Rect old_area = document_visual_rect(doc);
   auto t1 = Clock::now();
-  for (int32_t r : roots) rematch_root(doc, r, true);
-  for (auto [block, rematch] : ops_outside(doc.model.blocks, ops, roots)) rematch_root(doc, block, rematch);
+  // An attribute change that asked for the whole document (one tested inside a :has() that
+  // reaches past the ancestors) gets it here too.
+  bool whole = std::any_of(ops.begin(), ops.end(), [](AttrSettleOp const& op) { return op.block < 0 && op.rematch; });
+  whole = rematch_changed_structure(doc, roots, whole);
+  for (auto [block, rematch] : ops_outside(doc.model.blocks, ops, roots)) rematch_root(doc, block, rematch && !whole);
   auto t2 = Clock::now();
   recollect_blocks_from_current_dom(doc);
   auto t3 = Clock::now();
@@ -198,10 +253,14 @@ void settle_attributes(DocumentImpl& doc) {
   std::vector<AttrSettleOp> whole_ops, marked;
   for (AttrSettleOp const& op : ops) (op.marked && op.block >= 0 ? marked : whole_ops).push_back(op);
   std::vector<AttrSettleOp> roots = merge_attr_settle_ops(doc.model.blocks, whole_ops);
-  for (AttrSettleOp const& r : roots)
-    if (r.rematch) rematch_stylesheet_matches_for_subtree(doc, r.block);
+  bool whole = false;  // the root element re-matched too: what the page inherits may change
+  for (AttrSettleOp const& r : roots) {
+    if (!r.rematch) continue;
+    rematch_stylesheet_matches_for_subtree(doc, r.block);
+    whole |= r.block < 0;
+  }
   if (doc.styles.resolver) doc.styles.resolver->clear_cache();
-  if (std::exchange(doc.mutations.root_refresh_pending, false)) refresh_root_style(doc);
+  if (std::exchange(doc.mutations.root_refresh_pending, false) || whole) refresh_root_style(doc);
   std::vector<RestyleMark> const marks = marks_outside(doc.model.blocks, marked, roots);
   std::vector<RestyledBlock> restyled;
   std::vector<RestyledRoot> const marked_roots = restyle_marked_blocks(doc, marks, &restyled);

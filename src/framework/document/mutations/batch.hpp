@@ -8,7 +8,7 @@
 // Settling takes the first path that applies:
 //  - global: the whole document is re-matched and its blocks rebuilt (dock_structure.hpp);
 //  - structural: the topmost changed subtrees (and attribute changes outside them) re-matched,
-//    then one rebuild of the block list;
+//    with what :has() and :empty carry beyond them, then one rebuild of the block list;
 //  - attribute-only: re-match where selectors need it, restyle the topmost changed blocks,
 //    rebuild only when a hidden element appeared.
 // The layout pass settles an open batch at its start and leaves it open.
@@ -26,6 +26,13 @@ namespace quorvex::detail {
 
 // Settles what the open batch recorded and empties the records; the batch stays as it is.
 void settle_view_batch(DocumentImpl& doc);
+// Re-matches what changes of children under the blocks `roots` (the topmost changed ones) can
+// have changed: their subtrees and, as far as the sheets' :has() and :empty tests reach
+// (structure_change_reach), their parents' subtrees, their ancestors and those ancestors' earlier
+// siblings, and the parent's subtree of each of those on which a far-read :has() can sit; the
+// whole document when one such :has() can sit anywhere, or with `whole`. True when the whole
+// document was re-matched.
+bool rematch_changed_structure(DocumentImpl& doc, std::vector<int32_t> const& roots, bool whole);
 // Moves the DOM's node-insert hook into `saved_insert_hook` (a batch is open).
 void park_insert_hook(DocumentImpl& doc);
 // Gives the DOM its node-insert hook back and empties `saved_insert_hook`.

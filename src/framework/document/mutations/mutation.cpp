@@ -20,6 +20,7 @@
 #include "framework/document/input/hover.hpp"
 #include "framework/document/model/blocks.hpp"
 #include "framework/document/model/dom_access.hpp"
+#include "framework/document/mutations/batch.hpp"
 #include "framework/document/mutations/document_view_sink.hpp"
 #include "framework/document/styles/candidate_index.hpp"
 #include "framework/document/styles/rebuild.hpp"
@@ -197,7 +198,7 @@ void plan_attr_change(DocumentImpl& doc, AttrChange& c, LapClock& clock) {
   c.exact = block_index_for_exact_element(doc, c.element);
   c.root = c.exact >= 0 ? c.exact : block_index_for_element_or_ancestor(doc, c.element);
   double idx = clock.lap();
-  c.relevant = attr_affects_style(c.name);
+  c.relevant = c.name == kEmptinessName || attr_affects_style(c.name);
   c.dirty_root = c.root;
   // A removal is judged by the name, whatever its value held; a set by the tokens it changes.
   if (c.relevant && c.removal) c.reach = reach_by_name(doc, c.name);
@@ -584,7 +585,8 @@ bool settle_relevant(DocumentImpl& doc, AttrChange const& c, LapClock& clock) {
     return false;
   double rematch = clock.lap();
   if (doc.styles.resolver) doc.styles.resolver->clear_cache();
-  if (is_body_element(doc, c.element)) refresh_root_style(doc);
+  // A whole-document re-match reaches the root element, whose style the page inherits.
+  if (is_body_element(doc, c.element) || c.dirty_root < 0) refresh_root_style(doc);
   refresh_exact_block(doc, c);
   double clear = clock.lap();
   if (c.structural) {
@@ -667,6 +669,37 @@ void follow_chosen_option(DocumentImpl& doc, dom::Element* option) {
   else
     mark_live_mutation_dirty(doc, i, rect, true);
 }
+
+// No element child and no text: what :empty matches.
+bool holds_no_content(dom::Element const& e) {
+  for (dom::Node const* c = e.first_child(); c; c = c->next_sibling())
+    if (c->is_element() || (c->is_text() && !c->as_character_data()->data().empty())) return false;
+  return true;
+}
+
+// A text write that makes the element empty, or no longer empty, changes what :empty matches,
+// and so what reads it (siblings, :has() of ancestors, "of S"): it settles as a change of a name
+// only :empty tests. Planned before the write, which takes the areas it repaints; settled after
+// the blocks took the new text, since settling may rebuild them. A write that keeps the
+// emptiness, or one under sheets without :empty, re-matches nothing.
+class EmptinessChange {
+ public:
+  EmptinessChange(DocumentImpl& doc, dom::Element* element, std::string_view text) {
+    if (holds_no_content(*element) == text.empty() || !attr_referenced_by_selectors(doc, kEmptinessName)) return;
+    flips_ = true;
+    change_.element = element;
+    change_.name = kEmptinessName;
+    plan_attr_change(doc, change_, clock_);
+  }
+  void settle(DocumentImpl& doc) {
+    if (flips_) settle_attr_change(doc, change_, clock_);
+  }
+
+ private:
+  AttrChange change_;
+  LapClock clock_;
+  bool flips_ = false;
+};
 
 }  // namespace
 
@@ -822,13 +855,16 @@ bool positioned_out_of_flow(DocumentImpl const& doc, int32_t i) {
   return position == ComputedStyle::Position::Absolute || position == ComputedStyle::Position::Fixed;
 }
 
-// The blocks under `i` no longer match the DOM (their elements may be destroyed): rebuilt now,
-// or by the open batch's settling.
-void rebuild_blocks_under(DocumentImpl& doc, dom::Element* element) {
-  if (doc.mutations.batch_active)
+// The element's children were replaced and the blocks under `i`, its block, no longer match the
+// DOM (their elements may be destroyed): matched and rebuilt now, or by the open batch's
+// settling.
+void rebuild_blocks_under(DocumentImpl& doc, dom::Element* element, int32_t i) {
+  if (doc.mutations.batch_active) {
     record_structure_root(doc, element);
-  else
-    recollect_blocks_from_current_dom(doc);
+    return;
+  }
+  rematch_changed_structure(doc, {i}, false);
+  recollect_blocks_from_current_dom(doc);
 }
 
 }  // namespace
@@ -839,11 +875,15 @@ bool set_text_on_element(DocumentImpl& doc, dom::Element* element, std::string_v
   if (i < 0) return false;
   Rect rect = subtree_visual_rect(doc, i);
   TextBlocks under = look_under(doc, i);
-  // Replacing the children destroys every element below; the destroy hook purges what referred
-  // to them, and their blocks are rebuilt below even when the write then fails.
+  // Replacing the children destroys every element below (those without blocks too, which
+  // :has() still sees); the destroy hook purges what referred to them, and they are matched and
+  // their blocks rebuilt below even when the write then fails.
+  bool const drops_elements = under.more || element_has_element_child(element);
+  std::optional<EmptinessChange> emptiness;
+  if (!drops_elements) emptiness.emplace(doc, element, text);
   bool written = element->set_text_content(text);
-  if (under.more) {
-    rebuild_blocks_under(doc, element);
+  if (drops_elements) {
+    rebuild_blocks_under(doc, element, i);
     mark_live_mutation_dirty(doc, i, rect, true);
     return written;
   }
@@ -858,6 +898,7 @@ bool set_text_on_element(DocumentImpl& doc, dom::Element* element, std::string_v
     block.text = std::string(text);
   }
   mark_live_mutation_dirty(doc, i, rect, !positioned_out_of_flow(doc, i));
+  emptiness->settle(doc);
   return true;
 }
 
@@ -904,6 +945,7 @@ bool set_text_now(detail::DocumentImpl& doc, std::string_view id, std::string_vi
   // Compared with the DOM's raw text: white space that only shows under `pre` still counts.
   if (element->text_content() == text) return true;
   Rect rect = detail::subtree_visual_rect(doc, i);
+  detail::EmptinessChange emptiness(doc, element, text);
   if (!element->set_text_content(text)) return false;
   if (first_text >= 0) {
     doc.model.blocks[size_t(first_text)].text = displayed_text(doc, element, doc.model.blocks[size_t(i)]);
@@ -917,6 +959,7 @@ bool set_text_now(detail::DocumentImpl& doc, std::string_view id, std::string_vi
     b.showing_placeholder = false;
   }
   detail::mark_live_mutation_dirty(doc, i, rect, true);
+  emptiness.settle(doc);
   return true;
 }
 

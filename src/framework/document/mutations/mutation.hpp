@@ -13,6 +13,9 @@
 //    generated content) rebuilds its blocks: the destroyed children's blocks go with them, and
 //    the DOM's destroy hook purges every map that pointed at them.
 //  - Texts compare raw (the DOM's text content), so white space that only `pre` shows is a change.
+//  - A text write that makes an element empty, or no longer empty, is settled as a change that
+//    only :empty tests (selector_deps.hpp: kEmptinessName); one that replaces element children
+//    as a change of structure (batch.hpp: rematch_changed_structure).
 //  - A select shows its chosen option's text: a change of an option's "selected" reads it again.
 //  - Failures return false and leave what was done: a failed DOM write changes nothing.
 //

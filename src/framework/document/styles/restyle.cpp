@@ -460,10 +460,15 @@ std::vector<RestyledRoot> restyle_marked_blocks(DocumentImpl& doc, std::vector<R
 
 bool rematch_stylesheet_matches_for_subtree(DocumentImpl& doc, int32_t block) {
   if (!doc.model.dom) return false;
-  css::DocumentStyles* styles = css::DocumentStyles::find(*doc.model.dom);
-  if (!styles) return false;
+  // The whole document from its node: the root element's matches (:has() on it, "of S" among
+  // its siblings) hold what the whole page inherits.
   dom::Node* start = element_for_block(doc, block);
-  if (!start) start = document_dom_root(doc);
+  return rematch_stylesheet_matches_below(doc, start ? start : doc.model.dom);
+}
+
+bool rematch_stylesheet_matches_below(DocumentImpl& doc, dom::Node* start) {
+  css::DocumentStyles* styles = doc.model.dom ? css::DocumentStyles::find(*doc.model.dom) : nullptr;
+  if (!styles || !start) return false;
   // Foreign content (SVG) is not matched itself, but HTML inside it is.
   auto for_each_html = [start](auto fn) {
     for (dom::Node* n = start; n; n = n->next_in_tree(start))

@@ -86,10 +86,13 @@ int32_t subtree_end(BlockList const& blocks, int32_t block);
 // ---- matching and hidden content ----
 // An HTML element other than "svg" without a block: collection left it out (it was hidden).
 bool is_hidden_html_child(DocumentImpl const& doc, dom::Node const* node);
-// Re-runs the cascade's matching on the block's element (the body, or the document, for an
-// index outside the list or a block without element) and every HTML element below it (elements
-// of other namespaces are passed over, their descendants are not). False without a DOM or a
-// cascade.
+// Re-runs the cascade's matching on the block's element and every HTML element below it
+// (elements of other namespaces are passed over, their descendants are not); for an index
+// outside the list or a block without element, on every element of the document, the root
+// element and the head included. False without a DOM or a cascade.
 bool rematch_stylesheet_matches_for_subtree(DocumentImpl& doc, int32_t block);
+// The same from a DOM node of the document (an element or the document itself). False without a
+// DOM, a cascade or a node.
+bool rematch_stylesheet_matches_below(DocumentImpl& doc, dom::Node* start);
 
 }  // namespace quorvex::detail

@@ -62,6 +62,8 @@ Test simple_tests(css::SimpleSelector const& s, std::string_view name, std::stri
       return name == "id" && (token.empty() || iequals_ascii(s.name, token)) ? Test::Direct : Test::None;
     case css::SimpleKind::Attribute: return iequals_ascii(s.name, name) ? Test::Direct : Test::None;
     case css::SimpleKind::PseudoClass: {
+      // Whether an element is empty depends on it alone.
+      if (s.pseudo == css::PseudoClass::Empty) return name == kEmptinessName ? Test::Direct : Test::None;
       auto names = attributes_read_by(s.pseudo);
       bool reads = std::any_of(names.begin(), names.end(), [&](std::string_view n) { return iequals_ascii(n, name); });
       return reads ? Test::State : Test::None;
@@ -232,6 +234,49 @@ RestyleCandidates candidates_in_sheets(DocumentImpl const& doc, std::string_view
   return out;
 }
 
+// Adds what one selector list (and those nested in it) says about a change of children.
+void walk_structure(ListContext top, StructureReach& reach, std::vector<ListContext>& pending) {
+  pending.assign(1, top);
+  while (!pending.empty()) {
+    ListContext const ctx = pending.back();
+    pending.pop_back();
+    for (css::ComplexSelector const& complex : ctx.list->selectors) {
+      bool const sibling = ctx.sibling || has_sibling_combinator(complex);
+      // A sibling relation inside :has(): its anchor can precede the changed element's ancestors.
+      if (ctx.in_has && has_sibling_combinator(complex)) reach.earlier_siblings = true;
+      size_t const last = complex.compounds.size();
+      for (size_t k = 0; k < last; ++k) {
+        bool const subject = ctx.subject && k + 1 == last;
+        for (css::SimpleSelector const& s : complex.compounds[k].simples) {
+          if (s.kind != css::SimpleKind::PseudoClass) continue;
+          if (s.pseudo == css::PseudoClass::Empty && !subject) reach.siblings = true;
+          if (s.pseudo == css::PseudoClass::Has) {
+            reach.ancestors = true;
+            // Only the anchor reads its answer when the :has() sits on the subject outside any
+            // sibling relation of an enclosing list.
+            if (!subject || ctx.sibling) {
+              reach.far = true;
+              add_subject_tests(complex.compounds[k], reach.far_anchors);
+            }
+          }
+          if (s.list) pending.push_back(argument_context(s, subject, sibling, ctx));
+        }
+      }
+    }
+  }
+}
+
+StructureReach structure_reach_in_sheets(DocumentImpl const& doc) {
+  StructureReach reach;
+  css::DocumentStyles const* styles = doc.model.dom ? css::DocumentStyles::find(*doc.model.dom) : nullptr;
+  if (!styles) return reach;
+  std::vector<ListContext> pending;
+  for (size_t i = 0; i < styles->stylesheet_count(); ++i)
+    for (css::Rule const& rule : styles->stylesheet(i).rules)
+      if (rule.kind == css::Rule::Kind::Style) walk_structure({&rule.style.selectors}, reach, pending);
+  return reach;
+}
+
 // ---------------------------------------------------------------------------------------------
 // 3. The cached questions.
 
@@ -310,6 +355,11 @@ AttrReach attr_change_reach(DocumentImpl& doc, std::string_view name, std::span<
     reach.only_ancestors &= doc.styles.attr_reaches_only_ancestors[key];
   }
   return reach;
+}
+
+StructureReach const& structure_change_reach(DocumentImpl& doc) {
+  if (!doc.styles.structure_reach) doc.styles.structure_reach = structure_reach_in_sheets(doc);
+  return *doc.styles.structure_reach;
 }
 
 namespace {
@@ -404,7 +454,9 @@ void append_missing_tokens(std::vector<std::string> const& a, std::vector<std::s
 
 bool compound_depends(dom::Element const* element, css::Compound const& compound, std::string_view name,
                       std::span<std::string const> changed) {
-  return element && compound_tests_attr(compound, name, changed) && css::compound_may_match(compound, *element, name);
+  if (!element || !compound_tests_attr(compound, name, changed)) return false;
+  // The element's emptiness is about to change: whatever it is now says nothing.
+  return name == kEmptinessName || css::compound_may_match(compound, *element, name);
 }
 
 }  // namespace
@@ -412,6 +464,8 @@ bool compound_depends(dom::Element const* element, css::Compound const& compound
 bool compound_tests_attr(css::Compound const& compound, std::string_view name, std::span<std::string const> changed) {
   for (css::SimpleSelector const& s : compound.simples) {
     if (s.kind == css::SimpleKind::Id && name == "id") return true;
+    if (s.kind == css::SimpleKind::PseudoClass && s.pseudo == css::PseudoClass::Empty && name == kEmptinessName)
+      return true;
     if (s.kind == css::SimpleKind::Attribute && iequals_ascii(s.name, name)) return true;
     if (s.kind == css::SimpleKind::Class && name == "class" &&
         std::find(changed.begin(), changed.end(), s.name) != changed.end())

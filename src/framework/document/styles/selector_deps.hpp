@@ -14,10 +14,10 @@
 // A test is a class selector for "class", an id selector for "id", an attribute selector for its
 // name (ASCII case-insensitive, as HTML attribute names are), and a pseudo-class that reads the
 // attribute (:checked reads "checked" and "selected", :disabled and :enabled read "disabled",
-// ...). Tests nested in :not(), :is(), :where(), :has() and "of S" arguments count. The state
-// pseudo-classes depend on other elements too (a fieldset disables its controls, a radio group
-// shares one checked button), so their attributes count as neither element-only nor
-// sibling-safe.
+// ...); :empty tests the emptiness name (kEmptinessName). Tests nested in :not(), :is(),
+// :where(), :has() and "of S" arguments count. The state pseudo-classes depend on other
+// elements too (a fieldset disables its controls, a radio group shares one checked button), so
+// their attributes count as neither element-only nor sibling-safe.
 //
 // The first four answers depend on the name and the attached sheets only: one walk over every
 // selector answers all four for a name, cached until the set of attached sheets changes
@@ -38,6 +38,10 @@
 
 namespace quorvex::detail {
 
+// The name under which a text write that makes an element empty, or no longer empty, is asked
+// about and settled: a change that only :empty tests (no attribute selector names it).
+inline constexpr std::string_view kEmptinessName = ":empty";
+
 bool attr_referenced_by_selectors(DocumentImpl& doc, std::string_view name);
 bool attr_change_matches_element_only(DocumentImpl& doc, std::string_view name);
 bool attr_change_spares_siblings(DocumentImpl& doc, std::string_view name);
@@ -46,6 +50,10 @@ bool attr_change_reaches_ancestors(DocumentImpl& doc, std::string_view name);
 // combinator in or around it (nor a state pseudo-class): a change reaches, through :has(), the
 // ancestors of the changed element and nothing else. True when no :has() tests it.
 bool attr_change_reaches_only_ancestors(DocumentImpl& doc, std::string_view name);
+
+// What a change of an element's children can reach beyond its subtree (StructureReach), cached
+// with the answers above.
+StructureReach const& structure_change_reach(DocumentImpl& doc);
 
 // The four answers for one change. For "class" and "id" they are asked per changed token (the
 // class tokens added or removed, the old and the new id): a class no selector names reaches
@@ -82,8 +90,8 @@ bool generated_content_depends_on_attr(DocumentImpl& doc, std::string_view name,
                                        std::string_view old_value, std::string_view new_value);
 
 // The compound tests the attribute: an id selector for "id", an attribute selector of that name
-// (ASCII case-insensitive), or a class selector for one of the `changed` class tokens when the
-// name is "class".
+// (ASCII case-insensitive), a class selector for one of the `changed` class tokens when the
+// name is "class", or :empty for the emptiness name.
 bool compound_tests_attr(css::Compound const& compound, std::string_view name, std::span<std::string const> changed);
 
 }  // namespace quorvex::detail

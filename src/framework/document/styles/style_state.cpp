@@ -17,6 +17,7 @@ void StyleState::forget_selector_answers() {
   attr_reaches_ancestors.clear();
   attr_reaches_only_ancestors.clear();
   restyle_candidates.clear();
+  structure_reach.reset();
 }
 
 void StyleState::reset_for_load() {

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -51,6 +52,24 @@ struct RestyleCandidates {
   std::vector<css::ComplexSelector const*> selectors;
 };
 
+// What a change of an element's children (elements inserted, removed or moved) can change
+// beyond the element's own subtree, by the :has() and :empty tests of the attached sheets:
+// `ancestors`: some :has() exists, so the answers of the element's ancestors can change;
+// `earlier_siblings`: a :has() argument holds a sibling combinator, so the answers of the earlier
+// siblings of the element and of its ancestors can change too; `siblings`: :empty sits outside a
+// subject compound, so the element's emptiness can change its siblings. `far`: some :has() is
+// read by other elements than its anchor (it sits outside a subject compound, in a sibling
+// relation or in "of S"); `far_anchors` holds the class, id and type tests of the compounds
+// holding such a :has() (`every`: one has none), which an anchor passes whose answer can change
+// what its parent's subtree matches.
+struct StructureReach {
+  bool ancestors = false;
+  bool earlier_siblings = false;
+  bool siblings = false;
+  bool far = false;
+  RestyleCandidates far_anchors;
+};
+
 struct CandidateIndex;  // candidate_index.hpp
 
 struct StyleState {
@@ -64,6 +83,8 @@ struct StyleState {
   std::unordered_map<std::string, bool> attr_reaches_ancestors, attr_reaches_only_ancestors;
   // Beside those: the elements a change of the attribute (or token) can re-match.
   std::unordered_map<std::string, RestyleCandidates> restyle_candidates;
+  // What a change of children can reach; found on first use.
+  std::optional<StructureReach> structure_reach;
   // The elements by class, id and local name, built when a change reaches far (null until then).
   std::shared_ptr<CandidateIndex> candidate_index;
   // Pseudo-class rules, rule fills, generated-content rules, font faces, keyframe sets and the
