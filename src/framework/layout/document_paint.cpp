@@ -191,10 +191,16 @@ class DocumentPaintTree final : public PaintTree {
   int32_t size() const override { return int32_t(doc_.model.blocks.size()); }
 
   OrderInput order_input(int32_t b) const override {
-    ComputedStyle const& s = computed(b);
+    StackingInput const s = stacking_input(doc_, b);
     Rect thumb;
-    return {valid_parent(doc_.model.blocks, b) ? block(b).parent : -1, s.z_index,
-            s.display == ComputedStyle::Display::ListItem, scrollbar_thumb_of(doc_, b, thumb), s.z_index_auto};
+    return {s.parent,
+            s.z_index,
+            computed(b).display == ComputedStyle::Display::ListItem,
+            scrollbar_thumb_of(doc_, b, thumb),
+            s.z_auto,
+            s.positioned,
+            s.floated,
+            s.isolated};
   }
 
   // The style store keeps percentage paddings as percentages; layout resolved them against the

@@ -25,6 +25,7 @@ struct HitIndex {
     bool dock_overlay;
     bool clipped;  // clip_rect_for_block, as the walk that built the index found it
     Rect clip;
+    int32_t rank;  // paint_ranks
   };
 
   SceneStamp stamp;
@@ -83,8 +84,24 @@ bool block_contains(Block const& b, BlockPlacement const& p, Rect const* clip, i
   return map_back(m, x, y, lx, ly) && box_contains(box, lx, ly) && (!clip || box_contains(*clip, lx, ly));
 }
 
+// Each block's place in the paint order (that of its box): of the blocks under a point, the one
+// painted last is hit.
+std::vector<int32_t> paint_ranks(DocumentImpl const& doc) {
+  size_t const n = doc.model.blocks.size();
+  std::vector<StackingInput> inputs(n);
+  for (size_t i = 0; i < n; ++i) inputs[i] = stacking_input(doc, int32_t(i));
+  std::vector<PaintItem> order;
+  stacking_order(inputs, order);
+  std::vector<int32_t> rank(n, -1);
+  int32_t next = 0;
+  for (PaintItem const item : order)
+    if (item.pass == PaintPass::Box) rank[size_t(item.block)] = next++;
+  return rank;
+}
+
 int32_t hit_test_scan(DocumentImpl const& doc, int32_t x, int32_t y, bool skip_dock_overlays) {
-  int32_t best_z = INT32_MIN, hit = -1;
+  int32_t best_rank = -1, hit = -1;
+  std::vector<int32_t> const rank = paint_ranks(doc);
   PlacementWalk walk(doc);
   ClipWalk clips(doc);
   int32_t ghost_end = -1;
@@ -100,9 +117,8 @@ int32_t hit_test_scan(DocumentImpl const& doc, int32_t x, int32_t y, bool skip_d
     if (!block_contains(b, p, clipped ? &clip : nullptr, x, y) || never_hit(doc, b) ||
         (skip_dock_overlays && is_dock_overlay(doc, b)))
       continue;
-    // Ties go to the later block: it paints over the earlier one.
-    if (p.z_index >= best_z) {
-      best_z = p.z_index;
+    if (rank[size_t(i)] > best_rank) {
+      best_rank = rank[size_t(i)];
       hit = i;
     }
   }
@@ -169,6 +185,7 @@ bool clip_entry_bounds(HitIndex::Entry& e, bool always) {
 void build_index(HitIndex& ix, DocumentImpl const& doc) {
   ix.entries.clear(), ix.always.clear(), ix.band_start.clear(), ix.band_items.clear(), ix.scrollable.clear();
   BlockList const& blocks = doc.model.blocks;
+  std::vector<int32_t> const rank = paint_ranks(doc);
   PlacementWalk walk(doc);
   ClipWalk clips(doc);
   std::vector<uint8_t> always_flag;
@@ -177,7 +194,7 @@ void build_index(HitIndex& ix, DocumentImpl const& doc) {
   for (int32_t i = 0; i < int32_t(blocks.size()); ++i) {
     Block const& b = blocks[size_t(i)];
     BlockPlacement const& p = walk.place(i);
-    HitIndex::Entry e{i, p, 0, 0, 0, 0, false, false, {}};
+    HitIndex::Entry e{i, p, 0, 0, 0, 0, false, false, {}, rank[size_t(i)]};
     e.clipped = clips.clip(i, p.scroll_y, e.clip);
     if (block_is_scrollable_y(doc, i)) ix.scrollable.push_back(i);
     if (i >= ghost && i < ghost_end) continue;  // never hit, and moved without a new index
@@ -242,14 +259,14 @@ HitIndex const* current_index(DocumentImpl const& doc, bool may_build) {
 }
 
 int32_t hit_test_indexed(HitIndex const& ix, DocumentImpl const& doc, int32_t x, int32_t y, bool skip_dock_overlays) {
-  int32_t best_z = INT32_MIN, hit = -1;
-  // The highest z-index wins; among equals the later block, which paints over the earlier one.
+  int32_t best_rank = -1, hit = -1;
+  // The block painted last over the point wins.
   auto consider = [&](uint32_t k) {
     HitIndex::Entry const& e = ix.entries[k];
     if (x < e.x0 || x >= e.x1 || y < e.y0 || y >= e.y1 || (skip_dock_overlays && e.dock_overlay)) return;
     if (!block_contains(doc.model.blocks[size_t(e.block)], e.placement, e.clipped ? &e.clip : nullptr, x, y)) return;
-    if (e.placement.z_index > best_z || (e.placement.z_index == best_z && e.block > hit)) {
-      best_z = e.placement.z_index;
+    if (e.rank > best_rank) {
+      best_rank = e.rank;
       hit = e.block;
     }
   };
