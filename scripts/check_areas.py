@@ -41,7 +41,7 @@ ALLOWED = {
 FACES = {
     "core": [
         "ascii.hpp", "child_lists.hpp", "framework_names.hpp", "json_reader.hpp", "json_writer.hpp", "large_arrays.hpp",
-        "pixel_math.hpp", "secret_values.hpp", "trace.hpp",
+        "pixel_math.hpp", "secret_values.hpp", "stacking.hpp", "trace.hpp",
     ],
     "render": ["display_list.hpp", "renderer_impl.hpp"],
     "style": [

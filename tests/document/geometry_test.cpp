@@ -54,20 +54,6 @@ TEST_F(Geometry, ScrollOffsetsAddUpToTheFirstFixedAncestor) {
   EXPECT_EQ(scroll_offset_y_for(d.model.blocks, d.styles.style_store, -1), 0);
 }
 
-TEST_F(Geometry, EffectiveZIndexIsTheLargestOnTheChainAndNegativeOnlyUnderAutoAncestors) {
-  load(
-      "<div id=a style='position:relative;z-index:5'><div id=b style='position:relative;z-index:2'>x</div>"
-      "<div id=m style='position:relative;z-index:-4'>w</div></div>"
-      "<div id=n style='position:relative;z-index:-3'><p id=k>y</p></div>"
-      "<div id=z style='position:relative;z-index:0'><div id=u style='position:relative;z-index:-1'>v</div></div>");
-  EXPECT_EQ(effective_z_index(doc.impl(), index("b")), 5);
-  EXPECT_EQ(effective_z_index(doc.impl(), index("m")), 5);  // inside a stacking context
-  EXPECT_EQ(effective_z_index(doc.impl(), index("n")), -3);
-  EXPECT_EQ(effective_z_index(doc.impl(), index("k")), -3);  // its subtree goes with it
-  EXPECT_EQ(effective_z_index(doc.impl(), index("u")), 0);   // under a z-index 0 context
-  EXPECT_EQ(effective_z_index(doc.impl(), 99999), 0);
-}
-
 TEST_F(Geometry, TransformsIncludeAncestorScrollAndLiveDragOffsets) {
   load("<div id=s style='overflow:auto'><div id=t style='transform:scale(2)'>x</div></div>");
   place("s", {0, 0, 100, 100});
@@ -112,7 +98,6 @@ TEST_F(Geometry, ThePlacementWalkAgreesWithThePerBlockQueries) {
     for (int32_t i = first; i < int32_t(d.model.blocks.size()); ++i) {
       BlockPlacement const& p = walk.place(i);
       EXPECT_EQ(p.scroll_y, scroll_offset_y_for(d.model.blocks, d.styles.style_store, i)) << i;
-      EXPECT_EQ(p.z_index, effective_z_index(d, i)) << i;
       EXPECT_EQ(p.transform, effective_transform_for(d, i)) << i;
     }
   }

@@ -49,8 +49,14 @@ class FakeTree : public PaintTree {
   int32_t size() const override { return int32_t(nodes.size()); }
   OrderInput order_input(int32_t b) const override {
     Node const& n = nodes[size_t(b)];
-    return {n.parent, n.style.z_index, n.style.display == ComputedStyle::Display::ListItem, n.thumb,
-            n.style.z_index_auto};
+    return {n.parent,
+            n.style.z_index,
+            n.style.display == ComputedStyle::Display::ListItem,
+            n.thumb,
+            n.style.z_index_auto,
+            n.style.position != ComputedStyle::Position::Static,
+            n.style.float_side != ComputedStyle::FloatSide::None,
+            !n.transform.is_identity() || n.opacity < 1};
   }
   ComputedStyle const& computed(int32_t b) const override { return nodes[size_t(b)].style; }
   bool inline_run(int32_t b) const override { return nodes[size_t(b)].inline_run; }
@@ -153,7 +159,7 @@ TEST(PaintOrder, NegativeZIndexUnderAutoAncestorsPaintsFirstWithItsSubtree) {
                                        "text 0", "text 1"));
 }
 
-TEST(PaintOrder, NegativeZIndexInsideAStackingContextCountsAsZero) {
+TEST(PaintOrder, NegativeZIndexInsideAStackingContextPaintsOverItsBoxAndUnderItsContent) {
   for (int32_t context_z : {0, 3}) {
     FakeTree t;
     int32_t const root = t.add(-1);
@@ -161,12 +167,86 @@ TEST(PaintOrder, NegativeZIndexInsideAStackingContextCountsAsZero) {
     set_z(t, ctx, context_z);
     int32_t const under = t.add(ctx);  // 2
     set_z(t, under, -1);
+    t.add(ctx);  // 3: in flow inside the context
     RecordingPainter p;
-    if (context_z == 0)
-      EXPECT_THAT(paint(t, p), ElementsAre("box 0", "box 1", "box 2", "text 0", "text 1", "text 2"));
-    else
-      EXPECT_THAT(paint(t, p), ElementsAre("box 0", "text 0", "box 1", "box 2", "text 1", "text 2"));
+    EXPECT_THAT(paint(t, p), ElementsAre("box 0", "text 0", "box 1", "box 2", "text 2", "box 3", "text 1", "text 3"))
+        << context_z;
   }
+}
+
+// One block (1) in each way of taking part in stacking, among a later in-flow sibling (2), a
+// later float (3) and their parent's content (0): in flow it paints under them all; a positioned
+// block, one with a transform, an opacity or a z-index of 0 or more paints over them all, whole;
+// a negative z-index paints under every in-flow box; a float over the in-flow boxes and under
+// the content.
+TEST(PaintOrder, EachWayOfStackingPaintsInItsLayer) {
+  using P = ComputedStyle::Position;
+  struct Case {
+    char const* name;
+    void (*make)(FakeTree::Node&);
+    std::vector<std::string> order;
+  };
+  std::vector<std::string> const over = {"box 0", "box 2", "box 3", "text 3", "text 0", "text 2", "box 1", "text 1"};
+  std::vector<Case> const cases = {
+      {"in flow", [](FakeTree::Node&) {}, {"box 0", "box 1", "box 2", "box 3", "text 3", "text 0", "text 1", "text 2"}},
+      {"absolute", [](FakeTree::Node& n) { n.style.position = P::Absolute; }, over},
+      {"relative", [](FakeTree::Node& n) { n.style.position = P::Relative; }, over},
+      {"fixed", [](FakeTree::Node& n) { n.style.position = P::Fixed; }, over},
+      {"transform", [](FakeTree::Node& n) { n.transform = {1, 0, 0, 1, 4, 4}; }, over},
+      {"opacity", [](FakeTree::Node& n) { n.opacity = 0.5f; }, over},
+      {"z-index 0", [](FakeTree::Node& n) { n.style.z_index_auto = false; }, over},
+      {"z-index 2", [](FakeTree::Node& n) { n.style.z_index_auto = false, n.style.z_index = 2; }, over},
+      {"z-index -1",
+       [](FakeTree::Node& n) { n.style.z_index_auto = false, n.style.z_index = -1; },
+       {"box 1", "text 1", "box 0", "box 2", "box 3", "text 3", "text 0", "text 2"}},
+      {"float",
+       [](FakeTree::Node& n) { n.style.float_side = ComputedStyle::FloatSide::Left; },
+       {"box 0", "box 2", "box 1", "text 1", "box 3", "text 3", "text 0", "text 2"}},
+  };
+  for (Case const& c : cases) {
+    FakeTree t;
+    int32_t const root = t.add(-1);
+    c.make(t.nodes[size_t(t.add(root))]);
+    t.add(root);
+    t.nodes[size_t(t.add(root))].style.float_side = ComputedStyle::FloatSide::Right;
+    RecordingPainter p;
+    EXPECT_EQ(paint(t, p), c.order) << c.name;
+  }
+}
+
+// A positioned block with z-index auto paints its in-flow descendants with it; its positioned
+// descendants and stacking contexts take their places in the enclosing context, in document
+// order among its other positioned blocks (here after the later sibling 3).
+TEST(PaintOrder, PositionedDescendantsOfAPositionedBlockWithZIndexAutoStackInTheEnclosingContext) {
+  using P = ComputedStyle::Position;
+  FakeTree t;
+  int32_t const root = t.add(-1);
+  int32_t const outer = t.add(root);  // 1: relative, z-index auto
+  t.nodes[size_t(outer)].style.position = P::Relative;
+  int32_t const raised = t.add(outer);  // 2: z-index 1
+  set_z(t, raised, 1);
+  t.nodes[size_t(t.add(root))].style.position = P::Absolute;  // 3: over 1, under 2
+  int32_t const under = t.add(outer);                         // 4: z-index -1, under the page's boxes
+  set_z(t, under, -1);
+  t.add(outer);  // 5: in flow inside 1
+  RecordingPainter p;
+  EXPECT_THAT(paint(t, p), ElementsAre("box 4", "text 4", "box 0", "text 0", "box 1", "box 5", "text 1", "text 5",
+                                       "box 3", "text 3", "box 2", "text 2"));
+}
+
+// A scroller's thumb is painted over its content, also over the positioned rows that paint after
+// that content, and before the positioned blocks that follow the scroller.
+TEST(PaintOrder, AScrollbarThumbWaitsForThePositionedContentOfItsScroller) {
+  using P = ComputedStyle::Position;
+  FakeTree t;
+  int32_t const root = t.add(-1);
+  int32_t const scroller = t.add(root, {0, 0, 100, 100});  // 1
+  t.nodes[size_t(scroller)].thumb = true;
+  t.nodes[size_t(t.add(scroller))].style.position = P::Relative;  // 2: a row
+  t.nodes[size_t(t.add(root))].style.position = P::Absolute;      // 3: after the scroller
+  RecordingPainter p;
+  EXPECT_THAT(paint(t, p),
+              ElementsAre("box 0", "box 1", "text 0", "text 1", "box 2", "text 2", "thumb", "box 3", "text 3"));
 }
 
 TEST(PaintOrder, ScrollbarThumbsComeLastInTheirRun) {
@@ -213,8 +293,9 @@ TEST(PaintEffects, OpacityMultipliesDownTheTreeAndNearlyOpaquePushesNothing) {
   t.nodes[size_t(solid)].opacity = 0.999995f;
   RecordingPainter p;
   paint(t, p);
+  // The child paints in its parent's stacking context, after the parent's box and text.
   EXPECT_THAT(p.with("push_alpha"),
-              ElementsAre("push_alpha 0.5", "push_alpha 0.25", "push_alpha 0.5", "push_alpha 0.25"));
+              ElementsAre("push_alpha 0.5", "push_alpha 0.5", "push_alpha 0.25", "push_alpha 0.25"));
 }
 
 TEST(PaintEffects, ScrollMovesTheBoxAndEffectsNestTransformClipAlpha) {

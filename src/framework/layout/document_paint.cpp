@@ -191,10 +191,16 @@ class DocumentPaintTree final : public PaintTree {
   int32_t size() const override { return int32_t(doc_.model.blocks.size()); }
 
   OrderInput order_input(int32_t b) const override {
-    ComputedStyle const& s = computed(b);
+    StackingInput const s = stacking_input(doc_, b);
     Rect thumb;
-    return {valid_parent(doc_.model.blocks, b) ? block(b).parent : -1, s.z_index,
-            s.display == ComputedStyle::Display::ListItem, scrollbar_thumb_of(doc_, b, thumb), s.z_index_auto};
+    return {s.parent,
+            s.z_index,
+            computed(b).display == ComputedStyle::Display::ListItem,
+            scrollbar_thumb_of(doc_, b, thumb),
+            s.z_auto,
+            s.positioned,
+            s.floated,
+            s.isolated};
   }
 
   // The style store keeps percentage paddings as percentages; layout resolved them against the
@@ -432,11 +438,27 @@ void DocumentPaintTree::paint_content(Painter& painter, PaintContext const& item
   paint_controls_after_text(painter, controls);
 }
 
-// The body's background under everything, over the laid-out content size.
-uint32_t canvas_background(DocumentImpl& doc) {
+// The backgrounds under every block. The canvas (the laid-out content size) takes the root
+// element's background, or the body's when the root has none; in the first case the body's own
+// background paints its border box alone (as the last layout laid it out).
+struct PageBackgrounds {
+  uint32_t canvas = 0, body = 0;
+  Rect body_box;
+};
+
+PageBackgrounds page_backgrounds(DocumentImpl& doc) {
   dom::Element* body = doc.model.dom ? doc.model.dom->body() : nullptr;
-  if (!body || !doc.styles.resolver) return 0;
-  return doc.styles.resolver->resolve(body, doc.styles.root_style).animated.background_color;
+  if (!body || !doc.styles.resolver) return {};
+  ResolvedStyle const body_style = doc.styles.resolver->resolve(body, doc.styles.root_style);
+  dom::Node* const root = body->parent();
+  uint32_t const root_background =
+      root && root->is_element()
+          ? doc.styles.resolver->resolve(root->as_element(), doc.styles.root_style).animated.background_color
+          : 0;
+  uint32_t const body_background = body_style.animated.background_color;
+  if ((root_background & 0xffu) == 0) return {body_background, 0, {}};
+  if ((body_background & 0xffu) == 0) return {root_background, 0, {}};
+  return {root_background, body_background, doc.frame.body_box};
 }
 
 // The placement scene, a queued full repaint and the focused block (always painted): an
@@ -451,7 +473,9 @@ bool any_animation(DocumentImpl const& doc) { return doc.styles.animated_block_c
 
 void prepare_draw(DocumentImpl& doc, Painter& painter) {
   ensure_font_faces_registered(doc.styles.rules.font_face_rules, doc.model.resource_loader, painter);
-  paint_canvas(painter, doc.frame.content_size, canvas_background(doc));
+  PageBackgrounds const backgrounds = page_backgrounds(doc);
+  paint_canvas(painter, doc.frame.content_size, backgrounds.canvas);
+  paint_background_rect(painter, backgrounds.body_box, backgrounds.body);
 }
 
 // Painting holds the blocks and styles while it calls custom paints: the changes they ask for

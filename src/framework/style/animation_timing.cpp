@@ -115,10 +115,13 @@ AnimatedStyle interpolate_animated(AnimatedStyle from, AnimatedStyle const& to, 
   return from;
 }
 
+bool moves_box(AnimatedStyle const& s) {
+  return s.translate_x != 0 || s.translate_y != 0 || s.translate_x_percent != 0 || s.translate_y_percent != 0 ||
+         s.rotation != 0 || s.scale_x != 1 || s.scale_y != 1;
+}
+
 Mat2x3 local_transform_for(AnimatedStyle const& s, RectF const& box) {
-  if (s.translate_x == 0 && s.translate_y == 0 && s.translate_x_percent == 0 && s.translate_y_percent == 0 &&
-      s.rotation == 0 && s.scale_x == 1 && s.scale_y == 1)
-    return Mat2x3{};
+  if (!moves_box(s)) return Mat2x3{};
   float ox = box.x + s.origin_x + box.w * s.origin_x_percent * 0.01f;
   float oy = box.y + s.origin_y + box.h * s.origin_y_percent * 0.01f;
   float tx = s.translate_x + box.w * s.translate_x_percent * 0.01f;

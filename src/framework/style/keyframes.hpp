@@ -88,5 +88,7 @@ AnimatedStyle sample_keyframes(std::span<KeyframeSet const> sets, uint32_t name_
 // The element's own transform for a laid-out box: translate(origin + translation) · rotate ·
 // scale · translate(-origin); the identity when the style moves nothing.
 Mat2x3 local_transform_for(AnimatedStyle const& style, RectF const& box);
+// The style moves the box (a translation, rotation or scale): local_transform_for is not the identity.
+bool moves_box(AnimatedStyle const& style);
 
 }  // namespace quorvex::detail

@@ -1,6 +1,6 @@
 // Block geometry.
 //
-// Sections: 1 placement (scroll, z-index, transform), 2 the placement walk, 3 visual rectangles,
+// Sections: 1 placement (scroll, stacking, transform), 2 the placement walk, 3 visual rectangles,
 // 4 dirty marking, 5 clipping.
 #include "framework/document/frame/geometry.hpp"
 
@@ -100,28 +100,18 @@ int32_t scroll_offset_y_for(BlockList const& blocks, StyleStore const& store, in
   return sum;
 }
 
-int32_t effective_z_index(DocumentImpl const& doc, int32_t block) {
-  int32_t z = 0;
-  bool stacked = false;
-  int32_t outermost = 0;  // z-index of the outermost block of the chain that is not auto
-  for (int32_t i = block, below = INT32_MAX; valid_block_index(doc.model.blocks, i) && i < below;
-       below = i, i = doc.model.blocks[size_t(i)].parent) {
-    CS const& s = style_of(doc, i);
-    z = std::max<int32_t>(z, s.z_index);
-    if (!s.z_index_auto) stacked = true, outermost = s.z_index;
-  }
-  return stacked && outermost < 0 ? outermost : z;
+StackingInput stacking_input(DocumentImpl const& doc, int32_t block) {
+  Block const& b = doc.model.blocks[size_t(block)];
+  CS const& s = style_of(doc, block);
+  AnimatedStyle const& a = doc.styles.style_store.animated(b.element);
+  return {b.parent >= 0 && b.parent < block ? b.parent : -1,
+          s.z_index,
+          s.z_index_auto,
+          s.position != CS::Position::Static,
+          s.float_side != CS::FloatSide::None,
+          moves_box(a) || a.opacity < 1,
+          false};
 }
-
-namespace {
-// The block or an ancestor has a z-index other than auto.
-bool chain_stacked(DocumentImpl const& doc, int32_t block) {
-  for (int32_t i = block, below = INT32_MAX; valid_block_index(doc.model.blocks, i) && i < below;
-       below = i, i = doc.model.blocks[size_t(i)].parent)
-    if (!style_of(doc, i).z_index_auto) return true;
-  return false;
-}
-}  // namespace
 
 Mat2x3 effective_transform_for(DocumentImpl const& doc, int32_t block) {
   if (!valid_block_index(doc.model.blocks, block)) return {};
@@ -165,13 +155,6 @@ PlacementWalk::Entry PlacementWalk::make_entry(int32_t block, Entry const* paren
   Entry e;
   e.block = block;
   e.placement.scroll_y = is_fixed(s) || !parent ? 0 : parent->child_scroll;
-  int32_t const inherited = parent ? parent->placement.z_index : 0;
-  bool const stacked_above = parent && parent->stacked;
-  if (!stacked_above && !s.z_index_auto && s.z_index < 0)
-    e.placement.z_index = s.z_index;  // a negative z-index under auto ancestors only
-  else
-    e.placement.z_index = inherited < 0 ? inherited : std::max<int32_t>({0, inherited, s.z_index});
-  e.stacked = stacked_above || !s.z_index_auto;
   DragOffsets drags{drag_block_, ghost_block_, drag_dx_, drag_dy_, ghost_dx_, ghost_dy_};
   e.placement.transform =
       apply_own_transform(doc_, drags, block, e.placement.scroll_y, parent ? parent->placement.transform : Mat2x3{});
@@ -187,8 +170,7 @@ PlacementWalk::Entry const* PlacementWalk::parent_entry(int32_t parent) {
   Entry e;
   e.block = parent;
   e.placement = {scroll_offset_y_for(doc_.model.blocks, doc_.styles.style_store, parent),
-                 effective_z_index(doc_, parent), effective_transform_for(doc_, parent)};
-  e.stacked = chain_stacked(doc_, parent);
+                 effective_transform_for(doc_, parent)};
   CS const& s = style_of(doc_, parent);
   e.child_scroll = (scrolls(s) ? doc_.model.blocks[size_t(parent)].scroll_y : 0) + e.placement.scroll_y;
   stack_.push_back(e);
@@ -353,7 +335,6 @@ void paint_only_change(DocumentImpl& doc, PaintChange what, bool hit_kept, Chang
 
 // Queues the repaint or relayout of a change (mark_live_mutation_dirty).
 void queue_live_mutation(DocumentImpl& doc, int32_t block, Rect rect, bool layout) {
-  
   ++doc.frame.scene_version;
   size_t queued = doc.frame.dirty_rects.size();
   add_dirty_rect(doc, rect);

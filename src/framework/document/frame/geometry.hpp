@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "framework/core/stacking.hpp"
 #include "framework/document/document_impl.hpp"
 
 namespace quorvex::detail {
@@ -27,10 +28,9 @@ namespace quorvex::detail {
 // The vertical scroll of the block's scrolling ancestors (overflow scroll or auto), up to and
 // including the first fixed-position ancestor; 0 for a fixed block and a bad index.
 int32_t scroll_offset_y_for(BlockList const& blocks, StyleStore const& store, int32_t block);
-// The largest z-index of the block and its ancestors, never below 0; 0 for a bad index. A
-// negative z-index of a block whose ancestors all have z-index auto holds for it and its subtree
-// (they lie under everything at level 0).
-int32_t effective_z_index(DocumentImpl const& doc, int32_t block);
+// How the block takes part in the paint order (stacking.hpp), from its style as painted: its
+// position, float, z-index, transform and opacity. The scrollbar thumb is left out (false).
+StackingInput stacking_input(DocumentImpl const& doc, int32_t block);
 // The block's on-screen transform: from the root down, each block's live drag offsets (the
 // floating panel being moved, the dragged tab's ghost) and its style transform over its scrolled
 // box. The identity for a negative index.
@@ -61,7 +61,6 @@ SceneStamp scene_stamp(DocumentImpl const& doc);
 // Where one block is on screen, as the walks over many blocks compute it.
 struct BlockPlacement {
   int32_t scroll_y = 0;  // scroll_offset_y_for the block
-  int32_t z_index = 0;   // effective_z_index of the block
   Mat2x3 transform;      // effective_transform_for the block
 };
 
@@ -79,7 +78,6 @@ class PlacementWalk {
     int32_t block;
     int32_t child_scroll;  // the ancestor scroll a child of this block sees
     BlockPlacement placement;
-    bool stacked = false;  // the block or an ancestor has a z-index other than auto
   };
   Entry const* parent_entry(int32_t parent);
   Entry make_entry(int32_t block, Entry const* parent) const;

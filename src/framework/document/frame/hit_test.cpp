@@ -83,8 +83,38 @@ bool block_contains(Block const& b, BlockPlacement const& p, Rect const* clip, i
   return map_back(m, x, y, lx, ly) && box_contains(box, lx, ly) && (!clip || box_contains(*clip, lx, ly));
 }
 
+// Of the blocks under a point (`hits`, ascending), the one whose box paints last; -1 for none.
+// How two blocks stack follows from them and their ancestors alone: only those are put in order.
+int32_t painted_last(DocumentImpl const& doc, std::vector<int32_t> const& hits) {
+  if (hits.size() < 2) return hits.empty() ? -1 : hits[0];
+  BlockList const& blocks = doc.model.blocks;
+  std::vector<int32_t> chains;
+  for (int32_t h : hits)
+    for (int32_t i = h, below = INT32_MAX; valid_block_index(blocks, i) && i < below;
+         below = i, i = blocks[size_t(i)].parent)
+      chains.push_back(i);
+  std::sort(chains.begin(), chains.end());
+  chains.erase(std::unique(chains.begin(), chains.end()), chains.end());
+  auto place_of = [&](int32_t b) {
+    return int32_t(std::lower_bound(chains.begin(), chains.end(), b) - chains.begin());
+  };
+  std::vector<StackingInput> inputs(chains.size());
+  for (size_t k = 0; k < chains.size(); ++k) {
+    inputs[k] = stacking_input(doc, chains[k]);
+    if (inputs[k].parent >= 0) inputs[k].parent = place_of(inputs[k].parent);
+  }
+  std::vector<PaintItem> order;
+  stacking_order(inputs, order);
+  int32_t last = -1;
+  for (PaintItem const item : order) {
+    int32_t const b = chains[size_t(item.block)];
+    if (item.pass == PaintPass::Box && std::binary_search(hits.begin(), hits.end(), b)) last = b;
+  }
+  return last;
+}
+
 int32_t hit_test_scan(DocumentImpl const& doc, int32_t x, int32_t y, bool skip_dock_overlays) {
-  int32_t best_z = INT32_MIN, hit = -1;
+  std::vector<int32_t> hits;
   PlacementWalk walk(doc);
   ClipWalk clips(doc);
   int32_t ghost_end = -1;
@@ -100,13 +130,9 @@ int32_t hit_test_scan(DocumentImpl const& doc, int32_t x, int32_t y, bool skip_d
     if (!block_contains(b, p, clipped ? &clip : nullptr, x, y) || never_hit(doc, b) ||
         (skip_dock_overlays && is_dock_overlay(doc, b)))
       continue;
-    // Ties go to the later block: it paints over the earlier one.
-    if (p.z_index >= best_z) {
-      best_z = p.z_index;
-      hit = i;
-    }
+    hits.push_back(i);
   }
-  return hit;
+  return painted_last(doc, hits);
 }
 
 constexpr double kBoundsLimit = 1e8;
@@ -242,16 +268,12 @@ HitIndex const* current_index(DocumentImpl const& doc, bool may_build) {
 }
 
 int32_t hit_test_indexed(HitIndex const& ix, DocumentImpl const& doc, int32_t x, int32_t y, bool skip_dock_overlays) {
-  int32_t best_z = INT32_MIN, hit = -1;
-  // The highest z-index wins; among equals the later block, which paints over the earlier one.
+  std::vector<int32_t> hits;
   auto consider = [&](uint32_t k) {
     HitIndex::Entry const& e = ix.entries[k];
     if (x < e.x0 || x >= e.x1 || y < e.y0 || y >= e.y1 || (skip_dock_overlays && e.dock_overlay)) return;
     if (!block_contains(doc.model.blocks[size_t(e.block)], e.placement, e.clipped ? &e.clip : nullptr, x, y)) return;
-    if (e.placement.z_index > best_z || (e.placement.z_index == best_z && e.block > hit)) {
-      best_z = e.placement.z_index;
-      hit = e.block;
-    }
+    hits.push_back(e.block);
   };
   int64_t const rel = int64_t(y) - ix.band_origin;
   if (rel >= 0 && ix.band_start.size() > 1 && rel / ix.band_height < int64_t(ix.band_start.size() - 1)) {
@@ -259,7 +281,8 @@ int32_t hit_test_indexed(HitIndex const& ix, DocumentImpl const& doc, int32_t x,
     for (uint32_t i = ix.band_start[band]; i < ix.band_start[band + 1]; ++i) consider(ix.band_items[i]);
   }
   for (uint32_t k : ix.always) consider(k);
-  return hit;
+  std::sort(hits.begin(), hits.end());
+  return painted_last(doc, hits);
 }
 
 int32_t hit_test(DocumentImpl const& doc, int32_t x, int32_t y, bool skip_dock_overlays) {

@@ -2,11 +2,11 @@
 // list order; a block is hit when the point, mapped back through its on-screen transform, lies in
 // its scrolled border box and in its clip rectangle (clip_rect_for_block: the clipping ancestors'
 // scrolled padding boxes, a fixed-position block escaping those outside it), both half-open. So
-// content scrolled or overflowing out of a box that clips is hit only where it is painted. The
-// highest effective z-index wins and, among equals, the later block in pre-order. Blocks with the
-// inline style text "pointer-events:none" or "pointer-events: none" and the docking workspace's
-// resize grips ("plx-panel__resize-zones", "plx-panel__resize") are never hit; a transform that
-// collapses a block (|determinant| < 1e-6) makes it unhittable.
+// content scrolled or overflowing out of a box that clips is hit only where it is painted. Of the
+// blocks under the point, the one whose box paints last wins (the paint order, stacking.hpp).
+// Blocks with the inline style text "pointer-events:none" or "pointer-events: none" and the
+// docking workspace's resize grips ("plx-panel__resize-zones", "plx-panel__resize") are never
+// hit; a transform that collapses a block (|determinant| < 1e-6) makes it unhittable.
 //
 // The answers come from an index of the blocks' on-screen bounds, kept while the scene stands
 // still (FrameState::scene_version and the queued repaints say when it moves); they equal a walk

@@ -1,11 +1,11 @@
 // Document painting: what turns a laid-out, styled block list into painter calls. Read this
 // header first; each header below opens with its own details.
 //
-// Order and effects (paint_order.hpp, paint_driver.hpp): the stacking order (effective z-index,
-// runs of one z-index and stacking root, all boxes of a run before its content, scrollbar thumbs
-// last), display none and visibility, keyframe animation sampling once per paint, scroll
-// offsets, transforms, clips and opacity around each item. The driver works over a PaintTree,
-// which the document implements over its blocks.
+// Order and effects (paint_order.hpp, paint_driver.hpp): the stacking order (the layers of each
+// stacking context: in-flow boxes, floats, content, positioned blocks; core/stacking.hpp),
+// display none and visibility, keyframe animation sampling once per paint, scroll offsets,
+// transforms, clips and opacity around each item. The driver works over a PaintTree, which the
+// document implements over its blocks.
 // Boxes (box_paint.hpp): shadows, background colour, gradients, grid pattern, background layers,
 // inset shadows, images and borders side by side.
 // Text (text_paint.hpp): block text, text controls with selection, caret and input-method

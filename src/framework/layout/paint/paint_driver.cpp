@@ -146,9 +146,12 @@ void paint_item(PaintTree& tree, Painter& p, PaintState const& st, PaintItem ite
 
 // ---- 3. The driver ----------------------------------------------------------------------------
 
+void paint_background_rect(Painter& painter, Rect rect, uint32_t background) {
+  if ((background & 0xffu) != 0 && rect.w > 0 && rect.h > 0) painter.fill_rect(rect, to_color(background));
+}
+
 void paint_canvas(Painter& painter, Size content, uint32_t background) {
-  if ((background & 0xffu) != 0 && content.w > 0 && content.h > 0)
-    painter.fill_rect({0, 0, content.w, content.h}, to_color(background));
+  paint_background_rect(painter, {0, 0, content.w, content.h}, background);
 }
 
 namespace {

@@ -167,8 +167,9 @@ struct PaintState {
   bool scrolled = false;  // some scroll moved since the scene was measured
 };
 
-// The canvas under everything: the body's background over the laid-out content size, when it
-// paints something (0xRRGGBBAA).
+// A page background (0xRRGGBBAA) over a rectangle, when it paints something.
+void paint_background_rect(Painter& painter, Rect rect, uint32_t background);
+// The canvas under everything: the page's background over the laid-out content size.
 void paint_canvas(Painter& painter, Size content, uint32_t background);
 
 // Paints every block of the tree in stacking order (the canvas is the caller's).

@@ -31,46 +31,12 @@ void build_structure(std::span<OrderInput const> blocks, PaintScratch& s) {
 }
 
 void build_paint_list(std::span<OrderInput const> blocks, std::vector<PaintItem>& list) {
-  int32_t const n = int32_t(blocks.size());
-  struct Order {
-    std::vector<int32_t> effective_z, stacking_root, order;  // order: block indices in paint order
-  } s;
-  s.effective_z.assign(size_t(n), 0);
-  s.stacking_root.assign(size_t(n), -1);
-  // Per block: whether an ancestor opens a stacking context (its z-index is not auto).
-  std::vector<uint8_t> enclosed(size_t(n), 0);
-  for (int32_t i = 0; i < n; ++i) {
-    OrderInput const& b = blocks[size_t(i)];
-    bool const has_parent = valid_parent(b.parent, i);
-    if (has_parent) enclosed[size_t(i)] = !blocks[size_t(b.parent)].z_auto || enclosed[size_t(b.parent)];
-    int32_t const inherited = has_parent ? s.effective_z[size_t(b.parent)] : 0;
-    bool const negative_root = b.z_index < 0 && !b.z_auto && !enclosed[size_t(i)];
-    s.effective_z[size_t(i)] = negative_root   ? b.z_index
-                               : inherited < 0 ? inherited
-                                               : std::max({0, b.z_index, inherited});
-    s.stacking_root[size_t(i)] = b.z_index >= 1 || negative_root ? i
-                                 : has_parent                    ? s.stacking_root[size_t(b.parent)]
-                                                                 : -1;
+  std::vector<StackingInput> stacking(blocks.size());
+  for (size_t i = 0; i < blocks.size(); ++i) {
+    OrderInput const& b = blocks[i];
+    stacking[i] = {b.parent, b.z_index, b.z_auto, b.positioned, b.floated, b.isolated, b.scrollbar};
   }
-  s.order.resize(size_t(n));
-  for (int32_t i = 0; i < n; ++i) s.order[size_t(i)] = i;
-  std::stable_sort(s.order.begin(), s.order.end(),
-                   [&](int32_t a, int32_t b) { return s.effective_z[size_t(a)] < s.effective_z[size_t(b)]; });
-  list.clear();
-  list.reserve(size_t(n) * 2);
-  size_t begin = 0;
-  while (begin < s.order.size()) {
-    int32_t const head = s.order[begin];
-    size_t end = begin + 1;
-    while (end < s.order.size() && s.effective_z[size_t(s.order[end])] == s.effective_z[size_t(head)] &&
-           s.stacking_root[size_t(s.order[end])] == s.stacking_root[size_t(head)])
-      ++end;
-    for (size_t k = begin; k < end; ++k) list.push_back({s.order[k], PaintPass::Box});
-    for (size_t k = begin; k < end; ++k) list.push_back({s.order[k], PaintPass::Content});
-    for (size_t k = begin; k < end; ++k)
-      if (blocks[size_t(s.order[k])].scrollbar) list.push_back({s.order[k], PaintPass::Scrollbar});
-    begin = end;
-  }
+  stacking_order(stacking, list);
 }
 
 TextRunPlace text_run_place(std::span<OrderInput const> blocks, std::span<uint8_t const> inline_run,

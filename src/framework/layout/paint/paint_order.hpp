@@ -1,26 +1,15 @@
-// The order in which document painting visits blocks: stacking by effective z-index, cut into
-// runs that share a z-index and a stacking root, and three passes per run (boxes, then content,
-// then scrollbar thumbs). Also the per-parent structure that list markers and text read.
+// The order in which document painting visits blocks (stacking.hpp: layers of stacking contexts,
+// each block's box and content items, and scrollbar thumbs). Also the per-parent structure that
+// list markers and text read.
 #pragma once
 
 #include <cstdint>
 #include <span>
 #include <vector>
 
+#include "framework/core/stacking.hpp"
+
 namespace quorvex::detail {
-
-enum class PaintPass : uint8_t { Box = 0, Content = 1, Scrollbar = 2 };
-
-// Packed into one word: a paint list holds two or three items per block of the page. Block
-// indices stay far below 2^29 (a block costs far more than 2^29 blocks' worth of memory allows).
-struct PaintItem {
-  PaintItem() = default;
-  PaintItem(int32_t b, PaintPass p) : block(b), pass(p) {}
-  int32_t block : 30 = -1;
-  PaintPass pass : 2 = PaintPass::Box;
-  friend bool operator==(PaintItem, PaintItem) = default;
-};
-static_assert(sizeof(PaintItem) == 4);
 
 // What the order needs of one block. `parent` is -1 or smaller than the block's own index.
 struct OrderInput {
@@ -29,7 +18,10 @@ struct OrderInput {
   bool list_item = false;
   bool scrollbar = false;  // shows a vertical scrollbar
   // z-index auto: the block opens no stacking context of its own (its z_index reads 0).
-  bool z_auto = false;
+  bool z_auto = true;
+  bool positioned = false;  // position other than static
+  bool floated = false;
+  bool isolated = false;  // a transform or an opacity below 1
   friend bool operator==(OrderInput const&, OrderInput const&) = default;
 };
 
@@ -45,12 +37,7 @@ struct PaintScratch {
 // Child counts, first children and list ordinals.
 void build_structure(std::span<OrderInput const> blocks, PaintScratch& scratch);
 
-// The paint list: blocks sorted stably by effective z-index (the largest z-index of the block
-// and its ancestors, never below 0), cut into runs of equal effective z-index and stacking root;
-// each run gives all its boxes, then all its content, then its scrollbars. A block with a
-// negative z-index and no ancestor that opens a stacking context (every ancestor's z-index is
-// auto) keeps its z-index, with its subtree: it paints under everything at level 0, after the
-// canvas, more negative first. Inside a stacking context a negative z-index counts as 0.
+// The paint list: stacking_order over the blocks (stacking.hpp).
 void build_paint_list(std::span<OrderInput const> blocks, std::vector<PaintItem>& list);
 
 // Where a block's text stands among the inline runs that block collection makes: whether

@@ -1,0 +1,52 @@
+// The order in which the blocks of a page paint, shared by painting and hit testing (the topmost
+// block under a point is the one painted last there).
+//
+// Within one stacking context, bottom to top: the context's own box; its children with a negative
+// z-index (most negative first, then document order); the boxes of its in-flow blocks; its floats,
+// each painted whole; the content (text, control glyphs) of the context and its in-flow blocks,
+// then their scrollbar thumbs; the positioned blocks with z-index auto and the contexts at level
+// 0 (z-index 0, or a transform or an opacity below 1), in document order; its children with a
+// positive z-index (smallest first, then document order). A context paints its whole subtree in
+// its place. A positioned block with z-index auto and a float paint like a context but for their
+// positioned and context descendants, which take their places in the enclosing context. A
+// scroller's thumb waits for the positioned descendants that paint after its content, so that
+// none covers it. Blocks outside any context paint in the page's, which has no box of its own.
+//
+// Errors: a parent at or after its block, or out of range, is no parent (the block is a root).
+// No recursion on the depth of the tree; nothing throws but allocation.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace quorvex::detail {
+
+enum class PaintPass : uint8_t { Box = 0, Content = 1, Scrollbar = 2 };
+
+// Packed into one word: a paint list holds two or three items per block of the page. Block
+// indices stay far below 2^29 (a block costs far more than 2^29 blocks' worth of memory allows).
+struct PaintItem {
+  PaintItem() = default;
+  PaintItem(int32_t b, PaintPass p) : block(b), pass(p) {}
+  int32_t block : 30 = -1;
+  PaintPass pass : 2 = PaintPass::Box;
+  friend bool operator==(PaintItem, PaintItem) = default;
+};
+static_assert(sizeof(PaintItem) == 4);
+
+// How one block takes part in the order.
+struct StackingInput {
+  int32_t parent = -1;
+  int32_t z_index = 0;
+  bool z_auto = true;       // z-index auto (a z_index other than 0 counts all the same)
+  bool positioned = false;  // position other than static
+  bool floated = false;
+  bool isolated = false;   // a transform or an opacity below 1: a context at level 0
+  bool scrollbar = false;  // shows a scrollbar thumb
+};
+
+// Every block's box and content items, and the thumbs of the blocks that show one, in paint order.
+void stacking_order(std::span<StackingInput const> blocks, std::vector<PaintItem>& list);
+
+}  // namespace quorvex::detail

@@ -1,0 +1,86 @@
+// The pointer takes what is painted on top: on a page of overlapping pairs (a block in each way of
+// stacking before a later in-flow block, float and inline block; the browser's screenshot beside
+// it, tests/data/paint/documents/stacking_overlaps), the point in the middle of each overlap is
+// hit, hovered and pressed on the one of the pair whose colour the browser shows there, through
+// both paths of the hit test.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "framework/core/pixel_math.hpp"
+#include "framework/document/frame/geometry.hpp"
+#include "framework/document/frame/hit_test.hpp"
+#include "input_helpers.hpp"
+#include "vg/image_decode.hpp"
+
+namespace quorvex::detail {
+namespace {
+
+using test::block_of;
+
+std::string read_file(std::string const& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string id_of(Document& doc, int32_t block) {
+  dom::Element const* e = block >= 0 ? element_for_block(doc.impl(), block) : nullptr;
+  return e ? std::string(e->get_attribute("id")) : "";
+}
+
+// The largest channel difference between a 0xRRGGBBAA colour and a screenshot pixel.
+int distance(uint32_t color, uint8_t const* px) {
+  return std::max({std::abs(int(color >> 24) - px[0]), std::abs(int((color >> 16) & 0xff) - px[1]),
+                   std::abs(int((color >> 8) & 0xff) - px[2])});
+}
+
+TEST(StackingHit, ThePointerTakesWhatTheBrowserPaintsOnTop) {
+  std::string const page = QUORVEX_TEST_DATA "/paint/documents/stacking_overlaps";
+  std::string const html = read_file(page + ".html"), png = read_file(page + ".png");
+  ASSERT_FALSE(html.empty());
+  vg::DecodedImage shot;
+  ASSERT_TRUE(vg::decode_image(reinterpret_cast<uint8_t const*>(png.data()), png.size(), vg::kMaxDecodedPixels, shot));
+  ASSERT_EQ(shot.w, 420);
+  Document doc;
+  doc.set_html(html);
+  doc.layout(420, 200);
+  DocumentImpl& d = doc.impl();
+  for (char const* subject : {"flow", "absolute", "relative", "transform", "opacity", "zero", "negative"})
+    for (char const* later : {"block", "float", "inline"}) {
+      std::string const a = std::string(subject) + "-" + later, b = std::string(later) + "-after-" + subject;
+      SCOPED_TRACE(a);
+      int32_t const first = block_of(doc, a.c_str()), second = block_of(doc, b.c_str());
+      ASSERT_TRUE(first >= 0 && second >= 0);
+      Rect const ra = block_border_visual_rect(d, first), rb = block_border_visual_rect(d, second);
+      int32_t const x0 = std::max(ra.x, rb.x), x1 = std::min(ra.x + ra.w, rb.x + rb.w);
+      int32_t const y0 = std::max(ra.y, rb.y), y1 = std::min(ra.y + ra.h, rb.y + rb.h);
+      ASSERT_TRUE(x0 < x1 && y0 < y1) << "the pair overlaps";
+      int32_t const x = (x0 + x1) / 2, y = (y0 + y1) / 2;
+      // Whose colour the browser shows in the middle of the overlap.
+      uint8_t const* px = shot.pixels + (size_t(y) * size_t(shot.w) + size_t(x)) * 4;
+      uint32_t const ca = d.styles.style_store.animated(d.model.blocks[size_t(first)].element).background_color;
+      uint32_t const cb = d.styles.style_store.animated(d.model.blocks[size_t(second)].element).background_color;
+      ASSERT_LE(std::min(distance(ca, px), distance(cb, px)), 40) << "the browser shows one of the pair";
+      std::string const top = distance(ca, px) < distance(cb, px) ? a : b;
+
+      (void)doc.take_dirty_rects();
+      (void)doc.take_paint_dirty();
+      EXPECT_EQ(id_of(doc, hit_test_blocks_by_scan(d, x, y, false)), top) << "walk";
+      // A scene first seen is walked; the next query builds the index.
+      (void)hit_test_blocks(d, 0, 0);
+      (void)hit_test_blocks(d, 0, 0);
+      ASSERT_NE(indexed_scrollable_blocks(d), nullptr);
+      EXPECT_EQ(id_of(doc, hit_test_blocks(d, x, y)), top) << "index";
+      doc.dispatch(test::move(x, y));
+      EXPECT_EQ(id_of(doc, d.input.hovered_block), top) << "hover";
+      doc.dispatch(test::down(x, y));
+      EXPECT_EQ(id_of(doc, d.input.active_block), top) << "press";
+      doc.dispatch(test::up(x, y));
+    }
+  vg::free_decoded_image(shot);
+}
+
+}  // namespace
+}  // namespace quorvex::detail
