@@ -381,7 +381,7 @@ INSTANTIATE_TEST_SUITE_P(Pages, DocumentPixels,
                          ::testing::Values("border_styles", "gradient_positions", "transforms_order", "z_order",
                                            "percent_paddings", "repeating_gradients", "radial_shapes", "z_negative",
                                            "z_negative_auto", "inset_large", "gradient_lengths", "border_shorthands",
-                                           "transparent_gradients", "root_background", "root_background_bare",
+                                           "transparent_gradients", "root_background", "root_background_bare", "root_background_only",
                                            "stacking_overlaps"));
 
 }  // namespace

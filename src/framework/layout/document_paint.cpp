@@ -17,9 +17,12 @@
 #include <chrono>
 #include <cstring>
 #include <optional>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
+#include "css/cascade.hpp"
+#include "css/property_id.hpp"
 #include "framework/core/framework_names.hpp"
 #include "framework/document/document_impl.hpp"
 #include "framework/document/frame/geometry.hpp"
@@ -446,6 +449,27 @@ struct PageBackgrounds {
   Rect body_box;
 };
 
+// Whether the body's background colour is the page's own (its sheets, the user sheet or its
+// style attribute) and not the user-agent sheet's white, which stands for the default canvas:
+// under a root background that white is no background of the body's.
+bool page_sets_body_background(DocumentImpl const& doc, dom::Element const& body) {
+  css::CascadeEntry const* best = nullptr;
+  for (css::CascadeEntry const& e : css::cascade_entries(body)) {
+    std::span<css::Longhand const> parts = css::longhands_of(e.declaration->id);
+    bool const sets = std::find(parts.begin(), parts.end(), css::longhand_of(css::PropertyId::BackgroundColor)) !=
+                      parts.end();
+    if (sets && (!best || css::outranks(e, *best))) best = &e;
+  }
+  if (!best) return false;
+  // The user-agent sheet is attached first.
+  if (doc.styles.stylesheets.empty() || !doc.styles.stylesheets.front().own.sheet) return true;
+  for (css::Rule const& rule : doc.styles.stylesheets.front().own.sheet->rules)
+    if (rule.kind == css::Rule::Kind::Style)
+      for (css::Declaration const& d : rule.style.declarations)
+        if (&d == best->declaration) return false;
+  return true;
+}
+
 PageBackgrounds page_backgrounds(DocumentImpl& doc) {
   dom::Element* body = doc.model.dom ? doc.model.dom->body() : nullptr;
   if (!body || !doc.styles.resolver) return {};
@@ -457,7 +481,7 @@ PageBackgrounds page_backgrounds(DocumentImpl& doc) {
           : 0;
   uint32_t const body_background = body_style.animated.background_color;
   if ((root_background & 0xffu) == 0) return {body_background, 0, {}};
-  if ((body_background & 0xffu) == 0) return {root_background, 0, {}};
+  if ((body_background & 0xffu) == 0 || !page_sets_body_background(doc, *body)) return {root_background, 0, {}};
   return {root_background, body_background, doc.frame.body_box};
 }
 
