@@ -45,6 +45,15 @@ void move_subtree(BlockList& blocks, size_t first, size_t end, int dx, int dy) {
   }
 }
 
+// How far a relatively positioned box was moved down from where the flow put it: what follows it
+// flows from that place. (A percentage offset, taken of the parent's height, is left out.)
+int relative_dy(CS const& s) {
+  if (s.position != CS::Position::Relative) return 0;
+  if ((s.inset_set & kSideTop) && !(s.inset_percent & kSideTop)) return s.inset_top;
+  if ((s.inset_set & kSideBottom) && !(s.inset_percent & kSideBottom)) return -s.inset_bottom;
+  return 0;
+}
+
 // Where a box that clears floats may start: below the floats of the sides it clears.
 int cleared_y(CS const& s, FloatLine const& line) {
   int y = std::numeric_limits<int>::min();
@@ -91,7 +100,7 @@ void place_children(BlockList& blocks, std::span<int const> kids, StyleTable con
     if (s.display == CS::Display::None) continue;
     if (s.float_side == CS::FloatSide::None) {
       if (s.position != CS::Position::Absolute && s.position != CS::Position::Fixed)
-        flow_bottom = blocks[size_t(c)].rect.y + blocks[size_t(c)].rect.h + s.margin_bottom;
+        flow_bottom = blocks[size_t(c)].rect.y - relative_dy(s) + blocks[size_t(c)].rect.h + s.margin_bottom;
       continue;
     }
     place_one(blocks, size_t(c), ends[size_t(c)], s, line, flow_bottom);
@@ -131,8 +140,9 @@ bool clear_children(BlockList const& blocks, std::span<int const> kids, StyleTab
     int below = none;
     if (s.clear == CS::Clear::Left || s.clear == CS::Clear::Both) below = std::max(below, left_bottom);
     if (s.clear == CS::Clear::Right || s.clear == CS::Clear::Both) below = std::max(below, right_bottom);
-    if (below != none && below > r.y) {
-      clearance[size_t(c)] += below - r.y;
+    int const y = r.y - relative_dy(s);
+    if (below != none && below > y) {
+      clearance[size_t(c)] += below - y;
       added = true;
     }
   }
