@@ -354,7 +354,7 @@ TEST(Bridge, ReadBackRoundsEachPositionAndAccumulatesParents) {
   auto const r = in.layout(300);
   EXPECT_EQ(r[size_t(b)].x, 14);
   EXPECT_FLOAT_EQ(in.rectfs[size_t(b)].x, 13.5f);
-  EXPECT_EQ(r[size_t(e)].x, 3);  // int(-0.7 + 0.5) truncates toward zero
+  EXPECT_EQ(r[size_t(e)].x, 2);  // -0.7 rounds to -1, as 0.7 rounds to 1
 }
 
 TEST(Bridge, ChildListedBeforeItsParentIsLaidOutAtTheTop) {

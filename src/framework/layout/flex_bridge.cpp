@@ -44,6 +44,11 @@ bool same_measure(TextMeasureContext const& a, TextMeasureContext const& b) {
          a.nowrap == b.nowrap && a.font_size == b.font_size;
 }
 
+// The engine's offsets to whole pixels, halves away from zero: boxes left of or above their
+// parent's origin (negative margins and offsets, absolute boxes placed outside the body) round as
+// those right of and below it do.
+int to_px(float v) { return int(v < 0 ? v - 0.5f : v + 0.5f); }
+
 uint32_t float_bits(float v) {
   uint32_t b;
   std::memcpy(&b, &v, sizeof b);
@@ -913,7 +918,7 @@ void read_back(State const& t, std::span<Rect> rects, std::span<RectF> rectfs) {
   bool const floats = !rectfs.empty();
   // Top-level boxes are the body's children; fixed ones are the viewport's, at the origin.
   flex::Layout const& b = t.body->layout();
-  Rect const body{int(b.left + 0.5f), int(b.top + 0.5f), 0, 0};
+  Rect const body{to_px(b.left), to_px(b.top), 0, 0};
   RectF const body_f{b.left, b.top, 0, 0};
   std::span<Node* const> const nodes = t.nodes;
   std::span<int32_t const> const parents = t.shape.parent;
@@ -931,8 +936,7 @@ void read_back(State const& t, std::span<Rect> rects, std::span<RectF> rectfs) {
     flex::Layout const& l = nodes[i]->layout();
     bool const fixed = (flags[i] & kShapeFixed) != 0;
     Rect const origin = fixed ? Rect{} : p >= 0 ? rects[size_t(p)] : body;
-    rects[i] =
-        Rect{int(l.left + 0.5f) + origin.x, int(l.top + 0.5f) + origin.y, int(l.width + 0.5f), int(l.height + 0.5f)};
+    rects[i] = Rect{to_px(l.left) + origin.x, to_px(l.top) + origin.y, to_px(l.width), to_px(l.height)};
     if (!floats) continue;
     RectF const fo = fixed ? RectF{} : p >= 0 ? rectfs[size_t(p)] : body_f;
     rectfs[i] = RectF{l.left + fo.x, l.top + fo.y, l.width, l.height};
@@ -1001,7 +1005,7 @@ FlexLayoutTree::~FlexLayoutTree() = default;
 Rect FlexLayoutTree::body() const {
   if (!state_->body) return {};
   flex::Layout const& l = state_->body->layout();
-  return Rect{int(l.left + 0.5f), int(l.top + 0.5f), int(l.width + 0.5f), int(l.height + 0.5f)};
+  return Rect{to_px(l.left), to_px(l.top), to_px(l.width), to_px(l.height)};
 }
 
 size_t FlexLayoutTree::node_count() const {
