@@ -147,6 +147,9 @@ struct ParentFacts {
   CS::FlexDirection direction = CS::FlexDirection::Row;
   bool width_pct_blocked = false;
   bool height_pct_blocked = false;
+  // The containing block of a relative box has an auto height: percentages of it (top and
+  // bottom) compute to auto, as they do in browsers.
+  bool auto_height = false;
 };
 
 ParentFacts parent_facts(std::span<BlockLayoutInput const> inputs, size_t i, CS const* root) {
@@ -156,6 +159,12 @@ ParentFacts parent_facts(std::span<BlockLayoutInput const> inputs, size_t i, CS 
   f.style = parent_style(inputs, in.parent, root);
   f.flex = !in.in_inline_run && is_flex(f.style);
   f.direction = f.style ? f.style->flex_direction : CS::FlexDirection::Row;
+  if (s.position == CS::Position::Relative && (s.inset_percent & (kSideTop | kSideBottom))) {
+    // An item of an inline run is placed against the block that holds the run.
+    CS const* cb = in.in_inline_run && in.parent >= 0 ? parent_style(inputs, inputs[size_t(in.parent)].parent, root)
+                                                      : f.style;
+    f.auto_height = !cb || (cb->height <= 0 && !has_height_percent(*cb) && !has_flex_basis(*cb));
+  }
   if (is_positioned_out(s) || in.parent < 0) return f;
   CS const& p = *f.style;
   // A percentage of the width of a row that is itself sized by its content in a row would resolve
@@ -171,7 +180,7 @@ ParentFacts parent_facts(std::span<BlockLayoutInput const> inputs, size_t i, CS 
   return f;
 }
 
-void set_position(Node& n, CS const& s, bool parent_flex, bool looked_past) {
+void set_position(Node& n, CS const& s, bool parent_flex, bool looked_past, bool auto_height) {
   switch (s.position) {
     case CS::Position::Static:
       n.set_position_type(looked_past ? flex::PositionType::Static : flex::PositionType::Relative);
@@ -191,6 +200,8 @@ void set_position(Node& n, CS const& s, bool parent_flex, bool looked_past) {
                           {kSideLeft, Edge::Left, s.inset_left}};
   for (Inset const& in : insets) {
     if (!(s.inset_set & in.bit) || s.position == CS::Position::Static) continue;
+    bool const vertical = in.bit == kSideTop || in.bit == kSideBottom;
+    if ((s.inset_percent & in.bit) && vertical && auto_height) continue;
     if (s.inset_percent & in.bit)
       n.set_position_percent(in.edge, float(in.value) / 100.0f);
     else
@@ -449,7 +460,7 @@ void describe_node(Node& nd, std::span<BlockLayoutInput const> inputs, size_t i,
   // browsers).
   bool const border_box = s.border_box || s.display == Display::Table;
   nd.set_box_sizing(border_box ? flex::BoxSizing::BorderBox : flex::BoxSizing::ContentBox);
-  set_position(nd, s, pf.flex, facts.looked_past[i] != 0);
+  set_position(nd, s, pf.flex, facts.looked_past[i] != 0, pf.auto_height);
   if (s.display == Display::None) return nd.set_display(flex::Display::None);
   set_container(nd, in);
   set_item(nd, in, pf);
