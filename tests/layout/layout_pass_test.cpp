@@ -227,6 +227,34 @@ TEST(LayoutPass, BodyPaddingMovesEveryBox) {
   EXPECT_EQ(doc.content_size(), (Size{400, 38 + 700 + 8}));
 }
 
+// An element of display none, or inside one, has no box: every query answers four zeros for it,
+// wherever the body, its parent or a float it is in stands.
+TEST(LayoutPass, HiddenElementsAnswerAnEmptyRectangleUnderAnyBodyMargin) {
+  struct Case {
+    char const* page;
+    char const* hidden;
+  };
+  Case const cases[] = {
+      {"<style>body{margin:40px}</style><div id=v style='height:20px'></div><div id=h style='display:none'></div>",
+       "h"},
+      {"<style>body{margin:0} #v{margin-top:1px;height:5px}</style><div id=v></div>"
+       "<div id=h style='display:none'></div>",
+       "h"},
+      {"<style>body{margin:12px}</style><div id=v style='position:relative;left:30px;top:50px;padding:7px'>"
+       "<div style='display:none'><p id=h>x</p></div></div>",
+       "h"},
+      {"<style>body{margin:8px}</style><div id=v style='float:right;width:50px;height:50px;margin-top:9px'>"
+       "<span id=h style='display:none'>x</span></div>",
+       "h"},
+  };
+  for (Case const& c : cases) {
+    Document doc = test::load_document(c.page);
+    doc.layout(400, 300, nullptr);
+    EXPECT_EQ(doc.find_element_rect(std::string("#") + c.hidden), Rect{}) << c.page;
+    EXPECT_NE(doc.find_element_rect("#v"), Rect{}) << c.page;  // shown elements keep their boxes
+  }
+}
+
 TEST(LayoutPass, BodyOfViewportHeightLetsItemsGrow) {
   Document doc = test::load_document(
       "<style>body{height:100vh;display:flex;flex-direction:column} #top{height:40px} #main{flex:1}</style>"

@@ -360,6 +360,24 @@ void write_back(BlockList& blocks, BlockPass const& p) {
   }
 }
 
+// Blocks of display none, and those inside them, have no box: they answer an empty one at the
+// origin, not the place the engine or a float left them (their parent's origin), wherever the body
+// and their parents sit. Pages without such blocks skip the sweep.
+void empty_hidden_boxes(BlockList& blocks, StyleTable const& styles) {
+  bool any = false;
+  for (size_t e = 0; e < styles.entry_count() && !any; ++e) any = styles.entry(e).display == CS::Display::None;
+  if (!any || styles.size() != blocks.size()) return;
+  std::vector<uint8_t> hidden(blocks.size(), 0);
+  for (size_t i = 0; i < blocks.size(); ++i) {
+    Block& b = blocks[i];
+    bool const in_hidden = b.parent >= 0 && size_t(b.parent) < i && hidden[size_t(b.parent)];
+    if (!in_hidden && styles[i].display != CS::Display::None) continue;
+    hidden[i] = 1;
+    b.rect = Rect{};
+    b.rect_f = RectF{};
+  }
+}
+
 BlockPass const& lay_out_blocks(DocumentImpl& doc, int width, int height, Painter* painter, BodyEdges const& pad) {
   BlockList& blocks = doc.model.blocks;
   BlockPass& p = layout_caches(doc).pass;
@@ -389,7 +407,9 @@ BlockPass const& lay_out_blocks(DocumentImpl& doc, int width, int height, Painte
       p.settled = true;
     });
     write_back(blocks, p);
-    place_floats(blocks, p.children, p.styles, Rect{pad.left, p.body_top, width - pad.left - pad.right, 0});
+    Rect const root_content{pad.left, p.body_top, width - pad.left - pad.right, 0};
+    place_floats(blocks, p.children, p.styles, root_content);
+    empty_hidden_boxes(blocks, p.styles);
     // Floats that now need clearance make it a full pass (the clearance is laid out as margin).
     std::vector<int> clearance;
     if (!add_clearance(blocks, p.children, p.styles, clearance)) return p;
@@ -450,6 +470,7 @@ BlockPass const& lay_out_blocks(DocumentImpl& doc, int width, int height, Painte
     write_back(blocks, p);
     Rect const root_content{pad.left, p.body_top, width - pad.left - pad.right, 0};
     place_floats(blocks, p.children, p.styles, root_content);
+    empty_hidden_boxes(blocks, p.styles);
     // Collapsing margins can swallow part of a clearance: a second try adds what is still missing.
     if (clearing == 2 || !add_clearance(blocks, p.children, p.styles, clearance)) break;
     p.measured = false;  // the inputs now hold clearance, which the width decides
