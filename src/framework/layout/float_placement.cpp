@@ -156,7 +156,80 @@ std::vector<int> top_level_blocks(BlockList const& blocks) {
   return top;
 }
 
+bool out_of_flow(CS const& s) { return s.position == CS::Position::Absolute || s.position == CS::Position::Fixed; }
+
+// Whether a parent's children stand in block flow (not flex or grid items, not table cells of a
+// row, not the items of an inline run), where an out-of-flow box's static place is below the
+// in-flow boxes before it.
+bool block_flow_parent(Block const& b, CS const& s) {
+  return !b.inline_run && !is_flex_container_display(s.display) && s.display != CS::Display::Grid &&
+         s.display != CS::Display::InlineGrid && s.display != CS::Display::TableRow;
+}
+
+// Moves a block and its descendants, but for fixed boxes below it and theirs (which stand in the
+// viewport, not in it).
+void move_with_descendants(BlockList& blocks, std::vector<size_t> const& ends, StyleTable const& styles, size_t first,
+                           int dx, int dy) {
+  for (size_t k = first; k < ends[first] && k < blocks.size();) {
+    if (k != first && styles[k].position == CS::Position::Fixed) {
+      k = ends[k];
+      continue;
+    }
+    move_subtree(blocks, k, k + 1, dx, dy);
+    ++k;
+  }
+}
+
+// The static places of one parent's out-of-flow children whose insets leave an axis auto.
+void place_static_children(BlockList& blocks, std::span<int const> kids, StyleTable const& styles,
+                           std::vector<size_t> const& ends, Rect const& content, bool block_flow) {
+  int flow_bottom = content.y;  // below the last in-flow box so far, with its bottom margin
+  for (int c : kids) {
+    CS const& s = styles[size_t(c)];
+    if (s.display == CS::Display::None) continue;
+    Block const& b = blocks[size_t(c)];
+    if (!out_of_flow(s)) {
+      if (s.float_side == CS::FloatSide::None) flow_bottom = b.rect.y - relative_dy(s) + b.rect.h + s.margin_bottom;
+      continue;
+    }
+    bool const fixed = s.position == CS::Position::Fixed;
+    bool const auto_y = !(s.inset_set & (kSideTop | kSideBottom));
+    bool const auto_x = !(s.inset_set & (kSideLeft | kSideRight));
+    // The engine places an absolute box as its parent's only item, which is where a flex or grid
+    // item starts and where block flow starts across; a fixed box it places in the viewport.
+    int dx = 0, dy = 0;
+    if (fixed && auto_x) dx = content.x + s.margin_left - b.rect.x;
+    if (auto_y && (block_flow || fixed)) dy = (block_flow ? flow_bottom : content.y) + s.margin_top - b.rect.y;
+    if (dx != 0 || dy != 0) move_with_descendants(blocks, ends, styles, size_t(c), dx, dy);
+  }
+}
+
 }  // namespace
+
+void place_static_positions(BlockList& blocks, ChildLists const& children, StyleTable const& styles,
+                            Rect const& root_content, CS const& body) {
+  size_t const n = blocks.size();
+  if (children.size() != n || styles.size() != n) return;
+  bool any = false;
+  for (size_t e = 0; e < styles.entry_count() && !any; ++e) {
+    CS const& s = styles.entry(e);
+    any = out_of_flow(s) && (!(s.inset_set & (kSideTop | kSideBottom)) || !(s.inset_set & (kSideLeft | kSideRight)));
+  }
+  if (!any) return;
+  std::vector<size_t> const ends = subtree_ends(children);
+  // Parents before their children, so that a box placed here carries its own children along
+  // before their places are worked out from it.
+  std::vector<int> const top_level = top_level_blocks(blocks);
+  place_static_children(blocks, top_level, styles, ends, root_content, block_flow_parent(Block{}, body));
+  for (size_t p = 0; p < n; ++p) {
+    if (children[p].empty()) continue;
+    bool has_out_of_flow = false;
+    for (int c : children[p]) has_out_of_flow = has_out_of_flow || out_of_flow(styles[size_t(c)]);
+    if (!has_out_of_flow) continue;
+    place_static_children(blocks, children[p], styles, ends, content_box(blocks[p].rect, styles[p]),
+                          block_flow_parent(blocks[p], styles[p]));
+  }
+}
 
 void place_floats(BlockList& blocks, ChildLists const& children,
                   StyleTable const& styles, Rect const& root_content) {

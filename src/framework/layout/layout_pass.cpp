@@ -408,6 +408,7 @@ BlockPass const& lay_out_blocks(DocumentImpl& doc, int width, int height, Painte
     });
     write_back(blocks, p);
     Rect const root_content{pad.left, p.body_top, width - pad.left - pad.right, 0};
+    place_static_positions(blocks, p.children, p.styles, root_content, *root);
     place_floats(blocks, p.children, p.styles, root_content);
     empty_hidden_boxes(blocks, p.styles);
     // Floats that now need clearance make it a full pass (the clearance is laid out as margin).
@@ -469,6 +470,7 @@ BlockPass const& lay_out_blocks(DocumentImpl& doc, int width, int height, Painte
     }
     write_back(blocks, p);
     Rect const root_content{pad.left, p.body_top, width - pad.left - pad.right, 0};
+    place_static_positions(blocks, p.children, p.styles, root_content, *root);
     place_floats(blocks, p.children, p.styles, root_content);
     empty_hidden_boxes(blocks, p.styles);
     // Collapsing margins can swallow part of a clearance: a second try adds what is still missing.

@@ -169,6 +169,7 @@ void collapse_siblings(Sequence const& sequence, Flow const& f) {
   MarginSet adjoining;  // the margins between the last non-empty box and the next one
   int added = 0;        // of them, what the engine adds before the next top margin
   for (int b : sequence) {
+    if (f.ignorable(b)) continue;  // absolute and fixed boxes between siblings keep no margins apart
     if (!f.block_level(b)) {
       chain = false;
       continue;
