@@ -2,6 +2,7 @@
 #include "framework/layout/float_placement.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "framework/layout/box_metrics.hpp"
@@ -228,6 +229,58 @@ void place_static_positions(BlockList& blocks, ChildLists const& children, Style
     if (!has_out_of_flow) continue;
     place_static_children(blocks, children[p], styles, ends, content_box(blocks[p].rect, styles[p]),
                           block_flow_parent(blocks[p], styles[p]));
+  }
+}
+
+void place_absolute_in_floats(BlockList& blocks, ChildLists const& children, StyleTable const& styles,
+                              Rect const& initial) {
+  size_t const n = blocks.size();
+  if (children.size() != n || styles.size() != n) return;
+  bool floats = false, absolutes = false;
+  for (size_t e = 0; e < styles.entry_count(); ++e) {
+    floats = floats || styles.entry(e).float_side != CS::FloatSide::None;
+    absolutes = absolutes || styles.entry(e).position == CS::Position::Absolute;
+  }
+  if (!floats || !absolutes) return;
+  std::vector<size_t> ends;
+  for (size_t i = 0; i < n; ++i) {
+    CS const& s = styles[i];
+    if (s.position != CS::Position::Absolute || s.display == CS::Display::None || !s.inset_set) continue;
+    // Up to the containing block, noting a float on the way (one the engine took for it).
+    bool past_float = false;
+    int32_t q = blocks[i].parent;
+    for (; q >= 0 && size_t(q) < i; q = blocks[size_t(q)].parent) {
+      CS const& qs = styles[size_t(q)];
+      if (qs.position != CS::Position::Static) break;
+      int32_t const up = blocks[size_t(q)].parent;
+      bool const flex_item = up >= 0 && (is_flex_container_display(styles[size_t(up)].display) || blocks[size_t(up)].inline_run);
+      past_float = past_float || (qs.float_side != CS::FloatSide::None && !flex_item);
+    }
+    if (!past_float) continue;
+    Rect cb = initial;
+    if (q >= 0) {
+      CS const& qs = styles[size_t(q)];
+      Rect const& r = blocks[size_t(q)].rect;
+      int const left = border_width(qs, kSideLeft), top = border_width(qs, kSideTop);
+      cb = Rect{r.x + left, r.y + top, std::max(0, r.w - left - border_width(qs, kSideRight)),
+                std::max(0, r.h - top - border_width(qs, kSideBottom))};
+    }
+    auto inset = [&s](uint8_t side, int16_t value, int base) {
+      return (s.inset_percent & side) ? int(std::lround(double(value) / 10000.0 * base)) : int(value);
+    };
+    Rect const& r = blocks[i].rect;
+    int dx = 0, dy = 0;
+    if (s.inset_set & kSideLeft)
+      dx = cb.x + inset(kSideLeft, s.inset_left, cb.w) + s.margin_left - r.x;
+    else if (s.inset_set & kSideRight)
+      dx = cb.x + cb.w - inset(kSideRight, s.inset_right, cb.w) - s.margin_right - r.w - r.x;
+    if (s.inset_set & kSideTop)
+      dy = cb.y + inset(kSideTop, s.inset_top, cb.h) + s.margin_top - r.y;
+    else if (s.inset_set & kSideBottom)
+      dy = cb.y + cb.h - inset(kSideBottom, s.inset_bottom, cb.h) - s.margin_bottom - r.h - r.y;
+    if (dx == 0 && dy == 0) continue;
+    if (ends.empty()) ends = subtree_ends(children);
+    move_with_descendants(blocks, ends, styles, i, dx, dy);
   }
 }
 

@@ -360,6 +360,16 @@ void write_back(BlockList& blocks, BlockPass const& p) {
   }
 }
 
+// What absolute boxes without a positioned ancestor are placed in: the viewport, or the body's
+// padding box when the body is positioned.
+Rect initial_containing_block(DocumentImpl& doc, int width, int height, BodyEdges const& pad, CS const& root) {
+  if (root.position == CS::Position::Static) return Rect{0, 0, width, height};
+  Rect const body = kept_tree(doc).body();
+  int const* border = pad.box.border;  // top, right, bottom, left
+  return Rect{body.x + border[3], body.y + border[0], std::max(0, body.w - border[1] - border[3]),
+              std::max(0, body.h - border[0] - border[2])};
+}
+
 // Blocks of display none, and those inside them, have no box: they answer an empty one at the
 // origin, not the place the engine or a float left them (their parent's origin), wherever the body
 // and their parents sit. Pages without such blocks skip the sweep.
@@ -410,6 +420,7 @@ BlockPass const& lay_out_blocks(DocumentImpl& doc, int width, int height, Painte
     Rect const root_content{pad.left, p.body_top, width - pad.left - pad.right, 0};
     place_static_positions(blocks, p.children, p.styles, root_content, *root);
     place_floats(blocks, p.children, p.styles, root_content);
+    place_absolute_in_floats(blocks, p.children, p.styles, initial_containing_block(doc, width, height, pad, *root));
     empty_hidden_boxes(blocks, p.styles);
     // Floats that now need clearance make it a full pass (the clearance is laid out as margin).
     std::vector<int> clearance;
@@ -472,6 +483,7 @@ BlockPass const& lay_out_blocks(DocumentImpl& doc, int width, int height, Painte
     Rect const root_content{pad.left, p.body_top, width - pad.left - pad.right, 0};
     place_static_positions(blocks, p.children, p.styles, root_content, *root);
     place_floats(blocks, p.children, p.styles, root_content);
+    place_absolute_in_floats(blocks, p.children, p.styles, initial_containing_block(doc, width, height, pad, *root));
     empty_hidden_boxes(blocks, p.styles);
     // Collapsing margins can swallow part of a clearance: a second try adds what is still missing.
     if (clearing == 2 || !add_clearance(blocks, p.children, p.styles, clearance)) break;
