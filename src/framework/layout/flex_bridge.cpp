@@ -195,10 +195,12 @@ inline constexpr uint8_t kTraitText = 2;       // a text leaf if it is a leaf (i
 inline constexpr uint8_t kTraitBaseline = 4;   // has a baseline
 inline constexpr uint8_t kTraitPlainText = 8;  // kTraitText and a plain text item
 inline constexpr uint8_t kTraitRun = 16;       // an anonymous inline run
+inline constexpr uint8_t kTraitTransform = 32;  // transformed, or inside a transformed box
 
 // Fills `sh` for the inputs, reusing its storage, and `styles` with the inputs' styles (with the
 // shape's parents, what the list facts are gathered from). A fixed box inside a hidden subtree
-// stays there (not in the viewport), so that it stays hidden. The inputs are large and, on a big
+// stays there (not in the viewport), so that it stays hidden; one inside a transformed box stays
+// there too, which is its containing block. The inputs are large and, on a big
 // page, out of cache: they are read in one sweep, which notes what the rest needs of them.
 void shape_of(std::span<BlockLayoutInput const> inputs, Painter* painter, Shape& sh,
               std::vector<CS const*>& styles) {
@@ -218,11 +220,13 @@ void shape_of(std::span<BlockLayoutInput const> inputs, Painter* painter, Shape&
     sh.parent[i] = p;
     styles[i] = style;
     bool const parent_hidden = p >= 0 && (sh.traits[size_t(p)] & kTraitHidden);
+    bool const parent_transform = p >= 0 && (sh.traits[size_t(p)] & kTraitTransform);
     bool const text = is_text_leaf(in, true, painter);
     sh.traits[i] = uint8_t((parent_hidden || style->display == Display::None ? kTraitHidden : 0) |
                            (text ? kTraitText : 0) | (in.baseline > 0 ? kTraitBaseline : 0) |
-                           (text && plain_text_item(in) ? kTraitPlainText : 0) | (in.inline_run ? kTraitRun : 0));
-    if (!parent_hidden && style->position == CS::Position::Fixed) sh.flags[i] |= kShapeFixed;
+                           (text && plain_text_item(in) ? kTraitPlainText : 0) | (in.inline_run ? kTraitRun : 0) |
+                           (parent_transform || style->transformed ? kTraitTransform : 0));
+    if (!parent_hidden && !parent_transform && style->position == CS::Position::Fixed) sh.flags[i] |= kShapeFixed;
     if (p < 0) continue;
     if (styles[size_t(p)]->display == Display::Table) {
       if (style->display == Display::TableHeaderGroup) sh.flags[i] |= kShapeFirst;

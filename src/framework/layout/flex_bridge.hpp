@@ -12,10 +12,12 @@
 //   flex items, but keep their vertical alignment as align-self;
 // - the root is the initial containing block (the viewport's size at the page's origin); the body
 //   is a node of its own in it, holding the top-level blocks;
-// - absolute boxes: absolute nodes placed against the nearest positioned ancestor (the initial
-//   containing block when none is); fixed boxes: absolute nodes of one viewport-sized node under
-//   the root; floats outside flex containers: absolute nodes that the layout pass places
-//   afterwards.
+// - absolute boxes: absolute nodes placed against the nearest positioned or transformed ancestor
+//   (the initial containing block when none is); fixed boxes: absolute nodes of one viewport-sized
+//   node under the root, or inside a transformed ancestor, of that ancestor; floats outside flex
+//   containers: absolute nodes that the layout pass places afterwards (with the absolute boxes
+//   inside them whose containing block is further out, and the static places the engine cannot
+//   give: float_placement.hpp).
 //
 // Errors: none are reported; an input count beyond what a vector can hold throws the standard
 // length error before any node is made. Threading: UI thread; nothing is kept between calls.

@@ -403,8 +403,8 @@ void set_sizes(Node& n, BlockLayoutInput const& in, ParentFacts const& pf) {
 // space for auto margins; the engine would still push items off the line for them, so such rows
 // use the stored margin lengths instead.
 //
-// Static boxes ignore their insets, as in CSS. They are no containing blocks either: a static
-// box between an absolute box and its containing block is static to the engine, so that the
+// Static boxes ignore their insets, as in CSS. They are no containing blocks either (unless
+// transformed): a static box between an absolute box and its containing block is static to the engine, so that the
 // engine looks past it; any other is relative to the engine (nothing looks past it, and the
 // engine then has no static subtrees to search for absolute boxes).
 NodeStyleFacts node_style_facts(std::span<int32_t const> parents, std::span<ComputedStyle const* const> styles,
@@ -419,7 +419,7 @@ NodeStyleFacts node_style_facts(std::span<int32_t const> parents, std::span<Comp
     CS const* cs = styles[i];
     if (is_positioned_out(*cs)) {
       for (int32_t q = p; q >= 0 && !past[size_t(q)]; q = parents[size_t(q)]) {
-        if (styles[size_t(q)]->position != CS::Position::Static) break;
+        if (styles[size_t(q)]->position != CS::Position::Static || styles[size_t(q)]->transformed) break;
         past[size_t(q)] = 1;
       }
     }

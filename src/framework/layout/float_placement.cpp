@@ -251,7 +251,7 @@ void place_absolute_in_floats(BlockList& blocks, ChildLists const& children, Sty
     int32_t q = blocks[i].parent;
     for (; q >= 0 && size_t(q) < i; q = blocks[size_t(q)].parent) {
       CS const& qs = styles[size_t(q)];
-      if (qs.position != CS::Position::Static) break;
+      if (qs.position != CS::Position::Static || qs.transformed) break;
       int32_t const up = blocks[size_t(q)].parent;
       bool const flex_item = up >= 0 && (is_flex_container_display(styles[size_t(up)].display) || blocks[size_t(up)].inline_run);
       past_float = past_float || (qs.float_side != CS::FloatSide::None && !flex_item);

@@ -40,7 +40,7 @@ void place_floats(BlockList& blocks, ChildLists const& children,
 
 // After place_floats: absolute boxes inside floats whose containing block is outside them (the
 // engine places them against the float, which it lays out as an absolute box of its own) are
-// placed by their insets against their containing block, the nearest positioned
+// placed by their insets against their containing block, the nearest positioned or transformed
 // ancestor or else `initial`, the initial containing block; an axis without insets keeps the
 // static place in the float. Sizes stay as the engine gave them.
 void place_absolute_in_floats(BlockList& blocks, ChildLists const& children, StyleTable const& styles,

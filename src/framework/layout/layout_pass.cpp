@@ -31,6 +31,7 @@
 #include "framework/layout/pass_caches.hpp"
 #include "framework/layout/table_columns.hpp"
 #include "framework/style/font_faces.hpp"
+#include "framework/style/keyframes.hpp"
 #include "quorvex/document.hpp"
 
 namespace quorvex::detail {
@@ -55,6 +56,32 @@ void fill_child_lists(BlockList const& blocks, BlockChildren& children) {
 void fill_styles(std::span<ElementId const> elements, StyleStore const& store, StyleTable& styles) {
   styles.clear();
   for (ElementId e : elements) styles.push_back(store.computed(e));
+}
+
+// A box whose keyframe animation moves it (its steps declare a transform) is transformed while
+// the animation is set, whatever the step at hand: the containing block of its absolute and
+// fixed descendants throughout, not only in the frames that move it. Pages without such
+// keyframes skip the sweep.
+void mark_animated_transforms(DocumentImpl const& doc, StyleTable& styles) {
+  std::vector<uint32_t> moving;  // names of the keyframe sets that declare a transform
+  for (KeyframeSet const& set : doc.styles.rules.keyframe_sets)
+    for (KeyframeStep const& step : set.steps)
+      if (step.declarations && std::any_of(step.declarations->begin(), step.declarations->end(), [](auto const& d) {
+            return d.id == css::PropertyId::Transform;
+          })) {
+        moving.push_back(set.name_id);
+        break;
+      }
+  BlockList const& blocks = doc.model.blocks;
+  if (moving.empty() || styles.size() != blocks.size()) return;
+  for (size_t i = 0; i < blocks.size(); ++i) {
+    Block const& b = blocks[i];
+    if (!b.keyframes.has() || !b.animation().enabled || styles[i].transformed) continue;
+    if (std::find(moving.begin(), moving.end(), b.animation().name_id) == moving.end()) continue;
+    CS s = styles[i];
+    s.transformed = 1;
+    styles.assign(i, s);
+  }
 }
 
 // Font faces that became available change what text measures: the kept tree starts afresh.
@@ -446,6 +473,7 @@ BlockPass const& lay_out_blocks(DocumentImpl& doc, int width, int height, Painte
   for (int clearing = 0;; ++clearing) {
     for (int round = 0;; ++round) {
       fill_styles(p.facts.elements, doc.styles.style_store, p.styles);
+      mark_animated_transforms(doc, p.styles);
       bool const percents = has_percentage_edges(p.styles);
       if (percents) {
         if (round == 0) widths = estimated_containing_widths(p.facts.parents, p.styles, root_width);

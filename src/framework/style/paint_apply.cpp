@@ -631,7 +631,12 @@ bool apply_paint_property(PropertyId id, PropertyValue const& value, ResolvedSty
       break;
     case P::BoxShadow: with<css::BoxShadow>(value, [&](auto const& v) { apply_box_shadow(v, style, c); }); break;
     case P::Opacity: with<LP>(value, [&](LP const& v) { apply_opacity(v, a); }); break;
-    case P::Transform: with<css::Transform>(value, [&](auto const& v) { apply_transform(v, a, c); }); break;
+    case P::Transform:
+      with<css::Transform>(value, [&](auto const& v) {
+        apply_transform(v, a, c);
+        style.computed.transformed = v.type == 1 ? 1 : 0;
+      });
+      break;
     case P::TransformOrigin:
       with<css::TransformOrigin>(value, [&](auto const& v) { apply_transform_origin(v, a, c); });
       break;

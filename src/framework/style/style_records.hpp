@@ -210,6 +210,9 @@ struct ComputedStyle {
   int16_t padding_percent[4] = {};
   uint8_t margin_percent_sides : 4 = 0;
   uint8_t padding_percent_sides : 4 = 0;
+  // A transform other than none (the moves themselves are painted, AnimatedStyle): the box is the
+  // containing block of its absolute and fixed descendants.
+  uint8_t transformed : 1 = 0;
 
   // The style a side draws in (kSideTop ... kSideLeft); None when it draws none.
   BorderStyle side_style(uint8_t side) const {

@@ -58,7 +58,7 @@ bool same_text_layout(CS const& a, CS const& b) {
 
 bool same_box_kind(CS const& a, CS const& b) {
   return a.display == b.display && a.position == b.position && a.float_side == b.float_side && a.clear == b.clear &&
-         a.vertical_align == b.vertical_align && a.border_box == b.border_box;
+         a.vertical_align == b.vertical_align && a.border_box == b.border_box && a.transformed == b.transformed;
 }
 
 bool same_flex(CS const& a, CS const& b) {
