@@ -208,7 +208,7 @@ INSTANTIATE_TEST_SUITE_P(Pages, BrowserReference,
                                            "body_centred_max", "body_centred_width", "body_min_width",
                                            "nested_scrollers", "relative_offset_flow", "negative_offsets",
                                            "percent_offsets", "static_positions", "float_absolute",
-                                           "transformed_containers"),
+                                           "transformed_containers", "app_menus", "app_modal"),
                          [](auto const& param_info) { return std::string(param_info.param); });
 
 // The body's box after a layout at another width: what the first layout kept does not keep its
