@@ -229,6 +229,31 @@ TEST_F(ToolsAnswers, ElementsUnderDisplayNoneAreNotLaidOut) {
   EXPECT_EQ(replies[2].rfind(R"({"id":7,"result":{"laid_out":true,)", 0), 0u) << replies[2];
 }
 
+// Laid out under a body margin, or a body whose top margin collapses with its first child's, a
+// hidden element's node object still holds four zeros.
+TEST_F(ToolsAnswers, HiddenElementsHaveAnEmptyRectangleUnderAnyBodyMargin) {
+  char const* const pages[] = {
+      "<style>body{margin:40px}</style><body><div id=h style='display:none'>h</div><div id=v>v</div></body>",
+      "<style>body{margin:0}#v{margin-top:1px}</style><body><div id=h style='display:none'>h</div>"
+      "<div id=v>v</div></body>"};
+  uint32_t generation = 0;
+  for (char const* page : pages) {
+    doc_.set_html(page);
+    doc_.layout(400, 300, nullptr);
+    ++generation;  // each page's nodes take the freed slots anew
+    // Ids: html 1, head 2, body 3; h 4, v 5.
+    std::vector<std::string> const replies =
+        ask_all({request("dom.document", 1), with_nid("dom.children", 2, nid(1, generation)),
+                 with_nid("dom.children", 3, nid(3, generation))});
+    EXPECT_NE(replies[2].find(R"("tag":"div","children":1,"rect":[0,0,0,0],"attrs":[["id","h"],)"),
+              std::string::npos)
+        << page << "\n" << replies[2];
+    EXPECT_EQ(replies[2].find(R"("tag":"div","children":1,"rect":[0,0,0,0],"attrs":[["id","v"]])"),
+              std::string::npos)
+        << page << "\n" << replies[2];
+  }
+}
+
 // ---- Stylesheets ----------------------------------------------------------------------------------------
 
 class ToolsStylesheetAnswers : public ToolsAnswers {
