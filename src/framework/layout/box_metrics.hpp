@@ -72,4 +72,13 @@ constexpr bool is_out_of_flow(ComputedStyle const& s) {
          s.float_side != ComputedStyle::FloatSide::None;
 }
 
+// How far a relatively positioned box was moved down from where the flow put it: what follows it
+// flows from that place. (A percentage offset, taken of the parent's height, is left out.)
+constexpr int relative_dy(ComputedStyle const& s) {
+  if (s.position != ComputedStyle::Position::Relative) return 0;
+  if ((s.inset_set & kSideTop) && !(s.inset_percent & kSideTop)) return s.inset_top;
+  if ((s.inset_set & kSideBottom) && !(s.inset_percent & kSideBottom)) return -s.inset_bottom;
+  return 0;
+}
+
 }  // namespace quorvex::detail
