@@ -133,6 +133,7 @@ constexpr KnownDifference kKnownDifferences[] = {
     {"text_wrap", "body/7", kBelowIndent},      {"text_wrap", "body/8", kBelowIndent},
     {"text_wrap", "body/8/0", kBelowIndent},    {"text_wrap", "body/8/1", kBelowIndent},
     {"scroll_ranges", "body/5/0", kTransformed}, {"scroll_ranges", "body/6/0/0", kTransformed},
+    {"line_height_zero", "body/7/0", kInlineBox},
 };
 
 bool is_known(std::string const& page, std::string const& path) {
@@ -219,7 +220,7 @@ INSTANTIATE_TEST_SUITE_P(Pages, BrowserReference,
                                            "body_margin_units", "body_fixed_px", "body_fixed_units",
                                            "body_centred_max", "body_centred_width", "body_min_width",
                                            "nested_scrollers", "relative_offset_flow", "scroll_ranges",
-                                           "overflow_margins"),
+                                           "overflow_margins", "line_height_zero"),
                          [](auto const& param_info) { return std::string(param_info.param); });
 
 // The body's box after a layout at another width: what the first layout kept does not keep its

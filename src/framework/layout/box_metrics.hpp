@@ -54,8 +54,9 @@ constexpr int vertical_padding_border(ComputedStyle const& s) {
   return s.padding_top + s.padding_bottom + border_width(s, kSideTop) + border_width(s, kSideBottom);
 }
 
-// The line height as a multiple of the font size; 0 for normal.
+// The line height as a multiple of the font size; 0 for normal (kZeroLineFactor for zero).
 constexpr float line_height_factor(ComputedStyle const& s) {
+  if (s.line_height == ComputedStyle::kZeroLineHeight) return ComputedStyle::kZeroLineFactor;
   if (s.line_height > 0) return float(s.line_height) / 100.0f;
   if (s.line_height < 0 && s.font_size != 0) return -float(s.line_height) / float(s.font_size);
   return 0.0f;
