@@ -121,6 +121,9 @@ constexpr char kTransformed[] =
     "a transformed box: the browser reports the bounds of the moved box, ours is the laid-out box the transform "
     "applies to";
 
+constexpr char kAutoMarginWidth[] =
+    "a block with an auto side margin is as wide as its content, the browser's fills the line up to its max-width";
+
 constexpr KnownDifference kKnownDifferences[] = {
     {"tables", "body", kTableMargin},           {"table_columns", "body", kTableMargin},
     {"table_empty_cells", "body", kTableMargin}, {"table_row_heights", "body", kTableMargin},
@@ -133,7 +136,8 @@ constexpr KnownDifference kKnownDifferences[] = {
     {"text_wrap", "body/7", kBelowIndent},      {"text_wrap", "body/8", kBelowIndent},
     {"text_wrap", "body/8/0", kBelowIndent},    {"text_wrap", "body/8/1", kBelowIndent},
     {"scroll_ranges", "body/5/0", kTransformed}, {"scroll_ranges", "body/6/0/0", kTransformed},
-    {"line_height_zero", "body/7/0", kInlineBox},
+    {"line_height_zero", "body/7/0", kInlineBox}, {"chat_log", "body/0/1/6", kAutoMarginWidth},
+    {"chat_log", "body/0/1/6/0", kAutoMarginWidth},
 };
 
 bool is_known(std::string const& page, std::string const& path) {
@@ -220,7 +224,7 @@ INSTANTIATE_TEST_SUITE_P(Pages, BrowserReference,
                                            "body_margin_units", "body_fixed_px", "body_fixed_units",
                                            "body_centred_max", "body_centred_width", "body_min_width",
                                            "nested_scrollers", "relative_offset_flow", "scroll_ranges",
-                                           "overflow_margins", "line_height_zero"),
+                                           "overflow_margins", "line_height_zero", "scroll_panel", "chat_log"),
                          [](auto const& param_info) { return std::string(param_info.param); });
 
 // The body's box after a layout at another width: what the first layout kept does not keep its
