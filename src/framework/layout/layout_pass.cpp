@@ -547,9 +547,12 @@ void finish_boxes(DocumentImpl& doc, StyleTable const& styles, int width, int he
     }
     size_t const p = size_t(b.parent);
     content_bottom[p] = std::max(content_bottom[p], transformed_bottom(doc, b, passed_up));
-    // The flow keeps the place an offset moved the box from (and a float's margin box).
-    if (s.display != CS::Display::None && s.position != CS::Position::Absolute)
-      flow_bottom[p] = std::max(flow_bottom[p], top - relative_dy(s) + b.rect.h + s.margin_bottom);
+    // The flow keeps the place an offset moved the box from (and a float's margin box). Read
+    // from the exact box: the whole-pixel one of a box moved up can be a pixel short.
+    if (s.display != CS::Display::None && s.position != CS::Position::Absolute) {
+      double const unmoved_bottom = double(b.rect_f.y) + double(b.rect_f.h) - relative_dy(s) + s.margin_bottom;
+      flow_bottom[p] = std::max(flow_bottom[p], int64_t(std::llround(unmoved_bottom)));
+    }
     document_bottom[p] = std::max(document_bottom[p], below);
   }
   doc.frame.content_size = Size{width, std::max(height, clamp_int(max_bottom + pad.bottom))};
