@@ -3,8 +3,10 @@
 // a tall scroller does not scroll the scroller's ancestors past what they really hold.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
+#include "framework/document/frame/scrollbars.hpp"
 #include "input_helpers.hpp"
 
 namespace quorvex::detail {
@@ -53,6 +55,43 @@ TEST(ScrollRange, AScrollerGivesItsAncestorsOnlyItsOwnBox) {
     EXPECT_EQ(doc.content_size().h, 400) << "the document holds 320 px";
     for (int step = 0; step < 10; ++step) doc.dispatch(wheel_down_at(10, c.probe_y));
     EXPECT_EQ(d.model.blocks[size_t(block_of(doc, "outer"))].scroll_y, c.outer_range) << "ten steps scroll the outer box to its end and no further";
+  }
+}
+
+// The range a scroller's wheel and scrollbar cover reaches its bottom padding, its last box's
+// bottom margin, what a transform moved down and the flow's extent of a box moved up: ten wheel
+// steps end there, and the thumb is the box's share of it and stands at the track's end.
+TEST(ScrollRange, TheWheelAndTheScrollbarReachTheWholeContent) {
+  struct RangeCase {
+    char const* what;
+    std::string scroller;  // the style of the 200 px scroller #s
+    std::string content;
+    int32_t range;
+  };
+  RangeCase const cases[] = {
+      {"10 px padding around 300 px", "padding:10px", "<div style='height:300px'></div>", 100},
+      {"a last box's 20 px bottom margin", "", "<div style='height:300px;margin-bottom:20px'></div>", 120},
+      {"a box translated 300 px down", "", "<div style='height:100px;transform:translateY(300px)'></div>", 200},
+      {"a 210 px box moved up 40 px", "", "<div style='height:210px;position:relative;top:-40px'></div>", 10},
+  };
+  for (RangeCase const& c : cases) {
+    SCOPED_TRACE(c.what);
+    Document doc;
+    test::load_page(doc, "<style>body{margin:0}</style><div id=s style='height:200px;overflow:auto;" + c.scroller +
+                             "'>" + c.content + "</div>");
+    doc.layout(400, 400);
+    DocumentImpl& d = doc.impl();
+    int32_t const s = block_of(doc, "s");
+    Block const& b = d.model.blocks[size_t(s)];
+    ASSERT_EQ(b.content_h - b.rect.h, c.range);
+    ScrollbarGeometry g;
+    ASSERT_TRUE(vertical_scrollbar_geometry(d, s, g));
+    EXPECT_EQ(g.scroll_range, c.range);
+    EXPECT_EQ(g.thumb.h, int32_t(std::lround(double(b.rect.h) / b.content_h * g.track.h)));
+    for (int step = 0; step < 20; ++step) doc.dispatch(wheel_down_at(10, 10));
+    EXPECT_EQ(d.model.blocks[size_t(s)].scroll_y, c.range);
+    ASSERT_TRUE(vertical_scrollbar_geometry(d, s, g));
+    EXPECT_EQ(g.thumb.y + g.thumb.h, g.track.y + g.track.h) << "the thumb at the track's end";
   }
 }
 

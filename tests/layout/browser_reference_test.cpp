@@ -5,8 +5,10 @@
 // differences listed in kKnownDifferences, each with its reason; a listed box that starts to
 // match fails the test too, so the list stays true. Elements without a box of their own (inline
 // elements whose text joins their parent's line) are not compared; the body is compared by the
-// box a rectangle query answers for it. The height a scroller scrolls (its content height) must
-// be within 1 px of the browser's scroll height.
+// box a rectangle query answers for it. The height a scroller scrolls must be within 1 px of the
+// browser's scroll height: the content height takes the box's borders besides (its range is the
+// content height less the border box's height, as the browser's is the scroll height less the
+// padding box's).
 #include <gtest/gtest.h>
 
 #include <charconv>
@@ -17,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/layout/box_metrics.hpp"
 #include "layout_fixture.hpp"
 
 namespace quorvex::test {
@@ -114,6 +117,13 @@ constexpr char kTableMargin[] =
     "the body's height: the last table's bottom margin stays inside the body (tables take no part in margin "
     "collapsing), the browser's passes through it";
 
+constexpr char kTransformed[] =
+    "a transformed box: the browser reports the bounds of the moved box, ours is the laid-out box the transform "
+    "applies to";
+
+constexpr char kAutoMarginWidth[] =
+    "a block with an auto side margin is as wide as its content, the browser's fills the line up to its max-width";
+
 constexpr KnownDifference kKnownDifferences[] = {
     {"tables", "body", kTableMargin},           {"table_columns", "body", kTableMargin},
     {"table_empty_cells", "body", kTableMargin}, {"table_row_heights", "body", kTableMargin},
@@ -125,6 +135,9 @@ constexpr KnownDifference kKnownDifferences[] = {
     {"text_wrap", "body/6/0", kBelowIndent},    {"text_wrap", "body/6/1", kBelowIndent},
     {"text_wrap", "body/7", kBelowIndent},      {"text_wrap", "body/8", kBelowIndent},
     {"text_wrap", "body/8/0", kBelowIndent},    {"text_wrap", "body/8/1", kBelowIndent},
+    {"scroll_ranges", "body/5/0", kTransformed}, {"scroll_ranges", "body/6/0/0", kTransformed},
+    {"line_height_zero", "body/7/0", kInlineBox}, {"chat_log", "body/0/1/6", kAutoMarginWidth},
+    {"chat_log", "body/0/1/6/0", kAutoMarginWidth},
 };
 
 bool is_known(std::string const& page, std::string const& path) {
@@ -164,10 +177,14 @@ PageResult compare_boxes(std::string const& name, Reference const& ref, Document
     auto const it = ours.find(s.path);
     if (it == ours.end()) continue;
     ++result.compared;
-    bool const match = std::abs(it->second->content_h - s.height) <= 1.0;
+    Block const& b = *it->second;
+    detail::ComputedStyle const& style = doc.impl().styles.style_store.computed(b.element);
+    int const scrolls = b.content_h - detail::border_width(style, detail::kSideTop) -
+                        detail::border_width(style, detail::kSideBottom);
+    bool const match = std::abs(scrolls - s.height) <= 1.0;
     result.matched += match ? 1 : 0;
     if (!match)
-      result.unexpected.push_back(s.path + " scrolls " + std::to_string(it->second->content_h) + " px, browser " +
+      result.unexpected.push_back(s.path + " scrolls " + std::to_string(scrolls) + " px, browser " +
                                   std::to_string(s.height));
   }
   return result;
@@ -208,7 +225,9 @@ INSTANTIATE_TEST_SUITE_P(Pages, BrowserReference,
                                            "body_centred_max", "body_centred_width", "body_min_width",
                                            "nested_scrollers", "relative_offset_flow", "negative_offsets",
                                            "percent_offsets", "static_positions", "float_absolute",
-                                           "transformed_containers", "app_menus", "app_modal"),
+                                           "transformed_containers", "app_menus", "app_modal",
+                                           "scroll_ranges", "overflow_margins", "line_height_zero",
+                                           "scroll_panel", "chat_log"),
                          [](auto const& param_info) { return std::string(param_info.param); });
 
 // The body's box after a layout at another width: what the first layout kept does not keep its

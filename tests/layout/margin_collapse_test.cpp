@@ -166,6 +166,32 @@ TEST(MarginCollapse, FlexContainersCollapseOutsideButNotInside) {
   EXPECT_EQ(t[after].margin_top, 8);  // 12 below the flex container, 20 wanted
 }
 
+// A box that clips its overflow, a float or an absolute box keeps its children's margins from its
+// own, but the children still collapse with each other: 10 then 30 leaves 30 between them.
+TEST(MarginCollapse, SiblingsCollapseInsideBoxesThatKeepTheirMargins) {
+  struct Case {
+    char const* name;
+    void (*make)(CS&);
+  };
+  for (Case k : {Case{"overflow hidden", [](CS& s) { s.overflow = CS::Overflow::Hidden; }},
+                 {"overflow auto", [](CS& s) { s.overflow = CS::Overflow::Auto; }},
+                 {"float", [](CS& s) { s.float_side = CS::FloatSide::Left; }},
+                 {"absolute", [](CS& s) { s.position = CS::Position::Absolute; }}}) {
+    Tree t;
+    int const box = t.add(-1, 5, 5);
+    k.make(t[box]);
+    int const a = t.add(box, 20, 10);
+    int const b = t.add(box, 30, 15);
+    t.collapse();
+    EXPECT_EQ(t[box].margin_top, 5) << k.name;
+    EXPECT_EQ(t[box].margin_bottom, 5) << k.name;
+    EXPECT_EQ(t[a].margin_top, 20) << k.name;
+    EXPECT_EQ(t[a].margin_bottom, 10) << k.name;
+    EXPECT_EQ(t[b].margin_top, 20) << k.name;  // 10 + 20 = 30 apart
+    EXPECT_EQ(t[b].margin_bottom, 15) << k.name;
+  }
+}
+
 TEST(MarginCollapse, OutOfFlowBoxesKeepTheirMargins) {
   Tree t;
   int const div = t.add(-1, 10);

@@ -232,7 +232,11 @@ TEST(ApplyText, TextAndFont) {
       {"font-weight: 600; font-weight: 0", [](auto const& s) { EXPECT_EQ(s.computed.font_weight, 600); }},
       {"line-height: 1.5", [](auto const& s) { EXPECT_EQ(s.computed.line_height, 150); }},
       {"line-height: 20px", [](auto const& s) { EXPECT_EQ(s.computed.line_height, -20); }},
-      {"line-height: 20px; line-height: 0px", [](auto const& s) { EXPECT_EQ(s.computed.line_height, -20); }},
+      // Zero is a line height of its own, not normal.
+      {"line-height: 20px; line-height: 0px", [](auto const& s) { EXPECT_EQ(s.computed.line_height, C::kZeroLineHeight); }},
+      {"line-height: 1.5; line-height: 0", [](auto const& s) { EXPECT_EQ(s.computed.line_height, C::kZeroLineHeight); }},
+      {"line-height: 0%", [](auto const& s) { EXPECT_EQ(s.computed.line_height, C::kZeroLineHeight); }},
+      {"line-height: 1px", [](auto const& s) { EXPECT_EQ(s.computed.line_height, -1); }},
       {"line-height: 1.5; line-height: normal", [](auto const& s) { EXPECT_EQ(s.computed.line_height, 0); }},
       // A percentage is a length of the element's own font size.
       {"font-size: 20px; line-height: 150%", [](auto const& s) { EXPECT_EQ(s.computed.line_height, -30); }},

@@ -51,8 +51,11 @@ CS const* parent_copy(std::span<int32_t const> parents, StyleTable const& styles
 float text_baseline(CS const& s, uint32_t font, PassMeasurer& measurer) {
   TextMetrics const m = measurer.metrics(font);
   float const f = line_height_factor(s);
-  // A normal line-height is the font's own line height (CSS), so the baseline sits at the ascent.
-  float const line = f > 0 ? std::max(1.0f, float(s.font_size) * f) : std::max(1.0f, m.line_height);
+  // A normal line-height is the font's own line height (CSS), so the baseline sits at the ascent;
+  // a zero one is a line of no height that the glyphs stand across.
+  float const line = s.line_height == CS::kZeroLineHeight ? 0.0f
+                     : f > 0                              ? std::max(1.0f, float(s.font_size) * f)
+                                                          : std::max(1.0f, m.line_height);
   float const top = float(s.padding_top + border_width(s, kSideTop));
   if (m.ascent > 0 && m.line_height > 0) return (line - m.line_height) * 0.5f + top + m.ascent;
   return line + top;

@@ -54,8 +54,9 @@ constexpr int vertical_padding_border(ComputedStyle const& s) {
   return s.padding_top + s.padding_bottom + border_width(s, kSideTop) + border_width(s, kSideBottom);
 }
 
-// The line height as a multiple of the font size; 0 for normal.
+// The line height as a multiple of the font size; 0 for normal (kZeroLineFactor for zero).
 constexpr float line_height_factor(ComputedStyle const& s) {
+  if (s.line_height == ComputedStyle::kZeroLineHeight) return ComputedStyle::kZeroLineFactor;
   if (s.line_height > 0) return float(s.line_height) / 100.0f;
   if (s.line_height < 0 && s.font_size != 0) return -float(s.line_height) / float(s.font_size);
   return 0.0f;
@@ -70,6 +71,15 @@ constexpr bool has_flex_basis(ComputedStyle const& s) { return s.flex_basis_perc
 constexpr bool is_out_of_flow(ComputedStyle const& s) {
   return s.position == ComputedStyle::Position::Absolute || s.position == ComputedStyle::Position::Fixed ||
          s.float_side != ComputedStyle::FloatSide::None;
+}
+
+// How far a relatively positioned box was moved down from where the flow put it: what follows it
+// flows from that place. (A percentage offset, taken of the parent's height, is left out.)
+constexpr int relative_dy(ComputedStyle const& s) {
+  if (s.position != ComputedStyle::Position::Relative) return 0;
+  if ((s.inset_set & kSideTop) && !(s.inset_percent & kSideTop)) return s.inset_top;
+  if ((s.inset_set & kSideBottom) && !(s.inset_percent & kSideBottom)) return -s.inset_bottom;
+  return 0;
 }
 
 }  // namespace quorvex::detail

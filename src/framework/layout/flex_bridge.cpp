@@ -294,13 +294,14 @@ flex::Size measure_text_with(TextMeasureContext const& ctx, float width, flex::M
   if (ctx.painter) {
     Size const s = boxes ? boxes->measure(*ctx.painter, ctx.font, text, inner, ctx.line_height, ctx.letter_spacing)
                          : ctx.painter->measure_text_box(ctx.font, text, inner, ctx.line_height, ctx.letter_spacing);
-    return {float(s.w) + indent, float(s.h)};
+    // The painter's lines are a pixel apart at least: lines of a zero line height take none.
+    return {float(s.w) + indent, ctx.line_height == CS::kZeroLineFactor ? 0.0f : float(s.h)};
   }
   // Headless estimates: a character is about half the font size wide.
   float const size = ctx.font_size > 0 ? ctx.font_size : 13.0f;
   float const char_w = ctx.font_size > 0 ? 0.52f * ctx.font_size : 6.76f;
   float const text_w = (std::max(ctx.letter_spacing, 0.0f) + char_w) * float(text.size());
-  float line = (ctx.line_height > 0 ? ctx.line_height : 1.32f) * size;
+  float line = ctx.line_height == CS::kZeroLineFactor ? 0.0f : (ctx.line_height > 0 ? ctx.line_height : 1.32f) * size;
   if (text_w > inner) line *= std::ceil(text_w / inner);
   return {std::min(inner, text_w) + indent, line};
 }

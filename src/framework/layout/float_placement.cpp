@@ -46,15 +46,6 @@ void move_subtree(BlockList& blocks, size_t first, size_t end, int dx, int dy) {
   }
 }
 
-// How far a relatively positioned box was moved down from where the flow put it: what follows it
-// flows from that place. (A percentage offset, taken of the parent's height, is left out.)
-int relative_dy(CS const& s) {
-  if (s.position != CS::Position::Relative) return 0;
-  if ((s.inset_set & kSideTop) && !(s.inset_percent & kSideTop)) return s.inset_top;
-  if ((s.inset_set & kSideBottom) && !(s.inset_percent & kSideBottom)) return -s.inset_bottom;
-  return 0;
-}
-
 // Where a box that clears floats may start: below the floats of the sides it clears.
 int cleared_y(CS const& s, FloatLine const& line) {
   int y = std::numeric_limits<int>::min();

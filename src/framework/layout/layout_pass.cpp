@@ -12,6 +12,7 @@
 #include <limits>
 #include <string_view>
 
+#include "framework/core/pixel_math.hpp"
 #include "framework/core/trace.hpp"
 #include "framework/document/controls/vector_fields.hpp"
 #include "framework/document/docking/dock_trace.hpp"
@@ -544,14 +545,32 @@ int textarea_text_height(DocumentImpl& doc, Block const& b, CS const& s, Painter
   return int(std::ceil(h)) + vertical_padding_border(s);
 }
 
+// How far down a box and what it overflows reach once its own transform moves them (a box that
+// stays put: its top plus `height`).
+int64_t transformed_bottom(DocumentImpl const& doc, Block const& b, int height) {
+  int64_t const bottom = int64_t(b.rect.y) + height;
+  AnimatedStyle const& a = doc.styles.style_store.animated(b.element);
+  if (!moves_box(a)) return bottom;
+  Mat2x3 const m = local_transform_for(a, b.rect_f);
+  if (!is_finite(m)) return bottom;
+  float const xs[2] = {b.rect_f.x, b.rect_f.x + b.rect_f.w};
+  float const ys[2] = {b.rect_f.y, b.rect_f.y + float(height)};
+  float lowest = -INFINITY;
+  for (float x : xs)
+    for (float y : ys) lowest = std::max(lowest, m.b * x + m.d * y + m.f);
+  return int64_t(std::ceil(std::clamp(lowest, -1e15f, 1e15f)));
+}
+
 void finish_boxes(DocumentImpl& doc, StyleTable const& styles, int width, int height, BodyEdges const& pad,
                   Painter* painter) {
   BlockList& blocks = doc.model.blocks;
   size_t const n = blocks.size();
   constexpr int64_t kNone = std::numeric_limits<int64_t>::min();
-  // Per block, the lowest bottom of its children's content boxes, and of the boxes below it that
-  // grow the document: boxes in fixed position (or inside one) stay in the viewport, they never do.
-  std::vector<int64_t> content_bottom(n, kNone), document_bottom(n, kNone);
+  // Per block, the lowest bottom of what its children reach (their boxes where offsets and
+  // transforms put them, with what they overflow), of its in-flow children's margin boxes where
+  // the flow put them, and of the boxes below it that grow the document: boxes in fixed position
+  // (or inside one) stay in the viewport, they never do.
+  std::vector<int64_t> content_bottom(n, kNone), flow_bottom(n, kNone), document_bottom(n, kNone);
   int64_t max_bottom = 0;
   auto const clamp_int = [](int64_t v) {
     return int(std::clamp<int64_t>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
@@ -560,12 +579,22 @@ void finish_boxes(DocumentImpl& doc, StyleTable const& styles, int width, int he
     Block& b = blocks[i];
     CS const& s = styles[i];
     int64_t const top = b.rect.y;
-    b.content_h = content_bottom[i] == kNone ? b.rect.h : clamp_int(std::max<int64_t>(b.rect.h, content_bottom[i] - top));
-    if (b.accepts_text && !b.text.empty() && b.tag == "textarea")
-      b.content_h = std::max(b.content_h, textarea_text_height(doc, b, s, painter));
     // What a box clips or scrolls stays inside it (a text area's text too): its parent's content
     // and the document take its own box.
     bool const contains = s.overflow != CS::Overflow::Visible || b.tag == "textarea";
+    int64_t extent = b.rect.h;
+    if (content_bottom[i] != kNone) extent = std::max(extent, content_bottom[i] - top);
+    if (contains) {
+      // A scroller scrolls its padding box: what its children reach is measured from there, and
+      // the flow's end (the last box's bottom margin included) takes the bottom padding below it.
+      int const bottom_border = layout_border_width(s, kSideBottom);
+      if (content_bottom[i] != kNone) extent = std::max(extent, content_bottom[i] + bottom_border - top);
+      if (flow_bottom[i] != kNone)
+        extent = std::max(extent, flow_bottom[i] + s.padding_bottom + bottom_border - top);
+    }
+    b.content_h = clamp_int(extent);
+    if (b.accepts_text && !b.text.empty() && b.tag == "textarea")
+      b.content_h = std::max(b.content_h, textarea_text_height(doc, b, s, painter));
     int const passed_up = contains ? b.rect.h : b.content_h;
     if (s.overflow == CS::Overflow::Scroll || s.overflow == CS::Overflow::Auto)
       b.scroll_y = std::clamp(b.scroll_y, 0, std::max(0, b.content_h - b.rect.h));
@@ -579,7 +608,13 @@ void finish_boxes(DocumentImpl& doc, StyleTable const& styles, int width, int he
       continue;
     }
     size_t const p = size_t(b.parent);
-    content_bottom[p] = std::max(content_bottom[p], top + passed_up);
+    content_bottom[p] = std::max(content_bottom[p], transformed_bottom(doc, b, passed_up));
+    // The flow keeps the place an offset moved the box from (and a float's margin box). Read
+    // from the exact box: the whole-pixel one of a box moved up can be a pixel short.
+    if (s.display != CS::Display::None && s.position != CS::Position::Absolute) {
+      double const unmoved_bottom = double(b.rect_f.y) + double(b.rect_f.h) - relative_dy(s) + s.margin_bottom;
+      flow_bottom[p] = std::max(flow_bottom[p], int64_t(std::llround(unmoved_bottom)));
+    }
     document_bottom[p] = std::max(document_bottom[p], below);
   }
   doc.frame.content_size = Size{width, std::max(height, clamp_int(max_bottom + pad.bottom))};

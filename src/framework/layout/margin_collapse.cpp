@@ -38,6 +38,13 @@ struct Flow {
     return block && !is_run(b) && !is_out_of_flow(s) && s.overflow == CS::Overflow::Visible && !item;
   }
 
+  // A block container lays its children out in block flow: adjacent ones collapse with each
+  // other, also inside a box that keeps their margins from its own.
+  bool stacks_blocks(int b) const {
+    Display const d = styles[size_t(b)].display;
+    return (d == Display::Block || d == Display::ListItem) && !is_run(b);
+  }
+
   // Out-of-flow boxes never collapse their margins (CSS 2 8.3.1); they count as not block-level.
   bool block_level(int b) const {
     CS const& s = styles[size_t(b)];
@@ -237,7 +244,7 @@ void collapse_block_flow_vertical_margins(ChildLists const& children,
   }
   collapse_siblings(top_level, f);
   for (size_t i = 0; i < n; ++i)
-    if (!children[i].empty() && f.collapsing_parent(int(i))) collapse_siblings(children[i], f);
+    if (!children[i].empty() && f.stacks_blocks(int(i))) collapse_siblings(children[i], f);
   for (auto [b, distance] : trailing) {
     top(margins, b) = clamp_css_px(distance);
     bottom(margins, b) = clamp_css_px(-distance);

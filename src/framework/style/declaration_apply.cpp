@@ -524,15 +524,20 @@ void apply_font_style(ValueId id, ComputedStyle& s) {
 }
 
 // 0 normal; a number in hundredths of the font size; a length, and a percentage (a length of the
-// element's own font size, as CSS computes it, so children inherit the length) as minus px.
+// element's own font size, as CSS computes it, so children inherit the length) as minus px. What
+// comes to zero is a line height of zero, not normal.
 void apply_line_height(LengthPercentage const& v, ComputedStyle& s, ApplyContext const& c) {
   auto store_px = [&](int32_t px) {
-    if (px > 0) s.line_height = int16_t(-std::min(px, 32767));
+    if (px >= 0) s.line_height = px == 0 ? ComputedStyle::kZeroLineHeight : int16_t(-std::min(px, 32767));
   };
   CssConversionContext const& l = c.lengths;
   switch (v.type) {
     case kw::Normal: s.line_height = 0; break;
-    case kw::Number: s.line_height = int16_t(clamp_number(std::trunc(v.number * 100), 0, 32760)); break;
+    case kw::Number: {
+      int16_t const hundredths = int16_t(clamp_number(std::trunc(v.number * 100), 0, 32760));
+      s.line_height = hundredths == 0 ? ComputedStyle::kZeroLineHeight : hundredths;
+      break;
+    }
     case kw::Percentage: store_px(round_saturate<int32_t>(own_font_size(s) * v.number / 100)); break;
     case kw::Length: {
       int32_t px = 0;

@@ -118,6 +118,11 @@ struct ComputedStyle {
   static constexpr uint8_t kUnderline = 1, kOverline = 2, kLineThrough = 4;
   // height_percent when the height is not a percentage.
   static constexpr uint8_t kNoHeightPercent = 255;
+  // `line_height` of a zero line height (0, 0px, 0%): below every length, as 0 reads as normal.
+  static constexpr int16_t kZeroLineHeight = -32768;
+  // The line-height factor a zero line height hands the painter, whose lines stand at least a
+  // pixel apart: the smallest factor that is not normal. Layout gives such lines no height.
+  static constexpr float kZeroLineFactor = 1e-6f;
 
   int16_t margin_top = 0;  // px, may be negative
   int16_t margin_right = 0;
@@ -163,7 +168,7 @@ struct ComputedStyle {
   uint16_t font_size = 16;     // px
   uint16_t font_weight = 400;  // 1..999
   // 0 normal; positive: multiple of the font size in hundredths (at most 32760); negative:
-  // minus the line height in px.
+  // minus the line height in px; kZeroLineHeight a line height of zero.
   int16_t line_height = 0;
   int16_t letter_spacing = 0;  // hundredths of a px, -32767..32767
   int16_t text_indent = 0;     // px, or hundredths of a percent with text_indent_percent

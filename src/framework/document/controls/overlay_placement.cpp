@@ -28,6 +28,7 @@ int vertical_box_extras(ComputedStyle const& s) {
 int one_line_height(ComputedStyle const& s) {
   int const size_px = s.font_size;
   int const lh = s.line_height;
+  if (lh == ComputedStyle::kZeroLineHeight) return 1;
   if (size_px == 0 && lh <= 0) return 22;
   double const font = size_px == 0 ? 16.0 : static_cast<double>(size_px);
   double factor = 0;  // 0: normal

@@ -121,6 +121,8 @@ bool never_ends_line(uint32_t c) {
 float effective_line_height(CS const& s, float natural) {
   float const size = float(s.font_size);
   float lh = 0;
+  if (s.line_height == CS::kZeroLineHeight)
+    return 1.0f;  // the smallest line the editor steps through
   if (s.line_height > 0)
     lh = float(s.line_height) / 100.0f * size;
   else if (s.line_height < 0 && s.font_size != 0)
@@ -203,7 +205,9 @@ TextControlGeometry text_control_geometry(DocumentImpl const& doc, int32_t block
   if (b.tag == "textarea") y -= b.scroll_y;
   width = std::max(1.0f, width - float(s.padding_left) - float(s.padding_right));
   g.letter_spacing = float(s.letter_spacing) / 100.0f;
-  if (s.line_height > 0)
+  if (s.line_height == CS::kZeroLineHeight)
+    g.line_height_factor = CS::kZeroLineFactor;
+  else if (s.line_height > 0)
     g.line_height_factor = float(s.line_height) / 100.0f;
   else if (s.line_height < 0)
     g.line_height_factor = s.font_size != 0 ? -float(s.line_height) / float(s.font_size) : 0.0f;
@@ -215,13 +219,15 @@ TextControlGeometry text_control_geometry(DocumentImpl const& doc, int32_t block
                   float(s.padding_top) - float(s.padding_bottom);
     float line = 0;
     float const size = s.font_size == 0 ? 16.0f : float(s.font_size);
-    if (s.line_height > 0)
+    if (s.line_height == CS::kZeroLineHeight)
+      line = 0;
+    else if (s.line_height > 0)
       line = float(s.line_height) / 100.0f * size;
     else if (s.line_height < 0 && s.font_size != 0)
       line = -float(s.line_height);
     else
       line = painter.text_metrics(g.font).line_height;
-    if (line <= 0) line = float(s.font_size) * 1.32f;
+    if (line <= 0 && s.line_height != CS::kZeroLineHeight) line = float(s.font_size) * 1.32f;
     y += int32_t(std::lroundf((inner - line) * 0.5f));
   }
   float indent = 0;

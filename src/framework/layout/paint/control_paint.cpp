@@ -55,6 +55,7 @@ void paint_drop_indicator(Painter& p, Rect const& r, DropIndicator kind, uint32_
 }
 
 float line_height_factor(ComputedStyle const& s) {
+  if (s.line_height == ComputedStyle::kZeroLineHeight) return ComputedStyle::kZeroLineFactor;
   if (s.line_height > 0) return float(s.line_height) / 100.0f;
   if (s.line_height < 0) return s.font_size == 0 ? 0.0f : float(-int32_t(s.line_height)) / float(s.font_size);
   return 0.0f;
@@ -70,7 +71,9 @@ void paint_list_marker(Painter& p, Rect const& r, ComputedStyle const& s, Animat
   float const m = metrics.line_height > 0 ? metrics.line_height : float(s.font_size);
   float const top = float(r.y + border_insets(s).top + padding_insets(s).top);
   float line = 0;
-  if (s.line_height > 0)
+  if (s.line_height == ComputedStyle::kZeroLineHeight)
+    line = 0;
+  else if (s.line_height > 0)
     line = float(s.line_height) / 100.0f * float(size);
   else if (s.line_height < 0)
     line = float(-int32_t(s.line_height));

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "framework/style/box_rules.hpp"
 #include "framework/layout/paint/control_paint.hpp"
@@ -15,8 +16,9 @@ namespace quorvex::detail {
 
 namespace {
 
-// The line height CSS asks for, 0 when normal.
+// The line height CSS asks for, 0 when normal (and the smallest positive height when zero).
 float css_line_height(ComputedStyle const& s) {
+  if (s.line_height == ComputedStyle::kZeroLineHeight) return std::numeric_limits<float>::min();
   if (s.line_height > 0) return float(s.line_height) / 100.0f * float(size_or_16(s));
   if (s.line_height < 0) return float(-int32_t(s.line_height));
   return 0;
