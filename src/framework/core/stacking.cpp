@@ -11,7 +11,7 @@ namespace {
 // stacking context (negative, level-0 and positive layers).
 enum Layer : uint8_t { kFlow, kFloat, kNegative, kLevelZero, kPositive, kLayers };
 
-bool opens_context(StackingInput const& b) { return !b.z_auto || b.z_index != 0 || b.isolated; }
+bool opens_context(StackingInput const& b) { return opens_stacking_context(b); }
 
 Layer layer_of(StackingInput const& b) {
   if (opens_context(b)) return b.z_index < 0 ? kNegative : b.z_index > 0 ? kPositive : kLevelZero;
@@ -39,6 +39,10 @@ struct Frame {
 };
 
 }  // namespace
+
+bool opens_stacking_context(StackingInput const& b) { return !b.z_auto || b.z_index != 0 || b.isolated; }
+
+bool in_level_zero_layer(StackingInput const& b) { return layer_of(b) == kLevelZero; }
 
 void stacking_order(std::span<StackingInput const> in, std::vector<PaintItem>& list) {
   auto const n = int32_t(in.size());

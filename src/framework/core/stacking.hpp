@@ -46,6 +46,12 @@ struct StackingInput {
   bool scrollbar = false;  // shows a scrollbar thumb
 };
 
+// The block opens a stacking context of its own.
+bool opens_stacking_context(StackingInput const& b);
+// The block paints in its context's level-0 layer: positioned with z-index auto, or a context at
+// level 0. A scroller's thumb waits for such descendants in its context.
+bool in_level_zero_layer(StackingInput const& b);
+
 // Every block's box and content items, and the thumbs of the blocks that show one, in paint order.
 void stacking_order(std::span<StackingInput const> blocks, std::vector<PaintItem>& list);
 
