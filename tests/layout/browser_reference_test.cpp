@@ -6,7 +6,9 @@
 // match fails the test too, so the list stays true. Elements without a box of their own (inline
 // elements whose text joins their parent's line) are not compared; the body is compared by the
 // box a rectangle query answers for it. The height a scroller scrolls (its content height) must
-// be within 1 px of the browser's scroll height.
+// be within 1 px of the browser's scroll height. Where a page names points to probe, the element
+// the pointer takes there is the browser's (its elementFromPoint), through both paths of the hit
+// test and a dispatched move.
 #include <gtest/gtest.h>
 
 #include <charconv>
@@ -17,7 +19,9 @@
 #include <string>
 #include <vector>
 
+#include "framework/document/frame/hit_test.hpp"
 #include "layout_fixture.hpp"
+#include "quorvex/event.hpp"
 
 namespace quorvex::test {
 namespace {
@@ -32,10 +36,17 @@ struct BrowserScroll {
   double height = 0;
 };
 
+// The element the browser finds at a point: a path, "html" for the root element, "-" for none.
+struct BrowserHit {
+  int x = 0, y = 0;
+  std::string path;
+};
+
 struct Reference {
   int width = 0, height = 0;
   std::vector<BrowserBox> boxes;
   std::vector<BrowserScroll> scrolls;
+  std::vector<BrowserHit> hits;
 };
 
 double to_double(std::string const& s) {
@@ -59,6 +70,8 @@ Reference read_reference(std::string const& name) {
       ref.boxes.push_back({f[1], f[2], to_double(f[3]), to_double(f[4]), to_double(f[5]), to_double(f[6])});
     } else if (f.size() == 3 && f[0] == "scroll") {
       ref.scrolls.push_back({f[1], to_double(f[2])});
+    } else if (f.size() == 4 && f[0] == "hit") {
+      ref.hits.push_back({int(to_double(f[1])), int(to_double(f[2])), f[3]});
     }
   }
   return ref;
@@ -206,7 +219,44 @@ INSTANTIATE_TEST_SUITE_P(Pages, BrowserReference,
                                            "body_margin_inline", "body_margin_padding", "body_margin_collapse",
                                            "body_margin_units", "body_fixed_px", "body_fixed_units",
                                            "body_centred_max", "body_centred_width", "body_min_width",
-                                           "nested_scrollers", "relative_offset_flow"),
+                                           "nested_scrollers", "relative_offset_flow", "tall_line_hits",
+                                           "inline_block_units"),
+                         [](auto const& param_info) { return std::string(param_info.param); });
+
+// The path of the element a hit block stands for (text takes its element's), or "-" for none. The
+// body and the root element have no block: a point only they hold answers none.
+std::string hit_path(Document& doc, int32_t block) {
+  dom::Element const* e = block >= 0 ? detail::element_for_block_or_ancestor(doc.impl(), block) : nullptr;
+  return e ? element_path(e) : "-";
+}
+
+class BrowserHits : public ::testing::TestWithParam<char const*> {};
+
+TEST_P(BrowserHits, ThePointerTakesTheBrowsersElement) {
+  MeasuringPainter painter;
+  std::string const name = GetParam();
+  Reference const ref = read_reference(name);
+  ASSERT_FALSE(ref.hits.empty());
+  Document doc = load_document(test_data("layout/" + name + ".html"));
+  doc.layout(ref.width, ref.height, painter.get());
+  detail::DocumentImpl& d = doc.impl();
+  (void)doc.take_dirty_rects();
+  (void)doc.take_paint_dirty();
+  for (BrowserHit const& h : ref.hits) {
+    SCOPED_TRACE(std::to_string(h.x) + "," + std::to_string(h.y));
+    std::string const want = h.path == "html" || h.path == "body" ? "-" : h.path;
+    EXPECT_EQ(hit_path(doc, detail::hit_test_blocks_by_scan(d, h.x, h.y, false)), want) << "walk";
+    (void)detail::hit_test_blocks(d, 0, 0);  // a scene first seen is walked; the next query builds the index
+    EXPECT_EQ(hit_path(doc, detail::hit_test_blocks(d, h.x, h.y)), want) << "index";
+    Event move;
+    move.type = EventType::MouseMove;
+    move.pos = {h.x, h.y};
+    doc.dispatch(move);
+    EXPECT_EQ(hit_path(doc, d.input.hovered_block), want) << "hover";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, BrowserHits, ::testing::Values("tall_line_hits", "inline_block_units"),
                          [](auto const& param_info) { return std::string(param_info.param); });
 
 // The body's box after a layout at another width: what the first layout kept does not keep its

@@ -52,9 +52,11 @@ bool pointer_events_none(DocumentImpl const& doc, Block const& b) {
                    style->find("pointer-events: none") != std::string_view::npos);
 }
 
+// An inline run stands for its lines: the container's box and the run's items take the pointer,
+// not the space a line takes beside its items (a tall line may reach out of a fixed-height box).
 bool never_hit(DocumentImpl const& doc, Block const& b) {
-  return block_has_class(doc, b, names::kPanelResizeZones) || block_has_class(doc, b, names::kPanelResize) ||
-         pointer_events_none(doc, b);
+  return b.inline_run || block_has_class(doc, b, names::kPanelResizeZones) ||
+         block_has_class(doc, b, names::kPanelResize) || pointer_events_none(doc, b);
 }
 
 bool is_dock_overlay(DocumentImpl const& doc, Block const& b) {

@@ -6,7 +6,8 @@
 // blocks under the point, the one whose box paints last wins (the paint order, stacking.hpp).
 // Blocks with the inline style text "pointer-events:none" or "pointer-events: none" and the
 // docking workspace's resize grips ("plx-panel__resize-zones", "plx-panel__resize") are never
-// hit; a transform that collapses a block (|determinant| < 1e-6) makes it unhittable.
+// hit, nor is an inline run (its container's box and its items are); a transform that collapses
+// a block (|determinant| < 1e-6) makes it unhittable.
 //
 // The answers come from an index of the blocks' on-screen bounds, kept while the scene stands
 // still (FrameState::scene_version and the queued repaints say when it moves); they equal a walk
