@@ -127,7 +127,24 @@ constexpr char kTableMargin[] =
     "the body's height: the last table's bottom margin stays inside the body (tables take no part in margin "
     "collapsing), the browser's passes through it";
 
+// The float model's limits the README states (float_limits).
+constexpr char kNoContainment[] = "a box that starts a formatting context does not grow to hold its floats";
+constexpr char kNotNarrowed[] = "a block with overflow beside a float is not narrowed: it runs under the float";
+constexpr char kApartFloats[] = "floats in different blocks ignore each other";
+constexpr char kFloatFirst[] =
+    "a float before a block's first child stops that child's top margin collapsing through the block";
+constexpr char kFloatLast[] = "a float after a block's last child keeps that child's bottom margin inside the block";
+constexpr char kAbsoluteBetween[] = "an absolute box between two blocks stops their margins collapsing";
+
 constexpr KnownDifference kKnownDifferences[] = {
+    {"float_limits", "body/0", kNoContainment},     {"float_limits", "body/0/0", kNoContainment},
+    {"float_limits", "body/1", kNoContainment},     {"float_limits", "body/1/0", kNoContainment},
+    {"float_limits", "body/6", kNoContainment},     {"float_limits", "body/6/0", kNoContainment},
+    {"float_limits", "body/6/1", kNoContainment},
+    {"float_limits", "body/2/1", kNotNarrowed},     {"float_limits", "body/3/1/0", kApartFloats},
+    {"float_limits", "body/4/0", kFloatFirst},      {"float_limits", "body/4/0/0", kFloatFirst},
+    {"float_limits", "body/5", kFloatLast},         {"float_limits", "body/5/0", kFloatLast},
+    {"float_limits", "body/7", kAbsoluteBetween},   {"float_limits", "body/7/2", kAbsoluteBetween},
     {"tables", "body", kTableMargin},           {"table_columns", "body", kTableMargin},
     {"table_empty_cells", "body", kTableMargin}, {"table_row_heights", "body", kTableMargin},
     {"table_collapsed", "body", kTableMargin},  {"table_spans", "body", kTableMargin},
@@ -220,7 +237,7 @@ INSTANTIATE_TEST_SUITE_P(Pages, BrowserReference,
                                            "body_margin_units", "body_fixed_px", "body_fixed_units",
                                            "body_centred_max", "body_centred_width", "body_min_width",
                                            "nested_scrollers", "relative_offset_flow", "tall_line_hits",
-                                           "inline_block_units"),
+                                           "inline_block_units", "float_limits"),
                          [](auto const& param_info) { return std::string(param_info.param); });
 
 // The path of the element a hit block stands for (text takes its element's), or "-" for none. The
