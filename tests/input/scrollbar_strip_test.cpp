@@ -51,8 +51,9 @@ TEST(ScrollbarStrip, TakesThePointerOnlyWhereItPaintsOnTop) {
       {"a fixed header over the list",
        list_page("", "<div id=header class=cover data-qvx-clickable style='height:150px'></div>"), "header"},
       {"a modal's backdrop over the page",
-       list_page("", "<div id=backdrop class=cover data-qvx-clickable style='height:300px'></div>"
-                     "<div id=modal style='position:fixed;left:40px;top:40px;width:100px;height:60px'></div>"),
+       list_page("",
+                 "<div id=backdrop class=cover data-qvx-clickable style='height:300px'></div>"
+                 "<div id=modal style='position:fixed;left:40px;top:40px;width:100px;height:60px'></div>"),
        "backdrop"},
   };
   Point const at{295, 120};
@@ -79,8 +80,7 @@ TEST(ScrollbarStrip, TakesThePointerOnlyWhereItPaintsOnTop) {
     EXPECT_EQ(doc.hovered_cursor() == kCursorPointer, c.target != nullptr) << "cursor";
     doc.dispatch(down(at.x, at.y));
     doc.dispatch(up(at.x, at.y));
-    EXPECT_EQ(doc.take_activated_widgets(),
-              c.target && std::string(c.target) != "row" ? std::vector<std::string>{c.target} : std::vector<std::string>{})
+    EXPECT_EQ(doc.take_activated_widgets(), c.target ? std::vector<std::string>{c.target} : std::vector<std::string>{})
         << "click";
     EXPECT_EQ(d.model.blocks[size_t(list)].scroll_y > 0, c.target == nullptr) << "the list scrolled";
   }

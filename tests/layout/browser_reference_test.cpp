@@ -137,14 +137,6 @@ constexpr char kFloatLast[] = "a float after a block's last child keeps that chi
 constexpr char kAbsoluteBetween[] = "an absolute box between two blocks stops their margins collapsing";
 
 constexpr KnownDifference kKnownDifferences[] = {
-    {"float_limits", "body/0", kNoContainment},     {"float_limits", "body/0/0", kNoContainment},
-    {"float_limits", "body/1", kNoContainment},     {"float_limits", "body/1/0", kNoContainment},
-    {"float_limits", "body/6", kNoContainment},     {"float_limits", "body/6/0", kNoContainment},
-    {"float_limits", "body/6/1", kNoContainment},
-    {"float_limits", "body/2/1", kNotNarrowed},     {"float_limits", "body/3/1/0", kApartFloats},
-    {"float_limits", "body/4/0", kFloatFirst},      {"float_limits", "body/4/0/0", kFloatFirst},
-    {"float_limits", "body/5", kFloatLast},         {"float_limits", "body/5/0", kFloatLast},
-    {"float_limits", "body/7", kAbsoluteBetween},   {"float_limits", "body/7/2", kAbsoluteBetween},
     {"tables", "body", kTableMargin},           {"table_columns", "body", kTableMargin},
     {"table_empty_cells", "body", kTableMargin}, {"table_row_heights", "body", kTableMargin},
     {"table_collapsed", "body", kTableMargin},  {"table_spans", "body", kTableMargin},
@@ -155,6 +147,21 @@ constexpr KnownDifference kKnownDifferences[] = {
     {"text_wrap", "body/6/0", kBelowIndent},    {"text_wrap", "body/6/1", kBelowIndent},
     {"text_wrap", "body/7", kBelowIndent},      {"text_wrap", "body/8", kBelowIndent},
     {"text_wrap", "body/8/0", kBelowIndent},    {"text_wrap", "body/8/1", kBelowIndent},
+    {"float_limits", "body/0", kNoContainment},
+    {"float_limits", "body/0/0", kNoContainment},
+    {"float_limits", "body/1", kNoContainment},
+    {"float_limits", "body/1/0", kNoContainment},
+    {"float_limits", "body/6", kNoContainment},
+    {"float_limits", "body/6/0", kNoContainment},
+    {"float_limits", "body/6/1", kNoContainment},
+    {"float_limits", "body/2/1", kNotNarrowed},
+    {"float_limits", "body/3/1/0", kApartFloats},
+    {"float_limits", "body/4/0", kFloatFirst},
+    {"float_limits", "body/4/0/0", kFloatFirst},
+    {"float_limits", "body/5", kFloatLast},
+    {"float_limits", "body/5/0", kFloatLast},
+    {"float_limits", "body/7", kAbsoluteBetween},
+    {"float_limits", "body/7/2", kAbsoluteBetween},
 };
 
 bool is_known(std::string const& page, std::string const& path) {
