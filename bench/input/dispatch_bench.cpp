@@ -3,8 +3,11 @@
 // repaints (a hit test, the scrollbar check, the unchanged hover chain: nothing restyles), and
 // moves that alternate between a button of the first panel and one in the middle of the page
 // (the hover moves: both chains restyle, and repaints are queued; the queues are emptied outside
-// the timing, as a frame would).
+// the timing, as a frame would); and moves over a page of 2,500 or 10,000 small scrollers, where
+// the scrollbar under the pointer is looked up on every move.
 #include <benchmark/benchmark.h>
+
+#include <string>
 
 #include "quorvex/document.hpp"
 #include "quorvex/event.hpp"
@@ -83,7 +86,38 @@ void BM_MouseMoveBetweenButtons(benchmark::State& state) {
   state.counters["blocks"] = double(d.model.blocks.size());
 }
 
+// Moves between a small scroller's content and its scrollbar strip in the middle of a page of N
+// such scrollers (each 24 x 16 px holding 40 px), after a frame took the queued repaints.
+void BM_MouseMoveOverScrollers(benchmark::State& state) {
+  auto const n = int(state.range(0));
+  std::string html =
+      "<style>body{margin:0} #grid{display:flex;flex-wrap:wrap;width:1200px}"
+      " .s{overflow:auto;width:24px;height:16px} .c{height:40px}</style><div id=grid>";
+  for (int i = 0; i < n; ++i) html += "<div class=s><div class=c></div></div>";
+  html += "</div>";
+  Document doc;
+  detail::DocumentImpl& d = doc.impl();
+  doc.set_html(html);
+  doc.layout(1280, 800);
+  // The middle scroller: the blocks alternate scroller, content.
+  Rect const r = d.model.blocks[d.model.blocks.size() / 2 & ~size_t(1)].rect;
+  Point const inside{r.x + 4, r.y + 8}, strip{r.x + r.w - 5, r.y + 8};
+  for (int k = 0; k < 3; ++k) {
+    doc.take_dirty_rects();
+    doc.take_paint_dirty();
+    doc.dispatch(move_to(inside));
+  }
+  int k = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(doc.dispatch(move_to(k & 1 ? strip : inside)));
+    ++k;
+  }
+  if (!d.frame.dirty_rects.empty()) state.SkipWithError("a move restyled");
+  state.counters["blocks"] = double(d.model.blocks.size());
+}
+
 }  // namespace
 
+BENCHMARK(BM_MouseMoveOverScrollers)->Arg(2500)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MouseMoveWithinOneBlock)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MouseMoveBetweenButtons)->Arg(10000)->Unit(benchmark::kMicrosecond);

@@ -53,18 +53,6 @@ std::string random_page(std::mt19937& rng, int boxes) {
   return html;
 }
 
-// The last block whose scrollbar track holds the point where it is painted, by a walk over every
-// block.
-int32_t scrollbar_by_scan(DocumentImpl const& d, Point p) {
-  for (auto i = int32_t(d.model.blocks.size()) - 1; i >= 0; --i) {
-    ScrollbarGeometry g;
-    if (vertical_scrollbar_geometry(d, i, g) && p.x >= g.track.x && p.x < g.track.x + g.track.w &&
-        p.y >= g.track.y && p.y < g.track.y + g.track.h && point_in_block_clip(d, i, p))
-      return i;
-  }
-  return -1;
-}
-
 void expect_same_answers(Document& doc, std::mt19937& rng, std::string const& where) {
   DocumentImpl const& d = doc.impl();
   for (int k = 0; k < 120; ++k) {
@@ -74,7 +62,7 @@ void expect_same_answers(Document& doc, std::mt19937& rng, std::string const& wh
     int32_t block = -1;
     ScrollbarGeometry g;
     find_vertical_scrollbar_at(d, {x, y}, block, g);
-    ASSERT_EQ(block, scrollbar_by_scan(d, {x, y})) << where << " at " << x << "," << y;
+    ASSERT_EQ(block, scrollbar_block_at_by_scan(d, {x, y})) << where << " at " << x << "," << y;
   }
 }
 

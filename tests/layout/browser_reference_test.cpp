@@ -9,6 +9,8 @@
 // browser's scroll height: the content height takes the box's borders besides (its range is the
 // content height less the border box's height, as the browser's is the scroll height less the
 // padding box's).
+// Where a page names points to probe, the element the pointer takes there is the browser's (its
+// elementFromPoint), through both paths of the hit test and a dispatched move.
 #include <gtest/gtest.h>
 
 #include <charconv>
@@ -20,7 +22,9 @@
 #include <vector>
 
 #include "framework/layout/box_metrics.hpp"
+#include "framework/document/frame/hit_test.hpp"
 #include "layout_fixture.hpp"
+#include "quorvex/event.hpp"
 
 namespace quorvex::test {
 namespace {
@@ -35,10 +39,17 @@ struct BrowserScroll {
   double height = 0;
 };
 
+// The element the browser finds at a point: a path, "html" for the root element, "-" for none.
+struct BrowserHit {
+  int x = 0, y = 0;
+  std::string path;
+};
+
 struct Reference {
   int width = 0, height = 0;
   std::vector<BrowserBox> boxes;
   std::vector<BrowserScroll> scrolls;
+  std::vector<BrowserHit> hits;
 };
 
 double to_double(std::string const& s) {
@@ -62,6 +73,8 @@ Reference read_reference(std::string const& name) {
       ref.boxes.push_back({f[1], f[2], to_double(f[3]), to_double(f[4]), to_double(f[5]), to_double(f[6])});
     } else if (f.size() == 3 && f[0] == "scroll") {
       ref.scrolls.push_back({f[1], to_double(f[2])});
+    } else if (f.size() == 4 && f[0] == "hit") {
+      ref.hits.push_back({int(to_double(f[1])), int(to_double(f[2])), f[3]});
     }
   }
   return ref;
@@ -123,6 +136,14 @@ constexpr char kTransformed[] =
 
 constexpr char kAutoMarginWidth[] =
     "a block with an auto side margin is as wide as its content, the browser's fills the line up to its max-width";
+// The float model's limits the README states (float_limits).
+constexpr char kNoContainment[] = "a box that starts a formatting context does not grow to hold its floats";
+constexpr char kNotNarrowed[] = "a block with overflow beside a float is not narrowed: it runs under the float";
+constexpr char kApartFloats[] = "floats in different blocks ignore each other";
+constexpr char kFloatFirst[] =
+    "a float before a block's first child stops that child's top margin collapsing through the block";
+constexpr char kFloatLast[] = "a float after a block's last child keeps that child's bottom margin inside the block";
+constexpr char kAbsoluteBetween[] = "an absolute box between two blocks stops their margins collapsing";
 
 constexpr KnownDifference kKnownDifferences[] = {
     {"tables", "body", kTableMargin},           {"table_columns", "body", kTableMargin},
@@ -138,6 +159,21 @@ constexpr KnownDifference kKnownDifferences[] = {
     {"scroll_ranges", "body/5/0", kTransformed}, {"scroll_ranges", "body/6/0/0", kTransformed},
     {"line_height_zero", "body/7/0", kInlineBox}, {"chat_log", "body/0/1/6", kAutoMarginWidth},
     {"chat_log", "body/0/1/6/0", kAutoMarginWidth},
+    {"float_limits", "body/0", kNoContainment},
+    {"float_limits", "body/0/0", kNoContainment},
+    {"float_limits", "body/1", kNoContainment},
+    {"float_limits", "body/1/0", kNoContainment},
+    {"float_limits", "body/6", kNoContainment},
+    {"float_limits", "body/6/0", kNoContainment},
+    {"float_limits", "body/6/1", kNoContainment},
+    {"float_limits", "body/2/1", kNotNarrowed},
+    {"float_limits", "body/3/1/0", kApartFloats},
+    {"float_limits", "body/4/0", kFloatFirst},
+    {"float_limits", "body/4/0/0", kFloatFirst},
+    {"float_limits", "body/5", kFloatLast},
+    {"float_limits", "body/5/0", kFloatLast},
+    {"float_limits", "body/7", kAbsoluteBetween},
+    {"float_limits", "body/7/2", kAbsoluteBetween},
 };
 
 bool is_known(std::string const& page, std::string const& path) {
@@ -227,7 +263,44 @@ INSTANTIATE_TEST_SUITE_P(Pages, BrowserReference,
                                            "percent_offsets", "static_positions", "float_absolute",
                                            "transformed_containers", "app_menus", "app_modal",
                                            "scroll_ranges", "overflow_margins", "line_height_zero",
-                                           "scroll_panel", "chat_log"),
+                                           "scroll_panel", "chat_log",
+                                           "tall_line_hits", "inline_block_units", "float_limits"),
+                         [](auto const& param_info) { return std::string(param_info.param); });
+
+// The path of the element a hit block stands for (text takes its element's), or "-" for none. The
+// body and the root element have no block: a point only they hold answers none.
+std::string hit_path(Document& doc, int32_t block) {
+  dom::Element const* e = block >= 0 ? detail::element_for_block_or_ancestor(doc.impl(), block) : nullptr;
+  return e ? element_path(e) : "-";
+}
+
+class BrowserHits : public ::testing::TestWithParam<char const*> {};
+
+TEST_P(BrowserHits, ThePointerTakesTheBrowsersElement) {
+  MeasuringPainter painter;
+  std::string const name = GetParam();
+  Reference const ref = read_reference(name);
+  ASSERT_FALSE(ref.hits.empty());
+  Document doc = load_document(test_data("layout/" + name + ".html"));
+  doc.layout(ref.width, ref.height, painter.get());
+  detail::DocumentImpl& d = doc.impl();
+  (void)doc.take_dirty_rects();
+  (void)doc.take_paint_dirty();
+  for (BrowserHit const& h : ref.hits) {
+    SCOPED_TRACE(std::to_string(h.x) + "," + std::to_string(h.y));
+    std::string const want = h.path == "html" || h.path == "body" ? "-" : h.path;
+    EXPECT_EQ(hit_path(doc, detail::hit_test_blocks_by_scan(d, h.x, h.y, false)), want) << "walk";
+    (void)detail::hit_test_blocks(d, 0, 0);  // a scene first seen is walked; the next query builds the index
+    EXPECT_EQ(hit_path(doc, detail::hit_test_blocks(d, h.x, h.y)), want) << "index";
+    Event move;
+    move.type = EventType::MouseMove;
+    move.pos = {h.x, h.y};
+    doc.dispatch(move);
+    EXPECT_EQ(hit_path(doc, d.input.hovered_block), want) << "hover";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, BrowserHits, ::testing::Values("tall_line_hits", "inline_block_units"),
                          [](auto const& param_info) { return std::string(param_info.param); });
 
 // The body's box after a layout at another width: what the first layout kept does not keep its

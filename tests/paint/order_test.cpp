@@ -383,6 +383,25 @@ TEST(PaintStructure, ParentIndicesOutOfOrderAreTreatedAsNone) {
   EXPECT_EQ(list.size(), 6u);
 }
 
+// Each inline block paints whole (its float included) in the inline layer, in document order with
+// the text around it: after every in-flow box, before the text that follows it.
+TEST(PaintStructure, InlineBlocksPaintWholeInTheInlineLayer) {
+  // 0 container > 1 run > (2 inline block > (3 float, 4 text), 5 inline block, 6 text); 7 block.
+  std::vector<OrderInput> blocks(8);
+  int32_t const parents[8] = {-1, 0, 1, 2, 2, 1, 1, -1};
+  for (int i = 0; i < 8; ++i) blocks[size_t(i)].parent = parents[i];
+  blocks[2].atomic_inline = blocks[5].atomic_inline = true;
+  blocks[3].floated = true;
+  std::vector<PaintItem> list;
+  build_paint_list(blocks, list);
+  std::vector<std::string> order;
+  for (PaintItem const item : list)
+    order.push_back((item.pass == PaintPass::Box ? "box " : "content ") + std::to_string(item.block));
+  EXPECT_THAT(order, ElementsAre("box 0", "box 1", "box 6", "box 7", "content 0", "content 1", "box 2", "box 4",
+                                 "box 3", "content 3", "content 2", "content 4", "box 5", "content 5", "content 6",
+                                 "content 7"));
+}
+
 TEST(PaintStructure, TextInInlineRunsKnowsItsIndentItsSiblingsAndItsContainer) {
   // 0 container > 1 run > (2 first, 3 second); 0 > 4 run > 5 run > 6 lone; 0 > 7 plain.
   std::vector<OrderInput> blocks(8);

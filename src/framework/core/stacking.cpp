@@ -9,14 +9,14 @@ namespace {
 
 // Where a block is listed: with the unit it paints in (in-flow blocks and floats) or with its
 // stacking context (negative, level-0 and positive layers).
-enum Layer : uint8_t { kFlow, kFloat, kNegative, kLevelZero, kPositive, kLayers };
+enum Layer : uint8_t { kFlow, kFloat, kInline, kNegative, kLevelZero, kPositive, kLayers };
 
-bool opens_context(StackingInput const& b) { return !b.z_auto || b.z_index != 0 || b.isolated; }
+bool opens_context(StackingInput const& b) { return opens_stacking_context(b); }
 
 Layer layer_of(StackingInput const& b) {
   if (opens_context(b)) return b.z_index < 0 ? kNegative : b.z_index > 0 ? kPositive : kLevelZero;
   if (b.positioned) return kLevelZero;
-  return b.floated ? kFloat : kFlow;
+  return b.floated ? kFloat : b.atomic_inline ? kInline : kFlow;
 }
 
 // The members of every unit's layers: blocks grouped by (unit + 1) * kLayers + layer, in document
@@ -36,9 +36,14 @@ struct Frame {
   size_t pending;  // a context's first thumb in the waiting list
   uint8_t stage = 0;
   uint32_t next = 0;
+  uint32_t next_inline = 0;  // the inline stage's next inline block
 };
 
 }  // namespace
+
+bool opens_stacking_context(StackingInput const& b) { return !b.z_auto || b.z_index != 0 || b.isolated; }
+
+bool in_level_zero_layer(StackingInput const& b) { return layer_of(b) == kLevelZero; }
 
 void stacking_order(std::span<StackingInput const> in, std::vector<PaintItem>& list) {
   auto const n = int32_t(in.size());
@@ -55,7 +60,7 @@ void stacking_order(std::span<StackingInput const> in, std::vector<PaintItem>& l
     layer[size_t(i)] = layer_of(in[size_t(i)]);
     unit[size_t(i)] = p < 0 ? -1 : layer[size_t(p)] != kFlow ? p : unit[size_t(p)];
     context[size_t(i)] = p < 0 ? -1 : opens_context(in[size_t(p)]) ? p : context[size_t(p)];
-    bool const in_unit = layer[size_t(i)] == kFlow || layer[size_t(i)] == kFloat;
+    bool const in_unit = layer[size_t(i)] == kFlow || layer[size_t(i)] == kFloat || layer[size_t(i)] == kInline;
     group[size_t(i)] = uint32_t(in_unit ? unit[size_t(i)] + 1 : context[size_t(i)] + 1) * kLayers + layer[size_t(i)];
     end[size_t(i)] = i + 1;
   }
@@ -119,8 +124,20 @@ void stacking_order(std::span<StackingInput const> in, std::vector<PaintItem>& l
           enter(layers.of(u, kFloat)[f.next++], f.pending);
           break;
         }
-        if (u >= 0) list.push_back({u, PaintPass::Content});
-        for (int32_t m : flow) list.push_back({m, PaintPass::Content});
+        f.stage = 3, f.next = 0, f.next_inline = 0;
+        break;
+      case 3: {  // the inline layer: content, and each inline block whole, in document order
+        std::span<int32_t const> const inlines = layers.of(u, kInline);
+        size_t const own = u >= 0 ? 1 : 0;
+        for (; f.next < own + flow.size(); ++f.next) {
+          int32_t const c = f.next < own ? u : flow[f.next - own];
+          if (f.next_inline < inlines.size() && inlines[f.next_inline] < c) break;
+          list.push_back({c, PaintPass::Content});
+        }
+        if (f.next_inline < inlines.size()) {
+          enter(inlines[f.next_inline++], f.pending);
+          break;
+        }
         {
           // The level-0 layer of the context this unit paints in holds the positioned descendants
           // a thumb waits for.
@@ -137,9 +154,10 @@ void stacking_order(std::span<StackingInput const> in, std::vector<PaintItem>& l
           thumb(u);
           for (int32_t m : flow) thumb(m);
         }
-        f.stage = 3, f.next = 0;
+        f.stage = 4, f.next = 0;
         break;
-      case 3:  // level 0
+      }
+      case 4:  // level 0
         if (f.context && f.next < layers.of(u, kLevelZero).size()) {
           int32_t const z = layers.of(u, kLevelZero)[f.next++];
           release(f.pending, z);
@@ -147,7 +165,7 @@ void stacking_order(std::span<StackingInput const> in, std::vector<PaintItem>& l
           break;
         }
         if (f.context) release(f.pending, INT32_MAX);
-        f.stage = 4, f.next = 0;
+        f.stage = 5, f.next = 0;
         break;
       default:  // positive layer
         if (f.context && f.next < layers.of(u, kPositive).size()) {

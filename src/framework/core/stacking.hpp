@@ -3,12 +3,14 @@
 //
 // Within one stacking context, bottom to top: the context's own box; its children with a negative
 // z-index (most negative first, then document order); the boxes of its in-flow blocks; its floats,
-// each painted whole; the content (text, control glyphs) of the context and its in-flow blocks,
-// then their scrollbar thumbs; the positioned blocks with z-index auto and the contexts at level
+// each painted whole; the inline layer: the content (text, control glyphs) of the context and its
+// in-flow blocks, and its inline blocks, each painted whole, in document order; then the in-flow
+// blocks' scrollbar thumbs; the positioned blocks with z-index auto and the contexts at level
 // 0 (z-index 0, or a transform or an opacity below 1), in document order; its children with a
 // positive z-index (smallest first, then document order). A context paints its whole subtree in
-// its place. A positioned block with z-index auto and a float paint like a context but for their
-// positioned and context descendants, which take their places in the enclosing context. A
+// its place. A positioned block with z-index auto, a float and an inline block paint like a
+// context but for their positioned and context descendants, which take their places in the
+// enclosing context. A
 // scroller's thumb waits for the positioned descendants that paint after its content, so that
 // none covers it. Blocks outside any context paint in the page's, which has no box of its own.
 //
@@ -44,7 +46,14 @@ struct StackingInput {
   bool floated = false;
   bool isolated = false;   // a transform or an opacity below 1: a context at level 0
   bool scrollbar = false;  // shows a scrollbar thumb
+  bool atomic_inline = false;  // an inline block (inline-block, -flex, -grid) in a line
 };
+
+// The block opens a stacking context of its own.
+bool opens_stacking_context(StackingInput const& b);
+// The block paints in its context's level-0 layer: positioned with z-index auto, or a context at
+// level 0. A scroller's thumb waits for such descendants in its context.
+bool in_level_zero_layer(StackingInput const& b);
 
 // Every block's box and content items, and the thumbs of the blocks that show one, in paint order.
 void stacking_order(std::span<StackingInput const> blocks, std::vector<PaintItem>& list);

@@ -203,7 +203,8 @@ class DocumentPaintTree final : public PaintTree {
             s.z_auto,
             s.positioned,
             s.floated,
-            s.isolated};
+            s.isolated,
+            s.atomic_inline};
   }
 
   // The style store keeps percentage paddings as percentages; layout resolved them against the

@@ -4,7 +4,11 @@
 //   box <path> <tag> <x> <y> <width> <height>
 // for the body and every element under it, in document order. The path is "body" followed by
 // the index of each element among its parent's element children ("body/2/0"); the box is the
-// border box in page coordinates.
+// border box in page coordinates. A page that names points to probe in a comment
+// ("<!-- reference hits 300,200 25,170 -->") also gets, per point,
+//   hit <x> <y> <path>
+// the element the browser finds there (elementFromPoint): a path as above, "html" for the root
+// element, "-" for none.
 (function () {
   const script = document.currentScript;
   document.fonts.ready.then(() => {
@@ -18,7 +22,24 @@
       if (getComputedStyle(element).overflowY !== 'visible') lines.push(['scroll', path, element.scrollHeight].join('\t'));
       Array.from(element.children).forEach((child, i) => walk(child, path + '/' + i));
     };
+    const paths = new Map();
+    const name = (element, path) => {
+      paths.set(element, path);
+      Array.from(element.children).forEach((child, i) => name(child, path + '/' + i));
+    };
+    name(document.body, 'body');
+    const probes = [];
+    const comments = document.createTreeWalker(document, NodeFilter.SHOW_COMMENT);
+    while (comments.nextNode()) {
+      const m = comments.currentNode.data.match(/reference hits ([0-9, ]+)/);
+      if (m) probes.push(...m[1].trim().split(/ +/).map((p) => p.split(',').map(Number)));
+    }
+    const hits = probes.map(([x, y]) => {
+      const e = document.elementFromPoint(x - scrollX, y - scrollY);
+      return ['hit', x, y, !e ? '-' : e === document.documentElement ? 'html' : paths.get(e) || '-'].join('\t');
+    });
     walk(document.body, 'body');
+    lines.push(...hits);
     const out = document.createElement('pre');
     out.id = 'out';
     out.textContent = lines.join('\n');

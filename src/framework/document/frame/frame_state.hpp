@@ -46,6 +46,8 @@ struct FrameState {
   // kept only while it stands still.
   uint64_t scene_version = 0;
   mutable std::shared_ptr<HitIndex> hit_index;
+  // Blocks the hit test and the scrollbar lookup examined, ever: counted work, for tests.
+  mutable uint64_t hit_probes = 0;
   // Changes that moved no box, each written down (paint_changes, until the paint takes them), so
   // that the paint re-measures only their blocks; and changes that moved nothing the hit test
   // sees (a tab-drag ghost, which cannot be hit), so that the hit-test index is kept.

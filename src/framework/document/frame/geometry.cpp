@@ -104,13 +104,20 @@ StackingInput stacking_input(DocumentImpl const& doc, int32_t block) {
   Block const& b = doc.model.blocks[size_t(block)];
   CS const& s = style_of(doc, block);
   AnimatedStyle const& a = doc.styles.style_store.animated(b.element);
-  return {b.parent >= 0 && b.parent < block ? b.parent : -1,
+  int32_t const parent = b.parent >= 0 && b.parent < block ? b.parent : -1;
+  // An inline block sits in a line, an item of its container's inline run; a flex or grid
+  // container's items are blocks whatever their display.
+  bool const atomic_inline = parent >= 0 && doc.model.blocks[size_t(parent)].inline_run &&
+                             (s.display == CS::Display::InlineBlock || s.display == CS::Display::InlineFlex ||
+                              s.display == CS::Display::InlineGrid);
+  return {parent,
           s.z_index,
           s.z_index_auto,
           s.position != CS::Position::Static,
           s.float_side != CS::FloatSide::None,
           moves_box(a) || a.opacity < 1,
-          false};
+          false,
+          atomic_inline};
 }
 
 Mat2x3 effective_transform_for(DocumentImpl const& doc, int32_t block) {

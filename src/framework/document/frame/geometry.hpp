@@ -29,7 +29,8 @@ namespace quorvex::detail {
 // including the first fixed-position ancestor; 0 for a fixed block and a bad index.
 int32_t scroll_offset_y_for(BlockList const& blocks, StyleStore const& store, int32_t block);
 // How the block takes part in the paint order (stacking.hpp), from its style as painted: its
-// position, float, z-index, transform and opacity. The scrollbar thumb is left out (false).
+// position, float, z-index, transform and opacity, and whether it is an inline block in a line.
+// The scrollbar thumb is left out (false).
 StackingInput stacking_input(DocumentImpl const& doc, int32_t block);
 // The block's on-screen transform: from the root down, each block's live drag offsets (the
 // floating panel being moved, the dragged tab's ghost) and its style transform over its scrolled

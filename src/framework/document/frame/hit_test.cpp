@@ -25,6 +25,8 @@ struct HitIndex {
     bool dock_overlay;
     bool clipped;  // clip_rect_for_block, as the walk that built the index found it
     Rect clip;
+    bool hittable;  // false: kept only for its scrollbar strip (a scroller that is never hit)
+    bool scroller;  // block_is_scrollable_y
   };
 
   SceneStamp stamp;
@@ -35,6 +37,10 @@ struct HitIndex {
   std::vector<uint32_t> band_items;  // entry indices, ascending within a band
   int32_t band_origin = 0, band_height = 32;
   std::vector<int32_t> scrollable;  // block_is_scrollable_y, in list order
+  // Per block, the descendant its scrollbar thumb waits for (thumb_waits_for), found when first
+  // asked: kUnknown until then.
+  mutable std::vector<int32_t> thumb_waits;
+  static constexpr int32_t kUnknown = -2;
 };
 
 namespace {
@@ -46,9 +52,11 @@ bool pointer_events_none(DocumentImpl const& doc, Block const& b) {
                    style->find("pointer-events: none") != std::string_view::npos);
 }
 
+// An inline run stands for its lines: the container's box and the run's items take the pointer,
+// not the space a line takes beside its items (a tall line may reach out of a fixed-height box).
 bool never_hit(DocumentImpl const& doc, Block const& b) {
-  return block_has_class(doc, b, names::kPanelResizeZones) || block_has_class(doc, b, names::kPanelResize) ||
-         pointer_events_none(doc, b);
+  return b.inline_run || block_has_class(doc, b, names::kPanelResizeZones) ||
+         block_has_class(doc, b, names::kPanelResize) || pointer_events_none(doc, b);
 }
 
 bool is_dock_overlay(DocumentImpl const& doc, Block const& b) {
@@ -83,16 +91,32 @@ bool block_contains(Block const& b, BlockPlacement const& p, Rect const* clip, i
   return map_back(m, x, y, lx, ly) && box_contains(box, lx, ly) && (!clip || box_contains(*clip, lx, ly));
 }
 
-// Of the blocks under a point (`hits`, ascending), the one whose box paints last; -1 for none.
-// How two blocks stack follows from them and their ancestors alone: only those are put in order.
-int32_t painted_last(DocumentImpl const& doc, std::vector<int32_t> const& hits) {
-  if (hits.size() < 2) return hits.empty() ? -1 : hits[0];
+// A scroller whose scrollbar strip holds the point, and the first descendant its thumb waits for
+// (thumb_waits_for), -1 for none.
+struct Strip {
+  int32_t block, waits;
+};
+
+// What paints last at a point: a block's box, or with `strip` a scroller's scrollbar.
+struct Topmost {
+  int32_t block = -1;
+  bool strip = false;
+};
+
+// Of the blocks under a point (`hits`, ascending) and the scrollbar strips there, the one that
+// paints last. How two blocks stack follows from them and their ancestors alone: only those are
+// put in order; a thumb also depends on the first descendant it waits for, which joins them.
+Topmost painted_last(DocumentImpl const& doc, std::vector<int32_t> const& hits, std::vector<Strip> const& strips = {}) {
+  if (hits.size() < 2 && strips.empty()) return {hits.empty() ? -1 : hits[0], false};
   BlockList const& blocks = doc.model.blocks;
   std::vector<int32_t> chains;
-  for (int32_t h : hits)
+  auto add_chain = [&](int32_t h) {
     for (int32_t i = h, below = INT32_MAX; valid_block_index(blocks, i) && i < below;
          below = i, i = blocks[size_t(i)].parent)
       chains.push_back(i);
+  };
+  for (int32_t h : hits) add_chain(h);
+  for (Strip const& s : strips) add_chain(s.block), add_chain(s.waits);
   std::sort(chains.begin(), chains.end());
   chains.erase(std::unique(chains.begin(), chains.end()), chains.end());
   auto place_of = [&](int32_t b) {
@@ -103,17 +127,44 @@ int32_t painted_last(DocumentImpl const& doc, std::vector<int32_t> const& hits) 
     inputs[k] = stacking_input(doc, chains[k]);
     if (inputs[k].parent >= 0) inputs[k].parent = place_of(inputs[k].parent);
   }
+  for (Strip const& s : strips) inputs[size_t(place_of(s.block))].scrollbar = true;
   std::vector<PaintItem> order;
   stacking_order(inputs, order);
-  int32_t last = -1;
+  Topmost last;
   for (PaintItem const item : order) {
     int32_t const b = chains[size_t(item.block)];
-    if (item.pass == PaintPass::Box && std::binary_search(hits.begin(), hits.end(), b)) last = b;
+    if (item.pass == PaintPass::Box && std::binary_search(hits.begin(), hits.end(), b)) last = {b, false};
+    if (item.pass == PaintPass::Scrollbar) last = {b, true};
   }
   return last;
 }
 
-int32_t hit_test_scan(DocumentImpl const& doc, int32_t x, int32_t y, bool skip_dock_overlays) {
+// The first descendant of a scroller that paints in the level-0 layer of the context the
+// scroller's thumb paints in: the thumb waits for it (stacking.hpp); -1 for none. Descendants
+// that open a context of their own are passed over with their subtrees.
+int32_t thumb_waits_for(DocumentImpl const& doc, int32_t s) {
+  BlockList const& blocks = doc.model.blocks;
+  int32_t skip = -1;  // a context inside the scroller, whose subtree is passed over
+  for (int32_t d = s + 1; d < int32_t(blocks.size()); ++d) {
+    int32_t const parent = blocks[size_t(d)].parent;
+    if (parent < s || parent >= d) break;  // past the scroller's subtree
+    if (skip >= 0 && parent >= skip) continue;
+    skip = -1;
+    StackingInput const in = stacking_input(doc, d);
+    if (in_level_zero_layer(in)) return d;
+    if (opens_stacking_context(in)) skip = d;
+  }
+  return -1;
+}
+
+// The scroller's strip holds the point where it is painted (inside the block's clip).
+bool strip_holds(DocumentImpl const& doc, int32_t block, Point p) {
+  ++doc.frame.hit_probes;
+  ScrollbarGeometry g;
+  return vertical_scrollbar_geometry(doc, block, g) && rect_contains(g.track, p) && point_in_block_clip(doc, block, p);
+}
+
+std::vector<int32_t> hits_by_scan(DocumentImpl const& doc, int32_t x, int32_t y, bool skip_dock_overlays) {
   std::vector<int32_t> hits;
   PlacementWalk walk(doc);
   ClipWalk clips(doc);
@@ -125,6 +176,7 @@ int32_t hit_test_scan(DocumentImpl const& doc, int32_t x, int32_t y, bool skip_d
     Rect clip;
     bool const clipped = clips.clip(i, p.scroll_y, clip);
     if (i >= ghost && i < ghost_end) continue;
+    ++doc.frame.hit_probes;
     // Containment first: it reads the block and its placement only, while the skip rules read
     // the class and attribute strings, which most blocks need not touch.
     if (!block_contains(b, p, clipped ? &clip : nullptr, x, y) || never_hit(doc, b) ||
@@ -132,7 +184,24 @@ int32_t hit_test_scan(DocumentImpl const& doc, int32_t x, int32_t y, bool skip_d
       continue;
     hits.push_back(i);
   }
-  return painted_last(doc, hits);
+  return hits;
+}
+
+int32_t hit_test_scan(DocumentImpl const& doc, int32_t x, int32_t y, bool skip_dock_overlays) {
+  return painted_last(doc, hits_by_scan(doc, x, y, skip_dock_overlays)).block;
+}
+
+// The ghost of a dragged tab is never hit, nor its scrollbars.
+int32_t scrollbar_at_by_scan(DocumentImpl const& doc, Point p) {
+  std::vector<Strip> strips;
+  int32_t ghost_end = -1;
+  int32_t const ghost = tab_ghost_block(doc, ghost_end);
+  for (int32_t i = 0; i < int32_t(doc.model.blocks.size()); ++i)
+    if (!(i >= ghost && i < ghost_end) && block_is_scrollable_y(doc, i) && strip_holds(doc, i, p))
+      strips.push_back({i, thumb_waits_for(doc, i)});
+  if (strips.empty()) return -1;
+  Topmost const top = painted_last(doc, hits_by_scan(doc, p.x, p.y, false), strips);
+  return top.strip ? top.block : -1;
 }
 
 constexpr double kBoundsLimit = 1e8;
@@ -194,6 +263,7 @@ bool clip_entry_bounds(HitIndex::Entry& e, bool always) {
 
 void build_index(HitIndex& ix, DocumentImpl const& doc) {
   ix.entries.clear(), ix.always.clear(), ix.band_start.clear(), ix.band_items.clear(), ix.scrollable.clear();
+  ix.thumb_waits.assign(doc.model.blocks.size(), HitIndex::kUnknown);
   BlockList const& blocks = doc.model.blocks;
   PlacementWalk walk(doc);
   ClipWalk clips(doc);
@@ -203,12 +273,15 @@ void build_index(HitIndex& ix, DocumentImpl const& doc) {
   for (int32_t i = 0; i < int32_t(blocks.size()); ++i) {
     Block const& b = blocks[size_t(i)];
     BlockPlacement const& p = walk.place(i);
-    HitIndex::Entry e{i, p, 0, 0, 0, 0, false, false, {}};
+    HitIndex::Entry e{i, p, 0, 0, 0, 0, false, false, {}, true, false};
     e.clipped = clips.clip(i, p.scroll_y, e.clip);
-    if (block_is_scrollable_y(doc, i)) ix.scrollable.push_back(i);
+    e.scroller = block_is_scrollable_y(doc, i);
+    if (e.scroller) ix.scrollable.push_back(i);
     if (i >= ghost && i < ghost_end) continue;  // never hit, and moved without a new index
     bool always = false;
-    if (!entry_bounds(b, p, e, always) || !clip_entry_bounds(e, always) || never_hit(doc, b)) continue;
+    if (!entry_bounds(b, p, e, always) || !clip_entry_bounds(e, always)) continue;
+    e.hittable = !never_hit(doc, b);
+    if (!e.hittable && !e.scroller) continue;
     e.dock_overlay = is_dock_overlay(doc, b);
     ix.entries.push_back(e);
     always_flag.push_back(always);
@@ -267,22 +340,53 @@ HitIndex const* current_index(DocumentImpl const& doc, bool may_build) {
   return ix.built ? &ix : nullptr;
 }
 
-int32_t hit_test_indexed(HitIndex const& ix, DocumentImpl const& doc, int32_t x, int32_t y, bool skip_dock_overlays) {
-  std::vector<int32_t> hits;
-  auto consider = [&](uint32_t k) {
+// Calls `visit` with every entry whose bounds may hold the point: those of the point's band, then
+// those tested always.
+template <class Visit>
+void entries_near(HitIndex const& ix, int32_t x, int32_t y, Visit visit) {
+  auto near = [&](uint32_t k) {
     HitIndex::Entry const& e = ix.entries[k];
-    if (x < e.x0 || x >= e.x1 || y < e.y0 || y >= e.y1 || (skip_dock_overlays && e.dock_overlay)) return;
-    if (!block_contains(doc.model.blocks[size_t(e.block)], e.placement, e.clipped ? &e.clip : nullptr, x, y)) return;
-    hits.push_back(e.block);
+    if (x >= e.x0 && x < e.x1 && y >= e.y0 && y < e.y1) visit(e);
   };
   int64_t const rel = int64_t(y) - ix.band_origin;
   if (rel >= 0 && ix.band_start.size() > 1 && rel / ix.band_height < int64_t(ix.band_start.size() - 1)) {
     size_t const band = size_t(rel / ix.band_height);
-    for (uint32_t i = ix.band_start[band]; i < ix.band_start[band + 1]; ++i) consider(ix.band_items[i]);
+    for (uint32_t i = ix.band_start[band]; i < ix.band_start[band + 1]; ++i) near(ix.band_items[i]);
   }
-  for (uint32_t k : ix.always) consider(k);
+  for (uint32_t k : ix.always) near(k);
+}
+
+std::vector<int32_t> hits_indexed(HitIndex const& ix, DocumentImpl const& doc, int32_t x, int32_t y,
+                                  bool skip_dock_overlays) {
+  std::vector<int32_t> hits;
+  entries_near(ix, x, y, [&](HitIndex::Entry const& e) {
+    if (!e.hittable || (skip_dock_overlays && e.dock_overlay)) return;
+    ++doc.frame.hit_probes;
+    if (block_contains(doc.model.blocks[size_t(e.block)], e.placement, e.clipped ? &e.clip : nullptr, x, y))
+      hits.push_back(e.block);
+  });
   std::sort(hits.begin(), hits.end());
-  return painted_last(doc, hits);
+  return hits;
+}
+
+int32_t hit_test_indexed(HitIndex const& ix, DocumentImpl const& doc, int32_t x, int32_t y, bool skip_dock_overlays) {
+  return painted_last(doc, hits_indexed(ix, doc, x, y, skip_dock_overlays)).block;
+}
+
+// A scroller's strip lies inside its on-screen bounds: only the scrollers whose bounds hold the
+// point are asked.
+int32_t scrollbar_at_indexed(HitIndex const& ix, DocumentImpl const& doc, Point p) {
+  std::vector<Strip> strips;
+  entries_near(ix, p.x, p.y, [&](HitIndex::Entry const& e) {
+    if (!e.scroller || !strip_holds(doc, e.block, p)) return;
+    int32_t& waits = ix.thumb_waits[size_t(e.block)];
+    if (waits == HitIndex::kUnknown) waits = thumb_waits_for(doc, e.block);
+    strips.push_back({e.block, waits});
+  });
+  if (strips.empty()) return -1;
+  std::sort(strips.begin(), strips.end(), [](Strip a, Strip b) { return a.block < b.block; });
+  Topmost const top = painted_last(doc, hits_indexed(ix, doc, p.x, p.y, false), strips);
+  return top.strip ? top.block : -1;
 }
 
 int32_t hit_test(DocumentImpl const& doc, int32_t x, int32_t y, bool skip_dock_overlays) {
@@ -311,6 +415,13 @@ bool point_in_block_clip(DocumentImpl const& doc, int32_t block, Point p) {
   float lx, ly;
   return map_back(m, p.x, p.y, lx, ly) && box_contains(clip, lx, ly);
 }
+
+int32_t scrollbar_block_at(DocumentImpl const& doc, Point p) {
+  if (HitIndex const* ix = current_index(doc, true)) return scrollbar_at_indexed(*ix, doc, p);
+  return scrollbar_at_by_scan(doc, p);
+}
+
+int32_t scrollbar_block_at_by_scan(DocumentImpl const& doc, Point p) { return scrollbar_at_by_scan(doc, p); }
 
 std::vector<int32_t> const* indexed_scrollable_blocks(DocumentImpl const& doc) {
   HitIndex const* ix = current_index(doc, false);

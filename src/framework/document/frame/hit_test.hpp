@@ -6,7 +6,8 @@
 // blocks under the point, the one whose box paints last wins (the paint order, stacking.hpp).
 // Blocks with the inline style text "pointer-events:none" or "pointer-events: none" and the
 // docking workspace's resize grips ("plx-panel__resize-zones", "plx-panel__resize") are never
-// hit; a transform that collapses a block (|determinant| < 1e-6) makes it unhittable.
+// hit, nor is an inline run (its container's box and its items are); a transform that collapses
+// a block (|determinant| < 1e-6) makes it unhittable.
 //
 // The answers come from an index of the blocks' on-screen bounds, kept while the scene stands
 // still (FrameState::scene_version and the queued repaints say when it moves); they equal a walk
@@ -33,6 +34,14 @@ int32_t hit_test_blocks_by_scan(DocumentImpl const& doc, int32_t x, int32_t y, b
 // block's clip rectangle; true when no ancestor clips it, false for a bad index. For the lookups
 // that find a block under the pointer by its box alone (scrollbar tracks, tree rows, overlays).
 bool point_in_block_clip(DocumentImpl const& doc, int32_t block, Point p);
+// The scroller whose vertical scrollbar strip takes the pointer at the point: its track holds the
+// point where it is painted (inside the block's clip) and its thumb paints above every block
+// there, so a box stacked over the scroller (a fixed header, a modal's backdrop) keeps the
+// pointer; of several, the thumb painted last. -1 for none. Through the index while it holds;
+// the strips of the tab-drag ghost are never found.
+int32_t scrollbar_block_at(DocumentImpl const& doc, Point p);
+// The same answer by a walk over every block (for comparisons).
+int32_t scrollbar_block_at_by_scan(DocumentImpl const& doc, Point p);
 // The blocks that scroll vertically (block_is_scrollable_y), in list order, while the index of
 // the current scene is built; null otherwise.
 std::vector<int32_t> const* indexed_scrollable_blocks(DocumentImpl const& doc);

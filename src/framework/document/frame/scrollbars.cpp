@@ -64,21 +64,12 @@ bool vertical_scrollbar_geometry(DocumentImpl const& doc, int32_t block, Scrollb
 }
 
 bool find_vertical_scrollbar_at(DocumentImpl const& doc, Point p, int32_t& block, ScrollbarGeometry& geometry) {
-  // Only blocks that scroll have a scrollbar: the hit-test index keeps them while the scene stands.
-  std::vector<int32_t> const* scrollable = indexed_scrollable_blocks(doc);
-  auto const count = int32_t(scrollable ? scrollable->size() : doc.model.blocks.size());
-  for (int32_t k = count - 1; k >= 0; --k) {
-    int32_t const i = scrollable ? (*scrollable)[size_t(k)] : k;
-    ScrollbarGeometry g;
-    if (!vertical_scrollbar_geometry(doc, i, g)) continue;
-    Rect const& t = g.track;
-    // A scrollbar scrolled or overflowing out of a clipping ancestor is not painted there.
-    if (!rect_contains(t, p) || !point_in_block_clip(doc, i, p)) continue;
-    block = i;
-    geometry = g;
-    return true;
-  }
-  return false;
+  int32_t const found = scrollbar_block_at(doc, p);
+  ScrollbarGeometry g;
+  if (found < 0 || !vertical_scrollbar_geometry(doc, found, g)) return false;
+  block = found;
+  geometry = g;
+  return true;
 }
 
 bool set_block_scroll_y(DocumentImpl& doc, int32_t block, int32_t y) {

@@ -32,8 +32,9 @@ int32_t find_scrollable_y_ancestor(DocumentImpl const& doc, int32_t block);
 // The block shows a vertical scrollbar (it scrolls and its on-screen box is wider than 10 and
 // taller than 5 pixels); fills `geometry`.
 bool vertical_scrollbar_geometry(DocumentImpl const& doc, int32_t block, ScrollbarGeometry& geometry);
-// The last block in list order whose scrollbar track contains the point where the track is
-// painted (inside the block's clip rectangle); the outputs are left alone when there is none.
+// The scrollbar that takes the pointer at the point (scrollbar_block_at, hit_test.hpp): its track
+// holds the point where it is painted and nothing paints above it there; the outputs are left
+// alone when there is none.
 bool find_vertical_scrollbar_at(DocumentImpl const& doc, Point point, int32_t& block, ScrollbarGeometry& geometry);
 
 // Scrolls the block to y clamped into [0, content height - height]; false when that is the

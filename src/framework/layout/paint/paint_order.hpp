@@ -22,6 +22,7 @@ struct OrderInput {
   bool positioned = false;  // position other than static
   bool floated = false;
   bool isolated = false;  // a transform or an opacity below 1
+  bool atomic_inline = false;  // an inline block (inline-block, -flex, -grid) in a line
   friend bool operator==(OrderInput const&, OrderInput const&) = default;
 };
 
