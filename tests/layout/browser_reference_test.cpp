@@ -143,7 +143,6 @@ constexpr char kApartFloats[] = "floats in different blocks ignore each other";
 constexpr char kFloatFirst[] =
     "a float before a block's first child stops that child's top margin collapsing through the block";
 constexpr char kFloatLast[] = "a float after a block's last child keeps that child's bottom margin inside the block";
-constexpr char kAbsoluteBetween[] = "an absolute box between two blocks stops their margins collapsing";
 
 constexpr KnownDifference kKnownDifferences[] = {
     {"tables", "body", kTableMargin},           {"table_columns", "body", kTableMargin},
@@ -172,8 +171,6 @@ constexpr KnownDifference kKnownDifferences[] = {
     {"float_limits", "body/4/0/0", kFloatFirst},
     {"float_limits", "body/5", kFloatLast},
     {"float_limits", "body/5/0", kFloatLast},
-    {"float_limits", "body/7", kAbsoluteBetween},
-    {"float_limits", "body/7/2", kAbsoluteBetween},
 };
 
 bool is_known(std::string const& page, std::string const& path) {
