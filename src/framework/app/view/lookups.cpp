@@ -1,21 +1,37 @@
-// Finding nodes by id and by widget name: pre-order walks from the root, first match wins.
+// Finding nodes by id through the View's node index, and by widget name or element id with
+// pre-order walks (first match wins).
 #include "framework/app/view/tree_walk.hpp"
 #include "framework/app/view/view_state.hpp"
 
 namespace quorvex {
 
-WidgetNode* View::find_id(StableId id) {
-  return detail::find_preorder(state_->root, [id](WidgetNode const& n) { return n.id == id; });
+namespace {
+
+// A pre-order search that counts the nodes it visits.
+template <class Pred>
+WidgetNode* counted_search(detail::ViewState& s, WidgetNode& start, Pred const& pred) {
+  return detail::find_preorder(start, [&](WidgetNode const& n) {
+    ++s.lookup_steps;
+    return pred(n);
+  });
 }
 
-WidgetNode const* View::find_id(StableId id) const {
-  return detail::find_preorder(state_->root, [id](WidgetNode const& n) { return n.id == id; });
+WidgetNode* find_by_id(detail::ViewState& s, StableId id) {
+  if (s.nodes.shared(id)) return counted_search(s, s.root, [id](WidgetNode const& n) { return n.id == id; });
+  ++s.lookup_steps;
+  return s.nodes.find(id);
 }
+
+}  // namespace
+
+WidgetNode* View::find_id(StableId id) { return find_by_id(*state_, id); }
+
+WidgetNode const* View::find_id(StableId id) const { return find_by_id(*state_, id); }
 
 WidgetNode* View::find_widget_node_under(StableId scope, std::string_view widget_name) {
   WidgetNode* const scope_node = find_id(scope);
   if (!scope_node) return nullptr;
-  return detail::find_preorder(*scope_node, [widget_name](WidgetNode const& n) { return n.name == widget_name; });
+  return counted_search(*state_, *scope_node, [widget_name](WidgetNode const& n) { return n.name == widget_name; });
 }
 
 WidgetNode* View::resolve_widget_ref(WidgetRef const& ref) {
@@ -33,8 +49,8 @@ WidgetRef View::ref_for_node(WidgetNode const& node, StableId scope, std::string
 }
 
 WidgetNode const* View::find_remote(std::string_view element_id) const {
-  return detail::find_preorder(
-      state_->root, [element_id](WidgetNode const& n) { return detail::same_text(n.element_id, element_id); });
+  return counted_search(*state_, state_->root,
+                        [element_id](WidgetNode const& n) { return detail::same_text(n.element_id, element_id); });
 }
 
 WidgetRef View::find_widget(std::string_view widget_name) {

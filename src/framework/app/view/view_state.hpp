@@ -4,6 +4,7 @@
 //   SiblingIndex  - "does an earlier sibling hash alike?" for the identity rule, O(1) per child
 //   OpenStack     - the open-node stack; per entry a SiblingIndex and a ChildHashCache
 //   HandlerTable  - handlers by StableId in registration order, with an id index
+//   NodeIndex     - every node of the tree by its StableId, for lookups in constant time
 //   ViewState     - every per-View field except the slot registration
 //   ViewAccess    - the friend through which the View's source files reach the record
 #pragma once
@@ -151,6 +152,42 @@ class HandlerTable {
   FlatIdMap index_;
 };
 
+// --- NodeIndex ----------------------------------------------------------------------------
+
+// Every node of the tree by its id, the root included. Nodes are held by value in their parent's
+// child list, so the index follows the tree's own edits: a node is entered when it is made,
+// re-pointed when a growing child list moves it, and dropped with its subtree. An id held by
+// more than one node (two keys hashing alike under different parents) is never answered from
+// the index: its lookups walk the tree, so that the first holder in pre-order still wins.
+class NodeIndex {
+ public:
+  void add(WidgetNode* node) {
+    auto const [at, fresh] = nodes_.try_emplace(node->id, node);
+    if (!fresh && at->second != node) shared_.insert(node->id, 0);
+  }
+  // `node` now lives at this address (its parent's child list moved).
+  void moved(WidgetNode* node) {
+    if (!shared_.contains(node->id)) nodes_[node->id] = node;
+  }
+  void remove(WidgetNode const& node) {
+    if (shared_.contains(node.id)) return;
+    auto const at = nodes_.find(node.id);
+    if (at != nodes_.end() && at->second == &node) nodes_.erase(at);
+  }
+  // True when the id's holder must be found by a walk.
+  bool shared(StableId id) const { return shared_.contains(id); }
+  // The node of an id that is not shared; null when no node has it.
+  WidgetNode* find(StableId id) const {
+    auto const at = nodes_.find(id);
+    return at == nodes_.end() ? nullptr : at->second;
+  }
+  size_t size() const { return nodes_.size(); }
+
+ private:
+  std::unordered_map<StableId, WidgetNode*> nodes_;
+  FlatIdMap shared_;
+};
+
 using ClickHandler = std::function<void()>;
 using ValueHandler = std::function<void(std::string_view)>;
 
@@ -171,6 +208,10 @@ struct ViewState {
   bool attr_diffs_pending = false;
   std::vector<WidgetAttribute> document_attrs;
   WidgetNode root;
+  NodeIndex nodes;
+  // Nodes the lookups by id, name or element id have visited (one per indexed lookup), for tests
+  // that bound the work of a rebuild.
+  uint64_t lookup_steps = 0;
   OpenStack stack;
   // Widget name -> the node that holds it (the newest holder). Names are unique here: naming
   // a second node takes the entry over.
