@@ -2,6 +2,7 @@
 // lookups cost.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -242,6 +243,30 @@ TEST(LookupCost, LookupsByIdFollowTheTreeThroughGrowthRemovalsChildBuildsAndMove
   moved.clear();
   SCOPED_TRACE("cleared");
   expect_indexed(moved, all);
+}
+
+// Rebuilds that keep, drop and bring back rows at random: the index's runs of colliding slots are
+// emptied and refilled in every order.
+TEST(LookupCost, LookupsByIdStayRightThroughRebuildsOfChangingRows) {
+  View v;
+  std::vector<std::string> const keys = row_keys(300);
+  std::vector<StableId> seen;
+  uint32_t random = 12345;
+  for (int round = 0; round < 12; ++round) {
+    std::vector<std::string> kept;
+    for (std::string const& key : keys) {
+      random = random * 1103515245u + 12345u;
+      if ((random >> 16) % 3 != 0) kept.push_back(key);
+    }
+    v.rebuild(nullptr, [&](View& view) { scoped_rows(view, kept, "t"); });
+    std::vector<StableId> const live = ids_below(v.root());
+    seen.insert(seen.end(), live.begin(), live.end());
+    std::vector<StableId> gone;
+    for (StableId id : seen)
+      if (std::find(live.begin(), live.end(), id) == live.end()) gone.push_back(id);
+    SCOPED_TRACE("round " + std::to_string(round));
+    expect_indexed(v, gone);
+  }
 }
 
 }  // namespace

@@ -1,9 +1,80 @@
 // Finding nodes by id through the View's node index, and by widget name or element id with
 // pre-order walks (first match wins).
+#include <utility>
+#include <vector>
+
 #include "framework/app/view/tree_walk.hpp"
 #include "framework/app/view/view_state.hpp"
 
 namespace quorvex {
+
+// --- NodeIndex ----------------------------------------------------------------------------
+
+namespace detail {
+
+NodeIndex::Slot const* NodeIndex::find_slot(StableId id) const {
+  if (size_ == 0) return nullptr;
+  size_t const mask = slots_.size() - 1;
+  for (size_t i = home(id);; i = (i + 1) & mask) {
+    Slot const& slot = slots_[i];
+    if (!slot.node) return nullptr;
+    if (slot.id == id) return &slot;
+  }
+}
+
+void NodeIndex::add(WidgetNode* node) {
+  if (Slot* slot = find_slot(node->id)) {
+    if (slot->node != node) shared_.insert(node->id, 0);
+    return;
+  }
+  if ((size_ + 1) * 2 > slots_.size()) grow();
+  size_t const mask = slots_.size() - 1;
+  size_t i = home(node->id);
+  while (slots_[i].node) i = (i + 1) & mask;
+  slots_[i] = {node->id, node};
+  ++size_;
+}
+
+void NodeIndex::moved(WidgetNode* node) {
+  if (shared(node->id)) return;
+  if (Slot* slot = find_slot(node->id)) slot->node = node;
+}
+
+void NodeIndex::remove(WidgetNode const& node) {
+  if (shared(node.id)) return;
+  Slot* const found = find_slot(node.id);
+  if (!found || found->node != &node) return;
+  size_t const mask = slots_.size() - 1;
+  size_t hole = size_t(found - slots_.data());
+  // Later entries of the run whose home is not between the hole and themselves move into it.
+  for (size_t i = (hole + 1) & mask; slots_[i].node; i = (i + 1) & mask) {
+    size_t const want = home(slots_[i].id);
+    bool const stays = hole <= i ? (hole < want && want <= i) : (hole < want || want <= i);
+    if (stays) continue;
+    slots_[hole] = slots_[i];
+    hole = i;
+  }
+  slots_[hole] = {};
+  --size_;
+}
+
+void NodeIndex::grow() {
+  size_t const capacity = slots_.empty() ? 64 : slots_.size() * 2;
+  std::vector<Slot> const old = std::exchange(slots_, std::vector<Slot>(capacity));
+  shift_ = 64;
+  for (size_t c = slots_.size(); c > 1; c >>= 1) --shift_;
+  size_t const mask = slots_.size() - 1;
+  for (Slot const& slot : old) {
+    if (!slot.node) continue;
+    size_t i = home(slot.id);
+    while (slots_[i].node) i = (i + 1) & mask;
+    slots_[i] = slot;
+  }
+}
+
+}  // namespace detail
+
+// --- Lookups ------------------------------------------------------------------------------
 
 namespace {
 

@@ -161,30 +161,34 @@ class HandlerTable {
 // the index: its lookups walk the tree, so that the first holder in pre-order still wins.
 class NodeIndex {
  public:
-  void add(WidgetNode* node) {
-    auto const [at, fresh] = nodes_.try_emplace(node->id, node);
-    if (!fresh && at->second != node) shared_.insert(node->id, 0);
-  }
+  void add(WidgetNode* node);
   // `node` now lives at this address (its parent's child list moved).
-  void moved(WidgetNode* node) {
-    if (!shared_.contains(node->id)) nodes_[node->id] = node;
-  }
-  void remove(WidgetNode const& node) {
-    if (shared_.contains(node.id)) return;
-    auto const at = nodes_.find(node.id);
-    if (at != nodes_.end() && at->second == &node) nodes_.erase(at);
-  }
+  void moved(WidgetNode* node);
+  void remove(WidgetNode const& node);
   // True when the id's holder must be found by a walk.
-  bool shared(StableId id) const { return shared_.contains(id); }
+  bool shared(StableId id) const { return shared_.size() > 0 && shared_.contains(id); }
   // The node of an id that is not shared; null when no node has it.
   WidgetNode* find(StableId id) const {
-    auto const at = nodes_.find(id);
-    return at == nodes_.end() ? nullptr : at->second;
+    Slot const* slot = find_slot(id);
+    return slot ? slot->node : nullptr;
   }
-  size_t size() const { return nodes_.size(); }
+  size_t size() const { return size_; }
 
  private:
-  std::unordered_map<StableId, WidgetNode*> nodes_;
+  // Open addressing with linear probing; a free slot has no node. Erasing shifts later entries
+  // of the run back, so lookups need no tombstones.
+  struct Slot {
+    StableId id = 0;
+    WidgetNode* node = nullptr;
+  };
+  size_t home(StableId id) const { return size_t((id * 0x9E3779B97F4A7C15ull) >> shift_); }
+  Slot const* find_slot(StableId id) const;
+  Slot* find_slot(StableId id) { return const_cast<Slot*>(std::as_const(*this).find_slot(id)); }
+  void grow();
+
+  std::vector<Slot> slots_;
+  size_t size_ = 0;
+  unsigned shift_ = 64;
   FlatIdMap shared_;
 };
 
