@@ -1,5 +1,6 @@
 // Cost of View rebuilds (nothing changed, 1 % of attributes changed, a node inserted at the
-// front), of writing patches as JSON, of collecting click bindings and of View churn.
+// front, rows writing through their scopes), of writing patches as JSON, of collecting click
+// bindings and of View churn.
 #include <benchmark/benchmark.h>
 
 #include <source_location>
@@ -100,6 +101,21 @@ void BM_RebuildFlatListUnchanged(benchmark::State& state) {
   for (auto _ : state) v.rebuild(nullptr, build);
 }
 
+// Unchanged rebuilds of a list of state.range(0) rows that each set one attribute through their
+// scope, which finds the row's node by its id.
+void BM_RebuildScopedAttributeRows(benchmark::State& state) {
+  int const n = int(state.range(0));
+  Labels const labels(n);
+  View v;
+  auto build = [&](View& view) {
+    View::Scope list = view.element("ul", "", "list");
+    for (int i = 0; i < n; ++i) view.element("li", "row", labels.row_keys[i]).attr("title", labels.texts[i]);
+  };
+  v.rebuild(nullptr, build);
+  for (auto _ : state) v.rebuild(nullptr, build);
+  state.SetItemsProcessed(state.iterations() * n);
+}
+
 // A first build of one chain of state.range(0) nested named nodes: work per node must not grow
 // with the depth of the open-node stack.
 void BM_BuildDeepNamedChain(benchmark::State& state) {
@@ -155,6 +171,7 @@ BENCHMARK(BM_RebuildUnchanged)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchma
 BENCHMARK(BM_RebuildOnePercentAttributes)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RebuildInsertAtFront)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RebuildFlatListUnchanged)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RebuildScopedAttributeRows)->Arg(4000)->Arg(8000)->Arg(16000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildDeepNamedChain)->Arg(1000)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RebuildDeepChainTrim)->Arg(1000)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ToJson10kPatches)->Unit(benchmark::kMicrosecond);

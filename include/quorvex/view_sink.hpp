@@ -7,6 +7,9 @@
 //  - A created node is the last child of its parent at that moment; `index` is the number of
 //    siblings before it, so a sink may simply append.
 //  - `remove` comes once for the top of a removed subtree, never for its descendants.
+//  - `set_text` of an element writes the element's own text, which stands before its children
+//    (as the text of a node handed to create_element does); it leaves the children alone. Of a
+//    Text node it writes that node's text.
 //  - Inside a build pass, structural changes and text changes come as they happen and attribute
 //    changes come together at the end of the pass; outside a pass every change comes at once.
 //
@@ -46,7 +49,7 @@ enum class RemotePatchOp : int32_t {
   CreateElement = 0,
   CreateText = 1,
   Remove = 2,
-  SetText = 3,
+  SetText = 3,  // of an element: its own text, before its children, which stay
   SetAttribute = 4,
   RemoveAttribute = 5,
 };

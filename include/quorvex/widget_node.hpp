@@ -49,7 +49,8 @@ struct WidgetNode {
   std::string element_id;  // "qvx-%016llx" of the id; "qvx-root" for the root
   char const* source_file = "";
   uint32_t source_line = 0;
-  std::string text;                    // text of a Text node, markup of a RawHtml node, else the element's text
+  // Text of a Text node, markup of a RawHtml node, else the element's own text (before its children).
+  std::string text;
   std::vector<WidgetAttribute> attrs;  // insertion order, each name once
   std::vector<WidgetNode> children;
   uint64_t cursor = 0;                    // next child slot to visit in the current pass

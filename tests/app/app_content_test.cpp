@@ -247,6 +247,66 @@ TEST(ViewBuilder, AThrowingFullBuildKeepsThePageAndReachesTheCaller) {
   EXPECT_FALSE(app.impl().view_mounted);
 }
 
+// ---- an element's text beside its children ----------------------------------------------------
+
+// One build of the element keyed "P": absent, or a div with a text and children (a key starting
+// with "#" makes a text node, any other a span), the text written before or after them.
+struct ElementState {
+  bool present = true;
+  std::string text;
+  std::vector<std::string> children;
+};
+
+void build_element(View& v, ElementState const& state, bool text_first) {
+  if (!state.present) return;
+  View::Scope p = v.element("div", "", "P");
+  if (text_first) p.text(state.text);
+  for (std::string const& key : state.children) {
+    if (key.starts_with('#')) {
+      v.text(key.substr(1), key.substr(1));
+    } else {
+      v.element("span", "", key);
+    }
+  }
+  if (!text_first) p.text(state.text);
+}
+
+std::string view_root_html(App const& app) {
+  return dom::inner_html(detail::find_dom_element_by_id(app.document().impl(), "qvx-root"));
+}
+
+TEST(ViewBuilder, AnElementsTextStandsBeforeItsChildrenAfterEveryRebuild) {
+  using States = std::vector<ElementState>;
+  struct Case {
+    char const* what;
+    States states;  // built one after the other into one App
+  };
+  Case const cases[] = {
+      {"text given beside a child", States{{true, "", {"s"}}, {true, "t", {"s"}}}},
+      {"text changed beside a child", States{{true, "t", {"s"}}, {true, "u", {"s"}}, {true, "t", {"s"}}}},
+      {"text cleared beside a child", States{{true, "t", {"s"}}, {true, "", {"s"}}}},
+      {"text cleared as a child comes", States{{true, "t", {}}, {true, "", {"s"}}, {true, "u", {"s", "r"}}}},
+      {"element created with text and children", States{{false}, {true, "t", {"a", "b"}}}},
+      {"children go, the text stays", States{{true, "t", {"a", "b"}}, {true, "u", {}}, {true, "t", {"a"}}}},
+      {"text beside a text node", States{{true, "", {"#x"}}, {true, "t", {"#x", "s"}}, {true, "", {"#y"}}}},
+  };
+  for (Case const& c : cases) {
+    for (bool text_first : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (text_first ? ", text first" : ", text last"));
+      App live;
+      ElementState state = c.states[0];
+      live.set_view([&](View& v) { build_element(v, state, text_first); });
+      for (size_t i = 1; i < c.states.size(); ++i) {
+        state = c.states[i];
+        live.rebuild_view();
+        App fresh;
+        fresh.set_view([&](View& v) { build_element(v, state, text_first); });
+        EXPECT_EQ(view_root_html(live), view_root_html(fresh)) << "after build " << i + 1;
+      }
+    }
+  }
+}
+
 // ---- pages and finished views ------------------------------------------------------------------
 
 TEST(Content, LoadViewUsesTheViewsBackgroundPageAndCallbacks) {

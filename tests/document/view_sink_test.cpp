@@ -146,9 +146,56 @@ TEST_F(ViewSinkTest, AnEmptiedTextNodeTakesItsNextText) {
   EXPECT_NE(dump_blocks(doc.impl()).find("\"c\""), std::string::npos);
 }
 
-// The text of an element with element children replaced: the children's DOM nodes are destroyed,
-// and with them the sink's entries, their blocks and every per-node record.
-TEST_F(ViewSinkTest, ReplacingTextOverElementChildrenPurgesTheirEntries) {
+// An element's text beside children: its own text node before them, written, changed and taken
+// away without touching the children, their entries, their blocks or their per-node records.
+TEST_F(ViewSinkTest, TextBesideChildrenIsTheElementsOwnNodeBeforeThem) {
+  WidgetNode box = node(WidgetKind::Panel, "1");
+  WidgetNode inner = node(WidgetKind::Button, "2", "button", "x");
+  WidgetNode text = node(WidgetKind::Text, "3", "#text", "y");
+  quorvex::ViewSink* sink = doc.begin_view_mutations();
+  sink->create_element(box, nullptr, 0);
+  sink->create_element(inner, &box, 0);
+  sink->create_text(text, &box, 1);
+  doc.end_view_mutations();
+  ASSERT_GE(block_of(doc, "qvx-2"), 0);
+  doc.impl().text.text_values[element_by_id(doc, "qvx-2")] = "typed";
+
+  struct Step {
+    char const* text;
+    char const* html;
+  };
+  Step const steps[] = {
+      {"plain", "<div id=\"qvx-1\">plain<button id=\"qvx-2\">x</button>y</div>"},
+      {"again", "<div id=\"qvx-1\">again<button id=\"qvx-2\">x</button>y</div>"},
+      {"", "<div id=\"qvx-1\"><button id=\"qvx-2\">x</button>y</div>"},
+      {"", "<div id=\"qvx-1\"><button id=\"qvx-2\">x</button>y</div>"},
+      {"last", "<div id=\"qvx-1\">last<button id=\"qvx-2\">x</button>y</div>"},
+  };
+  for (Step const& step : steps) {
+    SCOPED_TRACE(step.text);
+    sink = doc.begin_view_mutations();
+    sink->set_text(box, step.text);
+    doc.end_view_mutations();
+    EXPECT_EQ(root_html(doc), step.html);
+    EXPECT_EQ(sink_of(doc).elements().count("qvx-2"), 1u);
+    ASSERT_EQ(sink_of(doc).texts().count("qvx-3"), 1u);
+    EXPECT_EQ(sink_of(doc).texts().at("qvx-3"), element_by_id(doc, "qvx-1")->last_child());
+    EXPECT_EQ(doc.impl().text.text_values.size(), 1u);
+    EXPECT_EQ(check_preorder(doc.impl().model.blocks), "");
+    EXPECT_GE(block_of(doc, "qvx-2"), 0);
+  }
+  EXPECT_NE(dump_blocks(doc.impl()).find("\"last\""), std::string::npos);
+
+  // The View's text node keeps taking its own texts.
+  sink = doc.begin_view_mutations();
+  sink->set_text(text, "z");
+  doc.end_view_mutations();
+  EXPECT_EQ(root_html(doc), "<div id=\"qvx-1\">last<button id=\"qvx-2\">x</button>z</div>");
+}
+
+// The mutation path's text write replaces the whole content: the children's DOM nodes are
+// destroyed, and with them the sink's entries, their blocks and every per-node record.
+TEST_F(ViewSinkTest, ReplacingTextContentOverElementChildrenPurgesTheirEntries) {
   WidgetNode box = node(WidgetKind::Panel, "1");
   WidgetNode inner = node(WidgetKind::Button, "2", "button", "x");
   quorvex::ViewSink* sink = doc.begin_view_mutations();
@@ -157,23 +204,11 @@ TEST_F(ViewSinkTest, ReplacingTextOverElementChildrenPurgesTheirEntries) {
   doc.end_view_mutations();
   ASSERT_GE(block_of(doc, "qvx-2"), 0);
   doc.impl().text.text_values[element_by_id(doc, "qvx-2")] = "typed";
-
-  sink = doc.begin_view_mutations();
-  sink->set_text(box, "plain");
-  EXPECT_EQ(sink_of(doc).elements().count("qvx-2"), 0u);
-  EXPECT_TRUE(doc.impl().text.text_values.empty());
-  sink->set_attribute(inner, "class", "red");  // its node is gone: a silent no-op
-  doc.end_view_mutations();
-  EXPECT_EQ(root_html(doc), "<div id=\"qvx-1\">plain</div>");
-  EXPECT_EQ(check_preorder(doc.impl().model.blocks), "");
-  EXPECT_EQ(dump_blocks(doc.impl()).find("button"), std::string::npos);
-
-  // The same outside a batch.
-  sink = doc.begin_view_mutations();
-  sink->create_element(inner, &box, 0);
-  doc.end_view_mutations();
   ASSERT_TRUE(set_text_on_element(doc.impl(), element_by_id(doc, "qvx-1"), "again"));
   EXPECT_EQ(sink_of(doc).elements().count("qvx-2"), 0u);
+  EXPECT_TRUE(doc.impl().text.text_values.empty());
+  EXPECT_EQ(root_html(doc), "<div id=\"qvx-1\">again</div>");
+  EXPECT_EQ(check_preorder(doc.impl().model.blocks), "");
   EXPECT_EQ(dump_blocks(doc.impl()).find("button"), std::string::npos);
 }
 

@@ -1,6 +1,14 @@
-// Finding widgets again: references by id and name, scopes, and what a dead View answers.
+// Finding widgets again: references by id and name, scopes, what a dead View answers, and what
+// lookups cost.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "framework/app/view/tree_walk.hpp"
+#include "framework/app/view/view_state.hpp"
 #include "view_test_support.hpp"
 
 namespace {
@@ -118,6 +126,147 @@ TEST(Lookups, FindRemoteByElementId) {
   EXPECT_EQ(v.find_remote(b.element_id), &b);
   EXPECT_EQ(v.find_remote("qvx-root"), &v.root());
   EXPECT_EQ(v.find_remote("qvx-0000000000000000"), nullptr);
+}
+
+// ---- cost -------------------------------------------------------------------------------------
+
+// The nodes the View's lookups visited while `work` ran.
+uint64_t lookup_steps(View& v, std::function<void()> const& work) {
+  uint64_t const before = detail::ViewAccess::state(v).lookup_steps;
+  work();
+  return detail::ViewAccess::state(v).lookup_steps - before;
+}
+
+std::vector<std::string> row_keys(int n) {
+  std::vector<std::string> keys;
+  for (int i = 0; i < n; ++i) keys.push_back("row" + std::to_string(i));
+  return keys;
+}
+
+// A list whose rows each set an attribute and a text through their scope, beside a child.
+void scoped_rows(View& v, std::vector<std::string> const& keys, std::string_view text) {
+  View::Scope list = v.element("ul", "", "list");
+  for (std::string const& key : keys) {
+    View::Scope row = v.element("li", "row", key);
+    row.attr("data-row", key);
+    v.element("i", "", "__mark");
+    row.text(text);
+  }
+}
+
+TEST(LookupCost, RowsSettingAttributesAndTextsThroughScopesCostInProportionToTheRows) {
+  struct Step {
+    char const* what;
+    char const* text;
+  };
+  Step const steps[] = {{"first build", "a"}, {"unchanged rebuild", "a"}, {"every text changed", "b"}};
+  int const n = 500;
+  std::vector<uint64_t> cost[2];
+  for (int scale : {1, 2}) {
+    std::vector<std::string> const keys = row_keys(n * scale);
+    View v;
+    for (Step const& step : steps) {
+      cost[scale - 1].push_back(
+          lookup_steps(v, [&] { v.rebuild(nullptr, [&](View& view) { scoped_rows(view, keys, step.text); }); }));
+    }
+  }
+  for (size_t i = 0; i < std::size(steps); ++i) {
+    SCOPED_TRACE(steps[i].what);
+    EXPECT_GE(cost[0][i], uint64_t(n));  // every row's scope looks its node up
+    EXPECT_LE(double(cost[1][i]), 2.5 * double(cost[0][i])) << cost[0][i] << " -> " << cost[1][i];
+  }
+}
+
+// Every node of the tree is found at its place in one step; the ids of removed nodes find nothing.
+void expect_indexed(View& v, std::vector<StableId> const& gone) {
+  std::vector<WidgetNode*> nodes;  // the root first
+  detail::for_each_preorder(v.root(), [&](WidgetNode& n) { nodes.push_back(&n); });
+  for (WidgetNode* n : nodes) {
+    WidgetNode* found = nullptr;
+    EXPECT_EQ(lookup_steps(v, [&] { found = v.find_id(n->id); }), 1u) << n->element_id;
+    EXPECT_EQ(found, n) << n->element_id;
+  }
+  for (StableId id : gone) {
+    WidgetNode* found = &v.root();
+    EXPECT_EQ(lookup_steps(v, [&] { found = v.find_id(id); }), 1u);
+    EXPECT_EQ(found, nullptr);
+  }
+}
+
+std::vector<StableId> ids_below(WidgetNode const& node) {
+  std::vector<StableId> ids;
+  detail::for_each_preorder(node, [&](WidgetNode const& n) { ids.push_back(n.id); });
+  return ids;
+}
+
+TEST(LookupCost, LookupsByIdFollowTheTreeThroughGrowthRemovalsChildBuildsAndMoves) {
+  View v;
+  std::vector<std::string> keys = row_keys(40);  // the row list grows its storage several times
+  auto build = [&](View& view) { scoped_rows(view, keys, "t"); };
+  v.rebuild(nullptr, build);
+  SCOPED_TRACE("grown");
+  expect_indexed(v, {});
+
+  std::vector<StableId> gone;
+  WidgetNode const& list = v.root().children[0];
+  for (size_t i = 20; i < list.children.size(); ++i) {
+    std::vector<StableId> const below = ids_below(list.children[i]);
+    gone.insert(gone.end(), below.begin(), below.end());
+  }
+  keys.resize(20);
+  v.rebuild(nullptr, build);
+  SCOPED_TRACE("tail dropped");
+  expect_indexed(v, gone);
+
+  // The rows come back childless, the sixth one as another element under the same id.
+  for (WidgetNode const& row : v.root().children[0].children) {
+    std::vector<StableId> const below = ids_below(row.children[0]);
+    gone.insert(gone.end(), below.begin(), below.end());
+  }
+  v.rebuild(nullptr, [&](View& view) {
+    View::Scope list_scope = view.element("ul", "", "list");
+    for (size_t i = 0; i < keys.size(); ++i) view.element(i == 5 ? "p" : "li", "row", keys[i]);
+  });
+  SCOPED_TRACE("replaced from the sixth row on, children trimmed");
+  expect_indexed(v, gone);
+
+  v.find_widget("row7").append([](View& view) {
+    for (int i = 0; i < 20; ++i) view.element("b", "", "__b" + std::to_string(i));
+  });
+  SCOPED_TRACE("children built outside a pass");
+  expect_indexed(v, gone);
+
+  View moved(std::move(v));
+  SCOPED_TRACE("moved to another View");
+  expect_indexed(moved, gone);
+  std::vector<StableId> const all = ids_below(moved.root().children[0]);
+  moved.clear();
+  SCOPED_TRACE("cleared");
+  expect_indexed(moved, all);
+}
+
+// Rebuilds that keep, drop and bring back rows at random: the index's runs of colliding slots are
+// emptied and refilled in every order.
+TEST(LookupCost, LookupsByIdStayRightThroughRebuildsOfChangingRows) {
+  View v;
+  std::vector<std::string> const keys = row_keys(300);
+  std::vector<StableId> seen;
+  uint32_t random = 12345;
+  for (int round = 0; round < 12; ++round) {
+    std::vector<std::string> kept;
+    for (std::string const& key : keys) {
+      random = random * 1103515245u + 12345u;
+      if ((random >> 16) % 3 != 0) kept.push_back(key);
+    }
+    v.rebuild(nullptr, [&](View& view) { scoped_rows(view, kept, "t"); });
+    std::vector<StableId> const live = ids_below(v.root());
+    seen.insert(seen.end(), live.begin(), live.end());
+    std::vector<StableId> gone;
+    for (StableId id : seen)
+      if (std::find(live.begin(), live.end(), id) == live.end()) gone.push_back(id);
+    SCOPED_TRACE("round " + std::to_string(round));
+    expect_indexed(v, gone);
+  }
 }
 
 }  // namespace

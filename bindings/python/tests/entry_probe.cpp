@@ -17,6 +17,7 @@
 #include "css/selector.hpp"
 #include "entry.hpp"
 #include "framework/app/shell/app_impl.hpp"
+#include "framework/app/view/view_state.hpp"
 #include "framework/document/document_impl.hpp"
 #include "framework/document/model/blocks.hpp"
 #include "framework/document/model/weak_handles.hpp"
@@ -148,6 +149,12 @@ PYBIND11_MODULE(_quorvex_entry_probe, m) {
         ask(quorvex::detail::ToolsCommandKind::DomChildren, quorvex::detail::weak_handle_for_node(doc, n));
     return answers;
   });
+  // The markup under an App's view root, as its document holds it now.
+  m.def("view_root_html", [](quorvex::App& app) {
+    return quorvex::dom::inner_html(quorvex::detail::find_dom_element_by_id(app.document().impl(), "qvx-root"));
+  });
+  // The nodes a View's lookups (by id, widget name or element id) have visited so far.
+  m.def("view_lookup_steps", [](quorvex::View& view) { return quorvex::detail::ViewAccess::state(view).lookup_steps; });
   // Lends a recording painter to `fn(painter)` and answers the drawing calls it recorded; the
   // painter is cut off when `fn` returns.
   m.def("record_paint", [](py::object const& fn) {

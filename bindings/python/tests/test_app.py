@@ -251,6 +251,55 @@ class TreeDragTest(QuorvexTestCase):
         self.assertEqual(self.shown_rows(app)[0], ["Materials", "Untitled", "World", "Camera", "Cube"])
 
 
+class ElementTextTest(QuorvexTestCase):
+    """An element's text stands before its children: after every rebuild the live page is what a
+    fresh build of the same View state makes."""
+
+    # Builds of the element keyed "P", one after the other: None for no element, else its text
+    # and its children's keys (a key starting with "#" makes a text node, any other a span).
+    CASES = {
+        "text given beside a child": [("", ["s"]), ("t", ["s"])],
+        "text changed beside a child": [("t", ["s"]), ("u", ["s"]), ("t", ["s"])],
+        "text cleared beside a child": [("t", ["s"]), ("", ["s"])],
+        "text cleared as a child comes": [("t", []), ("", ["s"]), ("u", ["s", "r"])],
+        "element created with text and children": [None, ("t", ["a", "b"])],
+        "children go, the text stays": [("t", ["a", "b"]), ("u", []), ("t", ["a"])],
+        "text beside a text node": [("", ["#x"]), ("t", ["#x", "s"]), ("", ["#y"])],
+    }
+
+    @staticmethod
+    def builder(states, text_first):
+        def children(v, text, keys):
+            if text_first:
+                v.find_widget("P").text(text)
+            for key in keys:
+                if key.startswith("#"):
+                    v.text(key[1:], key[1:])
+                else:
+                    v.element("span", "", key)
+
+        def build(v):
+            if states[0] is not None:
+                text, keys = states[0]
+                ref = v.element("div", "", "P", lambda v: children(v, text, keys))
+                if not text_first:
+                    ref.text(text)
+        return build
+
+    def test_the_live_page_equals_a_fresh_build(self):
+        for what, states in self.CASES.items():
+            for text_first in (True, False):
+                with self.subTest(what, text_first=text_first):
+                    live, now = App(), [states[0]]
+                    live.set_view(self.builder(now, text_first))
+                    for i, state in enumerate(states[1:], 2):
+                        now[0] = state
+                        live.rebuild_view()
+                        fresh = App()
+                        fresh.set_view(self.builder([state], text_first))
+                        self.assertEqual(probe.view_root_html(live), probe.view_root_html(fresh), f"after build {i}")
+
+
 class ContentTest(QuorvexTestCase):
     def test_pages_stylesheets_and_files(self):
         app = App()

@@ -1,5 +1,6 @@
 """The View binding: construction and theme, selectors, the pinned framework version,
-diagnostics, build passes with and without a patch queue, HTML export and builder identities."""
+diagnostics, build passes with and without a patch queue, HTML export, builder identities and
+what the lookups of a rebuild cost."""
 
 import gc
 import json
@@ -7,6 +8,7 @@ import re
 import unittest
 
 from _quorvex import RemotePatchOp, RemotePatchQueue, View, ViewTheme, WidgetRef
+import _quorvex_entry_probe as probe
 from quorvex_testing import QuorvexTestCase
 
 ROOT_ID = 0xCBF29CE484222325
@@ -311,6 +313,29 @@ class RawHtmlTest(QuorvexTestCase):
         build(view, RemotePatchQueue(), lambda v: v.html("<i>x</i>"))
         self.assertRegex(view.diagnostics()[0].rsplit(" ", 1)[1], r"^qvx-[0-9a-f]{16}$")
 
+
+
+class LookupCostTest(QuorvexTestCase):
+    @staticmethod
+    def rows(keys):
+        def build(v):
+            for key in keys:
+                v.element("li", "row", key, lambda v: v.element("i", "c", "__c"))
+        return lambda v: v.element("ul", "", "list", build)
+
+    def test_rows_that_open_builders_cost_lookups_in_proportion_to_the_rows(self):
+        n = 400
+        cost = {}
+        for scale in (1, 2):
+            view, builder = View(), self.rows([f"row{i}" for i in range(n * scale)])
+            for step in ("first build", "unchanged rebuild"):
+                before = probe.view_lookup_steps(view)
+                build(view, None, builder)
+                cost[step, scale] = probe.view_lookup_steps(view) - before
+        for step in ("first build", "unchanged rebuild"):
+            with self.subTest(step):
+                self.assertGreaterEqual(cost[step, 1], n)  # every row's builder looks its element up
+                self.assertLessEqual(cost[step, 2], 2.5 * cost[step, 1], (cost[step, 1], cost[step, 2]))
 
 if __name__ == "__main__":
     unittest.main()

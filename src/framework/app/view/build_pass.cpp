@@ -83,13 +83,15 @@ bool holds_handler(ViewState const& s, StableId id) {
   return s.click_handlers.contains(id) || s.change_handlers.contains(id) || s.commit_handlers.contains(id);
 }
 
-void forget_walk(ViewState& s, WidgetNode const* first, WidgetNode const* last, StackWatch* watch) {
+// `erased`: the subtrees are about to leave the tree, so they leave the node index too.
+void forget_walk(ViewState& s, WidgetNode const* first, WidgetNode const* last, StackWatch* watch, bool erased) {
   bool const handlers = has_handlers(s);
   bool const names = !s.names.empty();
-  if (!handlers && !names && (!watch || watch->empty())) return;
+  if (!erased && !handlers && !names && (!watch || watch->empty())) return;
   FlatIdMap ids;
   for (WidgetNode const* top = first; top != last; ++top) {
     for_each_preorder(*top, [&](WidgetNode const& n) {
+      if (erased) s.nodes.remove(n);
       // Only ids that hold a handler: erasing from a table costs its whole length.
       if (handlers && holds_handler(s, n.id)) ids.insert(n.id, 0);
       if (names && !n.name.empty()) {
@@ -128,14 +130,14 @@ void report_duplicate_names(ViewState& s) {
 }
 
 void forget_subtrees(ViewState& s, WidgetNode const* first, WidgetNode const* last) {
-  forget_walk(s, first, last, nullptr);
+  forget_walk(s, first, last, nullptr, false);
 }
 
 void drop_children(ViewState& s, WidgetNode& parent, size_t first, ViewSink* sink) {
   auto& kids = parent.children;
   if (first >= kids.size()) return;
   StackWatch watch(s, &parent);
-  forget_walk(s, kids.data() + first, kids.data() + kids.size(), &watch);
+  forget_walk(s, kids.data() + first, kids.data() + kids.size(), &watch, true);
   if (sink) {
     for (size_t i = first; i < kids.size(); ++i) sink->remove(kids[i]);
   }
@@ -248,15 +250,17 @@ void View::rebuild(RemotePatchQueue* queue, Builder const& builder) {
 
 namespace {
 
-// Appends a fresh child. The live stack never points into the innermost node's child list, but a
-// stack set aside by a child build may (a builder can append to an ancestor of a node it holds
-// open): when the list moves, those entries follow their nodes.
+// Appends a fresh child (the caller enters it in the node index once it has its id). When the
+// list moves, the index follows the earlier children. The live stack never points into the
+// innermost node's child list, but a stack set aside by a child build may (a builder can append
+// to an ancestor of a node it holds open): those entries follow their nodes too.
 WidgetNode& append_child(ViewState& s, WidgetNode& parent) {
   auto& kids = parent.children;
-  if (kids.size() < kids.capacity() || s.saved_stacks.empty()) return kids.emplace_back();
+  if (kids.size() < kids.capacity()) return kids.emplace_back();
   auto const old_first = reinterpret_cast<uintptr_t>(kids.data());
   auto const old_end = old_first + kids.size() * sizeof(WidgetNode);
   WidgetNode& fresh = kids.emplace_back();
+  for (size_t i = 0; i + 1 < kids.size(); ++i) s.nodes.moved(&kids[i]);
   for (std::vector<WidgetNode*>* saved : s.saved_stacks) {
     for (WidgetNode*& entry : *saved) {
       auto const at = reinterpret_cast<uintptr_t>(entry);
@@ -311,6 +315,7 @@ WidgetNode& View::open_node(WidgetKind kind, std::string_view tag, std::string_v
     detail::drop_children(s, parent, slot, sink);
     node = &append_child(s, parent);
     node->id = id;
+    s.nodes.add(node);
     node->kind = kind;
     node->element_id = detail::element_id_for(id);
     fresh = true;

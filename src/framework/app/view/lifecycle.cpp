@@ -37,6 +37,7 @@ detail::ViewState::ViewState(ViewTheme view_theme) : theme(view_theme), framewor
   root.kind = WidgetKind::Root;
   root.tag = "#root";
   root.element_id = "qvx-root";
+  nodes.add(&root);
 }
 
 // --- View ---------------------------------------------------------------------------------

@@ -1,21 +1,108 @@
-// Finding nodes by id and by widget name: pre-order walks from the root, first match wins.
+// Finding nodes by id through the View's node index, and by widget name or element id with
+// pre-order walks (first match wins).
+#include <utility>
+#include <vector>
+
 #include "framework/app/view/tree_walk.hpp"
 #include "framework/app/view/view_state.hpp"
 
 namespace quorvex {
 
-WidgetNode* View::find_id(StableId id) {
-  return detail::find_preorder(state_->root, [id](WidgetNode const& n) { return n.id == id; });
+// --- NodeIndex ----------------------------------------------------------------------------
+
+namespace detail {
+
+NodeIndex::Slot const* NodeIndex::find_slot(StableId id) const {
+  if (size_ == 0) return nullptr;
+  size_t const mask = slots_.size() - 1;
+  for (size_t i = home(id);; i = (i + 1) & mask) {
+    Slot const& slot = slots_[i];
+    if (!slot.node) return nullptr;
+    if (slot.id == id) return &slot;
+  }
 }
 
-WidgetNode const* View::find_id(StableId id) const {
-  return detail::find_preorder(state_->root, [id](WidgetNode const& n) { return n.id == id; });
+void NodeIndex::add(WidgetNode* node) {
+  if (Slot* slot = find_slot(node->id)) {
+    if (slot->node != node) shared_.insert(node->id, 0);
+    return;
+  }
+  if ((size_ + 1) * 2 > slots_.size()) grow();
+  size_t const mask = slots_.size() - 1;
+  size_t i = home(node->id);
+  while (slots_[i].node) i = (i + 1) & mask;
+  slots_[i] = {node->id, node};
+  ++size_;
 }
+
+void NodeIndex::moved(WidgetNode* node) {
+  if (shared(node->id)) return;
+  if (Slot* slot = find_slot(node->id)) slot->node = node;
+}
+
+void NodeIndex::remove(WidgetNode const& node) {
+  if (shared(node.id)) return;
+  Slot* const found = find_slot(node.id);
+  if (!found || found->node != &node) return;
+  size_t const mask = slots_.size() - 1;
+  size_t hole = size_t(found - slots_.data());
+  // Later entries of the run whose home is not between the hole and themselves move into it.
+  for (size_t i = (hole + 1) & mask; slots_[i].node; i = (i + 1) & mask) {
+    size_t const want = home(slots_[i].id);
+    bool const stays = hole <= i ? (hole < want && want <= i) : (hole < want || want <= i);
+    if (stays) continue;
+    slots_[hole] = slots_[i];
+    hole = i;
+  }
+  slots_[hole] = {};
+  --size_;
+}
+
+void NodeIndex::grow() {
+  size_t const capacity = slots_.empty() ? 64 : slots_.size() * 2;
+  std::vector<Slot> const old = std::exchange(slots_, std::vector<Slot>(capacity));
+  shift_ = 64;
+  for (size_t c = slots_.size(); c > 1; c >>= 1) --shift_;
+  size_t const mask = slots_.size() - 1;
+  for (Slot const& slot : old) {
+    if (!slot.node) continue;
+    size_t i = home(slot.id);
+    while (slots_[i].node) i = (i + 1) & mask;
+    slots_[i] = slot;
+  }
+}
+
+}  // namespace detail
+
+// --- Lookups ------------------------------------------------------------------------------
+
+namespace {
+
+// A pre-order search that counts the nodes it visits.
+template <class Pred>
+WidgetNode* counted_search(detail::ViewState& s, WidgetNode& start, Pred const& pred) {
+  return detail::find_preorder(start, [&](WidgetNode const& n) {
+    ++s.lookup_steps;
+    return pred(n);
+  });
+}
+
+WidgetNode* find_by_id(detail::ViewState& s, StableId id) {
+  if (s.nodes.shared(id)) return counted_search(s, s.root, [id](WidgetNode const& n) { return n.id == id; });
+  ++s.lookup_steps;
+  return s.nodes.find(id);
+}
+
+}  // namespace
+
+WidgetNode* View::find_id(StableId id) { return find_by_id(*state_, id); }
+
+WidgetNode const* View::find_id(StableId id) const { return find_by_id(*state_, id); }
 
 WidgetNode* View::find_widget_node_under(StableId scope, std::string_view widget_name) {
   WidgetNode* const scope_node = find_id(scope);
   if (!scope_node) return nullptr;
-  return detail::find_preorder(*scope_node, [widget_name](WidgetNode const& n) { return n.name == widget_name; });
+  return counted_search(*state_, *scope_node, [widget_name](WidgetNode const& n) { return n.name == widget_name; });
 }
 
 WidgetNode* View::resolve_widget_ref(WidgetRef const& ref) {
@@ -33,8 +120,8 @@ WidgetRef View::ref_for_node(WidgetNode const& node, StableId scope, std::string
 }
 
 WidgetNode const* View::find_remote(std::string_view element_id) const {
-  return detail::find_preorder(
-      state_->root, [element_id](WidgetNode const& n) { return detail::same_text(n.element_id, element_id); });
+  return counted_search(*state_, state_->root,
+                        [element_id](WidgetNode const& n) { return detail::same_text(n.element_id, element_id); });
 }
 
 WidgetRef View::find_widget(std::string_view widget_name) {

@@ -4,6 +4,7 @@
 //   SiblingIndex  - "does an earlier sibling hash alike?" for the identity rule, O(1) per child
 //   OpenStack     - the open-node stack; per entry a SiblingIndex and a ChildHashCache
 //   HandlerTable  - handlers by StableId in registration order, with an id index
+//   NodeIndex     - every node of the tree by its StableId, for lookups in constant time
 //   ViewState     - every per-View field except the slot registration
 //   ViewAccess    - the friend through which the View's source files reach the record
 #pragma once
@@ -151,6 +152,46 @@ class HandlerTable {
   FlatIdMap index_;
 };
 
+// --- NodeIndex ----------------------------------------------------------------------------
+
+// Every node of the tree by its id, the root included. Nodes are held by value in their parent's
+// child list, so the index follows the tree's own edits: a node is entered when it is made,
+// re-pointed when a growing child list moves it, and dropped with its subtree. An id held by
+// more than one node (two keys hashing alike under different parents) is never answered from
+// the index: its lookups walk the tree, so that the first holder in pre-order still wins.
+class NodeIndex {
+ public:
+  void add(WidgetNode* node);
+  // `node` now lives at this address (its parent's child list moved).
+  void moved(WidgetNode* node);
+  void remove(WidgetNode const& node);
+  // True when the id's holder must be found by a walk.
+  bool shared(StableId id) const { return shared_.size() > 0 && shared_.contains(id); }
+  // The node of an id that is not shared; null when no node has it.
+  WidgetNode* find(StableId id) const {
+    Slot const* slot = find_slot(id);
+    return slot ? slot->node : nullptr;
+  }
+  size_t size() const { return size_; }
+
+ private:
+  // Open addressing with linear probing; a free slot has no node. Erasing shifts later entries
+  // of the run back, so lookups need no tombstones.
+  struct Slot {
+    StableId id = 0;
+    WidgetNode* node = nullptr;
+  };
+  size_t home(StableId id) const { return size_t((id * 0x9E3779B97F4A7C15ull) >> shift_); }
+  Slot const* find_slot(StableId id) const;
+  Slot* find_slot(StableId id) { return const_cast<Slot*>(std::as_const(*this).find_slot(id)); }
+  void grow();
+
+  std::vector<Slot> slots_;
+  size_t size_ = 0;
+  unsigned shift_ = 64;
+  FlatIdMap shared_;
+};
+
 using ClickHandler = std::function<void()>;
 using ValueHandler = std::function<void(std::string_view)>;
 
@@ -171,6 +212,10 @@ struct ViewState {
   bool attr_diffs_pending = false;
   std::vector<WidgetAttribute> document_attrs;
   WidgetNode root;
+  NodeIndex nodes;
+  // Nodes the lookups by id, name or element id have visited (one per indexed lookup), for tests
+  // that bound the work of a rebuild.
+  uint64_t lookup_steps = 0;
   OpenStack stack;
   // Widget name -> the node that holds it (the newest holder). Names are unique here: naming
   // a second node takes the entry over.

@@ -204,10 +204,46 @@ void DocumentViewSink::set_node_text(WidgetNode const& node, std::string_view te
   record_structure_root(doc_, p);
 }
 
+dom::Node* DocumentViewSink::own_text_of(dom::Element* e) const {
+  dom::Node* first = e->first_child();
+  return first && first->is_text() && !id_by_node_.contains(first) ? first : nullptr;
+}
+
+bool DocumentViewSink::holds_other_children(dom::Element* e) const {
+  dom::Node* first = e->first_child();
+  if (!first) return false;
+  return first != own_text_of(e) || first->next_sibling();
+}
+
+void DocumentViewSink::set_own_text(dom::Element* e, std::string_view text) {
+  dom::Node* own = own_text_of(e);
+  if (!own) {
+    if (text.empty()) return;
+    dom::Text* t = doc_.model.dom->create_text(text);
+    if (!t) return;
+    if (!e->insert_before(t, e->first_child())) {
+      dom::destroy(t);
+      return;
+    }
+  } else if (text.empty()) {
+    dom::destroy(own);
+  } else {
+    dom::CharacterData* data = own->as_character_data();
+    if (data->data() == text) return;
+    data->set_data(text);
+  }
+  record_structure_root(doc_, e);
+}
+
 void DocumentViewSink::set_text(WidgetNode const& node, std::string_view text) {
   if (node.kind == WidgetKind::Text) return set_node_text(node, text);
   dom::Element* e = element_of(node);
-  if (!e || e->text_content() == text) return;
+  if (!e) return;
+  // The element's text is its own text node, before its children: a write beside children of
+  // the View's (or any element) changes that node alone, so that the page keeps what the View
+  // holds.
+  if (holds_other_children(e)) return set_own_text(e, text);
+  if (e->text_content() == text) return;
   if (set_text_on_element(doc_, e, text)) return;
   // No block for the element (hidden when the blocks were collected), or a failed write.
   e->set_text_content(text);

@@ -8,6 +8,9 @@
 //  - Nodes of the View's root ("parent" null) go under the element whose id is "qvx-root", looked
 //    up on every call. A create always appends (the View creates only last children).
 //  - A lookup that misses makes the operation a silent no-op; nothing is reported.
+//  - An element's text is its own text node, its first child, before the children the View
+//    creates under it: writing it touches no other child, so the page stays what a fresh build
+//    of the View's tree would make.
 //  - The maps point into the DOM without owning: the DOM's destroy hook tells the sink of every
 //    destroyed node (forget_node), so no entry outlives its node, whoever destroyed it.
 //  - Destroying the sink or reset_mappings frees the maps only, never DOM nodes.
@@ -65,6 +68,13 @@ class DocumentViewSink final : public ViewSink {
   void hold_raw_place(dom::Element* container, dom::Node* before, std::string const& id,
                       std::vector<dom::Node*>& nodes);
   void set_node_text(WidgetNode const& node, std::string_view text);
+  // An element's own text: its first child when that is a text node no View node made; null
+  // when it has none.
+  dom::Node* own_text_of(dom::Element* e) const;
+  // True when the element has a child besides its own text.
+  bool holds_other_children(dom::Element* e) const;
+  // Writes the element's own text (an empty text removes the node), leaving its other children.
+  void set_own_text(dom::Element* e, std::string_view text);
 
   DocumentImpl& doc_;
   std::unordered_map<std::string, dom::Element*> element_by_id_;
