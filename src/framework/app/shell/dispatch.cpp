@@ -1,7 +1,8 @@
 // The event path into the document. Every event of an App (from the window, from the frame
 // loop's synthetic events, from App::dispatch) takes this one road: capture handlers, the
 // document, the layout-changed callback, event handlers, and then the application callbacks of
-// what the document queued during the event (widget clicks, value changes, list scrolls).
+// what the document queued during the event (widget clicks, value changes, list scrolls). The
+// resting pointer, hit again after a rebuild, goes to the document alone.
 //
 // Handlers and callbacks run on copies, so one may register handlers, load a view or rebuild
 // while it runs; its changes apply to later events. Only the layout-changed callback and the
