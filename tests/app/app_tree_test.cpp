@@ -1,6 +1,8 @@
-// Trees built by a View in an App: a row dragged and dropped with the pointer changes no row's
-// open state. The rows shown before the drop are shown after it, the moved subtree with them,
-// and a rebuild shows what the builder declares.
+// Trees built by a View in an App: every build shows the children of open rows only, as declared
+// or as the user's chevron clicks left them, and a chevron click opens or closes its own row
+// alone. A row dragged and dropped with the pointer changes no row's open state: the rows shown
+// before the drop are shown after it, the moved subtree with them, and a rebuild shows what the
+// builder declares.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -111,6 +113,8 @@ TEST(AppTreeDrops, RowsShownBeforeADropAreShownAfterItAndAfterARebuild) {
     double fraction;  // 0.1 before the target, 0.5 into it, 0.9 after it
     char const* after;
   };
+  char const* const all_shown = "World Camera Cube Materials Untitled Inbox a b c d Archive x y";
+  char const* const closed_shown = "World -Camera -Cube Materials -Untitled Inbox -a -b -c -d Archive -x -y";
   std::vector<Case> const cases = {
       {"simple rows: a parent before another", Row::Simple, "Materials", "World", 0.1,
        "Materials Untitled World Camera Cube Inbox a b c d Archive x y"},
@@ -126,21 +130,56 @@ TEST(AppTreeDrops, RowsShownBeforeADropAreShownAfterItAndAfterARebuild) {
        "Materials Untitled World Camera Cube Inbox a b c d Archive x y"},
       {"open rows: a child into another parent", Row::Open, "Camera", "Inbox", 0.5,
        "World Cube Materials Untitled Inbox Camera a b c d Archive x y"},
-      // Declared closed, yet their children are built and shown: a drop keeps them shown.
+      // Declared closed: their children are built hidden, and a drop keeps them hidden.
       {"closed rows: a parent before another", Row::Closed, "Materials", "World", 0.1,
-       "Materials Untitled World Camera Cube Inbox a b c d Archive x y"},
+       "Materials -Untitled World -Camera -Cube Inbox -a -b -c -d Archive -x -y"},
       {"closed rows: a parent after another's subtree", Row::Closed, "Archive", "World", 0.9,
-       "World Camera Cube Archive x y Materials Untitled Inbox a b c d"},
+       "World -Camera -Cube Archive -x -y Materials -Untitled Inbox -a -b -c -d"},
   };
   for (Case const& c : cases) {
     TreeApp t(rows_of(c.parents));
-    ASSERT_EQ(t.shown(), "World Camera Cube Materials Untitled Inbox a b c d Archive x y") << c.name;
+    ASSERT_EQ(t.shown(), c.parents == Row::Closed ? closed_shown : all_shown) << c.name;
     t.drag(c.dragged, c.target, c.fraction);
     EXPECT_EQ(t.shown(), c.after) << c.name;
     t.app.rebuild_view();
     t.layout();
     EXPECT_EQ(t.shown(), c.after) << c.name << ", rebuilt";
   }
+}
+
+// Rows declared closed hide their children from the first build, the rows inside them too (open
+// or not); a chevron click opens or closes its own row and changes no other; a rebuild keeps what
+// the clicks left and shows what a changed declaration asks for.
+TEST(AppTreeChevrons, EachBuildShowsTheChildrenOfOpenRowsOnly) {
+  TreeApp t({{"Alpha", 0, Row::Open},
+             {"a1", 1, Row::Closed},
+             {"a2", 2},
+             {"Beta", 0, Row::Closed},
+             {"b1", 1, Row::Open},
+             {"b2", 2},
+             {"Gamma", 0, Row::Closed},
+             {"g1", 1}});
+  auto click_chevron = [&](std::string_view label) {
+    Rect const r = t.box(detail::first_descendant_with_class(t.row(label), "plx-tree__chevron"));
+    t.pointer(EventType::MouseDown, {r.x + r.w / 2, r.y + r.h / 2});
+    t.pointer(EventType::MouseUp, {r.x + r.w / 2, r.y + r.h / 2});
+  };
+  auto rebuild = [&] {
+    t.app.rebuild_view();
+    t.layout();
+  };
+  EXPECT_EQ(t.shown(), "Alpha a1 -a2 Beta -b1 -b2 Gamma -g1");
+  click_chevron("Beta");
+  EXPECT_EQ(t.shown(), "Alpha a1 -a2 Beta b1 b2 Gamma -g1");
+  rebuild();
+  EXPECT_EQ(t.shown(), "Alpha a1 -a2 Beta b1 b2 Gamma -g1");
+  click_chevron("Alpha");
+  EXPECT_EQ(t.shown(), "Alpha -a1 -a2 Beta b1 b2 Gamma -g1");
+  t.rows[6].kind = Row::Open;  // Gamma
+  rebuild();
+  EXPECT_EQ(t.shown(), "Alpha -a1 -a2 Beta b1 b2 Gamma g1");
+  click_chevron("Alpha");
+  EXPECT_EQ(t.shown(), "Alpha a1 -a2 Beta b1 b2 Gamma g1");
 }
 
 // A row opened or closed with its chevron keeps that state through a later drop: rows a closed

@@ -300,6 +300,53 @@ class ElementTextTest(QuorvexTestCase):
                         self.assertEqual(probe.view_root_html(live), probe.view_root_html(fresh), f"after build {i}")
 
 
+class HoverThroughRebuildsTest(QuorvexTestCase):
+    """A kanban board: the card under a resting pointer stays hovered through the board's rebuilds."""
+
+    def hovered_names(self, app):
+        return [dict(info.attrs).get("data-qvx-name", "") for info in app.document().hovered_info_chain()]
+
+    def card_centre(self, app, name):
+        """Where the pointer finds the card (a scan of moves over the board), or None."""
+        for y in range(0, 400, 2):
+            app.dispatch(mouse_move(40, y))
+            for info in app.document().hovered_info_chain():
+                if dict(info.attrs).get("data-qvx-name") == name:
+                    return info.bounds.x + info.bounds.w // 2, info.bounds.y + info.bounds.h // 2
+        return None
+
+    def test_a_resting_pointer_keeps_its_card_hovered_through_rebuilds(self):
+        board = {"toasts": [], "title": "Board", "clicked": []}
+        app = App()
+
+        def build(v):
+            v.paragraph(board["title"], key="title")
+            for card in ("todo", "doing", "done"):
+                v.button(f"card {card}", key=f"card-{card}").on_click(
+                    lambda card=card: (board["clicked"].append(card), app.rebuild_view()))
+            for toast in board["toasts"]:
+                v.paragraph(f"toast {toast}", key=f"toast-{toast}")
+        app.set_view(build)
+        app.document().layout(400, 600)
+        centre = self.card_centre(app, "card-doing")
+        self.assertIsNotNone(centre)
+        app.dispatch(mouse_move(*centre))
+        self.assertIn("card-doing", self.hovered_names(app))
+        for change in (lambda: board["toasts"].append("saved"), lambda: board.update(title="Board, 3 cards")):
+            change()
+            app.rebuild_view()
+            app.document().layout(400, 600)
+            self.assertIn("card-doing", self.hovered_names(app))
+        press = mouse_move(*centre)
+        press.type = EventType.MouseDown
+        app.dispatch(press)
+        press.type = EventType.MouseUp
+        app.dispatch(press)
+        self.assertEqual(board["clicked"], ["doing"])
+        app.document().layout(400, 600)
+        self.assertIn("card-doing", self.hovered_names(app))
+
+
 class ContentTest(QuorvexTestCase):
     def test_pages_stylesheets_and_files(self):
         app = App()

@@ -101,10 +101,11 @@ struct AppImpl {
   uint64_t mounted_dock_generation = 0;  // the document's dock restructurings when the view was built
   bool rebuild_requested = false;
   bool rebuild_waiting = false;  // a rebuild asked for while the document was at work waits
-  bool rehover_pending = false;                // replay the pointer position after the next rebuild
+  bool rehover_pending = false;                // hit-test the resting pointer again: the page under it changed
   std::set<std::string> reported_diagnostics;  // view diagnostics already printed
 
-  // Pointer and cursor.
+  // Pointer and cursor: where the last pointer event of the window or of App::dispatch was
+  // (unknown once the pointer left the window).
   Point last_pointer;
   bool pointer_known = false;
   uint8_t held_buttons = 0;  // bit per MouseButton pressed into the document and not released
@@ -188,6 +189,13 @@ void sync_input_method(AppImpl& app);
 // ---- dispatch.cpp ----
 // The one path of every event into the document; true when it was handled.
 bool dispatch_loaded_view_event(AppImpl& app, Event const& event);
+// A pointer event's position (`last_pointer`, `pointer_known`) and the buttons it presses or
+// releases (`held_buttons`); other events change nothing.
+void record_pointer(AppImpl& app, Event const& event);
+// When `rehover_pending` and no button is held: the resting pointer goes to the document as a
+// move, so that the element under it is hovered in the changed page. True when that asked for a
+// repaint.
+bool rehover_resting_pointer(AppImpl& app);
 // What the document queued during an event it answered with `result`, turned into the
 // application's callbacks (clicks, value changes, list scrolls); true when any ran or a rebuild
 // was asked for.

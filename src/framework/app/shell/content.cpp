@@ -74,6 +74,7 @@ void apply_view_mutations(AppImpl& app, View::MutationStep const& apply) {
   }
   app.document.end_view_mutations();
   take_view_bindings(app);
+  app.rehover_pending = true;
   request_settled_repaint(app);
 }
 
@@ -190,6 +191,7 @@ void rebuild_view(std::shared_ptr<AppImpl> const& record) {
   report_view_diagnostics(app);
   take_view_bindings(app);
   app.rebuild_requested = false;
+  app.rehover_pending = true;  // the page under the resting pointer changed
   request_repaint(app);
 }
 
@@ -278,7 +280,12 @@ void App::set_view(std::function<void(View&)> builder) {
 // One rebuild waits at most: requests made while it waits are the same request.
 void App::rebuild_view() {
   detail::AppImpl& app = *impl_;
-  if (!detail::document_at_work(app.document.impl())) return detail::rebuild_view(impl_);
+  if (!detail::document_at_work(app.document.impl())) {
+    std::shared_ptr<detail::AppImpl> const keep = impl_;
+    detail::rebuild_view(keep);
+    detail::rehover_resting_pointer(*keep);
+    return;
+  }
   if (app.rebuild_waiting) return;
   app.rebuild_waiting = true;
   detail::defer_app_change(impl_, [](auto const& live) {

@@ -1,7 +1,8 @@
 // The event path into the document. Every event of an App (from the window, from the frame
 // loop's synthetic events, from App::dispatch) takes this one road: capture handlers, the
 // document, the layout-changed callback, event handlers, and then the application callbacks of
-// what the document queued during the event (widget clicks, value changes, list scrolls).
+// what the document queued during the event (widget clicks, value changes, list scrolls). The
+// resting pointer, hit again after a rebuild, goes to the document alone.
 //
 // Handlers and callbacks run on copies, so one may register handlers, load a view or rebuild
 // while it runs; its changes apply to later events. Only the layout-changed callback and the
@@ -151,6 +152,38 @@ bool request_rebuild_for_scrolls(AppImpl& app) {
 
 }  // namespace
 
+void record_pointer(AppImpl& app, Event const& event) {
+  switch (event.type) {
+    case EventType::MouseMove:
+    case EventType::MouseDown:
+    case EventType::MouseUp:
+    case EventType::MouseWheel: break;
+    default: return;
+  }
+  app.last_pointer = event.pos;
+  app.pointer_known = true;
+  uint8_t const bit = uint8_t(1u << uint32_t(event.button));
+  if (event.type == EventType::MouseDown) app.held_buttons |= bit;
+  if (event.type == EventType::MouseUp) app.held_buttons &= uint8_t(~bit);
+}
+
+// As a browser hit-tests again after layout: the move lays the changed page out before it hits.
+// Only the document sees it; the application's handlers had that move already, and one that
+// rebuilds on every move would otherwise rebuild on every frame. A press in progress owns the
+// pointer (a drag reads every move) and its release hits again: the replay waits for it.
+bool rehover_resting_pointer(AppImpl& app) {
+  if (!app.rehover_pending || app.held_buttons != 0) return false;
+  app.rehover_pending = false;
+  if (!app.pointer_known) return false;
+  Event move;
+  move.type = EventType::MouseMove;
+  move.pos = app.last_pointer;
+  DispatchResult const r = renderer_dispatch(app, move);
+  if (r.redraw_requested) app.paint_requested = true;
+  if (r.layout_changed) notify_layout_changed(app);
+  return r.redraw_requested;
+}
+
 bool deliver_document_queues(AppImpl& app, Event const& event, DispatchResult const& result) {
   bool handled = deliver_clicks(app, event);
   bool held_any = false;
@@ -208,7 +241,11 @@ bool App::pointer_captured() const { return impl_->pointer_captured; }
 
 bool App::dispatch(Event const& event) {
   std::shared_ptr<detail::AppImpl> const keep = impl_;
+  detail::record_pointer(*keep, event);
   bool const handled = detail::dispatch_loaded_view_event(*keep, event);
+  // A rebuild its callbacks ran changed the page under the pointer; one they asked for replays
+  // the pointer when the frame has run it.
+  if (!keep->rebuild_requested) detail::rehover_resting_pointer(*keep);
   if (keep->paint_requested) window::request_frame();
   return handled;
 }

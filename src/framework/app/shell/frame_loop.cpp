@@ -300,18 +300,15 @@ void render_frame(AppImpl& app, FrameClock const& clock, Size fb, bool viewport_
 }
 
 // A failing rebuild is reported and the frame renders the document as it is. After one that
-// worked, the pointer is replayed so that hover state follows the rebuilt document.
+// worked, and after the changes made since the last frame (a rebuild by a frame handler, a
+// widget changed outside a build), the resting pointer is hit-tested again so that hover state
+// follows the changed document.
 void rebuild_if_requested(AppImpl& app) {
-  if (!app.rebuild_requested || !app.view_builder || !app.owner) return;
-  app.rebuild_requested = false;
-  if (!call_reported("frame-loop rebuild_view", [&] { app.owner->rebuild_view(); })) return;
-  if (!app.rehover_pending) return;
-  app.rehover_pending = false;
-  if (!app.pointer_known) return;
-  Event move;
-  move.type = EventType::MouseMove;
-  move.pos = app.last_pointer;
-  dispatch_loaded_view_event(app, move);
+  if (app.rebuild_requested && app.view_builder && app.owner) {
+    app.rebuild_requested = false;
+    if (!call_reported("frame-loop rebuild_view", [&] { app.owner->rebuild_view(); })) return;
+  }
+  rehover_resting_pointer(app);
 }
 
 // ---- the frame callback ------------------------------------------------------------------------

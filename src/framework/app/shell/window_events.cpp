@@ -54,11 +54,7 @@ void pointer_input(AppImpl& app, window::Event const& ev) {
     app.last_move_time = app_now(app);
     app.has_move_time = true;
   }
-  app.last_pointer = e.pos;
-  app.pointer_known = true;
-  uint8_t const bit = uint8_t(1u << uint32_t(e.button));
-  if (e.type == EventType::MouseDown) app.held_buttons |= bit;
-  if (e.type == EventType::MouseUp) app.held_buttons &= uint8_t(~bit);
+  record_pointer(app, e);
   dispatch_loaded_view_event(app, e);
   if (e.type == EventType::MouseMove) update_cursor(app);
   if (e.type == EventType::MouseDown || e.type == EventType::MouseUp) sync_input_method(app);
@@ -112,6 +108,9 @@ void translate_and_dispatch(AppImpl& app, window::Event const& ev) {
     case WindowType::MouseScroll:
     case WindowType::MouseMove: pointer_input(app, ev); break;
     case WindowType::MouseLeave:
+      // Nothing rests under a pointer that left: a rebuild hovers nothing again. The position
+      // stays for the releases of a focus loss.
+      app.pointer_known = false;
       dispatch_loaded_view_event(app, leave_event(ev));
       update_cursor(app);
       break;

@@ -1,5 +1,6 @@
 // Menus, foldouts, splitters and trees. Menus are linked to their triggers by element ids and
 // start closed ("hidden"); opening and closing them is the document's business.
+#include <algorithm>
 #include <string>
 
 #include "framework/app/view/widgets.hpp"
@@ -19,6 +20,52 @@ namespace {
 
 void icon_leaf(View& view, std::string_view icon, std::string_view key, SourceLocation const& loc) {
   leaf(view, WidgetKind::Container, "i", "qxi qxi-" + std::string(icon), key, loc);
+}
+
+bool has_class_token(WidgetNode const& node, std::string_view token) {
+  WidgetAttribute const* const classes = node.find_attr("class");
+  if (!classes) return false;
+  std::string_view rest = classes->value;
+  while (!rest.empty()) {
+    size_t const end = rest.find(' ');
+    if (rest.substr(0, end) == token) return true;
+    if (end == std::string_view::npos) break;
+    rest.remove_prefix(end + 1);
+  }
+  return false;
+}
+
+// The depth of a Pellax tree row built earlier in this pass ("--depth" of its style); -1 for a
+// node that is no tree row.
+int built_row_depth(WidgetNode const& node) {
+  if (!has_class_token(node, "plx-tree__row")) return -1;
+  WidgetAttribute const* const style = node.find_attr("style");
+  if (!style) return 0;
+  std::string_view const name = "--depth:";
+  size_t const at = style->value.find(name);
+  if (at == std::string::npos) return 0;
+  int depth = 0;
+  for (size_t i = at + name.size(); i < style->value.size() && style->value[i] >= '0' && style->value[i] <= '9'; ++i)
+    depth = std::min(depth * 10 + (style->value[i] - '0'), 1000);
+  return depth;
+}
+
+// Whether the rows built before a row of `depth` under `parent` hide it: its parent row is the
+// nearest earlier row less deep, which hides its children while it is hidden itself or its
+// chevron is closed; an earlier row as deep shares that parent, and its answer. Rows deeper than
+// the row are passed over, so each row is passed over by at most as many later rows as it is
+// deep.
+bool hidden_by_rows_before(WidgetNode const& parent, int depth) {
+  if (depth <= 0) return false;
+  for (size_t i = std::min<size_t>(parent.cursor, parent.children.size()); i-- > 0;) {
+    WidgetNode const& row = parent.children[i];
+    int const d = built_row_depth(row);
+    if (d < 0 || d > depth) continue;
+    if (row.find_attr("hidden")) return true;
+    if (d == depth) return false;
+    return row.children.empty() || !has_class_token(row.children.front(), "plx-tree__chevron--open");
+  }
+  return false;
 }
 
 // The menu-bar button, before it is linked to its menu.
@@ -180,6 +227,9 @@ WidgetRef View::tree_row(std::string_view label, TreeRowOptions const& options, 
   ElementSpec const spec = role_spec(*this, MarkupRole::TreeRow);
   bool const pellax = theme() == ViewTheme::Pellax;
   size_t const depth = open_nodes().size();
+  // Every build shows the children of open rows only. What the user opens or closes later lives
+  // in the document; a rebuild that declares the same leaves it as it is.
+  bool const hidden = pellax && hidden_by_rows_before(*open_nodes().back(), options.depth);
   // Under Pellax a "div" holding the row's parts; otherwise the role's element with the label.
   WidgetNode& row = pellax ? branch(*this, WidgetKind::Container, "div", spec.classes, key, loc)
                            : leaf(*this, WidgetKind::Container, spec.tag, spec.classes, key, loc);
@@ -187,6 +237,7 @@ WidgetRef View::tree_row(std::string_view label, TreeRowOptions const& options, 
   set_attr(row, "aria-selected", options.selected ? "true" : "false");
   set_attr_when(*this, row, "draggable", "true", options.draggable);
   set_attr_when(*this, row, "style", "--depth:" + std::to_string(options.depth), options.depth > 0);
+  if (pellax) set_attr_when(*this, row, "hidden", "", hidden);
   if (!pellax) {
     set_attr(row, "type", "button");
     set_text(row, label);

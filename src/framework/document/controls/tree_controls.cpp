@@ -170,9 +170,9 @@ bool refresh_chevron(RowWriter const& w, dom::Element* row) {
 }
 
 // Whether rows a drop puts right under `row` are hidden. A drop changes no row's open state, read
-// as the page shows it: a row with children hides them when they are hidden (what its chevron
-// says may differ: a builder's row shows its children whatever its chevron), a row without
-// children when its chevron is closed. Read before the rows move.
+// as the page shows it: a row with children hides them when they are hidden (a page may show
+// them whatever its chevron says), a row without children when its chevron is closed. Read
+// before the rows move.
 bool hides_new_children(dom::Element* row) {
   std::vector<dom::Element*> const subtree = collect_tree_row_subtree(row);
   if (subtree.size() > 1) return subtree[1]->has_attribute("hidden");

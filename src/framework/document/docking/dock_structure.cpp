@@ -71,7 +71,7 @@ void note_dock_touched(dom::Element* element) {
   touched.push_back(element);
 }
 
-void dock_structure_changed(DocumentImpl& doc) {
+void dock_structure_changed(DocumentImpl& doc, PointerStates states) {
   using Clock = std::chrono::steady_clock;
   Rect old_area = document_visual_rect(doc);
   auto t0 = Clock::now();
@@ -99,9 +99,11 @@ void dock_structure_changed(DocumentImpl& doc) {
   debug_validate_attr_lists(doc, "dock-structure-changed");
   // The pointer's blocks are found again by the next move; the states the rebuild carried over
   // are taken off with them, or the elements would keep their hover and active styles.
-  doc.input.hovered_block = doc.input.active_block = -1;
-  refresh_hover_chain(doc, nullptr);
-  refresh_active_chain(doc, nullptr);
+  if (states == PointerStates::Forget) {
+    doc.input.hovered_block = doc.input.active_block = -1;
+    refresh_hover_chain(doc, nullptr);
+    refresh_active_chain(doc, nullptr);
+  }
   mark_live_mutation_dirty(doc, -1, old_area, true);
   doc.frame.paint_dirty = true;
 }

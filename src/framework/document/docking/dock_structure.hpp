@@ -1,6 +1,7 @@
 // The whole-document refresh after the DOM's structure changed in ways no block can scope (a
 // dock drop, a tree drag, a global settle of a view batch): styles re-matched, the block list
-// rebuilt, hover and active state forgotten and the old document area repainted. Beside it, the
+// rebuilt, hover and active state forgotten (kept by a view batch's settle) and the old document
+// area repainted. Beside it, the
 // raw DOM writes of dock surgery and tab upkeep, which restyle nothing themselves and leave the
 // elements they touched for the next refresh. UI thread only; nothing recurses on DOM depth.
 #pragma once
@@ -15,7 +16,11 @@ namespace quorvex::detail {
 // While a view batch has been seen and the dock structure flag is set (a drop on a View-built
 // document), only the subtrees touched by raw writes since the last refresh are re-parsed and
 // re-matched ("bootstrap" in the trace); otherwise the whole document is.
-void dock_structure_changed(DocumentImpl& doc);
+// A drop happens under the pointer's own release, which forgets the hovered and pressed
+// elements; a view batch changes the page under a resting pointer, whose elements keep their
+// states until the pointer is hit-tested again.
+enum class PointerStates : uint8_t { Forget, Keep };
+void dock_structure_changed(DocumentImpl& doc, PointerStates states = PointerStates::Forget);
 
 // Remembers that the element (or its position) changed behind the restyle machinery; the next
 // dock_structure_changed re-matches it with its parent's subtree. Null does nothing.

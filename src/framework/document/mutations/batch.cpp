@@ -15,7 +15,6 @@
 #include "framework/core/trace.hpp"
 #include "framework/document/docking/dock_structure.hpp"
 #include "framework/document/frame/geometry.hpp"
-#include "framework/document/input/hover.hpp"
 #include "framework/document/model/blocks.hpp"
 #include "framework/document/model/dom_access.hpp"
 #include "framework/document/model/lookups.hpp"
@@ -102,16 +101,6 @@ std::vector<AttrSettleOp> merge_attr_settle_ops(BlockList const& blocks, std::ve
 
 namespace {
 
-// After a structural or global settle no block index of before is valid: the hovered and active
-// blocks are found again by the next pointer event. The chains, rebuilt from the elements' state
-// bits, are emptied by a refresh, which takes the bits off with them (and restyles what they
-// reached): a bit left behind keeps an element lit that the pointer has left.
-void forget_hover_and_active(DocumentImpl& doc) {
-  doc.input.hovered_block = doc.input.active_block = -1;
-  refresh_hover_chain(doc, nullptr);
-  refresh_active_chain(doc, nullptr);
-}
-
 // ---------------------------------------------------------------------------------------------
 // 2. The global path: the whole document.
 
@@ -121,7 +110,7 @@ void settle_global(DocumentImpl& doc) {
   doc.mutations.attr_settle_ops.clear();
   doc.mutations.scoped_roots.clear();
   auto start = Clock::now();
-  dock_structure_changed(doc);
+  dock_structure_changed(doc, PointerStates::Keep);
   batch_trace("[batch] structure-changed took %.2f ms\n", ms_between(start, Clock::now()));
 }
 
@@ -219,7 +208,8 @@ void settle_scoped(DocumentImpl& doc) {
   auto t2 = Clock::now();
   recollect_blocks_from_current_dom(doc);
   auto t3 = Clock::now();
-  forget_hover_and_active(doc);
+  // The hovered and pressed elements keep the states the rebuilt block list carried over: the
+  // page changed under a resting pointer, which is hit-tested again once the page is laid out.
   mark_live_mutation_dirty(doc, -1, old_area, true);
   doc.frame.paint_dirty = true;
   batch_trace("[batch] SCOPED structure roots=%zu rematch=%.1f recollect=%.1f total=%.1f ms\n", roots.size(),

@@ -1,0 +1,115 @@
+// Hover through rebuilds in the App's own loop: with the pointer resting where the window's input
+// (or App::dispatch) left it, the frame's rebuild leaves the element under it hovered, whatever
+// the rebuild changed; after a wheel step over a virtual list only the row under the pointer is
+// hovered.
+#include <SDL.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "app_harness.hpp"
+#include "hover_pages.hpp"
+
+namespace quorvex {
+namespace {
+
+using namespace test;
+using namespace window::test;
+
+void send(App& app, EventType type, Point pos, float wheel_dy = 0) {
+  Event e;
+  e.type = type;
+  e.pos = pos;
+  e.wheel_dy = wheel_dy;
+  app.dispatch(e);
+}
+
+TEST(AppHoverWindow, TheFramesRebuildLeavesTheElementUnderTheRestingPointerHovered) {
+  struct Case {
+    char const* name;
+    std::function<void(Board&)> change;
+  };
+  std::vector<Case> const cases = {
+      {"a toast appears below the cards", [](Board& b) { b.toasts_below = {"saved"}; }},
+      {"a toast appears above the cards", [](Board& b) { b.toasts_above = {"one"}; }},
+      {"the heading's text grows by lines", [](Board& b) { b.heading = kLongHeading; }},
+  };
+  for (bool dispatched : {false, true}) {
+    for (Case const& c : cases) {
+      std::string const name = std::string(c.name) + (dispatched ? ", App::dispatch" : ", window input");
+      App app = hidden_app();
+      Board board(app);
+      Point rest{-1, -1};
+      std::vector<std::string> lit_before, lit_after;
+      std::string under, hovered;
+      AppScript script;
+      script.lead_frames = 2;  // laid out by the first rendered frame
+      script.steps = {
+          [&](App& a) {
+            rest = centre_of(a.document(), "card-b");
+            if (dispatched)
+              send(a, EventType::MouseMove, rest);
+            else
+              push_motion(rest.x, rest.y);
+          },
+          [&](App& a) {
+            lit_before = names_in_state(a.document(), detail::kStateHover);
+            c.change(board);
+            a.invalidate();  // rebuilt later in this frame
+          },
+          [&](App& a) {
+            lit_after = names_in_state(a.document(), detail::kStateHover);
+            under = name_at(a.document(), rest);
+            hovered = hovered_name(a.document());
+          },
+      };
+      ASSERT_EQ(run_app_script(app, script).exit_code, 0) << name;
+      ASSERT_EQ(lit_before, std::vector<std::string>{"card-b"}) << name;
+      EXPECT_EQ(lit_after, std::vector<std::string>{under}) << name;
+      EXPECT_EQ(hovered, under) << name;
+    }
+  }
+}
+
+TEST(AppHoverWindow, AfterAWheelStepOverAVirtualListOnlyTheRowUnderThePointerIsHovered) {
+  for (bool dispatched : {false, true}) {
+    App app = hidden_app();
+    ListPage page(app);
+    Point rest{-1, -1};
+    std::vector<std::string> rows_before, lit_after;
+    std::string under_before, under_after;
+    AppScript script;
+    script.lead_frames = 3;  // laid out, then rebuilt with the rows of the viewport
+    script.steps = {
+        [&](App& a) {
+          rest = centre_of(a.document(), "rows");
+          if (dispatched)
+            send(a, EventType::MouseMove, rest);
+          else
+            push_motion(rest.x, rest.y);
+        },
+        [&](App& a) {
+          rows_before = rows_in_state(a.document(), detail::kStateHover);
+          under_before = row_at(a.document(), rest);
+          if (dispatched)
+            send(a, EventType::MouseWheel, rest, -3);
+          else
+            push_wheel(0, -3, rest.x, rest.y);
+        },
+        {},
+        [&](App& a) {
+          lit_after = rows_in_state(a.document(), detail::kStateHover);
+          under_after = row_at(a.document(), rest);
+        },
+    };
+    ASSERT_EQ(run_app_script(app, script).exit_code, 0) << dispatched;
+    ASSERT_NE(under_before, "none") << dispatched;
+    ASSERT_EQ(rows_before, std::vector<std::string>{under_before}) << dispatched;
+    ASSERT_NE(under_after, under_before) << dispatched;  // the list scrolled under the pointer
+    EXPECT_EQ(lit_after, std::vector<std::string>{under_after}) << dispatched;
+  }
+}
+
+}  // namespace
+}  // namespace quorvex
