@@ -3,12 +3,16 @@
 // made one by one against the same N made in one batch and settled once; 1k structural creates
 // through the document's sink, settled once; a class toggled on the body; a class tested inside
 // :has() toggled on a list item; and, as the yardsticks a settle is measured against, one
-// restyle of every block and one whole-document refresh.
+// restyle of every block and one whole-document refresh; a body class over rows that a plain
+// positional rule picks from (a list, a striped table); a View list built under such a rule and
+// rebuilt with its last row changed; 1,000 by-id calls over a large page.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <source_location>
+#include <string>
 #include <vector>
 
 #include "framework/document/docking/dock_structure.hpp"
@@ -170,6 +174,80 @@ void BM_HasClassToggle(benchmark::State& state) {
   if (!on) detail::set_attribute_on_element(doc.impl(), item, "class", "fw-item");
 }
 
+// A class toggled on the body, back and forth, over range(0) rows picked by a plain positional
+// rule that tests it: list items under `.t li:nth-child(2n)` (range(1) 0) or the cells of a
+// striped table under `.t tr:nth-child(even) td` (range(1) 1). Each toggle matches every row
+// again, against positions an earlier pass counted.
+void BM_PositionalRowsToggle(benchmark::State& state) {
+  int const rows = int(state.range(0));
+  bool const table = state.range(1) != 0;
+  std::string html = std::string("<style>") + (table ? ".t tr:nth-child(even) td" : ".t li:nth-child(2n)") +
+                     "{color:rgb(200,0,0)}</style><body>" + (table ? "<table>" : "<ul>");
+  for (int i = 0; i < rows; ++i) html += table ? "<tr><td>a</td><td>b</td></tr>" : "<li>a</li>";
+  Document doc;
+  doc.set_html(html + (table ? "</table>" : "</ul>") + "</body>");
+  dom::Element* body = doc.impl().model.dom->body();
+  bool on = true;
+  for (auto _ : state) {
+    detail::set_attribute_on_element(doc.impl(), body, "class", on ? "t" : "");
+    on = !on;
+  }
+}
+
+// The first build of a View list of range(0) rows under `li:nth-child(2n)` (range(1) 0), or a
+// rebuild that changes the last row's class beside `li:has(~ .s)` (range(1) 1); making the page
+// and the first build before a rebuild are not timed.
+void BM_ViewPositionalList(benchmark::State& state) {
+  int const rows = int(state.range(0));
+  bool const rebuild = state.range(1) != 0;
+  std::vector<std::string> keys;
+  for (int i = 0; i < rows; ++i) keys.push_back("r" + std::to_string(i));
+  for (auto _ : state) {
+    state.PauseTiming();
+    {
+      Document doc;
+      doc.set_html(std::string("<style>li:nth-child(2n){color:rgb(200,0,0)}") +
+                   (rebuild ? "li:has(~ .s){padding-left:1px}" : "") + "</style><body><div id=qvx-root></div></body>");
+      View view(ViewTheme::Plain);
+      auto build = [&](std::string_view last) {
+        ViewSink* sink = doc.begin_view_mutations();
+        view.rebuild(sink, [&](View& v) {
+          v.open_node(WidgetKind::Container, "ul", "", "list", std::source_location::current(), true);
+          for (int i = 0; i < rows; ++i) {
+            v.open_node(WidgetKind::Container, "li", i + 1 == rows ? last : "", keys[size_t(i)],
+                        std::source_location::current(), true);
+            v.close_node();
+          }
+          v.close_node();
+        });
+        doc.end_view_mutations();
+      };
+      if (rebuild) build("s");
+      state.ResumeTiming();
+      build(rebuild ? "" : "s");
+      state.PauseTiming();
+    }
+    state.ResumeTiming();
+  }
+}
+
+// 1,000 by-id attribute sets naming elements spread over a page of range(0) elements (each with
+// an id), back and forth between iterations.
+void BM_ByIdCalls(benchmark::State& state) {
+  int const elements = int(state.range(0));
+  std::string html = "<body><ul>";
+  for (int i = 0; i < elements; ++i) html += "<li id=e" + std::to_string(i) + ">a</li>";
+  Document doc;
+  doc.set_html(html + "</ul></body>");
+  std::vector<std::string> ids;
+  for (int k = 0; k < 1000; ++k) ids.push_back("e" + std::to_string(int64_t(k) * elements / 1000));
+  bool on = true;
+  for (auto _ : state) {
+    for (std::string const& id : ids) doc.set_attribute_by_id(id, "data-v", on ? "1" : "0");
+    on = !on;
+  }
+}
+
 void BM_RestyleAllBlocks(benchmark::State& state) {
   Document& doc = page();
   for (auto _ : state) {
@@ -192,6 +270,18 @@ BENCHMARK(BM_BodyClassToggle)
     ->ArgNames({"class", "elements"})
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HasClassToggle)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PositionalRowsToggle)
+    ->ArgsProduct({{5000, 10000, 20000}, {0, 1}})
+    ->ArgNames({"rows", "table"})
+    ->Unit(benchmark::kMillisecond);
+// Few iterations: the untimed first build before a rebuild costs seconds (rows appended one by one
+// under a :has() that searches later siblings).
+BENCHMARK(BM_ViewPositionalList)
+    ->ArgsProduct({{8000, 16000}, {0, 1}})
+    ->ArgNames({"rows", "rebuild"})
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ByIdCalls)->Arg(40000)->Arg(160000)->ArgName("elements")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StructuralCreates)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RestyleAllBlocks)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WholeDocumentRefresh)->Unit(benchmark::kMillisecond);

@@ -89,10 +89,18 @@ bool Element::replace_value(Attribute& attribute, std::string_view value) {
   } catch (std::bad_alloc const&) {
     return false;
   }
-  std::swap(attribute.value_, previous);  // `previous` now holds the old value
   std::string_view stored = attribute.name();
+  IdIndex& ids = TreeAccess::ids(owner_document());
+  bool const is_id = stored == "id";
+  if (is_id) ids.forget(this);
+  std::swap(attribute.value_, previous);  // `previous` now holds the old value
+  if (is_id) ids.note(this);
   return settle_change(this, stored, [&] {
-    if (Attribute* again = find_mutable(stored)) std::swap(again->value_, previous);
+    if (Attribute* again = find_mutable(stored)) {
+      if (is_id) ids.forget(this);
+      std::swap(again->value_, previous);
+      if (is_id) ids.note(this);
+    }
     return true;
   });
 }
@@ -106,11 +114,17 @@ bool Element::append_attribute(std::string_view name, std::string_view value) {
   } catch (std::bad_alloc const&) {
     return false;
   }
+  IdIndex& ids = TreeAccess::ids(owner_document());
+  bool const is_id = stored == "id";
+  if (is_id) ids.forget(this);  // the cached indexes still name the attributes before the new one
   refresh_cached_indexes();
+  if (is_id) ids.note(this);
   return settle_change(this, stored, [&] {
     if (Attribute* added = find_mutable(stored)) {
+      if (is_id) ids.forget(this);
       attrs_.erase(attrs_.begin() + (added - attrs_.data()));
       refresh_cached_indexes();
+      if (is_id) ids.note(this);
     }
     return true;
   });
@@ -120,18 +134,25 @@ bool Element::remove_attribute(std::string_view name) noexcept {
   Attribute* found = find_mutable(name);
   if (!found) return false;
   size_t index = size_t(found - attrs_.data());
+  std::string_view stored = found->name();  // interned: outlives the attribute
+  IdIndex& ids = TreeAccess::ids(owner_document());
+  bool const is_id = stored == "id";
+  if (is_id) ids.forget(this);
   Attribute removed = std::move(*found);
-  std::string_view stored = removed.name();  // interned: outlives the attribute
   attrs_.erase(attrs_.begin() + long(index));
   refresh_cached_indexes();
+  if (is_id) ids.note(this);
   return settle_change(this, stored, [&] {
+    if (is_id) ids.forget(this);
     try {
       // The erase left the capacity for it, unless a layer added attributes meanwhile.
       attrs_.insert(attrs_.begin() + long(std::min(index, attrs_.size())), std::move(removed));
     } catch (std::bad_alloc const&) {
+      if (is_id) ids.note(this);
       return false;
     }
     refresh_cached_indexes();
+    if (is_id) ids.note(this);
     return true;
   });
 }

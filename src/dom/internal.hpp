@@ -4,6 +4,7 @@
 #include <exception>
 #include <new>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -70,6 +71,49 @@ class NodePool {
   size_t next_chunk_ = 4096;
 };
 
+// The document's elements by id, for element_by_id() (ids.hpp): every element of the document's
+// tree with a non-empty id, listed under it. Built by a walk on the first look-up, then kept with
+// every link, unlink and id change, so that a look-up costs no walk. parse() drops it (the next
+// look-up builds it again), and so does running out of memory; while it is not built, nothing
+// keeps it. A list of several elements (duplicate ids) is put in document order when asked.
+class IdIndex {
+ public:
+  // `child` was just linked into its parent; `node` is about to be unlinked from its parent.
+  void linked(Node* child) noexcept;
+  void unlinking(Node* node) noexcept;
+  // Around a change of the element's id: forget() before it, note() after it.
+  void forget(Element* element) noexcept;
+  void note(Element* element) noexcept;
+  Element* find(Document const& doc, std::string_view id, Node const* within) noexcept;
+  void drop() noexcept;
+  // Linking inside a detached fragment (the fragment parser) needs no upkeep.
+  void pause(bool paused) { paused_ = paused; }
+
+ private:
+  struct Entry {
+    std::vector<Element*, mem::StdAllocator<Element*>> elements;
+    bool ordered = true;
+  };
+  struct Hash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>()(s); }
+  };
+  struct Equal {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const { return a == b; }
+  };
+  using Map = std::unordered_map<String, Entry, Hash, Equal, mem::StdAllocator<std::pair<String const, Entry>>>;
+
+  bool active() const { return built_ && !paused_; }
+  void add(Element* element) noexcept;
+  void remove(Element* element) noexcept;
+  void build(Document const& doc) noexcept;
+
+  Map map_;
+  bool built_ = false;
+  bool paused_ = false;
+};
+
 struct Document::Impl {
   NodePool pool;
   NameTable names;
@@ -81,6 +125,7 @@ struct Document::Impl {
   std::vector<Element*, mem::StdAllocator<Element*>> sheet_sources;
   uint64_t sheet_sources_version = 0;
   bool sheet_sources_valid = false;
+  IdIndex ids;
 };
 
 // Client callbacks (hooks and layer callbacks) are called only through this guard, so that no
@@ -157,6 +202,8 @@ struct TreeAccess {
   // Tells every layer, in order; stops at a layer that throws and returns false.
   static bool notify_attribute_changed(Element* element, std::string_view name);
   static void free_subtree(Node* root);
+
+  static IdIndex& ids(Document* doc) { return doc->impl_->ids; }
 
   static void mark_detached(Node* node);
   static void mark_attached(Node* node);

@@ -65,6 +65,7 @@ void TreeAccess::link_last(Node* parent, Node* child) {
   else
     parent->first_child_ = child;
   parent->last_child_ = child;
+  ids(child->owner_).linked(child);
 }
 
 void TreeAccess::link_before(Node* parent, Node* child, Node* reference) {
@@ -78,11 +79,13 @@ void TreeAccess::link_before(Node* parent, Node* child, Node* reference) {
   else
     parent->first_child_ = child;
   reference->prev_ = child;
+  ids(child->owner_).linked(child);
 }
 
 void TreeAccess::unlink(Node* node) {
   Node* parent = node->parent_;
   if (!parent) return;
+  ids(node->owner_).unlinking(node);
   ++node->owner_->tree_version_;
   if (node->prev_)
     node->prev_->next_ = node->next_;

@@ -394,6 +394,7 @@ constexpr size_t kMaxInput = size_t(1) << 31;
 bool Document::parse(std::string_view html, ParseOptions const& options) noexcept {
   impl_->sheet_sources_valid = false;
   impl_->sheet_sources.clear();
+  impl_->ids.drop();  // built again on the next look-up, by one walk
   while (Node* c = first_child()) dom::destroy(c);
   quirks_mode_ = QuirksMode::NoQuirks;
   if (html.size() >= kMaxInput) return false;
@@ -435,9 +436,12 @@ Fragment* Document::parse_fragment(std::string_view context, Namespace ns, std::
     String rewritten;
     std::string_view input = detail::guard_input(html, options, markup_start(o.fragment_context, ns), rewritten);
     ParserOutput out(o, input);
+    impl_->ids.pause(true);  // nothing it links is in the tree
     if (GumboNode* root = out.get()->root) Converter(this, out.heap()).convert_children(root, fragment);
+    impl_->ids.pause(false);
     return fragment;
   } catch (std::bad_alloc const&) {
+    impl_->ids.pause(false);
     dom::destroy(fragment);
     return nullptr;
   }

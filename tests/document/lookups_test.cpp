@@ -1,5 +1,5 @@
-// Document lookups and the attribute-list check: descendant searches, keyframe sets, the focused
-// text control, and the check's report lines with and without its switch.
+// Document lookups and the attribute-list check: descendant searches, by-id calls, keyframe sets,
+// the focused text control, and the check's report lines with and without its switch.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -7,6 +7,7 @@
 #include <regex>
 
 #include "doc_helpers.hpp"
+#include "dom/ids.hpp"
 #include "framework/document/model/lookups.hpp"
 
 namespace {
@@ -30,6 +31,39 @@ TEST(Lookups, DescendantSearchesArePreOrderAndIncludeTheElement) {
   EXPECT_EQ(first_descendant_input(nullptr), nullptr);
   EXPECT_EQ(first_descendant_tag(root, "p"), element_by_id(doc, "p"));
   EXPECT_EQ(first_descendant_tag(root, "P"), nullptr);  // exact comparison
+}
+
+// By-id calls naming elements spread over a page: twice the page with twice the calls takes about
+// twice the work of finding the elements (counted in the id index's steps), not four times; and
+// each call finds its element.
+TEST(Lookups, ByIdCallsFindTheirElementsWithoutAWalkOfThePage) {
+  uint64_t work[2] = {};
+  for (int twice = 0; twice < 2; ++twice) {
+    int const n = 2000 << twice;
+    std::string html = "<body><ul>";
+    for (int i = 0; i < n; ++i)
+      html += "<li id=r" + std::to_string(i) + "><span id=s" + std::to_string(i) + ">t</span></li>";
+    Document doc;
+    doc.set_html(html + "</ul></body>");
+    uint64_t const before = quorvex::dom::id_index_steps();
+    for (int i = 0; i < n; i += 10) {
+      std::string const row = "r" + std::to_string(i), span = "s" + std::to_string(i);
+      ASSERT_TRUE(doc.set_attribute_by_id(row, "class", "on"));
+      ASSERT_TRUE(doc.remove_attribute_by_id(row, "class"));
+      ASSERT_TRUE(doc.set_text_by_id(span, "u" + std::to_string(i)));
+      ASSERT_TRUE(doc.weak_handle_valid(doc.weak_handle_for_id(span)));
+      doc.find_element_rect("#" + span);
+    }
+    work[twice] = quorvex::dom::id_index_steps() - before;
+    for (int i = 0; i < n; i += 10) {
+      quorvex::dom::Element* span = element_by_id(doc, "s" + std::to_string(i));
+      ASSERT_NE(span, nullptr);
+      EXPECT_EQ(span->text_content(), "u" + std::to_string(i));
+      EXPECT_FALSE(span->parent_element()->has_attribute("class"));
+    }
+  }
+  EXPECT_GT(work[0], 0u);
+  EXPECT_LE(double(work[1]), 2.5 * double(work[0])) << "id steps " << work[0] << " then " << work[1];
 }
 
 TEST(Lookups, KeyframeSetsByNameIdButNeverForZero) {

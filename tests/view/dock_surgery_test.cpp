@@ -506,11 +506,13 @@ TEST(DockSurgery, LastTabOutRemovesPaneAndSplitterAndGrowsAFixedNeighbour) {
       "<div id=nest class='plx-dock plx-dock--v' style='flex:1'>" + pane_html("c", {{"c", true}}, "flex:1") +
       "</div></div></div></body>");
   ASSERT_EQ(w.rect("pane-b").w, 150);
+  Element* pane_b = w.el("pane-b");
   ASSERT_TRUE(qd::dock_move_tab_to(w.impl(), w.el("tab-b"), w.el("b-body"), w.el("pane-a")));
-  qd::dock_cleanup_source(w.impl(), w.el("pane-b"));
+  qd::dock_cleanup_source(w.impl(), pane_b);
   EXPECT_EQ(host_shape(w), "dock(a[a,b*] | dock-v(c[c*]))");
   EXPECT_EQ(attr(w.el("pane-a"), "style"), "flex:0 0 351px;min-width:0;min-height:0");
-  EXPECT_EQ(w.el("pane-b")->parent(), nullptr);
+  EXPECT_EQ(pane_b->parent(), nullptr);
+  EXPECT_EQ(w.el("pane-b"), nullptr);  // out of the page: its id finds nothing
   qd::dock_structure_changed(w.impl());
   w.doc.layout(1000, 800);
   ASSERT_EQ(w.rect("pane-a").w, 351);

@@ -1,6 +1,7 @@
 // The per-parent position cache: counted prefixes, their extension, and the totals.
 #include "selectors/positions.hpp"
 
+#include <algorithm>
 #include <new>
 
 #include "selectors/match.hpp"
@@ -32,32 +33,63 @@ SiblingPositions::TypeCount* SiblingPositions::add_type(Run& run, dom::Element c
   return &run.types.back();
 }
 
-// Counts the elements after the prefix up to and including `through`, which must follow it.
+namespace {
+size_t slot_hash(dom::Element const* e, size_t mask) {
+  return size_t((uint64_t(reinterpret_cast<uintptr_t>(e)) >> 4) * 0x9E3779B97F4A7C15ull >> 20) & mask;
+}
+}  // namespace
+
+SiblingPositions::Slot const* SiblingPositions::find_slot(Run const& run, dom::Element const& e) {
+  if (run.slots.empty()) return nullptr;
+  size_t const mask = run.slots.size() - 1;
+  for (size_t i = slot_hash(&e, mask);; i = (i + 1) & mask) {
+    Slot const& s = run.slots[i];
+    if (s.element == &e) return &s;
+    if (!s.element) return nullptr;
+  }
+}
+
+// Throws std::bad_alloc when the table cannot grow.
+void SiblingPositions::add_slot(Run& run, Slot slot) {
+  if ((size_t(run.count) + 1) * 2 > run.slots.size()) {
+    Vec<Slot> grown(std::max<size_t>(16, run.slots.size() * 2));
+    size_t const mask = grown.size() - 1;
+    for (Slot const& s : run.slots)
+      if (s.element) {
+        size_t i = slot_hash(s.element, mask);
+        while (grown[i].element) i = (i + 1) & mask;
+        grown[i] = s;
+      }
+    run.slots.swap(grown);
+  }
+  size_t const mask = run.slots.size() - 1;
+  size_t i = slot_hash(slot.element, mask);
+  while (run.slots[i].element) i = (i + 1) & mask;
+  run.slots[i] = slot;
+}
+
+// Counts the elements after the prefix up to and including `through`, which must follow it,
+// noting where each stands.
 void SiblingPositions::extend(Run& run, dom::Node const& parent, dom::Element const& through, uint64_t& steps) {
   dom::Element const* s = run.last ? run.last->next_element_sibling() : parent.first_element_child();
   for (; s; s = s->next_element_sibling()) {
     ++steps;
-    if (TypeCount* t = add_type(run, *s)) ++t->in_prefix;  // first: it may throw
+    TypeCount* t = add_type(run, *s);  // first: it may throw
+    add_slot(run, {s, run.count + 1, t ? t->in_prefix + 1 : 0});
+    if (t) ++t->in_prefix;
     ++run.count;
     run.last = s;
     if (s == &through) return;
   }
 }
 
-// An element after the prefix extends it; one inside it is counted back to the first child.
+// An element the count has passed is read from its slot; one after the prefix extends it. Every
+// element of the prefix has a slot, so one without lies after it.
 SiblingPositions::Position SiblingPositions::position(Run& run, dom::Node const& parent, dom::Element const& e,
                                                       uint64_t& steps) {
-  if (&e != run.last) {
-    Position inside{1, 1};
-    dom::Element const* s = e.previous_element_sibling();
-    for (; s && s != run.last; s = s->previous_element_sibling()) {
-      ++steps;
-      ++inside.index;
-      inside.of_type += same_type(*s, e);
-    }
-    if (s != run.last) return inside;  // the start came first: `e` lies inside the prefix
-    extend(run, parent, e, steps);
-  }
+  ++steps;
+  if (Slot const* s = find_slot(run, e)) return {s->index, s->of_type};
+  extend(run, parent, e, steps);
   TypeCount const* t = find_type(run, e);
   return {run.count, t ? t->in_prefix : 0};
 }

@@ -3,8 +3,9 @@
 // counts each sibling once instead of once for every later sibling.
 //
 // Per parent the cache keeps a counted prefix of the element children (how many, and how many
-// of each type) and, once asked for a position from the end, the totals. An element after the
-// prefix extends it; one inside it is counted directly, as without the cache.
+// of each type), the position of every element in it, and, once asked for a position from the
+// end, the totals. An element after the prefix extends it; one inside it is read from what the
+// count noted, so that matching a counted row again, in any order, costs one look-up per element.
 //
 // Validity: the positions describe one state of the tree. The owner clears the cache when the
 // document's tree version moves, except for an insertion it hears of as the only change
@@ -53,12 +54,19 @@ class SiblingPositions {
     std::string_view name;
     uint32_t in_prefix = 0, total = 0;
   };
+  // Where the count found an element: its position, and among its type (0: not known).
+  struct Slot {
+    dom::Element const* element = nullptr;  // null: free
+    uint32_t index = 0, of_type = 0;
+  };
   struct Run {
     dom::Element const* last = nullptr;  // the counted prefix ends here (null: nothing counted)
     uint32_t count = 0;                  // elements in the prefix
     int64_t total = -1;                  // element children, once counted (the types' totals with it)
     bool too_many_types = false;
     Vec<TypeCount> types;
+    // The prefix's elements by address (open addressing, at most half full).
+    Vec<Slot> slots;
   };
   struct Position {
     int64_t index = 0, of_type = 0;  // of_type: 0 when not known
@@ -70,6 +78,8 @@ class SiblingPositions {
   Run& run_of(dom::Node const* parent);
   static TypeCount* find_type(Run& run, dom::Element const& e);
   static TypeCount* add_type(Run& run, dom::Element const& e);
+  static Slot const* find_slot(Run const& run, dom::Element const& e);
+  static void add_slot(Run& run, Slot slot);
   // `steps` counts the siblings visited.
   static Position position(Run& run, dom::Node const& parent, dom::Element const& e, uint64_t& steps);
   static void extend(Run& run, dom::Node const& parent, dom::Element const& through, uint64_t& steps);

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "dom/ids.hpp"
 #include "framework/document/docking/dock_queries.hpp"
 #include "framework/document/document_impl.hpp"
 #include "framework/document/model/blocks.hpp"
@@ -122,7 +123,12 @@ Rect Document::find_element_rect(std::string_view selector) const {
     name = inner.substr(0, eq);
     value = inner.substr(eq + 1);
   }
-  dom::Element* const found = detail::find_element_with_attr_value(doc.model.dom->document_element(), name, value);
+  // An id finds its element through the DOM's index (an empty one is no id: the walk finds the
+  // first element without one).
+  dom::Element* const found =
+      name == "id" && !value.empty()
+          ? dom::element_by_id(*doc.model.dom, value, doc.model.dom->document_element())
+          : detail::find_element_with_attr_value(doc.model.dom->document_element(), name, value);
   // The body has a box but no block of its own.
   if (found && found == doc.model.dom->body()) return doc.frame.body_box;
   int32_t const block = detail::block_index_for_exact_element(doc, found);

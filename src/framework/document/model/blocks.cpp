@@ -10,6 +10,7 @@
 #include "framework/core/ascii.hpp"
 #include "framework/core/framework_names.hpp"
 #include "framework/document/collect/text_controls.hpp"
+#include "dom/ids.hpp"
 #include "framework/document/model/dom_access.hpp"
 
 namespace quorvex {
@@ -285,12 +286,11 @@ int32_t block_index_for_element_or_ancestor(DocumentImpl const& doc, dom::Node c
   return -1;
 }
 
+// The DOM's own index of ids answers: the first element with the id in document order, within
+// the body (the whole document without one).
 dom::Element* find_dom_element_by_id(DocumentImpl const& doc, std::string_view id) {
-  if (!id.empty()) {
-    for (Block const& b : doc.model.blocks)
-      if (dom::Element* e = doc.styles.style_store.element_of(b.element); e && e->id() == id) return e;
-  }
-  return find_dom_element_by_id(document_dom_root(doc), id);
+  if (!doc.model.dom) return nullptr;
+  return dom::element_by_id(*doc.model.dom, id, document_dom_root(doc));
 }
 
 dom::Node* document_dom_root(DocumentImpl const& doc) {

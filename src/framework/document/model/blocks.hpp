@@ -73,8 +73,8 @@ int32_t block_index_for_exact_element(DocumentImpl const& doc, dom::Element cons
 dom::Element* element_for_block(DocumentImpl const& doc, int32_t index);
 dom::Element* element_for_block_or_ancestor(DocumentImpl const& doc, int32_t index);
 int32_t block_index_for_element_or_ancestor(DocumentImpl const& doc, dom::Node const* node);
-// The element of the first block whose element has that id; with no such block, the DOM is
-// searched from the body.
+// The first element in document order with that id inside the body (the whole document when it
+// has none), found through the DOM's index of ids; null for an empty id or without a DOM.
 dom::Element* find_dom_element_by_id(DocumentImpl const& doc, std::string_view id);
 
 // The DOM root for walks: the body when there is one, else the document node; null without DOM.
