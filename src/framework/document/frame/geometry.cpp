@@ -104,10 +104,19 @@ StackingInput stacking_input(DocumentImpl const& doc, int32_t block) {
   Block const& b = doc.model.blocks[size_t(block)];
   CS const& s = style_of(doc, block);
   AnimatedStyle const& a = doc.styles.style_store.animated(b.element);
-  return {b.parent >= 0 && b.parent < block ? b.parent : -1,
-          s.z_index,
-          s.z_index_auto,
-          s.position != CS::Position::Static,
+  int32_t const parent = b.parent >= 0 && b.parent < block ? b.parent : -1;
+  bool const positioned = s.position != CS::Position::Static;
+  // z-index applies to positioned boxes and to flex and grid items; on any other box it is auto.
+  bool z_applies = positioned;
+  if (!z_applies && parent >= 0) {
+    CS::Display const d = style_of(doc, parent).display;
+    z_applies = d == CS::Display::Flex || d == CS::Display::InlineFlex || d == CS::Display::Grid ||
+                d == CS::Display::InlineGrid;
+  }
+  return {parent,
+          z_applies ? s.z_index : 0,
+          z_applies ? s.z_index_auto : true,
+          positioned,
           s.float_side != CS::FloatSide::None,
           moves_box(a) || a.opacity < 1,
           false};
