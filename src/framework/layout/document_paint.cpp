@@ -97,7 +97,7 @@ void PaintPlacements::restart() {
 }
 
 void PaintPlacements::set(int32_t b, int32_t parent, int32_t scroll_y, Mat2x3 const& transform, bool clipped,
-                          Rect const& clip, int32_t clip_owner) {
+                          BlockClip const& clip, int32_t clip_owner) {
   PaintPlacement const old = of(b);
   uint32_t const up_entry = parent >= 0 ? blocks[size_t(parent)] : 0;
   PaintPlacement const up = entries[up_entry];
@@ -108,7 +108,10 @@ void PaintPlacements::set(int32_t b, int32_t parent, int32_t scroll_y, Mat2x3 co
   own.transform = std::memcmp(&transform, &kIdentity, sizeof transform) == 0
                       ? 0
                       : entry_of(transforms, transform, old.transform, up.transform);
-  own.clip = clipped ? entry_of(clips, clip, old.clip, up.clip) : 0;
+  own.clip = clipped ? entry_of(clips, clip.rect, old.clip, up.clip) : 0;
+  own.clip_space = !clipped || std::memcmp(&clip.space, &kIdentity, sizeof clip.space) == 0
+                       ? 0
+                       : entry_of(transforms, clip.space, old.clip_space, up.clip_space);
   blocks[size_t(b)] = std::memcmp(&own, &entries[0], sizeof own) == 0
                           ? 0
                           : entry_of(entries, own, blocks[size_t(b)], up_entry);
@@ -117,7 +120,10 @@ void PaintPlacements::set(int32_t b, int32_t parent, int32_t scroll_y, Mat2x3 co
       for (uint32_t& e : blocks) rename(e);
     });
     compact_entries(transforms, [&](auto rename) {
-      for (PaintPlacement& p : entries) rename(p.transform);
+      for (PaintPlacement& p : entries) {
+        rename(p.transform);
+        rename(p.clip_space);
+      }
     });
     compact_entries(clips, [&](auto rename) {
       for (PaintPlacement& p : entries) rename(p.clip);
@@ -133,8 +139,8 @@ namespace {
 // animations were sampled (transforms animate).
 void place_block(DocumentImpl const& doc, LayoutCaches& caches, PlacementWalk& walk, int32_t b) {
   BlockPlacement const& placed = walk.place(b);
-  Rect clip;
-  bool const clipped = clip_rect_for_block(doc, b, clip);
+  BlockClip clip;
+  bool const clipped = clip_for_block(doc, b, clip);
   int32_t const parent = valid_parent(doc.model.blocks, b) ? doc.model.blocks[size_t(b)].parent : -1;
   caches.paint_placements.set(b, parent, placed.scroll_y, placed.transform, clipped, clip,
                               clipped ? nearest_clip_ancestor_for_block(doc, b) : -1);
@@ -253,6 +259,9 @@ class DocumentPaintTree final : public PaintTree {
     clip = caches_.paint_placements.clips[p.clip];
     return true;
   }
+  Mat2x3 clip_space(int32_t b) const override {
+    return caches_.paint_placements.transforms[placement(b).clip_space];
+  }
   bool scrollbar_thumb(int32_t b, Rect& thumb) const override { return scrollbar_thumb_of(doc_, b, thumb); }
   bool scrolls_content(int32_t b) const override {
     auto const o = style_of(doc_, b).overflow;
@@ -260,6 +269,9 @@ class DocumentPaintTree final : public PaintTree {
   }
   bool fixed(int32_t b) const override { return style_of(doc_, b).position == ComputedStyle::Position::Fixed; }
   int32_t own_scroll_y(int32_t b) const override { return block(b).scroll_y; }
+  int32_t containing_block(int32_t b) const override {
+    return containing_block_in(doc_.model.blocks, doc_.styles.style_store, b);
+  }
   void begin_scene() override {
     placed_ = false;  // placed when first asked, after the animations were sampled
     fill_inline_runs(doc_, caches_);

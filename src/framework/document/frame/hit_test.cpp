@@ -23,8 +23,8 @@ struct HitIndex {
     BlockPlacement placement;
     int32_t x0, y0, x1, y1;  // bounds on screen, half-open, holding every point the block contains
     bool dock_overlay;
-    bool clipped;  // clip_rect_for_block, as the walk that built the index found it
-    Rect clip;
+    bool clipped;  // clip_for_block, as the walk that built the index found it
+    BlockClip clip;
   };
 
   SceneStamp stamp;
@@ -72,15 +72,23 @@ bool map_back(Mat2x3 const& m, int32_t x, int32_t y, float& lx, float& ly) {
   return true;
 }
 
-// The point, mapped back through the block's transform, lies in its scrolled border box and in
-// its clip rectangle (null: none clips). Painting pushes the clip under the block's transform, so
-// both are taken before it.
-bool block_contains(Block const& b, BlockPlacement const& p, Rect const* clip, int32_t x, int32_t y) {
+// The point, mapped back through the clip's space, lies in its rectangle.
+bool clip_contains(BlockClip const& clip, int32_t x, int32_t y) {
+  if (clip.space.is_identity()) return rect_contains(clip.rect, {x, y});
+  float lx, ly;
+  return map_back(clip.space, x, y, lx, ly) && box_contains(clip.rect, lx, ly);
+}
+
+// The point, mapped back through the block's transform, lies in its scrolled border box, and,
+// mapped back through the clip's space (the clipping box's transform, which painting pushes the
+// clip under), in its clip rectangle (null: none clips).
+bool block_contains(Block const& b, BlockPlacement const& p, BlockClip const* clip, int32_t x, int32_t y) {
   Rect const box = scrolled_box(b, p.scroll_y);
   Mat2x3 const& m = p.transform;
-  if (m.is_identity()) return rect_contains(box, {x, y}) && (!clip || rect_contains(*clip, {x, y}));
+  if (clip && !clip_contains(*clip, x, y)) return false;
+  if (m.is_identity()) return rect_contains(box, {x, y});
   float lx, ly;
-  return map_back(m, x, y, lx, ly) && box_contains(box, lx, ly) && (!clip || box_contains(*clip, lx, ly));
+  return map_back(m, x, y, lx, ly) && box_contains(box, lx, ly);
 }
 
 // Of the blocks under a point (`hits`, ascending), the one whose box paints last; -1 for none.
@@ -122,8 +130,8 @@ int32_t hit_test_scan(DocumentImpl const& doc, int32_t x, int32_t y, bool skip_d
   for (int32_t i = 0; i < int32_t(doc.model.blocks.size()); ++i) {
     Block const& b = doc.model.blocks[size_t(i)];
     BlockPlacement const& p = walk.place(i);
-    Rect clip;
-    bool const clipped = clips.clip(i, p.scroll_y, clip);
+    BlockClip clip;
+    bool const clipped = clips.clip(i, p, clip);
     if (i >= ghost && i < ghost_end) continue;
     // Containment first: it reads the block and its placement only, while the skip rules read
     // the class and attribute strings, which most blocks need not touch.
@@ -182,11 +190,12 @@ bool entry_bounds(Block const& b, BlockPlacement const& p, HitIndex::Entry& e, b
   return true;
 }
 
-// Narrows the bounds of an untransformed entry to its clip; false when nothing of it shows.
+// Narrows the bounds of an entry to a clip taken on screen; false when nothing of it shows.
 bool clip_entry_bounds(HitIndex::Entry& e, bool always) {
-  if (!e.clipped || always || !e.placement.transform.is_identity()) return true;
-  int64_t const x0 = std::max<int64_t>(e.x0, e.clip.x), x1 = std::min<int64_t>(e.x1, rect_right(e.clip));
-  int64_t const y0 = std::max<int64_t>(e.y0, e.clip.y), y1 = std::min<int64_t>(e.y1, rect_bottom(e.clip));
+  if (!e.clipped || always || !e.clip.space.is_identity()) return true;
+  Rect const& c = e.clip.rect;
+  int64_t const x0 = std::max<int64_t>(e.x0, c.x), x1 = std::min<int64_t>(e.x1, rect_right(c));
+  int64_t const y0 = std::max<int64_t>(e.y0, c.y), y1 = std::min<int64_t>(e.y1, rect_bottom(c));
   if (x0 >= x1 || y0 >= y1) return false;
   e.x0 = int32_t(x0), e.x1 = int32_t(x1), e.y0 = int32_t(y0), e.y1 = int32_t(y1);
   return true;
@@ -204,7 +213,7 @@ void build_index(HitIndex& ix, DocumentImpl const& doc) {
     Block const& b = blocks[size_t(i)];
     BlockPlacement const& p = walk.place(i);
     HitIndex::Entry e{i, p, 0, 0, 0, 0, false, false, {}};
-    e.clipped = clips.clip(i, p.scroll_y, e.clip);
+    e.clipped = clips.clip(i, p, e.clip);
     if (block_is_scrollable_y(doc, i)) ix.scrollable.push_back(i);
     if (i >= ghost && i < ghost_end) continue;  // never hit, and moved without a new index
     bool always = false;
@@ -304,12 +313,8 @@ int32_t hit_test_blocks_by_scan(DocumentImpl const& doc, int32_t x, int32_t y, b
 
 bool point_in_block_clip(DocumentImpl const& doc, int32_t block, Point p) {
   if (!valid_block_index(doc.model.blocks, block)) return false;
-  Rect clip;
-  if (!clip_rect_for_block(doc, block, clip)) return true;
-  Mat2x3 const m = effective_transform_for(doc, block);
-  if (m.is_identity()) return rect_contains(clip, p);
-  float lx, ly;
-  return map_back(m, p.x, p.y, lx, ly) && box_contains(clip, lx, ly);
+  BlockClip clip;
+  return !clip_for_block(doc, block, clip) || clip_contains(clip, p.x, p.y);
 }
 
 std::vector<int32_t> const* indexed_scrollable_blocks(DocumentImpl const& doc) {
