@@ -84,7 +84,8 @@ TEST(StackingHit, ThePointerTakesWhatTheBrowserPaintsOnTop) {
 }
 
 // Points on pages of boxes cut by what contains them, translated in and out of boxes that clip,
-// z-index on static blocks and on flex items, with the element the browser's elementFromPoint answered there (recorded beside
+// z-index on static blocks and on flex items, and the body's box over a z-index -1 box
+// of the page, with the element the browser's elementFromPoint answered there (recorded beside
 // the screenshots; "" for the body and the root, which are no blocks here). Where that element
 // paints a background, the screenshot shows its colour at the point.
 TEST(StackingHit, ThePointerTakesWhatTheBrowserAnswersOnClippedAndStackedPages) {
@@ -117,6 +118,12 @@ TEST(StackingHit, ThePointerTakesWhatTheBrowserAnswersOnClippedAndStackedPages) 
       {"z_static", 40, 160, "static-negative"},
       {"z_static", 150, 40, "flex-2"},
       {"z_static", 130, 120, "flex-negative-row"},
+      // The body over the page's negative layer.
+      {"body_stacking", 100, 60, "flow"},
+      {"body_stacking", 50, 40, ""},
+      {"body_stacking", 20, 20, "under"},
+      {"body_canvas_border", 50, 40, ""},
+      {"body_canvas_border", 20, 20, "under"},
   };
   for (Probe const& probe : kProbes) {
     SCOPED_TRACE(std::string(probe.page) + " " + std::to_string(probe.x) + "," + std::to_string(probe.y));

@@ -10,7 +10,8 @@
 // its place. A positioned block with z-index auto and a float paint like a context but for their
 // positioned and context descendants, which take their places in the enclosing context. A
 // scroller's thumb waits for the positioned descendants that paint after its content, so that
-// none covers it. Blocks outside any context paint in the page's, which has no box of its own.
+// none covers it. Blocks outside any context paint in the page's, whose own box (the body's) is
+// painted by the caller where its in-flow boxes start.
 //
 // Errors: a parent at or after its block, or out of range, is no parent (the block is a root).
 // No recursion on the depth of the tree; nothing throws but allocation.
@@ -47,6 +48,8 @@ struct StackingInput {
 };
 
 // Every block's box and content items, and the thumbs of the blocks that show one, in paint order.
-void stacking_order(std::span<StackingInput const> blocks, std::vector<PaintItem>& list);
+// `page_flow` (when given) receives where the page's in-flow boxes start in the list, after its
+// negative layer: the body's own box paints there.
+void stacking_order(std::span<StackingInput const> blocks, std::vector<PaintItem>& list, size_t* page_flow = nullptr);
 
 }  // namespace quorvex::detail

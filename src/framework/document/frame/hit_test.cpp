@@ -121,6 +121,26 @@ int32_t painted_last(DocumentImpl const& doc, std::vector<int32_t> const& hits) 
   return last;
 }
 
+// The block paints in the page's negative layer: the outermost stacking context on its chain has a
+// negative z-index.
+bool in_page_negative_layer(DocumentImpl const& doc, int32_t block) {
+  int32_t z = 0;
+  for (int32_t i = block, below = INT32_MAX; valid_block_index(doc.model.blocks, i) && i < below;
+       below = i, i = doc.model.blocks[size_t(i)].parent) {
+    StackingInput const s = stacking_input(doc, i);
+    if (!s.z_auto || s.z_index != 0 || s.isolated) z = s.z_index;
+  }
+  return z < 0;
+}
+
+// The topmost of the hits, or -1 (the body) where the body's box, which paints above the page's
+// negative layer, covers a block of that layer.
+int32_t topmost(DocumentImpl const& doc, std::vector<int32_t> const& hits, int32_t x, int32_t y) {
+  int32_t const last = painted_last(doc, hits);
+  if (last >= 0 && rect_contains(doc.frame.body_box, {x, y}) && in_page_negative_layer(doc, last)) return -1;
+  return last;
+}
+
 int32_t hit_test_scan(DocumentImpl const& doc, int32_t x, int32_t y, bool skip_dock_overlays) {
   std::vector<int32_t> hits;
   PlacementWalk walk(doc);
@@ -140,7 +160,7 @@ int32_t hit_test_scan(DocumentImpl const& doc, int32_t x, int32_t y, bool skip_d
       continue;
     hits.push_back(i);
   }
-  return painted_last(doc, hits);
+  return topmost(doc, hits, x, y);
 }
 
 constexpr double kBoundsLimit = 1e8;
@@ -291,7 +311,7 @@ int32_t hit_test_indexed(HitIndex const& ix, DocumentImpl const& doc, int32_t x,
   }
   for (uint32_t k : ix.always) consider(k);
   std::sort(hits.begin(), hits.end());
-  return painted_last(doc, hits);
+  return topmost(doc, hits, x, y);
 }
 
 int32_t hit_test(DocumentImpl const& doc, int32_t x, int32_t y, bool skip_dock_overlays) {

@@ -5,7 +5,8 @@
 // containing blocks, each in its own coordinates), both half-open. So content scrolled or
 // overflowing out of a box that clips is hit only where it is painted, and a box moved by its
 // transform out of its clipping container is not hit there. Of the blocks under the point, the
-// one whose box paints last wins (the paint order, stacking.hpp).
+// one whose box paints last wins (the paint order, stacking.hpp); the body's box, which paints
+// above the page's negative z-index layer, takes the point over a block of that layer (-1).
 // Blocks with the inline style text "pointer-events:none" or "pointer-events: none" and the
 // docking workspace's resize grips ("plx-panel__resize-zones", "plx-panel__resize") are never
 // hit; a transform that collapses a block (|determinant| < 1e-6) makes it unhittable.

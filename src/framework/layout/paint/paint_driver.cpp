@@ -175,7 +175,7 @@ void prepare_scene(PaintTree& tree, PaintState& st) {
   st.inputs.resize(size_t(n));
   for (int32_t i = 0; i < n; ++i) st.inputs[size_t(i)] = tree.order_input(i);
   build_structure(st.inputs, st.scratch);
-  build_paint_list(st.inputs, st.list);
+  build_paint_list(st.inputs, st.list, &st.page_flow);
   prepare_blocks(tree, st);
 }
 
@@ -490,8 +490,11 @@ bool follow_changes(PaintTree& tree, Painter& painter, PaintState& st, PaintChan
 void paint_tree(PaintTree& tree, Painter& painter, PaintState& st) {
   prepare_scene(tree, st);
   st.measured = false;
-  for (PaintItem const item : st.list)
-    if (!skipped(tree, st, item.block)) paint_item(tree, painter, st, item);
+  for (size_t k = 0; k < st.list.size(); ++k) {
+    if (k == st.page_flow) tree.paint_page_box(painter);
+    if (!skipped(tree, st, st.list[k].block)) paint_item(tree, painter, st, st.list[k]);
+  }
+  if (st.page_flow >= st.list.size()) tree.paint_page_box(painter);
 }
 
 bool paint_tree_culled(PaintTree& tree, Painter& painter, PaintState& st, Rect const& visible,
@@ -510,6 +513,18 @@ bool paint_tree_culled(PaintTree& tree, Painter& painter, PaintState& st, Rect c
       if (a.reach.w < 0) paint_item(tree, painter, st, st.list[a.item]);
     return full;
   }
+  // The page's own box paints before the first item at or after its place.
+  struct {
+    PaintTree& tree;
+    Painter& painter;
+    size_t at;
+    bool done = false;
+    void before(uint32_t item) {
+      if (done || item < at) return;
+      tree.paint_page_box(painter);
+      done = true;
+    }
+  } page_box{tree, painter, st.page_flow};
   // The loops below run over many drawing items each frame: the test is written out.
   int64_t const left = visible.x, top = visible.y, right = left + visible.w, bottom = top + visible.h;
   auto touches = [&](Rect const& r, int64_t dy) {
@@ -547,15 +562,19 @@ bool paint_tree_culled(PaintTree& tree, Painter& painter, PaintState& st, Rect c
     std::sort(x.found.begin(), x.found.end());
     x.found.erase(std::unique(x.found.begin(), x.found.end()), x.found.end());
     for (uint32_t const k : x.found) {
+      page_box.before(st.areas[k].item);
       paint_item(tree, painter, st, st.list[st.areas[k].item]);
     }
+    page_box.before(UINT32_MAX);
     return full;
   }
   if (!st.scrolled) {  // every area as measured
     for (ItemArea const& a : st.areas)
       if (a.reach.w < 0 || touches(a.reach, 0)) {
+        page_box.before(a.item);
         paint_item(tree, painter, st, st.list[a.item]);
       }
+    page_box.before(UINT32_MAX);
     return full;
   }
   for (ItemArea const& a : st.areas) {
@@ -563,8 +582,10 @@ bool paint_tree_culled(PaintTree& tree, Painter& painter, PaintState& st, Rect c
       int64_t const dy = a.scroller < 0 ? 0 : int64_t(st.scroll_total[size_t(a.scroller)]) - a.measured_scroll;
       if (!touches(a.reach, dy)) continue;
     }
+    page_box.before(a.item);
     paint_item(tree, painter, st, st.list[a.item]);
   }
+  page_box.before(UINT32_MAX);
   return full;
 }
 

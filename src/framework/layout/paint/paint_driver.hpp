@@ -90,6 +90,8 @@ class PaintTree {
   virtual int32_t containing_block(int32_t block) const { return fixed(block) ? -1 : order_input(block).parent; }
   // Called before the whole scene is measured (kept per-block data must be taken afresh).
   virtual void begin_scene() {}
+  // Paints the page's own box (the body's), above the page's negative layer and below its blocks.
+  virtual void paint_page_box(Painter& painter) { (void)painter; }
 };
 
 // Blocks [first, end).
@@ -161,6 +163,7 @@ struct PaintState {
   std::vector<uint8_t> hidden;
   std::vector<float> opacity;  // product along the parent chain
   std::vector<PaintItem> list;
+  size_t page_flow = 0;  // where the page's own box paints in `list`
   // Culling: the items of `list` that draw something, in list order (on a page most items draw
   // nothing: boxes without background or border, blocks without text), and the items moved by a
   // scroll under a transform, in list order, measured again when their scroll offset changes.
