@@ -383,6 +383,6 @@ INSTANTIATE_TEST_SUITE_P(Pages, DocumentPixels,
                                            "z_negative_auto", "inset_large", "gradient_lengths", "border_shorthands",
                                            "transparent_gradients", "root_background", "root_background_bare", "root_background_only",
                                            "stacking_overlaps", "clip_containing_block", "clip_transforms", "z_static",
-                                           "body_stacking", "body_canvas_border"));
+                                           "body_stacking", "body_canvas_border", "app_toolbar_menu", "app_carousel"));
 
 }  // namespace

@@ -549,18 +549,6 @@ bool contents_clip(DocumentImpl const& doc, int32_t block, BlockClip& out) {
   return true;
 }
 
-// Some block from the root down to `block` has a transform of its own (a style transform or a live
-// drag offset).
-bool chain_transformed(DocumentImpl const& doc, int32_t block) {
-  DragOffsets const drags = drag_offsets(doc);
-  for (int32_t i = block, below = INT32_MAX; valid_block_index(doc.model.blocks, i) && i < below;
-       below = i, i = doc.model.blocks[size_t(i)].parent)
-    if (i == drags.drag_block || i == drags.ghost_block ||
-        moves_box(doc.styles.style_store.animated(doc.model.blocks[size_t(i)].element)))
-      return true;
-  return false;
-}
-
 }  // namespace
 
 int32_t nearest_clip_ancestor_for_block(DocumentImpl const& doc, int32_t block) {
@@ -575,30 +563,47 @@ int32_t nearest_clip_ancestor_for_block(DocumentImpl const& doc, int32_t block) 
 
 bool clip_for_block(DocumentImpl const& doc, int32_t block, BlockClip& out) {
   if (!valid_block_index(doc.model.blocks, block)) return false;
-  // Nearest first; narrowed from the outermost in, each in its own space.
-  int32_t inline_found[16];
-  std::vector<int32_t> spill;
-  size_t count = 0;
+  int32_t nearest = -1;
   for_each_clipping_ancestor(doc, block, [&](int32_t a) {
-    if (count == 16) spill.assign(inline_found, inline_found + 16);
-    if (count < 16)
-      inline_found[count] = a;
+    nearest = a;
+    return true;
+  });
+  if (nearest < 0) return false;
+  // The chain from the top down to the nearest clipping box, walked once for the placements of the
+  // clipping boxes on it (each narrows the clip in its own space, outermost first): 128 levels
+  // inline, deeper chains spill to the heap.
+  std::array<int32_t, 128> inline_chain;
+  std::vector<int32_t> spill;
+  size_t depth = 0;
+  for (int32_t i = nearest, below = INT32_MAX; valid_block_index(doc.model.blocks, i) && i < below;
+       below = i, i = doc.model.blocks[size_t(i)].parent) {
+    if (depth == inline_chain.size()) spill.assign(inline_chain.begin(), inline_chain.end());
+    if (depth < inline_chain.size())
+      inline_chain[depth] = i;
     else
-      spill.push_back(a);
-    ++count;
+      spill.push_back(i);
+    ++depth;
+  }
+  int32_t const* chain = spill.empty() ? inline_chain.data() : spill.data();
+  // The clipping boxes on the block's chain of containing blocks, marked on the way down.
+  std::vector<int32_t> clippers;
+  for_each_clipping_ancestor(doc, block, [&](int32_t a) {
+    clippers.push_back(a);
     return false;
   });
-  if (count == 0) return false;
-  int32_t const* found = spill.empty() ? inline_found : spill.data();
-  bool const turned = chain_transformed(doc, found[0]);
+  PlacementWalk walk(doc);
   BlockClip clip;
-  for (size_t k = count; k-- > 0;) {
-    int32_t const a = found[k];
-    Rect const box = clip_box_at(doc, a, scroll_offset_y_for(doc.model.blocks, doc.styles.style_store, a));
-    clip = narrow_clip(k + 1 < count ? &clip : nullptr, box, turned ? effective_transform_for(doc, a) : Mat2x3{});
+  bool clipped = false;
+  for (size_t k = depth; k-- > 0;) {
+    int32_t const i = chain[k];
+    BlockPlacement const& p = walk.place(i);
+    if (clippers.empty() || clippers.back() != i) continue;
+    clippers.pop_back();
+    clip = narrow_clip(clipped ? &clip : nullptr, clip_box_at(doc, i, p.scroll_y), p.transform);
+    clipped = true;
   }
   out = clip;
-  return true;
+  return clipped;
 }
 
 bool clip_rect_for_block(DocumentImpl const& doc, int32_t block, Rect& out) {
