@@ -124,6 +124,15 @@ TEST(StackingHit, ThePointerTakesWhatTheBrowserAnswersOnClippedAndStackedPages) 
       {"body_stacking", 20, 20, "under"},
       {"body_canvas_border", 50, 40, ""},
       {"body_canvas_border", 20, 20, "under"},
+      // Pages written as an application would: a menu placed outside its toolbar, a carousel.
+      {"app_toolbar_menu", 150, 95, "hot-entry"},
+      {"app_toolbar_menu", 100, 20, "open-tool"},
+      {"app_toolbar_menu", 100, 190, "card-1"},
+      {"app_carousel", 200, 100, "current"},
+      {"app_carousel", 300, 30, "current"},
+      {"app_carousel", 380, 100, "caption"},
+      {"app_carousel", 30, 100, "prev"},
+      {"app_carousel", 5, 100, ""},
   };
   for (Probe const& probe : kProbes) {
     SCOPED_TRACE(std::string(probe.page) + " " + std::to_string(probe.x) + "," + std::to_string(probe.y));

@@ -40,15 +40,15 @@ bool holds_positioned(StyleStore const& store, Block const& b, CS::Position posi
          moves_box(store.animated(b.element));
 }
 
-// Where the containing block (containing_block_in) of `block`, whose parent is `parent` and ends
-// the stack when there is one, stands on a walk's stack of its ancestors: its index; -1 when it
-// has none; -2 when it lies below the stack's first entry.
+// Where the containing block (containing_block_in) of a block with `position`, whose parent is
+// `parent` and ends the stack when there is one, stands on a walk's stack of its ancestors: its
+// index; -1 when it has none; -2 when it lies below the stack's first entry.
 template <class Entry>
-int32_t containing_entry(DocumentImpl const& doc, std::vector<Entry> const& stack, int32_t block, int32_t parent) {
+int32_t containing_entry(DocumentImpl const& doc, std::vector<Entry> const& stack, CS::Position position,
+                         int32_t parent) {
   BlockList const& blocks = doc.model.blocks;
   if (parent < 0) return -1;
   if (stack.empty()) return -2;
-  CS::Position const position = doc.styles.style_store.computed(blocks[size_t(block)].element).position;
   if (position != CS::Position::Absolute && position != CS::Position::Fixed) return int32_t(stack.size()) - 1;
   for (size_t k = stack.size(); k-- > 0;)
     if (holds_positioned(doc.styles.style_store, blocks[size_t(stack[k].block)], position)) return int32_t(k);
@@ -196,7 +196,7 @@ PlacementWalk::Entry PlacementWalk::make_entry(int32_t block, Entry const* paren
   e.block = block;
   // The scroll of what contains the block: its containing block's, which an absolutely positioned
   // or fixed block may find further up than its parent.
-  int32_t const at = containing_entry(doc_, stack_, block, parent ? parent->block : -1);
+  int32_t const at = containing_entry(doc_, stack_, s.position, parent ? parent->block : -1);
   if (at >= 0) {
     e.placement.scroll_y = stack_[size_t(at)].child_scroll;
   } else if (at == -2) {
@@ -624,8 +624,9 @@ bool ClipWalk::clip(int32_t block, BlockPlacement const& placement, BlockClip& o
     stack_.push_back(up);
   }
   // What contains the block clips it: its containing block's contents clip.
+  CS const& s = style_of(doc_, block);
   Entry e{block, false, {}};
-  int32_t const at = containing_entry(doc_, stack_, block, parent);
+  int32_t const at = containing_entry(doc_, stack_, s.position, parent);
   if (at >= 0) {
     e.clipped = stack_[size_t(at)].clipped;
     e.clip = stack_[size_t(at)].clip;
@@ -634,7 +635,7 @@ bool ClipWalk::clip(int32_t block, BlockPlacement const& placement, BlockClip& o
   }
   bool const clipped = e.clipped;
   if (clipped) out = e.clip;
-  if (style_of(doc_, block).overflow != CS::Overflow::Visible) {  // block_clips_overflow
+  if (s.overflow != CS::Overflow::Visible) {  // block_clips_overflow
     Rect const box = clip_box_at(doc_, block, placement.scroll_y);
     e.clip = narrow_clip(clipped ? &e.clip : nullptr, box, placement.transform);
     e.clipped = true;
