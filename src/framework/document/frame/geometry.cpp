@@ -625,11 +625,16 @@ bool ClipWalk::clip(int32_t block, BlockPlacement const& placement, BlockClip& o
   }
   // What contains the block clips it: its containing block's contents clip.
   CS const& s = style_of(doc_, block);
-  Entry e{block, false, {}};
   int32_t const at = containing_entry(doc_, stack_, s.position, parent);
+  stack_.emplace_back();
+  Entry& e = stack_.back();
+  e.block = block;
+  e.clipped = false;
   if (at >= 0) {
-    e.clipped = stack_[size_t(at)].clipped;
-    e.clip = stack_[size_t(at)].clip;
+    if (stack_[size_t(at)].clipped) {
+      e.clipped = true;
+      e.clip = stack_[size_t(at)].clip;
+    }
   } else if (at == -2) {
     e.clipped = contents_clip(doc_, containing_block(doc_, block), e.clip);
   }
@@ -640,7 +645,6 @@ bool ClipWalk::clip(int32_t block, BlockPlacement const& placement, BlockClip& o
     e.clip = narrow_clip(clipped ? &e.clip : nullptr, box, placement.transform);
     e.clipped = true;
   }
-  stack_.push_back(e);
   return clipped;
 }
 

@@ -85,10 +85,14 @@ bool clip_contains(BlockClip const& clip, int32_t x, int32_t y) {
 bool block_contains(Block const& b, BlockPlacement const& p, BlockClip const* clip, int32_t x, int32_t y) {
   Rect const box = scrolled_box(b, p.scroll_y);
   Mat2x3 const& m = p.transform;
-  if (clip && !clip_contains(*clip, x, y)) return false;
-  if (m.is_identity()) return rect_contains(box, {x, y});
-  float lx, ly;
-  return map_back(m, x, y, lx, ly) && box_contains(box, lx, ly);
+  // The box first: most blocks tested do not hold the point.
+  if (m.is_identity()) {
+    if (!rect_contains(box, {x, y})) return false;
+  } else {
+    float lx, ly;
+    if (!map_back(m, x, y, lx, ly) || !box_contains(box, lx, ly)) return false;
+  }
+  return !clip || clip_contains(*clip, x, y);
 }
 
 // Of the blocks under a point (`hits`, ascending), the one whose box paints last; -1 for none.
@@ -147,10 +151,10 @@ int32_t hit_test_scan(DocumentImpl const& doc, int32_t x, int32_t y, bool skip_d
   ClipWalk clips(doc);
   int32_t ghost_end = -1;
   int32_t const ghost = tab_ghost_block(doc, ghost_end);
+  BlockClip clip;
   for (int32_t i = 0; i < int32_t(doc.model.blocks.size()); ++i) {
     Block const& b = doc.model.blocks[size_t(i)];
     BlockPlacement const& p = walk.place(i);
-    BlockClip clip;
     bool const clipped = clips.clip(i, p, clip);
     if (i >= ghost && i < ghost_end) continue;
     // Containment first: it reads the block and its placement only, while the skip rules read
