@@ -423,4 +423,64 @@ TEST_F(Geometry, AFixedBlockEscapesTheClippersOutsideIt) {
   EXPECT_EQ(r, (Rect{50, 50, 20, 20}));
 }
 
+// A box clips and scrolls what it contains: an absolutely positioned block (and what it holds)
+// whose containing block is outside the scroller escapes the scroller's clip, its scroll and the
+// wheel, while one placed by a positioned block inside it is clipped and scrolled; a fixed block
+// inside a transformed block is contained by that block.
+TEST_F(Geometry, ClipsAndScrollsFollowTheContainingBlocks) {
+  load(
+      "<div id=anchor style='position:relative'><div id=scroller style='overflow:auto'>"
+      "<div id=menu style='position:absolute'><p id=item>x</p></div>"
+      "<div id=rel style='position:relative'><div id=held style='position:absolute'></div></div>"
+      "<div id=turned style='transform:translate(5px,0)'><div id=pinned style='position:fixed'></div></div>"
+      "<div id=free style='position:fixed'></div></div></div>");
+  place("anchor", {0, 0, 300, 300});
+  place("scroller", {10, 10, 100, 100});
+  block("scroller").content_h = 400;
+  block("scroller").scroll_y = 30;
+  auto const& d = doc.impl();
+  struct Case {
+    char const* id;
+    int32_t container, clipper, scroll;
+  };
+  int32_t const scroller = index("scroller");
+  for (Case const c : {Case{"menu", index("anchor"), -1, 0}, Case{"item", index("menu"), -1, 0},
+                       Case{"held", index("rel"), scroller, 30}, Case{"pinned", index("turned"), scroller, 30},
+                       Case{"free", -1, -1, 0}, Case{"rel", scroller, scroller, 30}}) {
+    SCOPED_TRACE(c.id);
+    int32_t const i = index(c.id);
+    EXPECT_EQ(containing_block_in(d.model.blocks, d.styles.style_store, i), c.container);
+    EXPECT_EQ(nearest_clip_ancestor_for_block(d, i), c.clipper);
+    Rect r;
+    EXPECT_EQ(clip_rect_for_block(d, i, r), c.clipper >= 0);
+    EXPECT_EQ(scroll_offset_y_for(d.model.blocks, d.styles.style_store, i), c.scroll);
+    EXPECT_EQ(find_scrollable_y_ancestor(d, i), c.clipper);
+  }
+}
+
+// Each box clips in its own coordinates: the clip of a translated child is the untransformed
+// box's, taken on screen; under a translated clipping box it moves with that box.
+TEST_F(Geometry, ClipsAreTakenInTheClippingBoxsSpace) {
+  load(
+      "<div id=box style='overflow:hidden'><div id=down style='transform:translate(0,60px)'></div></div>"
+      "<div id=moved style='overflow:hidden;transform:translate(10px,30px)'><div id=inner "
+      "style='overflow:hidden;transform:translate(0,50px)'><p id=leaf>x</p></div></div>");
+  place("box", {0, 0, 100, 100});
+  place("down", {0, 0, 80, 80});
+  place("moved", {200, 0, 100, 100});
+  place("inner", {200, 0, 100, 100});
+  auto const& d = doc.impl();
+  BlockClip clip;
+  ASSERT_TRUE(clip_for_block(d, index("down"), clip));
+  EXPECT_EQ(clip, (BlockClip{{0, 0, 100, 100}, {}}));
+  EXPECT_TRUE(point_in_block_clip(d, index("down"), {40, 90}));
+  EXPECT_FALSE(point_in_block_clip(d, index("down"), {40, 110}));
+  EXPECT_EQ(hit_id(40, 110), "none");
+  EXPECT_EQ(hit_id(40, 90), "down");
+  // The inner box's clip in its own space; the outer one, 50 px above in that space, cuts it.
+  ASSERT_TRUE(clip_for_block(d, index("leaf"), clip));
+  EXPECT_EQ(clip.rect, (Rect{200, 0, 100, 50}));
+  EXPECT_EQ(clip.space, effective_transform_for(d, index("inner")));
+}
+
 }  // namespace

@@ -119,10 +119,11 @@ TEST(HitIndex, ClipWalkEqualsTheClipOfEachBlock) {
     for (int32_t stride : {1, 3}) {
       ClipWalk walk(d);
       for (int32_t i = 0; i < int32_t(d.model.blocks.size()); i += stride) {
-        Rect expected{-1, -1, -1, -1}, got{-1, -1, -1, -1};
-        bool const want = clip_rect_for_block(d, i, expected);
-        int32_t const scroll = scroll_offset_y_for(d.model.blocks, d.styles.style_store, i);
-        ASSERT_EQ(walk.clip(i, scroll, got), want) << "seed " << seed << " block " << i;
+        BlockClip expected{{-1, -1, -1, -1}, {}}, got{{-1, -1, -1, -1}, {}};
+        bool const want = clip_for_block(d, i, expected);
+        BlockPlacement const placement{scroll_offset_y_for(d.model.blocks, d.styles.style_store, i),
+                                       effective_transform_for(d, i)};
+        ASSERT_EQ(walk.clip(i, placement, got), want) << "seed " << seed << " block " << i;
         if (want) {
           ASSERT_EQ(got, expected) << "seed " << seed << " block " << i;
         }

@@ -70,9 +70,9 @@ std::vector<Case> cases() {
       // p7 at 146..166 is half cut by the bottom edge at 150.
       {"a row cut by the bottom edge, inside", box_page(), 1, {10, 148}, nullptr, "p7", true},
       {"a row cut by the bottom edge, outside", box_page(), 1, {10, 155}, "p7", "below", false},
-      // Two steps: p0 at -18..2, p1 at 2..22, under the fixed box at 0..26, which escapes the clip.
-      // (the wheel goes to the fixed box's scrolling ancestor, as for any block inside it).
-      {"a fixed box inside a scrolled box", box_page(fixed_inside), 2, {10, 12}, "p1", "fixed", true},
+      // Two steps: p0 at -18..2, p1 at 2..22, under the fixed box at 0..26, which escapes the clip
+      // (and the box's scrolling: the box does not contain it, so the wheel over it passes the box by).
+      {"a fixed box inside a scrolled box", box_page(fixed_inside), 2, {10, 12}, "p1", "fixed", false},
       {"beside the fixed box", box_page(fixed_inside), 2, {150, 12}, "p1", "btn", false},
   };
 }

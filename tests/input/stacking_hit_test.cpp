@@ -2,7 +2,8 @@
 // stacking before a later in-flow block, float and inline block; the browser's screenshot beside
 // it, tests/data/paint/documents/stacking_overlaps), the point in the middle of each overlap is
 // hit, hovered and pressed on the one of the pair whose colour the browser shows there, through
-// both paths of the hit test.
+// both paths of the hit test; and points on pages of clipped and stacked boxes take the element
+// the browser answered there.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -80,6 +81,95 @@ TEST(StackingHit, ThePointerTakesWhatTheBrowserPaintsOnTop) {
       doc.dispatch(test::up(x, y));
     }
   vg::free_decoded_image(shot);
+}
+
+// Points on pages of boxes cut by what contains them, translated in and out of boxes that clip,
+// z-index on static blocks and on flex items, and the body's box over a z-index -1 box
+// of the page, with the element the browser's elementFromPoint answered there (recorded beside
+// the screenshots; "" for the body and the root, which are no blocks here). Where that element
+// paints a background, the screenshot shows its colour at the point.
+TEST(StackingHit, ThePointerTakesWhatTheBrowserAnswersOnClippedAndStackedPages) {
+  struct Probe {
+    char const* page;
+    int32_t x, y;
+    char const* id;
+  };
+  static Probe const kProbes[] = {
+      // Clipping boxes hold only what they contain.
+      {"clip_containing_block", 20, 100, "menu-hidden"},
+      {"clip_containing_block", 80, 130, "sub-hidden"},
+      {"clip_containing_block", 60, 160, "anchor-hidden"},
+      {"clip_containing_block", 160, 100, "menu-auto"},
+      {"clip_containing_block", 200, 30, "placed-auto"},
+      {"clip_containing_block", 200, 60, "menu-auto"},
+      {"clip_containing_block", 300, 60, "anchor-positioned"},
+      {"clip_containing_block", 330, 130, "placed-escaping"},
+      {"clip_containing_block", 300, 200, "placed-escaping"},
+      // Boxes clip in their own coordinates.
+      {"clip_transforms", 50, 140, ""},
+      {"clip_transforms", 50, 100, "down"},
+      {"clip_transforms", 150, 60, "up"},
+      {"clip_transforms", 195, 30, "spacer"},
+      {"clip_transforms", 250, 60, "slide-2"},
+      {"clip_transforms", 360, 170, ""},
+      {"clip_transforms", 360, 100, "moved"},
+      // z-index on static blocks and on flex items.
+      {"z_static", 50, 60, "relative-after-static"},
+      {"z_static", 40, 160, "static-negative"},
+      {"z_static", 150, 40, "flex-2"},
+      {"z_static", 130, 120, "flex-negative-row"},
+      // The body over the page's negative layer.
+      {"body_stacking", 100, 60, "flow"},
+      {"body_stacking", 50, 40, ""},
+      {"body_stacking", 20, 20, "under"},
+      {"body_canvas_border", 50, 40, ""},
+      {"body_canvas_border", 20, 20, "under"},
+      // Pages written as an application would: a menu placed outside its toolbar, a carousel.
+      {"app_toolbar_menu", 150, 95, "hot-entry"},
+      {"app_toolbar_menu", 100, 20, "open-tool"},
+      {"app_toolbar_menu", 100, 190, "card-1"},
+      {"app_carousel", 200, 100, "current"},
+      {"app_carousel", 300, 30, "current"},
+      {"app_carousel", 380, 100, "caption"},
+      {"app_carousel", 30, 100, "prev"},
+      {"app_carousel", 5, 100, ""},
+  };
+  for (Probe const& probe : kProbes) {
+    SCOPED_TRACE(std::string(probe.page) + " " + std::to_string(probe.x) + "," + std::to_string(probe.y));
+    std::string const page = QUORVEX_TEST_DATA "/paint/documents/" + std::string(probe.page);
+    std::string const html = read_file(page + ".html"), png = read_file(page + ".png");
+    ASSERT_FALSE(html.empty());
+    vg::DecodedImage shot;
+    ASSERT_TRUE(
+        vg::decode_image(reinterpret_cast<uint8_t const*>(png.data()), png.size(), vg::kMaxDecodedPixels, shot));
+    Document doc;
+    doc.set_html(html);
+    doc.layout(shot.w, shot.h);
+    DocumentImpl& d = doc.impl();
+    if (*probe.id) {
+      int32_t const expected = block_of(doc, probe.id);
+      ASSERT_GE(expected, 0);
+      uint32_t const color = d.styles.style_store.animated(d.model.blocks[size_t(expected)].element).background_color;
+      uint8_t const* px = shot.pixels + (size_t(probe.y) * size_t(shot.w) + size_t(probe.x)) * 4;
+      if ((color & 0xffu) == 0xffu) {
+        EXPECT_LE(distance(color, px), 40) << "the browser shows the element there";
+      }
+    }
+    vg::free_decoded_image(shot);
+
+    (void)doc.take_dirty_rects();
+    (void)doc.take_paint_dirty();
+    EXPECT_EQ(id_of(doc, hit_test_blocks_by_scan(d, probe.x, probe.y, false)), probe.id) << "walk";
+    (void)hit_test_blocks(d, 0, 0);
+    (void)hit_test_blocks(d, 0, 0);
+    ASSERT_NE(indexed_scrollable_blocks(d), nullptr);
+    EXPECT_EQ(id_of(doc, hit_test_blocks(d, probe.x, probe.y)), probe.id) << "index";
+    doc.dispatch(test::move(probe.x, probe.y));
+    EXPECT_EQ(id_of(doc, d.input.hovered_block), probe.id) << "hover";
+    doc.dispatch(test::down(probe.x, probe.y));
+    EXPECT_EQ(id_of(doc, d.input.active_block), probe.id) << "press";
+    doc.dispatch(test::up(probe.x, probe.y));
+  }
 }
 
 }  // namespace

@@ -175,8 +175,9 @@ TEST(DocumentDraw, DeepNestingComposesTransformsAndClipsFromEveryLevel) {
   ASSERT_GE(leaf, 2);
   Rect const r = page.rect("leaf");
   EXPECT_EQ(r.y, kDepth);
-  EXPECT_EQ(ops[size_t(leaf - 1)],
-            "push_clip " + test::fmt(Rect{0, kDepth - 1, 400, 11}));  // the innermost padding box
+  // Each box clips in its own coordinates, under its transform: in the innermost box's, the
+  // outermost one's padding box lies 399 px to the left and leaves a 1 px column of it.
+  EXPECT_EQ(ops[size_t(leaf - 1)], "push_clip " + test::fmt(Rect{0, kDepth - 1, 1, 11}));
   EXPECT_THAT(ops[size_t(leaf - 2)], MatchesRegex("push_transform 1 0 -?0 1 400 0"));
 }
 
@@ -274,17 +275,19 @@ TEST(PaintPlacements, SharedEntriesStayBoundedWhenOneBlockIsPlacedAgainAndAgain)
   Rect const box{5, 5, 100, 100};
   for (int32_t b = 0; b < 50; ++b) {
     bool const inside = b >= 10;  // blocks 10.. are turned and clipped, as children of block 10
-    p.set(b, b > 10 ? 10 : -1, inside ? 0 : b, inside ? turned : Mat2x3{}, inside, box, inside ? 9 : -1);
+    p.set(b, b > 10 ? 10 : -1, inside ? 0 : b, inside ? turned : Mat2x3{}, inside, detail::BlockClip{box, turned},
+          inside ? 9 : -1);
   }
   p.placed_entries = p.size();
-  EXPECT_EQ(p.transforms.size(), 2u);  // the identity and the shared turn
+  EXPECT_EQ(p.transforms.size(), 2u);  // the identity and the shared turn, also the clips' space
   EXPECT_EQ(p.clips.size(), 2u);
   EXPECT_EQ(p.entries.size(), 11u);  // none (block 0), blocks 1..9 scrolled apart, the turned ones
   for (int i = 0; i < 5000; ++i) {
     Mat2x3 const moved{1, 0, 0, 1, float(i), 0};
-    p.set(7, -1, 0, moved, true, Rect{i, 0, 10, 10}, 3);
+    p.set(7, -1, 0, moved, true, detail::BlockClip{Rect{i, 0, 10, 10}, moved}, 3);
     ASSERT_LE(p.size(), 2 * p.placed_entries + 1027);
     ASSERT_EQ(p.transform_of(7), moved);
+    ASSERT_EQ(p.transforms[p.of(7).clip_space], moved);
     ASSERT_EQ(p.clips[p.of(7).clip], (Rect{i, 0, 10, 10}));
   }
   for (int32_t b = 0; b < 50; ++b) {
@@ -294,6 +297,7 @@ TEST(PaintPlacements, SharedEntriesStayBoundedWhenOneBlockIsPlacedAgainAndAgain)
     EXPECT_EQ(p.of(b).clip != 0, inside) << b;
     if (inside) {
       EXPECT_EQ(p.clips[p.of(b).clip], box) << b;
+      EXPECT_EQ(p.transforms[p.of(b).clip_space], turned) << b;
       EXPECT_EQ(p.blocks[size_t(b)], p.blocks[10]) << b;  // one shared placement
     }
     EXPECT_EQ(p.of(b).scroll_y, inside ? 0 : b);

@@ -30,6 +30,7 @@ class FakeTree : public PaintTree {
     Mat2x3 transform;
     bool clipped = false;
     Rect clip;
+    Mat2x3 clip_space;
     bool thumb = false;
     Rect thumb_rect;
     bool inline_run = false;
@@ -69,6 +70,7 @@ class FakeTree : public PaintTree {
     clip = nodes[size_t(b)].clip;
     return nodes[size_t(b)].clipped;
   }
+  Mat2x3 clip_space(int32_t b) const override { return nodes[size_t(b)].clip_space; }
   bool scrollbar_thumb(int32_t b, Rect& thumb) const override {
     thumb = nodes[size_t(b)].thumb_rect;
     return nodes[size_t(b)].thumb;
@@ -298,7 +300,8 @@ TEST(PaintEffects, OpacityMultipliesDownTheTreeAndNearlyOpaquePushesNothing) {
               ElementsAre("push_alpha 0.5", "push_alpha 0.5", "push_alpha 0.25", "push_alpha 0.25"));
 }
 
-TEST(PaintEffects, ScrollMovesTheBoxAndEffectsNestTransformClipAlpha) {
+// The clip comes first, taken on screen: the block's transform moves the block, not its clip.
+TEST(PaintEffects, ScrollMovesTheBoxAndEffectsNestClipTransformAlpha) {
   FakeTree t;
   int32_t const b = t.add(-1, {10, 50, 20, 20});
   FakeTree::Node& n = t.nodes[size_t(b)];
@@ -311,8 +314,35 @@ TEST(PaintEffects, ScrollMovesTheBoxAndEffectsNestTransformClipAlpha) {
   paint(t, p);
   ASSERT_GE(p.ops.size(), 5u);
   EXPECT_THAT(std::vector<std::string>(p.ops.begin(), p.ops.begin() + 4),
-              ElementsAre("push_transform 1 0 0 1 5 0", "push_clip 0,0 100x100", "push_alpha 0.5",
+              ElementsAre("push_clip 0,0 100x100", "push_transform 1 0 0 1 5 0", "push_alpha 0.5",
                           "fill_rect 10,20 20x20 #000000ff"));
+}
+
+// A clip taken under the transform of the box that clips is pushed under that transform, then
+// the rest of the block's own follows; a block under the clipping box's transform alone adds none.
+TEST(PaintEffects, TheClipIsPushedUnderTheTransformOfTheBoxThatClips) {
+  FakeTree t;
+  int32_t const moved = t.add(-1, {0, 0, 20, 20});
+  FakeTree::Node& n = t.nodes[size_t(moved)];
+  n.transform = {1, 0, 0, 1, 5, 10};
+  n.clipped = true;
+  n.clip = {0, 0, 100, 100};
+  n.clip_space = {1, 0, 0, 1, 0, 10};
+  int32_t const along = t.add(-1, {0, 0, 20, 20});
+  t.nodes[size_t(along)].transform = t.nodes[size_t(along)].clip_space = {1, 0, 0, 1, 0, 10};
+  t.nodes[size_t(along)].clipped = true;
+  t.nodes[size_t(along)].clip = {0, 0, 50, 50};
+  RecordingPainter p;
+  paint(t, p);
+  ASSERT_GE(p.ops.size(), 7u);
+  EXPECT_THAT(std::vector<std::string>(p.ops.begin(), p.ops.begin() + 7),
+              ElementsAre("push_transform 1 0 0 1 0 10", "push_clip 0,0 100x100", "push_transform 1 0 0 1 5 0",
+                          "fill_rect 0,0 20x20 #000000ff", "pop_transform", "pop_clip", "pop_transform"));
+  auto const it = std::find(p.ops.begin(), p.ops.end(), "fill_rect 0,0 20x20 #010000ff");
+  ASSERT_TRUE(it - p.ops.begin() >= 2 && p.ops.end() - it >= 3);
+  EXPECT_THAT(std::vector<std::string>(it - 2, it + 3),
+              ElementsAre("push_transform 1 0 0 1 0 10", "push_clip 0,0 50x50", "fill_rect 0,0 20x20 #010000ff",
+                          "pop_clip", "pop_transform"));
 }
 
 TEST(PaintEffects, ThumbOfATransformedBlockIsDrawnInItsOwnUndoingTransform) {
@@ -331,9 +361,9 @@ TEST(PaintEffects, ThumbOfATransformedBlockIsDrawnInItsOwnUndoingTransform) {
   auto const it = std::find(p.ops.begin(), p.ops.end(), "fill_rounded_rect 104,10 6x30 r3 #9ca0b0c0");
   ASSERT_NE(it, p.ops.end());
   EXPECT_THAT(std::vector<std::string>(it - 4, it + 5),
-              ElementsAre("push_transform 2 0 0 2 20 0", "push_clip 0,0 150x150", "push_alpha 0.5",
+              ElementsAre("push_clip 0,0 150x150", "push_transform 2 0 0 2 20 0", "push_alpha 0.5",
                           "push_transform 0.5 0 0 0.5 -10 0", "fill_rounded_rect 104,10 6x30 r3 #9ca0b0c0",
-                          "pop_transform", "pop_alpha", "pop_clip", "pop_transform"));
+                          "pop_transform", "pop_alpha", "pop_transform", "pop_clip"));
 }
 
 TEST(PaintEffects, AThrowingPassLeavesThePainterBalanced) {

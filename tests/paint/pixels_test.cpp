@@ -382,6 +382,8 @@ INSTANTIATE_TEST_SUITE_P(Pages, DocumentPixels,
                                            "percent_paddings", "repeating_gradients", "radial_shapes", "z_negative",
                                            "z_negative_auto", "inset_large", "gradient_lengths", "border_shorthands",
                                            "transparent_gradients", "root_background", "root_background_bare", "root_background_only",
-                                           "stacking_overlaps", "inline_block_units"));
+                                           "stacking_overlaps", "inline_block_units", "clip_containing_block",
+                                           "clip_transforms", "z_static", "body_stacking", "body_canvas_border",
+                                           "app_toolbar_menu", "app_carousel"));
 
 }  // namespace

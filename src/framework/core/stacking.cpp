@@ -45,7 +45,7 @@ bool opens_stacking_context(StackingInput const& b) { return !b.z_auto || b.z_in
 
 bool in_level_zero_layer(StackingInput const& b) { return layer_of(b) == kLevelZero; }
 
-void stacking_order(std::span<StackingInput const> in, std::vector<PaintItem>& list) {
+void stacking_order(std::span<StackingInput const> in, std::vector<PaintItem>& list, size_t* page_flow) {
   auto const n = int32_t(in.size());
   auto parent_of = [&](int32_t i) {
     int32_t const p = in[size_t(i)].parent;
@@ -116,6 +116,7 @@ void stacking_order(std::span<StackingInput const> in, std::vector<PaintItem>& l
           enter(layers.of(u, kNegative)[f.next++], 0);
           break;
         }
+        if (u < 0 && page_flow) *page_flow = list.size();
         for (int32_t m : flow) list.push_back({m, PaintPass::Box});
         f.stage = 2, f.next = 0;
         break;

@@ -12,7 +12,8 @@
 // context but for their positioned and context descendants, which take their places in the
 // enclosing context. A
 // scroller's thumb waits for the positioned descendants that paint after its content, so that
-// none covers it. Blocks outside any context paint in the page's, which has no box of its own.
+// none covers it. Blocks outside any context paint in the page's, whose own box (the body's) is
+// painted by the caller where its in-flow boxes start.
 //
 // Errors: a parent at or after its block, or out of range, is no parent (the block is a root).
 // No recursion on the depth of the tree; nothing throws but allocation.
@@ -56,6 +57,8 @@ bool opens_stacking_context(StackingInput const& b);
 bool in_level_zero_layer(StackingInput const& b);
 
 // Every block's box and content items, and the thumbs of the blocks that show one, in paint order.
-void stacking_order(std::span<StackingInput const> blocks, std::vector<PaintItem>& list);
+// `page_flow` (when given) receives where the page's in-flow boxes start in the list, after its
+// negative layer: the body's own box paints there.
+void stacking_order(std::span<StackingInput const> blocks, std::vector<PaintItem>& list, size_t* page_flow = nullptr);
 
 }  // namespace quorvex::detail

@@ -97,7 +97,7 @@ void PaintPlacements::restart() {
 }
 
 void PaintPlacements::set(int32_t b, int32_t parent, int32_t scroll_y, Mat2x3 const& transform, bool clipped,
-                          Rect const& clip, int32_t clip_owner) {
+                          BlockClip const& clip, int32_t clip_owner) {
   PaintPlacement const old = of(b);
   uint32_t const up_entry = parent >= 0 ? blocks[size_t(parent)] : 0;
   PaintPlacement const up = entries[up_entry];
@@ -108,7 +108,10 @@ void PaintPlacements::set(int32_t b, int32_t parent, int32_t scroll_y, Mat2x3 co
   own.transform = std::memcmp(&transform, &kIdentity, sizeof transform) == 0
                       ? 0
                       : entry_of(transforms, transform, old.transform, up.transform);
-  own.clip = clipped ? entry_of(clips, clip, old.clip, up.clip) : 0;
+  own.clip = clipped ? entry_of(clips, clip.rect, old.clip, up.clip) : 0;
+  own.clip_space = !clipped || std::memcmp(&clip.space, &kIdentity, sizeof clip.space) == 0
+                       ? 0
+                       : entry_of(transforms, clip.space, old.clip_space, up.clip_space);
   blocks[size_t(b)] = std::memcmp(&own, &entries[0], sizeof own) == 0
                           ? 0
                           : entry_of(entries, own, blocks[size_t(b)], up_entry);
@@ -117,7 +120,10 @@ void PaintPlacements::set(int32_t b, int32_t parent, int32_t scroll_y, Mat2x3 co
       for (uint32_t& e : blocks) rename(e);
     });
     compact_entries(transforms, [&](auto rename) {
-      for (PaintPlacement& p : entries) rename(p.transform);
+      for (PaintPlacement& p : entries) {
+        rename(p.transform);
+        rename(p.clip_space);
+      }
     });
     compact_entries(clips, [&](auto rename) {
       for (PaintPlacement& p : entries) rename(p.clip);
@@ -133,8 +139,8 @@ namespace {
 // animations were sampled (transforms animate).
 void place_block(DocumentImpl const& doc, LayoutCaches& caches, PlacementWalk& walk, int32_t b) {
   BlockPlacement const& placed = walk.place(b);
-  Rect clip;
-  bool const clipped = clip_rect_for_block(doc, b, clip);
+  BlockClip clip;
+  bool const clipped = clip_for_block(doc, b, clip);
   int32_t const parent = valid_parent(doc.model.blocks, b) ? doc.model.blocks[size_t(b)].parent : -1;
   caches.paint_placements.set(b, parent, placed.scroll_y, placed.transform, clipped, clip,
                               clipped ? nearest_clip_ancestor_for_block(doc, b) : -1);
@@ -185,11 +191,93 @@ void find_subtree_ends(DocumentImpl const& doc, LayoutCaches& caches) {
 
 // ---- 2. The tree over the blocks --------------------------------------------------------------
 
+// The backgrounds under every block and the body's own box. The canvas (the laid-out content
+// size) takes the root element's background, or the body's when the root has none; in the first
+// case the body's own background paints with its box. The body's box (as the last layout laid it
+// out) paints its border and shadow in either case, as the in-flow block it is: above the page's
+// negative layer, below its blocks.
+struct PageBackgrounds {
+  uint32_t canvas = 0;
+  bool body = false;             // the body has a box to paint
+  bool body_background = false;  // its background paints with it (else it is the canvas's or none)
+  Rect body_box;
+  ResolvedStyle body_style;
+};
+
+// Whether the body's background colour is the page's own (its sheets, the user sheet or its
+// style attribute) and not the user-agent sheet's white, which stands for the default canvas:
+// under a root background that white is no background of the body's.
+bool page_sets_body_background(DocumentImpl const& doc, dom::Element const& body) {
+  css::CascadeEntry const* best = nullptr;
+  for (css::CascadeEntry const& e : css::cascade_entries(body)) {
+    std::span<css::Longhand const> parts = css::longhands_of(e.declaration->id);
+    bool const sets = std::find(parts.begin(), parts.end(), css::longhand_of(css::PropertyId::BackgroundColor)) !=
+                      parts.end();
+    if (sets && (!best || css::outranks(e, *best))) best = &e;
+  }
+  if (!best) return false;
+  // The user-agent sheet is attached first.
+  if (doc.styles.stylesheets.empty() || !doc.styles.stylesheets.front().own.sheet) return true;
+  for (css::Rule const& rule : doc.styles.stylesheets.front().own.sheet->rules)
+    if (rule.kind == css::Rule::Kind::Style)
+      for (css::Declaration const& d : rule.style.declarations)
+        if (&d == best->declaration) return false;
+  return true;
+}
+
+PageBackgrounds page_backgrounds(DocumentImpl& doc) {
+  PageBackgrounds out;
+  dom::Element* body = doc.model.dom ? doc.model.dom->body() : nullptr;
+  if (!body || !doc.styles.resolver) return out;
+  out.body_style = doc.styles.resolver->resolve(body, doc.styles.root_style);
+  out.body_box = doc.frame.body_box;
+  out.body = out.body_box.w > 0 && out.body_box.h > 0 &&
+             out.body_style.computed.display != ComputedStyle::Display::None &&
+             out.body_style.computed.visibility == ComputedStyle::Visibility::Visible;
+  dom::Node* const root = body->parent();
+  uint32_t const root_background =
+      root && root->is_element()
+          ? doc.styles.resolver->resolve(root->as_element(), doc.styles.root_style).animated.background_color
+          : 0;
+  uint32_t const body_background = out.body_style.animated.background_color;
+  if ((root_background & 0xffu) == 0) {
+    out.canvas = body_background;
+    return out;
+  }
+  out.canvas = root_background;
+  out.body_background = (body_background & 0xffu) != 0 && page_sets_body_background(doc, *body);
+  return out;
+}
+
+// The body's box: its background when it is its own, its border and its shadows.
+void paint_body_box(Painter& painter, PageBackgrounds const& page) {
+  if (!page.body) return;
+  ResolvedStyle const& style = page.body_style;
+  AnimatedStyle animated = style.animated;
+  BoxPaint box;
+  box.rect = page.body_box;
+  box.computed = &style.computed;
+  box.animated = &animated;
+  box.shadows = style.box_shadows.get();
+  if (page.body_background) {
+    box.gradient_stops = style.gradient_stops.get();
+    box.background_layers = style.background_layers.get();
+  } else {
+    // The canvas took the body's background, or the user-agent's white stands for the canvas.
+    AnimatedStyle const plain;
+    animated.background_color = 0;
+    animated.gradient_kind = plain.gradient_kind;
+    animated.grid_size = plain.grid_size;
+  }
+  paint_box_background(painter, box);
+  paint_box_borders(painter, box);
+}
+
 class DocumentPaintTree final : public PaintTree {
  public:
   // `placed`: the cached placements still hold (the scene did not move since they were taken).
-  DocumentPaintTree(DocumentImpl& doc, LayoutCaches& caches, bool placed = false)
-      : doc_(doc), caches_(caches), now_(std::chrono::steady_clock::now()), placed_(placed) {}
+  DocumentPaintTree(DocumentImpl& doc, LayoutCaches& caches, PageBackgrounds const& page, bool placed = false)
+      : doc_(doc), caches_(caches), page_(page), now_(std::chrono::steady_clock::now()), placed_(placed) {}
 
   int32_t size() const override { return int32_t(doc_.model.blocks.size()); }
 
@@ -254,6 +342,9 @@ class DocumentPaintTree final : public PaintTree {
     clip = caches_.paint_placements.clips[p.clip];
     return true;
   }
+  Mat2x3 clip_space(int32_t b) const override {
+    return caches_.paint_placements.transforms[placement(b).clip_space];
+  }
   bool scrollbar_thumb(int32_t b, Rect& thumb) const override { return scrollbar_thumb_of(doc_, b, thumb); }
   bool scrolls_content(int32_t b) const override {
     auto const o = style_of(doc_, b).overflow;
@@ -261,6 +352,9 @@ class DocumentPaintTree final : public PaintTree {
   }
   bool fixed(int32_t b) const override { return style_of(doc_, b).position == ComputedStyle::Position::Fixed; }
   int32_t own_scroll_y(int32_t b) const override { return block(b).scroll_y; }
+  int32_t containing_block(int32_t b) const override {
+    return containing_block_in(doc_.model.blocks, doc_.styles.style_store, b);
+  }
   void begin_scene() override {
     placed_ = false;  // placed when first asked, after the animations were sampled
     fill_inline_runs(doc_, caches_);
@@ -282,6 +376,7 @@ class DocumentPaintTree final : public PaintTree {
     return true;
   }
 
+  void paint_page_box(Painter& painter) override { paint_body_box(painter, page_); }
   void paint_box(Painter& painter, PaintContext const& item) override;
   void paint_content(Painter& painter, PaintContext const& item) override;
 
@@ -332,6 +427,7 @@ class DocumentPaintTree final : public PaintTree {
 
   DocumentImpl& doc_;
   LayoutCaches& caches_;
+  PageBackgrounds const& page_;
   std::chrono::steady_clock::time_point now_;
   mutable bool placed_;
   mutable std::optional<PlacementWalk> walk_;
@@ -442,50 +538,6 @@ void DocumentPaintTree::paint_content(Painter& painter, PaintContext const& item
   paint_controls_after_text(painter, controls);
 }
 
-// The backgrounds under every block. The canvas (the laid-out content size) takes the root
-// element's background, or the body's when the root has none; in the first case the body's own
-// background paints its border box alone (as the last layout laid it out).
-struct PageBackgrounds {
-  uint32_t canvas = 0, body = 0;
-  Rect body_box;
-};
-
-// Whether the body's background colour is the page's own (its sheets, the user sheet or its
-// style attribute) and not the user-agent sheet's white, which stands for the default canvas:
-// under a root background that white is no background of the body's.
-bool page_sets_body_background(DocumentImpl const& doc, dom::Element const& body) {
-  css::CascadeEntry const* best = nullptr;
-  for (css::CascadeEntry const& e : css::cascade_entries(body)) {
-    std::span<css::Longhand const> parts = css::longhands_of(e.declaration->id);
-    bool const sets = std::find(parts.begin(), parts.end(), css::longhand_of(css::PropertyId::BackgroundColor)) !=
-                      parts.end();
-    if (sets && (!best || css::outranks(e, *best))) best = &e;
-  }
-  if (!best) return false;
-  // The user-agent sheet is attached first.
-  if (doc.styles.stylesheets.empty() || !doc.styles.stylesheets.front().own.sheet) return true;
-  for (css::Rule const& rule : doc.styles.stylesheets.front().own.sheet->rules)
-    if (rule.kind == css::Rule::Kind::Style)
-      for (css::Declaration const& d : rule.style.declarations)
-        if (&d == best->declaration) return false;
-  return true;
-}
-
-PageBackgrounds page_backgrounds(DocumentImpl& doc) {
-  dom::Element* body = doc.model.dom ? doc.model.dom->body() : nullptr;
-  if (!body || !doc.styles.resolver) return {};
-  ResolvedStyle const body_style = doc.styles.resolver->resolve(body, doc.styles.root_style);
-  dom::Node* const root = body->parent();
-  uint32_t const root_background =
-      root && root->is_element()
-          ? doc.styles.resolver->resolve(root->as_element(), doc.styles.root_style).animated.background_color
-          : 0;
-  uint32_t const body_background = body_style.animated.background_color;
-  if ((root_background & 0xffu) == 0) return {body_background, 0, {}};
-  if ((body_background & 0xffu) == 0 || !page_sets_body_background(doc, *body)) return {root_background, 0, {}};
-  return {root_background, body_background, doc.frame.body_box};
-}
-
 // The placement scene, a queued full repaint and the focused block (always painted): an
 // unchanged stamp means the last paint's order, placements and areas still hold. Running
 // animations change the scene on their own, so a page with one is measured on every paint.
@@ -496,11 +548,11 @@ PaintSceneStamp paint_scene_stamp(DocumentImpl const& doc) {
 // Any block with a keyframe animation (the count is kept by restyling, so no walk is needed).
 bool any_animation(DocumentImpl const& doc) { return doc.styles.animated_block_count != 0; }
 
-void prepare_draw(DocumentImpl& doc, Painter& painter) {
+PageBackgrounds prepare_draw(DocumentImpl& doc, Painter& painter) {
   ensure_font_faces_registered(doc.styles.rules.font_face_rules, doc.model.resource_loader, painter);
-  PageBackgrounds const backgrounds = page_backgrounds(doc);
+  PageBackgrounds backgrounds = page_backgrounds(doc);
   paint_canvas(painter, doc.frame.content_size, backgrounds.canvas);
-  paint_background_rect(painter, backgrounds.body_box, backgrounds.body);
+  return backgrounds;
 }
 
 // Painting holds the blocks and styles while it calls custom paints: the changes they ask for
@@ -508,9 +560,9 @@ void prepare_draw(DocumentImpl& doc, Painter& painter) {
 void draw_document(DocumentImpl& doc, Painter& painter) {
   DocumentWork const work(doc);
   LayoutCaches& caches = layout_caches(doc);
-  prepare_draw(doc, painter);
+  PageBackgrounds const page = prepare_draw(doc, painter);
   fill_inline_runs(doc, caches);
-  DocumentPaintTree tree(doc, caches);
+  DocumentPaintTree tree(doc, caches, page);
   paint_tree(tree, painter, caches.paint_state);
   caches.paint_scene_valid = false;
   ++doc.frame.scene_version;  // sampled animations may have moved or turned blocks
@@ -560,14 +612,14 @@ void move_placements(DocumentImpl const& doc, LayoutCaches& caches, DocumentPain
 void draw_document_culled(DocumentImpl& doc, Painter& painter, Rect const& visible) {
   DocumentWork const work(doc);
   LayoutCaches& caches = layout_caches(doc);
-  prepare_draw(doc, painter);
+  PageBackgrounds const page = prepare_draw(doc, painter);
   collect_changes(doc, caches, paint_scene_stamp(doc));
   ++caches.paint_round;
   if (caches.paint_round == 0) {  // wrapped: no block may look placed in this round
     caches.placed_in.assign(caches.placed_in.size(), 0);
     caches.paint_round = 1;
   }
-  DocumentPaintTree tree(doc, caches, !caches.paint_changes.full);
+  DocumentPaintTree tree(doc, caches, page, !caches.paint_changes.full);
   if (!caches.paint_changes.full) move_placements(doc, caches, tree);
   doc.frame.paint_changes.clear();
   bool const measured = paint_tree_culled(tree, painter, caches.paint_state, visible, caches.paint_changes);

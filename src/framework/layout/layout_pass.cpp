@@ -600,18 +600,24 @@ void finish_boxes(DocumentImpl& doc, StyleTable const& styles, int width, int he
       b.scroll_y = std::clamp(b.scroll_y, 0, std::max(0, b.content_h - b.rect.h));
     else
       b.scroll_y = 0;
-    if (s.position == CS::Position::Fixed) continue;
-    bool const has_parent = b.parent >= 0 && size_t(b.parent) < i;
+    // What the block spans counts where its containing block is: an absolutely positioned block
+    // passes over the boxes between it and its positioned ancestor (they do not clip or scroll
+    // it), a fixed one reaches neither the document nor a scroller outside a transformed ancestor.
+    bool const positioned_out = s.position == CS::Position::Absolute || s.position == CS::Position::Fixed;
+    int32_t const container = positioned_out ? containing_block_in(blocks, doc.styles.style_store, int32_t(i))
+                              : b.parent >= 0 && size_t(b.parent) < i ? b.parent
+                                                                      : -1;
+    if (s.position == CS::Position::Fixed && container < 0) continue;
     int64_t const below = contains ? top + b.rect.h : std::max(top + b.rect.h, document_bottom[i]);
-    if (!has_parent) {
+    if (container < 0) {
       max_bottom = std::max(max_bottom, below);
       continue;
     }
-    size_t const p = size_t(b.parent);
+    size_t const p = size_t(container);
     content_bottom[p] = std::max(content_bottom[p], transformed_bottom(doc, b, passed_up));
     // The flow keeps the place an offset moved the box from (and a float's margin box). Read
     // from the exact box: the whole-pixel one of a box moved up can be a pixel short.
-    if (s.display != CS::Display::None && s.position != CS::Position::Absolute) {
+    if (s.display != CS::Display::None && !positioned_out) {
       double const unmoved_bottom = double(b.rect_f.y) + double(b.rect_f.h) - relative_dy(s) + s.margin_bottom;
       flow_bottom[p] = std::max(flow_bottom[p], int64_t(std::llround(unmoved_bottom)));
     }

@@ -119,6 +119,7 @@ struct PaintPlacement {
   uint32_t transform = 0;   // on screen; 0 the identity
   uint32_t clip = 0;        // the intersection of the clipping ancestors' clip boxes, scrolled; 0 none
   int32_t clip_owner = -1;  // the nearest of them
+  uint32_t clip_space = 0;  // the transform the clip is taken under (the nearest one's); 0 the identity
 };
 
 // Every block's placement and the transforms and clips they name. Whole placements are shared as
@@ -136,7 +137,7 @@ struct PaintPlacements {
   // Forgets the lists (a whole placement follows).
   void restart();
   // The block's placement from its values; `parent` (-1 none) is tried first for a shared entry.
-  void set(int32_t b, int32_t parent, int32_t scroll_y, Mat2x3 const& transform, bool clipped, Rect const& clip,
+  void set(int32_t b, int32_t parent, int32_t scroll_y, Mat2x3 const& transform, bool clipped, BlockClip const& clip,
            int32_t clip_owner);
 };
 

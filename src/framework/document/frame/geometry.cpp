@@ -23,7 +23,6 @@ CS const& style_of(DocumentImpl const& doc, int32_t block) {
   return doc.styles.style_store.computed(doc.model.blocks[size_t(block)].element);
 }
 
-bool is_fixed(CS const& s) { return s.position == CS::Position::Fixed; }
 bool scrolls(CS const& s) { return s.overflow == CS::Overflow::Scroll || s.overflow == CS::Overflow::Auto; }
 
 // m · n: n applies first.
@@ -33,6 +32,29 @@ Mat2x3 multiply(Mat2x3 const& m, Mat2x3 const& n) {
 }
 
 Mat2x3 translation(float dx, float dy) { return {1, 0, 0, 1, dx, dy}; }
+
+// The block is the containing block of its absolutely positioned (`position`) or fixed
+// descendants: it is positioned (for the first) or transformed.
+bool holds_positioned(StyleStore const& store, Block const& b, CS::Position position) {
+  return (position == CS::Position::Absolute && store.computed(b.element).position != CS::Position::Static) ||
+         moves_box(store.animated(b.element));
+}
+
+// Where the containing block (containing_block_in) of a block with `position`, whose parent is
+// `parent` and ends the stack when there is one, stands on a walk's stack of its ancestors: its
+// index; -1 when it has none; -2 when it lies below the stack's first entry.
+template <class Entry>
+int32_t containing_entry(DocumentImpl const& doc, std::vector<Entry> const& stack, CS::Position position,
+                         int32_t parent) {
+  BlockList const& blocks = doc.model.blocks;
+  if (parent < 0) return -1;
+  if (stack.empty()) return -2;
+  if (position != CS::Position::Absolute && position != CS::Position::Fixed) return int32_t(stack.size()) - 1;
+  for (size_t k = stack.size(); k-- > 0;)
+    if (holds_positioned(doc.styles.style_store, blocks[size_t(stack[k].block)], position)) return int32_t(k);
+  int32_t const first = stack.front().block, up = blocks[size_t(first)].parent;
+  return valid_block_index(blocks, up) && up < first ? -2 : -1;
+}
 
 // A live drag offset of the docking workspace applies to its block while the pointer has moved
 // and the block still shows the dragged element.
@@ -88,15 +110,24 @@ SceneStamp scene_stamp(DocumentImpl const& doc) {
 // ---------------------------------------------------------------------------------------------
 // 1. Placement.
 
+int32_t containing_block_in(BlockList const& blocks, StyleStore const& store, int32_t block) {
+  if (!valid_block_index(blocks, block)) return -1;
+  auto parent_of = [&](int32_t i) {
+    int32_t const p = blocks[size_t(i)].parent;
+    return valid_block_index(blocks, p) && p < i ? p : -1;
+  };
+  CS::Position const position = store.computed(blocks[size_t(block)].element).position;
+  int32_t p = parent_of(block);
+  if (position != CS::Position::Absolute && position != CS::Position::Fixed) return p;
+  for (; p >= 0; p = parent_of(p))
+    if (holds_positioned(store, blocks[size_t(p)], position)) return p;
+  return -1;
+}
+
 int32_t scroll_offset_y_for(BlockList const& blocks, StyleStore const& store, int32_t block) {
-  if (!valid_block_index(blocks, block) || is_fixed(store.computed(blocks[size_t(block)].element))) return 0;
   int32_t sum = 0;
-  for (int32_t i = blocks[size_t(block)].parent, from = block; valid_block_index(blocks, i) && i < from;
-       from = i, i = blocks[size_t(i)].parent) {
-    CS const& s = store.computed(blocks[size_t(i)].element);
-    if (scrolls(s)) sum += blocks[size_t(i)].scroll_y;
-    if (is_fixed(s)) break;
-  }
+  for (int32_t i = containing_block_in(blocks, store, block); i >= 0; i = containing_block_in(blocks, store, i))
+    if (scrolls(store.computed(blocks[size_t(i)].element))) sum += blocks[size_t(i)].scroll_y;
   return sum;
 }
 
@@ -110,10 +141,18 @@ StackingInput stacking_input(DocumentImpl const& doc, int32_t block) {
   bool const atomic_inline = parent >= 0 && doc.model.blocks[size_t(parent)].inline_run &&
                              (s.display == CS::Display::InlineBlock || s.display == CS::Display::InlineFlex ||
                               s.display == CS::Display::InlineGrid);
+  bool const positioned = s.position != CS::Position::Static;
+  // z-index applies to positioned boxes and to flex and grid items; on any other box it is auto.
+  bool z_applies = positioned;
+  if (!z_applies && parent >= 0) {
+    CS::Display const d = style_of(doc, parent).display;
+    z_applies = d == CS::Display::Flex || d == CS::Display::InlineFlex || d == CS::Display::Grid ||
+                d == CS::Display::InlineGrid;
+  }
   return {parent,
-          s.z_index,
-          s.z_index_auto,
-          s.position != CS::Position::Static,
+          z_applies ? s.z_index : 0,
+          z_applies ? s.z_index_auto : true,
+          positioned,
           s.float_side != CS::FloatSide::None,
           moves_box(a) || a.opacity < 1,
           false,
@@ -161,7 +200,18 @@ PlacementWalk::Entry PlacementWalk::make_entry(int32_t block, Entry const* paren
   CS const& s = style_of(doc_, block);
   Entry e;
   e.block = block;
-  e.placement.scroll_y = is_fixed(s) || !parent ? 0 : parent->child_scroll;
+  // The scroll of what contains the block: its containing block's, which an absolutely positioned
+  // or fixed block may find further up than its parent.
+  int32_t const at = containing_entry(doc_, stack_, s.position, parent ? parent->block : -1);
+  if (at >= 0) {
+    e.placement.scroll_y = stack_[size_t(at)].child_scroll;
+  } else if (at == -2) {
+    BlockList const& blocks = doc_.model.blocks;
+    int32_t const cb = containing_block_in(blocks, doc_.styles.style_store, block);
+    e.placement.scroll_y = cb < 0 ? 0
+                                  : scroll_offset_y_for(blocks, doc_.styles.style_store, cb) +
+                                        (scrolls(style_of(doc_, cb)) ? blocks[size_t(cb)].scroll_y : 0);
+  }
   DragOffsets drags{drag_block_, ghost_block_, drag_dx_, drag_dy_, ghost_dx_, ghost_dy_};
   e.placement.transform =
       apply_own_transform(doc_, drags, block, e.placement.scroll_y, parent ? parent->placement.transform : Mat2x3{});
@@ -426,31 +476,16 @@ bool block_clips_overflow(DocumentImpl const& doc, int32_t block) {
 
 namespace {
 
-// The last ancestor that may clip the block: a fixed-position block escapes every clipper outside
-// it, so the walk ends at the first fixed block on the chain (the block itself included, which
-// leaves nothing). -1: every ancestor may clip.
-int32_t clip_candidates_end(DocumentImpl const& doc, int32_t block, bool& none) {
-  none = false;
-  for (int32_t i = block, below = INT32_MAX; valid_block_index(doc.model.blocks, i) && i < below;
-       below = i, i = doc.model.blocks[size_t(i)].parent) {
-    if (!is_fixed(style_of(doc, i))) continue;
-    none = i == block;
-    return i;
-  }
-  return -1;
+int32_t containing_block(DocumentImpl const& doc, int32_t block) {
+  return containing_block_in(doc.model.blocks, doc.styles.style_store, block);
 }
 
-// Calls fn(ancestor) for every candidate ancestor that clips, nearest first, until fn is true.
+// Calls fn(block) for every block that clips the block on its chain of containing blocks,
+// nearest first, until fn is true.
 template <class Fn>
 void for_each_clipping_ancestor(DocumentImpl const& doc, int32_t block, Fn fn) {
-  bool none = false;
-  int32_t last = clip_candidates_end(doc, block, none);
-  if (none) return;
-  for (int32_t i = doc.model.blocks[size_t(block)].parent, below = block;
-       valid_block_index(doc.model.blocks, i) && i < below; below = i, i = doc.model.blocks[size_t(i)].parent) {
+  for (int32_t i = containing_block(doc, block); i >= 0; i = containing_block(doc, i))
     if (block_clips_overflow(doc, i) && fn(i)) return;
-    if (i == last) return;
-  }
 }
 
 // The ancestor's border box, moved up by `scroll_y`, without its styled borders.
@@ -470,15 +505,54 @@ Rect clip_box_at(DocumentImpl const& doc, int32_t block, int32_t scroll_y) {
   return r;
 }
 
-// The ancestor's scrolled border box without its styled borders.
-Rect clip_box(DocumentImpl const& doc, int32_t block) {
-  return clip_box_at(doc, block, scroll_offset_y_for(doc.model.blocks, doc.styles.style_store, block));
-}
-
 Rect intersect(Rect a, Rect b) {
   int32_t x = std::max(a.x, b.x), y = std::max(a.y, b.y);
   int32_t right = std::min(a.x + a.w, b.x + b.w), bottom = std::min(a.y + a.h, b.y + b.h);
   return {x, y, std::max(right - x, 0), std::max(bottom - y, 0)};
+}
+
+bool invert_transform(Mat2x3 const& m, Mat2x3& out) {
+  double const det = double(m.a) * m.d - double(m.b) * m.c;
+  if (!std::isfinite(det) || std::fabs(det) < 1e-12) return false;
+  double const a = m.d / det, b = -m.b / det, c = -m.c / det, d = m.a / det;
+  out = {float(a), float(b), float(c), float(d), float(-(a * m.e + c * m.f)), float(-(b * m.e + d * m.f))};
+  return true;
+}
+
+// The pixel bounds of the rectangle's image; edges within a thousandth of a pixel of a whole one
+// snap to it (a translation by whole pixels maps a clip exactly).
+Rect snapped_bounds(Rect r, Mat2x3 const& m) {
+  double lo_x = HUGE_VAL, lo_y = HUGE_VAL, hi_x = -HUGE_VAL, hi_y = -HUGE_VAL;
+  for (int k = 0; k < 4; ++k) {
+    double const x = double(k & 1 ? rect_right(r) : r.x), y = double(k & 2 ? rect_bottom(r) : r.y);
+    double const X = m.a * x + m.c * y + m.e, Y = m.b * x + m.d * y + m.f;
+    lo_x = std::min(lo_x, X), hi_x = std::max(hi_x, X), lo_y = std::min(lo_y, Y), hi_y = std::max(hi_y, Y);
+  }
+  int32_t const left = pixel(std::floor(lo_x + 1e-3)), top = pixel(std::floor(lo_y + 1e-3));
+  return {left, top, std::max(pixel(std::ceil(hi_x - 1e-3)) - left, 0), std::max(pixel(std::ceil(hi_y - 1e-3)) - top, 0)};
+}
+
+// The clip `outer` (null: none) narrowed to `box`, taken in the space `m`.
+BlockClip narrow_clip(BlockClip const* outer, Rect box, Mat2x3 const& m) {
+  if (!outer) return {box, m};
+  if (outer->space == m) return {intersect(outer->rect, box), m};
+  Mat2x3 undo;
+  if (!invert_transform(m, undo) || !is_finite(outer->space)) return {box, m};  // such a box paints nothing
+  return {intersect(snapped_bounds(outer->rect, multiply(undo, outer->space)), box), m};
+}
+
+// The clip the contents of `block` see: its own clip narrowed to its box when it clips.
+bool contents_clip(DocumentImpl const& doc, int32_t block, BlockClip& out) {
+  if (block < 0) return false;
+  BlockClip own;
+  bool const clipped = clip_for_block(doc, block, own);
+  if (!block_clips_overflow(doc, block)) {
+    if (clipped) out = own;
+    return clipped;
+  }
+  Rect const box = clip_box_at(doc, block, scroll_offset_y_for(doc.model.blocks, doc.styles.style_store, block));
+  out = narrow_clip(clipped ? &own : nullptr, box, effective_transform_for(doc, block));
+  return true;
 }
 
 }  // namespace
@@ -493,45 +567,90 @@ int32_t nearest_clip_ancestor_for_block(DocumentImpl const& doc, int32_t block) 
   return found;
 }
 
-bool clip_rect_for_block(DocumentImpl const& doc, int32_t block, Rect& out) {
+bool clip_for_block(DocumentImpl const& doc, int32_t block, BlockClip& out) {
   if (!valid_block_index(doc.model.blocks, block)) return false;
-  bool clipped = false;
-  Rect r;
+  int32_t nearest = -1;
   for_each_clipping_ancestor(doc, block, [&](int32_t a) {
-    r = clipped ? intersect(r, clip_box(doc, a)) : clip_box(doc, a);
-    clipped = true;
+    nearest = a;
+    return true;
+  });
+  if (nearest < 0) return false;
+  // The chain from the top down to the nearest clipping box, walked once for the placements of the
+  // clipping boxes on it (each narrows the clip in its own space, outermost first): 128 levels
+  // inline, deeper chains spill to the heap.
+  std::array<int32_t, 128> inline_chain;
+  std::vector<int32_t> spill;
+  size_t depth = 0;
+  for (int32_t i = nearest, below = INT32_MAX; valid_block_index(doc.model.blocks, i) && i < below;
+       below = i, i = doc.model.blocks[size_t(i)].parent) {
+    if (depth == inline_chain.size()) spill.assign(inline_chain.begin(), inline_chain.end());
+    if (depth < inline_chain.size())
+      inline_chain[depth] = i;
+    else
+      spill.push_back(i);
+    ++depth;
+  }
+  int32_t const* chain = spill.empty() ? inline_chain.data() : spill.data();
+  // The clipping boxes on the block's chain of containing blocks, marked on the way down.
+  std::vector<int32_t> clippers;
+  for_each_clipping_ancestor(doc, block, [&](int32_t a) {
+    clippers.push_back(a);
     return false;
   });
-  if (clipped) out = r;
+  PlacementWalk walk(doc);
+  BlockClip clip;
+  bool clipped = false;
+  for (size_t k = depth; k-- > 0;) {
+    int32_t const i = chain[k];
+    BlockPlacement const& p = walk.place(i);
+    if (clippers.empty() || clippers.back() != i) continue;
+    clippers.pop_back();
+    clip = narrow_clip(clipped ? &clip : nullptr, clip_box_at(doc, i, p.scroll_y), p.transform);
+    clipped = true;
+  }
+  out = clip;
   return clipped;
 }
 
-bool ClipWalk::clip(int32_t block, int32_t scroll_y, Rect& out) {
+bool clip_rect_for_block(DocumentImpl const& doc, int32_t block, Rect& out) {
+  BlockClip clip;
+  if (!clip_for_block(doc, block, clip)) return false;
+  out = clip.rect;
+  return true;
+}
+
+bool ClipWalk::clip(int32_t block, BlockPlacement const& placement, BlockClip& out) {
   BlockList const& blocks = doc_.model.blocks;
   int32_t parent = blocks[size_t(block)].parent;
   if (parent >= block) parent = -1;  // a damaged list: a root, as the chain walks take it
   while (!stack_.empty() && stack_.back().block != parent) stack_.pop_back();
   if (stack_.empty() && valid_block_index(blocks, parent)) {
     Entry up{parent, false, {}};
-    up.clipped = clip_rect_for_block(doc_, parent, up.clip);
-    if (block_clips_overflow(doc_, parent)) {
-      Rect const box = clip_box(doc_, parent);
-      up.clip = up.clipped ? intersect(up.clip, box) : box;
-      up.clipped = true;
-    }
+    up.clipped = contents_clip(doc_, parent, up.clip);
     stack_.push_back(up);
   }
-  // A fixed block escapes every clipper outside it; its own overflow clips its children.
+  // What contains the block clips it: its containing block's contents clip.
   CS const& s = style_of(doc_, block);
-  bool const clipped = !stack_.empty() && stack_.back().clipped && !is_fixed(s);
-  Entry e{block, clipped, clipped ? stack_.back().clip : Rect{}};
+  int32_t const at = containing_entry(doc_, stack_, s.position, parent);
+  stack_.emplace_back();
+  Entry& e = stack_.back();
+  e.block = block;
+  e.clipped = false;
+  if (at >= 0) {
+    if (stack_[size_t(at)].clipped) {
+      e.clipped = true;
+      e.clip = stack_[size_t(at)].clip;
+    }
+  } else if (at == -2) {
+    e.clipped = contents_clip(doc_, containing_block(doc_, block), e.clip);
+  }
+  bool const clipped = e.clipped;
   if (clipped) out = e.clip;
   if (s.overflow != CS::Overflow::Visible) {  // block_clips_overflow
-    Rect const box = clip_box_at(doc_, block, scroll_y);
-    e.clip = clipped ? intersect(e.clip, box) : box;
+    Rect const box = clip_box_at(doc_, block, placement.scroll_y);
+    e.clip = narrow_clip(clipped ? &e.clip : nullptr, box, placement.transform);
     e.clipped = true;
   }
-  stack_.push_back(e);
   return clipped;
 }
 

@@ -25,12 +25,19 @@
 namespace quorvex::detail {
 
 // ---- placement ----
-// The vertical scroll of the block's scrolling ancestors (overflow scroll or auto), up to and
-// including the first fixed-position ancestor; 0 for a fixed block and a bad index.
+// The block whose box contains the block for clipping and scrolling, by its containing block: the
+// parent for a block in flow, a float and a relatively positioned block; for an absolutely
+// positioned one the nearest ancestor that is positioned or transformed; for a fixed one the
+// nearest transformed ancestor. -1 when it is the initial containing block or the window (no box
+// clips or scrolls the block) and for a bad index. A box clips and scrolls only what it contains:
+// the blocks whose chain of these reaches it.
+int32_t containing_block_in(BlockList const& blocks, StyleStore const& store, int32_t block);
+// The vertical scroll of the scrolling blocks (overflow scroll or auto) on the block's chain of
+// containing blocks; 0 for a fixed block outside any transformed one and for a bad index.
 int32_t scroll_offset_y_for(BlockList const& blocks, StyleStore const& store, int32_t block);
 // How the block takes part in the paint order (stacking.hpp), from its style as painted: its
-// position, float, z-index, transform and opacity, and whether it is an inline block in a line.
-// The scrollbar thumb is left out (false).
+// position, float, z-index (auto but for positioned boxes and flex and grid items), transform and
+// opacity, and whether it is an inline block in a line. The scrollbar thumb is left out (false).
 StackingInput stacking_input(DocumentImpl const& doc, int32_t block);
 // The block's on-screen transform: from the root down, each block's live drag offsets (the
 // floating panel being moved, the dragged tab's ghost) and its style transform over its scrolled
@@ -137,30 +144,42 @@ int32_t tab_ghost_block(DocumentImpl const& doc, int32_t& end);
 bool same_scene_through(SceneStamp const& kept, SceneStamp const& now, ChangeRun const& run);
 
 // ---- clipping ----
+// A clip rectangle in the coordinates of `space`, the on-screen transform of the block that clips
+// (each box clips in its own coordinates, before the transforms of what it contains).
+struct BlockClip {
+  Rect rect;
+  Mat2x3 space;
+  friend bool operator==(BlockClip const&, BlockClip const&) = default;
+};
 // The block's overflow is not visible (hidden, clip, scroll or auto).
 bool block_clips_overflow(DocumentImpl const& doc, int32_t block);
-// The nearest ancestor that clips the block, or -1. A fixed-position block escapes every
-// clipping ancestor outside it.
+// The nearest block that clips the block on its chain of containing blocks (containing_block_in),
+// or -1: an absolutely positioned block escapes the clipping boxes between it and its containing
+// block, a fixed one every clipping box outside its (transformed) containing block.
 int32_t nearest_clip_ancestor_for_block(DocumentImpl const& doc, int32_t block);
 // The intersection of the padding-and-content boxes (scrolled, styled borders taken off) of every
-// ancestor that clips the block; false when none clips.
+// block that clips the block on that chain, in the space of the nearest of them; false when none
+// clips. Where the clipping boxes have different transforms, the outer clip is taken in the inner
+// one's space when it maps onto an upright rectangle there, else as the bounds of its image.
+bool clip_for_block(DocumentImpl const& doc, int32_t block, BlockClip& out);
+// Its rectangle alone.
 bool clip_rect_for_block(DocumentImpl const& doc, int32_t block, Rect& out);
 
-// clip_rect_for_block of blocks visited in list order (any increasing sequence of indices), each
-// carried down from its parent's as PlacementWalk carries placements: a visit costs one step, not
-// a walk up the chain. A block whose parent was not the last visit on its chain is answered from
-// its parent's chain. Results equal clip_rect_for_block.
+// clip_for_block of blocks visited in list order (any increasing sequence of indices), each
+// carried down from its containing block's as PlacementWalk carries placements: a visit costs one
+// step, not a walk up the chain. A block whose containing block is not on the walk's chain is
+// answered from that block's chain. Results equal clip_for_block.
 class ClipWalk {
  public:
   explicit ClipWalk(DocumentImpl const& doc) : doc_(doc) {}
-  // `scroll_y`: the block's scroll_offset_y_for (its placement's).
-  bool clip(int32_t block, int32_t scroll_y, Rect& out);
+  // `placement`: the block's (PlacementWalk's).
+  bool clip(int32_t block, BlockPlacement const& placement, BlockClip& out);
 
  private:
   struct Entry {
     int32_t block;
-    bool clipped;  // the clip the block's children see, when any
-    Rect clip;
+    bool clipped;  // the clip the block's contents see, when any
+    BlockClip clip;
   };
   DocumentImpl const& doc_;
   std::vector<Entry> stack_;

@@ -23,8 +23,8 @@ struct HitIndex {
     BlockPlacement placement;
     int32_t x0, y0, x1, y1;  // bounds on screen, half-open, holding every point the block contains
     bool dock_overlay;
-    bool clipped;  // clip_rect_for_block, as the walk that built the index found it
-    Rect clip;
+    bool clipped;  // clip_for_block, as the walk that built the index found it
+    BlockClip clip;
     bool hittable;  // false: kept only for its scrollbar strip (a scroller that is never hit)
     bool scroller;  // block_is_scrollable_y
   };
@@ -80,15 +80,27 @@ bool map_back(Mat2x3 const& m, int32_t x, int32_t y, float& lx, float& ly) {
   return true;
 }
 
-// The point, mapped back through the block's transform, lies in its scrolled border box and in
-// its clip rectangle (null: none clips). Painting pushes the clip under the block's transform, so
-// both are taken before it.
-bool block_contains(Block const& b, BlockPlacement const& p, Rect const* clip, int32_t x, int32_t y) {
+// The point, mapped back through the clip's space, lies in its rectangle.
+bool clip_contains(BlockClip const& clip, int32_t x, int32_t y) {
+  if (clip.space.is_identity()) return rect_contains(clip.rect, {x, y});
+  float lx, ly;
+  return map_back(clip.space, x, y, lx, ly) && box_contains(clip.rect, lx, ly);
+}
+
+// The point, mapped back through the block's transform, lies in its scrolled border box, and,
+// mapped back through the clip's space (the clipping box's transform, which painting pushes the
+// clip under), in its clip rectangle (null: none clips).
+bool block_contains(Block const& b, BlockPlacement const& p, BlockClip const* clip, int32_t x, int32_t y) {
   Rect const box = scrolled_box(b, p.scroll_y);
   Mat2x3 const& m = p.transform;
-  if (m.is_identity()) return rect_contains(box, {x, y}) && (!clip || rect_contains(*clip, {x, y}));
-  float lx, ly;
-  return map_back(m, x, y, lx, ly) && box_contains(box, lx, ly) && (!clip || box_contains(*clip, lx, ly));
+  // The box first: most blocks tested do not hold the point.
+  if (m.is_identity()) {
+    if (!rect_contains(box, {x, y})) return false;
+  } else {
+    float lx, ly;
+    if (!map_back(m, x, y, lx, ly) || !box_contains(box, lx, ly)) return false;
+  }
+  return !clip || clip_contains(*clip, x, y);
 }
 
 // A scroller whose scrollbar strip holds the point, and the first descendant its thumb waits for
@@ -164,17 +176,45 @@ bool strip_holds(DocumentImpl const& doc, int32_t block, Point p) {
   return vertical_scrollbar_geometry(doc, block, g) && rect_contains(g.track, p) && point_in_block_clip(doc, block, p);
 }
 
+// The block paints in the page's negative layer: the outermost stacking context on its chain has a
+// negative z-index.
+bool in_page_negative_layer(DocumentImpl const& doc, int32_t block) {
+  int32_t z = 0;
+  for (int32_t i = block, below = INT32_MAX; valid_block_index(doc.model.blocks, i) && i < below;
+       below = i, i = doc.model.blocks[size_t(i)].parent) {
+    StackingInput const s = stacking_input(doc, i);
+    if (!s.z_auto || s.z_index != 0 || s.isolated) z = s.z_index;
+  }
+  return z < 0;
+}
+
+// The topmost of the hits, or -1 (the body) where the body's box, which paints above the page's
+// negative layer, covers a block of that layer.
+int32_t topmost(DocumentImpl const& doc, std::vector<int32_t> const& hits, int32_t x, int32_t y) {
+  int32_t const last = painted_last(doc, hits).block;
+  if (last >= 0 && rect_contains(doc.frame.body_box, {x, y}) && in_page_negative_layer(doc, last)) return -1;
+  return last;
+}
+
+// The scroller whose strip paints last at the point, or -1: a block painted over it, or the body's
+// box covering a strip of the page's negative layer.
+int32_t topmost_strip(DocumentImpl const& doc, Topmost top, Point p) {
+  if (!top.strip) return -1;
+  if (rect_contains(doc.frame.body_box, p) && in_page_negative_layer(doc, top.block)) return -1;
+  return top.block;
+}
+
 std::vector<int32_t> hits_by_scan(DocumentImpl const& doc, int32_t x, int32_t y, bool skip_dock_overlays) {
   std::vector<int32_t> hits;
   PlacementWalk walk(doc);
   ClipWalk clips(doc);
   int32_t ghost_end = -1;
   int32_t const ghost = tab_ghost_block(doc, ghost_end);
+  BlockClip clip;
   for (int32_t i = 0; i < int32_t(doc.model.blocks.size()); ++i) {
     Block const& b = doc.model.blocks[size_t(i)];
     BlockPlacement const& p = walk.place(i);
-    Rect clip;
-    bool const clipped = clips.clip(i, p.scroll_y, clip);
+    bool const clipped = clips.clip(i, p, clip);
     if (i >= ghost && i < ghost_end) continue;
     ++doc.frame.hit_probes;
     // Containment first: it reads the block and its placement only, while the skip rules read
@@ -188,7 +228,7 @@ std::vector<int32_t> hits_by_scan(DocumentImpl const& doc, int32_t x, int32_t y,
 }
 
 int32_t hit_test_scan(DocumentImpl const& doc, int32_t x, int32_t y, bool skip_dock_overlays) {
-  return painted_last(doc, hits_by_scan(doc, x, y, skip_dock_overlays)).block;
+  return topmost(doc, hits_by_scan(doc, x, y, skip_dock_overlays), x, y);
 }
 
 // The ghost of a dragged tab is never hit, nor its scrollbars.
@@ -200,8 +240,7 @@ int32_t scrollbar_at_by_scan(DocumentImpl const& doc, Point p) {
     if (!(i >= ghost && i < ghost_end) && block_is_scrollable_y(doc, i) && strip_holds(doc, i, p))
       strips.push_back({i, thumb_waits_for(doc, i)});
   if (strips.empty()) return -1;
-  Topmost const top = painted_last(doc, hits_by_scan(doc, p.x, p.y, false), strips);
-  return top.strip ? top.block : -1;
+  return topmost_strip(doc, painted_last(doc, hits_by_scan(doc, p.x, p.y, false), strips), p);
 }
 
 constexpr double kBoundsLimit = 1e8;
@@ -251,11 +290,12 @@ bool entry_bounds(Block const& b, BlockPlacement const& p, HitIndex::Entry& e, b
   return true;
 }
 
-// Narrows the bounds of an untransformed entry to its clip; false when nothing of it shows.
+// Narrows the bounds of an entry to a clip taken on screen; false when nothing of it shows.
 bool clip_entry_bounds(HitIndex::Entry& e, bool always) {
-  if (!e.clipped || always || !e.placement.transform.is_identity()) return true;
-  int64_t const x0 = std::max<int64_t>(e.x0, e.clip.x), x1 = std::min<int64_t>(e.x1, rect_right(e.clip));
-  int64_t const y0 = std::max<int64_t>(e.y0, e.clip.y), y1 = std::min<int64_t>(e.y1, rect_bottom(e.clip));
+  if (!e.clipped || always || !e.clip.space.is_identity()) return true;
+  Rect const& c = e.clip.rect;
+  int64_t const x0 = std::max<int64_t>(e.x0, c.x), x1 = std::min<int64_t>(e.x1, rect_right(c));
+  int64_t const y0 = std::max<int64_t>(e.y0, c.y), y1 = std::min<int64_t>(e.y1, rect_bottom(c));
   if (x0 >= x1 || y0 >= y1) return false;
   e.x0 = int32_t(x0), e.x1 = int32_t(x1), e.y0 = int32_t(y0), e.y1 = int32_t(y1);
   return true;
@@ -274,7 +314,7 @@ void build_index(HitIndex& ix, DocumentImpl const& doc) {
     Block const& b = blocks[size_t(i)];
     BlockPlacement const& p = walk.place(i);
     HitIndex::Entry e{i, p, 0, 0, 0, 0, false, false, {}, true, false};
-    e.clipped = clips.clip(i, p.scroll_y, e.clip);
+    e.clipped = clips.clip(i, p, e.clip);
     e.scroller = block_is_scrollable_y(doc, i);
     if (e.scroller) ix.scrollable.push_back(i);
     if (i >= ghost && i < ghost_end) continue;  // never hit, and moved without a new index
@@ -370,7 +410,7 @@ std::vector<int32_t> hits_indexed(HitIndex const& ix, DocumentImpl const& doc, i
 }
 
 int32_t hit_test_indexed(HitIndex const& ix, DocumentImpl const& doc, int32_t x, int32_t y, bool skip_dock_overlays) {
-  return painted_last(doc, hits_indexed(ix, doc, x, y, skip_dock_overlays)).block;
+  return topmost(doc, hits_indexed(ix, doc, x, y, skip_dock_overlays), x, y);
 }
 
 // A scroller's strip lies inside its on-screen bounds: only the scrollers whose bounds hold the
@@ -385,8 +425,7 @@ int32_t scrollbar_at_indexed(HitIndex const& ix, DocumentImpl const& doc, Point 
   });
   if (strips.empty()) return -1;
   std::sort(strips.begin(), strips.end(), [](Strip a, Strip b) { return a.block < b.block; });
-  Topmost const top = painted_last(doc, hits_indexed(ix, doc, p.x, p.y, false), strips);
-  return top.strip ? top.block : -1;
+  return topmost_strip(doc, painted_last(doc, hits_indexed(ix, doc, p.x, p.y, false), strips), p);
 }
 
 int32_t hit_test(DocumentImpl const& doc, int32_t x, int32_t y, bool skip_dock_overlays) {
@@ -408,12 +447,8 @@ int32_t hit_test_blocks_by_scan(DocumentImpl const& doc, int32_t x, int32_t y, b
 
 bool point_in_block_clip(DocumentImpl const& doc, int32_t block, Point p) {
   if (!valid_block_index(doc.model.blocks, block)) return false;
-  Rect clip;
-  if (!clip_rect_for_block(doc, block, clip)) return true;
-  Mat2x3 const m = effective_transform_for(doc, block);
-  if (m.is_identity()) return rect_contains(clip, p);
-  float lx, ly;
-  return map_back(m, p.x, p.y, lx, ly) && box_contains(clip, lx, ly);
+  BlockClip clip;
+  return !clip_for_block(doc, block, clip) || clip_contains(clip, p.x, p.y);
 }
 
 int32_t scrollbar_block_at(DocumentImpl const& doc, Point p) {

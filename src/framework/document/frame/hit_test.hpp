@@ -1,9 +1,12 @@
 // Hit testing: the block under a point in document coordinates. Every block is a candidate in
 // list order; a block is hit when the point, mapped back through its on-screen transform, lies in
-// its scrolled border box and in its clip rectangle (clip_rect_for_block: the clipping ancestors'
-// scrolled padding boxes, a fixed-position block escaping those outside it), both half-open. So
-// content scrolled or overflowing out of a box that clips is hit only where it is painted. Of the
-// blocks under the point, the one whose box paints last wins (the paint order, stacking.hpp).
+// its scrolled border box, and, mapped back through the transform of the box that clips, in its
+// clip (clip_for_block: the scrolled padding boxes of the clipping boxes on its chain of
+// containing blocks, each in its own coordinates), both half-open. So content scrolled or
+// overflowing out of a box that clips is hit only where it is painted, and a box moved by its
+// transform out of its clipping container is not hit there. Of the blocks under the point, the
+// one whose box paints last wins (the paint order, stacking.hpp); the body's box, which paints
+// above the page's negative z-index layer, takes the point over a block of that layer (-1).
 // Blocks with the inline style text "pointer-events:none" or "pointer-events: none" and the
 // docking workspace's resize grips ("plx-panel__resize-zones", "plx-panel__resize") are never
 // hit, nor is an inline run (its container's box and its items are); a transform that collapses
@@ -30,9 +33,9 @@ int32_t hit_test_blocks(DocumentImpl const& doc, int32_t x, int32_t y);
 int32_t hit_test_blocks_for_dock_target(DocumentImpl const& doc, int32_t x, int32_t y);
 // The same answers by a walk over every block, never through the index (for comparisons).
 int32_t hit_test_blocks_by_scan(DocumentImpl const& doc, int32_t x, int32_t y, bool skip_dock_overlays);
-// The point, mapped back through the block's transform as painting maps its clip, lies in the
-// block's clip rectangle; true when no ancestor clips it, false for a bad index. For the lookups
-// that find a block under the pointer by its box alone (scrollbar tracks, tree rows, overlays).
+// The point, mapped back through the clip's space as painting maps it, lies in the block's clip;
+// true when nothing clips it, false for a bad index. For the lookups that find a block under the
+// pointer by its box alone (scrollbar tracks, tree rows, overlays).
 bool point_in_block_clip(DocumentImpl const& doc, int32_t block, Point p);
 // The scroller whose vertical scrollbar strip takes the pointer at the point: its track holds the
 // point where it is painted (inside the block's clip) and its thumb paints above every block

@@ -38,8 +38,9 @@ bool block_is_scrollable_y(DocumentImpl const& doc, int32_t block) {
 }
 
 int32_t find_scrollable_y_ancestor(DocumentImpl const& doc, int32_t block) {
-  for (int32_t i = block, below = INT32_MAX; valid_block_index(doc.model.blocks, i) && i < below;
-       below = i, i = doc.model.blocks[size_t(i)].parent)
+  // Up the chain of containing blocks: a box scrolls only what it contains.
+  for (int32_t i = valid_block_index(doc.model.blocks, block) ? block : -1; i >= 0;
+       i = containing_block_in(doc.model.blocks, doc.styles.style_store, i))
     if (block_is_scrollable_y(doc, i)) return i;
   return -1;
 }

@@ -26,7 +26,8 @@ namespace quorvex::detail {
 
 // Overflow scroll or auto, and content taller than the block.
 bool block_is_scrollable_y(DocumentImpl const& doc, int32_t block);
-// The block itself or its nearest ancestor that scrolls vertically; -1 when none.
+// The block itself or the nearest block that scrolls vertically on its chain of containing blocks
+// (containing_block_in); -1 when none.
 int32_t find_scrollable_y_ancestor(DocumentImpl const& doc, int32_t block);
 
 // The block shows a vertical scrollbar (it scrolls and its on-screen box is wider than 10 and

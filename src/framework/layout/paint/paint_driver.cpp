@@ -5,6 +5,7 @@
 
 #include "framework/core/pixel_math.hpp"
 #include "framework/layout/paint/paint_bounds.hpp"
+#include "framework/render/display_list.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -67,17 +68,26 @@ bool skipped(PaintTree& tree, PaintState const& st, int32_t block) {
 
 // ---- 2. Effects of one item -------------------------------------------------------------------
 
-// Pushes an item's transform, clip and alpha and pops them, last first, when it goes.
+// Pushes an item's clip (under the transform of the box that clips, `space`), its own transform
+// and alpha, and pops them, last first, when it goes. The clip comes first, so that the block's
+// transform below the clipping box moves the block and not the clip.
 class ItemEffects {
  public:
-  ItemEffects(Painter& p, Mat2x3 const& m, bool clipped, Rect const& clip, float alpha) : p_(p) {
-    if (!m.is_identity()) {
-      p_.push_transform(m);
-      transform_ = true;
-    }
+  ItemEffects(Painter& p, Mat2x3 const& m, bool clipped, Rect const& clip, Mat2x3 const& space, float alpha) : p_(p) {
+    Mat2x3 rest = m;
     if (clipped) {
+      if (!space.is_identity()) {
+        p_.push_transform(space);
+        space_ = true;
+        Mat2x3 undo;
+        rest = space == m ? Mat2x3{} : invert(space, undo) ? compose_pushed(undo, m) : Mat2x3{};
+      }
       p_.push_clip(clip);
       clip_ = true;
+    }
+    if (!rest.is_identity()) {
+      p_.push_transform(rest);
+      transform_ = true;
     }
     if (alpha < 0.99999f) {
       p_.push_alpha(alpha);
@@ -86,15 +96,16 @@ class ItemEffects {
   }
   ~ItemEffects() {
     if (alpha_) p_.pop_alpha();
-    if (clip_) p_.pop_clip();
     if (transform_) p_.pop_transform();
+    if (clip_) p_.pop_clip();
+    if (space_) p_.pop_transform();
   }
   ItemEffects(ItemEffects const&) = delete;
   ItemEffects& operator=(ItemEffects const&) = delete;
 
  private:
   Painter& p_;
-  bool transform_ = false, clip_ = false, alpha_ = false;
+  bool space_ = false, transform_ = false, clip_ = false, alpha_ = false;
 };
 
 // The thumb is not moved by the block's transform: inside the clip and alpha it is drawn under a
@@ -132,9 +143,12 @@ void paint_item(PaintTree& tree, Painter& p, PaintState const& st, PaintItem ite
   ctx.rect = tree.rect(b);
   ctx.rect.y -= tree.scroll_offset_y(b);
   Mat2x3 const m = tree.transform(b);
-  ctx.clipped = tree.clip_rect(b, ctx.clip);
+  bool const clipped = tree.clip_rect(b, ctx.clip);
+  Mat2x3 const space = clipped ? tree.clip_space(b) : Mat2x3{};
+  // The passes read the clip in the block's own coordinates: only when it is taken in them.
+  ctx.clipped = clipped && space == m;
   trace_item(tree, b, ctx);
-  ItemEffects const effects(p, m, ctx.clipped, ctx.clip, st.opacity[size_t(b)]);
+  ItemEffects const effects(p, m, clipped, ctx.clip, space, st.opacity[size_t(b)]);
   switch (item.pass) {
     case PaintPass::Box: tree.paint_box(p, ctx); break;
     case PaintPass::Content: tree.paint_content(p, ctx); break;
@@ -161,7 +175,7 @@ void prepare_scene(PaintTree& tree, PaintState& st) {
   st.inputs.resize(size_t(n));
   for (int32_t i = 0; i < n; ++i) st.inputs[size_t(i)] = tree.order_input(i);
   build_structure(st.inputs, st.scratch);
-  build_paint_list(st.inputs, st.list);
+  build_paint_list(st.inputs, st.list, &st.page_flow);
   prepare_blocks(tree, st);
 }
 
@@ -169,8 +183,8 @@ uint8_t scroll_flags_of(PaintTree const& tree, int32_t b) {
   return uint8_t((tree.scrolls_content(b) ? 1 : 0) | (tree.fixed(b) ? 2 : 0));
 }
 
-// Which block's scroll moves each block: the nearest ancestor that scrolls, unless a fixed block
-// comes first (as scroll_offset_y sums them); and the items of every block.
+// Which block's scroll moves each block: the nearest block that scrolls on its chain of containing
+// blocks (as scroll_offset_y sums them); and the items of every block.
 void link_scrolls(PaintTree const& tree, PaintState& st) {
   auto const n = int32_t(st.inputs.size());
   st.scroll_flags.resize(size_t(n));
@@ -180,10 +194,9 @@ void link_scrolls(PaintTree const& tree, PaintState& st) {
   std::vector<uint8_t> moved(size_t(n), 0);
   for (int32_t i = 0; i < n; ++i) {
     st.scroll_flags[size_t(i)] = scroll_flags_of(tree, i);
-    int32_t const p = st.inputs[size_t(i)].parent;
-    if ((st.scroll_flags[size_t(i)] & 2) || !valid_parent(p, i)) continue;
-    uint8_t const pf = st.scroll_flags[size_t(p)];
-    int32_t const s = (pf & 1) ? p : ((pf & 2) ? -1 : st.scroller[size_t(p)]);
+    int32_t const c = tree.containing_block(i);
+    if (!valid_parent(c, i)) continue;
+    int32_t const s = (st.scroll_flags[size_t(c)] & 1) ? c : st.scroller[size_t(c)];
     st.scroller[size_t(i)] = s;
     if (s >= 0) moved[size_t(s)] = 1;
   }
@@ -477,8 +490,11 @@ bool follow_changes(PaintTree& tree, Painter& painter, PaintState& st, PaintChan
 void paint_tree(PaintTree& tree, Painter& painter, PaintState& st) {
   prepare_scene(tree, st);
   st.measured = false;
-  for (PaintItem const item : st.list)
-    if (!skipped(tree, st, item.block)) paint_item(tree, painter, st, item);
+  for (size_t k = 0; k < st.list.size(); ++k) {
+    if (k == st.page_flow) tree.paint_page_box(painter);
+    if (!skipped(tree, st, st.list[k].block)) paint_item(tree, painter, st, st.list[k]);
+  }
+  if (st.page_flow >= st.list.size()) tree.paint_page_box(painter);
 }
 
 bool paint_tree_culled(PaintTree& tree, Painter& painter, PaintState& st, Rect const& visible,
@@ -497,6 +513,18 @@ bool paint_tree_culled(PaintTree& tree, Painter& painter, PaintState& st, Rect c
       if (a.reach.w < 0) paint_item(tree, painter, st, st.list[a.item]);
     return full;
   }
+  // The page's own box paints before the first item at or after its place.
+  struct {
+    PaintTree& tree;
+    Painter& painter;
+    size_t at;
+    bool done = false;
+    void before(uint32_t item) {
+      if (done || item < at) return;
+      tree.paint_page_box(painter);
+      done = true;
+    }
+  } page_box{tree, painter, st.page_flow};
   // The loops below run over many drawing items each frame: the test is written out.
   int64_t const left = visible.x, top = visible.y, right = left + visible.w, bottom = top + visible.h;
   auto touches = [&](Rect const& r, int64_t dy) {
@@ -533,12 +561,20 @@ bool paint_tree_culled(PaintTree& tree, Painter& painter, PaintState& st, Rect c
     }
     std::sort(x.found.begin(), x.found.end());
     x.found.erase(std::unique(x.found.begin(), x.found.end()), x.found.end());
-    for (uint32_t const k : x.found) paint_item(tree, painter, st, st.list[st.areas[k].item]);
+    for (uint32_t const k : x.found) {
+      page_box.before(st.areas[k].item);
+      paint_item(tree, painter, st, st.list[st.areas[k].item]);
+    }
+    page_box.before(UINT32_MAX);
     return full;
   }
   if (!st.scrolled) {  // every area as measured
     for (ItemArea const& a : st.areas)
-      if (a.reach.w < 0 || touches(a.reach, 0)) paint_item(tree, painter, st, st.list[a.item]);
+      if (a.reach.w < 0 || touches(a.reach, 0)) {
+        page_box.before(a.item);
+        paint_item(tree, painter, st, st.list[a.item]);
+      }
+    page_box.before(UINT32_MAX);
     return full;
   }
   for (ItemArea const& a : st.areas) {
@@ -546,8 +582,10 @@ bool paint_tree_culled(PaintTree& tree, Painter& painter, PaintState& st, Rect c
       int64_t const dy = a.scroller < 0 ? 0 : int64_t(st.scroll_total[size_t(a.scroller)]) - a.measured_scroll;
       if (!touches(a.reach, dy)) continue;
     }
+    page_box.before(a.item);
     paint_item(tree, painter, st, st.list[a.item]);
   }
+  page_box.before(UINT32_MAX);
   return full;
 }
 

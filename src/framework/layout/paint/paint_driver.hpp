@@ -5,7 +5,8 @@
 // paint, borders, drop indicators, list markers; content pass: grip texture, text, control
 // glyphs).
 //
-// Balance: every push is popped by the same item, last first, also when a pass throws; a
+// Balance: every push is popped by the same item, last first, also when a pass throws. The clip
+// is pushed before the block's transform, under the transform of the box that clips; a
 // scrollbar thumb, painted without its block's transform, is drawn inside a transform of its own
 // that undoes the block's (so the clip and alpha around it stay nested).
 #pragma once
@@ -51,6 +52,12 @@ class PaintTree {
   virtual int32_t scroll_offset_y(int32_t block) const = 0;
   virtual Mat2x3 transform(int32_t block) const = 0;
   virtual bool clip_rect(int32_t block, Rect& clip) const = 0;
+  // The transform the block's clip is taken under: the on-screen transform of the box that clips
+  // (its own transform and those above it), not the block's.
+  virtual Mat2x3 clip_space(int32_t block) const {
+    (void)block;
+    return {};
+  }
   virtual bool scrollbar_thumb(int32_t block, Rect& thumb) const = 0;
   // False for blocks the trace does not follow.
   virtual bool trace_info(int32_t block, PaintTraceInfo& info) const = 0;
@@ -63,8 +70,8 @@ class PaintTree {
     return false;
   }
   // How the block takes part in scrolling: it scrolls its content (overflow scroll or auto), it is
-  // fixed (no ancestor's scroll moves it), and its own vertical scroll offset. A block's
-  // scroll_offset_y is the sum of the offsets of its scrolling ancestors up to the first fixed one.
+  // fixed, and its own vertical scroll offset. A block's scroll_offset_y is the sum of the offsets
+  // of the scrolling blocks on its chain of containing blocks (containing_block).
   virtual bool scrolls_content(int32_t block) const {
     (void)block;
     return false;
@@ -77,8 +84,14 @@ class PaintTree {
     (void)block;
     return 0;
   }
+  // The block whose scroll and clip reach the block: its containing block (the parent of a block
+  // in flow, the nearest positioned ancestor of an absolutely positioned one); -1 none (the parent
+  // when the tree says nothing more, none for a fixed block).
+  virtual int32_t containing_block(int32_t block) const { return fixed(block) ? -1 : order_input(block).parent; }
   // Called before the whole scene is measured (kept per-block data must be taken afresh).
   virtual void begin_scene() {}
+  // Paints the page's own box (the body's), above the page's negative layer and below its blocks.
+  virtual void paint_page_box(Painter& painter) { (void)painter; }
 };
 
 // Blocks [first, end).
@@ -150,6 +163,7 @@ struct PaintState {
   std::vector<uint8_t> hidden;
   std::vector<float> opacity;  // product along the parent chain
   std::vector<PaintItem> list;
+  size_t page_flow = 0;  // where the page's own box paints in `list`
   // Culling: the items of `list` that draw something, in list order (on a page most items draw
   // nothing: boxes without background or border, blocks without text), and the items moved by a
   // scroll under a transform, in list order, measured again when their scroll offset changes.

@@ -30,13 +30,13 @@ void build_structure(std::span<OrderInput const> blocks, PaintScratch& s) {
   }
 }
 
-void build_paint_list(std::span<OrderInput const> blocks, std::vector<PaintItem>& list) {
+void build_paint_list(std::span<OrderInput const> blocks, std::vector<PaintItem>& list, size_t* page_flow) {
   std::vector<StackingInput> stacking(blocks.size());
   for (size_t i = 0; i < blocks.size(); ++i) {
     OrderInput const& b = blocks[i];
     stacking[i] = {b.parent, b.z_index, b.z_auto, b.positioned, b.floated, b.isolated, b.scrollbar, b.atomic_inline};
   }
-  stacking_order(stacking, list);
+  stacking_order(stacking, list, page_flow);
 }
 
 TextRunPlace text_run_place(std::span<OrderInput const> blocks, std::span<uint8_t const> inline_run,

@@ -38,8 +38,10 @@ struct PaintScratch {
 // Child counts, first children and list ordinals.
 void build_structure(std::span<OrderInput const> blocks, PaintScratch& scratch);
 
-// The paint list: stacking_order over the blocks (stacking.hpp).
-void build_paint_list(std::span<OrderInput const> blocks, std::vector<PaintItem>& list);
+// The paint list: stacking_order over the blocks (stacking.hpp), and where the page's own box
+// paints in it.
+void build_paint_list(std::span<OrderInput const> blocks, std::vector<PaintItem>& list,
+                      size_t* page_flow = nullptr);
 
 // Where a block's text stands among the inline runs that block collection makes: whether
 // text-indent applies (no inline-run parent, or its first child), whether that parent holds
