@@ -206,7 +206,8 @@ INSTANTIATE_TEST_SUITE_P(Pages, BrowserReference,
                                            "body_margin_inline", "body_margin_padding", "body_margin_collapse",
                                            "body_margin_units", "body_fixed_px", "body_fixed_units",
                                            "body_centred_max", "body_centred_width", "body_min_width",
-                                           "nested_scrollers", "relative_offset_flow"),
+                                           "nested_scrollers", "relative_offset_flow",
+                                           "block_auto_margins"),
                          [](auto const& param_info) { return std::string(param_info.param); });
 
 // The body's box after a layout at another width: what the first layout kept does not keep its
