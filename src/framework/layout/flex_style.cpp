@@ -341,6 +341,21 @@ float automatic_min_height(BlockLayoutInput const& in, bool col_basis) {
   return m > 0 ? float(m) : 0.0f;
 }
 
+// A block-level box of auto width in block flow with an auto side margin: CSS gives it the width
+// beside its margins (bounded by min-width and max-width) and the auto margins what is left. The
+// engine's column would instead size it by its content, as it does a flex item with auto margins,
+// so it is told to fill the room. Tables, floats, positioned boxes, boxes of intrinsic width and
+// items of flex, grid and table containers keep their own sizing.
+bool fills_beside_auto_margins(BlockLayoutInput const& in, ParentFacts const& pf) {
+  CS const& s = *in.style;
+  if (!s.margin_left_auto && !s.margin_right_auto) return false;
+  if (pf.flex || in.in_inline_run || s.width >= 0 || has_width_percent(s) || in.intrinsic_width > 0) return false;
+  if (is_positioned_out(s) || s.float_side != CS::FloatSide::None) return false;
+  bool const block_level = s.display == Display::Block || s.display == Display::ListItem ||
+                           s.display == Display::Flex || s.display == Display::Grid;
+  return block_level && pf.style && !is_grid(pf.style->display) && pf.style->display != Display::TableRow;
+}
+
 void set_sizes(Node& n, BlockLayoutInput const& in, ParentFacts const& pf) {
   CS const& s = *in.style;
   bool const has_basis = has_flex_basis(s);
@@ -379,6 +394,8 @@ void set_sizes(Node& n, BlockLayoutInput const& in, ParentFacts const& pf) {
       n.set_width_percent(float(s.width_percent) / 100.0f);
     else if (s.width > 0)
       n.set_width(float(s.width));
+    else if (fills_beside_auto_margins(in, pf))
+      n.set_width(flex::Value::stretch());
   }
   if (is_row_or_cell(s)) {
     if (awaits_table_height(in) && s.height > 0) n.set_min_height(float(std::max(s.height, s.min_height)));
