@@ -134,8 +134,6 @@ constexpr char kTransformed[] =
     "a transformed box: the browser reports the bounds of the moved box, ours is the laid-out box the transform "
     "applies to";
 
-constexpr char kAutoMarginWidth[] =
-    "a block with an auto side margin is as wide as its content, the browser's fills the line up to its max-width";
 // The float model's limits the README states (float_limits).
 constexpr char kNoContainment[] = "a box that starts a formatting context does not grow to hold its floats";
 constexpr char kNotNarrowed[] = "a block with overflow beside a float is not narrowed: it runs under the float";
@@ -156,8 +154,7 @@ constexpr KnownDifference kKnownDifferences[] = {
     {"text_wrap", "body/7", kBelowIndent},      {"text_wrap", "body/8", kBelowIndent},
     {"text_wrap", "body/8/0", kBelowIndent},    {"text_wrap", "body/8/1", kBelowIndent},
     {"scroll_ranges", "body/5/0", kTransformed}, {"scroll_ranges", "body/6/0/0", kTransformed},
-    {"line_height_zero", "body/7/0", kInlineBox}, {"chat_log", "body/0/1/6", kAutoMarginWidth},
-    {"chat_log", "body/0/1/6/0", kAutoMarginWidth},
+    {"line_height_zero", "body/7/0", kInlineBox},
     {"float_limits", "body/0", kNoContainment},
     {"float_limits", "body/0/0", kNoContainment},
     {"float_limits", "body/1", kNoContainment},
