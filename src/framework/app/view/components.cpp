@@ -13,6 +13,23 @@
 
 namespace quorvex {
 
+using detail::has_class_token;
+
+bool detail::has_class_token(WidgetNode const& node, std::string_view token) {
+  WidgetAttribute const* const a = node.find_attr("class");
+  if (!a) return false;
+  std::string_view rest = a->value;
+  while (!rest.empty()) {
+    size_t const start = rest.find_first_not_of(" \t\n\f\r");
+    if (start == std::string_view::npos) return false;
+    rest.remove_prefix(start);
+    size_t const end = std::min(rest.find_first_of(" \t\n\f\r"), rest.size());
+    if (rest.substr(0, end) == token) return true;
+    rest.remove_prefix(end);
+  }
+  return false;
+}
+
 namespace {
 
 // A handle's View and node, resolved once per member: every resolution walks the tree.
@@ -37,22 +54,6 @@ Target usable_target(Component const& c) {
 std::string attr_of(WidgetNode const& node, std::string_view name) {
   WidgetAttribute const* const a = node.find_attr(name);
   return a ? a->value : std::string();
-}
-
-// Whitespace-separated class tokens of the node, compared exactly.
-bool has_class_token(WidgetNode const& node, std::string_view token) {
-  WidgetAttribute const* const a = node.find_attr("class");
-  if (!a) return false;
-  std::string_view rest = a->value;
-  while (!rest.empty()) {
-    size_t const start = rest.find_first_not_of(" \t\n\f\r");
-    if (start == std::string_view::npos) return false;
-    rest.remove_prefix(start);
-    size_t const end = std::min(rest.find_first_of(" \t\n\f\r"), rest.size());
-    if (rest.substr(0, end) == token) return true;
-    rest.remove_prefix(end);
-  }
-  return false;
 }
 
 // Writes an attribute of a usable handle's node.

@@ -95,5 +95,7 @@ struct DropdownMenuClasses {
 DropdownMenuClasses dropdown_menu_classes(ViewTheme theme);
 // The row classes of a menu option, chosen or not.
 std::string dropdown_row_classes(DropdownMenuClasses const& classes, bool chosen);
+// Whether the node's class attribute holds the token (whitespace-separated, compared exactly).
+bool has_class_token(WidgetNode const& node, std::string_view token);
 
 }  // namespace quorvex::detail

@@ -12,6 +12,7 @@ using detail::branch;
 using detail::builder_ref;
 using detail::close_and_ref;
 using detail::leaf;
+using detail::has_class_token;
 using detail::role_spec;
 using detail::set_attr_when;
 using detail::text_leaf;
@@ -20,19 +21,6 @@ namespace {
 
 void icon_leaf(View& view, std::string_view icon, std::string_view key, SourceLocation const& loc) {
   leaf(view, WidgetKind::Container, "i", "qxi qxi-" + std::string(icon), key, loc);
-}
-
-bool has_class_token(WidgetNode const& node, std::string_view token) {
-  WidgetAttribute const* const classes = node.find_attr("class");
-  if (!classes) return false;
-  std::string_view rest = classes->value;
-  while (!rest.empty()) {
-    size_t const end = rest.find(' ');
-    if (rest.substr(0, end) == token) return true;
-    if (end == std::string_view::npos) break;
-    rest.remove_prefix(end + 1);
-  }
-  return false;
 }
 
 // The depth of a Pellax tree row built earlier in this pass ("--depth" of its style); -1 for a

@@ -17,6 +17,26 @@ namespace quorvex::detail {
 
 namespace {
 
+// A block and its ancestors, the block first: 128 levels inline, deeper chains spill to the heap.
+struct AncestorChain {
+  std::array<int32_t, 128> inline_chain;
+  std::vector<int32_t> spill;
+  size_t depth = 0;
+
+  AncestorChain(BlockList const& blocks, int32_t block) {
+    for (int32_t i = block, below = INT32_MAX; valid_block_index(blocks, i) && i < below;
+         below = i, i = blocks[size_t(i)].parent) {
+      if (depth == inline_chain.size()) spill.assign(inline_chain.begin(), inline_chain.end());
+      if (depth < inline_chain.size())
+        inline_chain[depth] = i;
+      else
+        spill.push_back(i);
+      ++depth;
+    }
+  }
+  int32_t const* data() const { return spill.empty() ? inline_chain.data() : spill.data(); }
+};
+
 using CS = ComputedStyle;
 
 CS const& style_of(DocumentImpl const& doc, int32_t block) {
@@ -161,20 +181,9 @@ StackingInput stacking_input(DocumentImpl const& doc, int32_t block) {
 
 Mat2x3 effective_transform_for(DocumentImpl const& doc, int32_t block) {
   if (!valid_block_index(doc.model.blocks, block)) return {};
-  // The chain from the block up: 128 levels inline, deeper chains spill to the heap.
-  std::array<int32_t, 128> inline_chain;
-  std::vector<int32_t> spill;
-  size_t depth = 0;
-  for (int32_t i = block, below = INT32_MAX; valid_block_index(doc.model.blocks, i) && i < below;
-       below = i, i = doc.model.blocks[size_t(i)].parent) {
-    if (depth == inline_chain.size()) spill.assign(inline_chain.begin(), inline_chain.end());
-    if (depth < inline_chain.size())
-      inline_chain[depth] = i;
-    else
-      spill.push_back(i);
-    ++depth;
-  }
-  int32_t const* chain = spill.empty() ? inline_chain.data() : spill.data();
+  AncestorChain const up(doc.model.blocks, block);
+  size_t const depth = up.depth;
+  int32_t const* chain = up.data();
   DragOffsets drags = drag_offsets(doc);
   Mat2x3 m;
   for (size_t k = depth; k-- > 0;)
@@ -576,21 +585,10 @@ bool clip_for_block(DocumentImpl const& doc, int32_t block, BlockClip& out) {
   });
   if (nearest < 0) return false;
   // The chain from the top down to the nearest clipping box, walked once for the placements of the
-  // clipping boxes on it (each narrows the clip in its own space, outermost first): 128 levels
-  // inline, deeper chains spill to the heap.
-  std::array<int32_t, 128> inline_chain;
-  std::vector<int32_t> spill;
-  size_t depth = 0;
-  for (int32_t i = nearest, below = INT32_MAX; valid_block_index(doc.model.blocks, i) && i < below;
-       below = i, i = doc.model.blocks[size_t(i)].parent) {
-    if (depth == inline_chain.size()) spill.assign(inline_chain.begin(), inline_chain.end());
-    if (depth < inline_chain.size())
-      inline_chain[depth] = i;
-    else
-      spill.push_back(i);
-    ++depth;
-  }
-  int32_t const* chain = spill.empty() ? inline_chain.data() : spill.data();
+  // clipping boxes on it (each narrows the clip in its own space, outermost first).
+  AncestorChain const up(doc.model.blocks, nearest);
+  size_t const depth = up.depth;
+  int32_t const* chain = up.data();
   // The clipping boxes on the block's chain of containing blocks, marked on the way down.
   std::vector<int32_t> clippers;
   for_each_clipping_ancestor(doc, block, [&](int32_t a) {
