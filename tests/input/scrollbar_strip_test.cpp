@@ -1,7 +1,7 @@
 // The strip of a scroller's vertical scrollbar takes the pointer only where its thumb paints on top:
 // over the scroller and its content it does; under a fixed header or a modal's backdrop the box
 // painted there takes the hover, the cursor and the click, and the list underneath does not
-// scroll. And the lookup of the scrollbar under the pointer costs the same per move however many
+// scroll (a fixed box written inside the list, but not contained by it, too). And the lookup of the scrollbar under the pointer costs the same per move however many
 // scrollers the page holds.
 #include <gtest/gtest.h>
 
@@ -55,6 +55,15 @@ TEST(ScrollbarStrip, TakesThePointerOnlyWhereItPaintsOnTop) {
                  "<div id=backdrop class=cover data-qvx-clickable style='height:300px'></div>"
                  "<div id=modal style='position:fixed;left:40px;top:40px;width:100px;height:60px'></div>"),
        "backdrop"},
+      // A fixed box the list holds in its markup but does not contain paints over its thumb.
+      {"a modal's backdrop emitted inside the list",
+       list_page("<div id=backdrop class=cover data-qvx-clickable style='height:300px'></div>", ""), "backdrop"},
+      // Inside a transformed box the fixed box is the list's own: the thumb paints over it.
+      {"a fixed box inside a transformed box of the list",
+       list_page("<div style='transform:translateX(0)'><div id=cover class=cover data-qvx-clickable"
+                 " style='height:300px'></div></div>",
+                 ""),
+       nullptr},
   };
   Point const at{295, 120};
   for (Case const& c : cases) {

@@ -146,9 +146,12 @@ void stacking_order(std::span<StackingInput const> in, std::vector<PaintItem>& l
           std::span<int32_t const> const level_zero = layers.of(ctx, kLevelZero);
           auto thumb = [&](int32_t s) {
             if (s < 0 || !in[size_t(s)].scrollbar) return;
-            auto const above = std::upper_bound(level_zero.begin(), level_zero.end(), s);
-            if (above != level_zero.end() && *above < end[size_t(s)])
-              waiting.push_back({s, end[size_t(s)]});
+            // It waits for the last of them it contains, with what that one holds.
+            auto const first = std::upper_bound(level_zero.begin(), level_zero.end(), s);
+            auto last = std::lower_bound(first, level_zero.end(), end[size_t(s)]);
+            while (last != first && in[size_t(*std::prev(last))].escapes) --last;
+            if (last != first)
+              waiting.push_back({s, end[size_t(*std::prev(last))]});
             else
               list.push_back({s, PaintPass::Scrollbar});
           };

@@ -61,9 +61,17 @@ int32_t combo_cursor(detail::DocumentImpl const& doc, int32_t field) {
   return kCursorPointer;
 }
 
+// The block contains `hovered` (its chain of containing blocks reaches it): a fixed box written
+// inside a scroller but not contained by it paints over the scroller's bar.
+bool contains_block(detail::DocumentImpl const& doc, int32_t block, int32_t hovered) {
+  int32_t i = hovered;
+  while (i > block) i = detail::containing_block_in(doc.model.blocks, doc.styles.style_store, i);
+  return i == block;
+}
+
 // The cursor a block's own control shows at the pointer (a number field or combo, a text area's
-// grip, a scrollbar), or -1 when it shows none there.
-int32_t control_cursor(detail::DocumentImpl const& doc, int32_t block, Point p) {
+// grip, a scrollbar over what it contains), or -1 when it shows none there.
+int32_t control_cursor(detail::DocumentImpl const& doc, int32_t block, int32_t hovered, Point p) {
   if (detail::live_control_kind_for_block(doc, doc.model.blocks[size_t(block)]) == detail::LiveControlKind::Number)
     return combo_cursor(doc, block);
   bool horizontal = false, vertical = false;
@@ -71,7 +79,7 @@ int32_t control_cursor(detail::DocumentImpl const& doc, int32_t block, Point p) 
     return horizontal == vertical ? kCursorMove : horizontal ? kCursorEastWest : kCursorNorthSouth;
   // Over a scrollbar, and a little left of it, the default arrow: the bar is grabbed there.
   ScrollbarGeometry bar;
-  if (detail::vertical_scrollbar_geometry(doc, block, bar)) {
+  if (detail::vertical_scrollbar_geometry(doc, block, bar) && contains_block(doc, block, hovered)) {
     Rect const box = detail::block_border_visual_rect(doc, block);
     if (p.x >= int64_t(bar.track.x) - 2 && p.x < detail::rect_right(box) && p.y >= box.y &&
         p.y < detail::rect_bottom(box))
@@ -91,7 +99,7 @@ int32_t Document::hovered_cursor() const {
   if (!detail::valid_block_index(blocks, hovered)) return kCursorDefault;
   Point const p = doc.input.pointer_pos;
   for (int32_t i = hovered; detail::valid_block_index(blocks, i); i = blocks[size_t(i)].parent) {
-    if (int32_t const cursor = control_cursor(doc, i, p); cursor >= 0) return cursor;
+    if (int32_t const cursor = control_cursor(doc, i, hovered, p); cursor >= 0) return cursor;
     // The resize area of a floating panel (its zones, corner squares and edge bands), asked from
     // the hovered block as a press asks it and before any ancestor's scrollbar or field: the
     // cursor shown is the gesture a press there starts. Asked from an ancestor it would also

@@ -292,7 +292,8 @@ class DocumentPaintTree final : public PaintTree {
             s.positioned,
             s.floated,
             s.isolated,
-            s.atomic_inline};
+            s.atomic_inline,
+            s.escapes};
   }
 
   // The style store keeps percentage paddings as percentages; layout resolved them against the

@@ -56,7 +56,8 @@ Mat2x3 translation(float dx, float dy) { return {1, 0, 0, 1, dx, dy}; }
 // The block is the containing block of its absolutely positioned (`position`) or fixed
 // descendants: it is positioned (for the first) or transformed.
 bool holds_positioned(StyleStore const& store, Block const& b, CS::Position position) {
-  return (position == CS::Position::Absolute && store.computed(b.element).position != CS::Position::Static) ||
+  CS const& s = store.computed(b.element);
+  return (position == CS::Position::Absolute && s.position != CS::Position::Static) || s.transformed ||
          moves_box(store.animated(b.element));
 }
 
@@ -176,7 +177,9 @@ StackingInput stacking_input(DocumentImpl const& doc, int32_t block) {
           s.float_side != CS::FloatSide::None,
           moves_box(a) || a.opacity < 1,
           false,
-          atomic_inline};
+          atomic_inline,
+          s.position == CS::Position::Fixed &&
+              containing_block_in(doc.model.blocks, doc.styles.style_store, block) < 0};
 }
 
 Mat2x3 effective_transform_for(DocumentImpl const& doc, int32_t block) {

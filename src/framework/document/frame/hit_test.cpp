@@ -103,7 +103,7 @@ bool block_contains(Block const& b, BlockPlacement const& p, BlockClip const* cl
   return !clip || clip_contains(*clip, x, y);
 }
 
-// A scroller whose scrollbar strip holds the point, and the first descendant its thumb waits for
+// A scroller whose scrollbar strip holds the point, and the descendant its thumb waits for
 // (thumb_waits_for), -1 for none.
 struct Strip {
   int32_t block, waits;
@@ -117,7 +117,7 @@ struct Topmost {
 
 // Of the blocks under a point (`hits`, ascending) and the scrollbar strips there, the one that
 // paints last. How two blocks stack follows from them and their ancestors alone: only those are
-// put in order; a thumb also depends on the first descendant it waits for, which joins them.
+// put in order; a thumb also depends on the descendant it waits for, which joins them.
 Topmost painted_last(DocumentImpl const& doc, std::vector<int32_t> const& hits, std::vector<Strip> const& strips = {}) {
   if (hits.size() < 2 && strips.empty()) return {hits.empty() ? -1 : hits[0], false};
   BlockList const& blocks = doc.model.blocks;
@@ -151,22 +151,24 @@ Topmost painted_last(DocumentImpl const& doc, std::vector<int32_t> const& hits, 
   return last;
 }
 
-// The first descendant of a scroller that paints in the level-0 layer of the context the
-// scroller's thumb paints in: the thumb waits for it (stacking.hpp); -1 for none. Descendants
-// that open a context of their own are passed over with their subtrees.
+// The last descendant of a scroller that paints in the level-0 layer of the context the
+// scroller's thumb paints in and that the scroller contains (a fixed box outside any transformed
+// one escapes it): the thumb waits for it and what it holds (stacking.hpp); -1 for none.
+// Descendants that open a context of their own are passed over with their subtrees.
 int32_t thumb_waits_for(DocumentImpl const& doc, int32_t s) {
   BlockList const& blocks = doc.model.blocks;
   int32_t skip = -1;  // a context inside the scroller, whose subtree is passed over
+  int32_t waits = -1;
   for (int32_t d = s + 1; d < int32_t(blocks.size()); ++d) {
     int32_t const parent = blocks[size_t(d)].parent;
     if (parent < s || parent >= d) break;  // past the scroller's subtree
     if (skip >= 0 && parent >= skip) continue;
     skip = -1;
     StackingInput const in = stacking_input(doc, d);
-    if (in_level_zero_layer(in)) return d;
+    if (in_level_zero_layer(in) && !in.escapes) waits = d;
     if (opens_stacking_context(in)) skip = d;
   }
-  return -1;
+  return waits;
 }
 
 // The scroller's strip holds the point where it is painted (inside the block's clip).

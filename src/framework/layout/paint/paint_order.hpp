@@ -23,6 +23,7 @@ struct OrderInput {
   bool floated = false;
   bool isolated = false;  // a transform or an opacity below 1
   bool atomic_inline = false;  // an inline block (inline-block, -flex, -grid) in a line
+  bool escapes = false;        // fixed, and no transformed box holds it: no scroller contains it
   friend bool operator==(OrderInput const&, OrderInput const&) = default;
 };
 
