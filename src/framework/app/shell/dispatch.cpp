@@ -162,7 +162,10 @@ void record_pointer(AppImpl& app, Event const& event) {
   }
   app.last_pointer = event.pos;
   app.pointer_known = true;
-  uint8_t const bit = uint8_t(1u << uint32_t(event.button));
+  // A dispatched event may carry any button value; only the buttons a bit can stand for are held.
+  uint32_t const button = uint32_t(event.button);
+  if (button >= 8) return;
+  uint8_t const bit = uint8_t(1u << button);
   if (event.type == EventType::MouseDown) app.held_buttons |= bit;
   if (event.type == EventType::MouseUp) app.held_buttons &= uint8_t(~bit);
 }
