@@ -416,6 +416,18 @@ void empty_hidden_boxes(BlockList& blocks, StyleTable const& styles) {
   }
 }
 
+// What is placed once the flow is written back, in this order: static positions of absolute and
+// fixed boxes, floats, absolute boxes inside floats, and the empty boxes of hidden blocks.
+void place_after_flow(DocumentImpl& doc, BlockPass const& p, int width, int height, BodyEdges const& pad,
+                      CS const& root) {
+  BlockList& blocks = doc.model.blocks;
+  Rect const root_content{pad.left, p.body_top, width - pad.left - pad.right, 0};
+  place_static_positions(blocks, p.children, p.styles, root_content, root);
+  place_floats(blocks, p.children, p.styles, root_content);
+  place_absolute_in_floats(blocks, p.children, p.styles, initial_containing_block(doc, width, height, pad, root));
+  empty_hidden_boxes(blocks, p.styles);
+}
+
 BlockPass const& lay_out_blocks(DocumentImpl& doc, int width, int height, Painter* painter, BodyEdges const& pad) {
   BlockList& blocks = doc.model.blocks;
   BlockPass& p = layout_caches(doc).pass;
@@ -445,11 +457,7 @@ BlockPass const& lay_out_blocks(DocumentImpl& doc, int width, int height, Painte
       p.settled = true;
     });
     write_back(blocks, p);
-    Rect const root_content{pad.left, p.body_top, width - pad.left - pad.right, 0};
-    place_static_positions(blocks, p.children, p.styles, root_content, *root);
-    place_floats(blocks, p.children, p.styles, root_content);
-    place_absolute_in_floats(blocks, p.children, p.styles, initial_containing_block(doc, width, height, pad, *root));
-    empty_hidden_boxes(blocks, p.styles);
+    place_after_flow(doc, p, width, height, pad, *root);
     // Floats that now need clearance make it a full pass (the clearance is laid out as margin).
     std::vector<int> clearance;
     if (!add_clearance(blocks, p.children, p.styles, clearance)) return p;
@@ -509,11 +517,7 @@ BlockPass const& lay_out_blocks(DocumentImpl& doc, int width, int height, Painte
       widths = std::move(laid_out);
     }
     write_back(blocks, p);
-    Rect const root_content{pad.left, p.body_top, width - pad.left - pad.right, 0};
-    place_static_positions(blocks, p.children, p.styles, root_content, *root);
-    place_floats(blocks, p.children, p.styles, root_content);
-    place_absolute_in_floats(blocks, p.children, p.styles, initial_containing_block(doc, width, height, pad, *root));
-    empty_hidden_boxes(blocks, p.styles);
+    place_after_flow(doc, p, width, height, pad, *root);
     // Collapsing margins can swallow part of a clearance: a second try adds what is still missing.
     if (clearing == 2 || !add_clearance(blocks, p.children, p.styles, clearance)) break;
     p.measured = false;  // the inputs now hold clearance, which the width decides
