@@ -46,6 +46,10 @@ void move_subtree(BlockList& blocks, size_t first, size_t end, int dx, int dy) {
   }
 }
 
+// Where an in-flow box ends for what follows it: the bottom of its margin box where the flow put
+// it, before a relative offset moved it.
+int flow_end(Block const& b, CS const& s) { return b.rect.y - relative_dy(s) + b.rect.h + s.margin_bottom; }
+
 // Where a box that clears floats may start: below the floats of the sides it clears.
 int cleared_y(CS const& s, FloatLine const& line) {
   int y = std::numeric_limits<int>::min();
@@ -92,7 +96,7 @@ void place_children(BlockList& blocks, std::span<int const> kids, StyleTable con
     if (s.display == CS::Display::None) continue;
     if (s.float_side == CS::FloatSide::None) {
       if (s.position != CS::Position::Absolute && s.position != CS::Position::Fixed)
-        flow_bottom = blocks[size_t(c)].rect.y - relative_dy(s) + blocks[size_t(c)].rect.h + s.margin_bottom;
+        flow_bottom = flow_end(blocks[size_t(c)], s);
       continue;
     }
     place_one(blocks, size_t(c), ends[size_t(c)], s, line, flow_bottom);
@@ -181,7 +185,7 @@ void place_static_children(BlockList& blocks, std::span<int const> kids, StyleTa
     if (s.display == CS::Display::None) continue;
     Block const& b = blocks[size_t(c)];
     if (!out_of_flow(s)) {
-      if (s.float_side == CS::FloatSide::None) flow_bottom = b.rect.y - relative_dy(s) + b.rect.h + s.margin_bottom;
+      if (s.float_side == CS::FloatSide::None) flow_bottom = flow_end(b, s);
       continue;
     }
     bool const fixed = s.position == CS::Position::Fixed;
