@@ -581,28 +581,21 @@ int32_t nearest_clip_ancestor_for_block(DocumentImpl const& doc, int32_t block) 
 
 bool clip_for_block(DocumentImpl const& doc, int32_t block, BlockClip& out) {
   if (!valid_block_index(doc.model.blocks, block)) return false;
-  int32_t nearest = -1;
-  for_each_clipping_ancestor(doc, block, [&](int32_t a) {
-    nearest = a;
-    return true;
-  });
-  if (nearest < 0) return false;
-  // The chain from the top down to the nearest clipping box, walked once for the placements of the
-  // clipping boxes on it (each narrows the clip in its own space, outermost first).
-  AncestorChain const up(doc.model.blocks, nearest);
-  size_t const depth = up.depth;
-  int32_t const* chain = up.data();
-  // The clipping boxes on the block's chain of containing blocks, marked on the way down.
+  // The clipping boxes on the block's chain of containing blocks, nearest first.
   std::vector<int32_t> clippers;
   for_each_clipping_ancestor(doc, block, [&](int32_t a) {
     clippers.push_back(a);
     return false;
   });
+  if (clippers.empty()) return false;
+  // The chain from the top down to the nearest clipping box, walked once for the placements of the
+  // clipping boxes on it (each narrows the clip in its own space, outermost first).
+  AncestorChain const up(doc.model.blocks, clippers.front());
   PlacementWalk walk(doc);
   BlockClip clip;
   bool clipped = false;
-  for (size_t k = depth; k-- > 0;) {
-    int32_t const i = chain[k];
+  for (size_t k = up.depth; k-- > 0;) {
+    int32_t const i = up.data()[k];
     BlockPlacement const& p = walk.place(i);
     if (clippers.empty() || clippers.back() != i) continue;
     clippers.pop_back();

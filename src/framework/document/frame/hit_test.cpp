@@ -185,25 +185,27 @@ bool in_page_negative_layer(DocumentImpl const& doc, int32_t block) {
   for (int32_t i = block, below = INT32_MAX; valid_block_index(doc.model.blocks, i) && i < below;
        below = i, i = doc.model.blocks[size_t(i)].parent) {
     StackingInput const s = stacking_input(doc, i);
-    if (!s.z_auto || s.z_index != 0 || s.isolated) z = s.z_index;
+    if (opens_stacking_context(s)) z = s.z_index;
   }
   return z < 0;
+}
+
+// The body's box, which paints above the page's negative layer, covers the block at the point.
+bool body_covers(DocumentImpl const& doc, int32_t block, Point p) {
+  return rect_contains(doc.frame.body_box, p) && in_page_negative_layer(doc, block);
 }
 
 // The topmost of the hits, or -1 (the body) where the body's box, which paints above the page's
 // negative layer, covers a block of that layer.
 int32_t topmost(DocumentImpl const& doc, std::vector<int32_t> const& hits, int32_t x, int32_t y) {
   int32_t const last = painted_last(doc, hits).block;
-  if (last >= 0 && rect_contains(doc.frame.body_box, {x, y}) && in_page_negative_layer(doc, last)) return -1;
-  return last;
+  return last >= 0 && body_covers(doc, last, {x, y}) ? -1 : last;
 }
 
 // The scroller whose strip paints last at the point, or -1: a block painted over it, or the body's
 // box covering a strip of the page's negative layer.
 int32_t topmost_strip(DocumentImpl const& doc, Topmost top, Point p) {
-  if (!top.strip) return -1;
-  if (rect_contains(doc.frame.body_box, p) && in_page_negative_layer(doc, top.block)) return -1;
-  return top.block;
+  return top.strip && !body_covers(doc, top.block, p) ? top.block : -1;
 }
 
 std::vector<int32_t> hits_by_scan(DocumentImpl const& doc, int32_t x, int32_t y, bool skip_dock_overlays) {
