@@ -523,14 +523,6 @@ Rect intersect(Rect a, Rect b) {
   return {x, y, std::max(right - x, 0), std::max(bottom - y, 0)};
 }
 
-bool invert_transform(Mat2x3 const& m, Mat2x3& out) {
-  double const det = double(m.a) * m.d - double(m.b) * m.c;
-  if (!std::isfinite(det) || std::fabs(det) < 1e-12) return false;
-  double const a = m.d / det, b = -m.b / det, c = -m.c / det, d = m.a / det;
-  out = {float(a), float(b), float(c), float(d), float(-(a * m.e + c * m.f)), float(-(b * m.e + d * m.f))};
-  return true;
-}
-
 // The pixel bounds of the rectangle's image; edges within a thousandth of a pixel of a whole one
 // snap to it (a translation by whole pixels maps a clip exactly).
 Rect snapped_bounds(Rect r, Mat2x3 const& m) {
@@ -549,7 +541,7 @@ BlockClip narrow_clip(BlockClip const* outer, Rect box, Mat2x3 const& m) {
   if (!outer) return {box, m};
   if (outer->space == m) return {intersect(outer->rect, box), m};
   Mat2x3 undo;
-  if (!invert_transform(m, undo) || !is_finite(outer->space)) return {box, m};  // such a box paints nothing
+  if (!invert(m, undo) || !is_finite(outer->space)) return {box, m};  // such a box paints nothing
   return {intersect(snapped_bounds(outer->rect, multiply(undo, outer->space)), box), m};
 }
 

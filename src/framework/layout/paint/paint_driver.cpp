@@ -14,20 +14,6 @@
 
 namespace quorvex::detail {
 
-bool invert(Mat2x3 const& m, Mat2x3& out) {
-  double const det = double(m.a) * m.d - double(m.b) * m.c;
-  if (!std::isfinite(det) || std::fabs(det) < 1e-12) return false;
-  double const a = m.d / det, b = -m.b / det, c = -m.c / det, d = m.a / det;
-  // Adding 0 turns negative zeros positive, so that an inverse of a plain scale reads plainly.
-  out = {float(a + 0.0),
-         float(b + 0.0),
-         float(c + 0.0),
-         float(d + 0.0),
-         float(-(a * m.e + c * m.f) + 0.0),
-         float(-(b * m.e + d * m.f) + 0.0)};
-  return true;
-}
-
 bool paint_trace_enabled() {
   static bool const enabled = std::getenv("QUORVEX_PAINT_TRACE") != nullptr;
   return enabled;

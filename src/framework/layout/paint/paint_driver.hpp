@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "framework/core/pixel_math.hpp"
 #include "framework/layout/paint/paint_order.hpp"
 #include "framework/style/style_records.hpp"
 #include "quorvex/painter.hpp"
@@ -200,9 +201,6 @@ void paint_tree(PaintTree& tree, Painter& painter, PaintState& state);
 // measures everything. Returns whether the whole scene was measured.
 bool paint_tree_culled(PaintTree& tree, Painter& painter, PaintState& state, Rect const& visible,
                        PaintChanges const& changes);
-
-// The inverse of an affine transform; false when it has none.
-bool invert(Mat2x3 const& m, Mat2x3& out);
 
 // Whether QUORVEX_PAINT_TRACE is set (read once per process).
 bool paint_trace_enabled();
