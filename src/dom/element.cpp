@@ -1,5 +1,6 @@
 // Attributes and character data.
 #include <algorithm>
+#include <optional>
 
 #include "dom/internal.hpp"
 
@@ -71,6 +72,24 @@ bool settle_change(Element* element, std::string_view stored, auto undo) {
   TreeAccess::notify_attribute_changed(element, stored);
   return !undone;
 }
+
+// While it lives, a change of the element's `id` attribute is under way: the element leaves the
+// document's id index, and comes back under the id it then has.
+class IdChange {
+ public:
+  IdChange(Element* element, bool is_id) : element_(element), is_id_(is_id) {
+    if (is_id_) TreeAccess::ids(element_->owner_document()).forget(element_);
+  }
+  ~IdChange() {
+    if (is_id_) TreeAccess::ids(element_->owner_document()).note(element_);
+  }
+  IdChange(IdChange const&) = delete;
+  IdChange& operator=(IdChange const&) = delete;
+
+ private:
+  Element* element_;
+  bool is_id_;
+};
 }  // namespace
 
 bool Element::set_attribute(std::string_view name, std::string_view value) noexcept {
@@ -90,16 +109,15 @@ bool Element::replace_value(Attribute& attribute, std::string_view value) {
     return false;
   }
   std::string_view stored = attribute.name();
-  IdIndex& ids = TreeAccess::ids(owner_document());
   bool const is_id = stored == "id";
-  if (is_id) ids.forget(this);
-  std::swap(attribute.value_, previous);  // `previous` now holds the old value
-  if (is_id) ids.note(this);
+  {
+    IdChange const change(this, is_id);
+    std::swap(attribute.value_, previous);  // `previous` now holds the old value
+  }
   return settle_change(this, stored, [&] {
     if (Attribute* again = find_mutable(stored)) {
-      if (is_id) ids.forget(this);
+      IdChange const change(this, is_id);
       std::swap(again->value_, previous);
-      if (is_id) ids.note(this);
     }
     return true;
   });
@@ -114,17 +132,16 @@ bool Element::append_attribute(std::string_view name, std::string_view value) {
   } catch (std::bad_alloc const&) {
     return false;
   }
-  IdIndex& ids = TreeAccess::ids(owner_document());
   bool const is_id = stored == "id";
-  if (is_id) ids.forget(this);  // the cached indexes still name the attributes before the new one
-  refresh_cached_indexes();
-  if (is_id) ids.note(this);
+  {
+    IdChange const change(this, is_id);  // the cached indexes still name the attributes before the new one
+    refresh_cached_indexes();
+  }
   return settle_change(this, stored, [&] {
     if (Attribute* added = find_mutable(stored)) {
-      if (is_id) ids.forget(this);
+      IdChange const change(this, is_id);
       attrs_.erase(attrs_.begin() + (added - attrs_.data()));
       refresh_cached_indexes();
-      if (is_id) ids.note(this);
     }
     return true;
   });
@@ -135,24 +152,23 @@ bool Element::remove_attribute(std::string_view name) noexcept {
   if (!found) return false;
   size_t index = size_t(found - attrs_.data());
   std::string_view stored = found->name();  // interned: outlives the attribute
-  IdIndex& ids = TreeAccess::ids(owner_document());
   bool const is_id = stored == "id";
-  if (is_id) ids.forget(this);
-  Attribute removed = std::move(*found);
-  attrs_.erase(attrs_.begin() + long(index));
-  refresh_cached_indexes();
-  if (is_id) ids.note(this);
+  std::optional<Attribute> removed;
+  {
+    IdChange const change(this, is_id);
+    removed.emplace(std::move(*found));
+    attrs_.erase(attrs_.begin() + long(index));
+    refresh_cached_indexes();
+  }
   return settle_change(this, stored, [&] {
-    if (is_id) ids.forget(this);
+    IdChange const change(this, is_id);
     try {
       // The erase left the capacity for it, unless a layer added attributes meanwhile.
-      attrs_.insert(attrs_.begin() + long(std::min(index, attrs_.size())), std::move(removed));
+      attrs_.insert(attrs_.begin() + long(std::min(index, attrs_.size())), std::move(*removed));
     } catch (std::bad_alloc const&) {
-      if (is_id) ids.note(this);
       return false;
     }
     refresh_cached_indexes();
-    if (is_id) ids.note(this);
     return true;
   });
 }
