@@ -12,8 +12,8 @@
 // context but for their positioned and context descendants, which take their places in the
 // enclosing context. A
 // scroller's thumb waits for the positioned descendants that paint after its content and that it
-// contains, so that none covers it; a fixed box it does not contain paints over it in its place. Blocks outside any context paint in the page's, whose own box (the body's) is
-// painted by the caller where its in-flow boxes start.
+// contains, so that none covers it; a fixed box it does not contain paints over it in its place. Blocks outside any
+// context paint in the page's, whose own box (the body's) is painted by the caller where its in-flow boxes start.
 //
 // Errors: a parent at or after its block, or out of range, is no parent (the block is a root).
 // No recursion on the depth of the tree; nothing throws but allocation.
@@ -45,8 +45,8 @@ struct StackingInput {
   bool z_auto = true;       // z-index auto (a z_index other than 0 counts all the same)
   bool positioned = false;  // position other than static
   bool floated = false;
-  bool isolated = false;   // a transform or an opacity below 1: a context at level 0
-  bool scrollbar = false;  // shows a scrollbar thumb
+  bool isolated = false;       // a transform or an opacity below 1: a context at level 0
+  bool scrollbar = false;      // shows a scrollbar thumb
   bool atomic_inline = false;  // an inline block (inline-block, -flex, -grid) in a line
   bool escapes = false;        // fixed, and no transformed box holds it: no scroller contains it
 };

@@ -161,8 +161,8 @@ ParentFacts parent_facts(std::span<BlockLayoutInput const> inputs, size_t i, CS 
   f.direction = f.style ? f.style->flex_direction : CS::FlexDirection::Row;
   if (s.position == CS::Position::Relative && (s.inset_percent & (kSideTop | kSideBottom))) {
     // An item of an inline run is placed against the block that holds the run.
-    CS const* cb = in.in_inline_run && in.parent >= 0 ? parent_style(inputs, inputs[size_t(in.parent)].parent, root)
-                                                      : f.style;
+    CS const* cb =
+        in.in_inline_run && in.parent >= 0 ? parent_style(inputs, inputs[size_t(in.parent)].parent, root) : f.style;
     f.auto_height = !cb || (cb->height <= 0 && !has_height_percent(*cb) && !has_flex_basis(*cb));
   }
   if (is_positioned_out(s) || in.parent < 0) return f;
@@ -421,9 +421,9 @@ void set_sizes(Node& n, BlockLayoutInput const& in, ParentFacts const& pf) {
 // use the stored margin lengths instead.
 //
 // Static boxes ignore their insets, as in CSS. They are no containing blocks either (unless
-// transformed): a static box between an absolute box and its containing block is static to the engine, so that the
-// engine looks past it; any other is relative to the engine (nothing looks past it, and the
-// engine then has no static subtrees to search for absolute boxes).
+// transformed): a static box between an absolute box and its containing block is static to the
+// engine, so that the engine looks past it; any other is relative to the engine (nothing looks
+// past it, and the engine then has no static subtrees to search for absolute boxes).
 NodeStyleFacts node_style_facts(std::span<int32_t const> parents, std::span<ComputedStyle const* const> styles,
                                 ComputedStyle const* root) {
   size_t const n = parents.size();

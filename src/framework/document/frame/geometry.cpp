@@ -170,16 +170,16 @@ StackingInput stacking_input(DocumentImpl const& doc, int32_t block) {
     z_applies = d == CS::Display::Flex || d == CS::Display::InlineFlex || d == CS::Display::Grid ||
                 d == CS::Display::InlineGrid;
   }
-  return {parent,
-          z_applies ? s.z_index : 0,
-          z_applies ? s.z_index_auto : true,
-          positioned,
-          s.float_side != CS::FloatSide::None,
-          moves_box(a) || a.opacity < 1,
-          false,
-          atomic_inline,
-          s.position == CS::Position::Fixed &&
-              containing_block_in(doc.model.blocks, doc.styles.style_store, block) < 0};
+  return {
+      parent,
+      z_applies ? s.z_index : 0,
+      z_applies ? s.z_index_auto : true,
+      positioned,
+      s.float_side != CS::FloatSide::None,
+      moves_box(a) || a.opacity < 1,
+      false,
+      atomic_inline,
+      s.position == CS::Position::Fixed && containing_block_in(doc.model.blocks, doc.styles.style_store, block) < 0};
 }
 
 Mat2x3 effective_transform_for(DocumentImpl const& doc, int32_t block) {
@@ -533,7 +533,8 @@ Rect snapped_bounds(Rect r, Mat2x3 const& m) {
     lo_x = std::min(lo_x, X), hi_x = std::max(hi_x, X), lo_y = std::min(lo_y, Y), hi_y = std::max(hi_y, Y);
   }
   int32_t const left = pixel(std::floor(lo_x + 1e-3)), top = pixel(std::floor(lo_y + 1e-3));
-  return {left, top, std::max(pixel(std::ceil(hi_x - 1e-3)) - left, 0), std::max(pixel(std::ceil(hi_y - 1e-3)) - top, 0)};
+  return {left, top, std::max(pixel(std::ceil(hi_x - 1e-3)) - left, 0),
+          std::max(pixel(std::ceil(hi_y - 1e-3)) - top, 0)};
 }
 
 // The clip `outer` (null: none) narrowed to `box`, taken in the space `m`.

@@ -7,10 +7,10 @@
 #include <ostream>
 #include <unordered_set>
 
+#include "dom/ids.hpp"
 #include "framework/core/ascii.hpp"
 #include "framework/core/framework_names.hpp"
 #include "framework/document/collect/text_controls.hpp"
-#include "dom/ids.hpp"
 #include "framework/document/model/dom_access.hpp"
 
 namespace quorvex {

@@ -34,8 +34,8 @@ void build_paint_list(std::span<OrderInput const> blocks, std::vector<PaintItem>
   std::vector<StackingInput> stacking(blocks.size());
   for (size_t i = 0; i < blocks.size(); ++i) {
     OrderInput const& b = blocks[i];
-    stacking[i] = {b.parent, b.z_index, b.z_auto, b.positioned, b.floated, b.isolated, b.scrollbar, b.atomic_inline,
-                   b.escapes};
+    stacking[i] = {b.parent,   b.z_index,   b.z_auto,        b.positioned, b.floated,
+                   b.isolated, b.scrollbar, b.atomic_inline, b.escapes};
   }
   stacking_order(stacking, list, page_flow);
 }

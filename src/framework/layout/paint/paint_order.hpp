@@ -21,7 +21,7 @@ struct OrderInput {
   bool z_auto = true;
   bool positioned = false;  // position other than static
   bool floated = false;
-  bool isolated = false;  // a transform or an opacity below 1
+  bool isolated = false;       // a transform or an opacity below 1
   bool atomic_inline = false;  // an inline block (inline-block, -flex, -grid) in a line
   bool escapes = false;        // fixed, and no transformed box holds it: no scroller contains it
   friend bool operator==(OrderInput const&, OrderInput const&) = default;
@@ -41,8 +41,7 @@ void build_structure(std::span<OrderInput const> blocks, PaintScratch& scratch);
 
 // The paint list: stacking_order over the blocks (stacking.hpp), and where the page's own box
 // paints in it.
-void build_paint_list(std::span<OrderInput const> blocks, std::vector<PaintItem>& list,
-                      size_t* page_flow = nullptr);
+void build_paint_list(std::span<OrderInput const> blocks, std::vector<PaintItem>& list, size_t* page_flow = nullptr);
 
 // Where a block's text stands among the inline runs that block collection makes: whether
 // text-indent applies (no inline-run parent, or its first child), whether that parent holds
