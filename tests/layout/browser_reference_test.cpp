@@ -259,7 +259,7 @@ INSTANTIATE_TEST_SUITE_P(Pages, BrowserReference,
                                            "scroll_ranges", "overflow_margins", "line_height_zero",
                                            "scroll_panel", "chat_log",
                                            "tall_line_hits", "inline_block_units", "float_limits",
-                                           "scroll_containing_blocks", "block_auto_margins"),
+                                           "scroll_containing_blocks", "block_auto_margins", "app_dashboard"),
                          [](auto const& param_info) { return std::string(param_info.param); });
 
 // The path of the element a hit block stands for (text takes its element's), or "-" for none. The
