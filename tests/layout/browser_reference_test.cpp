@@ -295,7 +295,7 @@ TEST_P(BrowserHits, ThePointerTakesTheBrowsersElement) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Pages, BrowserHits, ::testing::Values("tall_line_hits", "inline_block_units"),
+INSTANTIATE_TEST_SUITE_P(Pages, BrowserHits, ::testing::Values("tall_line_hits", "inline_block_units", "app_dashboard"),
                          [](auto const& param_info) { return std::string(param_info.param); });
 
 // The body's box after a layout at another width: what the first layout kept does not keep its
