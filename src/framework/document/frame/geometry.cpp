@@ -164,8 +164,9 @@ StackingInput stacking_input(DocumentImpl const& doc, int32_t block) {
                               s.display == CS::Display::InlineGrid);
   bool const positioned = s.position != CS::Position::Static;
   // z-index applies to positioned boxes and to flex and grid items; on any other box it is auto.
+  // A line's run lays out as a flex row, but what stands in it is no flex item.
   bool z_applies = positioned;
-  if (!z_applies && parent >= 0) {
+  if (!z_applies && parent >= 0 && !doc.model.blocks[size_t(parent)].inline_run) {
     CS::Display const d = style_of(doc, parent).display;
     z_applies = d == CS::Display::Flex || d == CS::Display::InlineFlex || d == CS::Display::Grid ||
                 d == CS::Display::InlineGrid;
