@@ -177,7 +177,9 @@ StackingInput stacking_input(DocumentImpl const& doc, int32_t block) {
       z_applies ? s.z_index_auto : true,
       positioned,
       s.float_side != CS::FloatSide::None,
-      moves_box(a) || a.opacity < 1,
+      // A transform (even one that moves nothing), an opacity below 1 and a fixed position each
+      // make a context at level 0.
+      s.transformed || moves_box(a) || a.opacity < 1 || s.position == CS::Position::Fixed,
       false,
       atomic_inline,
       s.position == CS::Position::Fixed && containing_block_in(doc.model.blocks, doc.styles.style_store, block) < 0};
