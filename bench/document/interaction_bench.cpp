@@ -1,5 +1,6 @@
 // Interaction over generated pages with the framework-size stylesheet: hit testing on pages of
-// about 10k and 100k blocks, restyling every block of a 10k-block page, moving the hover between
+// about 10k and 100k blocks (queries through the index, and a scene first seen: a walk and the
+// index's build), restyling every block of a 10k-block page, moving the hover between
 // two panels of a 10k-block page, and creating and destroying elements that hold weak handles
 // (linear in their number: each invalidation finds its slot through the node).
 //
@@ -47,6 +48,21 @@ void BM_HitTest(benchmark::State& state) {
     int32_t hit = detail::hit_test_blocks(d, 5 + (k % 128) * 10, 5 + (k % rows) * 10);
     benchmark::DoNotOptimize(hit);
     ++k;
+  }
+  state.counters["blocks"] = double(d.model.blocks.size());
+}
+
+// A scene first seen and then held still: the first query walks every block, the next builds the
+// index of their bounds; what a page pays once per change before its queries go through the index.
+void BM_HitTestNewScene(benchmark::State& state) {
+  Document doc = make_page(int(state.range(0)));
+  detail::DocumentImpl& d = doc.impl();
+  (void)doc.take_dirty_rects();
+  (void)doc.take_paint_dirty();  // a full repaint queued would keep the index from being built
+  for (auto _ : state) {
+    ++d.frame.scene_version;
+    benchmark::DoNotOptimize(detail::hit_test_blocks(d, 5, 5));
+    benchmark::DoNotOptimize(detail::hit_test_blocks(d, 15, 5));
   }
   state.counters["blocks"] = double(d.model.blocks.size());
 }
@@ -107,6 +123,7 @@ void BM_WeakHandlesCreateDestroy(benchmark::State& state) {
 }
 
 BENCHMARK(BM_HitTest)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HitTestNewScene)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RestyleAllBlocks)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_HoverChange)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WeakHandlesCreateDestroy)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);

@@ -384,6 +384,6 @@ INSTANTIATE_TEST_SUITE_P(Pages, DocumentPixels,
                                            "transparent_gradients", "root_background", "root_background_bare", "root_background_only",
                                            "stacking_overlaps", "inline_block_units", "clip_containing_block",
                                            "clip_transforms", "z_static", "body_stacking", "body_canvas_border",
-                                           "app_toolbar_menu", "app_carousel"));
+                                           "app_toolbar_menu", "app_carousel", "inline_block_z", "context_boxes"));
 
 }  // namespace

@@ -6,7 +6,7 @@
 // each painted whole; the inline layer: the content (text, control glyphs) of the context and its
 // in-flow blocks, and its inline blocks, each painted whole, in document order; then the in-flow
 // blocks' scrollbar thumbs; the positioned blocks with z-index auto and the contexts at level
-// 0 (z-index 0, or a transform or an opacity below 1), in document order; its children with a
+// 0 (z-index 0, or a transform, an opacity below 1 or a fixed position), in document order; its children with a
 // positive z-index (smallest first, then document order). A context paints its whole subtree in
 // its place. A positioned block with z-index auto, a float and an inline block paint like a
 // context but for their positioned and context descendants, which take their places in the
@@ -45,7 +45,7 @@ struct StackingInput {
   bool z_auto = true;       // z-index auto (a z_index other than 0 counts all the same)
   bool positioned = false;  // position other than static
   bool floated = false;
-  bool isolated = false;       // a transform or an opacity below 1: a context at level 0
+  bool isolated = false;       // a transform, an opacity below 1 or fixed: a context at level 0
   bool scrollbar = false;      // shows a scrollbar thumb
   bool atomic_inline = false;  // an inline block (inline-block, -flex, -grid) in a line
   bool escapes = false;        // fixed, and no transformed box holds it: no scroller contains it

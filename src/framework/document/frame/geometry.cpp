@@ -164,8 +164,9 @@ StackingInput stacking_input(DocumentImpl const& doc, int32_t block) {
                               s.display == CS::Display::InlineGrid);
   bool const positioned = s.position != CS::Position::Static;
   // z-index applies to positioned boxes and to flex and grid items; on any other box it is auto.
+  // A line's run lays out as a flex row, but what stands in it is no flex item.
   bool z_applies = positioned;
-  if (!z_applies && parent >= 0) {
+  if (!z_applies && parent >= 0 && !doc.model.blocks[size_t(parent)].inline_run) {
     CS::Display const d = style_of(doc, parent).display;
     z_applies = d == CS::Display::Flex || d == CS::Display::InlineFlex || d == CS::Display::Grid ||
                 d == CS::Display::InlineGrid;
@@ -176,7 +177,9 @@ StackingInput stacking_input(DocumentImpl const& doc, int32_t block) {
       z_applies ? s.z_index_auto : true,
       positioned,
       s.float_side != CS::FloatSide::None,
-      moves_box(a) || a.opacity < 1,
+      // A transform (even one that moves nothing), an opacity below 1 and a fixed position each
+      // make a context at level 0.
+      s.transformed || moves_box(a) || a.opacity < 1 || s.position == CS::Position::Fixed,
       false,
       atomic_inline,
       s.position == CS::Position::Fixed && containing_block_in(doc.model.blocks, doc.styles.style_store, block) < 0};

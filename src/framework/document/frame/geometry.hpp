@@ -36,8 +36,9 @@ int32_t containing_block_in(BlockList const& blocks, StyleStore const& store, in
 // containing blocks; 0 for a fixed block outside any transformed one and for a bad index.
 int32_t scroll_offset_y_for(BlockList const& blocks, StyleStore const& store, int32_t block);
 // How the block takes part in the paint order (stacking.hpp), from its style as painted: its
-// position, float, z-index (auto but for positioned boxes and flex and grid items), transform and
-// opacity, and whether it is an inline block in a line. The scrollbar thumb is left out (false).
+// position, float, z-index (auto but for positioned boxes and flex and grid items: an inline
+// block in a line is none), transform (any but none) and opacity, and whether it is an inline
+// block in a line. The scrollbar thumb is left out (false).
 StackingInput stacking_input(DocumentImpl const& doc, int32_t block);
 // The block's on-screen transform: from the root down, each block's live drag offsets (the
 // floating panel being moved, the dragged tab's ghost) and its style transform over its scrolled

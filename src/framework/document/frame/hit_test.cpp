@@ -11,6 +11,7 @@
 #include "framework/document/frame/geometry.hpp"
 #include "framework/document/frame/scrollbars.hpp"
 #include "framework/document/model/blocks.hpp"
+#include "framework/style/box_rules.hpp"
 
 namespace quorvex::detail {
 
@@ -52,11 +53,54 @@ bool pointer_events_none(DocumentImpl const& doc, Block const& b) {
                    style->find("pointer-events: none") != std::string_view::npos);
 }
 
-// An inline run stands for its lines: the container's box and the run's items take the pointer,
-// not the space a line takes beside its items (a tall line may reach out of a fixed-height box).
-bool never_hit(DocumentImpl const& doc, Block const& b) {
-  return b.inline_run || block_has_class(doc, b, names::kPanelResizeZones) ||
-         block_has_class(doc, b, names::kPanelResize) || pointer_events_none(doc, b);
+// The block lays out in its parent's block flow as a block: no inline run, float, or absolutely
+// positioned or fixed box.
+bool in_flow_block(DocumentImpl const& doc, Block const& b) {
+  if (b.inline_run) return false;
+  ComputedStyle const& s = doc.styles.style_store.computed(b.element);
+  return s.float_side == ComputedStyle::FloatSide::None && s.position != ComputedStyle::Position::Absolute &&
+         s.position != ComputedStyle::Position::Fixed;
+}
+
+// An inline run beside blocks in flow, or among a flex or grid container's items, is a block of
+// its own lines, which takes the pointer for its container over its whole box. A run that holds
+// all of its container's flow stands for the container's own lines: the container's box and the
+// run's items take the pointer, not the space a line takes beside its items (a tall line may
+// reach out of a fixed-height box).
+bool run_is_box(DocumentImpl const& doc, int32_t run) {
+  BlockList const& blocks = doc.model.blocks;
+  int32_t const c = blocks[size_t(run)].parent;
+  if (c >= run) return false;  // a damaged list
+  if (c >= 0) {
+    ComputedStyle::Display const d = doc.styles.style_store.computed(blocks[size_t(c)].element).display;
+    if (is_flex_container_display(d) || d == ComputedStyle::Display::Grid || d == ComputedStyle::Display::InlineGrid)
+      return true;
+  }
+  // The siblings after it, past its own subtree; a subtree ends at a block whose parent is before it.
+  for (int32_t j = run + 1; j < int32_t(blocks.size()); ++j) {
+    int32_t const p = blocks[size_t(j)].parent;
+    if (p < c || p >= j) break;
+    if (p == c && in_flow_block(doc, blocks[size_t(j)])) return true;
+  }
+  // The siblings before it, each reached from the last block of its subtree.
+  for (int32_t j = run - 1; j > c;) {
+    int32_t s = j;
+    while (blocks[size_t(s)].parent != c) {
+      int32_t const p = blocks[size_t(s)].parent;
+      if (p < c || p >= s) return false;
+      s = p;
+    }
+    if (in_flow_block(doc, blocks[size_t(s)])) return true;
+    j = s - 1;
+  }
+  return false;
+}
+
+bool never_hit(DocumentImpl const& doc, int32_t block) {
+  Block const& b = doc.model.blocks[size_t(block)];
+  if (b.inline_run) return !run_is_box(doc, block);  // a run has no element: no class or attribute
+  return block_has_class(doc, b, names::kPanelResizeZones) || block_has_class(doc, b, names::kPanelResize) ||
+         pointer_events_none(doc, b);
 }
 
 bool is_dock_overlay(DocumentImpl const& doc, Block const& b) {
@@ -223,7 +267,7 @@ std::vector<int32_t> hits_by_scan(DocumentImpl const& doc, int32_t x, int32_t y,
     ++doc.frame.hit_probes;
     // Containment first: it reads the block and its placement only, while the skip rules read
     // the class and attribute strings, which most blocks need not touch.
-    if (!block_contains(b, p, clipped ? &clip : nullptr, x, y) || never_hit(doc, b) ||
+    if (!block_contains(b, p, clipped ? &clip : nullptr, x, y) || never_hit(doc, i) ||
         (skip_dock_overlays && is_dock_overlay(doc, b)))
       continue;
     hits.push_back(i);
@@ -324,7 +368,7 @@ void build_index(HitIndex& ix, DocumentImpl const& doc) {
     if (i >= ghost && i < ghost_end) continue;  // never hit, and moved without a new index
     bool always = false;
     if (!entry_bounds(b, p, e, always) || !clip_entry_bounds(e, always)) continue;
-    e.hittable = !never_hit(doc, b);
+    e.hittable = !never_hit(doc, i);
     if (!e.hittable && !e.scroller) continue;
     e.dock_overlay = is_dock_overlay(doc, b);
     ix.entries.push_back(e);

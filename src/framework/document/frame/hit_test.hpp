@@ -9,8 +9,10 @@
 // above the page's negative z-index layer, takes the point over a block of that layer (-1).
 // Blocks with the inline style text "pointer-events:none" or "pointer-events: none" and the
 // docking workspace's resize grips ("plx-panel__resize-zones", "plx-panel__resize") are never
-// hit, nor is an inline run (its container's box and its items are); a transform that collapses
-// a block (|determinant| < 1e-6) makes it unhittable.
+// hit, nor is an inline run that holds all of its container's flow (the container's box and the
+// run's items are); a run beside blocks in flow, or among a flex or grid container's items, is hit
+// over its box as a block of its own. A transform that collapses a block (|determinant| < 1e-6)
+// makes it unhittable.
 //
 // The answers come from an index of the blocks' on-screen bounds, kept while the scene stands
 // still (FrameState::scene_version and the queued repaints say when it moves); they equal a walk

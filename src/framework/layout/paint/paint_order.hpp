@@ -21,7 +21,7 @@ struct OrderInput {
   bool z_auto = true;
   bool positioned = false;  // position other than static
   bool floated = false;
-  bool isolated = false;       // a transform or an opacity below 1
+  bool isolated = false;       // a transform, an opacity below 1 or a fixed position
   bool atomic_inline = false;  // an inline block (inline-block, -flex, -grid) in a line
   bool escapes = false;        // fixed, and no transformed box holds it: no scroller contains it
   friend bool operator==(OrderInput const&, OrderInput const&) = default;
