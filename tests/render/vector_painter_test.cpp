@@ -107,6 +107,43 @@ TEST_F(PainterTest, ResolveFontCaseTable) {
   }
 }
 
+// The system faces load the first time a text holds a glyph its font cannot draw, and only
+// then: no text measured before measures differently after. Faces registered later get them too,
+// the bold ones first for a bold face.
+TEST_F(PainterTest, SystemFacesLoadForTheFirstGlyphAFontLacks) {
+  uint32_t const sans = painter_->resolve_font("sans-serif", 16, 400, false);
+  uint32_t const icons = ahem_font(16);                            // Ahem: a face with few glyphs, as an icon font
+  std::string const latin = "Hello, world \xC3\x97 \xE2\x80\x94";  // Roboto has the sign and the dash
+  int const before = painter_->measure_text(sans, latin);
+  EXPECT_EQ(painter_->measure_text(icons, "ABC"), 48);
+  EXPECT_FALSE(painter_->system_fallbacks_loaded);
+
+  std::string const triangle = "\xE2\x96\xB2";
+  EXPECT_GT(painter_->measure_text(sans, triangle), 0);
+  ASSERT_TRUE(painter_->system_fallbacks_loaded);
+  ASSERT_FALSE(painter_->system_regular_fonts.empty());
+  ASSERT_FALSE(painter_->system_bold_fonts.empty());
+  EXPECT_EQ(painter_->measure_text(sans, latin), before);
+  EXPECT_EQ(painter_->measure_text(icons, "ABC"), 48);
+
+  auto face_of = [&](uint32_t font, std::string const& text) {
+    vg::TextStyle style;
+    style.font = int(font >> 16);
+    std::vector<vg::FontStore::Placed> placed;
+    fonts_.place_glyphs(style, 0, text, placed);
+    EXPECT_EQ(placed.size(), 1u);
+    EXPECT_NE(placed.at(0).glyph, 0u) << text;
+    return placed.at(0).face;
+  };
+  EXPECT_EQ(face_of(sans, triangle), painter_->system_regular_fonts[0]);
+  EXPECT_EQ(face_of(icons, triangle), painter_->system_regular_fonts[0]);
+  ASSERT_TRUE(painter_->register_font_face("Late", 400, false, ahem()));
+  ASSERT_TRUE(painter_->register_font_face("Late", 700, false, ahem()));
+  EXPECT_EQ(face_of(painter_->resolve_font("Late", 16, 400, false), triangle), painter_->system_regular_fonts[0]);
+  EXPECT_EQ(face_of(painter_->resolve_font("Late", 16, 700, false), triangle), painter_->system_bold_fonts[0]);
+  EXPECT_EQ(face_of(painter_->resolve_font("sans-serif", 16, 700, false), triangle), painter_->system_bold_fonts[0]);
+}
+
 TEST(CjkFaces, TheLocaleChoosesTheFace) {
   struct Case {
     char const* lc_all;  // null: unset

@@ -94,6 +94,31 @@ TEST_F(FontRegistry, FallbackSuppliesMissingGlyphs) {
   EXPECT_FLOAT_EQ(width(ahem, "\xD0\x96"), 16.0f);
 }
 
+// Whether a font draws a text without a missing-glyph shape: through its fallbacks, with control
+// characters and tabs (which draw nothing) left aside.
+TEST_F(FontRegistry, CoversAsksEveryDrawnCodePointOfTheFontAndItsFallbacks) {
+  need_dejavu();
+  struct Case {
+    char const* text;
+    bool alone, with_fallback;
+  } const cases[] = {
+      {"", true, true},
+      {"AB c", true, true},
+      {"A\tB\nC\r\x7F", true, true},       // controls and tabs draw nothing
+      {"A\xD0\x96", false, true},          // Cyrillic: in DejaVu Sans only
+      {"\xE2\x96\xB2", false, true},       // U+25B2
+      {"\xF0\x9F\x99\x82", false, false},  // an emoji neither has
+      {"\xFF", false, true},               // malformed: drawn as U+FFFD
+  };
+  for (Case const& c : cases) EXPECT_EQ(store.covers(ahem, c.text), c.alone) << c.text;
+  ASSERT_TRUE(store.add_fallback(ahem, dejavu));
+  for (Case const& c : cases) EXPECT_EQ(store.covers(ahem, c.text), c.with_fallback) << c.text;
+  EXPECT_FALSE(store.covers(-1, "A"));
+  EXPECT_FALSE(store.covers(999, ""));
+  EXPECT_EQ(store.font_name(ahem), "ahem");
+  EXPECT_EQ(store.font_name(999), "");
+}
+
 }  // namespace
 }  // namespace quorvex::vg::testing
 

@@ -1,12 +1,12 @@
 // Fonts of the vector painter: the default faces, CSS font faces (TrueType, OpenType, WOFF 1.0),
-// family resolution and the CJK fallback faces.
+// family resolution, the CJK fallback faces and the system faces that draw what a font lacks.
 //
 // Sections:
 //   1. Default faces and generic families
 //   2. Family lists and names
 //   3. Resolution
 //   4. CSS font faces
-//   5. CJK fallbacks
+//   5. Fallback faces: CJK and system
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -234,11 +234,12 @@ bool VectorPainter::register_font_face(std::string_view family, int weight, bool
   if (id < 0) return false;
   face_ids_.emplace(std::move(key), id);
   faces_.push_back(FontFaceRecord{std::string(family), weight, italic, id});
-  if (cjk_loaded) attach_cjk(id, weight > 599);
+  if (cjk_loaded) attach_fallbacks(id, weight > 599, cjk_regular_fonts, cjk_bold_fonts);
+  if (system_fallbacks_loaded) attach_fallbacks(id, weight > 599, system_regular_fonts, system_bold_fonts);
   return true;
 }
 
-// ---- 5. CJK fallbacks -----------------------------------------------------------------------
+// ---- 5. Fallback faces: CJK and system --------------------------------------------------------
 
 namespace {
 
@@ -274,10 +275,29 @@ int cjk_face_index() {
   return 2;
 }
 
-void VectorPainter::attach_cjk(int font, bool bold) {
+void VectorPainter::attach_fallbacks(int font, bool bold, std::vector<int> const& regular,
+                                     std::vector<int> const& bold_faces) {
   if (bold)
-    for (int id : cjk_bold_fonts) fonts_.add_fallback(font, id);
-  for (int id : cjk_regular_fonts) fonts_.add_fallback(font, id);
+    for (int id : bold_faces) fonts_.add_fallback(font, id);
+  for (int id : regular) fonts_.add_fallback(font, id);
+}
+
+// Every font below `existing` gets the faces as fallbacks, the bold ones first for a bold font
+// (a default face registered under a bold name, or a CSS face of weight 600 or more); later fonts
+// get them when they are registered.
+void VectorPainter::attach_to_existing(int existing, std::vector<int> const& regular,
+                                       std::vector<int> const& bold_faces) {
+  for (int f = 0; f < existing; ++f) {
+    std::string_view const name = fonts_.font_name(f);
+    bool bold =
+        f == sans_bold_font || f == sans_bold_italic_font || name.ends_with("-bold") || name.ends_with("-bold-italic");
+    for (FontFaceRecord const& rec : faces_)
+      if (rec.font == f) {
+        bold = bold || rec.weight > 599;
+        break;
+      }
+    attach_fallbacks(f, bold, regular, bold_faces);
+  }
 }
 
 void VectorPainter::load_cjk_fallbacks(std::string_view text) {
@@ -298,17 +318,77 @@ void VectorPainter::load_cjk_fallbacks(std::string_view text) {
     int const id = fonts_.add_font_file(name, files[i].path, face);
     if (id >= 0) (files[i].bold ? cjk_bold_fonts : cjk_regular_fonts).push_back(id);
   }
-  // Every font that existed before gets the faces as fallbacks; later fonts get them when they
-  // are registered.
-  for (int f = 0; f < existing; ++f) {
-    bool bold = f == sans_bold_font || f == sans_bold_italic_font;
-    for (FontFaceRecord const& rec : faces_)
-      if (rec.font == f) {
-        bold = bold || rec.weight > 599;
-        break;
-      }
-    attach_cjk(f, bold);
+  attach_to_existing(existing, cjk_regular_fonts, cjk_bold_fonts);
+}
+
+namespace {
+
+// The system faces that draw what the UI and CSS faces lack (symbols, arrows, check marks, other
+// scripts), tried in this order: the first path of an entry that loads is used. DejaVu Sans,
+// which the generic families have registered already, is shared rather than read again.
+struct SystemFallback {
+  char const* registered;  // a default-face name whose font is this face, or null
+  char const* paths[2];
+  bool bold;
+};
+
+constexpr SystemFallback kSystemFallbacks[] = {
+    {"system-ui", {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "/usr/share/fonts/TTF/DejaVuSans.ttf"}, false},
+    {"system-ui-bold",
+     {"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", "/usr/share/fonts/TTF/DejaVuSans-Bold.ttf"},
+     true},
+    {nullptr,
+     {"/usr/share/fonts/truetype/noto/NotoSansSymbols2-Regular.ttf",
+      "/usr/share/fonts/noto/NotoSansSymbols2-Regular.ttf"},
+     false},
+    {nullptr,
+     {"/usr/share/fonts/truetype/noto/NotoSansSymbols-Regular.ttf",
+      "/usr/share/fonts/noto/NotoSansSymbols-Regular.ttf"},
+     false},
+    {nullptr,
+     {"/usr/share/fonts/truetype/noto/NotoSansSymbols-Bold.ttf", "/usr/share/fonts/noto/NotoSansSymbols-Bold.ttf"},
+     true},
+    {nullptr,
+     {"/usr/share/fonts/truetype/noto/NotoSansMath-Regular.ttf", "/usr/share/fonts/noto/NotoSansMath-Regular.ttf"},
+     false},
+    {nullptr,
+     {"/usr/share/fonts/truetype/noto/NotoSansArabic-Regular.ttf", "/usr/share/fonts/noto/NotoSansArabic-Regular.ttf"},
+     false},
+    {nullptr,
+     {"/usr/share/fonts/truetype/noto/NotoSansArabic-Bold.ttf", "/usr/share/fonts/noto/NotoSansArabic-Bold.ttf"},
+     true},
+    {nullptr,
+     {"/usr/share/fonts/truetype/noto/NotoSansHebrew-Regular.ttf", "/usr/share/fonts/noto/NotoSansHebrew-Regular.ttf"},
+     false},
+    {nullptr,
+     {"/usr/share/fonts/truetype/noto/NotoSansHebrew-Bold.ttf", "/usr/share/fonts/noto/NotoSansHebrew-Bold.ttf"},
+     true},
+};
+
+}  // namespace
+
+void VectorPainter::load_system_fallbacks(uint32_t font, std::string_view text) {
+  if (system_fallbacks_loaded || text.empty()) return;
+  // Only a text with a glyph its font cannot draw loads them, so no text measured before the
+  // load measures differently after it.
+  if (fonts_.covers(vgconv::core_font(font), text)) return;
+  system_fallbacks_loaded = true;
+  int const existing = fonts_.font_count();
+  for (size_t i = 0; i < std::size(kSystemFallbacks); ++i) {
+    SystemFallback const& entry = kSystemFallbacks[i];
+    int id = entry.registered ? fonts_.find_font(entry.registered) : -1;
+    char name[32];
+    std::snprintf(name, sizeof(name), "__qvx_system_%zu", i);
+    for (char const* path : entry.paths)
+      if (id < 0) id = fonts_.add_font_file(name, path);
+    if (id >= 0) (entry.bold ? system_bold_fonts : system_regular_fonts).push_back(id);
   }
+  attach_to_existing(existing, system_regular_fonts, system_bold_fonts);
+}
+
+void VectorPainter::load_fallbacks(uint32_t font, std::string_view text) {
+  load_cjk_fallbacks(text);  // first: CJK text takes the CJK faces, not a system face's few ideographs
+  load_system_fallbacks(font, text);
 }
 
 }  // namespace quorvex::detail

@@ -89,7 +89,7 @@ float pitch_of(float factor, float size, float natural) {
 
 int VectorPainter::measure_text(uint32_t font, std::string_view text) {
   if (font == 0) return 0;
-  load_cjk_fallbacks(text);
+  load_fallbacks(font, text);
   return int(std::ceil(fonts_.text_bounds(text_style(font), 0, 0, text)));
 }
 
@@ -100,7 +100,7 @@ void VectorPainter::measure_text_advances(uint32_t font, std::string_view text, 
       if ((uint8_t(c) & 0xC0) != 0x80 || out.empty()) out.push_back(0.0f);
     return;
   }
-  load_cjk_fallbacks(text);
+  load_fallbacks(font, text);
   fonts_.cumulative_advances(text_style(font), text, out);
   size_t characters = 0;
   for (size_t i = 0; i < text.size(); ++i)
@@ -118,7 +118,7 @@ TextMetrics VectorPainter::text_metrics(uint32_t font) {
 
 void VectorPainter::draw_text(uint32_t font, Point const& pos, std::string_view text, Color color) {
   if (font == 0) return;
-  load_cjk_fallbacks(text);
+  load_fallbacks(font, text);
   ctx_.save();
   ctx_.set_font_id(vgconv::core_font(font));
   ctx_.set_font_size(vgconv::pixel_size(font));
@@ -132,7 +132,7 @@ void VectorPainter::draw_text(uint32_t font, Point const& pos, std::string_view 
 Size VectorPainter::measure_text_box(uint32_t font, std::string_view text, float max_width, float line_height,
                                      float letter_spacing) {
   if (font == 0 || text.empty()) return {};
-  load_cjk_fallbacks(text);
+  load_fallbacks(font, text);
   vg::TextStyle style = text_style(font, 1.0f, letter_spacing);
   float const natural = natural_line_height(style);
   float const p = pitch_of(line_height, style.size, natural);
@@ -165,7 +165,7 @@ Size VectorPainter::measure_text_box(uint32_t font, std::string_view text, float
 void VectorPainter::draw_text_box(uint32_t font, float x, float y, std::string_view text, Color color, float max_width,
                                   float line_height, float letter_spacing, TextAlign align) {
   if (font == 0 || text.empty()) return;
-  load_cjk_fallbacks(text);
+  load_fallbacks(font, text);
   vg::TextStyle style = text_style(font, 1.0f, letter_spacing);
   float const natural = natural_line_height(style);
   float const p = pitch_of(line_height, style.size, natural);

@@ -120,6 +120,11 @@ class VectorPainter final : public Painter {
 
   // Loads the CJK fallback faces the first time a text needs them (once per painter).
   void load_cjk_fallbacks(std::string_view text);
+  // Loads the system fallback faces the first time a text holds a code point its font cannot
+  // draw (once per painter).
+  void load_system_fallbacks(uint32_t font, std::string_view text);
+  // Both of the above, as every measuring and drawing call does first.
+  void load_fallbacks(uint32_t font, std::string_view text);
 
   vg::Context& context() { return ctx_; }
   vg::FontStore& fonts() { return fonts_; }
@@ -130,6 +135,8 @@ class VectorPainter final : public Painter {
   int sans_font = -1, sans_bold_font = -1, sans_italic_font = -1, sans_bold_italic_font = -1;
   bool cjk_loaded = false;
   std::vector<int> cjk_regular_fonts, cjk_bold_fonts;
+  bool system_fallbacks_loaded = false;
+  std::vector<int> system_regular_fonts, system_bold_fonts;
 
  private:
   // Drawing helpers (vector_painter.cpp, painter_patterns.cpp).
@@ -148,7 +155,8 @@ class VectorPainter final : public Painter {
   // Font helpers (fonts.cpp).
   int find_registered(std::string_view family, int weight, bool italic) const;
   int find_by_name(std::string_view entry, int weight, bool italic) const;
-  void attach_cjk(int font, bool bold);
+  void attach_fallbacks(int font, bool bold, std::vector<int> const& regular, std::vector<int> const& bold_faces);
+  void attach_to_existing(int existing, std::vector<int> const& regular, std::vector<int> const& bold_faces);
 
   // Text helpers (text.cpp).
   vg::TextStyle text_style(uint32_t font, float line_factor = 1.0f, float spacing = 0.0f) const;

@@ -71,6 +71,11 @@ int FontStore::find_font(std::string_view name) const {
 
 int FontStore::font_count() const { return static_cast<int>(impl_->faces.size()); }
 
+std::string_view FontStore::font_name(int font) const {
+  FontFace const* face = impl_->face(font);
+  return face ? std::string_view(face->name()) : std::string_view();
+}
+
 bool FontStore::add_fallback(int font, int fallback) {
   FontFace* base = impl_->face(font);
   if (!base || !impl_->face(fallback) || font == fallback) return false;

@@ -81,10 +81,15 @@ class FontStore {
   int add_font_memory_unowned(std::string_view name, std::span<uint8_t const> data, int face_index = 0);
   int find_font(std::string_view name) const;
   int font_count() const;
+  // The name a font was registered under; empty for an unknown id.
+  std::string_view font_name(int font) const;
 
   // Fallbacks are tried in the order added when a font has no glyph for a code point.
   bool add_fallback(int font, int fallback);
   void reset_fallbacks(int font);
+  // Whether the font, through its fallbacks, has a glyph for every code point of the text that
+  // draws (control characters and tabs aside). False for an unknown font.
+  bool covers(int font, std::string_view text);
 
   // Font-level metrics for the style's font and size (zeros for an unknown font).
   TextMetrics metrics(TextStyle const& style);

@@ -125,6 +125,19 @@ bool usable(FontStore::Impl& impl, TextStyle const& style) {
 
 }  // namespace
 
+bool FontStore::covers(int font, std::string_view text) {
+  if (!impl_->face(font)) return false;
+  int face = 0;
+  uint32_t glyph = 0;
+  for (size_t pos = 0; pos < text.size();) {
+    uint32_t const cp = decode_utf8(text, pos);
+    if (cp == '\t' || zero_width_control(cp)) continue;
+    impl_->resolve(font, cp, face, glyph);
+    if (glyph == 0) return false;
+  }
+  return true;
+}
+
 TextMetrics FontStore::metrics(TextStyle const& style) {
   TextMetrics m;
   FontFace* face = impl_->face(style.font);
