@@ -79,6 +79,7 @@ struct State {
   bool redraw = false;
   std::optional<Clock::time_point> wake_at;
   Wake last_wake = Wake::NotSlept;
+  std::array<uint64_t, 4> wakes{};  // how the waits for work ended, counted by Wake (for tests)
 
   // Input.
   float mouse_x = 0, mouse_y = 0;
