@@ -8,7 +8,7 @@ packages=(
   # build tools (python3 also checks the areas' include boundaries)
   build-essential cmake ninja-build ccache pkg-config git python3
   # engine dependencies
-  libgumbo-dev libstb-dev libsdl2-dev libx11-dev libepoxy-dev zlib1g-dev pybind11-dev
+  libgumbo-dev libstb-dev libsdl2-dev libx11-dev libxkbcommon-dev libepoxy-dev zlib1g-dev pybind11-dev
   # tests, benchmarks, fuzzing
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev libxtst-dev
   # headless GL: Xvfb with Mesa's software renderer

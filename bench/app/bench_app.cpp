@@ -3,6 +3,7 @@
 // time of an idle App.
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <chrono>
 #include <ctime>
 #include <thread>
@@ -85,9 +86,13 @@ BENCHMARK(BM_WindowSkippedFrame);
 // Runs `app` until five seconds after it settled; the share of one core it used meanwhile.
 double idle_cpu_share(benchmark::State& state, App& app) {
   double cpu0 = 0, cpu1 = 0;
+  // Measured from the first rendered frame on: opening the window and the first frame's work
+  // (which take longer on a busy machine) are not idle time.
+  std::atomic<bool> shown{false};
+  app.capture_next_frame([&](Size, std::vector<uint8_t> const&) { shown = true; });
   std::thread timer([&] {
-    while (!window::running()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // three settling frames
+    while (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the settling frames
     cpu0 = process_cpu_seconds();
     std::this_thread::sleep_for(std::chrono::seconds(5));
     cpu1 = process_cpu_seconds();

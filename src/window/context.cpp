@@ -130,6 +130,8 @@ void read_sizes(State& st) {
 
 bool open_window(State& st) {
   if (!start_video()) return false;
+  // Before the window exists: setting the filter empties the event queue.
+  st.ime.watching_presses = watch_presses_read_without_text();
   st.dpi_scale = st.desc.high_dpi ? x11_dpi_scale() : 1.0f;
   int32_t const samples = std::max(1, st.desc.sample_count);
   // A multisampled visual is a wish: without one the window still opens, single-sampled.
@@ -149,6 +151,8 @@ bool open_window(State& st) {
 }
 
 void close_window(State& st) {
+  if (st.ime.watching_presses) unwatch_presses_read_without_text();
+  st.ime.watching_presses = false;
   release_cursors(st);
   if (!st.cursors.shown) SDL_ShowCursor(SDL_ENABLE);
   if (st.context) SDL_GL_DeleteContext(st.context);

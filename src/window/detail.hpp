@@ -34,6 +34,10 @@ struct ImeState {
   // one echo is dropped until the user types or composes anew.
   std::string reset_echo;
   uint32_t resets = 0;  // input-context resets after a press committed a pre-edit
+  // What the key press read just before the next event spells, when that press was read while
+  // text input was off and text input is on now (late_text.cpp).
+  std::optional<std::string> press_text;
+  bool watching_presses = false;
   bool has_rect = false;
   std::array<int32_t, 4> rect{};
   uint32_t enable_changes = 0;  // work actually done, observable by tests
@@ -75,6 +79,7 @@ struct State {
   bool redraw = false;
   std::optional<Clock::time_point> wake_at;
   Wake last_wake = Wake::NotSlept;
+  std::array<uint64_t, 4> wakes{};  // how the waits for work ended, counted by Wake (for tests)
 
   // Input.
   float mouse_x = 0, mouse_y = 0;
@@ -143,6 +148,14 @@ void forget_reset_echo(State& st);
 void fill_composition(Event& ev, std::u32string_view text, int32_t start, int32_t length);
 // Code points of a UTF-8 text, malformed parts as U+FFFD.
 std::u32string decode_utf8(std::string_view text);
+
+// ---- late_text.cpp ----
+// Keeps the X key presses read while text input is off as window-system events (X11 only;
+// false elsewhere), and stops keeping them.
+bool watch_presses_read_without_text();
+void unwatch_presses_read_without_text();
+// The text of a key press kept that way, when text input is on now; nothing for other events.
+std::optional<std::string> text_of_press(State const& st, SDL_SysWMmsg const* msg);
 
 // ---- dpi.cpp ----
 // The Xft.dpi value of an X resource database text, when present and usable.

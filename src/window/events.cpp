@@ -8,7 +8,9 @@
 //   window          Resized, MouseEnter / MouseLeave, Focused / Unfocused, Iconified / Restored,
 //                   exposure (redraw_needed), close (a quit request)
 //   drops           FilesDropped once per drop, the paths in dropped_files()
+//   window system   X key presses read while text input was off: their text (late_text.cpp)
 #include <cstring>
+#include <utility>
 
 #include "window/detail.hpp"
 
@@ -125,11 +127,16 @@ std::string_view text_of(char const* text, size_t capacity) { return {text, strn
 float wheel_step(float precise, int32_t whole) { return precise != 0.0f ? precise : float(whole); }
 
 void handle_sdl_event(State& st, SDL_Event& ev) {
+  // A kept key press comes right before the key event SDL made of it.
+  std::optional<std::string> const press_text = std::exchange(st.ime.press_text, std::nullopt);
   switch (ev.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
-      if (ours(st, ev.key.windowID)) on_key(st, ev.key, ev.type == SDL_KEYDOWN ? EventType::KeyDown : EventType::KeyUp);
+      if (!ours(st, ev.key.windowID)) break;
+      on_key(st, ev.key, ev.type == SDL_KEYDOWN ? EventType::KeyDown : EventType::KeyUp);
+      if (ev.type == SDL_KEYDOWN && press_text) on_text_input(st, *press_text);
       break;
+    case SDL_SYSWMEVENT: st.ime.press_text = text_of_press(st, ev.syswm.msg); break;
     case SDL_TEXTINPUT:
       if (ours(st, ev.text.windowID)) on_text_input(st, text_of(ev.text.text, sizeof ev.text.text));
       break;

@@ -206,6 +206,7 @@ void settle_quit(State& st) {
 
 void iterate(State& st) {
   wait_for_work(st);
+  ++st.wakes[size_t(st.last_wake)];
   if (!st.failed) deliver_pending_events(st);
   if (!st.failed) run_frame(st);
   if (!st.failed) settle_quit(st);

@@ -27,7 +27,9 @@
 // at most 511 bytes, cut at a character boundary) with the caret and the converting clause as
 // byte offsets into it; an event with empty text ends the composition; committed text arrives
 // as `Char` events. Typing and compositions are delivered only while `ime_set_enabled(true)` is
-// in force; otherwise keys arrive as key events alone. A mouse press while composing first commits
+// in force; otherwise keys arrive as key events alone. A key typed before text input started but
+// delivered after it (read together with the press that focused a text control) gets the `Char`
+// events its key spells in the keyboard layout, on X11. A mouse press while composing first commits
 // the pre-edit as `Char` events, then ends the composition, then delivers the press.
 //
 // Errors. Nothing throws out of this interface. `run` reports a window or context that cannot

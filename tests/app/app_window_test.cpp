@@ -2,13 +2,18 @@
 // dispatch path, cursors, clipboard, failures and quitting.
 #include <SDL.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <stdexcept>
 #include <thread>
 
 #include "app_harness.hpp"
 #include "framework/document/document_impl.hpp"
 #include "framework/document/model/blocks.hpp"
+#include "window/detail.hpp"
 
 namespace quorvex {
 namespace {
@@ -654,37 +659,66 @@ TEST(AppFailures, AReenteredFrameDoesNothingAndIsReportedOnce) {
 
 // ---- idle ------------------------------------------------------------------------------------
 
-double process_cpu_seconds() {
-  timespec ts{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-  return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+// What the loop had done by the start of one of its sleeps.
+struct LoopAt {
+  uint64_t rendered = 0, skipped = 0;
+  std::array<uint64_t, 4> wakes{};  // by window::detail::Wake
+};
+
+uint64_t wakes_of(LoopAt const& a, LoopAt const& b, window::detail::Wake kind) {
+  return b.wakes[size_t(kind)] - a.wakes[size_t(kind)];
 }
 
-TEST(AppIdle, NothingDirtyUsesAlmostNoProcessorTime) {
+// With nothing dirty and no frame handler the loop renders nothing after its settling frames and
+// runs one frame each time its idle wait runs out, and for nothing else. Counted, not timed: a
+// busy machine wakes the loop later, never more often. (The processor time this costs is
+// measured by the BM_AppIdleCpu benchmark.)
+TEST(AppIdle, NothingDirtyRendersNothingAndWakesOnlyWhenTheIdleWaitRunsOut) {
+  using window::detail::Wake;
   App app = hidden_app();
   app.load_html("<p>idle</p>");
-  // No frame handler may stay registered: it would keep frames coming. The first frame's
-  // capture says the loop runs; a second thread measures five idle seconds after the settling
-  // frames and then ends the run.
-  std::atomic<bool> started{false};
-  app.capture_next_frame([&](Size, std::vector<uint8_t> const&) { started = true; });
-  double cpu_start = 0, cpu_end = 0;
-  std::thread timer([&] {
-    while (!started) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    cpu_start = process_cpu_seconds();
-    std::this_thread::sleep_for(std::chrono::seconds(5));
-    cpu_end = process_cpu_seconds();
+  constexpr uint64_t kIdleWakes = 6;
+  // A broken idle path ends the run early: this many frames since the last rendered one, or the
+  // time limit.
+  constexpr uint64_t kRunawayFrames = 200;
+  std::vector<LoopAt> sleeps;  // the loop thread's, read after the run
+  std::atomic<bool> idle_enough{false};
+  // No frame handler may stay registered (it would keep frames coming): the sleeps are observed
+  // through the hook the loop calls as each sleep begins.
+  app.impl().sleep_begin = [&] {
+    LoopAt at{app.frame_telemetry().frame, app.impl().skipped_total, window::detail::current()->wakes};
+    sleeps.push_back(at);
+    auto const settled =
+        std::find_if(sleeps.begin(), sleeps.end(), [&](LoopAt const& s) { return s.rendered == at.rendered; });
+    if (wakes_of(*settled, at, Wake::IdleWait) >= kIdleWakes || at.skipped - settled->skipped >= kRunawayFrames)
+      idle_enough = true;
+  };
+  std::thread quitter([&] {
+    auto const limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!idle_enough && std::chrono::steady_clock::now() < limit)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
     window::request_quit();
   });
   ASSERT_EQ(app.run(), 0);
-  timer.join();
-  double const share = (cpu_end - cpu_start) / 5.0;
-  RecordProperty("idle_cpu_percent", std::to_string(share * 100));
-  std::printf("idle: %.3f%% of one core over 5 s, %llu frames rendered, %llu skipped\n", share * 100,
-              (unsigned long long)app.frame_telemetry().frame, (unsigned long long)app.impl().skipped_total);
-  EXPECT_LT(share, 0.02);
-  EXPECT_LE(app.frame_telemetry().frame, 3u);  // the settling frames only
+  quitter.join();
+  uint64_t const rendered = app.frame_telemetry().frame;
+  EXPECT_LE(rendered, 3u);  // the settling frames only
+  // From the first sleep after the last rendered frame to the last sleep, which the quit ended.
+  auto const first =
+      std::find_if(sleeps.begin(), sleeps.end(), [&](LoopAt const& s) { return s.rendered == rendered; });
+  ASSERT_TRUE(first != sleeps.end()) << "the loop did not sleep after its last rendered frame";
+  LoopAt const& from = *first;
+  LoopAt const& to = sleeps.back();
+  std::printf(
+      "idle: %llu frames rendered; then %llu frames, %llu idle waits, %llu early, %llu deadline, %llu unslept\n",
+      (unsigned long long)rendered, (unsigned long long)(to.skipped - from.skipped),
+      (unsigned long long)wakes_of(from, to, Wake::IdleWait), (unsigned long long)wakes_of(from, to, Wake::Early),
+      (unsigned long long)wakes_of(from, to, Wake::Deadline), (unsigned long long)wakes_of(from, to, Wake::NotSlept));
+  EXPECT_GE(wakes_of(from, to, Wake::IdleWait), kIdleWakes);
+  EXPECT_EQ(to.skipped - from.skipped, wakes_of(from, to, Wake::IdleWait));  // one frame per wake-up
+  EXPECT_EQ(wakes_of(from, to, Wake::NotSlept), 0u);
+  EXPECT_EQ(wakes_of(from, to, Wake::Deadline), 0u);
+  EXPECT_EQ(wakes_of(from, to, Wake::Early), 0u);
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <chrono>
+
 namespace quorvex::window::test {
 
 class FakeUser {
@@ -33,6 +35,17 @@ class FakeUser {
     Window child;
     return x11(window, info) &&
            XTranslateCoordinates(display_, info.info.x11.window, DefaultRootWindow(display_), 0, 0, &x, &y, &child);
+  }
+  // Moves the window and waits until the server has it there (false after `limit`).
+  bool place(SDL_Window* window, int x, int y, std::chrono::seconds limit = std::chrono::seconds(30)) {
+    SDL_SetWindowPosition(window, x, y);
+    auto const give_up = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+      int wx = 0, wy = 0;
+      if (origin(window, wx, wy) && wx == x && wy == y) return true;
+      if (std::chrono::steady_clock::now() > give_up) return false;
+      SDL_Delay(1);
+    }
   }
   // Waits until the server has carried out everything the window's own connection sent it, a
   // shown frame's image included.
@@ -64,6 +77,16 @@ class FakeUser {
     XTestFakeKeyEvent(display_, code, True, CurrentTime);
     XTestFakeKeyEvent(display_, code, False, CurrentTime);
     XSync(display_, False);
+  }
+
+  // Each character of a text of lower-case letters, one key after the other. A release and a
+  // press of the same key within the same millisecond read as the key's auto-repeat, so keys are
+  // a few milliseconds apart, as a person's are.
+  void type_letters(char const* letters) {
+    for (char const* c = letters; *c; ++c) {
+      if (c != letters) SDL_Delay(5);
+      type(KeySym(XK_a + (*c - 'a')));
+    }
   }
 
   // A key pressed while a modifier is held.

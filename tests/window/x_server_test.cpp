@@ -20,18 +20,9 @@ using namespace test;
 constexpr auto kPlaceLimit = std::chrono::seconds(30);
 constexpr auto kInputLimit = std::chrono::seconds(60);
 
-// The two tests here map windows and may run at the same time: each keeps to its own part of
-// the screen. Moves the window and waits until the server has it there.
-bool place(FakeUser& user, SDL_Window* window, int x, int y) {
-  SDL_SetWindowPosition(window, x, y);
-  auto const limit = std::chrono::steady_clock::now() + kPlaceLimit;
-  for (;;) {
-    int wx = 0, wy = 0;
-    if (user.origin(window, wx, wy) && wx == x && wy == y) return true;
-    if (std::chrono::steady_clock::now() > limit) return false;
-    SDL_Delay(1);
-  }
-}
+// The tests here map windows and may run at the same time: each keeps to its own part of the
+// screen.
+bool place(FakeUser& user, SDL_Window* window, int x, int y) { return user.place(window, x, y, kPlaceLimit); }
 
 std::string types_of(std::vector<Event> const& events) {
   std::string out;
@@ -103,6 +94,67 @@ TEST(WindowRealInput, PointerWheelKeysAndLeavingTheWindow) {
   ASSERT_EQ(chars.size(), 1u);
   EXPECT_EQ(chars[0].char_code, uint32_t('a'));
   EXPECT_EQ(pick(EventType::KeyUp).size(), 1u);
+}
+
+// Text input started by the press that focuses a text control, as an application starts it.
+struct TextAfterPress {
+  bool start_on_press;     // the event callback starts text input when the press arrives
+  bool stop_on_first_key;  // and stops it again when the first key goes up
+  char const* text;        // the characters delivered
+};
+
+// The press and the keys typed after it reach the window together, read in one go after a slow
+// frame: the keys that come after text input started carry their text, with their modifiers (the
+// Shift of the second key), and no others do.
+TEST(WindowRealInput, KeysReadWithThePressThatStartsTextInputCarryTheirText) {
+  TextAfterPress const cases[] = {
+      {true, false, "hI"},
+      {false, false, ""},
+      {true, true, "h"},
+  };
+  for (TextAfterPress const& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.start_on_press << c.stop_on_first_key);
+    FakeUser user;
+    ASSERT_TRUE(user.ok()) << "the X server needs the XTest extension";
+    user.park();
+    Desc d = test_desc();
+    d.hidden = false;
+    std::vector<Event> events;
+    int releases = 0;
+    d.event = [&](Event const& ev) {
+      events.push_back(ev);
+      if (ev.type == EventType::MouseDown && c.start_on_press) ime_set_enabled(true);
+      if (ev.type == EventType::KeyUp && ++releases == 1 && c.stop_on_first_key) ime_set_enabled(false);
+    };
+    bool placed = true;
+    std::chrono::steady_clock::time_point give_up;
+    d.frame = [&] {
+      if (frame_count() == 0) {
+        SDL_Window* window = SDL_GL_GetCurrentWindow();
+        int const x = 300, y = 500;
+        if (!(placed = place(user, window, x, y))) {
+          quit();
+          return FrameOutcome::Skipped;
+        }
+        // The frame returns only after the user clicked and typed.
+        user.move(x + 20, y + 30);
+        user.focus(window);
+        user.click(1);
+        user.type(XK_h);
+        user.chord(XK_Shift_L, XK_i);
+        give_up = std::chrono::steady_clock::now() + kInputLimit;
+      }
+      if (releases == 3 || std::chrono::steady_clock::now() > give_up) quit();
+      return FrameOutcome::Skipped;
+    };
+    ASSERT_EQ(run(d), RunStatus::Finished) << last_error();
+    ASSERT_TRUE(placed) << "the server did not put the window at (300, 500)";
+    ASSERT_EQ(releases, 3) << "event types seen: " << types_of(events);
+    std::string text;
+    for (Event const& ev : of_type(events, {EventType::Char})) text += char(ev.char_code);
+    EXPECT_EQ(text, c.text);
+    EXPECT_EQ(of_type(events, {EventType::KeyDown}).size(), 3u);
+  }
 }
 
 TEST(WindowPresent, AShownFrameReachesTheScreenAndASkippedOneChangesNothing) {
