@@ -46,9 +46,12 @@ void move_subtree(BlockList& blocks, size_t first, size_t end, int dx, int dy) {
   }
 }
 
-// Where an in-flow box ends for what follows it: the bottom of its margin box where the flow put
-// it, before a relative offset moved it.
-int flow_end(Block const& b, CS const& s) { return b.rect.y - relative_dy(s) + b.rect.h + s.margin_bottom; }
+// Where an in-flow box ends for what follows it out of the flow: below its border box where the
+// flow put it (before a relative offset moved it), past the margins that adjoin its bottom.
+int flow_end(Block const& b, size_t i, CS const& s, std::span<int16_t const> flow_ends) {
+  int const below = i < flow_ends.size() ? flow_ends[i] : s.margin_bottom;
+  return b.rect.y - relative_dy(s) + b.rect.h + below;
+}
 
 // Where a box that clears floats may start: below the floats of the sides it clears.
 int cleared_y(CS const& s, FloatLine const& line) {
@@ -84,7 +87,7 @@ void place_one(BlockList& blocks, size_t f, size_t end, CS const& s, FloatLine& 
 
 // The floats among one parent's children, in order.
 void place_children(BlockList& blocks, std::span<int const> kids, StyleTable const& styles,
-                    std::vector<size_t> const& ends, Rect const& content) {
+                    std::span<int16_t const> flow_ends, std::vector<size_t> const& ends, Rect const& content) {
   FloatLine line;
   line.left_edge = content.x;
   line.right_edge = content.x + content.w;
@@ -96,7 +99,7 @@ void place_children(BlockList& blocks, std::span<int const> kids, StyleTable con
     if (s.display == CS::Display::None) continue;
     if (s.float_side == CS::FloatSide::None) {
       if (s.position != CS::Position::Absolute && s.position != CS::Position::Fixed)
-        flow_bottom = flow_end(blocks[size_t(c)], s);
+        flow_bottom = flow_end(blocks[size_t(c)], size_t(c), s, flow_ends);
       continue;
     }
     place_one(blocks, size_t(c), ends[size_t(c)], s, line, flow_bottom);
@@ -178,14 +181,15 @@ void move_with_descendants(BlockList& blocks, std::vector<size_t> const& ends, S
 
 // The static places of one parent's out-of-flow children whose insets leave an axis auto.
 void place_static_children(BlockList& blocks, std::span<int const> kids, StyleTable const& styles,
-                           std::vector<size_t> const& ends, Rect const& content, bool block_flow) {
+                           std::span<int16_t const> flow_ends, std::vector<size_t> const& ends, Rect const& content,
+                           bool block_flow) {
   int flow_bottom = content.y;  // below the last in-flow box so far, with its bottom margin
   for (int c : kids) {
     CS const& s = styles[size_t(c)];
     if (s.display == CS::Display::None) continue;
     Block const& b = blocks[size_t(c)];
     if (!out_of_flow(s)) {
-      if (s.float_side == CS::FloatSide::None) flow_bottom = flow_end(b, s);
+      if (s.float_side == CS::FloatSide::None) flow_bottom = flow_end(b, size_t(c), s, flow_ends);
       continue;
     }
     bool const fixed = s.position == CS::Position::Fixed;
@@ -203,7 +207,7 @@ void place_static_children(BlockList& blocks, std::span<int const> kids, StyleTa
 }  // namespace
 
 void place_static_positions(BlockList& blocks, ChildLists const& children, StyleTable const& styles,
-                            Rect const& root_content, CS const& body) {
+                            std::span<int16_t const> flow_ends, Rect const& root_content, CS const& body) {
   size_t const n = blocks.size();
   if (children.size() != n || styles.size() != n) return;
   bool any = false;
@@ -216,13 +220,13 @@ void place_static_positions(BlockList& blocks, ChildLists const& children, Style
   // Parents before their children, so that a box placed here carries its own children along
   // before their places are worked out from it.
   std::vector<int> const top_level = top_level_blocks(blocks);
-  place_static_children(blocks, top_level, styles, ends, root_content, block_flow_parent(Block{}, body));
+  place_static_children(blocks, top_level, styles, flow_ends, ends, root_content, block_flow_parent(Block{}, body));
   for (size_t p = 0; p < n; ++p) {
     if (children[p].empty()) continue;
     bool has_out_of_flow = false;
     for (int c : children[p]) has_out_of_flow = has_out_of_flow || out_of_flow(styles[size_t(c)]);
     if (!has_out_of_flow) continue;
-    place_static_children(blocks, children[p], styles, ends, content_box(blocks[p].rect, styles[p]),
+    place_static_children(blocks, children[p], styles, flow_ends, ends, content_box(blocks[p].rect, styles[p]),
                           block_flow_parent(blocks[p], styles[p]));
   }
 }
@@ -279,8 +283,8 @@ void place_absolute_in_floats(BlockList& blocks, ChildLists const& children, Sty
   }
 }
 
-void place_floats(BlockList& blocks, ChildLists const& children,
-                  StyleTable const& styles, Rect const& root_content) {
+void place_floats(BlockList& blocks, ChildLists const& children, StyleTable const& styles,
+                  std::span<int16_t const> flow_ends, Rect const& root_content) {
   size_t const n = blocks.size();
   if (children.size() != n || styles.size() != n) return;
   bool any = false;
@@ -288,14 +292,14 @@ void place_floats(BlockList& blocks, ChildLists const& children,
   if (!any) return;
   std::vector<size_t> const ends = subtree_ends(children);
   std::vector<int> const top_level = top_level_blocks(blocks);
-  if (has_float_child(top_level, styles)) place_children(blocks, top_level, styles, ends, root_content);
+  if (has_float_child(top_level, styles)) place_children(blocks, top_level, styles, flow_ends, ends, root_content);
   // Parents before their children, so a float's own floats follow it to its new place.
   for (size_t p = 0; p < n; ++p) {
     CS const& ps = styles[p];
     // Floats in flex containers are flex items (CSS), laid out by the engine.
     if (is_flex_container_display(ps.display) || blocks[p].inline_run || !has_float_child(children[p], styles))
       continue;
-    place_children(blocks, children[p], styles, ends, content_box(blocks[p].rect, ps));
+    place_children(blocks, children[p], styles, flow_ends, ends, content_box(blocks[p].rect, ps));
   }
 }
 

@@ -26,17 +26,19 @@ namespace quorvex::detail {
 // Absolute and fixed boxes whose insets are auto on an axis take their static place on it, as the
 // engine cannot give it (it places them as their parent's only item, and fixed boxes in the
 // viewport): in block flow, below the in-flow boxes before them (from where the flow put a
-// relatively offset box) and their bottom margins as collapsed; a fixed box across at its parent's
-// content edge, and in a flex or grid parent where its content starts. Before place_floats, so
-// that those inside floats follow them. Their descendants move with them, fixed ones aside.
-// `body`: the body's style, whose content box `root_content` is.
+// relatively offset box) and the margins that adjoin their bottoms so far (`flow_ends`, per block
+// from margin collapsing; without it, each one's bottom margin as collapsed); a fixed box across at
+// its parent's content edge, and in a flex or grid parent where its content starts. Before
+// place_floats, so that those inside floats follow them. Their descendants move with them, fixed
+// ones aside. `body`: the body's style, whose content box `root_content` is.
 void place_static_positions(BlockList& blocks, ChildLists const& children, StyleTable const& styles,
-                            Rect const& root_content, ComputedStyle const& body);
+                            std::span<int16_t const> flow_ends, Rect const& root_content, ComputedStyle const& body);
 
-// `styles`: the pass's styles; `root_content`: the content box that top-level floats are
-// placed in. Rewrites the rectangles (integer and float) of floats and their descendants.
-void place_floats(BlockList& blocks, ChildLists const& children,
-                  StyleTable const& styles, Rect const& root_content);
+// `styles`: the pass's styles; `flow_ends` as for place_static_positions: a float starts no higher
+// than where the in-flow box before it ends; `root_content`: the content box that top-level floats
+// are placed in. Rewrites the rectangles (integer and float) of floats and their descendants.
+void place_floats(BlockList& blocks, ChildLists const& children, StyleTable const& styles,
+                  std::span<int16_t const> flow_ends, Rect const& root_content);
 
 // After place_floats: absolute boxes inside floats whose containing block is outside them (the
 // engine places them against the float, which it lays out as an absolute box of its own) are
