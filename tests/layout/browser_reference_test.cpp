@@ -255,7 +255,7 @@ INSTANTIATE_TEST_SUITE_P(Pages, BrowserReference,
                                            "tall_line_hits", "inline_block_units", "float_limits",
                                            "scroll_containing_blocks", "block_auto_margins", "app_dashboard",
                                            "empty_margin_ends", "body_empty_ends", "static_after_margins",
-                                           "body_padding_empty_end"),
+                                           "body_padding_empty_end", "floats_beside", "body_negative_end"),
                          [](auto const& param_info) { return std::string(param_info.param); });
 
 // The path of the element a hit block stands for (text takes its element's), or "-" for none. The
@@ -293,7 +293,7 @@ TEST_P(BrowserHits, ThePointerTakesTheBrowsersElement) {
 
 INSTANTIATE_TEST_SUITE_P(Pages, BrowserHits,
                          ::testing::Values("tall_line_hits", "inline_block_units", "app_dashboard",
-                                           "empty_margin_ends"),
+                                           "empty_margin_ends", "floats_beside"),
                          [](auto const& param_info) { return std::string(param_info.param); });
 
 // The body's box after a layout at another width: what the first layout kept does not keep its
@@ -302,7 +302,7 @@ TEST(BrowserReferenceBody, MarginsHoldAfterALayoutAtAnotherWidth) {
   MeasuringPainter painter;
   for (char const* name : {"body_margin", "body_margin_padding", "body_margin_collapse", "body_margin_units",
                            "body_fixed_px", "body_fixed_units", "body_centred_max", "body_centred_width",
-                           "body_min_width", "body_empty_ends", "body_padding_empty_end"}) {
+                           "body_min_width", "body_empty_ends", "body_padding_empty_end", "body_negative_end"}) {
     PageResult const r = compare_page(name, painter, 500);
     ASSERT_GT(r.compared, 0) << name;
     for (std::string const& u : r.unexpected) ADD_FAILURE() << name << " differs: " << u;

@@ -14,19 +14,33 @@ namespace {
 
 using CS = ComputedStyle;
 
-// One line of floats inside a content box.
-struct FloatLine {
+// The floats placed so far among one parent's children, inside its content box.
+struct FloatArea {
+  struct Placed {
+    int left, right, top, bottom;  // the margin box
+    bool left_side;
+  };
   int left_edge = 0, right_edge = 0;      // the content box
-  int top = 0, bottom = 0;                // of the line's margin boxes
-  int left = 0, right = 0;                // where the next left and right float go
+  int lowest_top = 0;                     // no float goes above an earlier one
   int left_bottom = 0, right_bottom = 0;  // the lowest margin box of the left and right floats so far
+  std::vector<Placed> placed;             // those that may still stand beside a later float
 
-  void start(int y) {
-    top = bottom = y;
+  // The room left between the floats that a band from `y`, `height` tall, meets; `next` the
+  // nearest bottom among them (INT_MAX when it meets none).
+  void room(int y, int height, int& left, int& right, int& next) const {
     left = left_edge;
     right = right_edge;
+    next = std::numeric_limits<int>::max();
+    int const band_bottom = y + std::max(height, 1);  // an empty float still stands beside the others
+    for (Placed const& p : placed) {
+      if (p.bottom <= y || p.top >= band_bottom) continue;
+      if (p.left_side)
+        left = std::max(left, p.right);
+      else
+        right = std::min(right, p.left);
+      next = std::min(next, p.bottom);
+    }
   }
-  bool has_floats() const { return left != left_edge || right != right_edge; }
 };
 
 // One past the last block of each block's subtree (subtrees are contiguous runs).
@@ -54,32 +68,37 @@ int flow_end(Block const& b, size_t i, CS const& s, std::span<int16_t const> flo
 }
 
 // Where a box that clears floats may start: below the floats of the sides it clears.
-int cleared_y(CS const& s, FloatLine const& line) {
+int cleared_y(CS const& s, FloatArea const& area) {
   int y = std::numeric_limits<int>::min();
-  if (s.clear == CS::Clear::Left || s.clear == CS::Clear::Both) y = std::max(y, line.left_bottom);
-  if (s.clear == CS::Clear::Right || s.clear == CS::Clear::Both) y = std::max(y, line.right_bottom);
+  if (s.clear == CS::Clear::Left || s.clear == CS::Clear::Both) y = std::max(y, area.left_bottom);
+  if (s.clear == CS::Clear::Right || s.clear == CS::Clear::Both) y = std::max(y, area.right_bottom);
   return y;
 }
 
-void place_one(BlockList& blocks, size_t f, size_t end, CS const& s, FloatLine& line, int flow_bottom) {
+// A float goes as high as it may (not above the flow before it, an earlier float, or the floats
+// it clears), where it fits beside the floats its height meets: each that does not fit moves it
+// down to the nearest bottom among them. Once it meets none it stands alone, fitting or not.
+void place_one(BlockList& blocks, size_t f, size_t end, CS const& s, FloatArea& area, int flow_bottom) {
   Rect const r = blocks[f].rect;
   int const outer_w = r.w + s.margin_left + s.margin_right;
-  if (flow_bottom > line.top) line.start(flow_bottom);
-  // A float that clears goes below the line holding the floats it clears.
-  if (s.clear != CS::Clear::None && cleared_y(s, line) > line.top) line.start(line.bottom);
-  if (line.has_floats() && line.left + outer_w > line.right) line.start(line.bottom);
-  int x;
-  if (s.float_side == CS::FloatSide::Left) {
-    x = line.left + s.margin_left;
-    line.left = x + r.w + s.margin_right;
-  } else {
-    x = line.right - s.margin_right - r.w;
-    line.right = x - s.margin_left;
+  int const outer_h = r.h + s.margin_top + s.margin_bottom;
+  int top = std::max(flow_bottom, area.lowest_top);
+  if (s.clear != CS::Clear::None) top = std::max(top, cleared_y(s, area));
+  // Floats that end above it end above every later one too.
+  std::erase_if(area.placed, [top](FloatArea::Placed const& p) { return p.bottom <= top; });
+  int left, right, next;
+  for (;;) {
+    area.room(top, outer_h, left, right, next);
+    if (next == std::numeric_limits<int>::max() || right - left >= outer_w) break;
+    top = next;
   }
-  int const y = line.top + s.margin_top;
-  line.bottom = std::max(line.bottom, y + r.h + s.margin_bottom);
-  int& side_bottom = s.float_side == CS::FloatSide::Left ? line.left_bottom : line.right_bottom;
-  side_bottom = std::max(side_bottom, y + r.h + s.margin_bottom);
+  bool const left_side = s.float_side == CS::FloatSide::Left;
+  int const x = left_side ? left + s.margin_left : right - s.margin_right - r.w;
+  int const y = top + s.margin_top;
+  area.lowest_top = top;
+  area.placed.push_back({x - s.margin_left, x + r.w + s.margin_right, top, top + outer_h, left_side});
+  int& side_bottom = left_side ? area.left_bottom : area.right_bottom;
+  side_bottom = std::max(side_bottom, top + outer_h);
   move_subtree(blocks, f, end, x - r.x, y - r.y);
   // The float's own box keeps whole-pixel coordinates in both forms.
   blocks[f].rect_f = RectF{float(blocks[f].rect.x), float(blocks[f].rect.y), float(r.w), float(r.h)};
@@ -88,11 +107,13 @@ void place_one(BlockList& blocks, size_t f, size_t end, CS const& s, FloatLine& 
 // The floats among one parent's children, in order.
 void place_children(BlockList& blocks, std::span<int const> kids, StyleTable const& styles,
                     std::span<int16_t const> flow_ends, std::vector<size_t> const& ends, Rect const& content) {
-  FloatLine line;
-  line.left_edge = content.x;
-  line.right_edge = content.x + content.w;
-  line.start(content.y);
-  line.left_bottom = line.right_bottom = content.y;
+  FloatArea area;
+  area.left_edge = content.x;
+  area.right_edge = content.x + content.w;
+  // The first float goes where the flow stands, above the content box where negative margins
+  // pulled the flow up.
+  area.lowest_top = std::numeric_limits<int>::min();
+  area.left_bottom = area.right_bottom = content.y;
   int flow_bottom = content.y;
   for (int c : kids) {
     CS const& s = styles[size_t(c)];
@@ -102,7 +123,7 @@ void place_children(BlockList& blocks, std::span<int const> kids, StyleTable con
         flow_bottom = flow_end(blocks[size_t(c)], size_t(c), s, flow_ends);
       continue;
     }
-    place_one(blocks, size_t(c), ends[size_t(c)], s, line, flow_bottom);
+    place_one(blocks, size_t(c), ends[size_t(c)], s, area, flow_bottom);
   }
 }
 

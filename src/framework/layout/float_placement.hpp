@@ -1,13 +1,14 @@
 // Floats. A float that is not a flex item leaves the flex flow (the bridge makes it an absolute
 // box) and is placed here once its parent's box is known: left floats side by side from the left
 // edge of the parent's content box, right floats from its right edge, each no higher than the
-// bottom of the in-flow box before it; a float that does not fit beside the floats of its line
-// starts a new line below them. Its descendants move with it.
+// in-flow box before it ends or an earlier float's top; a float that does not fit beside the
+// floats its height meets goes down past the first of them to end, until it fits or meets none.
+// Its descendants move with it.
 //
-// A float that clears (clear: left, right or both) starts a new line below the line holding the
-// floats it clears. An in-flow box that clears starts below those floats: add_clearance measures
-// what each such box lacks after a pass, and the next pass lays it out that much lower (as extra
-// top margin), so its parent grows with it as in CSS.
+// A float that clears (clear: left, right or both) starts below the floats it clears. An in-flow
+// box that clears starts below those floats too: add_clearance measures what each such box lacks
+// after a pass, and the next pass lays it out that much lower (as extra top margin), so its parent
+// grows with it as in CSS.
 //
 // Deliberately unlike CSS: in-flow content does not flow around floats (line boxes are not
 // shortened) and floats do not grow their parent.
