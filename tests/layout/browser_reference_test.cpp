@@ -255,7 +255,8 @@ INSTANTIATE_TEST_SUITE_P(Pages, BrowserReference,
                                            "tall_line_hits", "inline_block_units", "float_limits",
                                            "scroll_containing_blocks", "block_auto_margins", "app_dashboard",
                                            "empty_margin_ends", "body_empty_ends", "static_after_margins",
-                                           "body_padding_empty_end", "floats_beside", "body_negative_end"),
+                                           "body_padding_empty_end", "floats_beside", "body_negative_end",
+                                           "float_fixed"),
                          [](auto const& param_info) { return std::string(param_info.param); });
 
 // The path of the element a hit block stands for (text takes its element's), or "-" for none. The
@@ -293,7 +294,7 @@ TEST_P(BrowserHits, ThePointerTakesTheBrowsersElement) {
 
 INSTANTIATE_TEST_SUITE_P(Pages, BrowserHits,
                          ::testing::Values("tall_line_hits", "inline_block_units", "app_dashboard",
-                                           "empty_margin_ends", "floats_beside"),
+                                           "empty_margin_ends", "floats_beside", "float_fixed"),
                          [](auto const& param_info) { return std::string(param_info.param); });
 
 // The body's box after a layout at another width: what the first layout kept does not keep its

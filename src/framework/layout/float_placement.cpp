@@ -253,31 +253,33 @@ void place_static_positions(BlockList& blocks, ChildLists const& children, Style
 }
 
 void place_absolute_in_floats(BlockList& blocks, ChildLists const& children, StyleTable const& styles,
-                              Rect const& initial) {
+                              Rect const& initial, Rect const& viewport) {
   size_t const n = blocks.size();
   if (children.size() != n || styles.size() != n) return;
   bool floats = false, absolutes = false;
   for (size_t e = 0; e < styles.entry_count(); ++e) {
     floats = floats || styles.entry(e).float_side != CS::FloatSide::None;
-    absolutes = absolutes || styles.entry(e).position == CS::Position::Absolute;
+    absolutes = absolutes || out_of_flow(styles.entry(e));
   }
   if (!floats || !absolutes) return;
   std::vector<size_t> ends;
   for (size_t i = 0; i < n; ++i) {
     CS const& s = styles[i];
-    if (s.position != CS::Position::Absolute || s.display == CS::Display::None || !s.inset_set) continue;
-    // Up to the containing block, noting a float on the way (one the engine took for it).
+    if (!out_of_flow(s) || s.display == CS::Display::None || !s.inset_set) continue;
+    bool const fixed = s.position == CS::Position::Fixed;
+    // Up to the containing block (for a fixed box only a transformed one), noting a float on the
+    // way (one that moved the box along with it).
     bool past_float = false;
     int32_t q = blocks[i].parent;
     for (; q >= 0 && size_t(q) < i; q = blocks[size_t(q)].parent) {
       CS const& qs = styles[size_t(q)];
-      if (qs.position != CS::Position::Static || qs.transformed) break;
+      if ((qs.position != CS::Position::Static && !fixed) || qs.transformed) break;
       int32_t const up = blocks[size_t(q)].parent;
       bool const flex_item = up >= 0 && (is_flex_container_display(styles[size_t(up)].display) || blocks[size_t(up)].inline_run);
       past_float = past_float || (qs.float_side != CS::FloatSide::None && !flex_item);
     }
     if (!past_float) continue;
-    Rect cb = initial;
+    Rect cb = fixed ? viewport : initial;
     if (q >= 0) {
       CS const& qs = styles[size_t(q)];
       Rect const& r = blocks[size_t(q)].rect;

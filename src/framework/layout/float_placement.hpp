@@ -44,10 +44,11 @@ void place_floats(BlockList& blocks, ChildLists const& children, StyleTable cons
 // After place_floats: absolute boxes inside floats whose containing block is outside them (the
 // engine places them against the float, which it lays out as an absolute box of its own) are
 // placed by their insets against their containing block, the nearest positioned or transformed
-// ancestor or else `initial`, the initial containing block; an axis without insets keeps the
-// static place in the float. Sizes stay as the engine gave them.
+// ancestor or else `initial`, the initial containing block; fixed boxes, which moved with the
+// float, likewise against the nearest transformed ancestor or else `viewport`. An axis without
+// insets keeps the static place in the float. Sizes stay as the engine gave them.
 void place_absolute_in_floats(BlockList& blocks, ChildLists const& children, StyleTable const& styles,
-                              Rect const& initial);
+                              Rect const& initial, Rect const& viewport);
 
 // After place_floats: adds to `clearance` (per block, px, grown to the block count) what each
 // in-flow box that clears floats lacks to start below them. True when anything was added.

@@ -424,7 +424,8 @@ void place_after_flow(DocumentImpl& doc, BlockPass const& p, int width, int heig
   Rect const root_content{pad.left, p.body_top, width - pad.left - pad.right, 0};
   place_static_positions(blocks, p.children, p.styles, p.flow_ends, root_content, root);
   place_floats(blocks, p.children, p.styles, p.flow_ends, root_content);
-  place_absolute_in_floats(blocks, p.children, p.styles, initial_containing_block(doc, width, height, pad, root));
+  place_absolute_in_floats(blocks, p.children, p.styles, initial_containing_block(doc, width, height, pad, root),
+                           Rect{0, 0, width, height});
   empty_hidden_boxes(blocks, p.styles);
 }
 
