@@ -138,9 +138,6 @@ constexpr char kTransformed[] =
 constexpr char kNoContainment[] = "a box that starts a formatting context does not grow to hold its floats";
 constexpr char kNotNarrowed[] = "a block with overflow beside a float is not narrowed: it runs under the float";
 constexpr char kApartFloats[] = "floats in different blocks ignore each other";
-constexpr char kFloatFirst[] =
-    "a float before a block's first child stops that child's top margin collapsing through the block";
-constexpr char kFloatLast[] = "a float after a block's last child keeps that child's bottom margin inside the block";
 
 constexpr KnownDifference kKnownDifferences[] = {
     {"tables", "body", kTableMargin},           {"table_columns", "body", kTableMargin},
@@ -164,10 +161,7 @@ constexpr KnownDifference kKnownDifferences[] = {
     {"float_limits", "body/6/1", kNoContainment},
     {"float_limits", "body/2/1", kNotNarrowed},
     {"float_limits", "body/3/1/0", kApartFloats},
-    {"float_limits", "body/4/0", kFloatFirst},
-    {"float_limits", "body/4/0/0", kFloatFirst},
-    {"float_limits", "body/5", kFloatLast},
-    {"float_limits", "body/5/0", kFloatLast},
+    {"float_limits", "body/5", kNoContainment},
 };
 
 bool is_known(std::string const& page, std::string const& path) {
@@ -260,7 +254,10 @@ INSTANTIATE_TEST_SUITE_P(Pages, BrowserReference,
                                            "scroll_panel", "chat_log",
                                            "tall_line_hits", "inline_block_units", "float_limits",
                                            "scroll_containing_blocks", "block_auto_margins", "app_dashboard",
-                                           "line_box_hits", "inline_block_z", "context_boxes"),
+                                           "line_box_hits", "inline_block_z", "context_boxes",
+                                           "empty_margin_ends", "body_empty_ends", "static_after_margins",
+                                           "body_padding_empty_end", "floats_beside", "body_negative_end",
+                                           "float_fixed"),
                          [](auto const& param_info) { return std::string(param_info.param); });
 
 // The path of the element a hit block stands for (text takes its element's), or "-" for none. The
@@ -296,8 +293,10 @@ TEST_P(BrowserHits, ThePointerTakesTheBrowsersElement) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Pages, BrowserHits, ::testing::Values("tall_line_hits", "inline_block_units", "app_dashboard",
-                                                             "line_box_hits", "inline_block_z", "context_boxes"),
+INSTANTIATE_TEST_SUITE_P(Pages, BrowserHits,
+                         ::testing::Values("tall_line_hits", "inline_block_units", "app_dashboard",
+                                           "line_box_hits", "inline_block_z", "context_boxes",
+                                           "empty_margin_ends", "floats_beside", "float_fixed"),
                          [](auto const& param_info) { return std::string(param_info.param); });
 
 // The body's box after a layout at another width: what the first layout kept does not keep its
@@ -306,7 +305,7 @@ TEST(BrowserReferenceBody, MarginsHoldAfterALayoutAtAnotherWidth) {
   MeasuringPainter painter;
   for (char const* name : {"body_margin", "body_margin_padding", "body_margin_collapse", "body_margin_units",
                            "body_fixed_px", "body_fixed_units", "body_centred_max", "body_centred_width",
-                           "body_min_width"}) {
+                           "body_min_width", "body_empty_ends", "body_padding_empty_end", "body_negative_end"}) {
     PageResult const r = compare_page(name, painter, 500);
     ASSERT_GT(r.compared, 0) << name;
     for (std::string const& u : r.unexpected) ADD_FAILURE() << name << " differs: " << u;

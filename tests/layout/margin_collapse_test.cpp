@@ -38,12 +38,15 @@ struct Tree {
     return i;
   }
   CS& operator[](int i) { return styles[size_t(i)]; }
-  // Collapses in a style table of the styles and reads the margins back.
+  // Collapses in a style table of the styles and reads the margins and flow ends back.
+  std::vector<int16_t> ends;
   void collapse() {
     StyleTable table(styles);
-    collapse_block_flow_vertical_margins(ChildLists(children), parents, runs, table);
+    collapse_block_flow_vertical_margins(ChildLists(children), parents, runs, table, nullptr, nullptr, &ends);
     for (size_t i = 0; i < styles.size(); ++i) styles[i] = table[i];
   }
+  // What the engine adds of a block's margins.
+  int room(int i) const { return styles[size_t(i)].margin_top + styles[size_t(i)].margin_bottom; }
 };
 
 TEST(CombineMargins, LargestPositivePlusMostNegative) {
@@ -246,6 +249,122 @@ TEST(MarginCollapse, ANonEmptyChildStopsTheMarginsBehindIt) {
   t.collapse();
   EXPECT_EQ(t[parent].margin_top, 0);
   EXPECT_EQ(t[late].margin_top, 14);
+}
+
+// An empty block's margins (10 above, 20 below) that no later box takes keep their room inside a
+// parent that does not take them itself: 20 px at the end of a float, an absolute box, an inline
+// block, a box that clips, or before a line of text; the block stands below its top margin. A
+// parent with a bottom padding takes them as its top margin, one with a top padding as its bottom
+// margin, the block still 10 px below the padding.
+TEST(MarginCollapse, MarginsNothingTakesKeepTheirRoom) {
+  struct Case {
+    char const* name;
+    void (*make)(CS&);
+    bool run_after;
+    int parent_top, parent_bottom, top, inside;
+  };
+  for (Case k : {Case{"float", [](CS& s) { s.float_side = CS::FloatSide::Left; }, false, 0, 0, 10, 20},
+                 {"absolute", [](CS& s) { s.position = CS::Position::Absolute; }, false, 0, 0, 10, 20},
+                 {"inline block", [](CS& s) { s.display = CS::Display::InlineBlock; }, false, 0, 0, 10, 20},
+                 {"overflow hidden", [](CS& s) { s.overflow = CS::Overflow::Hidden; }, false, 0, 0, 10, 20},
+                 {"before text", [](CS& s) { s.padding_top = 1; }, true, 0, 0, 10, 20},
+                 {"bottom padding", [](CS& s) { s.padding_bottom = 1; }, false, 20, 0, 0, 0},
+                 {"top padding", [](CS& s) { s.padding_top = 1; }, false, 0, 20, 10, 0}}) {
+    Tree t;
+    int const box = t.add(-1);
+    k.make(t[box]);
+    int const e = t.empty(box, 10, 20);
+    if (k.run_after) t.runs[size_t(t.add(box))] = kFlowInlineRun | kFlowHasContent;
+    t.collapse();
+    EXPECT_EQ(t[box].margin_top, k.parent_top) << k.name;
+    EXPECT_EQ(t[box].margin_bottom, k.parent_bottom) << k.name;
+    EXPECT_EQ(t[e].margin_top, k.top) << k.name;
+    EXPECT_EQ(t.room(e), k.inside) << k.name;
+  }
+  // Two empty blocks: 5 then 30 above, 20 below each: 30 in all, the second 30 below the top.
+  Tree t;
+  int const box = t.add(-1);
+  t[box].overflow = CS::Overflow::Hidden;
+  int const a = t.empty(box, 5, 20);
+  int const b = t.empty(box, 30, 20);
+  t.collapse();
+  EXPECT_EQ(t[a].margin_top, 5);
+  EXPECT_EQ(t[a].margin_top + t[a].margin_bottom + t[b].margin_top, 30);
+  EXPECT_EQ(t.room(a) + t.room(b), 30);
+}
+
+// Floats take no part in collapsing: the blocks around one collapse past it, a parent takes the
+// margin of its first block after a float, and a block holding only floats lets margins through.
+TEST(MarginCollapse, FloatsArePassedOver) {
+  auto add_float = [](Tree& t, int parent) {
+    int const f = t.add(parent);
+    t[f].float_side = CS::FloatSide::Left;
+    t[f].height = 10;
+    return f;
+  };
+  {
+    Tree t;
+    int const a = t.add(-1, 0, 20);
+    add_float(t, -1);
+    int const b = t.add(-1, 10);
+    t.collapse();
+    EXPECT_EQ(t[a].margin_bottom + t[b].margin_top, 20);
+  }
+  {
+    Tree t;
+    int const parent = t.add(-1, 5);
+    add_float(t, parent);
+    int const child = t.add(parent, 20);
+    t.collapse();
+    EXPECT_EQ(t[parent].margin_top, 20);
+    EXPECT_EQ(t[child].margin_top, 0);
+  }
+  {
+    Tree t;
+    int const holder = t.empty(-1, 20);
+    add_float(t, holder);
+    int const after = t.add(-1, 30);
+    t.collapse();
+    EXPECT_EQ(t[holder].margin_top + t[holder].margin_bottom + t[after].margin_top, 30);
+  }
+}
+
+// A box that clips its overflow never lets margins through; one 0 px high does.
+TEST(MarginCollapse, EmptyBoxesThatClipKeepTheirMarginsApart) {
+  for (bool clips : {true, false}) {
+    Tree t;
+    t.add(-1);
+    int const e = t.empty(-1, 20, 20);
+    if (clips)
+      t[e].overflow = CS::Overflow::Hidden;
+    else
+      t[e].height = 0;
+    int const after = t.add(-1, 10);
+    t.collapse();
+    EXPECT_EQ(t.room(e) + t[after].margin_top, clips ? 40 : 20) << clips;
+  }
+}
+
+// Where a float or a static place after a block starts: below the margins that adjoin its bottom
+// so far, also those its parent took, but not a later block's top margin.
+TEST(MarginCollapse, FlowEndsCountTheMarginsSoFar) {
+  Tree t;
+  int const parent = t.add(-1);
+  int const a = t.add(parent, 0, 10);
+  int const e = t.empty(parent, 5, 20);   // 10, 5 and 20 collapse to 20: 10 below its top
+  int const last = t.add(parent, 0, 30);  // its parent takes its bottom margin
+  int const lead = t.add(-1);
+  int const first = t.empty(lead, 15, 25);  // joins its parent's top margin: nothing below it
+  int const flex = t.add(-1, 0, 0, CS::Display::Flex);
+  int const item = t.add(flex, 0, 12);
+  t.collapse();
+  ASSERT_EQ(t.ends.size(), t.styles.size());
+  EXPECT_EQ(t.ends[size_t(a)], 10);
+  EXPECT_EQ(t.ends[size_t(e)], 10);
+  EXPECT_EQ(t[last].margin_bottom, 0);
+  EXPECT_EQ(t.ends[size_t(last)], 30);
+  EXPECT_EQ(t.ends[size_t(first)], 0);
+  EXPECT_EQ(t.ends[size_t(item)], 12);
 }
 
 TEST(MarginCollapse, StoredResultsAreClamped) {

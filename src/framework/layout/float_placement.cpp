@@ -14,19 +14,33 @@ namespace {
 
 using CS = ComputedStyle;
 
-// One line of floats inside a content box.
-struct FloatLine {
+// The floats placed so far among one parent's children, inside its content box.
+struct FloatArea {
+  struct Placed {
+    int left, right, top, bottom;  // the margin box
+    bool left_side;
+  };
   int left_edge = 0, right_edge = 0;      // the content box
-  int top = 0, bottom = 0;                // of the line's margin boxes
-  int left = 0, right = 0;                // where the next left and right float go
+  int lowest_top = 0;                     // no float goes above an earlier one
   int left_bottom = 0, right_bottom = 0;  // the lowest margin box of the left and right floats so far
+  std::vector<Placed> placed;             // those that may still stand beside a later float
 
-  void start(int y) {
-    top = bottom = y;
+  // The room left between the floats that a band from `y`, `height` tall, meets; `next` the
+  // nearest bottom among them (INT_MAX when it meets none).
+  void room(int y, int height, int& left, int& right, int& next) const {
     left = left_edge;
     right = right_edge;
+    next = std::numeric_limits<int>::max();
+    int const band_bottom = y + std::max(height, 1);  // an empty float still stands beside the others
+    for (Placed const& p : placed) {
+      if (p.bottom <= y || p.top >= band_bottom) continue;
+      if (p.left_side)
+        left = std::max(left, p.right);
+      else
+        right = std::min(right, p.left);
+      next = std::min(next, p.bottom);
+    }
   }
-  bool has_floats() const { return left != left_edge || right != right_edge; }
 };
 
 // One past the last block of each block's subtree (subtrees are contiguous runs).
@@ -46,37 +60,45 @@ void move_subtree(BlockList& blocks, size_t first, size_t end, int dx, int dy) {
   }
 }
 
-// Where an in-flow box ends for what follows it: the bottom of its margin box where the flow put
-// it, before a relative offset moved it.
-int flow_end(Block const& b, CS const& s) { return b.rect.y - relative_dy(s) + b.rect.h + s.margin_bottom; }
+// Where an in-flow box ends for what follows it out of the flow: below its border box where the
+// flow put it (before a relative offset moved it), past the margins that adjoin its bottom.
+int flow_end(Block const& b, size_t i, CS const& s, std::span<int16_t const> flow_ends) {
+  int const below = i < flow_ends.size() ? flow_ends[i] : s.margin_bottom;
+  return b.rect.y - relative_dy(s) + b.rect.h + below;
+}
 
 // Where a box that clears floats may start: below the floats of the sides it clears.
-int cleared_y(CS const& s, FloatLine const& line) {
+int cleared_y(CS const& s, FloatArea const& area) {
   int y = std::numeric_limits<int>::min();
-  if (s.clear == CS::Clear::Left || s.clear == CS::Clear::Both) y = std::max(y, line.left_bottom);
-  if (s.clear == CS::Clear::Right || s.clear == CS::Clear::Both) y = std::max(y, line.right_bottom);
+  if (s.clear == CS::Clear::Left || s.clear == CS::Clear::Both) y = std::max(y, area.left_bottom);
+  if (s.clear == CS::Clear::Right || s.clear == CS::Clear::Both) y = std::max(y, area.right_bottom);
   return y;
 }
 
-void place_one(BlockList& blocks, size_t f, size_t end, CS const& s, FloatLine& line, int flow_bottom) {
+// A float goes as high as it may (not above the flow before it, an earlier float, or the floats
+// it clears), where it fits beside the floats its height meets: each that does not fit moves it
+// down to the nearest bottom among them. Once it meets none it stands alone, fitting or not.
+void place_one(BlockList& blocks, size_t f, size_t end, CS const& s, FloatArea& area, int flow_bottom) {
   Rect const r = blocks[f].rect;
   int const outer_w = r.w + s.margin_left + s.margin_right;
-  if (flow_bottom > line.top) line.start(flow_bottom);
-  // A float that clears goes below the line holding the floats it clears.
-  if (s.clear != CS::Clear::None && cleared_y(s, line) > line.top) line.start(line.bottom);
-  if (line.has_floats() && line.left + outer_w > line.right) line.start(line.bottom);
-  int x;
-  if (s.float_side == CS::FloatSide::Left) {
-    x = line.left + s.margin_left;
-    line.left = x + r.w + s.margin_right;
-  } else {
-    x = line.right - s.margin_right - r.w;
-    line.right = x - s.margin_left;
+  int const outer_h = r.h + s.margin_top + s.margin_bottom;
+  int top = std::max(flow_bottom, area.lowest_top);
+  if (s.clear != CS::Clear::None) top = std::max(top, cleared_y(s, area));
+  // Floats that end above it end above every later one too.
+  std::erase_if(area.placed, [top](FloatArea::Placed const& p) { return p.bottom <= top; });
+  int left, right, next;
+  for (;;) {
+    area.room(top, outer_h, left, right, next);
+    if (next == std::numeric_limits<int>::max() || right - left >= outer_w) break;
+    top = next;
   }
-  int const y = line.top + s.margin_top;
-  line.bottom = std::max(line.bottom, y + r.h + s.margin_bottom);
-  int& side_bottom = s.float_side == CS::FloatSide::Left ? line.left_bottom : line.right_bottom;
-  side_bottom = std::max(side_bottom, y + r.h + s.margin_bottom);
+  bool const left_side = s.float_side == CS::FloatSide::Left;
+  int const x = left_side ? left + s.margin_left : right - s.margin_right - r.w;
+  int const y = top + s.margin_top;
+  area.lowest_top = top;
+  area.placed.push_back({x - s.margin_left, x + r.w + s.margin_right, top, top + outer_h, left_side});
+  int& side_bottom = left_side ? area.left_bottom : area.right_bottom;
+  side_bottom = std::max(side_bottom, top + outer_h);
   move_subtree(blocks, f, end, x - r.x, y - r.y);
   // The float's own box keeps whole-pixel coordinates in both forms.
   blocks[f].rect_f = RectF{float(blocks[f].rect.x), float(blocks[f].rect.y), float(r.w), float(r.h)};
@@ -84,22 +106,24 @@ void place_one(BlockList& blocks, size_t f, size_t end, CS const& s, FloatLine& 
 
 // The floats among one parent's children, in order.
 void place_children(BlockList& blocks, std::span<int const> kids, StyleTable const& styles,
-                    std::vector<size_t> const& ends, Rect const& content) {
-  FloatLine line;
-  line.left_edge = content.x;
-  line.right_edge = content.x + content.w;
-  line.start(content.y);
-  line.left_bottom = line.right_bottom = content.y;
+                    std::span<int16_t const> flow_ends, std::vector<size_t> const& ends, Rect const& content) {
+  FloatArea area;
+  area.left_edge = content.x;
+  area.right_edge = content.x + content.w;
+  // The first float goes where the flow stands, above the content box where negative margins
+  // pulled the flow up.
+  area.lowest_top = std::numeric_limits<int>::min();
+  area.left_bottom = area.right_bottom = content.y;
   int flow_bottom = content.y;
   for (int c : kids) {
     CS const& s = styles[size_t(c)];
     if (s.display == CS::Display::None) continue;
     if (s.float_side == CS::FloatSide::None) {
       if (s.position != CS::Position::Absolute && s.position != CS::Position::Fixed)
-        flow_bottom = flow_end(blocks[size_t(c)], s);
+        flow_bottom = flow_end(blocks[size_t(c)], size_t(c), s, flow_ends);
       continue;
     }
-    place_one(blocks, size_t(c), ends[size_t(c)], s, line, flow_bottom);
+    place_one(blocks, size_t(c), ends[size_t(c)], s, area, flow_bottom);
   }
 }
 
@@ -178,14 +202,15 @@ void move_with_descendants(BlockList& blocks, std::vector<size_t> const& ends, S
 
 // The static places of one parent's out-of-flow children whose insets leave an axis auto.
 void place_static_children(BlockList& blocks, std::span<int const> kids, StyleTable const& styles,
-                           std::vector<size_t> const& ends, Rect const& content, bool block_flow) {
+                           std::span<int16_t const> flow_ends, std::vector<size_t> const& ends, Rect const& content,
+                           bool block_flow) {
   int flow_bottom = content.y;  // below the last in-flow box so far, with its bottom margin
   for (int c : kids) {
     CS const& s = styles[size_t(c)];
     if (s.display == CS::Display::None) continue;
     Block const& b = blocks[size_t(c)];
     if (!out_of_flow(s)) {
-      if (s.float_side == CS::FloatSide::None) flow_bottom = flow_end(b, s);
+      if (s.float_side == CS::FloatSide::None) flow_bottom = flow_end(b, size_t(c), s, flow_ends);
       continue;
     }
     bool const fixed = s.position == CS::Position::Fixed;
@@ -203,7 +228,7 @@ void place_static_children(BlockList& blocks, std::span<int const> kids, StyleTa
 }  // namespace
 
 void place_static_positions(BlockList& blocks, ChildLists const& children, StyleTable const& styles,
-                            Rect const& root_content, CS const& body) {
+                            std::span<int16_t const> flow_ends, Rect const& root_content, CS const& body) {
   size_t const n = blocks.size();
   if (children.size() != n || styles.size() != n) return;
   bool any = false;
@@ -216,43 +241,45 @@ void place_static_positions(BlockList& blocks, ChildLists const& children, Style
   // Parents before their children, so that a box placed here carries its own children along
   // before their places are worked out from it.
   std::vector<int> const top_level = top_level_blocks(blocks);
-  place_static_children(blocks, top_level, styles, ends, root_content, block_flow_parent(Block{}, body));
+  place_static_children(blocks, top_level, styles, flow_ends, ends, root_content, block_flow_parent(Block{}, body));
   for (size_t p = 0; p < n; ++p) {
     if (children[p].empty()) continue;
     bool has_out_of_flow = false;
     for (int c : children[p]) has_out_of_flow = has_out_of_flow || out_of_flow(styles[size_t(c)]);
     if (!has_out_of_flow) continue;
-    place_static_children(blocks, children[p], styles, ends, content_box(blocks[p].rect, styles[p]),
+    place_static_children(blocks, children[p], styles, flow_ends, ends, content_box(blocks[p].rect, styles[p]),
                           block_flow_parent(blocks[p], styles[p]));
   }
 }
 
 void place_absolute_in_floats(BlockList& blocks, ChildLists const& children, StyleTable const& styles,
-                              Rect const& initial) {
+                              Rect const& initial, Rect const& viewport) {
   size_t const n = blocks.size();
   if (children.size() != n || styles.size() != n) return;
   bool floats = false, absolutes = false;
   for (size_t e = 0; e < styles.entry_count(); ++e) {
     floats = floats || styles.entry(e).float_side != CS::FloatSide::None;
-    absolutes = absolutes || styles.entry(e).position == CS::Position::Absolute;
+    absolutes = absolutes || out_of_flow(styles.entry(e));
   }
   if (!floats || !absolutes) return;
   std::vector<size_t> ends;
   for (size_t i = 0; i < n; ++i) {
     CS const& s = styles[i];
-    if (s.position != CS::Position::Absolute || s.display == CS::Display::None || !s.inset_set) continue;
-    // Up to the containing block, noting a float on the way (one the engine took for it).
+    if (!out_of_flow(s) || s.display == CS::Display::None || !s.inset_set) continue;
+    bool const fixed = s.position == CS::Position::Fixed;
+    // Up to the containing block (for a fixed box only a transformed one), noting a float on the
+    // way (one that moved the box along with it).
     bool past_float = false;
     int32_t q = blocks[i].parent;
     for (; q >= 0 && size_t(q) < i; q = blocks[size_t(q)].parent) {
       CS const& qs = styles[size_t(q)];
-      if (qs.position != CS::Position::Static || qs.transformed) break;
+      if ((qs.position != CS::Position::Static && !fixed) || qs.transformed) break;
       int32_t const up = blocks[size_t(q)].parent;
       bool const flex_item = up >= 0 && (is_flex_container_display(styles[size_t(up)].display) || blocks[size_t(up)].inline_run);
       past_float = past_float || (qs.float_side != CS::FloatSide::None && !flex_item);
     }
     if (!past_float) continue;
-    Rect cb = initial;
+    Rect cb = fixed ? viewport : initial;
     if (q >= 0) {
       CS const& qs = styles[size_t(q)];
       Rect const& r = blocks[size_t(q)].rect;
@@ -279,8 +306,8 @@ void place_absolute_in_floats(BlockList& blocks, ChildLists const& children, Sty
   }
 }
 
-void place_floats(BlockList& blocks, ChildLists const& children,
-                  StyleTable const& styles, Rect const& root_content) {
+void place_floats(BlockList& blocks, ChildLists const& children, StyleTable const& styles,
+                  std::span<int16_t const> flow_ends, Rect const& root_content) {
   size_t const n = blocks.size();
   if (children.size() != n || styles.size() != n) return;
   bool any = false;
@@ -288,14 +315,14 @@ void place_floats(BlockList& blocks, ChildLists const& children,
   if (!any) return;
   std::vector<size_t> const ends = subtree_ends(children);
   std::vector<int> const top_level = top_level_blocks(blocks);
-  if (has_float_child(top_level, styles)) place_children(blocks, top_level, styles, ends, root_content);
+  if (has_float_child(top_level, styles)) place_children(blocks, top_level, styles, flow_ends, ends, root_content);
   // Parents before their children, so a float's own floats follow it to its new place.
   for (size_t p = 0; p < n; ++p) {
     CS const& ps = styles[p];
     // Floats in flex containers are flex items (CSS), laid out by the engine.
     if (is_flex_container_display(ps.display) || blocks[p].inline_run || !has_float_child(children[p], styles))
       continue;
-    place_children(blocks, children[p], styles, ends, content_box(blocks[p].rect, ps));
+    place_children(blocks, children[p], styles, flow_ends, ends, content_box(blocks[p].rect, ps));
   }
 }
 

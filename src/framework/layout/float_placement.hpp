@@ -1,13 +1,14 @@
 // Floats. A float that is not a flex item leaves the flex flow (the bridge makes it an absolute
 // box) and is placed here once its parent's box is known: left floats side by side from the left
 // edge of the parent's content box, right floats from its right edge, each no higher than the
-// bottom of the in-flow box before it; a float that does not fit beside the floats of its line
-// starts a new line below them. Its descendants move with it.
+// in-flow box before it ends or an earlier float's top; a float that does not fit beside the
+// floats its height meets goes down past the first of them to end, until it fits or meets none.
+// Its descendants move with it.
 //
-// A float that clears (clear: left, right or both) starts a new line below the line holding the
-// floats it clears. An in-flow box that clears starts below those floats: add_clearance measures
-// what each such box lacks after a pass, and the next pass lays it out that much lower (as extra
-// top margin), so its parent grows with it as in CSS.
+// A float that clears (clear: left, right or both) starts below the floats it clears. An in-flow
+// box that clears starts below those floats too: add_clearance measures what each such box lacks
+// after a pass, and the next pass lays it out that much lower (as extra top margin), so its parent
+// grows with it as in CSS.
 //
 // Deliberately unlike CSS: in-flow content does not flow around floats (line boxes are not
 // shortened) and floats do not grow their parent.
@@ -26,25 +27,28 @@ namespace quorvex::detail {
 // Absolute and fixed boxes whose insets are auto on an axis take their static place on it, as the
 // engine cannot give it (it places them as their parent's only item, and fixed boxes in the
 // viewport): in block flow, below the in-flow boxes before them (from where the flow put a
-// relatively offset box) and their bottom margins as collapsed; a fixed box across at its parent's
-// content edge, and in a flex or grid parent where its content starts. Before place_floats, so
-// that those inside floats follow them. Their descendants move with them, fixed ones aside.
-// `body`: the body's style, whose content box `root_content` is.
+// relatively offset box) and the margins that adjoin their bottoms so far (`flow_ends`, per block
+// from margin collapsing; without it, each one's bottom margin as collapsed); a fixed box across at
+// its parent's content edge, and in a flex or grid parent where its content starts. Before
+// place_floats, so that those inside floats follow them. Their descendants move with them, fixed
+// ones aside. `body`: the body's style, whose content box `root_content` is.
 void place_static_positions(BlockList& blocks, ChildLists const& children, StyleTable const& styles,
-                            Rect const& root_content, ComputedStyle const& body);
+                            std::span<int16_t const> flow_ends, Rect const& root_content, ComputedStyle const& body);
 
-// `styles`: the pass's styles; `root_content`: the content box that top-level floats are
-// placed in. Rewrites the rectangles (integer and float) of floats and their descendants.
-void place_floats(BlockList& blocks, ChildLists const& children,
-                  StyleTable const& styles, Rect const& root_content);
+// `styles`: the pass's styles; `flow_ends` as for place_static_positions: a float starts no higher
+// than where the in-flow box before it ends; `root_content`: the content box that top-level floats
+// are placed in. Rewrites the rectangles (integer and float) of floats and their descendants.
+void place_floats(BlockList& blocks, ChildLists const& children, StyleTable const& styles,
+                  std::span<int16_t const> flow_ends, Rect const& root_content);
 
 // After place_floats: absolute boxes inside floats whose containing block is outside them (the
 // engine places them against the float, which it lays out as an absolute box of its own) are
 // placed by their insets against their containing block, the nearest positioned or transformed
-// ancestor or else `initial`, the initial containing block; an axis without insets keeps the
-// static place in the float. Sizes stay as the engine gave them.
+// ancestor or else `initial`, the initial containing block; fixed boxes, which moved with the
+// float, likewise against the nearest transformed ancestor or else `viewport`. An axis without
+// insets keeps the static place in the float. Sizes stay as the engine gave them.
 void place_absolute_in_floats(BlockList& blocks, ChildLists const& children, StyleTable const& styles,
-                              Rect const& initial);
+                              Rect const& initial, Rect const& viewport);
 
 // After place_floats: adds to `clearance` (per block, px, grown to the block count) what each
 // in-flow box that clears floats lacks to start below them. True when anything was added.

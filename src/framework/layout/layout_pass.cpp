@@ -333,7 +333,7 @@ void collapse_margins(BlockPass& p, BodyEdges const& body) {
   int16_t top = int16_t(body.margin_top), bottom = 0;
   collapse_block_flow_vertical_margins(p.children, p.facts.parents, p.facts.flags, p.styles,
                                        body.top_margin_collapses ? &top : nullptr,
-                                       body.bottom_margin_collapses ? &bottom : nullptr);
+                                       body.bottom_margin_collapses ? &bottom : nullptr, &p.flow_ends);
   p.body_top = body.top - body.margin_top + top;
 }
 
@@ -422,9 +422,10 @@ void place_after_flow(DocumentImpl& doc, BlockPass const& p, int width, int heig
                       CS const& root) {
   BlockList& blocks = doc.model.blocks;
   Rect const root_content{pad.left, p.body_top, width - pad.left - pad.right, 0};
-  place_static_positions(blocks, p.children, p.styles, root_content, root);
-  place_floats(blocks, p.children, p.styles, root_content);
-  place_absolute_in_floats(blocks, p.children, p.styles, initial_containing_block(doc, width, height, pad, root));
+  place_static_positions(blocks, p.children, p.styles, p.flow_ends, root_content, root);
+  place_floats(blocks, p.children, p.styles, p.flow_ends, root_content);
+  place_absolute_in_floats(blocks, p.children, p.styles, initial_containing_block(doc, width, height, pad, root),
+                           Rect{0, 0, width, height});
   empty_hidden_boxes(blocks, p.styles);
 }
 

@@ -2,6 +2,7 @@
 #include "framework/layout/margin_collapse.hpp"
 
 #include <algorithm>
+#include <limits>
 
 #include "framework/layout/box_metrics.hpp"
 #include "framework/style/box_rules.hpp"
@@ -39,10 +40,10 @@ struct Flow {
   }
 
   // A block container lays its children out in block flow: adjacent ones collapse with each
-  // other, also inside a box that keeps their margins from its own.
+  // other, also inside a box that keeps their margins from its own (an inline block too).
   bool stacks_blocks(int b) const {
     Display const d = styles[size_t(b)].display;
-    return (d == Display::Block || d == Display::ListItem) && !is_run(b);
+    return (d == Display::Block || d == Display::ListItem || d == Display::InlineBlock) && !is_run(b);
   }
 
   // Out-of-flow boxes never collapse their margins (CSS 2 8.3.1); they count as not block-level.
@@ -53,16 +54,16 @@ struct Flow {
     return display_ok && !is_run(b) && !is_out_of_flow(s);
   }
 
-  // Boxes that take no part in the flow: they neither carry nor separate margins. (A float
-  // stands where the flow before it ends, its margins included: it keeps them apart.)
+  // Boxes that take no part in the flow (floats, absolute and fixed boxes, undisplayed ones):
+  // they neither carry nor separate margins.
   bool ignorable(int b) const {
     CS const& s = styles[size_t(b)];
-    return s.display == Display::None || s.position == CS::Position::Absolute || s.position == CS::Position::Fixed;
+    return s.display == Display::None || is_out_of_flow(s);
   }
 
-  // Nothing separates the block's own top and bottom margins: no content, height, padding or
-  // border, and every in-flow child collapses through as well (CSS 2 8.3.1). Filled innermost
-  // first by mark_collapsing_through.
+  // Nothing separates the block's own top and bottom margins: no content, height (auto or 0),
+  // padding or border, and every in-flow child collapses through as well (CSS 2 8.3.1). Filled
+  // innermost first by mark_collapsing_through.
   std::vector<uint8_t> through;
   bool collapses_through(int b) const { return through[size_t(b)] != 0; }
 
@@ -71,8 +72,12 @@ struct Flow {
     for (size_t i = styles.size(); i-- > 0;) {
       CS const& s = styles[i];
       int const b = int(i);
-      bool own = s.display == Display::Block && !is_run(b) && !is_out_of_flow(s) && !flag(b, kFlowHasContent) &&
-                 s.height < 0 && !has_height_percent(s) && s.min_height <= 0 && vertical_padding_border(s) == 0;
+      // A list item without a marker can be empty; a box that clips its overflow starts a
+      // formatting context, which lets no margins through.
+      bool const unmarked = s.display == Display::ListItem && s.list_style == CS::ListStyle::None;
+      bool own = (s.display == Display::Block || unmarked) && !is_run(b) && !is_out_of_flow(s) &&
+                 !flag(b, kFlowHasContent) && s.overflow == CS::Overflow::Visible && s.height <= 0 &&
+                 !has_height_percent(s) && s.min_height <= 0 && vertical_padding_border(s) == 0;
       if (own && !children[i].empty()) {
         own = collapsing_parent(b);
         for (int c : children[i])
@@ -131,15 +136,53 @@ void place_trailing_empties(std::span<int const> kids, Flow const& f, std::vecto
       break;
     }
   }
-  if (last == kids.size()) return;  // no box before them: they stand at the parent's top
+  // With no box before them they stand below the margins from the parent's top (which has them
+  // already, as 0, where they collapse with its own top margin).
   MarginSet set;
-  set.add(bottom(f.margins, kids[last]));
-  for (size_t k = last + 1; k < kids.size(); ++k) {
+  size_t first = 0;
+  if (last != kids.size()) {
+    set.add(bottom(f.margins, kids[last]));
+    first = last + 1;
+  }
+  for (size_t k = first; k < kids.size(); ++k) {
     int const b = kids[k];
     if (f.ignorable(b)) continue;
     set.add(top(f.margins, b));
     out.emplace_back(b, set.value());
     set.add(bottom(f.margins, b));
+  }
+}
+
+// Marks a margin not yet noted in note_flow_ends.
+constexpr int16_t kNoFlowEnd = std::numeric_limits<int16_t>::min();
+
+// Where what follows a parent's children out of the flow (a float, an absolute box at its static
+// place) starts below each of them: past the margins that adjoin the child's bottom so far, not a
+// later box's top margin. A box's own bottom margin (with what it took from its last children),
+// and for an empty box the margins it collapses with below the place its top border has; those
+// that collapse into the parent's top margin, as the first empty children's do where `top_joins`,
+// leave nothing. Read before the parent takes any of them.
+void note_flow_ends(std::span<int const> kids, Flow const& f, bool top_joins, std::vector<int16_t>& ends) {
+  MarginSet strut;  // the margins since the last box that is not empty
+  bool leading = top_joins;
+  for (int b : kids) {
+    if (f.ignorable(b)) continue;
+    if (!f.block_level(b) || !f.collapses_through(b)) {
+      leading = false;
+      strut = MarginSet{};
+      if (!f.block_level(b)) continue;
+      strut.add(bottom(f.margins, b));
+      ends[size_t(b)] = bottom(f.margins, b);
+      continue;
+    }
+    if (leading) {
+      ends[size_t(b)] = 0;
+      continue;
+    }
+    strut.add(top(f.margins, b));
+    int const at = strut.value();
+    strut.add(bottom(f.margins, b));
+    ends[size_t(b)] = clamp_css_px(strut.value() - at);
   }
 }
 
@@ -151,14 +194,19 @@ struct Reversed {
 };
 
 // A parent and its first and last children (innermost parents first, so chains collapse upward).
-void collapse_parent_and_children(ChildLists const& children, Flow const& f,
-                                  std::vector<std::pair<int, int>>& trailing) {
+// Where `ends` is given, it takes the children's flow ends before their parent moves any margin.
+void collapse_parent_and_children(ChildLists const& children, Flow const& f, std::vector<std::pair<int, int>>& trailing,
+                                  std::vector<int16_t>* ends) {
   for (size_t i = children.size(); i-- > 0;) {
     std::span<int const> const kids = children[i];
-    if (kids.empty() || !f.collapsing_parent(int(i))) continue;
+    if (kids.empty()) continue;
     CS const& p = f.styles[i];
+    bool const collapsing = f.collapsing_parent(int(i));
+    bool const top_joins = collapsing && border_width(p, kSideTop) == 0 && p.padding_top == 0;
+    if (ends && f.stacks_blocks(int(i))) note_flow_ends(kids, f, top_joins, *ends);
+    if (!collapsing) continue;
     VerticalMargins& own = f.margins[i];
-    if (border_width(p, kSideTop) == 0 && p.padding_top == 0) absorb_edge(kids, f, own.top, top, bottom);
+    if (top_joins) absorb_edge(kids, f, own.top, top, bottom);
     bool const auto_height = p.height < 0 && !has_height_percent(p) && p.min_height == 0;
     if (border_width(p, kSideBottom) == 0 && p.padding_bottom == 0 && auto_height) {
       place_trailing_empties(kids, f, trailing);
@@ -169,16 +217,25 @@ void collapse_parent_and_children(ChildLists const& children, Flow const& f,
 
 // Adjacent block siblings. The engine adds every margin, so each top margin becomes the distance
 // from where the engine stands (the previous box's bottom margin added) to where the collapsed
-// margins put the box. An empty box passes its margins on to the next one.
+// margins put the box. An empty box passes its margins on to the next one; when none takes them
+// (the parent's end, or a box that is not block-level), the last empty box adds what is left of
+// them itself, so that they keep their room (a parent that absorbs its last margins has already
+// taken them: nothing is left).
 template <class Sequence>
 void collapse_siblings(Sequence const& sequence, Flow const& f) {
   bool chain = false;
   MarginSet adjoining;  // the margins between the last non-empty box and the next one
   int added = 0;        // of them, what the engine adds before the next top margin
+  int passing = -1;     // the chain's last box while it collapses through: it holds them
+  auto end_chain = [&] {
+    if (passing >= 0) bottom(f.margins, passing) = clamp_css_px(adjoining.value() - added);
+    passing = -1;
+    chain = false;
+  };
   for (int b : sequence) {
-    if (f.ignorable(b)) continue;  // absolute and fixed boxes between siblings keep no margins apart
+    if (f.ignorable(b)) continue;  // floats, absolute and fixed boxes keep no margins apart
     if (!f.block_level(b)) {
-      chain = false;
+      end_chain();
       continue;
     }
     if (chain) {
@@ -190,10 +247,12 @@ void collapse_siblings(Sequence const& sequence, Flow const& f) {
         adjoining = with_top;
         added += top(f.margins, b);
         bottom(f.margins, b) = 0;
+        passing = b;
         continue;
       }
     }
     chain = true;
+    passing = -1;
     adjoining = MarginSet{};
     if (f.collapses_through(b)) {
       // Its own top margin adjoins whatever follows: the engine has added it already.
@@ -201,11 +260,13 @@ void collapse_siblings(Sequence const& sequence, Flow const& f) {
       adjoining.add(bottom(f.margins, b));
       added = top(f.margins, b);
       bottom(f.margins, b) = 0;
+      passing = b;
       continue;
     }
     adjoining.add(bottom(f.margins, b));
     added = bottom(f.margins, b);
   }
+  end_chain();
 }
 
 }  // namespace
@@ -223,20 +284,23 @@ int combine_margins(int a, int b) {
   return clamp_css_px(r);
 }
 
-void collapse_block_flow_vertical_margins(ChildLists const& children,
-                                          std::span<int32_t const> parents, std::span<uint8_t const> flags,
-                                          StyleTable& styles, int16_t* outer_top, int16_t* outer_bottom) {
+void collapse_block_flow_vertical_margins(ChildLists const& children, std::span<int32_t const> parents,
+                                          std::span<uint8_t const> flags, StyleTable& styles, int16_t* outer_top,
+                                          int16_t* outer_bottom, std::vector<int16_t>* flow_ends) {
   size_t const n = styles.size();
+  if (flow_ends) flow_ends->clear();
   if (children.size() != n || parents.size() != n) return;  // inconsistent inputs: margins stay
   std::vector<VerticalMargins> margins(n);
   for (size_t i = 0; i < n; ++i) margins[i] = {styles[i].margin_top, styles[i].margin_bottom};
   Flow f{children, parents, flags, styles, margins, {}};
   f.mark_collapsing_through();
+  if (flow_ends) flow_ends->assign(n, kNoFlowEnd);
   std::vector<std::pair<int, int>> trailing;
-  collapse_parent_and_children(children, f, trailing);
+  collapse_parent_and_children(children, f, trailing, flow_ends);
   std::vector<int> top_level;
   for (size_t i = 0; i < n; ++i)
     if (parents[i] < 0) top_level.push_back(int(i));
+  if (flow_ends) note_flow_ends(top_level, f, outer_top != nullptr, *flow_ends);
   if (outer_top) absorb_edge(top_level, f, *outer_top, top, bottom);
   if (outer_bottom) {
     place_trailing_empties(top_level, f, trailing);
@@ -249,6 +313,10 @@ void collapse_block_flow_vertical_margins(ChildLists const& children,
     top(margins, b) = clamp_css_px(distance);
     bottom(margins, b) = clamp_css_px(-distance);
   }
+  // Elsewhere what follows a box starts below its bottom margin as laid out.
+  if (flow_ends)
+    for (size_t i = 0; i < n; ++i)
+      if ((*flow_ends)[i] == kNoFlowEnd) (*flow_ends)[i] = margins[i].bottom;
   // Blocks whose margins moved take styles with the new ones (most share them).
   for (size_t i = 0; i < n; ++i) {
     CS const& s = styles[i];

@@ -11,9 +11,10 @@
 // An empty block (no content, height, padding or border, and only children that are empty in
 // the same way) lets the margins above and below it collapse together through it, and a parent's
 // margin absorbs the margins of its first children up to the first one that is not empty. A box
-// that is not block-level (a float too) breaks the chain of siblings; absolute, fixed and
-// undisplayed boxes are passed over. Deep chains collapse one level per parent, innermost first, without
-// recursion.
+// that is not block-level breaks the chain of siblings; floats, absolute, fixed and undisplayed
+// boxes are passed over (a block holding only such boxes can be empty). Margins that nothing
+// after them takes keep their room inside the parent. Deep chains collapse one level per parent,
+// innermost first, without recursion.
 #pragma once
 
 #include <cstdint>
@@ -43,10 +44,13 @@ inline constexpr uint8_t kFlowHasContent = 2;  // text or an image of its own
 // takes the collapsed margins. `outer_top`, when given, is the top margin of the box the
 // top-level blocks stand in (the body), which adjoins theirs: it takes the margins of the first
 // of them as a parent's takes its first children's; `outer_bottom` likewise its bottom margin
-// and the last ones'.
-void collapse_block_flow_vertical_margins(ChildLists const& children,
-                                          std::span<int32_t const> parents, std::span<uint8_t const> flags,
-                                          StyleTable& styles, int16_t* outer_top = nullptr,
-                                          int16_t* outer_bottom = nullptr);
+// and the last ones'. `flow_ends`, when given, takes per block how far below its border box a
+// float or an absolute box at its static place after it starts: in block flow the margins that
+// adjoin its bottom so far (its own bottom margin before a parent took it, and an empty box's
+// margins it collapses with), elsewhere its bottom margin as collapsed.
+void collapse_block_flow_vertical_margins(ChildLists const& children, std::span<int32_t const> parents,
+                                          std::span<uint8_t const> flags, StyleTable& styles,
+                                          int16_t* outer_top = nullptr, int16_t* outer_bottom = nullptr,
+                                          std::vector<int16_t>* flow_ends = nullptr);
 
 }  // namespace quorvex::detail

@@ -56,6 +56,9 @@ struct BlockPass {
   // percentages and clearance resolved. Each distinct one is kept once, with the store's style it
   // was made from (its source).
   StyleTable styles;
+  // Per block, how far below its border box a float or a static place after it starts (margin
+  // collapsing's flow ends).
+  std::vector<int16_t> flow_ends;
   std::vector<BlockLayoutInput> inputs;
   std::vector<float> baselines;  // per block for a pass with a painter; empty without
   MeasureScratch scratch;
