@@ -3,6 +3,7 @@
 // the hooks through which the View reaches the live document.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <source_location>
 #include <stdexcept>
 #include <string>
@@ -57,24 +58,27 @@ void click_element(App& app, std::string_view selector) {
   app.dispatch(e);
 }
 
-// The text input named `name` (not its widget's outer element): the value its control edits from,
-// the text it shows and its caret.
+// The text control named `name` (an input, or with `tag` a textarea; not its widget's outer
+// element): the value its control edits from, the text it shows and its caret.
 struct ControlText {
   std::string value, shown;
   uint64_t caret = 0;
   friend bool operator==(ControlText const&, ControlText const&) = default;
+  friend void PrintTo(ControlText const& c, std::ostream* os) {
+    *os << "{\"" << c.value << "\" shown \"" << c.shown << "\" caret " << c.caret << "}";
+  }
 };
-ControlText control_text(App const& app, std::string_view name) {
+ControlText control_text(App const& app, std::string_view name, std::string_view tag = "input") {
   detail::DocumentImpl const& doc = app.document().impl();
   for (Block const& b : doc.model.blocks)
-    if (b.tag == "input" && detail::block_attr_value(doc, b, "data-qvx-name") == name)
+    if (b.tag == tag && detail::block_attr_value(doc, b, "data-qvx-name") == name)
       return {std::string(b.value()), b.text, b.caret()};
   return {"<no control>", "", 0};
 }
 
-// Clicks into the text input named `name`, moves the caret with `key` (Home or End) and types.
-void type_into(App& app, std::string_view name, Key key, std::string_view text) {
-  click_element(app, "input[data-qvx-name=" + std::string(name) + "]");
+// Clicks into the text control named `name`, moves the caret with `key` (Home or End) and types.
+void type_into(App& app, std::string_view name, Key key, std::string_view text, std::string_view tag = "input") {
+  click_element(app, std::string(tag) + "[data-qvx-name=" + std::string(name) + "]");
   Event e;
   e.type = EventType::KeyDown;
   e.key = key;
@@ -545,6 +549,43 @@ TEST(ViewHooks, ATextFieldWriteReachesTheLiveControlAndItsNextChange) {
   ASSERT_NE(combo, nullptr);
   EXPECT_EQ(combo->get_attribute("data-value"), "12");
   EXPECT_EQ(combo->get_attribute("aria-valuenow"), "12");
+}
+
+// The README's recipe for a chat box: each change is stored and rebuilt, the send button sends
+// the stored text and clears the state. The cleared control shows "", in an input as in a
+// textarea, and the next message is typed onto it alone.
+TEST(ViewHooks, AControlClearedByTheBuilderAfterTypingShowsTheNewValue) {
+  for (std::string_view const tag : {"input", "textarea"}) {
+    SCOPED_TRACE(tag);
+    App app;
+    std::string draft;
+    std::vector<std::string> sent;
+    app.set_view([&](View& v) {
+      WidgetRef box = tag == "input" ? v.input("Message", draft, {}, "msg") : v.textarea("Message", draft, 3, "msg");
+      box.on_change([&](std::string_view s) {
+        draft = s;
+        app.invalidate();
+      });
+      button(v, "send", "Send", [&] {
+        sent.push_back(draft);
+        draft.clear();
+        app.invalidate();
+      });
+    });
+    auto settle = [&] {
+      if (app.impl().rebuild_requested) app.rebuild_view();
+    };
+    for (std::string_view const message : {"hello", "again"}) {
+      type_into(app, "msg", Key::End, message, tag);
+      settle();
+      ASSERT_EQ(draft, message);
+      EXPECT_EQ(control_text(app, "msg", tag).value, message);
+      click_element(app, "send");
+      settle();
+      EXPECT_EQ(control_text(app, "msg", tag), (ControlText{"", "", 0}));
+    }
+    EXPECT_EQ(sent, (std::vector<std::string>{"hello", "again"}));
+  }
 }
 
 TEST(ViewHooks, TheScrollProviderAsksTheLiveDocumentWhileTheAppLives) {
