@@ -3,6 +3,7 @@
 // the hooks through which the View reaches the live document.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
 #include <source_location>
 #include <stdexcept>
@@ -254,17 +255,18 @@ TEST(ViewBuilder, AThrowingFullBuildKeepsThePageAndReachesTheCaller) {
 // ---- an element's text beside its children ----------------------------------------------------
 
 // One build of the element keyed "P": absent, or a div with a text and children (a key starting
-// with "#" makes a text node, any other a span), the text written before or after them.
+// with "#" makes a text node, any other a span), the text written before or after them, or not
+// written at all.
 struct ElementState {
   bool present = true;
-  std::string text;
+  std::optional<std::string> text;
   std::vector<std::string> children;
 };
 
 void build_element(View& v, ElementState const& state, bool text_first) {
   if (!state.present) return;
   View::Scope p = v.element("div", "", "P");
-  if (text_first) p.text(state.text);
+  if (text_first && state.text) p.text(*state.text);
   for (std::string const& key : state.children) {
     if (key.starts_with('#')) {
       v.text(key.substr(1), key.substr(1));
@@ -272,7 +274,7 @@ void build_element(View& v, ElementState const& state, bool text_first) {
       v.element("span", "", key);
     }
   }
-  if (!text_first) p.text(state.text);
+  if (!text_first && state.text) p.text(*state.text);
 }
 
 std::string view_root_html(App const& app) {
@@ -293,6 +295,11 @@ TEST(ViewBuilder, AnElementsTextStandsBeforeItsChildrenAfterEveryRebuild) {
       {"element created with text and children", States{{false}, {true, "t", {"a", "b"}}}},
       {"children go, the text stays", States{{true, "t", {"a", "b"}}, {true, "u", {}}, {true, "t", {"a"}}}},
       {"text beside a text node", States{{true, "", {"#x"}}, {true, "t", {"#x", "s"}}, {true, "", {"#y"}}}},
+      // A build that does not write the text: it goes, as from a fresh build.
+      {"text, then a child and no text", States{{true, "t", {}}, {true, {}, {"s"}}, {true, "u", {"s"}}}},
+      {"text beside a child, then no text", States{{true, "t", {"s"}}, {true, {}, {"s"}}, {true, {}, {"s", "#x"}}}},
+      {"text, then nothing", States{{true, "t", {}}, {true, {}, {}}, {true, "t", {}}}},
+      {"text, then another text", States{{true, "t", {}}, {true, "u", {}}, {true, {}, {}}, {true, "u", {}}}},
   };
   for (Case const& c : cases) {
     for (bool text_first : {true, false}) {

@@ -256,7 +256,8 @@ class ElementTextTest(QuorvexTestCase):
     fresh build of the same View state makes."""
 
     # Builds of the element keyed "P", one after the other: None for no element, else its text
-    # and its children's keys (a key starting with "#" makes a text node, any other a span).
+    # (None: not written) and its children's keys (a key starting with "#" makes a text node, any
+    # other a span).
     CASES = {
         "text given beside a child": [("", ["s"]), ("t", ["s"])],
         "text changed beside a child": [("t", ["s"]), ("u", ["s"]), ("t", ["s"])],
@@ -265,12 +266,16 @@ class ElementTextTest(QuorvexTestCase):
         "element created with text and children": [None, ("t", ["a", "b"])],
         "children go, the text stays": [("t", ["a", "b"]), ("u", []), ("t", ["a"])],
         "text beside a text node": [("", ["#x"]), ("t", ["#x", "s"]), ("", ["#y"])],
+        "text, then a child and no text": [("t", []), (None, ["s"]), ("u", ["s"])],
+        "text beside a child, then no text": [("t", ["s"]), (None, ["s"]), (None, ["s", "#x"])],
+        "text, then nothing": [("t", []), (None, []), ("t", [])],
+        "text, then another text": [("t", []), ("u", []), (None, []), ("u", [])],
     }
 
     @staticmethod
     def builder(states, text_first):
         def children(v, text, keys):
-            if text_first:
+            if text_first and text is not None:
                 v.find_widget("P").text(text)
             for key in keys:
                 if key.startswith("#"):
@@ -282,7 +287,7 @@ class ElementTextTest(QuorvexTestCase):
             if states[0] is not None:
                 text, keys = states[0]
                 ref = v.element("div", "", "P", lambda v: children(v, text, keys))
-                if not text_first:
+                if not text_first and text is not None:
                     ref.text(text)
         return build
 
