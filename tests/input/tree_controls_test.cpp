@@ -168,7 +168,8 @@ TEST(TreeChevrons, ARowPastAGapInLevelsFollowsTheNearestShallowerRow) {
   for (Case const& c : cases) {
     SCOPED_TRACE(c.a_chevron);
     bool const b_hidden = std::string_view(c.a_chevron) == "closed";
-    ControlPage p(tree_page({{"A", 0, c.a_chevron}, {"B", 2, "", b_hidden ? "hidden" : ""}, {"C", 0, "open"}, {"D", 1, ""}}));
+    ControlPage p(
+        tree_page({{"A", 0, c.a_chevron}, {"B", 2, "", b_hidden ? "hidden" : ""}, {"C", 0, "open"}, {"D", 1, ""}}));
     ASSERT_EQ(rows_of(p), c.built);
     ASSERT_TRUE(toggle_plx_tree_chevron_control(p.impl(), test::block_of(p.doc, "cC")));
     EXPECT_EQ(rows_of(p), c.closed);

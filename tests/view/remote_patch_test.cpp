@@ -113,8 +113,8 @@ TEST(RemotePatches, ATextTheBuildNoLongerWritesIsRemoved) {
   editing = true;
   v.rebuild(&q, build);
   std::string const cell = element_id(keyed_id(kRootStableId, WidgetKind::Container, "cell"));
-  std::string const edit = element_id(keyed_id(keyed_id(kRootStableId, WidgetKind::Container, "cell"),
-                                               WidgetKind::Container, "edit"));
+  std::string const edit =
+      element_id(keyed_id(keyed_id(kRootStableId, WidgetKind::Container, "cell"), WidgetKind::Container, "edit"));
   EXPECT_EQ(q.to_json(), "[{\"op\":\"create_element\",\"id\":\"" + edit + "\",\"parent\":\"" + cell +
                              "\",\"tag\":\"input\",\"index\":0},{\"op\":\"set_text\",\"id\":\"" + cell +
                              "\",\"index\":0},{\"op\":\"set_attr\",\"id\":\"" + edit +
