@@ -11,6 +11,11 @@
 //  - Timing: inside a build pass (View::begin .. View::end), structural and text changes reach the
 //    sink as they happen and attribute changes reach it as a net difference at the end; outside a
 //    pass every change reaches the current sink, or is routed (View::emit_mutation).
+//  - Texts: a node holds the text its last pass wrote. A reused node whose text the pass does not
+//    write (one given only while a condition holds, or written through a handle between passes)
+//    loses it at the pass's end, reported as an empty text before the attribute changes, as a
+//    fresh build of the same builder would have none. Attributes are not removed so: one stays
+//    until written again or removed (the widget builders remove their own conditional ones).
 //  - Ownership: the View owns its node tree, handler tables and diagnostics. WidgetRef and
 //    View::Scope hold only a slot of the process-wide slot table (trackable.hpp) and ids; they
 //    stop resolving when the View is destroyed and never dangle.

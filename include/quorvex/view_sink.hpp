@@ -11,7 +11,8 @@
 //    (as the text of a node handed to create_element does); it leaves the children alone. Of a
 //    Text node it writes that node's text.
 //  - Inside a build pass, structural changes and text changes come as they happen and attribute
-//    changes come together at the end of the pass; outside a pass every change comes at once.
+//    changes come together at the end of the pass, after an empty `set_text` for each reused node
+//    whose text the pass did not write; outside a pass every change comes at once.
 //
 // Ownership: a RemotePatchQueue owns its patches; sinks reach it only through its slot (see
 // trackable.hpp), so a destroyed queue silently stops recording. Threading: UI thread only.

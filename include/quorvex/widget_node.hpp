@@ -57,6 +57,8 @@ struct WidgetNode {
   std::vector<WidgetAttribute> snapshot;  // attrs before the first change of the current pass
   bool diff_pending = false;
   bool style_set = false;  // "style" written during the current visit
+  // A reused node's text that the current pass has not written yet; the pass's end removes it.
+  bool text_pending = false;
   // The View's rename count at which this node's id was last known to agree with the widget
   // names of its earlier siblings; while no widget was renamed since, a rebuild can reuse the
   // node without searching its siblings.

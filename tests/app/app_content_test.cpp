@@ -3,6 +3,8 @@
 // the hooks through which the View reaches the live document.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <ostream>
 #include <source_location>
 #include <stdexcept>
 #include <string>
@@ -57,24 +59,27 @@ void click_element(App& app, std::string_view selector) {
   app.dispatch(e);
 }
 
-// The text input named `name` (not its widget's outer element): the value its control edits from,
-// the text it shows and its caret.
+// The text control named `name` (an input, or with `tag` a textarea; not its widget's outer
+// element): the value its control edits from, the text it shows and its caret.
 struct ControlText {
   std::string value, shown;
   uint64_t caret = 0;
   friend bool operator==(ControlText const&, ControlText const&) = default;
+  friend void PrintTo(ControlText const& c, std::ostream* os) {
+    *os << "{\"" << c.value << "\" shown \"" << c.shown << "\" caret " << c.caret << "}";
+  }
 };
-ControlText control_text(App const& app, std::string_view name) {
+ControlText control_text(App const& app, std::string_view name, std::string_view tag = "input") {
   detail::DocumentImpl const& doc = app.document().impl();
   for (Block const& b : doc.model.blocks)
-    if (b.tag == "input" && detail::block_attr_value(doc, b, "data-qvx-name") == name)
+    if (b.tag == tag && detail::block_attr_value(doc, b, "data-qvx-name") == name)
       return {std::string(b.value()), b.text, b.caret()};
   return {"<no control>", "", 0};
 }
 
-// Clicks into the text input named `name`, moves the caret with `key` (Home or End) and types.
-void type_into(App& app, std::string_view name, Key key, std::string_view text) {
-  click_element(app, "input[data-qvx-name=" + std::string(name) + "]");
+// Clicks into the text control named `name`, moves the caret with `key` (Home or End) and types.
+void type_into(App& app, std::string_view name, Key key, std::string_view text, std::string_view tag = "input") {
+  click_element(app, std::string(tag) + "[data-qvx-name=" + std::string(name) + "]");
   Event e;
   e.type = EventType::KeyDown;
   e.key = key;
@@ -250,17 +255,18 @@ TEST(ViewBuilder, AThrowingFullBuildKeepsThePageAndReachesTheCaller) {
 // ---- an element's text beside its children ----------------------------------------------------
 
 // One build of the element keyed "P": absent, or a div with a text and children (a key starting
-// with "#" makes a text node, any other a span), the text written before or after them.
+// with "#" makes a text node, any other a span), the text written before or after them, or not
+// written at all.
 struct ElementState {
   bool present = true;
-  std::string text;
+  std::optional<std::string> text;
   std::vector<std::string> children;
 };
 
 void build_element(View& v, ElementState const& state, bool text_first) {
   if (!state.present) return;
   View::Scope p = v.element("div", "", "P");
-  if (text_first) p.text(state.text);
+  if (text_first && state.text) p.text(*state.text);
   for (std::string const& key : state.children) {
     if (key.starts_with('#')) {
       v.text(key.substr(1), key.substr(1));
@@ -268,7 +274,7 @@ void build_element(View& v, ElementState const& state, bool text_first) {
       v.element("span", "", key);
     }
   }
-  if (!text_first) p.text(state.text);
+  if (!text_first && state.text) p.text(*state.text);
 }
 
 std::string view_root_html(App const& app) {
@@ -289,6 +295,11 @@ TEST(ViewBuilder, AnElementsTextStandsBeforeItsChildrenAfterEveryRebuild) {
       {"element created with text and children", States{{false}, {true, "t", {"a", "b"}}}},
       {"children go, the text stays", States{{true, "t", {"a", "b"}}, {true, "u", {}}, {true, "t", {"a"}}}},
       {"text beside a text node", States{{true, "", {"#x"}}, {true, "t", {"#x", "s"}}, {true, "", {"#y"}}}},
+      // A build that does not write the text: it goes, as from a fresh build.
+      {"text, then a child and no text", States{{true, "t", {}}, {true, {}, {"s"}}, {true, "u", {"s"}}}},
+      {"text beside a child, then no text", States{{true, "t", {"s"}}, {true, {}, {"s"}}, {true, {}, {"s", "#x"}}}},
+      {"text, then nothing", States{{true, "t", {}}, {true, {}, {}}, {true, "t", {}}}},
+      {"text, then another text", States{{true, "t", {}}, {true, "u", {}}, {true, {}, {}}, {true, "u", {}}}},
   };
   for (Case const& c : cases) {
     for (bool text_first : {true, false}) {
@@ -545,6 +556,43 @@ TEST(ViewHooks, ATextFieldWriteReachesTheLiveControlAndItsNextChange) {
   ASSERT_NE(combo, nullptr);
   EXPECT_EQ(combo->get_attribute("data-value"), "12");
   EXPECT_EQ(combo->get_attribute("aria-valuenow"), "12");
+}
+
+// The README's recipe for a chat box: each change is stored and rebuilt, the send button sends
+// the stored text and clears the state. The cleared control shows "", in an input as in a
+// textarea, and the next message is typed onto it alone.
+TEST(ViewHooks, AControlClearedByTheBuilderAfterTypingShowsTheNewValue) {
+  for (std::string_view const tag : {"input", "textarea"}) {
+    SCOPED_TRACE(tag);
+    App app;
+    std::string draft;
+    std::vector<std::string> sent;
+    app.set_view([&](View& v) {
+      WidgetRef box = tag == "input" ? v.input("Message", draft, {}, "msg") : v.textarea("Message", draft, 3, "msg");
+      box.on_change([&](std::string_view s) {
+        draft = s;
+        app.invalidate();
+      });
+      button(v, "send", "Send", [&] {
+        sent.push_back(draft);
+        draft.clear();
+        app.invalidate();
+      });
+    });
+    auto settle = [&] {
+      if (app.impl().rebuild_requested) app.rebuild_view();
+    };
+    for (std::string_view const message : {"hello", "again"}) {
+      type_into(app, "msg", Key::End, message, tag);
+      settle();
+      ASSERT_EQ(draft, message);
+      EXPECT_EQ(control_text(app, "msg", tag).value, message);
+      click_element(app, "send");
+      settle();
+      EXPECT_EQ(control_text(app, "msg", tag), (ControlText{"", "", 0}));
+    }
+    EXPECT_EQ(sent, (std::vector<std::string>{"hello", "again"}));
+  }
 }
 
 TEST(ViewHooks, TheScrollProviderAsksTheLiveDocumentWhileTheAppLives) {

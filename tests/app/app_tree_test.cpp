@@ -84,6 +84,11 @@ struct TreeApp {
     app.dispatch(e);
     layout();  // as the frame loop lays the page out before the next event
   }
+  void click_chevron(std::string_view label) {
+    Rect const r = box(detail::first_descendant_with_class(row(label), "plx-tree__chevron"));
+    pointer(EventType::MouseDown, {r.x + r.w / 2, r.y + r.h / 2});
+    pointer(EventType::MouseUp, {r.x + r.w / 2, r.y + r.h / 2});
+  }
   // Press `dragged`, move in two steps to the fraction of `target`'s height, release there.
   void drag(std::string_view dragged, std::string_view target, double fraction) {
     Rect const from = box(row(dragged));
@@ -159,37 +164,57 @@ TEST(AppTreeChevrons, EachBuildShowsTheChildrenOfOpenRowsOnly) {
              {"b2", 2},
              {"Gamma", 0, Row::Closed},
              {"g1", 1}});
-  auto click_chevron = [&](std::string_view label) {
-    Rect const r = t.box(detail::first_descendant_with_class(t.row(label), "plx-tree__chevron"));
-    t.pointer(EventType::MouseDown, {r.x + r.w / 2, r.y + r.h / 2});
-    t.pointer(EventType::MouseUp, {r.x + r.w / 2, r.y + r.h / 2});
-  };
   auto rebuild = [&] {
     t.app.rebuild_view();
     t.layout();
   };
   EXPECT_EQ(t.shown(), "Alpha a1 -a2 Beta -b1 -b2 Gamma -g1");
-  click_chevron("Beta");
+  t.click_chevron("Beta");
   EXPECT_EQ(t.shown(), "Alpha a1 -a2 Beta b1 b2 Gamma -g1");
   rebuild();
   EXPECT_EQ(t.shown(), "Alpha a1 -a2 Beta b1 b2 Gamma -g1");
-  click_chevron("Alpha");
+  t.click_chevron("Alpha");
   EXPECT_EQ(t.shown(), "Alpha -a1 -a2 Beta b1 b2 Gamma -g1");
   t.rows[6].kind = Row::Open;  // Gamma
   rebuild();
   EXPECT_EQ(t.shown(), "Alpha -a1 -a2 Beta b1 b2 Gamma g1");
-  click_chevron("Alpha");
+  t.click_chevron("Alpha");
   EXPECT_EQ(t.shown(), "Alpha a1 -a2 Beta b1 b2 Gamma g1");
+}
+
+// Rows whose depths skip a level: B hangs under A, the nearest row before it that is less deep.
+// The build and a click on C's chevron agree on it: shown under a row that is not expandable,
+// hidden under one declared closed, and left alone by C's chevron, which opens and closes D.
+TEST(AppTreeChevrons, ARowPastAGapInLevelsFollowsTheRowItHangsUnder) {
+  struct Case {
+    Row::Kind a;
+    char const* built;
+    char const* c_closed;
+  };
+  Case const cases[] = {
+      {Row::Simple, "A B C D", "A B C -D"},
+      {Row::Open, "A B C D", "A B C -D"},
+      {Row::Closed, "A -B C D", "A -B C -D"},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(int(c.a));
+    TreeApp t({{"A", 0, c.a}, {"B", 2}, {"C", 0, Row::Open}, {"D", 1}});
+    EXPECT_EQ(t.shown(), c.built);
+    t.click_chevron("C");
+    EXPECT_EQ(t.shown(), c.c_closed);
+    t.app.rebuild_view();
+    t.layout();
+    EXPECT_EQ(t.shown(), c.c_closed);
+    t.click_chevron("C");
+    EXPECT_EQ(t.shown(), c.built);
+  }
 }
 
 // A row opened or closed with its chevron keeps that state through a later drop: rows a closed
 // one hides stay hidden, and a row dropped into it is hidden with them.
 TEST(AppTreeDrops, ADropKeepsWhatTheChevronsOpenedAndClosed) {
   TreeApp t(rows_of(Row::Open));
-  Rect const chevron =
-      t.box(detail::first_descendant_with_class(t.row("Inbox"), "plx-tree__chevron"));
-  t.pointer(EventType::MouseDown, {chevron.x + chevron.w / 2, chevron.y + chevron.h / 2});
-  t.pointer(EventType::MouseUp, {chevron.x + chevron.w / 2, chevron.y + chevron.h / 2});
+  t.click_chevron("Inbox");
   ASSERT_EQ(t.shown(), "World Camera Cube Materials Untitled Inbox -a -b -c -d Archive x y");
   t.drag("Archive", "World", 0.1);
   EXPECT_EQ(t.shown(), "Archive x y World Camera Cube Materials Untitled Inbox -a -b -c -d");

@@ -8,6 +8,7 @@
 #include "framework/document/mutations/batch.hpp"
 #include "framework/document/mutations/document_view_sink.hpp"
 #include "framework/document/mutations/mutation.hpp"
+#include "framework/document/text_edit/text_editing.hpp"
 #include "quorvex/view.hpp"
 
 namespace {
@@ -228,6 +229,67 @@ TEST_F(ViewSinkTest, AttributesGoThroughTheMutationPath) {
   sink->remove_attribute(box, "class");
   doc.end_view_mutations();
   EXPECT_NE(colour_of(doc, "qvx-1"), 0xff0000ffu);
+}
+
+// ---- text controls ----
+
+// The View writes an input's value as its "value" and a textarea's as its text.
+void write_value(quorvex::ViewSink& sink, WidgetNode const& control, std::string_view value) {
+  if (control.tag == "textarea") return sink.set_text(control, value);
+  sink.set_attribute(control, "value", value);
+}
+
+// The chat box of the README's recipe: the application stores what the user typed and rebuilds
+// (the View writes that value), sends it and writes "": the control shows the new value, whether
+// it is an input or a textarea, and the next message is typed onto it alone.
+TEST(ViewSinkTextControls, AValueWrittenAfterTypingReachesTheControl) {
+  for (char const* tag : {"input", "textarea"}) {
+    SCOPED_TRACE(tag);
+    Document doc;
+    doc.set_html("<div id=qvx-root></div>");
+    WidgetNode control = node(WidgetKind::Panel, "1", tag);
+    quorvex::ViewSink* sink = doc.begin_view_mutations();
+    sink->create_element(control, nullptr, 0);
+    doc.end_view_mutations();
+    auto value = [&] { return std::string(block_by_id(doc, "qvx-1").value()); };
+    auto type = [&](std::string_view text) {
+      int32_t const i = block_of(doc, "qvx-1");
+      ASSERT_GE(i, 0);
+      replace_text_selection_or_insert(doc.impl(), i, doc.impl().model.blocks[size_t(i)], text, TextEditKind::Typing);
+    };
+    type("hello");
+    ASSERT_EQ(value(), "hello");
+
+    // The View's record follows the typed text: the control keeps it, caret and all.
+    sink = doc.begin_view_mutations();
+    write_value(*sink, control, "hello");
+    doc.end_view_mutations();
+    EXPECT_EQ(value(), "hello");
+    EXPECT_EQ(block_by_id(doc, "qvx-1").caret(), 5u);
+
+    // The reset: shown at once and after the control is collected again.
+    sink = doc.begin_view_mutations();
+    write_value(*sink, control, "");
+    doc.end_view_mutations();
+    EXPECT_EQ(value(), "");
+    EXPECT_EQ(block_by_id(doc, "qvx-1").text, "");
+    // A sibling created after it: the blocks under the root, the control's too, are collected anew.
+    sink = doc.begin_view_mutations();
+    sink->create_element(node(WidgetKind::Panel, "2", "p", "sent"), nullptr, 1);
+    doc.end_view_mutations();
+    ASSERT_GE(block_of(doc, "qvx-2"), 0);
+    EXPECT_EQ(value(), "");
+    type("x");
+    EXPECT_EQ(value(), "x");
+
+    // A written value with line breaks reads back as the textarea's value.
+    if (std::string_view(tag) == "textarea") {
+      sink = doc.begin_view_mutations();
+      write_value(*sink, control, "a\r\nb");
+      doc.end_view_mutations();
+      EXPECT_EQ(value(), "a\nb");
+    }
+  }
 }
 
 // ---- raw HTML ----

@@ -151,6 +151,37 @@ TEST(TreeChevrons, AGapInLevelsCountsChildrenOnlyWithARowOneDeeper) {
   }
 }
 
+// A row two deeper than the row before it hangs under that row, as a View builds it: the row's
+// chevron (open, or closed) shows or hides it whatever the chevron of a later row does, though
+// the row has no children of its own and its chevron is a leaf.
+TEST(TreeChevrons, ARowPastAGapInLevelsFollowsTheNearestShallowerRow) {
+  struct Case {
+    char const* a_chevron;  // A at depth 0, followed by B at depth 2
+    char const* built;      // as the page comes, the hidden attributes a build gives
+    char const* closed;     // after a click on C's chevron
+  };
+  Case const cases[] = {
+      {"open", "A0 B2 C0 D1", "A0 B2 C0 -D1"},
+      {"closed", "A0 -B2 C0 D1", "A0 -B2 C0 -D1"},
+      {"", "A0 B2 C0 D1", "A0 B2 C0 -D1"},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.a_chevron);
+    bool const b_hidden = std::string_view(c.a_chevron) == "closed";
+    ControlPage p(
+        tree_page({{"A", 0, c.a_chevron}, {"B", 2, "", b_hidden ? "hidden" : ""}, {"C", 0, "open"}, {"D", 1, ""}}));
+    ASSERT_EQ(rows_of(p), c.built);
+    ASSERT_TRUE(toggle_plx_tree_chevron_control(p.impl(), test::block_of(p.doc, "cC")));
+    EXPECT_EQ(rows_of(p), c.closed);
+    if (*c.a_chevron) {
+      EXPECT_TRUE(has_class(p, "cA", "plx-tree__chevron--leaf"));
+      EXPECT_FALSE(toggle_plx_tree_chevron_control(p.impl(), test::block_of(p.doc, "cA")));
+    }
+    ASSERT_TRUE(toggle_plx_tree_chevron_control(p.impl(), test::block_of(p.doc, "cC")));
+    EXPECT_EQ(rows_of(p), c.built);
+  }
+}
+
 // ---- dragging ----
 
 // Press on `from` (the middle of its height), moves to each point, release at the last point.

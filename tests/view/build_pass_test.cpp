@@ -323,14 +323,29 @@ TEST(BuildPass, ANameGivenAtCreationAndTakenAwayIsReportedAsRemoved) {
   EXPECT_TRUE(v.root().children.at(0).attrs.empty());
 }
 
-// Random rebuilds of a random tree: the model kept by the sink must equal the View's tree.
+// Every node of the tree in pre-order as "<element id> <text>".
+std::vector<std::string> node_texts(View const& v) {
+  std::vector<std::string> out;
+  std::vector<WidgetNode const*> work{&v.root()};
+  while (!work.empty()) {
+    WidgetNode const* n = work.back();
+    work.pop_back();
+    out.push_back(n->element_id + " " + n->text);
+    for (auto c = n->children.rbegin(); c != n->children.rend(); ++c) work.push_back(&*c);
+  }
+  return out;
+}
+
+// Random rebuilds of a random tree: the model kept by the sink must equal the View's tree, whose
+// nodes and texts are those of a fresh build of the same description.
 TEST(BuildPass, RandomRebuildsKeepTheSinkInStep) {
   std::mt19937 rng(7);
   View v;
   MirrorSink mirror;
-  for (int round = 0; round < 60; ++round) {
-    std::mt19937 shape(rng());
-    v.rebuild(&mirror, [&](View& view) {
+  for (int round = 0; round < 200; ++round) {
+    uint32_t const seed = rng();
+    std::mt19937 shape(seed);
+    auto build = [&](View& view) {
       int const count = int(shape() % 40);
       for (int i = 0; i < count; ++i) {
         int const action = int(shape() % 8);
@@ -346,10 +361,16 @@ TEST(BuildPass, RandomRebuildsKeepTheSinkInStep) {
           if (shape() % 3 == 0) view.set_attr(n, "title", std::to_string(shape() % 3));
           if (shape() % 5 == 0) view.remove_attr(n, "title");
           if (shape() % 4 == 0) view.set_attr(n, "style", shape() % 2 ? "a:1" : "b:2");
+          if (shape() % 3 == 0) view.set_text(n, std::to_string(shape() % 3));
         }
       }
-    });
+    };
+    v.rebuild(&mirror, build);
     mirror.expect_mirrors(v);
+    View fresh;
+    shape.seed(seed);
+    fresh.rebuild(static_cast<ViewSink*>(nullptr), build);
+    EXPECT_EQ(node_texts(v), node_texts(fresh)) << "round " << round;
     if (HasFatalFailure() || HasNonfatalFailure()) break;
   }
 }

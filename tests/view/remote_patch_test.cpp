@@ -93,6 +93,41 @@ TEST(RemotePatches, RawHtmlChangesAreNotRecordedButItsRemovalIs) {
   EXPECT_EQ(q.patches()[0].op, RemotePatchOp::Remove);
 }
 
+// A grid cell that shows a text in one build and an input in the next: the text the second
+// build does not write is removed with an empty "set_text" after the input's creation, and the
+// View exports what a fresh build of the second state exports. Its next text comes back.
+TEST(RemotePatches, ATextTheBuildNoLongerWritesIsRemoved) {
+  bool editing = false;
+  auto build = [&](View& view) {
+    View::Scope cell = view.element("div", "cell", "cell");
+    if (editing) {
+      view.element_ref("input", "", "edit");
+    } else {
+      cell.text("OLD TEXT");
+    }
+  };
+  View v;
+  RemotePatchQueue q;
+  v.rebuild(&q, build);
+  q.clear();
+  editing = true;
+  v.rebuild(&q, build);
+  std::string const cell = element_id(keyed_id(kRootStableId, WidgetKind::Container, "cell"));
+  std::string const edit =
+      element_id(keyed_id(keyed_id(kRootStableId, WidgetKind::Container, "cell"), WidgetKind::Container, "edit"));
+  EXPECT_EQ(q.to_json(), "[{\"op\":\"create_element\",\"id\":\"" + edit + "\",\"parent\":\"" + cell +
+                             "\",\"tag\":\"input\",\"index\":0},{\"op\":\"set_text\",\"id\":\"" + cell +
+                             "\",\"index\":0},{\"op\":\"set_attr\",\"id\":\"" + edit +
+                             "\",\"name\":\"data-qvx-name\",\"value\":\"edit\",\"index\":0}]");
+  View fresh;
+  fresh.rebuild(static_cast<ViewSink*>(nullptr), build);
+  EXPECT_EQ(v.to_html_fragment(), fresh.to_html_fragment());
+  q.clear();
+  editing = false;
+  v.rebuild(&q, build);
+  EXPECT_EQ(v.to_html_fragment(), "<div data-qvx-name=\"cell\" class=\"cell\">OLD TEXT</div>");
+}
+
 TEST(RemotePatches, ADestroyedQueueStopsRecordingAndItsSlotIsNotInherited) {
   View v;
   auto q = std::make_unique<RemotePatchQueue>();

@@ -210,7 +210,9 @@ class ViewBuilderTest(QuorvexTestCase):
         self.assertEqual(sys.getrefcount(clicked), held - 1)
 
 
-class TreeDragTest(QuorvexTestCase):
+class TreeRowsTest(QuorvexTestCase):
+    """Tree rows built by a View: drags keep what is shown, chevrons open and close their own rows."""
+
     ROWS = [("World", 0), ("Camera", 1), ("Cube", 1), ("Materials", 0), ("Untitled", 1)]
 
     def shown_rows(self, app):
@@ -229,6 +231,37 @@ class TreeDragTest(QuorvexTestCase):
         event.type = kind
         app.dispatch(event)
         app.document().layout(400, 600)
+
+    def click_chevron(self, app, row):
+        """Clicks the centre of the chevron the pointer finds in the row named `row`."""
+        top, height = self.shown_rows(app)[1][row]
+        for x in range(0, 400, 2):
+            app.dispatch(mouse_move(x, top + height // 2))
+            chain = app.document().hovered_info_chain()
+            names = [dict(info.attrs).get("data-qvx-name", "") for info in chain]
+            for i, info in enumerate(chain):
+                if "plx-tree__chevron" in info.classes and row in names[i:]:
+                    b = info.bounds
+                    self.pointer(app, EventType.MouseDown, b.x + b.w // 2, b.y + b.h // 2)
+                    self.pointer(app, EventType.MouseUp, b.x + b.w // 2, b.y + b.h // 2)
+                    return
+        self.fail(f"no chevron in row {row}")
+
+    def test_a_row_past_a_gap_in_levels_stays_under_the_row_before_it(self):
+        # B (depth 2) hangs under A, which has no children of its own; C's chevron opens and
+        # closes D alone.
+        app = App()
+        app.set_view(lambda v: v.tree("tree", lambda v: [v.tree_row(label, False, depth, label)
+                                                         for label, depth in (("A", 0), ("B", 2), ("C", 0), ("D", 1))]))
+        app.document().layout(400, 600)
+        self.assertEqual(self.shown_rows(app)[0], ["A", "B", "C", "D"])
+        self.click_chevron(app, "C")
+        self.assertEqual(self.shown_rows(app)[0], ["A", "B", "C"])
+        app.rebuild_view()
+        app.document().layout(400, 600)
+        self.assertEqual(self.shown_rows(app)[0], ["A", "B", "C"])
+        self.click_chevron(app, "C")
+        self.assertEqual(self.shown_rows(app)[0], ["A", "B", "C", "D"])
 
     def test_dragging_a_parent_row_keeps_every_row_shown(self):
         app = App()
@@ -256,7 +289,8 @@ class ElementTextTest(QuorvexTestCase):
     fresh build of the same View state makes."""
 
     # Builds of the element keyed "P", one after the other: None for no element, else its text
-    # and its children's keys (a key starting with "#" makes a text node, any other a span).
+    # (None: not written) and its children's keys (a key starting with "#" makes a text node, any
+    # other a span).
     CASES = {
         "text given beside a child": [("", ["s"]), ("t", ["s"])],
         "text changed beside a child": [("t", ["s"]), ("u", ["s"]), ("t", ["s"])],
@@ -265,12 +299,16 @@ class ElementTextTest(QuorvexTestCase):
         "element created with text and children": [None, ("t", ["a", "b"])],
         "children go, the text stays": [("t", ["a", "b"]), ("u", []), ("t", ["a"])],
         "text beside a text node": [("", ["#x"]), ("t", ["#x", "s"]), ("", ["#y"])],
+        "text, then a child and no text": [("t", []), (None, ["s"]), ("u", ["s"])],
+        "text beside a child, then no text": [("t", ["s"]), (None, ["s"]), (None, ["s", "#x"])],
+        "text, then nothing": [("t", []), (None, []), ("t", [])],
+        "text, then another text": [("t", []), ("u", []), (None, []), ("u", [])],
     }
 
     @staticmethod
     def builder(states, text_first):
         def children(v, text, keys):
-            if text_first:
+            if text_first and text is not None:
                 v.find_widget("P").text(text)
             for key in keys:
                 if key.startswith("#"):
@@ -282,7 +320,7 @@ class ElementTextTest(QuorvexTestCase):
             if states[0] is not None:
                 text, keys = states[0]
                 ref = v.element("div", "", "P", lambda v: children(v, text, keys))
-                if not text_first:
+                if not text_first and text is not None:
                     ref.text(text)
         return build
 

@@ -2,7 +2,7 @@
 //
 // Inside a pass an attribute change only edits the node (after snapshotting its list once);
 // View::end reports the net difference. Text changes, and every change outside a pass, are
-// reported at once.
+// reported at once; a reused node's text that its pass does not write is removed by View::end.
 #include <algorithm>
 #include <string>
 
@@ -107,6 +107,10 @@ void View::flush_attr_diffs(WidgetNode& node) {
 }
 
 void View::set_text(WidgetNode& node, std::string_view text) {
+  if (node.text_pending) {
+    node.text_pending = false;
+    if (state_->texts_pending > 0) --state_->texts_pending;
+  }
   if (detail::same_text(node.text, text)) return;
   node.text.assign(text);
   bool const raw = node.kind == WidgetKind::RawHtml;

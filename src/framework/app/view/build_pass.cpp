@@ -200,6 +200,14 @@ void View::end() {
   s.depth = 0;
   while (s.stack.size() > 1) close_node();
   if (!s.stack.empty()) detail::drop_children(s, s.root, s.root.cursor, s.pass_sink);
+  // A text the pass did not write goes, so that every pass leaves the tree a fresh build of the
+  // same builder would make. Reported as an empty text, before the attribute changes.
+  if (s.texts_pending > 0) {
+    detail::for_each_preorder(s.root, [&](WidgetNode& n) {
+      if (n.text_pending) set_text(n, {});
+    });
+    s.texts_pending = 0;
+  }
   if (s.attr_diffs_pending) {
     flush_attr_diffs(s.root);
     s.attr_diffs_pending = false;
@@ -345,6 +353,10 @@ WidgetNode& View::open_node(WidgetKind kind, std::string_view tag, std::string_v
   if (!name_after_creation) name_by_key();
   node->cursor = 0;
   node->style_set = false;
+  if (!fresh && s.in_pass && !node->text.empty()) {
+    node->text_pending = true;
+    ++s.texts_pending;
+  }
   if (fresh && sink) announce(s, *sink, *node, &parent == &s.root ? nullptr : &parent, slot);
   if (name_after_creation) name_by_key();
 

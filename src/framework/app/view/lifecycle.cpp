@@ -101,6 +101,7 @@ void reset_pass_state(detail::ViewState& s) {
   s.patch_sink.detach();
   s.dock_recorder = nullptr;
   s.taken_names.clear();
+  s.texts_pending = 0;
 }
 
 }  // namespace

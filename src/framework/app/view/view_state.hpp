@@ -210,6 +210,9 @@ struct ViewState {
   std::string pinned_version;      // empty: the framework's own version
   bool shell = false;
   bool attr_diffs_pending = false;
+  // Nodes the running pass flagged with WidgetNode::text_pending and has not written since (a
+  // flagged node the pass dropped still counts): View::end looks for them only when above 0.
+  size_t texts_pending = 0;
   std::vector<WidgetAttribute> document_attrs;
   WidgetNode root;
   NodeIndex nodes;

@@ -39,8 +39,9 @@ int built_row_depth(WidgetNode const& node) {
 }
 
 // Whether the rows built before a row of `depth` under `parent` hide it: its parent row is the
-// nearest earlier row less deep, which hides its children while it is hidden itself or its
-// chevron is closed; an earlier row as deep shares that parent, and its answer. Rows deeper than
+// nearest earlier row less deep (past a gap in levels too), which hides its children while it is
+// hidden itself or its chevron is closed, as the tree's chevron clicks read the rows; an earlier
+// row as deep shares that parent, and its answer. Rows deeper than
 // the row are passed over, so each row is passed over by at most as many later rows as it is
 // deep.
 bool hidden_by_rows_before(WidgetNode const& parent, int depth) {

@@ -118,22 +118,19 @@ bool walk_row_visibility(RowWriter const& w, std::vector<dom::Element*> const& r
     for (int l = 0; l < k && visible; ++l) visible = open[size_t(l)];
     changed = w.set_hidden(rows[i], !visible) || changed;
     dom::Element* const chevron = first_descendant_with_class(rows[i], kChevron);
-    if (!chevron) {
-      open[size_t(k)] = true;
-    } else if (row_has_children(depths, i)) {
-      changed = w.set_class(chevron, kChevronLeaf, false) || changed;
-      open[size_t(k)] = class_list_contains(chevron, kChevronOpen);
-    } else {
-      changed = w.set_class(chevron, kChevronLeaf, true) || changed;
-      open[size_t(k)] = false;
-    }
+    if (chevron) changed = w.set_class(chevron, kChevronLeaf, !row_has_children(depths, i)) || changed;
+    // A row without children still opens its level to the rows past a gap in levels after it (a
+    // row two deeper): they hang under it, as a View builds them, and its chevron shows them
+    // while it is open.
+    open[size_t(k)] = !chevron || class_list_contains(chevron, kChevronOpen);
     std::fill(open.begin() + k + 1, open.end(), true);
   }
   return changed;
 }
 
-// Which rows show: a row is visible while every shallower level above it is open; a chevron's
-// leaf class follows whether its row has children. One pass, linear in the rows.
+// Which rows show: a row is visible while every shallower level above it is open, that is while
+// the nearest row before it that is less deep is shown and has no chevron or an open one; a
+// chevron's leaf class follows whether its row has children. One pass, linear in the rows.
 bool apply_tree_visibility(RowWriter const& w, dom::Element* tree) {
   std::vector<dom::Element*> rows;
   collect_tree_rows(tree, rows);

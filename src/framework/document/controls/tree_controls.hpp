@@ -1,7 +1,9 @@
 // Framework trees and the row reports of virtual lists and trees. A tree is flat in the DOM: the
 // "plx-tree" element holds its "plx-tree__row" rows as one sequence, each row's level is the
 // "--depth" custom property of its inline style, and a row's children are the rows right after
-// it one level deeper. Rows below a closed row carry "hidden". A chevron click opens or closes a
+// it one level deeper (a row without them is a leaf). Rows below a closed row carry "hidden",
+// rows past a gap in levels included: a row hangs under the nearest row before it that is less
+// deep, a leaf too, whose chevron shows it while open. A chevron click opens or closes a
 // row; a dragged row moves with its subtree before, after or into another row. Virtual
 // containers ("data-qvx-virtual") render their rows themselves, so a chevron or checkbox there
 // only queues a report ("toggle:<row>", "check:<index>:1|0") for the application.

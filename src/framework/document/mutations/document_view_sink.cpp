@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "framework/document/collect/element_text.hpp"
 #include "framework/document/collect/text_controls.hpp"
 #include "framework/document/frame/geometry.hpp"
 #include "framework/document/model/blocks.hpp"
@@ -235,6 +236,27 @@ void DocumentViewSink::set_own_text(dom::Element* e, std::string_view text) {
   record_structure_root(doc_, e);
 }
 
+namespace {
+
+// A new value of a text control (an input's "value", a textarea's text) is the View's value for
+// the control (a rebuild's, or a handle's write): the control shows it and reports its next edit
+// from it, whatever the user typed before. One that shows that text already keeps its caret and
+// selection.
+void follow_text_control_value(DocumentImpl& doc, dom::Element* e, std::string_view value) {
+  int32_t const i = block_index_for_exact_element(doc, e);
+  if (i < 0) {
+    // No block (hidden when the blocks were collected): collection reads the new value.
+    doc.text.text_values.erase(e);
+    return;
+  }
+  Block& b = doc.model.blocks[size_t(i)];
+  if (!b.accepts_text || b.value() == value) return;
+  set_live_text_value(doc, i, b, std::string(value));
+  add_dirty_rect(doc, block_visual_rect(doc, i));
+}
+
+}  // namespace
+
 void DocumentViewSink::set_text(WidgetNode const& node, std::string_view text) {
   if (node.kind == WidgetKind::Text) return set_node_text(node, text);
   dom::Element* e = element_of(node);
@@ -243,32 +265,14 @@ void DocumentViewSink::set_text(WidgetNode const& node, std::string_view text) {
   // the View's (or any element) changes that node alone, so that the page keeps what the View
   // holds.
   if (holds_other_children(e)) return set_own_text(e, text);
-  if (e->text_content() == text) return;
-  if (set_text_on_element(doc_, e, text)) return;
-  // No block for the element (hidden when the blocks were collected), or a failed write.
-  e->set_text_content(text);
-  record_structure_root(doc_, e);
-}
-
-namespace {
-
-// A new "value" of a text input is the View's value for the control (a rebuild's, or a handle's
-// write): the control shows it and reports its next edit from it, whatever the user typed before.
-// One that shows that text already keeps its caret and selection.
-void follow_text_input_value(DocumentImpl& doc, dom::Element* e, std::string_view value) {
-  int32_t const i = block_index_for_exact_element(doc, e);
-  if (i < 0) {
-    // No block (hidden when the blocks were collected): collection reads the attribute again.
-    if (e->qualified_name() == "input") doc.text.text_values.erase(e);
-    return;
+  if (e->text_content() != text && !set_text_on_element(doc_, e, text)) {
+    // No block for the element (hidden when the blocks were collected), or a failed write.
+    e->set_text_content(text);
+    record_structure_root(doc_, e);
   }
-  Block& b = doc.model.blocks[size_t(i)];
-  if (b.tag != "input" || !b.accepts_text || b.value() == value) return;
-  set_live_text_value(doc, i, b, std::string(value));
-  add_dirty_rect(doc, block_visual_rect(doc, i));
+  // A textarea's text is its value, as it reads back.
+  if (e->qualified_name() == "textarea") follow_text_control_value(doc_, e, textarea_raw_value(e));
 }
-
-}  // namespace
 
 void DocumentViewSink::set_attribute(WidgetNode const& node, std::string_view name, std::string_view value) {
   dom::Element* e = element_of(node);
@@ -276,7 +280,7 @@ void DocumentViewSink::set_attribute(WidgetNode const& node, std::string_view na
   bool first_style = name == "style" && !e->has_attribute("style");
   set_attribute_on_element(doc_, e, name, value);
   if (first_style) parse_inline_style_attr(e);
-  if (name == "value") follow_text_input_value(doc_, e, value);
+  if (name == "value" && e->qualified_name() == "input") follow_text_control_value(doc_, e, value);
 }
 
 void DocumentViewSink::remove_attribute(WidgetNode const& node, std::string_view name) {
