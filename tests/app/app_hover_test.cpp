@@ -5,11 +5,13 @@
 // step over a virtual list only the row under the pointer is hovered.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "framework/app/shell/app_impl.hpp"
+#include "framework/document/frame/hit_test.hpp"
 #include "hover_pages.hpp"
 
 namespace quorvex {
@@ -118,6 +120,126 @@ TEST(AppHover, AfterADispatchedWheelStepOnlyTheRowUnderThePointerIsHovered) {
     std::string const now = row_at(app.document(), rest);
     ASSERT_NE(now, before) << step;
     EXPECT_EQ(rows_in_state(app.document(), detail::kStateHover), std::vector<std::string>{now}) << step;
+  }
+}
+
+// The named entries of the hover chain as handed out, innermost first.
+std::vector<std::string> chain_names(std::vector<Document::HoverInfo> const& chain) {
+  std::vector<std::string> out;
+  for (Document::HoverInfo const& info : chain)
+    for (auto const& [name, value] : info.attrs)
+      if (name == "data-qvx-name" && !value.empty()) out.push_back(value);
+  return out;
+}
+
+// The named ancestors of the element under `p`, innermost first: the chain a hit there gives.
+std::vector<std::string> named_path_at(Document& document, Point p) {
+  detail::DocumentImpl& doc = document.impl();
+  std::vector<std::string> out;
+  for (int32_t i = detail::hit_test_blocks(doc, p.x, p.y); detail::valid_block_index(doc.model.blocks, i);
+       i = doc.model.blocks[size_t(i)].parent) {
+    dom::Element const* e = detail::element_for_block(doc, i);
+    if (e && !e->get_attribute("data-qvx-name").empty()) out.emplace_back(e->get_attribute("data-qvx-name"));
+    if (doc.model.blocks[size_t(i)].parent >= i) break;
+  }
+  return out;
+}
+
+// The named entries of what the document hovers now, innermost first.
+std::vector<std::string> hovered_now(App& app) { return chain_names(app.document().hovered_info_chain()); }
+
+// The next key event's handlers are handed the path of the element under the resting pointer,
+// innermost first, in the page as the frame loop lays it out before painting; the document then
+// reports that element hovered, and only its path carries the hover state.
+void expect_next_event_finds_the_pointer(App& app, Point rest, std::string const& what) {
+  std::vector<std::string> handed{"<no key event>"};
+  app.on_event([&](Event const& e, std::vector<Document::HoverInfo> const& chain) {
+    if (e.type == EventType::KeyDown) handed = chain_names(chain);
+    return false;
+  });
+  Event key;
+  key.type = EventType::KeyDown;
+  key.key = Key::A;
+  app.dispatch(key);
+  app.document().layout(kWidth, kHeight);
+  std::vector<std::string> const path = named_path_at(app.document(), rest);
+  ASSERT_FALSE(path.empty()) << what;
+  EXPECT_EQ(handed, path) << what;
+  EXPECT_EQ(hovered_now(app), path) << what;
+  EXPECT_TRUE(app.document().hovered_info().valid) << what;
+  std::vector<std::string> lit = names_in_state(app.document(), detail::kStateHover), sorted_path = path;
+  std::sort(lit.begin(), lit.end());
+  std::sort(sorted_path.begin(), sorted_path.end());
+  EXPECT_EQ(lit, sorted_path) << what;
+}
+
+// Changes made through widget references between passes, with the pointer resting on item b: b
+// stays hovered at once, with no move or frame after the change (the page is not laid out yet),
+// and the next event finds what lies under the pointer in the changed page (a text written on
+// the parent moves the items).
+TEST(AppHover, AChangeBetweenPassesLeavesTheElementUnderTheRestingPointerHovered) {
+  struct Case {
+    char const* name;
+    std::function<void(View&)> change;
+  };
+  std::vector<Case> const cases = {
+      {"a paragraph appended to the items' parent",
+       [](View& v) { v.find_widget("shelf").append([](View& in) { in.paragraph("appended", {}, "appended"); }); }},
+      {"the sibling tray's children replaced",
+       [](View& v) { v.find_widget("tray").replace([](View& in) { in.paragraph("new note", {}, "new-note"); }); }},
+      {"a text written on the items' parent", [](View& v) { v.find_widget("shelf").text("Shelf"); }},
+      {"an attribute on the items' parent", [](View& v) { v.find_widget("shelf").attr("title", "t"); }},
+      {"a class on the sibling tray", [](View& v) { v.find_widget("tray").add_class("wide"); }},
+  };
+  for (Case const& c : cases) {
+    App app;
+    Shelf shelf(app);
+    app.document().layout(kWidth, kHeight);
+    Point const rest = centre_of(app.document(), "item-b");
+    send(app, EventType::MouseMove, rest);
+    ASSERT_EQ(hovered_now(app), (std::vector<std::string>{"item-b", "shelf"})) << c.name;
+    c.change(*app.impl().view);
+    EXPECT_EQ(hovered_now(app), (std::vector<std::string>{"item-b", "shelf"})) << c.name;
+    expect_next_event_finds_the_pointer(app, rest, c.name);
+  }
+}
+
+// A page loaded or a view set under a resting pointer: what lies under it is hovered at once.
+TEST(AppHover, ALoadOrAViewSetUnderARestingPointerHoversWhatLiesUnderIt) {
+  struct Case {
+    char const* name;
+    std::function<void(App&)> change;
+  };
+  std::vector<Case> const cases = {
+      {"load_html of another page",
+       [](App& a) {
+         a.load_html(
+             "<style>body{margin:0}</style><div data-qvx-name=page style='height:300px'>"
+             "<p data-qvx-name=para style='height:300px'>x</p></div>");
+       }},
+      {"load_html of the same page", [](App& a) { a.load_html(kScrollerPage); }},
+      {"load_view",
+       [](App& a) {
+         View v;
+         v.rebuild(nullptr, [](View& in) { in.paragraph("para", {}, "para"); });
+         a.load_view(v);
+       }},
+      {"set_view", [](App& a) { Shelf shelf(a); }},
+  };
+  for (Case const& c : cases) {
+    App app;
+    app.load_html(kScrollerPage);
+    app.document().layout(kWidth, kHeight);
+    Point const rest{30, 30};
+    send(app, EventType::MouseMove, rest);
+    ASSERT_EQ(hovered_now(app), (std::vector<std::string>{"item0", "box"})) << c.name;
+    c.change(app);
+    std::vector<std::string> const hovered = hovered_now(app);
+    app.document().layout(kWidth, kHeight);  // as the next frame would: it does not hit again
+    std::vector<std::string> const path = named_path_at(app.document(), rest);
+    ASSERT_FALSE(path.empty()) << c.name;
+    EXPECT_EQ(hovered, path) << c.name;
+    expect_next_event_finds_the_pointer(app, rest, c.name);
   }
 }
 

@@ -109,6 +109,27 @@ struct ListPage {
   }
 };
 
+// A shelf of two items and a tray, each named, for changes made between passes through widget
+// references: the shelf is the items' parent, the tray their sibling.
+struct Shelf {
+  explicit Shelf(App& app) {
+    app.set_view([](View& v) {
+      View::Scope shelf = v.container({}, "shelf");
+      v.button("item a", false, "item-a");
+      v.button("item b", false, "item-b");
+      View::Scope tray = v.container({}, "tray");
+      v.paragraph("tray", {}, "tray-note");
+    });
+  }
+};
+
+// Items of 50 px in a 60 px scroller, for the wheel; the page is loaded as HTML.
+inline constexpr char const* kScrollerPage =
+    "<style>body{margin:0} #box{overflow:auto;height:60px;width:200px}"
+    " .item{height:50px} .item:hover{background:rgb(200,30,30)}</style>"
+    "<div id=box data-qvx-name=box><div class=item data-qvx-name=item0>0</div>"
+    "<div class=item data-qvx-name=item1>1</div><div class=item data-qvx-name=item2>2</div></div>";
+
 // The row elements of the list named "rows" whose style state holds `bit`, by "data-index"; the
 // row element under a point.
 inline std::vector<std::string> rows_in_state(Document& document, uint8_t bit) {

@@ -94,6 +94,8 @@ void window_resized(AppImpl& app, window::Event const& ev) {
 }
 
 void translate_and_dispatch(AppImpl& app, window::Event const& ev) {
+  // As App::dispatch: changes made since the last event are hit first, where the pointer rested.
+  if (!app.rebuild_requested) rehover_resting_pointer(app);
   switch (ev.type) {
     case WindowType::KeyDown: key_down(app, ev); break;
     case WindowType::KeyUp: dispatch_loaded_view_event(app, key_event(ev)); break;
