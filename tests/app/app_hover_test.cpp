@@ -2,7 +2,8 @@
 // element under the resting pointer is the hovered one, whatever the rebuild changed (elements
 // added beside it or above it, texts), a clicked card keeps the hover its click's rebuild found,
 // a press held through a rebuild keeps its element active until the release, and after a wheel
-// step over a virtual list only the row under the pointer is hovered.
+// step over a virtual list only the row under the pointer is hovered. So after widget changes
+// between passes, page loads and view sets, and wheel steps over a plain scroller.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -241,6 +242,43 @@ TEST(AppHover, ALoadOrAViewSetUnderARestingPointerHoversWhatLiesUnderIt) {
     EXPECT_EQ(hovered, path) << c.name;
     expect_next_event_finds_the_pointer(app, rest, c.name);
   }
+}
+
+// Wheel steps over a plain scroller (items of 50 px in 60 px): after each, the item under the
+// pointer is the hovered one, also after a step at the end of the range, which scrolls nothing.
+// A press in progress owns the pointer: a step back during it leaves the hover to the release.
+TEST(AppHover, AfterAWheelStepOverAPlainScrollerTheItemUnderThePointerIsHovered) {
+  App app;
+  app.load_html(kScrollerPage);
+  app.document().layout(kWidth, kHeight);
+  Point const rest{100, 40};
+  send(app, EventType::MouseMove, rest);
+  ASSERT_EQ(names_in_state(app.document(), detail::kStateHover), (std::vector<std::string>{"box", "item0"}));
+  int moves_seen = 0;  // the hits after the steps reach the document alone
+  app.on_event([&](Event const& e, std::vector<Document::HoverInfo> const&) {
+    moves_seen += e.type == EventType::MouseMove;
+    return false;
+  });
+  std::vector<std::string> const under = {"item1", "item1", "item2", "item2", "item2"};
+  detail::FrameState const& frame = app.document().impl().frame;
+  for (size_t step = 0; step < under.size(); ++step) {
+    send(app, EventType::MouseWheel, rest, -1);
+    EXPECT_FALSE(app.impl().rebuild_requested) << step;
+    // The step and its hit repaint what changed; nothing is laid out again.
+    EXPECT_NE(frame.content_size.w, 0) << step;
+    EXPECT_TRUE(frame.relayout_roots.empty()) << step;
+    ASSERT_EQ(name_at(app.document(), rest), under[step]) << step;
+    EXPECT_EQ(names_in_state(app.document(), detail::kStateHover), (std::vector<std::string>{"box", under[step]}))
+        << step;
+    EXPECT_EQ(hovered_now(app), (std::vector<std::string>{under[step], "box"})) << step;
+  }
+  send(app, EventType::MouseDown, rest);
+  for (int step = 0; step < 3; ++step) send(app, EventType::MouseWheel, rest, 1);
+  ASSERT_EQ(name_at(app.document(), rest), "item1");
+  EXPECT_EQ(names_in_state(app.document(), detail::kStateHover), (std::vector<std::string>{"box", "item2"}));
+  send(app, EventType::MouseUp, rest);
+  EXPECT_EQ(names_in_state(app.document(), detail::kStateHover), (std::vector<std::string>{"box", "item1"}));
+  EXPECT_EQ(moves_seen, 0);
 }
 
 // App::dispatch keeps the pointer as the window's input does: position and held buttons.

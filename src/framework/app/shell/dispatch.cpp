@@ -2,8 +2,8 @@
 // loop's synthetic events, from App::dispatch) takes this one road: capture handlers, the
 // document, the layout-changed callback, event handlers, and then the application callbacks of
 // what the document queued during the event (widget clicks, value changes, list scrolls). The
-// resting pointer, hit again after the page under it changed (a rebuild, a load), goes to the
-// document alone.
+// resting pointer, hit again after the page under it changed (a rebuild, a load, a scroll), goes
+// to the document alone.
 //
 // Handlers and callbacks run on copies, so one may register handlers, load a view or rebuild
 // while it runs; its changes apply to later events. Only the layout-changed callback and the
@@ -217,6 +217,8 @@ bool dispatch_loaded_view_event(AppImpl& app, Event const& event) {
   if (event.type == EventType::Resize) app.paint_requested = true;
   DispatchResult const r = renderer_dispatch(app, event);
   if (r.redraw_requested || r.invalidate_view) app.paint_requested = true;
+  // A wheel that scrolled moved other content under the pointer: it is hit again.
+  if (event.type == EventType::MouseWheel && r.redraw_requested) app.rehover_pending = true;
   // A switched dock tab may show a panel whose content was never built: the builder runs again
   // on the next frame (coalesced with any other rebuild request of that frame).
   if (r.invalidate_view && app.view_builder) app.rebuild_requested = true;

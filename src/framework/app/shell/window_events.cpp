@@ -56,7 +56,11 @@ void pointer_input(AppImpl& app, window::Event const& ev) {
   }
   record_pointer(app, e);
   dispatch_loaded_view_event(app, e);
-  if (e.type == EventType::MouseMove) update_cursor(app);
+  // A wheel step that scrolled hits the pointer again now, as App::dispatch does; a list it
+  // scrolled is rebuilt and hit by the frame.
+  bool const wheel = e.type == EventType::MouseWheel;
+  if (wheel && !app.rebuild_requested) rehover_resting_pointer(app);
+  if (e.type == EventType::MouseMove || wheel) update_cursor(app);
   if (e.type == EventType::MouseDown || e.type == EventType::MouseUp) sync_input_method(app);
 }
 
