@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "framework/app/shell/app_impl.hpp"
-#include "framework/document/frame/hit_test.hpp"
 #include "hover_pages.hpp"
 
 namespace quorvex {
@@ -122,28 +121,6 @@ TEST(AppHover, AfterADispatchedWheelStepOnlyTheRowUnderThePointerIsHovered) {
     ASSERT_NE(now, before) << step;
     EXPECT_EQ(rows_in_state(app.document(), detail::kStateHover), std::vector<std::string>{now}) << step;
   }
-}
-
-// The named entries of the hover chain as handed out, innermost first.
-std::vector<std::string> chain_names(std::vector<Document::HoverInfo> const& chain) {
-  std::vector<std::string> out;
-  for (Document::HoverInfo const& info : chain)
-    for (auto const& [name, value] : info.attrs)
-      if (name == "data-qvx-name" && !value.empty()) out.push_back(value);
-  return out;
-}
-
-// The named ancestors of the element under `p`, innermost first: the chain a hit there gives.
-std::vector<std::string> named_path_at(Document& document, Point p) {
-  detail::DocumentImpl& doc = document.impl();
-  std::vector<std::string> out;
-  for (int32_t i = detail::hit_test_blocks(doc, p.x, p.y); detail::valid_block_index(doc.model.blocks, i);
-       i = doc.model.blocks[size_t(i)].parent) {
-    dom::Element const* e = detail::element_for_block(doc, i);
-    if (e && !e->get_attribute("data-qvx-name").empty()) out.emplace_back(e->get_attribute("data-qvx-name"));
-    if (doc.model.blocks[size_t(i)].parent >= i) break;
-  }
-  return out;
 }
 
 // The named entries of what the document hovers now, innermost first.

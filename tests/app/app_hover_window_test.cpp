@@ -1,7 +1,8 @@
 // Hover through rebuilds in the App's own loop: with the pointer resting where the window's input
 // (or App::dispatch) left it, the frame's rebuild leaves the element under it hovered, whatever
 // the rebuild changed; after a wheel step over a virtual list only the row under the pointer is
-// hovered, and after one over a plain scroller the item under it.
+// hovered, and after one over a plain scroller the item under it; after a change made by one
+// event's handler, the next event of the batch finds the element under the pointer.
 #include <SDL.h>
 
 #include <functional>
@@ -155,6 +156,42 @@ TEST(AppHoverWindow, AfterAWheelStepOverAPlainScrollerTheItemUnderThePointerIsHo
     EXPECT_TRUE(color_near(shot.at(rest.x, rest.y), lit, 2)) << dispatched;
     EXPECT_FALSE(color_near(shot.at(rest.x, 10), lit, 2)) << dispatched;  // what is left of the first item
   }
+}
+
+// Two keys in one batch of window input, the pointer resting on item b: the first key's handler
+// writes a text on the items' parent (which moves them), the second key's handlers are handed
+// what lies under the pointer in the changed page, before any frame.
+TEST(AppHoverWindow, TheNextEventOfABatchFindsTheElementUnderThePointerAfterAChange) {
+  App app = hidden_app();
+  Shelf shelf(app);
+  Point rest{-1, -1};
+  std::vector<std::string> handed, hovered_before;
+  AppScript script;
+  script.lead_frames = 2;  // laid out by the first rendered frame
+  script.steps = {
+      [&](App& a) {
+        rest = centre_of(a.document(), "item-b");
+        push_motion(rest.x, rest.y);
+      },
+      [&](App& a) {
+        hovered_before = chain_names(a.document().hovered_info_chain());
+        a.on_event([&a, &handed](Event const& e, std::vector<Document::HoverInfo> const& chain) {
+          if (e.type == EventType::KeyDown && e.key == Key::A)
+            a.impl().view->find_widget("shelf").text("Shelf of items");
+          if (e.type == EventType::KeyDown && e.key == Key::B) handed = chain_names(chain);
+          return false;
+        });
+        push_key(true, SDLK_a, SDL_SCANCODE_A);
+        push_key(true, SDLK_b, SDL_SCANCODE_B);
+      },
+      {},
+  };
+  ASSERT_EQ(run_app_script(app, script).exit_code, 0);
+  ASSERT_EQ(hovered_before, (std::vector<std::string>{"item-b", "shelf"}));
+  std::vector<std::string> const path = named_path_at(app.document(), rest);
+  ASSERT_FALSE(path.empty());
+  ASSERT_NE(path.front(), "item-b");  // the text moved the items
+  EXPECT_EQ(handed, path);
 }
 
 }  // namespace
