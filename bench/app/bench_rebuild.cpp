@@ -1,7 +1,8 @@
 // View rebuilds of an App without a window: a patching rebuild that changes one label of a
 // list of rows, against a full build of the same view (page shell loaded, tree replayed);
 // rebuilds that insert or remove elements (a row at the end of the list, a note at the end of
-// the widget gallery); and the event path of a click into its callback.
+// the widget gallery); the event path of a click into its callback; a widget changed between
+// passes under a resting pointer, and wheel steps over a plain scroller.
 #include <benchmark/benchmark.h>
 
 #include <source_location>
@@ -110,5 +111,49 @@ void BM_ClickToCallback(benchmark::State& state) {
   if (clicks != int(state.iterations())) state.SkipWithError("the click did not reach its callback");
 }
 BENCHMARK(BM_ClickToCallback)->Unit(benchmark::kMicrosecond);
+
+// A label of a list of rows changed between passes through its widget reference, on a laid-out
+// page, with the pointer resting on the last row (1) or never seen (0): the settle, and with a
+// resting pointer the layout and hit test that find what lies under it.
+void BM_WidgetTextUnderRestingPointer(benchmark::State& state) {
+  App app;
+  app.set_view([](View& v) { rows_view(v, 1000, 0); });
+  app.document().layout(800, 4000);
+  if (state.range(0) != 0) {
+    Rect const r = app.document().find_element_rect("[data-qvx-name=row999]");
+    Event move;
+    move.type = EventType::MouseMove;
+    move.pos = {r.x + r.w / 2, r.y + r.h / 2};
+    app.dispatch(move);
+  }
+  WidgetRef first = app.impl().view->find_widget("row0");
+  int tick = 0;
+  for (auto _ : state) first.text("first " + std::to_string(++tick));
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_WidgetTextUnderRestingPointer)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// Wheel steps down and back up over a plain scroller of 1000 rows under the pointer: each
+// scrolls, and the row then under the pointer is hovered.
+void BM_WheelStepOverScroller(benchmark::State& state) {
+  std::string html =
+      "<style>body{margin:0} #box{overflow:auto;height:400px} .r{height:20px}"
+      " .r:hover{background:#c33}</style><div id=box>";
+  for (int i = 0; i < 1000; ++i) html += "<div class=r>row " + std::to_string(i) + "</div>";
+  App app;
+  app.load_html(html + "</div>");
+  app.document().layout(800, 600);
+  Event wheel;
+  wheel.type = EventType::MouseWheel;
+  wheel.pos = {100, 200};
+  float dy = -1;
+  for (auto _ : state) {
+    wheel.wheel_dy = dy;
+    dy = -dy;
+    app.dispatch(wheel);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_WheelStepOverScroller)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

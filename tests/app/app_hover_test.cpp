@@ -2,9 +2,11 @@
 // element under the resting pointer is the hovered one, whatever the rebuild changed (elements
 // added beside it or above it, texts), a clicked card keeps the hover its click's rebuild found,
 // a press held through a rebuild keeps its element active until the release, and after a wheel
-// step over a virtual list only the row under the pointer is hovered.
+// step over a virtual list only the row under the pointer is hovered. So after widget changes
+// between passes, page loads and view sets, and wheel steps over a plain scroller.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -119,6 +121,141 @@ TEST(AppHover, AfterADispatchedWheelStepOnlyTheRowUnderThePointerIsHovered) {
     ASSERT_NE(now, before) << step;
     EXPECT_EQ(rows_in_state(app.document(), detail::kStateHover), std::vector<std::string>{now}) << step;
   }
+}
+
+// The named entries of what the document hovers now, innermost first.
+std::vector<std::string> hovered_now(App& app) { return chain_names(app.document().hovered_info_chain()); }
+
+// The next key event's handlers are handed the path of the element under the resting pointer,
+// innermost first, in the page as the frame loop lays it out before painting; the document then
+// reports that element hovered, and only its path carries the hover state.
+void expect_next_event_finds_the_pointer(App& app, Point rest, std::string const& what) {
+  std::vector<std::string> handed{"<no key event>"};
+  app.on_event([&](Event const& e, std::vector<Document::HoverInfo> const& chain) {
+    if (e.type == EventType::KeyDown) handed = chain_names(chain);
+    return false;
+  });
+  Event key;
+  key.type = EventType::KeyDown;
+  key.key = Key::A;
+  app.dispatch(key);
+  app.document().layout(kWidth, kHeight);
+  std::vector<std::string> const path = named_path_at(app.document(), rest);
+  ASSERT_FALSE(path.empty()) << what;
+  EXPECT_EQ(handed, path) << what;
+  EXPECT_EQ(hovered_now(app), path) << what;
+  EXPECT_TRUE(app.document().hovered_info().valid) << what;
+  std::vector<std::string> lit = names_in_state(app.document(), detail::kStateHover), sorted_path = path;
+  std::sort(lit.begin(), lit.end());
+  std::sort(sorted_path.begin(), sorted_path.end());
+  EXPECT_EQ(lit, sorted_path) << what;
+}
+
+// Changes made through widget references between passes, with the pointer resting on item b: b
+// stays hovered at once, with no move or frame after the change (the page is not laid out yet),
+// and the next event finds what lies under the pointer in the changed page (a text written on
+// the parent moves the items).
+TEST(AppHover, AChangeBetweenPassesLeavesTheElementUnderTheRestingPointerHovered) {
+  struct Case {
+    char const* name;
+    std::function<void(View&)> change;
+  };
+  std::vector<Case> const cases = {
+      {"a paragraph appended to the items' parent",
+       [](View& v) { v.find_widget("shelf").append([](View& in) { in.paragraph("appended", {}, "appended"); }); }},
+      {"the sibling tray's children replaced",
+       [](View& v) { v.find_widget("tray").replace([](View& in) { in.paragraph("new note", {}, "new-note"); }); }},
+      {"a text written on the items' parent", [](View& v) { v.find_widget("shelf").text("Shelf"); }},
+      {"an attribute on the items' parent", [](View& v) { v.find_widget("shelf").attr("title", "t"); }},
+      {"a class on the sibling tray", [](View& v) { v.find_widget("tray").add_class("wide"); }},
+  };
+  for (Case const& c : cases) {
+    App app;
+    Shelf shelf(app);
+    app.document().layout(kWidth, kHeight);
+    Point const rest = centre_of(app.document(), "item-b");
+    send(app, EventType::MouseMove, rest);
+    ASSERT_EQ(hovered_now(app), (std::vector<std::string>{"item-b", "shelf"})) << c.name;
+    c.change(*app.impl().view);
+    EXPECT_EQ(hovered_now(app), (std::vector<std::string>{"item-b", "shelf"})) << c.name;
+    expect_next_event_finds_the_pointer(app, rest, c.name);
+  }
+}
+
+// A page loaded or a view set under a resting pointer: what lies under it is hovered at once.
+TEST(AppHover, ALoadOrAViewSetUnderARestingPointerHoversWhatLiesUnderIt) {
+  struct Case {
+    char const* name;
+    std::function<void(App&)> change;
+  };
+  std::vector<Case> const cases = {
+      {"load_html of another page",
+       [](App& a) {
+         a.load_html(
+             "<style>body{margin:0}</style><div data-qvx-name=page style='height:300px'>"
+             "<p data-qvx-name=para style='height:300px'>x</p></div>");
+       }},
+      {"load_html of the same page", [](App& a) { a.load_html(kScrollerPage); }},
+      {"load_view",
+       [](App& a) {
+         View v;
+         v.rebuild(nullptr, [](View& in) { in.paragraph("para", {}, "para"); });
+         a.load_view(v);
+       }},
+      {"set_view", [](App& a) { Shelf shelf(a); }},
+  };
+  for (Case const& c : cases) {
+    App app;
+    app.load_html(kScrollerPage);
+    app.document().layout(kWidth, kHeight);
+    Point const rest{30, 30};
+    send(app, EventType::MouseMove, rest);
+    ASSERT_EQ(hovered_now(app), (std::vector<std::string>{"item0", "box"})) << c.name;
+    c.change(app);
+    std::vector<std::string> const hovered = hovered_now(app);
+    app.document().layout(kWidth, kHeight);  // as the next frame would: it does not hit again
+    std::vector<std::string> const path = named_path_at(app.document(), rest);
+    ASSERT_FALSE(path.empty()) << c.name;
+    EXPECT_EQ(hovered, path) << c.name;
+    expect_next_event_finds_the_pointer(app, rest, c.name);
+  }
+}
+
+// Wheel steps over a plain scroller (items of 50 px in 60 px): after each, the item under the
+// pointer is the hovered one, also after a step at the end of the range, which scrolls nothing.
+// A press in progress owns the pointer: a step back during it leaves the hover to the release.
+TEST(AppHover, AfterAWheelStepOverAPlainScrollerTheItemUnderThePointerIsHovered) {
+  App app;
+  app.load_html(kScrollerPage);
+  app.document().layout(kWidth, kHeight);
+  Point const rest{100, 40};
+  send(app, EventType::MouseMove, rest);
+  ASSERT_EQ(names_in_state(app.document(), detail::kStateHover), (std::vector<std::string>{"box", "item0"}));
+  int moves_seen = 0;  // the hits after the steps reach the document alone
+  app.on_event([&](Event const& e, std::vector<Document::HoverInfo> const&) {
+    moves_seen += e.type == EventType::MouseMove;
+    return false;
+  });
+  std::vector<std::string> const under = {"item1", "item1", "item2", "item2", "item2"};
+  detail::FrameState const& frame = app.document().impl().frame;
+  for (size_t step = 0; step < under.size(); ++step) {
+    send(app, EventType::MouseWheel, rest, -1);
+    EXPECT_FALSE(app.impl().rebuild_requested) << step;
+    // The step and its hit repaint what changed; nothing is laid out again.
+    EXPECT_NE(frame.content_size.w, 0) << step;
+    EXPECT_TRUE(frame.relayout_roots.empty()) << step;
+    ASSERT_EQ(name_at(app.document(), rest), under[step]) << step;
+    EXPECT_EQ(names_in_state(app.document(), detail::kStateHover), (std::vector<std::string>{"box", under[step]}))
+        << step;
+    EXPECT_EQ(hovered_now(app), (std::vector<std::string>{under[step], "box"})) << step;
+  }
+  send(app, EventType::MouseDown, rest);
+  for (int step = 0; step < 3; ++step) send(app, EventType::MouseWheel, rest, 1);
+  ASSERT_EQ(name_at(app.document(), rest), "item1");
+  EXPECT_EQ(names_in_state(app.document(), detail::kStateHover), (std::vector<std::string>{"box", "item2"}));
+  send(app, EventType::MouseUp, rest);
+  EXPECT_EQ(names_in_state(app.document(), detail::kStateHover), (std::vector<std::string>{"box", "item1"}));
+  EXPECT_EQ(moves_seen, 0);
 }
 
 // App::dispatch keeps the pointer as the window's input does: position and held buttons.

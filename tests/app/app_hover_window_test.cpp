@@ -1,7 +1,8 @@
 // Hover through rebuilds in the App's own loop: with the pointer resting where the window's input
 // (or App::dispatch) left it, the frame's rebuild leaves the element under it hovered, whatever
 // the rebuild changed; after a wheel step over a virtual list only the row under the pointer is
-// hovered.
+// hovered, and after one over a plain scroller the item under it; after a change made by one
+// event's handler, the next event of the batch finds the element under the pointer.
 #include <SDL.h>
 
 #include <functional>
@@ -109,6 +110,88 @@ TEST(AppHoverWindow, AfterAWheelStepOverAVirtualListOnlyTheRowUnderThePointerIsH
     ASSERT_NE(under_after, under_before) << dispatched;  // the list scrolled under the pointer
     EXPECT_EQ(lit_after, std::vector<std::string>{under_after}) << dispatched;
   }
+}
+
+// Items of 50 px in a 60 px scroller, the pointer resting on the first one: one wheel step
+// scrolls the second under it, which is hovered and painted as hovered by the next frame, with no
+// move after the step.
+TEST(AppHoverWindow, AfterAWheelStepOverAPlainScrollerTheItemUnderThePointerIsHoveredAndPainted) {
+  Color const lit{200, 30, 30, 255};
+  Point const rest{100, 40};
+  for (bool dispatched : {false, true}) {
+    App app = hidden_app();
+    app.load_html(kScrollerPage);
+    std::vector<std::string> lit_before, lit_after;
+    std::string under, hovered;
+    Capture shot;
+    AppScript script;
+    script.lead_frames = 2;  // laid out by the first rendered frame
+    script.steps = {
+        [&](App& a) {
+          if (dispatched)
+            send(a, EventType::MouseMove, rest);
+          else
+            push_motion(rest.x, rest.y);
+        },
+        [&](App& a) {
+          lit_before = names_in_state(a.document(), detail::kStateHover);
+          if (dispatched)
+            send(a, EventType::MouseWheel, rest, -1);
+          else
+            push_wheel(0, -1, rest.x, rest.y);
+        },
+        [&](App& a) {
+          lit_after = names_in_state(a.document(), detail::kStateHover);
+          hovered = hovered_name(a.document());
+          under = name_at(a.document(), rest);
+          a.capture_next_frame([&](Size size, std::vector<uint8_t> const& rgba) { shot = {size, rgba}; });
+        },
+    };
+    ASSERT_EQ(run_app_script(app, script).exit_code, 0) << dispatched;
+    ASSERT_EQ(lit_before, (std::vector<std::string>{"box", "item0"})) << dispatched;
+    ASSERT_EQ(under, "item1") << dispatched;  // the step scrolled the second item under the pointer
+    EXPECT_EQ(lit_after, (std::vector<std::string>{"box", "item1"})) << dispatched;
+    EXPECT_EQ(hovered, "item1") << dispatched;
+    ASSERT_EQ(shot.size, (Size{320, 240})) << dispatched;
+    EXPECT_TRUE(color_near(shot.at(rest.x, rest.y), lit, 2)) << dispatched;
+    EXPECT_FALSE(color_near(shot.at(rest.x, 10), lit, 2)) << dispatched;  // what is left of the first item
+  }
+}
+
+// Two keys in one batch of window input, the pointer resting on item b: the first key's handler
+// writes a text on the items' parent (which moves them), the second key's handlers are handed
+// what lies under the pointer in the changed page, before any frame.
+TEST(AppHoverWindow, TheNextEventOfABatchFindsTheElementUnderThePointerAfterAChange) {
+  App app = hidden_app();
+  Shelf shelf(app);
+  Point rest{-1, -1};
+  std::vector<std::string> handed, hovered_before;
+  AppScript script;
+  script.lead_frames = 2;  // laid out by the first rendered frame
+  script.steps = {
+      [&](App& a) {
+        rest = centre_of(a.document(), "item-b");
+        push_motion(rest.x, rest.y);
+      },
+      [&](App& a) {
+        hovered_before = chain_names(a.document().hovered_info_chain());
+        a.on_event([&a, &handed](Event const& e, std::vector<Document::HoverInfo> const& chain) {
+          if (e.type == EventType::KeyDown && e.key == Key::A)
+            a.impl().view->find_widget("shelf").text("Shelf of items");
+          if (e.type == EventType::KeyDown && e.key == Key::B) handed = chain_names(chain);
+          return false;
+        });
+        push_key(true, SDLK_a, SDL_SCANCODE_A);
+        push_key(true, SDLK_b, SDL_SCANCODE_B);
+      },
+      {},
+  };
+  ASSERT_EQ(run_app_script(app, script).exit_code, 0);
+  ASSERT_EQ(hovered_before, (std::vector<std::string>{"item-b", "shelf"}));
+  std::vector<std::string> const path = named_path_at(app.document(), rest);
+  ASSERT_FALSE(path.empty());
+  ASSERT_NE(path.front(), "item-b");  // the text moved the items
+  EXPECT_EQ(handed, path);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "framework/document/document_impl.hpp"
 #include "framework/document/frame/geometry.hpp"
+#include "framework/document/frame/hit_test.hpp"
 #include "framework/document/model/blocks.hpp"
 #include "quorvex/app.hpp"
 
@@ -42,13 +43,20 @@ inline std::string name_at(Document& document, Point p) {
   return found;
 }
 
+// The named entries of the hover chain as handed out, innermost first.
+inline std::vector<std::string> chain_names(std::vector<Document::HoverInfo> const& chain) {
+  std::vector<std::string> out;
+  for (Document::HoverInfo const& info : chain)
+    for (auto const& [name, value] : info.attrs)
+      if (name == "data-qvx-name" && !value.empty()) out.push_back(value);
+  return out;
+}
+
 // The name of the deepest named element of the document's hover chain (hit by the last pointer
 // event, or by the replay of the resting pointer).
 inline std::string hovered_name(Document& document) {
-  for (Document::HoverInfo const& info : document.hovered_info_chain())
-    for (auto const& [name, value] : info.attrs)
-      if (name == "data-qvx-name" && !value.empty()) return value;
-  return "none";
+  std::vector<std::string> const names = chain_names(document.hovered_info_chain());
+  return names.empty() ? "none" : names.front();
 }
 
 inline Point centre_of(Document& document, std::string_view name) {
@@ -60,6 +68,19 @@ inline Point centre_of(Document& document, std::string_view name) {
     return {r.x + r.w / 2, r.y + r.h / 2};
   }
   return {-1, -1};
+}
+
+// The named ancestors of the element under `p`, innermost first: the chain a hit there gives.
+inline std::vector<std::string> named_path_at(Document& document, Point p) {
+  detail::DocumentImpl& doc = document.impl();
+  std::vector<std::string> out;
+  for (int32_t i = detail::hit_test_blocks(doc, p.x, p.y); detail::valid_block_index(doc.model.blocks, i);
+       i = doc.model.blocks[size_t(i)].parent) {
+    dom::Element const* e = detail::element_for_block(doc, i);
+    if (e && !e->get_attribute("data-qvx-name").empty()) out.emplace_back(e->get_attribute("data-qvx-name"));
+    if (doc.model.blocks[size_t(i)].parent >= i) break;
+  }
+  return out;
 }
 
 // A heading that takes several lines in a narrow window: the cards below it move down.
@@ -108,6 +129,27 @@ struct ListPage {
     });
   }
 };
+
+// A shelf of two items and a tray, each named, for changes made between passes through widget
+// references: the shelf is the items' parent, the tray their sibling.
+struct Shelf {
+  explicit Shelf(App& app) {
+    app.set_view([](View& v) {
+      View::Scope shelf = v.container({}, "shelf");
+      v.button("item a", false, "item-a");
+      v.button("item b", false, "item-b");
+      View::Scope tray = v.container({}, "tray");
+      v.paragraph("tray", {}, "tray-note");
+    });
+  }
+};
+
+// Items of 50 px in a 60 px scroller, for the wheel; the page is loaded as HTML.
+inline constexpr char const* kScrollerPage =
+    "<style>body{margin:0} #box{overflow:auto;height:60px;width:200px}"
+    " .item{height:50px} .item:hover{background:rgb(200,30,30)}</style>"
+    "<div id=box data-qvx-name=box><div class=item data-qvx-name=item0>0</div>"
+    "<div class=item data-qvx-name=item1>1</div><div class=item data-qvx-name=item2>2</div></div>";
 
 // The row elements of the list named "rows" whose style state holds `bit`, by "data-index"; the
 // row element under a point.

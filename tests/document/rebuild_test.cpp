@@ -4,6 +4,7 @@
 
 #include "block_dump.hpp"
 #include "doc_helpers.hpp"
+#include "framework/document/input/hover.hpp"
 #include "framework/document/styles/rebuild.hpp"
 #include "framework/document/styles/stylesheets.hpp"
 
@@ -16,7 +17,7 @@ using quorvex::Document;
 
 // ---- rebuild ----
 
-TEST(Rebuild, KeepsHoverBitsAndChainsButNotTheHoveredIndex) {
+TEST(Rebuild, KeepsHoverBitsChainsAndTheHoveredElement) {
   Document doc;
   doc.set_html("<style>a:hover{color:#ff0000}</style><div id=d><p id=p><a id=a href=#>x</a></p></div>");
   auto& d = doc.impl();
@@ -30,8 +31,13 @@ TEST(Rebuild, KeepsHoverBitsAndChainsButNotTheHoveredIndex) {
   quorvex::dom::Element* first = d.model.dom->create_element("section");
   d.model.dom->body()->insert_before(first, d.model.dom->body()->first_child());
   recollect_blocks_from_current_dom(d);
-  EXPECT_EQ(d.input.hovered_block, -1);
-  EXPECT_EQ(d.input.hover_chain, (std::vector<int32_t>{block_of(doc, "d"), block_of(doc, "p"), block_of(doc, "a")}));
+  // The hovered element found again by its bit, its chain innermost first.
+  EXPECT_EQ(d.input.hovered_block, block_of(doc, "a"));
+  EXPECT_EQ(d.input.hover_chain, build_hover_chain(d.model.blocks, block_of(doc, "a")));
+  std::vector<int32_t> stated;
+  for (int32_t b : d.input.hover_chain)
+    if (b == block_of(doc, "a") || b == block_of(doc, "p") || b == block_of(doc, "d")) stated.push_back(b);
+  EXPECT_EQ(stated, (std::vector<int32_t>{block_of(doc, "a"), block_of(doc, "p"), block_of(doc, "d")}));
   EXPECT_EQ(colour_of(doc, "a"), 0xff0000ffu);  // hover styling carried
   EXPECT_TRUE(d.frame.relayout_roots.empty());
   EXPECT_EQ(d.frame.content_size, (quorvex::Size{0, 0}));

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/document/frame/geometry.hpp"
+#include "framework/document/input/hover.hpp"
 #include "framework/document/styles/rebuild.hpp"
 #include "input_helpers.hpp"
 
@@ -9,6 +10,7 @@ namespace quorvex::detail {
 namespace {
 
 using test::block_of;
+using test::element_by_id;
 using test::move;
 using Attrs = std::vector<std::pair<std::string, std::string>>;
 
@@ -95,6 +97,56 @@ TEST(HoverInfo, ASnapshotSurvivesARebuildAndANewPage) {
     EXPECT_EQ(copy[i].bounds, before[i].bounds);
   }
   EXPECT_EQ(entry_of(copy, "b").attrs[3], (std::pair<std::string, std::string>{"title", "t"}));
+}
+
+std::vector<std::string> named_ids(std::vector<Document::HoverInfo> const& chain) {
+  std::vector<std::string> ids;
+  for (auto const& info : chain)
+    if (!info.elem_id.empty()) ids.push_back(info.elem_id);
+  return ids;
+}
+
+// The block list rebuilt after a change to the tree, with the pointer resting and pressed on the
+// span: the document still reports the span hovered and pressed, its chains innermost first,
+// before any pointer event hits again.
+TEST(HoverInfo, ARebuiltBlockListKeepsTheHoveredAndPressedElements) {
+  struct Case {
+    char const* name;
+    void (*change)(Document&);
+  };
+  Case const cases[] = {
+      {"nothing changed", [](Document&) {}},
+      {"a sibling appended after the button",
+       [](Document& d) { element_by_id(d, "mid")->append_child(d.impl().model.dom->create_element("i")); }},
+      {"a sibling inserted before the button",
+       [](Document& d) {
+         dom::Element* mid = element_by_id(d, "mid");
+         mid->insert_before(d.impl().model.dom->create_element("i"), element_by_id(d, "b"));
+       }},
+      {"a text added to the button's parent",
+       [](Document& d) { element_by_id(d, "mid")->append_child(d.impl().model.dom->create_text("more")); }},
+  };
+  for (Case const& c : cases) {
+    Document doc;
+    test::load_page(doc,
+                    "<style>body{margin:0} div{min-height:30px}</style><div id=top><div id=mid>"
+                    "<button id=b><span id=s>go</span></button></div></div>");
+    doc.dispatch(move(5, 5));
+    doc.dispatch(test::down(5, 5));
+    std::vector<std::string> const expected{"s", "b", "mid", "top"};
+    ASSERT_EQ(named_ids(doc.hovered_info_chain()), expected) << c.name;
+    c.change(doc);
+    recollect_blocks_from_current_dom(doc.impl());
+    DocumentImpl const& d = doc.impl();
+    EXPECT_EQ(named_ids(doc.hovered_info_chain()), expected) << c.name;
+    EXPECT_TRUE(doc.hovered_info().valid) << c.name;
+    EXPECT_EQ(d.input.hover_chain, build_hover_chain(d.model.blocks, d.input.hovered_block)) << c.name;
+    EXPECT_EQ(d.input.active_block, d.input.hovered_block) << c.name;
+    EXPECT_EQ(d.input.active_chain, d.input.hover_chain) << c.name;
+    doc.dispatch(test::up(5, 5));
+    EXPECT_EQ(d.input.active_block, -1) << c.name;
+    EXPECT_TRUE(d.input.active_chain.empty()) << c.name;
+  }
 }
 
 TEST(HoverInfo, APasswordValueIsNeverHandedOut) {

@@ -344,13 +344,17 @@ class HoverThroughRebuildsTest(QuorvexTestCase):
     def hovered_names(self, app):
         return [dict(info.attrs).get("data-qvx-name", "") for info in app.document().hovered_info_chain()]
 
-    def card_centre(self, app, name):
+    def named(self, app):
+        return [name for name in self.hovered_names(app) if name]
+
+    def card_centre(self, app, name, xs=(40,)):
         """Where the pointer finds the card (a scan of moves over the board), or None."""
-        for y in range(0, 400, 2):
-            app.dispatch(mouse_move(40, y))
-            for info in app.document().hovered_info_chain():
-                if dict(info.attrs).get("data-qvx-name") == name:
-                    return info.bounds.x + info.bounds.w // 2, info.bounds.y + info.bounds.h // 2
+        for x in xs:
+            for y in range(0, 400, 2):
+                app.dispatch(mouse_move(x, y))
+                for info in app.document().hovered_info_chain():
+                    if dict(info.attrs).get("data-qvx-name") == name:
+                        return info.bounds.x + info.bounds.w // 2, info.bounds.y + info.bounds.h // 2
         return None
 
     def test_a_resting_pointer_keeps_its_card_hovered_through_rebuilds(self):
@@ -383,6 +387,38 @@ class HoverThroughRebuildsTest(QuorvexTestCase):
         self.assertEqual(board["clicked"], ["doing"])
         app.document().layout(400, 600)
         self.assertIn("card-doing", self.hovered_names(app))
+
+    def test_a_resting_pointer_keeps_its_element_hovered_through_changes_and_wheel_steps(self):
+        refs = {}
+        app = App()
+
+        def build(v):
+            refs["shelf"] = v.container(key="shelf", build=lambda v: (
+                v.button("item a", key="item-a"), v.button("item b", key="item-b")))
+        app.set_view(build)
+        app.document().layout(400, 600)
+        centre = self.card_centre(app, "item-b", xs=range(40, 400, 40))
+        self.assertIsNotNone(centre)
+        app.dispatch(mouse_move(*centre))
+        for change in (lambda: refs["shelf"].append(lambda v: v.paragraph("appended", key="appended")),
+                       lambda: refs["shelf"].text("Shelf")):
+            change()
+            # Hovered at once, innermost first, with no event or frame after the change.
+            self.assertEqual(self.named(app)[:2], ["item-b", "shelf"])
+            self.assertEqual(dict(app.document().hovered_info().attrs).get("data-qvx-name"), "item-b")
+
+        # Items of 50 px in a 60 px scroller: a wheel step scrolls the second under the pointer.
+        app.load_html("<style>body{margin:0} #box{overflow:auto;height:60px} .i{height:50px}</style>"
+                      "<div id=box><div class=i data-qvx-name=item0>0</div>"
+                      "<div class=i data-qvx-name=item1>1</div></div>")
+        app.document().layout(400, 600)
+        app.dispatch(mouse_move(100, 40))
+        self.assertEqual(self.named(app), ["item0"])
+        wheel = mouse_move(100, 40)
+        wheel.type = EventType.MouseWheel
+        wheel.wheel_dy = -1
+        app.dispatch(wheel)
+        self.assertEqual(self.named(app), ["item1"])
 
 
 class ContentTest(QuorvexTestCase):

@@ -74,6 +74,8 @@ void apply_view_mutations(AppImpl& app, View::MutationStep const& apply) {
   }
   app.document.end_view_mutations();
   take_view_bindings(app);
+  // The hovered element stays hovered; the pointer is hit again before the next event or frame,
+  // once for any number of changes (the hit lays the page out).
   app.rehover_pending = true;
   request_settled_repaint(app);
 }
@@ -213,6 +215,7 @@ void load_page(AppImpl& app, std::string_view html) {
   app.document.clear_scripts();
   app.document.set_html(html);
   app.document.restore_transient_state(layers);
+  app.rehover_pending = true;  // a new page lies under the resting pointer
   request_settled_repaint(app);
 }
 
@@ -241,6 +244,15 @@ void install_view(std::shared_ptr<AppImpl> const& record, std::function<void(Vie
   rebuild_view(record);
 }
 
+// A new page or view: shown at once, with the element under the resting pointer hovered, unless
+// the document is at work; then it waits, and the next event or frame hits the pointer.
+void change_page(std::shared_ptr<AppImpl> const& record, AppChange const& change) {
+  if (document_at_work(record->document.impl())) return defer_app_change(record, change);
+  std::shared_ptr<AppImpl> const keep = record;  // a builder may drop the App's last reference
+  change(keep);
+  rehover_resting_pointer(*keep);
+}
+
 void apply_stylesheet(std::shared_ptr<AppImpl> const& record, std::string_view css, std::string_view base_url) {
   AppImpl& app = *record;
   AppAssetLoad const load(app);
@@ -258,8 +270,7 @@ void apply_stylesheet(std::shared_ptr<AppImpl> const& record, std::string_view c
 // ---- App members -------------------------------------------------------------------------------
 
 void App::load_html(std::string_view html) {
-  if (!detail::document_at_work(impl_->document.impl())) return detail::load_page(*impl_, html);
-  detail::defer_app_change(impl_, [html = std::string(html)](auto const& app) { detail::load_page(*app, html); });
+  detail::change_page(impl_, [html = std::string(html)](auto const& app) { detail::load_page(*app, html); });
 }
 
 bool App::load_html_file(std::string_view /*path*/) { return false; }
@@ -267,14 +278,11 @@ bool App::load_html_file(std::string_view /*path*/) { return false; }
 void App::load_view(View const& view) {
   detail::ViewPage page{view.background_color(), view.to_html_document(), view.click_bindings(), view.change_bindings(),
                         view.commit_bindings()};
-  if (!detail::document_at_work(impl_->document.impl())) return detail::load_view_page(*impl_, page);
-  detail::defer_app_change(impl_, [page = std::move(page)](auto const& app) { detail::load_view_page(*app, page); });
+  detail::change_page(impl_, [page = std::move(page)](auto const& app) { detail::load_view_page(*app, page); });
 }
 
 void App::set_view(std::function<void(View&)> builder) {
-  if (!detail::document_at_work(impl_->document.impl())) return detail::install_view(impl_, std::move(builder));
-  detail::defer_app_change(impl_,
-                           [builder = std::move(builder)](auto const& app) { detail::install_view(app, builder); });
+  detail::change_page(impl_, [builder = std::move(builder)](auto const& app) { detail::install_view(app, builder); });
 }
 
 // One rebuild waits at most: requests made while it waits are the same request.

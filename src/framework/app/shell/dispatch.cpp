@@ -2,7 +2,8 @@
 // loop's synthetic events, from App::dispatch) takes this one road: capture handlers, the
 // document, the layout-changed callback, event handlers, and then the application callbacks of
 // what the document queued during the event (widget clicks, value changes, list scrolls). The
-// resting pointer, hit again after a rebuild, goes to the document alone.
+// resting pointer, hit again after the page under it changed (a rebuild, a load, a scroll), goes
+// to the document alone.
 //
 // Handlers and callbacks run on copies, so one may register handlers, load a view or rebuild
 // while it runs; its changes apply to later events. Only the layout-changed callback and the
@@ -216,6 +217,8 @@ bool dispatch_loaded_view_event(AppImpl& app, Event const& event) {
   if (event.type == EventType::Resize) app.paint_requested = true;
   DispatchResult const r = renderer_dispatch(app, event);
   if (r.redraw_requested || r.invalidate_view) app.paint_requested = true;
+  // A wheel that scrolled moved other content under the pointer: it is hit again.
+  if (event.type == EventType::MouseWheel && r.redraw_requested) app.rehover_pending = true;
   // A switched dock tab may show a panel whose content was never built: the builder runs again
   // on the next frame (coalesced with any other rebuild request of that frame).
   if (r.invalidate_view && app.view_builder) app.rebuild_requested = true;
@@ -244,6 +247,9 @@ bool App::pointer_captured() const { return impl_->pointer_captured; }
 
 bool App::dispatch(Event const& event) {
   std::shared_ptr<detail::AppImpl> const keep = impl_;
+  // Changes made since the last event (widgets changed between passes) are hit first, where the
+  // pointer rested, so that this event's handlers see what lies under it.
+  if (!keep->rebuild_requested) detail::rehover_resting_pointer(*keep);
   detail::record_pointer(*keep, event);
   bool const handled = detail::dispatch_loaded_view_event(*keep, event);
   // A rebuild its callbacks ran changed the page under the pointer; one they asked for replays

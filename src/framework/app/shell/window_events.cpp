@@ -56,7 +56,11 @@ void pointer_input(AppImpl& app, window::Event const& ev) {
   }
   record_pointer(app, e);
   dispatch_loaded_view_event(app, e);
-  if (e.type == EventType::MouseMove) update_cursor(app);
+  // A wheel step that scrolled hits the pointer again now, as App::dispatch does; a list it
+  // scrolled is rebuilt and hit by the frame.
+  bool const wheel = e.type == EventType::MouseWheel;
+  if (wheel && !app.rebuild_requested) rehover_resting_pointer(app);
+  if (e.type == EventType::MouseMove || wheel) update_cursor(app);
   if (e.type == EventType::MouseDown || e.type == EventType::MouseUp) sync_input_method(app);
 }
 
@@ -94,6 +98,8 @@ void window_resized(AppImpl& app, window::Event const& ev) {
 }
 
 void translate_and_dispatch(AppImpl& app, window::Event const& ev) {
+  // As App::dispatch: changes made since the last event are hit first, where the pointer rested.
+  if (!app.rebuild_requested) rehover_resting_pointer(app);
   switch (ev.type) {
     case WindowType::KeyDown: key_down(app, ev); break;
     case WindowType::KeyUp: dispatch_loaded_view_event(app, key_event(ev)); break;

@@ -1,11 +1,13 @@
 // Rebuilding from the DOM the document already has.
 #include "framework/document/styles/rebuild.hpp"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
 #include "framework/document/collect/collect.hpp"
 #include "framework/document/frame/scroll_state.hpp"
+#include "framework/document/input/hover.hpp"
 #include "framework/document/model/blocks.hpp"
 #include "framework/document/model/dom_access.hpp"
 #include "framework/document/styles/style_rules.hpp"
@@ -45,17 +47,28 @@ std::vector<CarriedState> take_state_bits(StyleStore const& store) {
   return out;
 }
 
-// Chains from the carried bits, in document order; the focused block found again from its bit.
+// The hovered (pressed) block found again from the carried bits: the deepest block that carries
+// one (a parent comes before its children), with its chain innermost first as a hit builds it. A
+// carried bit off that chain stays listed after it, so that the next refresh clears it.
+void adopt_state_chain(BlockList const& blocks, std::vector<int32_t> const& carried, int32_t& block,
+                       std::vector<int32_t>& chain) {
+  block = carried.empty() ? -1 : carried.back();
+  chain = build_hover_chain(blocks, block);
+  for (int32_t b : carried)
+    if (std::find(chain.begin(), chain.end(), b) == chain.end()) chain.push_back(b);
+}
+
+// The hovered and pressed blocks and their chains from the carried bits; the focused block
+// found again from its bit.
 void rebuild_interaction_indices(DocumentImpl& doc) {
-  doc.input.hovered_block = doc.input.active_block = doc.input.focused_block = -1;
-  doc.input.hover_chain.clear();
-  doc.input.active_chain.clear();
+  doc.input.focused_block = -1;
+  std::vector<int32_t> hovered, active;
   for (size_t i = 0; i < doc.model.blocks.size(); ++i) {
     ElementId id = doc.model.blocks[i].element;
     if (!doc.styles.style_store.element_of(id)) continue;
     uint8_t& bits = doc.styles.style_store.state_bits(id);
-    if (bits & kStateHover) doc.input.hover_chain.push_back(int32_t(i));
-    if (bits & kStateActive) doc.input.active_chain.push_back(int32_t(i));
+    if (bits & kStateHover) hovered.push_back(int32_t(i));
+    if (bits & kStateActive) active.push_back(int32_t(i));
     if (bits & kStateFocus) {
       // One focused block; a second focus bit would style an element focus has left.
       if (doc.input.focused_block < 0)
@@ -64,6 +77,8 @@ void rebuild_interaction_indices(DocumentImpl& doc) {
         bits &= uint8_t(~kStateFocus);
     }
   }
+  adopt_state_chain(doc.model.blocks, hovered, doc.input.hovered_block, doc.input.hover_chain);
+  adopt_state_chain(doc.model.blocks, active, doc.input.active_block, doc.input.active_chain);
 }
 
 // A focus bit whose element lost its block (removed from the tree) is dropped with it.

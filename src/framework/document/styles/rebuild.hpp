@@ -2,9 +2,10 @@
 // structural changes (interaction state bits, scroll offsets and focus carried across), and the
 // media blocks once the viewport is known or changes.
 //
-// A rebuild invalidates every block index: hovered and active indices become -1 (the chains are
-// rebuilt from the carried state bits), while the focused block is found again from its focus
-// bit, so focus and :focus styling stay consistent.
+// A rebuild invalidates every block index: the hovered, active and focused blocks are found
+// again from the carried state bits (the hovered and active ones as the deepest block carrying
+// the bit, their chains innermost first), so what hover, press and focus style stays what the
+// document reports until the pointer is hit-tested again.
 #pragma once
 
 #include "framework/document/document_impl.hpp"
