@@ -121,6 +121,19 @@ TEST(WidgetHandlers, TheWidgetActedOnRunsItsOwnHandlersKeyedOrNot) {
     app.set_view(c.page(calls));
     c.act(app);
     EXPECT_EQ(calls, c.expected) << c.what;
+
+    // The same page built into a View of the program's own and loaded.
+    calls.clear();
+    App loading;
+    {
+      View view;
+      view.begin(static_cast<ViewSink*>(nullptr));
+      c.page(calls)(view);
+      view.end();
+      loading.load_view(view);
+    }
+    c.act(loading);
+    EXPECT_EQ(calls, c.expected) << c.what << ", loaded";
   }
 }
 

@@ -110,10 +110,11 @@ std::vector<WidgetNode const*> node_and_ancestors(WidgetNode const& root, Stable
 // from `acting` up, that has either, not past one with a widget name. So a part of a widget
 // (a field's inner input) reports for the widget, and an unnamed widget without handlers for
 // the one around it, as a change named after the nearest name did. `acting` itself when the
-// App's View does not hold it.
+// tree that made the page (the App's View, or the one load_view loaded) does not hold it.
 StableId changed_widget(AppImpl const& app, StableId acting) {
-  if (acting == 0 || !app.view) return acting;
-  for (WidgetNode const* n : node_and_ancestors(app.view->root(), acting)) {
+  WidgetNode const* const root = app.loaded_tree ? app.loaded_tree.get() : app.view ? &app.view->root() : nullptr;
+  if (acting == 0 || !root) return acting;
+  for (WidgetNode const* n : node_and_ancestors(*root, acting)) {
     if (has_binding(app.change_bindings, n->id) || has_binding(app.commit_bindings, n->id)) return n->id;
     if (!n->name.empty()) break;
   }
