@@ -3,6 +3,7 @@
 // other parents share its key.
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <functional>
 #include <string_view>
 #include <string>
@@ -165,6 +166,12 @@ struct LibraryControl {
   bool key_links_parts = false;
 };
 
+// Providers of the virtual lists below; a list holds its provider weakly, so they outlive the Apps.
+VirtualListProvider& new_provider() {
+  static std::deque<VirtualListProvider> providers;
+  return providers.emplace_back();
+}
+
 LibraryControl const kControls[] = {
     {"slider",
      [](View& v, Calls& c, std::string const& t, std::string const& k) {
@@ -222,6 +229,15 @@ LibraryControl const kControls[] = {
        press_and_release(app, scope + "[data-plx-value='#0000ff']");
      },
      {"t:#0000ff"}, true},
+    {"virtual list row",
+     [](View& v, Calls& c, std::string const& t, std::string const& k) {
+       VirtualListProvider& rows = new_provider();
+       rows.item_count = [] { return std::size_t(3); };
+       rows.item_text = [](std::size_t i) { return "row " + std::to_string(i); };
+       rows.activate = [&c, t](std::size_t i, SelectMod) { c.push_back(t + ":" + std::to_string(i)); };
+       v.virtual_list(k, rows);
+     },
+     [](App& app, std::string const& scope) { press_and_release(app, scope + "[data-index='1']"); }, {"t:1"}},
 };
 
 // Each control without a key runs its handlers; two keyed alike under two cards run only those
