@@ -90,6 +90,24 @@ TEST(WidgetHandlers, TheWidgetActedOnRunsItsOwnHandlersKeyedOrNot) {
          };
        },
        [](App& app) { press_and_release(app, "button"); }, {"button"}},
+      {"a keyless input without handlers in a card with change handlers",
+       [](Calls& c) {
+         return [&c](View& v) {
+           View::Scope const card = v.card();
+           card.ref().on_change(logs_value(c, "card"));
+           v.input("Name", "");
+         };
+       },
+       [](App& app) { type_into(app, "input", "Ada"); }, {"card:Ada"}},
+      {"a keyed input without handlers in a card with change handlers",
+       [](Calls& c) {
+         return [&c](View& v) {
+           View::Scope const card = v.card();
+           card.ref().on_change(logs_value(c, "card"));
+           v.input("Name", "", {}, "name");
+         };
+       },
+       [](App& app) { type_into(app, "input", "Ada"); }, {}},
       {"one of two buttons keyed alike under two cards",
        [](Calls& c) {
          return two_cards(c, [](View& v, Calls& calls, std::string const& tag) {
