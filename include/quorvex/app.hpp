@@ -102,7 +102,8 @@ class App {
   void load_html(std::string_view html);
   // Not supported: loads nothing and returns false.
   bool load_html_file(std::string_view path);
-  // Loads a finished view once: its page, its background as the clear colour, the built-in
+  // Loads a finished view once: its page (the page shell with a copy of its widget tree built
+  // into it, as set_view's first build does), its background as the clear colour, the built-in
   // control behaviour and its click, change and commit callbacks. The View is not kept.
   void load_view(View const& view);
   // Installs a view builder and runs it at once into the App's persistent View (a full build:

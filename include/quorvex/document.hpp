@@ -64,11 +64,16 @@ class Document {
     Rect bounds;  // its border box on screen
   };
 
-  // One queued value change of a named widget.
+  // One queued value change of a widget.
   struct WidgetChange {
-    std::string name;   // "data-qvx-name" or id of the element or of an ancestor
+    std::string name;   // "data-qvx-name" or id of the element or of an ancestor; may be empty
     std::string value;  // the new value as text; for a scroll record the offset in decimal
     bool committed = false;
+    // The StableId of the View node whose element changed (or of the nearest one around it),
+    // when a View built the element into this document; 0 otherwise. The App finds the widget's
+    // handlers from it, so that a widget without a name, or one whose name another widget
+    // shares, answers for itself.
+    uint64_t node = 0;
   };
 
   // A runtime placement override of one dock panel.
@@ -158,6 +163,7 @@ class Document {
   void clear_scripts();
 
   // ---- queues (moved out; the queue is left empty) ----
+  // The names of the widgets clicked since the last take; a widget without a name is left out.
   std::vector<std::string> take_activated_widgets();
   std::vector<WidgetChange> take_widget_changes();
   std::vector<WidgetChange> take_widget_scrolls();

@@ -175,14 +175,19 @@ struct DockHandle {
   DockHandle& toolbar(std::function<void(View&)> const& builder);
 };
 
+// A widget's handler with the widget's name (empty when it has none) and its node's id. The App
+// runs a handler for the node the user acted on; by name only when it cannot tell the node (a
+// binding with node 0, or a page the View did not build into the document).
 struct WidgetClickBinding {
   std::string name;
   std::function<void()> handler;
+  StableId node = 0;
 };
 
 struct WidgetChangeBinding {
   std::string name;
   std::function<void(std::string_view)> handler;
+  StableId node = 0;
 };
 
 class View {

@@ -11,7 +11,8 @@ using quorvex::Document;
 TEST(DocumentQueues, TakeMovesTheQueueOut) {
   Document doc;
   doc.impl().queues.widget_changes.push_back({"volume", "3", true});
-  doc.impl().queues.activated_widgets.push_back("ok");
+  doc.impl().queues.activated_widgets.push_back({"", 7});  // a View's button without a name
+  doc.impl().queues.activated_widgets.push_back({"ok"});
   doc.impl().queues.widget_scrolls.push_back({"list", "120", false});
   doc.impl().frame.dirty_rects.push_back({1, 2, 3, 4});
 
@@ -21,8 +22,9 @@ TEST(DocumentQueues, TakeMovesTheQueueOut) {
   EXPECT_EQ(changes[0].value, "3");
   EXPECT_TRUE(changes[0].committed);
   EXPECT_TRUE(doc.take_widget_changes().empty());
-  EXPECT_EQ(doc.take_activated_widgets(), std::vector<std::string>{"ok"});
+  EXPECT_EQ(doc.take_activated_widgets(), std::vector<std::string>{"ok"});  // names only
   EXPECT_TRUE(doc.take_activated_widgets().empty());
+  EXPECT_TRUE(doc.impl().queues.activated_widgets.empty());
   EXPECT_EQ(doc.take_widget_scrolls().size(), 1u);
   EXPECT_TRUE(doc.take_widget_scrolls().empty());
   EXPECT_EQ(doc.take_dirty_rects(), (std::vector<quorvex::Rect>{{1, 2, 3, 4}}));
@@ -100,7 +102,7 @@ TEST(DocumentLoad, WidgetScrollsSurviveALoadButChangesAndActivationsDoNot) {
   Document doc;
   doc.impl().queues.widget_scrolls.push_back({"list", "40", false});
   doc.impl().queues.widget_changes.push_back({"a", "1", true});
-  doc.impl().queues.activated_widgets.push_back("b");
+  doc.impl().queues.activated_widgets.push_back({"b"});
   doc.set_html("<p>x</p>");
   EXPECT_EQ(doc.take_widget_scrolls().size(), 1u);
   EXPECT_TRUE(doc.take_widget_changes().empty());

@@ -41,7 +41,7 @@ TEST(Handlers, OnClickMarksTheElementAndNotifiesOnceOutsideAPass) {
   EXPECT_EQ(v.change_bindings().size(), 1u);
 }
 
-TEST(Handlers, BindingsSkipRemovedUnnamedNodesAndEmptyHandlers) {
+TEST(Handlers, BindingsSkipRemovedNodesAndEmptyHandlersAndKeepUnnamedOnes) {
   View v;
   v.rebuild(nullptr, [](View& view) {
     view.ref_for_node(open(view, WidgetKind::Button, "button", "named"), kRootStableId, {}).on_click([] {});
@@ -56,8 +56,12 @@ TEST(Handlers, BindingsSkipRemovedUnnamedNodesAndEmptyHandlers) {
     open(view, WidgetKind::Button, "button", "empty");
   });
   auto bindings = v.click_bindings();
-  ASSERT_EQ(bindings.size(), 1u);
+  ASSERT_EQ(bindings.size(), 2u);
   EXPECT_EQ(bindings[0].name, "named");
+  EXPECT_EQ(bindings[0].node, v.root().children[0].id);
+  // A node without a widget name is bound by its id alone.
+  EXPECT_EQ(bindings[1].name, "");
+  EXPECT_EQ(bindings[1].node, v.root().children[1].id);
   // The handler of the removed node is gone for good, even if the node comes back.
   v.rebuild(nullptr, [](View& view) { open(view, WidgetKind::Button, "button", "gone"); });
   EXPECT_EQ(v.click_bindings().size(), 0u);
@@ -121,10 +125,10 @@ TEST(Handlers, BindingListsEqualThePlainSearch) {
   std::vector<std::string> expected;
   for (auto const& [id, live] : registered) {
     WidgetNode const* node = v.find_id(id);
-    if (node && !node->name.empty() && live) expected.push_back(node->name);
+    if (node && live) expected.push_back(node->name + "@" + std::to_string(node->id));
   }
   std::vector<std::string> got;
-  for (auto const& b : v.click_bindings()) got.push_back(b.name);
+  for (auto const& b : v.click_bindings()) got.push_back(b.name + "@" + std::to_string(b.node));
   EXPECT_GT(got.size(), 50u);
   EXPECT_EQ(got, expected);
 }

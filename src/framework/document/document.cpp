@@ -56,8 +56,13 @@ void Document::clear_scripts() {
 
 // ---- queues ----
 
+// The names only: a widget without one is clicked for the App alone, which takes the queue
+// itself.
 std::vector<std::string> Document::take_activated_widgets() {
-  return std::exchange(impl_->queues.activated_widgets, {});
+  std::vector<std::string> names;
+  for (detail::WidgetActivation& a : std::exchange(impl_->queues.activated_widgets, {}))
+    if (!a.name.empty()) names.push_back(std::move(a.name));
+  return names;
 }
 
 std::vector<Document::WidgetChange> Document::take_widget_changes() {

@@ -49,6 +49,38 @@ void replay_view_node(ViewSink& sink, WidgetNode const& node, WidgetNode const* 
 
 namespace {
 
+// Replays the tree's nodes into the document's sink, under the page shell's root element.
+void mount_tree(AppImpl& app, WidgetNode const& root) {
+  if (ViewSink* const sink = app.document.begin_view_mutations()) {
+    std::vector<WidgetNode> const& top = root.children;
+    for (size_t i = 0; i < top.size(); ++i) replay_view_node(*sink, top[i], nullptr, i);
+  }
+  app.document.end_view_mutations();
+}
+
+// A copy of a View's tree, as much as a sink and the App's handler routing read: identities,
+// kinds, tags, names, texts and attributes. Without recursion, whatever the depth.
+std::shared_ptr<WidgetNode const> copy_tree(WidgetNode const& root) {
+  auto copy = std::make_shared<WidgetNode>();
+  std::vector<std::pair<WidgetNode const*, WidgetNode*>> pending{{&root, copy.get()}};
+  while (!pending.empty()) {
+    auto const [from, to] = pending.back();
+    pending.pop_back();
+    to->id = from->id;
+    to->kind = from->kind;
+    to->tag = from->tag;
+    to->name = from->name;
+    to->element_id = from->element_id;
+    to->source_file = from->source_file;
+    to->source_line = from->source_line;
+    to->text = from->text;
+    to->attrs = from->attrs;
+    to->children.resize(from->children.size());  // the copies' own children come later
+    for (size_t i = 0; i < from->children.size(); ++i) pending.emplace_back(&from->children[i], &to->children[i]);
+  }
+  return copy;
+}
+
 // ---- view hooks --------------------------------------------------------------------------------
 
 void take_bindings(AppImpl& app, View const& view) {
@@ -149,11 +181,7 @@ bool full_build(AppImpl& app, std::function<void(View&)> const& builder) {
   if (!app.owner) return false;
   load_page(app, view.to_html_shell());
   app.document.attach_script(DocumentScript::UiControls);
-  if (ViewSink* const sink = app.document.begin_view_mutations()) {
-    std::vector<WidgetNode> const& top = view.root().children;
-    for (size_t i = 0; i < top.size(); ++i) replay_view_node(*sink, top[i], nullptr, i);
-  }
-  app.document.end_view_mutations();
+  mount_tree(app, view.root());
   app.view_mounted = true;
   return true;
 }
@@ -190,6 +218,7 @@ void rebuild_view(std::shared_ptr<AppImpl> const& record) {
     return;
   }
   app.mounted_dock_generation = dock_generation;
+  app.loaded_tree.reset();  // the View's own tree is the one to route by
   report_view_diagnostics(app);
   take_view_bindings(app);
   app.rebuild_requested = false;
@@ -212,6 +241,7 @@ void load_page(AppImpl& app, std::string_view html) {
   app.click_bindings.clear();
   app.change_bindings.clear();
   app.commit_bindings.clear();
+  app.loaded_tree.reset();
   app.document.clear_scripts();
   app.document.set_html(html);
   app.document.restore_transient_state(layers);
@@ -221,18 +251,23 @@ void load_page(AppImpl& app, std::string_view html) {
 
 namespace {
 
-// What App::load_view takes from a View, so that a load that waits no longer needs the View.
+// What App::load_view takes from a View, so that a load that waits no longer needs the View: the
+// page shell and a copy of the tree, which is built into it as a view builder's first build is,
+// so that the document knows the View node of every element and actions find their widget.
 struct ViewPage {
   Color background;
-  std::string html;
+  std::string shell;
+  std::shared_ptr<WidgetNode const> tree;
   std::vector<WidgetClickBinding> clicks;
   std::vector<WidgetChangeBinding> changes, commits;
 };
 
 void load_view_page(AppImpl& app, ViewPage const& page) {
   set_clear_color(app, page.background);
-  load_page(app, page.html);
+  load_page(app, page.shell);
   app.document.attach_script(DocumentScript::UiControls);
+  mount_tree(app, *page.tree);
+  app.loaded_tree = page.tree;
   app.click_bindings = page.clicks;
   app.change_bindings = page.changes;
   app.commit_bindings = page.commits;
@@ -276,8 +311,8 @@ void App::load_html(std::string_view html) {
 bool App::load_html_file(std::string_view /*path*/) { return false; }
 
 void App::load_view(View const& view) {
-  detail::ViewPage page{view.background_color(), view.to_html_document(), view.click_bindings(), view.change_bindings(),
-                        view.commit_bindings()};
+  detail::ViewPage page{view.background_color(),     view.to_html_shell(),     detail::copy_tree(view.root()),
+                        view.click_bindings(),       view.change_bindings(), view.commit_bindings()};
   detail::change_page(impl_, [page = std::move(page)](auto const& app) { detail::load_view_page(*app, page); });
 }
 

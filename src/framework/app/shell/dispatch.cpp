@@ -17,7 +17,9 @@
 #include <vector>
 
 #include "framework/app/shell/app_impl.hpp"
+#include "framework/app/view/tree_walk.hpp"
 #include "framework/core/trace.hpp"
+#include "framework/document/document_impl.hpp"
 
 namespace quorvex {
 
@@ -65,20 +67,74 @@ bool run_callbacks(AppImpl& app, std::vector<PendingCall> const& calls, char con
   return handled;
 }
 
-// Names compare as byte strings, exactly.
+// Whose handlers an action runs. An action on an element that a View built into the document
+// carries that View node: a click runs the handlers of that node, a value change those of the
+// node that hears it (changed_widget). Handlers are found by node, so a widget without a name
+// answers, and widgets that share a name under other parents each answer only for themselves.
+// An action without a node (on a page loaded as HTML, where the document cannot tell the View's
+// nodes) runs the handlers bound to its widget name, as does a binding without a node. Names
+// compare as byte strings, exactly; an empty name matches nothing.
 template <class Binding>
-void collect_bound(std::vector<Binding> const& bindings, std::string_view name, std::string_view value,
+bool answers(Binding const& b, std::string_view name, StableId node) {
+  if (!b.handler) return false;
+  if (node != 0 && b.node != 0) return b.node == node;
+  return !name.empty() && b.name == name;
+}
+
+template <class Binding>
+bool has_binding(std::vector<Binding> const& bindings, StableId node) {
+  return std::any_of(bindings.begin(), bindings.end(), [node](Binding const& b) { return b.node == node && b.handler; });
+}
+
+// The node with this id and the nodes above it, nearest first, the root left out; empty when
+// the tree does not hold it.
+std::vector<WidgetNode const*> node_and_ancestors(WidgetNode const& root, StableId id) {
+  std::vector<WidgetNode const*> open, path;
+  walk_children(
+      root,
+      [&](WidgetNode const& n, WidgetNode const*, size_t) {
+        if (n.id == id) {
+          path = open;
+          path.push_back(&n);
+          return WalkStep::Stop;
+        }
+        if (n.children.empty()) return WalkStep::Skip;
+        open.push_back(&n);
+        return WalkStep::Descend;
+      },
+      [&](WidgetNode const&) { open.pop_back(); });
+  std::reverse(path.begin(), path.end());
+  return path;
+}
+
+// The node whose change and commit handlers hear a change of node `acting`: the nearest one,
+// from `acting` up, that has either, not past one with a widget name. So a part of a widget
+// (a field's inner input) reports for the widget, and an unnamed widget without handlers for
+// the one around it, as a change named after the nearest name did. `acting` itself when the
+// tree that made the page (the App's View, or the one load_view loaded) does not hold it.
+StableId changed_widget(AppImpl const& app, StableId acting) {
+  WidgetNode const* const root = app.loaded_tree ? app.loaded_tree.get() : app.view ? &app.view->root() : nullptr;
+  if (acting == 0 || !root) return acting;
+  for (WidgetNode const* n : node_and_ancestors(*root, acting)) {
+    if (has_binding(app.change_bindings, n->id) || has_binding(app.commit_bindings, n->id)) return n->id;
+    if (!n->name.empty()) break;
+  }
+  return acting;
+}
+
+template <class Binding>
+void collect_bound(std::vector<Binding> const& bindings, std::string_view name, StableId node, std::string_view value,
                    std::vector<PendingCall>& out) {
   for (Binding const& b : bindings) {
-    if (b.name == name && b.handler) out.push_back({b.handler, std::string(value)});
+    if (answers(b, name, node)) out.push_back({b.handler, std::string(value)});
   }
 }
 
-std::vector<PendingCall> click_calls(AppImpl& app, std::vector<std::string> const& names) {
+std::vector<PendingCall> click_calls(AppImpl& app, std::vector<WidgetActivation> const& clicked) {
   std::vector<PendingCall> calls;
-  for (std::string const& name : names) {
+  for (WidgetActivation const& widget : clicked) {
     for (WidgetClickBinding const& b : app.click_bindings) {
-      if (b.name == name && b.handler) calls.push_back({[fn = b.handler](std::string_view) { fn(); }, {}});
+      if (answers(b, widget.name, widget.node)) calls.push_back({[fn = b.handler](std::string_view) { fn(); }, {}});
     }
   }
   return calls;
@@ -87,9 +143,9 @@ std::vector<PendingCall> click_calls(AppImpl& app, std::vector<std::string> cons
 // Left-button releases over activated widgets click them; any other activation is dropped.
 bool deliver_clicks(AppImpl& app, Event const& event) {
   if (event.type != EventType::MouseUp) return false;
-  std::vector<std::string> const names = app.document.take_activated_widgets();
+  std::vector<WidgetActivation> const clicked = std::exchange(app.document.impl().queues.activated_widgets, {});
   if (event.button != MouseButton::Left || app.click_bindings.empty()) return false;
-  return run_callbacks(app, click_calls(app, names), "click callback");
+  return run_callbacks(app, click_calls(app, clicked), "click callback");
 }
 
 // One entry per widget, where it first appeared, with its last value; live only while every
@@ -97,7 +153,7 @@ bool deliver_clicks(AppImpl& app, Event const& event) {
 std::vector<Document::WidgetChange> merge_by_widget(std::vector<Document::WidgetChange> changes) {
   std::vector<Document::WidgetChange> merged;
   for (Document::WidgetChange& change : changes) {
-    auto same = [&](Document::WidgetChange const& m) { return m.name == change.name; };
+    auto same = [&](Document::WidgetChange const& m) { return m.name == change.name && m.node == change.node; };
     auto const at = std::find_if(merged.begin(), merged.end(), same);
     if (at == merged.end()) {
       merged.push_back(std::move(change));
@@ -134,8 +190,9 @@ std::vector<Document::WidgetChange> changes_to_deliver(AppImpl& app, bool color_
 bool deliver_changes(AppImpl& app, std::vector<Document::WidgetChange> const& changes) {
   std::vector<PendingCall> calls;
   for (Document::WidgetChange const& change : changes) {
-    collect_bound(app.change_bindings, change.name, change.value, calls);
-    if (change.committed) collect_bound(app.commit_bindings, change.name, change.value, calls);
+    StableId const node = changed_widget(app, change.node);
+    collect_bound(app.change_bindings, change.name, node, change.value, calls);
+    if (change.committed) collect_bound(app.commit_bindings, change.name, node, change.value, calls);
   }
   return run_callbacks(app, calls, "change callback");
 }

@@ -1,5 +1,5 @@
-// Click, change and commit handlers by node id, the binding lists by widget name, and children
-// built between passes.
+// Click, change and commit handlers by node id, the binding lists (each handler with its node's
+// id and widget name), and children built between passes.
 #include <string>
 
 #include "framework/app/view/tree_walk.hpp"
@@ -12,8 +12,8 @@ using detail::ViewState;
 namespace {
 
 // The bindings of a table: each entry's node (the first in pre-order with its id), skipped when
-// gone, unnamed or without a function. One walk finds every node, so the cost is that of the
-// tree plus the table, not their product.
+// gone or without a function. One walk finds every node, so the cost is that of the tree plus
+// the table, not their product.
 template <class Binding, class Fn>
 std::vector<Binding> collect_bindings(WidgetNode const& root, detail::HandlerTable<Fn> const& table) {
   std::vector<Binding> bindings;
@@ -32,8 +32,8 @@ std::vector<Binding> collect_bindings(WidgetNode const& root, detail::HandlerTab
   bindings.reserve(entries.size());
   for (size_t i = 0; i < entries.size(); ++i) {
     WidgetNode const* const node = node_of[i];
-    if (!node || node->name.empty() || !entries[i].handler) continue;
-    bindings.push_back(Binding{node->name, entries[i].handler});
+    if (!node || !entries[i].handler) continue;
+    bindings.push_back(Binding{node->name, entries[i].handler, node->id});
   }
   return bindings;
 }

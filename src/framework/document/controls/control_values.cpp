@@ -15,7 +15,24 @@ namespace quorvex::detail {
 
 void emit_widget_change(DocumentImpl& doc, dom::Element const* element, std::string_view value, bool live) {
   std::string name = widget_name_for_element(element);
-  if (!name.empty()) doc.queues.widget_changes.push_back({std::move(name), std::string(value), !live});
+  uint64_t const node = view_node_acted_on(doc, element);
+  if (!name.empty() || node != 0) doc.queues.widget_changes.push_back({std::move(name), std::string(value), !live, node});
+}
+
+bool queue_widget_activation(DocumentImpl& doc, dom::Element const* element) {
+  std::string_view const name = element_widget_name(element);
+  uint64_t const node = doc.mutations.view_node_of(element);
+  if (name.empty() && node == 0) return false;
+  doc.queues.activated_widgets.push_back({std::string(name), node});
+  return true;
+}
+
+uint64_t view_node_acted_on(DocumentImpl const& doc, dom::Element const* element) {
+  for (dom::Element const* e = element; e; e = parent_element(e)) {
+    if (uint64_t const node = doc.mutations.view_node_of(e)) return node;
+    if (!element_widget_name(e).empty()) return 0;
+  }
+  return 0;
 }
 
 double element_attr_double(dom::Element const* element, std::string_view name, double fallback) {

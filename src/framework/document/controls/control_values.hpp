@@ -14,9 +14,17 @@
 namespace quorvex::detail {
 
 // ---- values ----
-// Queues {widget name, value, committed = !live} when the element or an ancestor has a name
-// ("data-qvx-name", else "id"); nothing otherwise.
+// Queues {widget name, value, committed = !live, View node} when the element or an ancestor has
+// a name ("data-qvx-name", else "id") or a View built the element or one around it (see
+// view_node_acted_on); nothing otherwise.
 void emit_widget_change(DocumentImpl& doc, dom::Element const* element, std::string_view value, bool live);
+// Queues the click of the element: its own name and the View node it was built from. False, and
+// nothing queued, when it has neither.
+bool queue_widget_activation(DocumentImpl& doc, dom::Element const* element);
+// The View node a change of `element` belongs to: the element's own when a View built it, else
+// that of the nearest ancestor a View built, unless an element with a name comes first (markup
+// of the application's own inside a View answers by that name, as without a View). 0: none.
+uint64_t view_node_acted_on(DocumentImpl const& doc, dom::Element const* element);
 // The attribute read as the C library's strtod reads a decimal prefix ("12px" gives 12); the
 // fallback when the element is null or the attribute absent, empty or not numeric.
 double element_attr_double(dom::Element const* element, std::string_view name, double fallback);

@@ -175,10 +175,7 @@ bool find_button_control_at(DocumentImpl& doc, int32_t hovered, dom::Element*& e
 }
 
 bool activate_button_control(DocumentImpl& doc, dom::Element* element) {
-  std::string_view const name = element_widget_name(element);
-  if (name.empty()) return false;
-  doc.queues.activated_widgets.emplace_back(name);
-  return true;
+  return queue_widget_activation(doc, element);
 }
 
 // ---- button groups ----

@@ -33,8 +33,8 @@ std::string radio_group_name(dom::Element const* control, dom::Element const* in
 // The nearest enabled button, element with role "button", "button" widget or element with
 // "data-qvx-clickable".
 bool find_button_control_at(DocumentImpl& doc, int32_t block, dom::Element*& element);
-// Queues the button's own widget name ("data-qvx-name", else "id") for the application's click
-// handlers; false without one.
+// Queues the button's click for the application's click handlers: its own widget name
+// ("data-qvx-name", else "id") and the View node it was built from; false with neither.
 bool activate_button_control(DocumentImpl& doc, dom::Element* element);
 
 // ---- button groups ----

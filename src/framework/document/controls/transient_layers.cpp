@@ -182,11 +182,8 @@ bool activate_plx_menu_item(DocumentImpl& doc, dom::Element* menu, dom::Element*
   }
   if (has_value) emit_widget_change(doc, root, value, false);
   if (class_list_contains(item, "plx-menu__item--has-sub")) return false;
-  // The item's own name only: a nameless item is not its menu or a named panel around it.
-  if (std::string_view const name = element_widget_name(item); !name.empty()) {
-    doc.queues.activated_widgets.emplace_back(name);
-    changed = true;
-  }
+  // The item itself only: a nameless item is not its menu or a named panel around it.
+  if (queue_widget_activation(doc, item)) changed = true;
   return close_root() || changed;
 }
 

@@ -62,8 +62,15 @@ struct FrameState {
   void reset_for_load();
 };
 
+// A clicked widget: its name (empty when it has none) and, as in Document::WidgetChange, the View
+// node it was built from (0 when it was not).
+struct WidgetActivation {
+  std::string name;
+  uint64_t node = 0;
+};
+
 struct WidgetQueues {
-  std::vector<std::string> activated_widgets;
+  std::vector<WidgetActivation> activated_widgets;
   std::vector<Document::WidgetChange> widget_changes;
   std::vector<Document::WidgetChange> widget_scrolls;
 

@@ -5,6 +5,7 @@
 #include "framework/document/mutations/document_view_sink.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdlib>
 
 #include "framework/document/collect/element_text.hpp"
@@ -96,6 +97,19 @@ void DocumentViewSink::forget_subtree(WidgetNode const& node) {
     forget_id(n->element_id);
     for (auto child = n->children.rbegin(); child != n->children.rend(); ++child) pending.push_back(&*child);
   }
+}
+
+uint64_t DocumentViewSink::view_node_of(dom::Element const* element) const {
+  if (!element || id_by_node_.empty()) return 0;
+  auto const found = id_by_node_.find(element);
+  if (found == id_by_node_.end() || element_of_id(found->second) != element) return 0;
+  // "qvx-" and the 16 hex digits of the id (every sink may rely on that form).
+  std::string_view const id = found->second;
+  constexpr std::string_view kPrefix = "qvx-";
+  if (id.size() != kPrefix.size() + 16 || !id.starts_with(kPrefix)) return 0;
+  uint64_t node = 0;
+  auto const [end, ec] = std::from_chars(id.data() + kPrefix.size(), id.data() + id.size(), node, 16);
+  return ec == std::errc() && end == id.data() + id.size() ? node : 0;
 }
 
 dom::Element* DocumentViewSink::container_for(WidgetNode const* parent) const {

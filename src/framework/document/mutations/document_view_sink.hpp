@@ -47,6 +47,10 @@ class DocumentViewSink final : public ViewSink {
   // The node is about to be destroyed: every entry that points at it goes.
   void forget_node(dom::Node const* node);
 
+  // The StableId of the View node whose element this is (one the sink created, not one of a
+  // raw-HTML node's); 0 for any other element.
+  uint64_t view_node_of(dom::Element const* element) const;
+
   // The maps, for tests and diagnostics.
   std::unordered_map<std::string, dom::Element*> const& elements() const { return element_by_id_; }
   std::unordered_map<std::string, dom::Node*> const& texts() const { return text_by_id_; }

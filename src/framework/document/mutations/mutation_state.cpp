@@ -19,4 +19,8 @@ void MutationState::forget_destroyed(dom::Node* node) {
   if (view_sink) view_sink->forget_node(node);
 }
 
+uint64_t MutationState::view_node_of(dom::Element const* element) const {
+  return view_sink ? view_sink->view_node_of(element) : 0;
+}
+
 }  // namespace quorvex::detail

@@ -42,6 +42,8 @@ struct MutationState {
   void reset_for_load();
   // The node is destroyed: the sink forgets it.
   void forget_destroyed(dom::Node* node);
+  // The StableId of the View node the sink built this element from; 0 when it built none.
+  uint64_t view_node_of(dom::Element const* element) const;
 };
 
 }  // namespace quorvex::detail

@@ -1,0 +1,286 @@
+// Whose handlers a user's action runs in a View the App builds: those of the widget acted on,
+// found from its own node whether or not it has a key, and only those, also when widgets under
+// other parents share its key.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <string_view>
+#include <string>
+#include <vector>
+
+#include "framework/document/document_impl.hpp"
+#include "quorvex/app.hpp"
+#include "quorvex/view.hpp"
+#include "css_rect.hpp"
+
+namespace quorvex {
+namespace {
+
+using Calls = std::vector<std::string>;
+
+// A handler that logs its tag (and the value it was given).
+std::function<void()> logs(Calls& calls, std::string tag) {
+  return [&calls, tag] { calls.push_back(tag); };
+}
+std::function<void(std::string_view)> logs_value(Calls& calls, std::string tag) {
+  return [&calls, tag](std::string_view value) { calls.push_back(tag + ":" + std::string(value)); };
+}
+
+void press_and_release(App& app, std::string_view selector) {
+  app.document().layout(480, 480);
+  Rect const r = test::css_rect(app.document(), selector);
+  ASSERT_GT(r.w, 0) << selector;
+  Event e;
+  e.pos = {r.x + r.w / 2, r.y + r.h / 2};
+  e.button = MouseButton::Left;
+  for (EventType type : {EventType::MouseMove, EventType::MouseDown, EventType::MouseUp}) {
+    e.type = type;
+    app.dispatch(e);
+  }
+}
+
+// Clicks into the text field and types.
+void type_into(App& app, std::string_view selector, std::string_view text) {
+  press_and_release(app, selector);
+  Event e;
+  e.type = EventType::TextInput;
+  e.text = std::string(text);
+  app.dispatch(e);
+}
+
+// Two cards, "a" and "b", each built by `build` with the card's tag.
+std::function<void(View&)> two_cards(Calls& calls, std::function<void(View&, Calls&, std::string const&)> build) {
+  return [&calls, build](View& v) {
+    for (std::string const tag : {"a", "b"}) {
+      View::Scope const card = v.card({}, "card-" + tag);
+      build(v, calls, tag);
+    }
+  };
+}
+
+struct HandlerCase {
+  char const* what;
+  std::function<std::function<void(View&)>(Calls&)> page;
+  std::function<void(App&)> act;
+  Calls expected;
+};
+
+TEST(WidgetHandlers, TheWidgetActedOnRunsItsOwnHandlersKeyedOrNot) {
+  HandlerCase const cases[] = {
+      {"a keyless button",
+       [](Calls& c) { return [&c](View& v) { v.button("Click me").on_click(logs(c, "click")); }; },
+       [](App& app) { press_and_release(app, "button"); }, {"click"}},
+      {"a keyless text input",
+       [](Calls& c) {
+         return [&c](View& v) {
+           v.input("Name", "").on_change(logs_value(c, "change")).on_commit(logs_value(c, "commit"));
+         };
+       },
+       [](App& app) { type_into(app, "input", "Ada"); }, {"change:Ada", "commit:Ada"}},
+      {"a keyless checkbox",
+       [](Calls& c) { return [&c](View& v) { v.checkbox("Agree", false).on_change(logs_value(c, "change")); }; },
+       [](App& app) { press_and_release(app, ".plx-check"); }, {"change:true"}},
+      {"a keyless button in a keyless card that has its own click handler",
+       [](Calls& c) {
+         return [&c](View& v) {
+           View::Scope const card = v.card();
+           card.ref().on_click(logs(c, "card"));
+           v.button("Click me").on_click(logs(c, "button"));
+         };
+       },
+       [](App& app) { press_and_release(app, "button"); }, {"button"}},
+      {"a keyless input without handlers in a card with change handlers",
+       [](Calls& c) {
+         return [&c](View& v) {
+           View::Scope const card = v.card();
+           card.ref().on_change(logs_value(c, "card"));
+           v.input("Name", "");
+         };
+       },
+       [](App& app) { type_into(app, "input", "Ada"); }, {"card:Ada"}},
+      {"a keyed input without handlers in a card with change handlers",
+       [](Calls& c) {
+         return [&c](View& v) {
+           View::Scope const card = v.card();
+           card.ref().on_change(logs_value(c, "card"));
+           v.input("Name", "", {}, "name");
+         };
+       },
+       [](App& app) { type_into(app, "input", "Ada"); }, {}},
+      {"one of two buttons keyed alike under two cards",
+       [](Calls& c) {
+         return two_cards(c, [](View& v, Calls& calls, std::string const& tag) {
+           v.button("OK", false, "ok").on_click(logs(calls, tag));
+         });
+       },
+       [](App& app) {
+         press_and_release(app, ".card-b button");
+         press_and_release(app, ".card-a button");
+       },
+       {"b", "a"}},
+      {"one of two inputs keyed alike under two cards",
+       [](Calls& c) {
+         return two_cards(c, [](View& v, Calls& calls, std::string const& tag) {
+           v.input("Name", "", {}, "name").on_change(logs_value(calls, tag));
+         });
+       },
+       [](App& app) { type_into(app, ".card-a input", "Ada"); }, {"a:Ada"}},
+      {"one of two checkboxes keyed alike under two cards, committing",
+       [](Calls& c) {
+         return two_cards(c, [](View& v, Calls& calls, std::string const& tag) {
+           v.checkbox("Agree", false, "agree").on_commit(logs_value(calls, tag));
+         });
+       },
+       [](App& app) { press_and_release(app, ".card-b .plx-check"); }, {"b:true"}},
+  };
+  for (HandlerCase const& c : cases) {
+    Calls calls;
+    App app;
+    app.set_view(c.page(calls));
+    c.act(app);
+    EXPECT_EQ(calls, c.expected) << c.what;
+
+    // The same page built into a View of the program's own and loaded.
+    calls.clear();
+    App loading;
+    {
+      View view;
+      view.begin(static_cast<ViewSink*>(nullptr));
+      c.page(calls)(view);
+      view.end();
+      loading.load_view(view);
+    }
+    c.act(loading);
+    EXPECT_EQ(calls, c.expected) << c.what << ", loaded";
+  }
+}
+
+// A press at one point, moves to others and the release at the last.
+void drag(App& app, std::string_view selector, std::vector<Point> const& offsets) {
+  app.document().layout(480, 480);
+  Rect const r = test::css_rect(app.document(), selector);
+  ASSERT_GT(r.w, 0) << selector;
+  Event e;
+  e.button = MouseButton::Left;
+  for (size_t i = 0; i < offsets.size(); ++i) {
+    e.pos = {r.x + offsets[i].x, r.y + offsets[i].y};
+    e.type = i == 0 ? EventType::MouseDown : EventType::MouseMove;
+    app.dispatch(e);
+  }
+  e.type = EventType::MouseUp;
+  app.dispatch(e);
+}
+
+// One control of the widget library: how it is built with a key (empty: none) and handlers that
+// log under `tag`, and how the user acts on the one under `scope` (a selector prefix).
+struct LibraryControl {
+  char const* what;
+  std::function<void(View&, Calls&, std::string const& tag, std::string const& key)> build;
+  std::function<void(App&, std::string const& scope)> act;
+  Calls expected;  // of the control tagged "t"
+  // Its parts find each other by element ids made from its key, so two with one key share them
+  // (a chip opens the first swatch menu of that id): it is not built twice with one key.
+  bool key_links_parts = false;
+};
+
+// Providers of the virtual lists below; a list holds its provider weakly, so they outlive the Apps.
+VirtualListProvider& new_provider() {
+  static std::deque<VirtualListProvider> providers;
+  return providers.emplace_back();
+}
+
+LibraryControl const kControls[] = {
+    {"slider",
+     [](View& v, Calls& c, std::string const& t, std::string const& k) {
+       v.slider("Volume", 5, 0, 10, k).on_change(logs_value(c, t)).on_commit(logs_value(c, t + " commit"));
+     },
+     [](App& app, std::string const& scope) { drag(app, scope + "[data-plx-slider]", {{0, 4}, {400, 4}}); },
+     {"t:0", "t:10", "t:10", "t commit:10"}},
+    {"knob",
+     [](View& v, Calls& c, std::string const& t, std::string const& k) {
+       v.knob("Gain", 0, 0, 1, false, k).on_change(logs_value(c, t));
+     },
+     [](App& app, std::string const& scope) { drag(app, scope + "[data-plx-knob]", {{10, 10}, {10, -65}}); },
+     {"t:0.5", "t:0.5"}},
+    {"toggle",
+     [](View& v, Calls& c, std::string const& t, std::string const& k) {
+       v.toggle("On", false, k).on_change(logs_value(c, t));
+     },
+     [](App& app, std::string const& scope) { press_and_release(app, scope + ".plx-switch"); }, {"t:true"}},
+    {"text area",
+     [](View& v, Calls& c, std::string const& t, std::string const& k) {
+       v.textarea("Notes", "", 3, k).on_commit(logs_value(c, t));
+     },
+     [](App& app, std::string const& scope) { type_into(app, scope + "textarea", "Ada"); }, {"t:Ada"}},
+    {"dropdown",
+     [](View& v, Calls& c, std::string const& t, std::string const& k) {
+       v.dropdown("Theme", {"System", "Dark"}, "System", k).on_change(logs_value(c, t));
+     },
+     [](App& app, std::string const& scope) {
+       press_and_release(app, scope + "select");
+       press_and_release(app, scope + "[role=option][value=Dark]");
+     },
+     {"t:Dark"}},
+    {"button group",
+     [](View& v, Calls& c, std::string const& t, std::string const& k) {
+       v.button_group("Align", {"L", "R"}, "L", k).on_change(logs_value(c, t));
+     },
+     [](App& app, std::string const& scope) { press_and_release(app, scope + "button[value=R]"); }, {"t:R"}},
+    {"menu item",
+     [](View& v, Calls& c, std::string const& t, std::string const& k) {
+       // The menus' keys differ (a menu is found by an id made from its key); the items' do not.
+       v.menu_button("File", [&c, t, k](View& m) { m.menu_item("Open", {}, {}, k).on_click(logs(c, t)); },
+                     k.empty() ? k : "menu-" + t);
+     },
+     [](App& app, std::string const& scope) {
+       press_and_release(app, scope + "button");
+       press_and_release(app, scope + ".plx-menu__item");
+     },
+     {"t"}},
+    {"colour swatches",
+     [](View& v, Calls& c, std::string const& t, std::string const& k) {
+       v.color_field("Tint", "#ff0000", {"#ff0000", "#0000ff"}, k).on_change(logs_value(c, t));
+     },
+     [](App& app, std::string const& scope) {
+       press_and_release(app, scope + ".plx-colorfield__chip");
+       press_and_release(app, scope + "[data-plx-value='#0000ff']");
+     },
+     {"t:#0000ff"}, true},
+    {"virtual list row",
+     [](View& v, Calls& c, std::string const& t, std::string const& k) {
+       VirtualListProvider& rows = new_provider();
+       rows.item_count = [] { return std::size_t(3); };
+       rows.item_text = [](std::size_t i) { return "row " + std::to_string(i); };
+       rows.activate = [&c, t](std::size_t i, SelectMod) { c.push_back(t + ":" + std::to_string(i)); };
+       v.virtual_list(k, rows);
+     },
+     [](App& app, std::string const& scope) { press_and_release(app, scope + "[data-index='1']"); }, {"t:1"}},
+};
+
+// Each control without a key runs its handlers; two keyed alike under two cards run only those
+// of the one acted on.
+TEST(WidgetHandlers, TheLibrarysControlsAnswerForThemselves) {
+  for (LibraryControl const& control : kControls) {
+    Calls calls;
+    App keyless;
+    keyless.set_view([&](View& v) { control.build(v, calls, "t", ""); });
+    control.act(keyless, "");
+    EXPECT_EQ(calls, control.expected) << control.what << " without a key";
+    if (control.key_links_parts) continue;
+
+    calls.clear();
+    App shared;
+    shared.set_view([&](View& v) {
+      for (std::string const tag : {"a", "t"}) {
+        View::Scope const card = v.card({}, "card-" + tag);
+        control.build(v, calls, tag, "k");
+      }
+    });
+    control.act(shared, ".card-t ");
+    EXPECT_EQ(calls, control.expected) << control.what << " keyed alike under two cards";
+  }
+}
+
+}  // namespace
+}  // namespace quorvex
