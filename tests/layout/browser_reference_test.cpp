@@ -259,7 +259,8 @@ INSTANTIATE_TEST_SUITE_P(Pages, BrowserReference,
                                            "scroll_ranges", "overflow_margins", "line_height_zero",
                                            "scroll_panel", "chat_log",
                                            "tall_line_hits", "inline_block_units", "float_limits",
-                                           "scroll_containing_blocks", "block_auto_margins", "app_dashboard"),
+                                           "scroll_containing_blocks", "block_auto_margins", "app_dashboard",
+                                           "flex_column_shrink"),
                          [](auto const& param_info) { return std::string(param_info.param); });
 
 // The path of the element a hit block stands for (text takes its element's), or "-" for none. The
@@ -295,7 +296,9 @@ TEST_P(BrowserHits, ThePointerTakesTheBrowsersElement) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Pages, BrowserHits, ::testing::Values("tall_line_hits", "inline_block_units", "app_dashboard"),
+INSTANTIATE_TEST_SUITE_P(Pages, BrowserHits,
+                         ::testing::Values("tall_line_hits", "inline_block_units", "app_dashboard",
+                                           "flex_column_shrink"),
                          [](auto const& param_info) { return std::string(param_info.param); });
 
 // The body's box after a layout at another width: what the first layout kept does not keep its

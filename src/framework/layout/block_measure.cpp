@@ -522,7 +522,7 @@ bool assign_automatic_min_heights(BlockChildren const& children, std::vector<Blo
     for (int k : kids) {
       BlockLayoutInput& in = inputs[size_t(k)];
       CS const& ks = *in.style;
-      if (in.in_inline_run || ks.min_height > 0 || clips_overflow(ks) || !takes_part(ks)) continue;
+      if (in.in_inline_run || ks.min_height > 0 || ks.min_height_set || clips_overflow(ks) || !takes_part(ks)) continue;
       if (needed[size_t(k)] <= rects[size_t(k)].h) continue;
       in.auto_min_height = needed[size_t(k)];
       changed = true;
