@@ -260,7 +260,7 @@ INSTANTIATE_TEST_SUITE_P(Pages, BrowserReference,
                                            "scroll_panel", "chat_log",
                                            "tall_line_hits", "inline_block_units", "float_limits",
                                            "scroll_containing_blocks", "block_auto_margins", "app_dashboard",
-                                           "flex_column_shrink", "absolute_definite_height"),
+                                           "flex_column_shrink", "absolute_definite_height", "text_input_width"),
                          [](auto const& param_info) { return std::string(param_info.param); });
 
 // The path of the element a hit block stands for (text takes its element's), or "-" for none. The
@@ -298,7 +298,7 @@ TEST_P(BrowserHits, ThePointerTakesTheBrowsersElement) {
 
 INSTANTIATE_TEST_SUITE_P(Pages, BrowserHits,
                          ::testing::Values("tall_line_hits", "inline_block_units", "app_dashboard",
-                                           "flex_column_shrink", "absolute_definite_height"),
+                                           "flex_column_shrink", "absolute_definite_height", "text_input_width"),
                          [](auto const& param_info) { return std::string(param_info.param); });
 
 // The body's box after a layout at another width: what the first layout kept does not keep its
