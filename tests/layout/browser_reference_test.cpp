@@ -224,7 +224,7 @@ PageResult compare_boxes(std::string const& name, Reference const& ref, Document
 // in first (a later layout at another size may take what the first measured).
 PageResult compare_page(std::string const& name, MeasuringPainter& painter, int first_width = 0) {
   Reference const ref = read_reference(name);
-  Document doc = load_document(test_data("layout/" + name + ".html"));
+  Document doc = load_document(test_data("layout/" + name + ".html"), framework_loader());
   if (first_width > 0) doc.layout(first_width, ref.height + 150, painter.get());
   doc.layout(ref.width, ref.height, painter.get());
   return compare_boxes(name, ref, doc);
@@ -260,7 +260,8 @@ INSTANTIATE_TEST_SUITE_P(Pages, BrowserReference,
                                            "scroll_panel", "chat_log",
                                            "tall_line_hits", "inline_block_units", "float_limits",
                                            "scroll_containing_blocks", "block_auto_margins", "app_dashboard",
-                                           "flex_column_shrink", "absolute_definite_height", "text_input_width"),
+                                           "flex_column_shrink", "absolute_definite_height", "text_input_width",
+                                           "view_toolbar_input"),
                          [](auto const& param_info) { return std::string(param_info.param); });
 
 // The path of the element a hit block stands for (text takes its element's), or "-" for none. The
@@ -277,7 +278,7 @@ TEST_P(BrowserHits, ThePointerTakesTheBrowsersElement) {
   std::string const name = GetParam();
   Reference const ref = read_reference(name);
   ASSERT_FALSE(ref.hits.empty());
-  Document doc = load_document(test_data("layout/" + name + ".html"));
+  Document doc = load_document(test_data("layout/" + name + ".html"), framework_loader());
   doc.layout(ref.width, ref.height, painter.get());
   detail::DocumentImpl& d = doc.impl();
   (void)doc.take_dirty_rects();
@@ -298,7 +299,8 @@ TEST_P(BrowserHits, ThePointerTakesTheBrowsersElement) {
 
 INSTANTIATE_TEST_SUITE_P(Pages, BrowserHits,
                          ::testing::Values("tall_line_hits", "inline_block_units", "app_dashboard",
-                                           "flex_column_shrink", "absolute_definite_height", "text_input_width"),
+                                           "flex_column_shrink", "absolute_definite_height", "text_input_width",
+                                           "view_toolbar_input"),
                          [](auto const& param_info) { return std::string(param_info.param); });
 
 // The body's box after a layout at another width: what the first layout kept does not keep its
