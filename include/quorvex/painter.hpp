@@ -23,6 +23,10 @@ struct TextMetrics {
   float ascent = 0;       // above the baseline
   float descent = 0;      // below the baseline, positive
   float line_height = 0;  // advance from one line to the next
+  // The font's average advance and the width of the box around all its glyphs (text inputs are
+  // sized by them); 0 when the painter or the font does not say.
+  float avg_char_width = 0;
+  float max_char_width = 0;
 };
 
 // Paint of a filled or stroked path.

@@ -57,7 +57,9 @@ INSTANTIATE_TEST_SUITE_P(
                       StyleChange{"", "font-size:20px", true}, StyleChange{"", "display:flex", true},
                       StyleChange{"", "margin-left:auto", true}, StyleChange{"", "line-height:2", true},
                       StyleChange{"", "flex-grow:1", true}, StyleChange{"", "border:1px solid red", true},
-                      StyleChange{"", "letter-spacing:1px", true}, StyleChange{"", "text-align:center", true}));
+                      StyleChange{"", "letter-spacing:1px", true}, StyleChange{"", "text-align:center", true},
+                      // A written 0 takes a flex item's automatic minimum height away.
+                      StyleChange{"", "min-height:0", true}, StyleChange{"min-height:0", "min-height:auto", true}));
 
 // Every computed-style member, one changed at a time.
 TEST(LayoutAffectingChange, SortsEveryMemberIntoLayoutOrPaint) {
@@ -85,6 +87,7 @@ TEST(LayoutAffectingChange, SortsEveryMemberIntoLayoutOrPaint) {
       {"min_width", [](CS& s) { s.min_width = 5; }, true},
       {"max_width", [](CS& s) { s.max_width = 5; }, true},
       {"min_height", [](CS& s) { s.min_height = 5; }, true},
+      {"min_height_set", [](CS& s) { s.min_height_set = 1; }, true},
       {"max_height", [](CS& s) { s.max_height = 5; }, true},
       {"height_percent", [](CS& s) { s.height_percent = 50; }, true},
       {"width_percent", [](CS& s) { s.width_percent = 5000; }, true},

@@ -87,16 +87,20 @@ inline ShrunkColumn add_shrunk_column(BlockBuilder& b) {
 
 // Fonts are numbered by size; a character is half the font size wide; every font has the same
 // ascent and line height; text boxes wrap by characters.
+// An average advance and a glyph box width (times the font size) are given when set.
 class FixedPainter : public NullPainter {
  public:
   float ascent = 12, line_height = 16;
+  float avg_char = 0, max_char = 0;
   Size image{200, 100};
 
   uint32_t resolve_font(std::string_view, int size, int, bool) override { return uint32_t(size > 0 ? size : 16); }
   int measure_text(uint32_t font, std::string_view text) override {
     return int(std::ceil(float(text.size()) * float(font) * 0.5f));
   }
-  TextMetrics text_metrics(uint32_t) override { return {ascent, line_height - ascent, line_height}; }
+  TextMetrics text_metrics(uint32_t font) override {
+    return {ascent, line_height - ascent, line_height, avg_char * float(font), max_char * float(font)};
+  }
   Size measure_text_box(uint32_t font, std::string_view text, float max_width, float lh, float) override {
     float const w = float(text.size()) * float(font) * 0.5f;
     float const lines = max_width >= 60000 || w <= max_width ? 1.0f : std::ceil(w / std::max(max_width, 1.0f));

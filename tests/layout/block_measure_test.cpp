@@ -166,18 +166,87 @@ TEST(Inputs, TextAreasHeadlessKeepTheirHeightWhateverTheStyle) {
   EXPECT_EQ(in.intrinsic_height, 16 * 3 + 8);
 }
 
+// A text input is twenty characters wide whatever its value, empty or long: twenty zero digits of
+// a font that gives no average advance, else twenty averages with the glyph box in place of one
+// (an average half a pixel or more past a whole one rounded). The width is in the box's sizing;
+// its automatic minimum in a row is the border box.
 TEST(Inputs, TextControlsOtherThanChecksGetTwentyCharacters) {
-  for (char const* type : {"text", "checkbox", "radio"}) {
+  struct Case {
+    char const* what;
+    char const* type;
+    char const* value;
+    bool border_box;
+    float avg, max;  // per px of font size; 0 = the font gives none
+    int font_size;
+    int width;  // the intrinsic width; 0 = none
+  };
+  Case const cases[] = {
+      {"a value", "text", "value", false, 0, 0, 16, 20 * 8},
+      {"empty", "text", "", false, 0, 0, 16, 20 * 8},
+      {"a long value", "text", "a value of more than twenty characters", false, 0, 0, 16, 20 * 8},
+      {"a long word", "text", "a-value-of-more-than-twenty-characters-that-never-breaks", false, 0, 0, 16, 20 * 8},
+      {"border box", "text", "", true, 0, 0, 16, 20 * 8 + 6},
+      {"password", "password", "", false, 0, 0, 16, 20 * 8},
+      {"checkbox", "checkbox", "", false, 0, 0, 16, 0},
+      {"radio", "radio", "x", false, 0, 0, 16, 0},
+      // 9.07 stays as it is: ceil(20 * 9.07 + 47 - 9.07).
+      {"an average below the half", "text", "", false, 0.567f, 2.936f, 16, 220},
+      // 5.67 counts as 6: 20 * 6 + 29 - 6.
+      {"an average past the half", "text", "", false, 0.567f, 2.936f, 10, 143},
+      {"an average of a whole pixel", "text", "", true, 1, 1, 10, 200 + 6},
+  };
+  for (Case const& c : cases) {
+    FixedPainter painter;
+    painter.avg_char = c.avg;
+    painter.max_char = c.max;
+    BlockBuilder b;
+    CS row;
+    row.display = CS::Display::Flex;
+    int const bar = b.add(-1, row);
+    CS s;
+    s.padding_left = s.padding_right = 3;
+    s.border_box = c.border_box;
+    s.font_size = uint16_t(c.font_size);
+    int const input = b.add(bar, s, "input");
+    b[input].accepts_text = true;
+    b[input].edit_control().type = c.type;
+    b[input].text = c.value;
+    Measured const m = measure(b, &painter);
+    BlockLayoutInput const& in = m.inputs[size_t(input)];
+    EXPECT_EQ(in.intrinsic_width, c.width) << c.what;
+    int const border_width = c.width > 0 ? c.width + (c.border_box ? 0 : 6) : 0;
+    EXPECT_EQ(in.auto_min_width, border_width) << c.what;
+  }
+}
+
+// An empty text input has no text to make its line: it is a line of its font tall (in its box
+// sizing) unless it has a height; one with a value takes its text's line.
+TEST(Inputs, AnEmptyTextInputIsALineTall) {
+  struct Case {
+    char const* what;
+    char const* value;
+    bool border_box;
+    int height;  // -1 auto
+    int intrinsic_height;
+  };
+  Case const cases[] = {
+      {"empty", "", false, -1, 16},
+      {"empty, border box", "", true, -1, 16 + 4},
+      {"empty with a height", "", false, 30, 0},
+      {"a value", "x", false, -1, 0},
+  };
+  for (Case const& c : cases) {
     FixedPainter painter;
     BlockBuilder b;
     CS s;
-    s.padding_left = s.padding_right = 3;
+    s.padding_top = s.padding_bottom = 2;
+    s.border_box = c.border_box;
+    s.height = c.height;
     int const input = b.add(-1, s, "input");
     b[input].accepts_text = true;
-    b[input].edit_control().type = type;
-    b[input].text = "value";
-    int const expected = std::string_view(type) == "text" ? 20 * 8 + 6 : 0;
-    EXPECT_EQ(measure(b, &painter).inputs[size_t(input)].intrinsic_width, expected) << type;
+    b[input].text = c.value;
+    Measured const m = measure(b, &painter);
+    EXPECT_EQ(m.inputs[size_t(input)].intrinsic_height, c.intrinsic_height) << c.what;
   }
 }
 

@@ -218,7 +218,7 @@ PageResult compare_boxes(std::string const& name, Reference const& ref, Document
 // in first (a later layout at another size may take what the first measured).
 PageResult compare_page(std::string const& name, MeasuringPainter& painter, int first_width = 0) {
   Reference const ref = read_reference(name);
-  Document doc = load_document(test_data("layout/" + name + ".html"));
+  Document doc = load_document(test_data("layout/" + name + ".html"), framework_loader());
   if (first_width > 0) doc.layout(first_width, ref.height + 150, painter.get());
   doc.layout(ref.width, ref.height, painter.get());
   return compare_boxes(name, ref, doc);
@@ -257,7 +257,9 @@ INSTANTIATE_TEST_SUITE_P(Pages, BrowserReference,
                                            "line_box_hits", "inline_block_z", "context_boxes",
                                            "empty_margin_ends", "body_empty_ends", "static_after_margins",
                                            "body_padding_empty_end", "floats_beside", "body_negative_end",
-                                           "float_fixed"),
+                                           "float_fixed",
+                                           "flex_column_shrink", "absolute_definite_height", "text_input_width",
+                                           "view_toolbar_input"),
                          [](auto const& param_info) { return std::string(param_info.param); });
 
 // The path of the element a hit block stands for (text takes its element's), or "-" for none. The
@@ -274,7 +276,7 @@ TEST_P(BrowserHits, ThePointerTakesTheBrowsersElement) {
   std::string const name = GetParam();
   Reference const ref = read_reference(name);
   ASSERT_FALSE(ref.hits.empty());
-  Document doc = load_document(test_data("layout/" + name + ".html"));
+  Document doc = load_document(test_data("layout/" + name + ".html"), framework_loader());
   doc.layout(ref.width, ref.height, painter.get());
   detail::DocumentImpl& d = doc.impl();
   (void)doc.take_dirty_rects();
@@ -296,7 +298,9 @@ TEST_P(BrowserHits, ThePointerTakesTheBrowsersElement) {
 INSTANTIATE_TEST_SUITE_P(Pages, BrowserHits,
                          ::testing::Values("tall_line_hits", "inline_block_units", "app_dashboard",
                                            "line_box_hits", "inline_block_z", "context_boxes",
-                                           "empty_margin_ends", "floats_beside", "float_fixed"),
+                                           "empty_margin_ends", "floats_beside", "float_fixed",
+                                           "flex_column_shrink", "absolute_definite_height", "text_input_width",
+                                           "view_toolbar_input"),
                          [](auto const& param_info) { return std::string(param_info.param); });
 
 // The body's box after a layout at another width: what the first layout kept does not keep its

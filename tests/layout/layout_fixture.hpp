@@ -2,11 +2,14 @@
 // document loaded from HTML with the test fonts behind its resource loader, and block lookups.
 #pragma once
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "framework/document/document_impl.hpp"
 #include "framework/document/model/blocks.hpp"
@@ -42,6 +45,27 @@ class MeasuringPainter {
   std::unique_ptr<detail::VectorPainter> painter_;
 };
 
+// A URL with each "name/../" taken out ("frameworks/css/../fonts/a.ttf" is "frameworks/fonts/a.ttf").
+// A step up past the start is kept.
+inline std::string without_parent_steps(std::string_view url) {
+  std::vector<std::string_view> steps;
+  for (size_t start = 0; start <= url.size();) {
+    size_t const end = std::min(url.find('/', start), url.size());
+    std::string_view const step = url.substr(start, end - start);
+    if (step == ".." && !steps.empty() && steps.back() != "..")
+      steps.pop_back();
+    else
+      steps.push_back(step);
+    start = end + 1;
+  }
+  std::string out;
+  for (size_t k = 0; k < steps.size(); ++k) {
+    if (k > 0) out += '/';
+    out += steps[k];
+  }
+  return out;
+}
+
 // A resource loader that serves the Ahem font and the compiled-in Roboto faces by the names the
 // test pages use.
 inline Document::ResourceLoader test_font_loader() {
@@ -53,9 +77,20 @@ inline Document::ResourceLoader test_font_loader() {
   };
 }
 
-inline Document load_document(std::string_view html) {
+// The test fonts, and the framework files (stylesheet, fonts) by the paths an exported View page
+// links them by ("frameworks/..."), as the reference browser reads them.
+inline Document::ResourceLoader framework_loader() {
+  return [fonts = test_font_loader()](std::string_view url) -> std::string {
+    std::string const path = without_parent_steps(url);
+    if (path.starts_with("frameworks/") && path.find("..") == std::string::npos)
+      return read_file(std::string(QUORVEX_TEST_DATA) + "/../../" + path);
+    return fonts(url);
+  };
+}
+
+inline Document load_document(std::string_view html, Document::ResourceLoader loader = test_font_loader()) {
   Document doc;
-  doc.set_resource_loader(test_font_loader());
+  doc.set_resource_loader(std::move(loader));
   doc.set_html(html);
   return doc;
 }

@@ -279,6 +279,9 @@ TEST_F(PainterTest, MeasuringTable) {
   EXPECT_EQ(m.ascent, 13);  // 12.8 rounded half up
   EXPECT_EQ(m.descent, 3);
   EXPECT_FLOAT_EQ(m.line_height, 16);
+  EXPECT_FLOAT_EQ(m.avg_char_width, 16);  // the font's own, unrounded
+  EXPECT_FLOAT_EQ(m.max_char_width, 16);
+  EXPECT_EQ(painter_->text_metrics(0).avg_char_width, 0);
   EXPECT_EQ(painter_->measure_text(font, "abc"), 48);
   EXPECT_EQ(painter_->measure_text(0, "abc"), 0);
   struct Row {

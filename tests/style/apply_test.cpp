@@ -123,7 +123,24 @@ TEST(ApplyBox, MarginsPaddingAndSizes) {
          EXPECT_EQ(s.computed.height_percent, ComputedStyle::kNoHeightPercent);
        }},
       {"min-width: 5px; min-width: auto", [](auto const& s) { EXPECT_EQ(s.computed.min_width, -1); }},
-      {"min-height: 5px; min-height: auto", [](auto const& s) { EXPECT_EQ(s.computed.min_height, 0); }},
+      {"min-height: 5px; min-height: auto",
+       [](auto const& s) {
+         EXPECT_EQ(s.computed.min_height, 0);
+         EXPECT_EQ(s.computed.min_height_set, 0);
+       }},
+      // A written 0 is no automatic minimum: it is told apart from auto.
+      {"min-height: 0",
+       [](auto const& s) {
+         EXPECT_EQ(s.computed.min_height, 0);
+         EXPECT_EQ(s.computed.min_height_set, 1);
+       }},
+      {"min-height: 0px; min-height: auto", [](auto const& s) { EXPECT_EQ(s.computed.min_height_set, 0); }},
+      {"min-height: 12px; min-height: 40%",
+       [](auto const& s) {
+         EXPECT_EQ(s.computed.min_height, 12);
+         EXPECT_EQ(s.computed.min_height_set, 1);
+       }},
+      {"min-height: 3em", [](auto const& s) { EXPECT_EQ(s.computed.min_height_set, 1); }},
       {"max-width: 10%", [](auto const& s) { EXPECT_EQ(s.computed.max_width, -1); }},
       {"max-height: 0%", [](auto const& s) { EXPECT_EQ(s.computed.max_height, 0); }},
       {"box-sizing: border-box", [](auto const& s) { EXPECT_EQ(s.computed.border_box, 1); }},

@@ -14,6 +14,7 @@ TEST(Records, ComputedStyleDefaults) {
   EXPECT_EQ(c.max_width, -1);
   EXPECT_EQ(c.max_height, -1);
   EXPECT_EQ(c.min_height, 0);  // 0 means none here, not -1
+  EXPECT_EQ(c.min_height_set, 0);
   EXPECT_EQ(c.height_percent, 255);
   EXPECT_EQ(c.flex_basis_percent, -1);
   EXPECT_EQ(c.width_percent, -1);

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "collection.hpp"
 #include "fonts.hpp"
 #include "quorvex/memory.hpp"
@@ -66,6 +70,42 @@ TEST_F(FontRegistry, MetricsFollowTheSizeDefinition) {
   EXPECT_NEAR(m.ascender, 1901.0f * 16 / 2048, 1e-4);
   EXPECT_NEAR(m.descender, -483.0f * 16 / 2048, 1e-4);
   EXPECT_NEAR(m.line_height, (1901.0f + 483.0f) * 16 / 2048, 1e-4);
+}
+
+// What text inputs are sized by, per size: the OS/2 average advance and the width of the head
+// table's box around all glyphs. Ahem: both 1000 units; the CFF test font has no OS/2 table and a
+// box 600 units wide; DejaVu Sans: average 1038, box -2090 to 3673.
+TEST_F(FontRegistry, AverageAdvanceAndGlyphBox) {
+  TextMetrics m = store.metrics(style(ahem, 20.0f));
+  EXPECT_FLOAT_EQ(m.avg_char_width, 20.0f);
+  EXPECT_FLOAT_EQ(m.max_char_width, 20.0f);
+  int const cff = store.add_font_file("cff", (std::string(QUORVEX_TEST_DATA) + "/fonts/cff-square.otf").c_str());
+  ASSERT_GE(cff, 0);
+  m = store.metrics(style(cff, 10.0f));
+  EXPECT_EQ(m.avg_char_width, 0.0f);
+  EXPECT_FLOAT_EQ(m.max_char_width, 6.0f);
+  // An OS/2 record that points past the end of the file leaves the average out; the font loads.
+  std::vector<uint8_t> bytes = read_bytes(ahem_path());
+  size_t const tables = size_t(bytes[4]) << 8 | bytes[5];
+  bool patched = false;
+  for (size_t k = 0; k < tables; ++k) {
+    uint8_t* record = bytes.data() + 12 + 16 * k;
+    if (std::string_view(reinterpret_cast<char const*>(record), 4) != "OS/2") continue;
+    uint32_t const past = uint32_t(bytes.size());
+    for (int b = 0; b < 4; ++b) record[8 + b] = uint8_t(past >> (24 - 8 * b));
+    patched = true;
+  }
+  ASSERT_TRUE(patched);
+  int const broken = store.add_font_memory("ahem-os2-outside", bytes);
+  ASSERT_GE(broken, 0);
+  m = store.metrics(style(broken, 20.0f));
+  EXPECT_EQ(m.avg_char_width, 0.0f);
+  EXPECT_FLOAT_EQ(m.max_char_width, 20.0f);
+  EXPECT_FLOAT_EQ(width(broken, "AB", 20.0f), 40.0f);
+  need_dejavu();
+  m = store.metrics(style(dejavu, 16.0f));
+  EXPECT_NEAR(m.avg_char_width, 1038.0f * 16 / 2048, 1e-4);
+  EXPECT_NEAR(m.max_char_width, (3673.0f + 2090.0f) * 16 / 2048, 1e-4);
 }
 
 TEST_F(FontRegistry, UnknownFontMeasuresNothing) {

@@ -68,4 +68,25 @@ TEST(ViewPage, AClosedDropdownListboxTakesNoSpace) {
   EXPECT_EQ(test::rect_of(doc, "after").y, mode.y + mode.h + 16);
 }
 
+// The layout reference page of a toolbar with a text input (checked against the browser's boxes
+// by the layout tests) is this build's export: tools/reference/layout/view_pages.py writes it.
+TEST(ViewPage, TheToolbarReferencePageIsTheViewsExport) {
+  View v;
+  v.rebuild(nullptr, [](View& view) {
+    {
+      auto bar = view.toolbar("bar");
+      view.button("Open", false, "open");
+      view.input("Filter", "", {}, "filter");
+      view.button("Go", false, "go");
+    }
+    view.paragraph("Below", {}, "below");
+  });
+  std::string page = test::test_data("layout/view_toolbar_input.html");
+  // The reference comments stand on their own line after the doctype.
+  size_t const first = page.find('\n'), second = page.find('\n', first + 1);
+  ASSERT_NE(second, std::string::npos);
+  page.erase(first, second + 1 - first);
+  EXPECT_EQ(v.to_html_document(), page) << "regenerate the page with tools/reference/layout/view_pages.py";
+}
+
 }  // namespace

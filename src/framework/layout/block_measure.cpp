@@ -104,6 +104,20 @@ void measure_image(Block const& b, CS const& s, BlockLayoutInput& in, Painter* p
   }
 }
 
+// A line of a text control: its line height, or its font's own for a normal one; a font size
+// without a painter.
+int control_line_px(CS const& s, uint32_t font, PassMeasurer& measurer) {
+  if (!measurer.painter()) return s.font_size;
+  float const size = s.font_size ? float(s.font_size) : 16.0f;
+  float const f = line_height_factor(s);
+  float line = f > 0 ? f * size : 0.0f;
+  if (!(line > 0)) {
+    float const own = measurer.metrics(font).line_height;
+    line = own > 0 ? own : size * 1.32f;
+  }
+  return std::max(1, int(std::ceil(line)));
+}
+
 void measure_textarea(Block const& b, CS const& s, BlockLayoutInput& in, PassMeasurer& measurer) {
   Painter* const painter = measurer.painter();
   int const rows = b.control.get().rows;
@@ -111,41 +125,58 @@ void measure_textarea(Block const& b, CS const& s, BlockLayoutInput& in, PassMea
   bool const free_width = s.width < 0 && !has_width_percent(s);
   if (!painter) {
     if (free_width) in.intrinsic_width = cols * std::max(1, s.font_size / 2) + horizontal_padding_border(s);
-    in.intrinsic_height = s.font_size * rows + vertical_padding_border(s);
+    in.intrinsic_height = control_line_px(s, 0, measurer) * rows + vertical_padding_border(s);
     return;
   }
   in.font = measurer.font(s);
-  float const size = s.font_size ? float(s.font_size) : 16.0f;
-  float const f = line_height_factor(s);
-  float line = f > 0 ? f * size : 0.0f;
-  if (!(line > 0)) {
-    float const own = measurer.metrics(in.font).line_height;
-    line = own > 0 ? own : size * 1.32f;
-  }
-  int const line_px = std::max(1, int(std::ceil(line)));
+  int const line_px = control_line_px(s, in.font, measurer);
   if (free_width) in.intrinsic_width = cols * zero_width(in.font, measurer) + horizontal_padding_border(s);
   if (s.height < 0 && !has_height_percent(s)) in.intrinsic_height = line_px * rows + vertical_padding_border(s);
   in.font = 0;  // a textarea lays its text out itself: no measure function
 }
 
-void describe_text(BlockList const& blocks, BlockFacts const& facts, size_t i, std::string_view text, CS const& s,
-                   BlockLayoutInput& in, StyleTable const& styles, PassMeasurer& measurer) {
+void describe_text(BlockFacts const& facts, size_t i, std::string_view text, CS const& s, BlockLayoutInput& in,
+                   StyleTable const& styles, PassMeasurer& measurer) {
   in.font = measurer.font(s);
   in.text = text;
   in.letter_spacing = float(s.letter_spacing) / 100.0f;
   in.nowrap = is_nowrap(s) ? 1 : 0;
   CS const* ps = parent_copy(facts.parents, styles, i);
-  if (s.min_width < 0 && ps && is_row_flex(*ps))
+  // A text control's value scrolls in it: its width is not the value's (measure_text_input).
+  if (s.min_width < 0 && ps && is_row_flex(*ps) && !(facts.flags[i] & kBlockAcceptsText))
     in.auto_min_width = std::max(1, measurer.min_content_width(in.text, in.nowrap, in.font, s.font_size)) +
                         horizontal_padding_border(s);
   // Only the first line of a run is indented, and a percentage needs a width it does not have yet.
   bool const later_in_run = (facts.flags[i] & kBlockParentIsRun) && size_t(facts.parents[i]) + 1 != i;
   in.indent = s.text_indent_percent || later_in_run ? 0.0f : float(s.text_indent);
-  if (!(facts.flags[i] & kBlockAcceptsText)) return;
-  if (Block const& b = blocks[i]; b.type() == "checkbox" || b.type() == "radio") return;
-  int const zero = measurer.painter() ? zero_width(in.font, measurer) : std::max(1, int(s.font_size * 0.52f));
-  in.intrinsic_width = 20 * zero + horizontal_padding_border(s);
 }
+
+// A text input is as wide as twenty average characters of its font, whatever its value (empty
+// or long), as in browsers: the font's average advance (rounded when it is half a pixel or more
+// past a whole one), twenty times, with the width of the box around all the font's glyphs in
+// place of one of them. A font that gives no average takes twenty zero digits. An empty one has
+// no text to make its line: it is a line of its font tall unless it has a height. Sizes are
+// given in the box's own sizing: its padding and borders are added to a content box.
+void measure_text_input(Block const& b, uint8_t flags, CS const& s, BlockLayoutInput& in, PassMeasurer& measurer) {
+  if (b.type() == "checkbox" || b.type() == "radio") return;
+  uint32_t const font = measurer.font(s);
+  if (!(flags & kBlockHasText) && s.height < 0 && !has_height_percent(s))
+    in.intrinsic_height = control_line_px(s, font, measurer) + (s.border_box ? vertical_padding_border(s) : 0);
+  int content = std::max(1, int(s.font_size * 0.52f)) * 20;
+  if (measurer.painter()) {
+    TextMetrics const m = measurer.metrics(font);
+    if (m.avg_char_width > 0 && m.max_char_width > 0) {
+      double const average = std::max<double>(m.avg_char_width, std::round(m.avg_char_width));
+      double const width = 20.0 * average + std::round(m.max_char_width) - average;
+      content = int(std::ceil(width - 1.0 / 128.0));  // float noise above a whole pixel stays on it
+    } else {
+      content = 20 * zero_width(font, measurer);
+    }
+  }
+  in.intrinsic_width = content + (s.border_box ? horizontal_padding_border(s) : 0);
+}
+
+bool is_text_input(Block const& b, uint8_t flags) { return (flags & kBlockAcceptsText) && b.tag != "textarea"; }
 
 // A run of nothing but empty inline boxes (no text, content, padding, border or margin) makes no
 // line, as in CSS: it gets no strut. Its items follow it in the list.
@@ -197,8 +228,12 @@ int own_min_content(BlockList const& blocks, size_t i, uint8_t flags, CS const& 
     std::string_view const text = (flags & kBlockHasSrc) ? std::string_view(blocks[i].text) : in.text;
     w = std::max(1, measurer.min_content_width(text, in.nowrap, in.font, s.font_size)) + edges;
   }
-  if (in.intrinsic_width > 0)
-    w = std::max(w, !(flags & kBlockHasSrc) ? in.intrinsic_width : in.intrinsic_width + edges);
+  if (in.intrinsic_width > 0) {
+    // An image's width is its content's; a textarea's its border box's; a text input's in its
+    // own box sizing.
+    bool const content = (flags & kBlockHasSrc) || (is_text_input(blocks[i], flags) && !s.border_box);
+    w = std::max(w, in.intrinsic_width + (content ? edges : 0));
+  }
   return w;
 }
 
@@ -453,7 +488,8 @@ InputKinds build_layout_inputs(BlockList const& blocks, BlockFacts const& facts,
     else if ((f & kBlockAcceptsText) && blocks[i].tag == "textarea")
       measure_textarea(blocks[i], s, in, measurer);
     else if (f & kBlockHasText)
-      describe_text(blocks, facts, i, text, s, in, styles, measurer);
+      describe_text(facts, i, text, s, in, styles, measurer);
+    if (!(f & kBlockHasSrc) && is_text_input(blocks[i], f)) measure_text_input(blocks[i], f, s, in, measurer);
     if (!wanted[i]) continue;
     int own = own_min_content(blocks, i, f, s, in, measurer);
     // A leaf's min-content width is its own content's: its automatic minimum is settled here,
@@ -522,7 +558,7 @@ bool assign_automatic_min_heights(BlockChildren const& children, std::vector<Blo
     for (int k : kids) {
       BlockLayoutInput& in = inputs[size_t(k)];
       CS const& ks = *in.style;
-      if (in.in_inline_run || ks.min_height > 0 || clips_overflow(ks) || !takes_part(ks)) continue;
+      if (in.in_inline_run || ks.min_height > 0 || ks.min_height_set || clips_overflow(ks) || !takes_part(ks)) continue;
       if (needed[size_t(k)] <= rects[size_t(k)].h) continue;
       in.auto_min_height = needed[size_t(k)];
       changed = true;

@@ -28,6 +28,16 @@ bool is_grid(Display d) { return d == Display::Grid || d == Display::InlineGrid;
 bool is_positioned_out(CS const& s) {
   return s.position == CS::Position::Absolute || s.position == CS::Position::Fixed;
 }
+// An absolute or fixed box placed by both its top and its bottom inset has a definite height (its
+// containing block's less the insets), as one with a height of its own has.
+bool has_inset_height(CS const& s) {
+  return is_positioned_out(s) && (s.inset_set & (kSideTop | kSideBottom)) == (kSideTop | kSideBottom);
+}
+// A box whose height percentages of it resolve against: a height, a percentage one, a flex basis
+// or both vertical insets. (Percentages of an auto height compute to auto, as in CSS.)
+bool has_definite_height(CS const& s) {
+  return s.height > 0 || has_height_percent(s) || has_flex_basis(s) || has_inset_height(s);
+}
 
 flex::FlexDirection to_direction(CS::FlexDirection d) {
   switch (d) {
@@ -163,7 +173,7 @@ ParentFacts parent_facts(std::span<BlockLayoutInput const> inputs, size_t i, CS 
     // An item of an inline run is placed against the block that holds the run.
     CS const* cb =
         in.in_inline_run && in.parent >= 0 ? parent_style(inputs, inputs[size_t(in.parent)].parent, root) : f.style;
-    f.auto_height = !cb || (cb->height <= 0 && !has_height_percent(*cb) && !has_flex_basis(*cb));
+    f.auto_height = !cb || !has_definite_height(*cb);
   }
   if (is_positioned_out(s) || in.parent < 0) return f;
   CS const& p = *f.style;
@@ -175,8 +185,7 @@ ParentFacts parent_facts(std::span<BlockLayoutInput const> inputs, size_t i, CS 
                         p.width <= 0 && !has_width_percent(p) && p.flex_grow == 0 && !has_flex_basis(p) &&
                         is_flex(grand) && is_row_direction(grand->flex_direction);
   // CSS: a percentage height against an auto height computes to auto.
-  f.height_pct_blocked =
-      has_height_percent(s) && p.height <= 0 && p.min_height <= 0 && !has_height_percent(p) && !has_flex_basis(p);
+  f.height_pct_blocked = has_height_percent(s) && p.min_height <= 0 && !has_definite_height(p);
   return f;
 }
 

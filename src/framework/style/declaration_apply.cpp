@@ -158,6 +158,18 @@ void apply_height(LengthPercentage const& v, ComputedStyle& s, ApplyContext cons
   s.height_percent = percent >= 0 ? uint8_t(percent / 100) : ComputedStyle::kNoHeightPercent;
 }
 
+// A length, 0 included, also takes the automatic minimum away; auto gives it back.
+void apply_min_height(LengthPercentage const& v, ComputedStyle& s, ApplyContext const& c) {
+  int32_t px = 0;
+  if (is_one_of(v.type, {kw::None, kw::Auto, kw::MinContent, kw::MaxContent})) {
+    s.min_height = 0;
+    s.min_height_set = 0;
+  } else if (length_value(c, v, px) && px >= 0) {
+    s.min_height = px;
+    s.min_height_set = 1;
+  }
+}
+
 // ---------------------------------------------------------------------------------------------
 // 3. Flex layout.
 
@@ -643,9 +655,7 @@ bool apply_box_property(PropertyId id, PropertyValue const& value, ComputedStyle
     case PropertyId::MaxWidth:
       with<LP>(value, [&](LP const& v) { apply_size_value(v, s.max_width, -1, nullptr, c); });
       break;
-    case PropertyId::MinHeight:
-      with<LP>(value, [&](LP const& v) { apply_size_value(v, s.min_height, 0, nullptr, c); });
-      break;
+    case PropertyId::MinHeight: with<LP>(value, [&](LP const& v) { apply_min_height(v, s, c); }); break;
     case PropertyId::MaxHeight:
       with<LP>(value, [&](LP const& v) { apply_size_value(v, s.max_height, -1, nullptr, c); });
       break;

@@ -218,6 +218,9 @@ struct ComputedStyle {
   // A transform other than none (the moves themselves are painted, AnimatedStyle): the box is the
   // containing block of its absolute and fixed descendants.
   uint8_t transformed : 1 = 0;
+  // min-height was given as a length, 0 included (min_height holds it): the box has no automatic
+  // minimum height, which min-height: auto (min_height 0 without this bit) gives a flex item.
+  uint8_t min_height_set : 1 = 0;
 
   // The style a side draws in (kSideTop ... kSideLeft); None when it draws none.
   BorderStyle side_style(uint8_t side) const {

@@ -1,6 +1,7 @@
 // One registered font: its checked data, metrics in font units and glyph access.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -29,6 +30,10 @@ class FontFace {
   float ascender() const { return float(layout_.ascent) / em_height_; }  // per unit of size
   float descender() const { return float(layout_.descent) / em_height_; }
   float line_gap() const { return float(layout_.line_gap) / em_height_; }
+  // Per unit of size: the font's average advance (0 when it gives none) and the width of the
+  // box around all its glyphs.
+  float avg_char_width() const { return float(layout_.avg_char_width) / em_height_; }
+  float max_char_width() const { return float(std::max(int(layout_.x_max) - int(layout_.x_min), 0)) / em_height_; }
   int advance(uint32_t glyph) const;                 // font units
   int kerning(uint32_t left, uint32_t right) const;  // font units
   // Horizontal ink extent in font units; false for empty or unreadable glyphs.

@@ -1,5 +1,6 @@
 #include "vg/text/sfnt_check.hpp"
 
+#include <algorithm>
 #include <cstring>
 
 namespace quorvex::vg::sfnt {
@@ -234,6 +235,12 @@ bool check_font(uint8_t const* data, size_t size, int face_index, Layout& out) {
   out.ascent = s16(hhea + 4);
   out.descent = s16(hhea + 6);
   out.line_gap = s16(hhea + 8);
+  out.x_min = s16(head + 36);
+  out.x_max = s16(head + 40);
+  // The OS/2 table is optional: one that is missing or out of bounds only leaves the average out.
+  Table os2;
+  if (find_table(data, size, dir, count, "OS/2", os2) && os2.offset && os2.length >= 4)
+    out.avg_char_width = std::max<int16_t>(s16(data + os2.offset + 2), 0);
   if (out.units_per_em == 0 || int(out.ascent) - int(out.descent) <= 0) return false;
   out.num_glyphs = u16(data + out.maxp.offset + 4);
   out.long_metrics = u16(hhea + 34);

@@ -25,6 +25,10 @@ struct Layout {
   uint32_t cff_fdselect = 0;  // offset of FDSelect inside the CFF table (0: none)
   uint16_t units_per_em = 0;
   int16_t ascent = 0, descent = 0, line_gap = 0;
+  // What text inputs are sized by: the OS/2 average advance (0 = the font gives none, or no
+  // readable OS/2 table) and the head table's horizontal bounds over all glyphs.
+  int16_t avg_char_width = 0;
+  int16_t x_min = 0, x_max = 0;
 };
 
 // Checks the file (and, for collections, the face at face_index) and fills the layout.

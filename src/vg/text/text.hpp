@@ -30,9 +30,11 @@ struct TextStyle {
 };
 
 struct TextMetrics {
-  float ascender = 0.0f;     // above the baseline, positive
-  float descender = 0.0f;    // below the baseline, negative
-  float line_height = 0.0f;  // ascender - descender + line gap (the CSS normal line height)
+  float ascender = 0.0f;        // above the baseline, positive
+  float descender = 0.0f;       // below the baseline, negative
+  float line_height = 0.0f;     // ascender - descender + line gap (the CSS normal line height)
+  float avg_char_width = 0.0f;  // the font's average advance; 0 when it gives none
+  float max_char_width = 0.0f;  // the width of the box around all its glyphs
 };
 
 // One code point of a string placed by glyph_positions.

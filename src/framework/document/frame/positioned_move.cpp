@@ -39,8 +39,8 @@ bool same_box_edges(CS const& a, CS const& b) {
 
 bool same_sizes(CS const& a, CS const& b) {
   return a.width == b.width && a.height == b.height && a.min_width == b.min_width && a.max_width == b.max_width &&
-         a.min_height == b.min_height && a.max_height == b.max_height && a.height_percent == b.height_percent &&
-         a.width_percent == b.width_percent;
+         a.min_height == b.min_height && a.min_height_set == b.min_height_set && a.max_height == b.max_height &&
+         a.height_percent == b.height_percent && a.width_percent == b.width_percent;
 }
 
 bool same_insets(CS const& a, CS const& b) {
