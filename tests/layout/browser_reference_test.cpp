@@ -152,6 +152,16 @@ constexpr KnownDifference kKnownDifferences[] = {
     {"text_wrap", "body/8/0", kBelowIndent},    {"text_wrap", "body/8/1", kBelowIndent},
     {"scroll_ranges", "body/5/0", kTransformed}, {"scroll_ranges", "body/6/0/0", kTransformed},
     {"line_height_zero", "body/7/0", kInlineBox},
+    {"app_dock_chat", "body/0/1/1/1/0/1/0/1/0", kInlineBox},
+    {"app_dock_chat", "body/0/1/1/1/0/1/0/2/0", kInlineBox},
+    {"app_dock_chat", "body/0/1/1/1/0/1/0/3/0", kInlineBox},
+    {"app_dock_chat", "body/0/1/1/1/0/1/0/4/0", kInlineBox},
+    {"app_dock_chat", "body/0/1/1/1/0/1/0/6/0", kInlineBox},
+    {"app_dock_chat", "body/0/1/1/1/0/1/0/7/0", kInlineBox},
+    {"app_dock_chat", "body/0/1/1/1/0/1/0/8/0", kInlineBox},
+    {"app_dock_chat", "body/0/1/1/1/0/1/0/9/0", kInlineBox},
+    {"app_dock_chat", "body/0/1/1/1/0/1/0/10/0", kInlineBox},
+    {"app_dock_chat", "body/0/1/1/1/0/1/0/11/0", kInlineBox},
     {"float_limits", "body/0", kNoContainment},
     {"float_limits", "body/0/0", kNoContainment},
     {"float_limits", "body/1", kNoContainment},
@@ -259,7 +269,7 @@ INSTANTIATE_TEST_SUITE_P(Pages, BrowserReference,
                                            "body_padding_empty_end", "floats_beside", "body_negative_end",
                                            "float_fixed",
                                            "flex_column_shrink", "absolute_definite_height", "text_input_width",
-                                           "view_toolbar_input"),
+                                           "view_toolbar_input", "app_dock_chat", "toolbar_float"),
                          [](auto const& param_info) { return std::string(param_info.param); });
 
 // The path of the element a hit block stands for (text takes its element's), or "-" for none. The
@@ -300,7 +310,7 @@ INSTANTIATE_TEST_SUITE_P(Pages, BrowserHits,
                                            "line_box_hits", "inline_block_z", "context_boxes",
                                            "empty_margin_ends", "floats_beside", "float_fixed",
                                            "flex_column_shrink", "absolute_definite_height", "text_input_width",
-                                           "view_toolbar_input"),
+                                           "view_toolbar_input", "app_dock_chat", "toolbar_float"),
                          [](auto const& param_info) { return std::string(param_info.param); });
 
 // The body's box after a layout at another width: what the first layout kept does not keep its
