@@ -2,7 +2,8 @@
 // list of rows, against a full build of the same view (page shell loaded, tree replayed);
 // rebuilds that insert or remove elements (a row at the end of the list, a note at the end of
 // the widget gallery); the event path of a click into its callback; a widget changed between
-// passes under a resting pointer, and wheel steps over a plain scroller.
+// passes under a resting pointer, wheel steps over a plain scroller, and a key typed into one
+// of many keyless inputs that each have a change handler.
 #include <benchmark/benchmark.h>
 
 #include <source_location>
@@ -155,5 +156,34 @@ void BM_WheelStepOverScroller(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_WheelStepOverScroller)->Unit(benchmark::kMicrosecond);
+
+// A character typed into the last of `rows` inputs, each with its own change handler (all keyless
+// but the last, which the benchmark finds by its name): the text edit and the routing of its
+// change to the handler of the input typed into.
+void BM_TypeIntoOneOfManyInputs(benchmark::State& state) {
+  int const rows = int(state.range(0));
+  int changes = 0;
+  App app;
+  app.set_view([&](View& v) {
+    for (int i = 0; i < rows; ++i)
+      v.input("Name", "", {}, i + 1 == rows ? "last" : "").on_change([&changes](std::string_view) { ++changes; });
+  });
+  app.document().layout(800, 600);
+  Rect const r = app.document().find_element_rect("[data-qvx-name=last]");
+  Event e;
+  e.button = MouseButton::Left;
+  e.pos = {r.x + r.w - 20, r.y + r.h / 2};
+  for (EventType type : {EventType::MouseMove, EventType::MouseDown, EventType::MouseUp}) {
+    e.type = type;
+    app.dispatch(e);
+  }
+  Event key;
+  key.type = EventType::TextInput;
+  key.text = "a";
+  for (auto _ : state) app.dispatch(key);
+  if (changes != int(state.iterations())) state.SkipWithError("the typed text did not reach its handler");
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_TypeIntoOneOfManyInputs)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
