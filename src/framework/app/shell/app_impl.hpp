@@ -41,6 +41,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "framework/app/shell/document_frames.hpp"
@@ -93,10 +94,9 @@ struct AppImpl {
   std::vector<WidgetChangeBinding> commit_bindings;
   // Live changes held back while a colour-field drag runs.
   std::vector<Document::WidgetChange> held_changes;
-  // The tree a View loaded with load_view built into the document (its handlers' nodes are
-  // found in it); null when the App's own View, or no View, made the page.
-  std::shared_ptr<WidgetNode const> loaded_tree;
-
+  // The named nodes of the tree a View loaded with load_view built into the document (a change
+  // is not routed past one); null when the App's own View, or no View, made the page.
+  std::shared_ptr<std::unordered_set<StableId> const> loaded_named;
   // The view builder and the persistent View it builds into (created by the first rebuild).
   std::function<void(View&)> view_builder;
   std::unique_ptr<View> view;

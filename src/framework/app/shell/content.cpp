@@ -60,6 +60,14 @@ void mount_tree(AppImpl& app, WidgetNode const& root) {
 
 // A copy of a View's tree, as much as a sink and the App's handler routing read: identities,
 // kinds, tags, names, texts and attributes. Without recursion, whatever the depth.
+std::shared_ptr<std::unordered_set<StableId> const> named_nodes(WidgetNode const& root) {
+  auto named = std::make_shared<std::unordered_set<StableId>>();
+  for_each_preorder(root, [&](WidgetNode const& n) {
+    if (!n.name.empty()) named->insert(n.id);
+  });
+  return named;
+}
+
 std::shared_ptr<WidgetNode const> copy_tree(WidgetNode const& root) {
   auto copy = std::make_shared<WidgetNode>();
   std::vector<std::pair<WidgetNode const*, WidgetNode*>> pending{{&root, copy.get()}};
@@ -218,7 +226,7 @@ void rebuild_view(std::shared_ptr<AppImpl> const& record) {
     return;
   }
   app.mounted_dock_generation = dock_generation;
-  app.loaded_tree.reset();  // the View's own tree is the one to route by
+  app.loaded_named.reset();  // the View's own names are the ones to route by
   report_view_diagnostics(app);
   take_view_bindings(app);
   app.rebuild_requested = false;
@@ -241,7 +249,7 @@ void load_page(AppImpl& app, std::string_view html) {
   app.click_bindings.clear();
   app.change_bindings.clear();
   app.commit_bindings.clear();
-  app.loaded_tree.reset();
+  app.loaded_named.reset();
   app.document.clear_scripts();
   app.document.set_html(html);
   app.document.restore_transient_state(layers);
@@ -258,6 +266,7 @@ struct ViewPage {
   Color background;
   std::string shell;
   std::shared_ptr<WidgetNode const> tree;
+  std::shared_ptr<std::unordered_set<StableId> const> named;  // the tree's nodes with a name
   std::vector<WidgetClickBinding> clicks;
   std::vector<WidgetChangeBinding> changes, commits;
 };
@@ -267,7 +276,7 @@ void load_view_page(AppImpl& app, ViewPage const& page) {
   load_page(app, page.shell);
   app.document.attach_script(DocumentScript::UiControls);
   mount_tree(app, *page.tree);
-  app.loaded_tree = page.tree;
+  app.loaded_named = page.named;
   app.click_bindings = page.clicks;
   app.change_bindings = page.changes;
   app.commit_bindings = page.commits;
@@ -311,8 +320,9 @@ void App::load_html(std::string_view html) {
 bool App::load_html_file(std::string_view /*path*/) { return false; }
 
 void App::load_view(View const& view) {
-  detail::ViewPage page{view.background_color(),     view.to_html_shell(),     detail::copy_tree(view.root()),
-                        view.click_bindings(),       view.change_bindings(), view.commit_bindings()};
+  detail::ViewPage page{view.background_color(),   view.to_html_shell(),   detail::copy_tree(view.root()),
+                        detail::named_nodes(view.root()), view.click_bindings(), view.change_bindings(),
+                        view.commit_bindings()};
   detail::change_page(impl_, [page = std::move(page)](auto const& app) { detail::load_view_page(*app, page); });
 }
 

@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "framework/app/shell/app_impl.hpp"
-#include "framework/app/view/tree_walk.hpp"
 #include "framework/core/trace.hpp"
 #include "framework/document/document_impl.hpp"
 
@@ -81,45 +80,36 @@ bool answers(Binding const& b, std::string_view name, StableId node) {
   return !name.empty() && b.name == name;
 }
 
-template <class Binding>
-bool has_binding(std::vector<Binding> const& bindings, StableId node) {
-  return std::any_of(bindings.begin(), bindings.end(), [node](Binding const& b) { return b.node == node && b.handler; });
-}
-
-// The node with this id and the nodes above it, nearest first, the root left out; empty when
-// the tree does not hold it.
-std::vector<WidgetNode const*> node_and_ancestors(WidgetNode const& root, StableId id) {
-  std::vector<WidgetNode const*> open, path;
-  walk_children(
-      root,
-      [&](WidgetNode const& n, WidgetNode const*, size_t) {
-        if (n.id == id) {
-          path = open;
-          path.push_back(&n);
-          return WalkStep::Stop;
-        }
-        if (n.children.empty()) return WalkStep::Skip;
-        open.push_back(&n);
-        return WalkStep::Descend;
-      },
-      [&](WidgetNode const&) { open.pop_back(); });
-  std::reverse(path.begin(), path.end());
-  return path;
+// Whether node `id` of the tree that made the page (the App's View, or the one load_view
+// loaded) has a widget name.
+bool named_node(AppImpl const& app, StableId id) {
+  if (app.loaded_named) return app.loaded_named->contains(id);
+  WidgetNode const* const n = app.view ? app.view->find_id(id) : nullptr;
+  return n && !n->name.empty();
 }
 
 // The node whose change and commit handlers hear a change of node `acting`: the nearest one,
 // from `acting` up, that has either, not past one with a widget name. So a part of a widget
 // (a field's inner input) reports for the widget, and an unnamed widget without handlers for
-// the one around it, as a change named after the nearest name did. `acting` itself when the
-// tree that made the page (the App's View, or the one load_view loaded) does not hold it.
-StableId changed_widget(AppImpl const& app, StableId acting) {
-  WidgetNode const* const root = app.loaded_tree ? app.loaded_tree.get() : app.view ? &app.view->root() : nullptr;
-  if (acting == 0 || !root) return acting;
-  for (WidgetNode const* n : node_and_ancestors(*root, acting)) {
-    if (has_binding(app.change_bindings, n->id) || has_binding(app.commit_bindings, n->id)) return n->id;
-    if (!n->name.empty()) break;
-  }
-  return acting;
+// the one around it, as a change named after the nearest name did. `acting` itself when none
+// has any, or when the document no longer holds its element. The nodes around it come from a
+// walk up from its element and the bindings are read once, so a change costs the element's
+// depth and the binding count, not the size of the View.
+StableId changed_widget(AppImpl& app, StableId acting) {
+  if (acting == 0) return acting;
+  std::vector<uint64_t> around = app.document.impl().mutations.view_node_and_enclosing(acting);
+  auto const stop = std::find_if(around.begin(), around.end(), [&](StableId id) { return named_node(app, id); });
+  if (stop != around.end()) around.erase(stop + 1, around.end());
+  size_t nearest = around.size();
+  auto const narrow = [&](auto const& bindings) {
+    for (auto const& b : bindings) {
+      if (!b.handler || b.node == 0) continue;
+      nearest = size_t(std::find(around.begin(), around.begin() + ptrdiff_t(nearest), b.node) - around.begin());
+    }
+  };
+  narrow(app.change_bindings);
+  narrow(app.commit_bindings);
+  return nearest < around.size() ? around[nearest] : acting;
 }
 
 template <class Binding>

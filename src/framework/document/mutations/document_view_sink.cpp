@@ -12,6 +12,7 @@
 #include "framework/document/collect/text_controls.hpp"
 #include "framework/document/frame/geometry.hpp"
 #include "framework/document/model/blocks.hpp"
+#include "framework/document/model/dom_access.hpp"
 #include "framework/document/mutations/mutation.hpp"
 
 namespace quorvex::detail {
@@ -110,6 +111,22 @@ uint64_t DocumentViewSink::view_node_of(dom::Element const* element) const {
   uint64_t node = 0;
   auto const [end, ec] = std::from_chars(id.data() + kPrefix.size(), id.data() + id.size(), node, 16);
   return ec == std::errc() && end == id.data() + id.size() ? node : 0;
+}
+
+std::vector<uint64_t> DocumentViewSink::view_node_and_enclosing(uint64_t node) const {
+  std::vector<uint64_t> nodes{node};
+  // The element id the View gives the node: "qvx-" and its 16 hex digits.
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string id = "qvx-0000000000000000";
+  for (int i = 0; i < 16; ++i) id[size_t(4 + i)] = kHex[(node >> (60 - 4 * i)) & 0xf];
+  dom::Element const* e = element_of_id(id);
+  if (!e) return nodes;
+  for (e = parent_element(e); e; e = parent_element(e)) {
+    uint64_t const around = view_node_of(e);
+    if (around == 0) break;
+    nodes.push_back(around);
+  }
+  return nodes;
 }
 
 dom::Element* DocumentViewSink::container_for(WidgetNode const* parent) const {
