@@ -45,31 +45,28 @@ def type_into(app, wanted, text):
     app.dispatch(event(EventType.TextInput, text=text))
 
 
-def tag(name, nth=0):
-    """Accepts the nth element (0: the first) with this tag met by centre_of's scan."""
+def nth_of(matches, nth):
+    """Accepts the nth element (0: the first) that `matches` accepts, as centre_of's scan meets
+    them (it meets an element at each point it probes)."""
     seen = []
 
     def wanted(info):
-        if info.tag != name:
+        if not matches(info):
             return False
         key = (info.bounds.x, info.bounds.y)
         if key not in seen:
             seen.append(key)
         return seen.index(key) == nth
     return wanted
+
+
+def tag(name, nth=0):
+    """Accepts the nth element (0: the first) with this tag met by centre_of's scan."""
+    return nth_of(lambda info: info.tag == name, nth)
 
 
 def check_box(nth=0):
-    seen = []
-
-    def wanted(info):
-        if "plx-check" not in info.classes:
-            return False
-        key = (info.bounds.x, info.bounds.y)
-        if key not in seen:
-            seen.append(key)
-        return seen.index(key) == nth
-    return wanted
+    return nth_of(lambda info: "plx-check" in info.classes, nth)
 
 
 def two_cards(build):
