@@ -272,13 +272,13 @@ void raise_automatic_min_width(BlockFacts const& facts, StyleTable const& styles
 // ---------------------------------------------------------------------------------------------
 // 5. Automatic minimum heights.
 
-// The border-box height a block's content needs: its children stacked (or side by side) at the
-// heights they need themselves, or its text at its laid-out width.
-int needed_height(size_t i, std::span<int const> kids, std::vector<BlockLayoutInput> const& inputs,
-                  std::span<Rect const> rects, std::vector<int> const& needed, Painter* painter, bool column_item) {
+// The border-box height a block's content needs whatever height it is given: its children
+// stacked (or side by side) at the heights they need themselves, or its text at its laid-out
+// width. Never less than its laid-out height.
+int content_height(size_t i, std::span<int const> kids, std::vector<BlockLayoutInput> const& inputs,
+                   std::span<Rect const> rects, std::vector<int> const& needed, Painter* painter, bool column_item) {
   CS const& s = *inputs[i].style;
   Rect const& r = rects[i];
-  if (s.height >= 0 || has_height_percent(s)) return r.h;
   int content = 0, count = 0;
   bool const grid_row = (s.display == Display::Grid || s.display == Display::InlineGrid) && inputs[i].track_count > 0;
   bool const row = is_row_flex(s) || s.display == Display::TableRow || grid_row;
@@ -305,6 +305,14 @@ int needed_height(size_t i, std::span<int const> kids, std::vector<BlockLayoutIn
   if (in.intrinsic_height > 0) h = std::max(h, in.intrinsic_height + (s.border_box ? 0 : edges));
   if (s.max_height > 0) h = std::min(h, s.max_height + (s.border_box ? 0 : edges));
   return std::max(h, r.h);
+}
+
+// The border-box height a block needs: a given height is what it needs, else its content's.
+int needed_height(size_t i, std::span<int const> kids, std::vector<BlockLayoutInput> const& inputs,
+                  std::span<Rect const> rects, std::vector<int> const& needed, Painter* painter, bool column_item) {
+  CS const& s = *inputs[i].style;
+  if (s.height >= 0 || has_height_percent(s)) return rects[i].h;
+  return content_height(i, kids, inputs, rects, needed, painter, column_item);
 }
 
 // A column flex container whose items leave no room in it (they may have been shrunk).
@@ -559,8 +567,13 @@ bool assign_automatic_min_heights(BlockChildren const& children, std::vector<Blo
       BlockLayoutInput& in = inputs[size_t(k)];
       CS const& ks = *in.style;
       if (in.in_inline_run || ks.min_height > 0 || ks.min_height_set || clips_overflow(ks) || !takes_part(ks)) continue;
-      if (needed[size_t(k)] <= rects[size_t(k)].h) continue;
-      in.auto_min_height = needed[size_t(k)];
+      // An item of a pixel height may still not shrink below its content: its minimum is the
+      // smaller of the two (flex_style.cpp caps it by the height).
+      int const need = ks.height > 0 && !has_height_percent(ks)
+                           ? content_height(size_t(k), children[size_t(k)], inputs, rects, needed, painter, true)
+                           : needed[size_t(k)];
+      if (need <= rects[size_t(k)].h) continue;
+      in.auto_min_height = need;
       changed = true;
     }
   }
