@@ -118,20 +118,24 @@ int control_line_px(CS const& s, uint32_t font, PassMeasurer& measurer) {
   return std::max(1, int(std::ceil(line)));
 }
 
+// A textarea's columns and rows are its content box: its sizes are given in its own box sizing,
+// so a content box's padding and borders are added once, by the engine, and a border box's here.
 void measure_textarea(Block const& b, CS const& s, BlockLayoutInput& in, PassMeasurer& measurer) {
   Painter* const painter = measurer.painter();
   int const rows = b.control.get().rows;
   int const cols = b.control.get().cols;
   bool const free_width = s.width < 0 && !has_width_percent(s);
+  int const edges_x = s.border_box ? horizontal_padding_border(s) : 0;
+  int const edges_y = s.border_box ? vertical_padding_border(s) : 0;
   if (!painter) {
-    if (free_width) in.intrinsic_width = cols * std::max(1, s.font_size / 2) + horizontal_padding_border(s);
-    in.intrinsic_height = control_line_px(s, 0, measurer) * rows + vertical_padding_border(s);
+    if (free_width) in.intrinsic_width = cols * std::max(1, s.font_size / 2) + edges_x;
+    in.intrinsic_height = control_line_px(s, 0, measurer) * rows + edges_y;
     return;
   }
   in.font = measurer.font(s);
   int const line_px = control_line_px(s, in.font, measurer);
-  if (free_width) in.intrinsic_width = cols * zero_width(in.font, measurer) + horizontal_padding_border(s);
-  if (s.height < 0 && !has_height_percent(s)) in.intrinsic_height = line_px * rows + vertical_padding_border(s);
+  if (free_width) in.intrinsic_width = cols * zero_width(in.font, measurer) + edges_x;
+  if (s.height < 0 && !has_height_percent(s)) in.intrinsic_height = line_px * rows + edges_y;
   in.font = 0;  // a textarea lays its text out itself: no measure function
 }
 
@@ -229,9 +233,8 @@ int own_min_content(BlockList const& blocks, size_t i, uint8_t flags, CS const& 
     w = std::max(1, measurer.min_content_width(text, in.nowrap, in.font, s.font_size)) + edges;
   }
   if (in.intrinsic_width > 0) {
-    // An image's width is its content's; a textarea's its border box's; a text input's in its
-    // own box sizing.
-    bool const content = (flags & kBlockHasSrc) || (is_text_input(blocks[i], flags) && !s.border_box);
+    // An image's width is its content's; a text control's in its own box sizing.
+    bool const content = (flags & kBlockHasSrc) || ((flags & kBlockAcceptsText) && !s.border_box);
     w = std::max(w, in.intrinsic_width + (content ? edges : 0));
   }
   return w;
