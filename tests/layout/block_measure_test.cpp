@@ -145,25 +145,37 @@ void add_textarea(BlockBuilder& b, CS s) {
   b[t].text = "some text";
 }
 
+// A textarea's columns and rows are its content box; its sizes are given in its own box sizing
+// (padding 4 on every side: 8 px more for a border box, none for a content box, whose padding the
+// engine adds).
 TEST(Inputs, TextAreasFromRowsAndColumns) {
-  FixedPainter painter;
-  painter.line_height = 18.2f;
-  BlockBuilder b;
-  add_textarea(b, CS());
-  BlockLayoutInput const in = measure(b, &painter).inputs[0];
-  EXPECT_EQ(in.intrinsic_width, 10 * 8 + 8);
-  EXPECT_EQ(in.intrinsic_height, 3 * 19 + 8);
-  EXPECT_TRUE(in.text.empty());  // never measured as text
+  for (bool border_box : {false, true}) {
+    FixedPainter painter;
+    painter.line_height = 18.2f;
+    CS s;
+    s.border_box = border_box;
+    BlockBuilder b;
+    add_textarea(b, s);
+    BlockLayoutInput const in = measure(b, &painter).inputs[0];
+    int const edges = border_box ? 8 : 0;
+    EXPECT_EQ(in.intrinsic_width, 10 * 8 + edges) << border_box;
+    EXPECT_EQ(in.intrinsic_height, 3 * 19 + edges) << border_box;
+    EXPECT_TRUE(in.text.empty());  // never measured as text
+  }
 }
 
 TEST(Inputs, TextAreasHeadlessKeepTheirHeightWhateverTheStyle) {
-  CS s;
-  s.height = 300;
-  BlockBuilder b;
-  add_textarea(b, s);
-  BlockLayoutInput const in = measure(b, nullptr).inputs[0];
-  EXPECT_EQ(in.intrinsic_width, 10 * 8 + 8);
-  EXPECT_EQ(in.intrinsic_height, 16 * 3 + 8);
+  for (bool border_box : {false, true}) {
+    CS s;
+    s.height = 300;
+    s.border_box = border_box;
+    BlockBuilder b;
+    add_textarea(b, s);
+    BlockLayoutInput const in = measure(b, nullptr).inputs[0];
+    int const edges = border_box ? 8 : 0;
+    EXPECT_EQ(in.intrinsic_width, 10 * 8 + edges) << border_box;
+    EXPECT_EQ(in.intrinsic_height, 16 * 3 + edges) << border_box;
+  }
 }
 
 // A text input is twenty characters wide whatever its value, empty or long: twenty zero digits of

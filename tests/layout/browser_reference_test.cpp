@@ -139,6 +139,10 @@ constexpr char kNoContainment[] = "a box that starts a formatting context does n
 constexpr char kNotNarrowed[] = "a block with overflow beside a float is not narrowed: it runs under the float";
 constexpr char kApartFloats[] = "floats in different blocks ignore each other";
 
+constexpr char kTextareaGutter[] =
+    "a textarea that scrolls: the browser adds its scroll bar's width to the columns, ours draws its scroll bar "
+    "over the text and reserves no room for it";
+
 constexpr KnownDifference kKnownDifferences[] = {
     {"tables", "body", kTableMargin},           {"table_columns", "body", kTableMargin},
     {"table_empty_cells", "body", kTableMargin}, {"table_row_heights", "body", kTableMargin},
@@ -172,6 +176,7 @@ constexpr KnownDifference kKnownDifferences[] = {
     {"float_limits", "body/2/1", kNotNarrowed},
     {"float_limits", "body/3/1/0", kApartFloats},
     {"float_limits", "body/5", kNoContainment},
+    {"textarea_box_sizing", "body/5/0", kTextareaGutter},
 };
 
 bool is_known(std::string const& page, std::string const& path) {
@@ -269,7 +274,8 @@ INSTANTIATE_TEST_SUITE_P(Pages, BrowserReference,
                                            "body_padding_empty_end", "floats_beside", "body_negative_end",
                                            "float_fixed",
                                            "flex_column_shrink", "absolute_definite_height", "text_input_width",
-                                           "view_toolbar_input", "app_dock_chat", "toolbar_float"),
+                                           "view_toolbar_input", "app_dock_chat", "toolbar_float",
+                                           "flex_specified_min", "textarea_box_sizing"),
                          [](auto const& param_info) { return std::string(param_info.param); });
 
 // The path of the element a hit block stands for (text takes its element's), or "-" for none. The

@@ -118,20 +118,24 @@ int control_line_px(CS const& s, uint32_t font, PassMeasurer& measurer) {
   return std::max(1, int(std::ceil(line)));
 }
 
+// A textarea's columns and rows are its content box: its sizes are given in its own box sizing,
+// so a content box's padding and borders are added once, by the engine, and a border box's here.
 void measure_textarea(Block const& b, CS const& s, BlockLayoutInput& in, PassMeasurer& measurer) {
   Painter* const painter = measurer.painter();
   int const rows = b.control.get().rows;
   int const cols = b.control.get().cols;
   bool const free_width = s.width < 0 && !has_width_percent(s);
+  int const edges_x = s.border_box ? horizontal_padding_border(s) : 0;
+  int const edges_y = s.border_box ? vertical_padding_border(s) : 0;
   if (!painter) {
-    if (free_width) in.intrinsic_width = cols * std::max(1, s.font_size / 2) + horizontal_padding_border(s);
-    in.intrinsic_height = control_line_px(s, 0, measurer) * rows + vertical_padding_border(s);
+    if (free_width) in.intrinsic_width = cols * std::max(1, s.font_size / 2) + edges_x;
+    in.intrinsic_height = control_line_px(s, 0, measurer) * rows + edges_y;
     return;
   }
   in.font = measurer.font(s);
   int const line_px = control_line_px(s, in.font, measurer);
-  if (free_width) in.intrinsic_width = cols * zero_width(in.font, measurer) + horizontal_padding_border(s);
-  if (s.height < 0 && !has_height_percent(s)) in.intrinsic_height = line_px * rows + vertical_padding_border(s);
+  if (free_width) in.intrinsic_width = cols * zero_width(in.font, measurer) + edges_x;
+  if (s.height < 0 && !has_height_percent(s)) in.intrinsic_height = line_px * rows + edges_y;
   in.font = 0;  // a textarea lays its text out itself: no measure function
 }
 
@@ -229,9 +233,8 @@ int own_min_content(BlockList const& blocks, size_t i, uint8_t flags, CS const& 
     w = std::max(1, measurer.min_content_width(text, in.nowrap, in.font, s.font_size)) + edges;
   }
   if (in.intrinsic_width > 0) {
-    // An image's width is its content's; a textarea's its border box's; a text input's in its
-    // own box sizing.
-    bool const content = (flags & kBlockHasSrc) || (is_text_input(blocks[i], flags) && !s.border_box);
+    // An image's width is its content's; a text control's in its own box sizing.
+    bool const content = (flags & kBlockHasSrc) || ((flags & kBlockAcceptsText) && !s.border_box);
     w = std::max(w, in.intrinsic_width + (content ? edges : 0));
   }
   return w;
@@ -272,13 +275,13 @@ void raise_automatic_min_width(BlockFacts const& facts, StyleTable const& styles
 // ---------------------------------------------------------------------------------------------
 // 5. Automatic minimum heights.
 
-// The border-box height a block's content needs: its children stacked (or side by side) at the
-// heights they need themselves, or its text at its laid-out width.
-int needed_height(size_t i, std::span<int const> kids, std::vector<BlockLayoutInput> const& inputs,
-                  std::span<Rect const> rects, std::vector<int> const& needed, Painter* painter, bool column_item) {
+// The border-box height a block's content needs whatever height it is given: its children
+// stacked (or side by side) at the heights they need themselves, or its text at its laid-out
+// width. Never less than its laid-out height.
+int content_height(size_t i, std::span<int const> kids, std::vector<BlockLayoutInput> const& inputs,
+                   std::span<Rect const> rects, std::vector<int> const& needed, Painter* painter, bool column_item) {
   CS const& s = *inputs[i].style;
   Rect const& r = rects[i];
-  if (s.height >= 0 || has_height_percent(s)) return r.h;
   int content = 0, count = 0;
   bool const grid_row = (s.display == Display::Grid || s.display == Display::InlineGrid) && inputs[i].track_count > 0;
   bool const row = is_row_flex(s) || s.display == Display::TableRow || grid_row;
@@ -305,6 +308,14 @@ int needed_height(size_t i, std::span<int const> kids, std::vector<BlockLayoutIn
   if (in.intrinsic_height > 0) h = std::max(h, in.intrinsic_height + (s.border_box ? 0 : edges));
   if (s.max_height > 0) h = std::min(h, s.max_height + (s.border_box ? 0 : edges));
   return std::max(h, r.h);
+}
+
+// The border-box height a block needs: a given height is what it needs, else its content's.
+int needed_height(size_t i, std::span<int const> kids, std::vector<BlockLayoutInput> const& inputs,
+                  std::span<Rect const> rects, std::vector<int> const& needed, Painter* painter, bool column_item) {
+  CS const& s = *inputs[i].style;
+  if (s.height >= 0 || has_height_percent(s)) return rects[i].h;
+  return content_height(i, kids, inputs, rects, needed, painter, column_item);
 }
 
 // A column flex container whose items leave no room in it (they may have been shrunk).
@@ -559,8 +570,13 @@ bool assign_automatic_min_heights(BlockChildren const& children, std::vector<Blo
       BlockLayoutInput& in = inputs[size_t(k)];
       CS const& ks = *in.style;
       if (in.in_inline_run || ks.min_height > 0 || ks.min_height_set || clips_overflow(ks) || !takes_part(ks)) continue;
-      if (needed[size_t(k)] <= rects[size_t(k)].h) continue;
-      in.auto_min_height = needed[size_t(k)];
+      // An item of a pixel height may still not shrink below its content: its minimum is the
+      // smaller of the two (flex_style.cpp caps it by the height).
+      int const need = ks.height > 0 && !has_height_percent(ks)
+                           ? content_height(size_t(k), children[size_t(k)], inputs, rects, needed, painter, true)
+                           : needed[size_t(k)];
+      if (need <= rects[size_t(k)].h) continue;
+      in.auto_min_height = need;
       changed = true;
     }
   }

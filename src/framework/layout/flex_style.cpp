@@ -341,11 +341,13 @@ float automatic_min_width(BlockLayoutInput const& in) {
   return m > 0 ? float(m) : 0.0f;
 }
 
-float automatic_min_height(BlockLayoutInput const& in, bool col_basis) {
+// The automatic minimum height of a column flex item: its content's, capped by its own pixel
+// height whatever its flex basis, converted to the item's box sizing. 0 = none.
+float automatic_min_height(BlockLayoutInput const& in) {
   CS const& s = *in.style;
   int m = in.auto_min_height;
   int const edges = vertical_padding_border(s);
-  if (!col_basis && s.height > 0) m = std::min(m, s.height + (s.border_box ? 0 : edges));
+  if (s.height > 0) m = std::min(m, s.height + (s.border_box ? 0 : edges));
   if (!s.border_box) m -= edges;
   return m > 0 ? float(m) : 0.0f;
 }
@@ -391,7 +393,7 @@ void set_sizes(Node& n, BlockLayoutInput const& in, ParentFacts const& pf) {
   if (s.min_height > 0) {
     n.set_min_height(float(s.min_height));
   } else if (pf.flex && !row_parent && in.auto_min_height > 0) {
-    if (float m = automatic_min_height(in, col_basis); m > 0) n.set_min_height(m);
+    if (float m = automatic_min_height(in); m > 0) n.set_min_height(m);
   }
   if (s.max_height > 0) n.set_max_height(float(s.max_height));
 
