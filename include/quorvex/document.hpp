@@ -123,7 +123,7 @@ class Document {
   };
 
   // The framework's open menus, popovers and select menus, carried across a reload of the page.
-  // Holds only texts, so it outlives the DOM it was taken from.
+  // Holds only texts and counts, so it outlives the DOM it was taken from.
   struct TransientState {
     struct Layer {
       std::string id;              // the layer element's id, never empty
@@ -132,6 +132,9 @@ class Document {
       std::string trigger_target;  // "#" + id, as its trigger's "data-plx-target" names it
       bool popover = false;        // class "plx-popover"
       bool menu = false;           // a top-level "plx-menu" or a "qvx-select__menu"
+      // Elements with the same id before it in document order: ids made from widget keys repeat
+      // where widgets under different parents share a key.
+      size_t occurrence = 0;
     };
     std::vector<Layer> layers;  // document order
   };

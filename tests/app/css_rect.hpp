@@ -1,6 +1,7 @@
-// The tests' own CSS-selector lookup of a laid-out element: the block rect of the first element
-// in document order that a selector list matches (zeros when none does). The document's
-// find_element_rect takes only an id, one attribute or a widget name.
+// The tests' own CSS-selector lookups: the block rect of the first laid-out element in document
+// order that a selector list matches (zeros when none does), and the first element it matches,
+// laid out or not (null when none does). The document's find_element_rect takes only an id, one
+// attribute or a widget name.
 #pragma once
 
 #include <memory>
@@ -22,6 +23,15 @@ inline Rect css_rect(Document& document, std::string_view selector) {
     if (element && css::match_specificity(list->list, *element) >= 0) return doc.model.blocks[size_t(i)].rect;
   }
   return {};
+}
+
+inline dom::Element* css_element(Document& document, std::string_view selector) {
+  std::shared_ptr<css::ParsedSelectorList const> const list = css::parse_selector_list(selector);
+  if (!list) return nullptr;
+  dom::Node* const root = detail::document_dom_root(document.impl());
+  for (dom::Node* n = root; n; n = n->next_in_tree(root))
+    if (dom::Element* e = n->as_element(); e && css::match_specificity(list->list, *e) >= 0) return e;
+  return nullptr;
 }
 
 }  // namespace quorvex::test

@@ -3,6 +3,8 @@
 // other parents share its key.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <deque>
 #include <functional>
 #include <string_view>
@@ -153,6 +155,118 @@ TEST(WidgetHandlers, TheWidgetActedOnRunsItsOwnHandlersKeyedOrNot) {
     }
     c.act(loading);
     EXPECT_EQ(calls, c.expected) << c.what << ", loaded";
+  }
+}
+
+// A menu button that owns its menu and a colour field's swatch menu find their menus by element
+// ids made from their keys (a keyless colour field's swatch menu's is the same for all): built
+// alike in three rows, the middle row's trigger opens that row's menu, placed at that trigger, and the item
+// chosen there acts for that row only.
+struct OwnMenuCase {
+  char const* what;
+  std::function<void(View&, Calls&, std::string const& tag)> build;
+  char const* item;      // inside the row
+  Calls expected;        // of the middle row, tagged "b"
+  char const* color;     // the colour the middle row's field then holds; null for a menu button
+};
+
+std::function<void(View&)> three_rows(Calls& calls, std::function<void(View&, Calls&, std::string const&)> build) {
+  return [&calls, build](View& v) {
+    for (std::string const tag : {"a", "b", "c"}) {
+      View::Scope const card = v.card({}, "card-" + tag);
+      build(v, calls, tag);
+    }
+  };
+}
+
+TEST(WidgetHandlers, AMenuOfWidgetsBuiltAlikeInRowsIsTheRowsOwn) {
+  OwnMenuCase const cases[] = {
+      {"menu buttons and items keyed alike",
+       [](View& v, Calls& c, std::string const& t) {
+         v.menu_button("More", [&c, t](View& m) { m.menu_item("Delete", {}, {}, "delete").on_click(logs(c, t)); },
+                       "more");
+       },
+       ".plx-menu__item", {"b"}, nullptr},
+      {"colour fields keyed alike",
+       [](View& v, Calls& c, std::string const& t) {
+         v.color_field("Tint", "#ff0000", {"#ff0000", "#0000ff"}, "tint").on_change(logs_value(c, t));
+       },
+       "[data-plx-value='#0000ff']", {"b:#0000ff"}, "#0000ff"},
+      {"keyless colour fields",
+       [](View& v, Calls& c, std::string const& t) {
+         v.color_field("Tint", "#ff0000", {"#ff0000", "#0000ff"}).on_change(logs_value(c, t));
+       },
+       "[data-plx-value='#0000ff']", {"b:#0000ff"}, "#0000ff"},
+  };
+  for (OwnMenuCase const& c : cases) {
+    for (bool const loaded : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (loaded ? ", loaded" : ""));
+      Calls calls;
+      App app;
+      if (loaded) {
+        View view;
+        view.begin(static_cast<ViewSink*>(nullptr));
+        three_rows(calls, c.build)(view);
+        view.end();
+        app.load_view(view);
+      } else {
+        app.set_view(three_rows(calls, c.build));
+      }
+      Document& doc = app.document();
+      press_and_release(app, ".card-b [data-plx-toggle=menu]");
+      for (std::string const row : {".card-a ", ".card-b ", ".card-c "}) {
+        dom::Element const* const menu = test::css_element(doc, row + ".plx-menu");
+        dom::Element const* const trigger = test::css_element(doc, row + "[data-plx-toggle=menu]");
+        ASSERT_TRUE(menu && trigger) << row;
+        bool const acted_on = row == ".card-b ";
+        EXPECT_EQ(menu->has_attribute("hidden"), !acted_on) << row;
+        EXPECT_EQ(trigger->get_attribute("aria-expanded") == "true", acted_on) << row;
+      }
+      doc.layout(480, 480);
+      Rect const trigger = test::css_rect(doc, ".card-b [data-plx-toggle=menu]");
+      Rect const menu = test::css_rect(doc, ".card-b .plx-menu");
+      EXPECT_EQ(menu.x, trigger.x);
+      EXPECT_EQ(menu.y, trigger.y + trigger.h);  // right below its own trigger
+
+      press_and_release(app, std::string(".card-b ") + c.item);
+      EXPECT_EQ(calls, c.expected);
+      EXPECT_TRUE(test::css_element(doc, ".card-b .plx-menu")->has_attribute("hidden"));
+      if (!c.color) continue;
+      for (std::string const row : {".card-a ", ".card-b ", ".card-c "}) {
+        std::string const want = row == ".card-b " ? c.color : "#ff0000";
+        EXPECT_EQ(test::css_element(doc, row + "[data-qvx-widget=color]")->get_attribute("data-value"), want) << row;
+        std::string chip(test::css_element(doc, row + ".plx-colorfield__chip")->get_attribute("style"));
+        std::transform(chip.begin(), chip.end(), chip.begin(), [](unsigned char ch) { return std::tolower(ch); });
+        EXPECT_NE(chip.find(want), std::string::npos) << row << chip;
+      }
+    }
+  }
+}
+
+// A colour field's picker popover, found by an id made from the key, likewise opens in the row
+// whose caret was pressed, placed at that row's field, and closes again.
+TEST(WidgetHandlers, APopoverOfColourFieldsKeyedAlikeInRowsIsTheRowsOwn) {
+  Calls calls;
+  App app;
+  app.set_view(three_rows(calls, [](View& v, Calls&, std::string const&) { v.colorfield("Tint", "#ff0000", "tint"); }));
+  Document& doc = app.document();
+  for (bool const open : {true, false}) {
+    SCOPED_TRACE(open ? "opened" : "closed again");
+    press_and_release(app, ".card-b .plx-colorfield__caret");
+    for (std::string const row : {".card-a ", ".card-b ", ".card-c "}) {
+      dom::Element const* const popover = test::css_element(doc, row + ".plx-popover");
+      dom::Element const* const caret = test::css_element(doc, row + ".plx-colorfield__caret");
+      ASSERT_TRUE(popover && caret) << row;
+      bool const shown = open && row == ".card-b ";
+      EXPECT_EQ(popover->has_attribute("hidden"), !shown) << row;
+      EXPECT_EQ(caret->get_attribute("aria-expanded") == "true", shown) << row;
+    }
+    if (!open) continue;
+    doc.layout(480, 480);
+    Rect const field = test::css_rect(doc, ".card-b .plx-colorfield");
+    Rect const popover = test::css_rect(doc, ".card-b .plx-popover");
+    EXPECT_EQ(popover.x, field.x);
+    EXPECT_EQ(popover.y, field.y + field.h + 6);  // below its own field, past the gap
   }
 }
 

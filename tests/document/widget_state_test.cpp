@@ -3,6 +3,9 @@
 // carried across a reload of the page.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "doc_helpers.hpp"
 
 namespace {
@@ -153,6 +156,36 @@ TEST(TransientState, AnOpenMenuSurvivesAReload) {
   doc.impl().frame.content_size = {100, 100};
   doc.restore_transient_state(state);
   EXPECT_EQ(doc.impl().frame.content_size.w, 100);
+}
+
+// Rows built alike share their menus' id: the row whose menu was open gets it back, with its own
+// trigger expanded, and the other rows stay closed.
+TEST(TransientState, AnOpenMenuOfRowsBuiltAlikeReopensInItsRow) {
+  auto rows = [](int open) {
+    std::string page;
+    for (int i = 0; i < 3; ++i)
+      page += "<div class=row><button data-plx-toggle=menu data-plx-target='#m'>menu</button>"
+              "<div id=m class=plx-menu" + std::string(i == open ? "" : " hidden") + ">item</div></div>";
+    return page;
+  };
+  Document doc;
+  doc.set_html(rows(1));
+  Document::TransientState const state = doc.capture_transient_state();
+  doc.set_html(rows(-1));
+  doc.restore_transient_state(state);
+  quorvex::dom::Node* const root = document_dom_root(doc.impl());
+  std::vector<quorvex::dom::Element*> menus, triggers;
+  for (quorvex::dom::Node* n = root; n; n = n->next_in_tree(root)) {
+    quorvex::dom::Element* const e = n->as_element();
+    if (e && e->id() == "m") menus.push_back(e);
+    if (e && e->get_attribute("data-plx-target") == "#m") triggers.push_back(e);
+  }
+  ASSERT_EQ(menus.size(), 3u);
+  ASSERT_EQ(triggers.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(menus[i]->has_attribute("hidden"), i != 1) << i;
+    EXPECT_EQ(triggers[i]->get_attribute("aria-expanded") == "true", i == 1) << i;
+  }
 }
 
 TEST(TransientState, ALayerThatChangedKindIsLeftAlone) {

@@ -156,8 +156,13 @@ dom::Element* first_element_with_attribute(DocumentImpl const& doc, std::string_
   return nullptr;
 }
 
-dom::Element* find_trigger_for_target(DocumentImpl const& doc, std::string_view target) {
-  return target.empty() ? nullptr : first_element_with_attribute(doc, names::kAttrTarget, target);
+dom::Element* find_trigger_for_target(DocumentImpl const& doc, std::string_view target, dom::Element const* layer) {
+  if (target.empty()) return nullptr;
+  if (dom::Element* const before = layer ? layer->previous_element_sibling() : nullptr) {
+    dom::Attribute const* const a = before->find_attribute(names::kAttrTarget);
+    if (a && a->value() == target) return before;
+  }
+  return first_element_with_attribute(doc, names::kAttrTarget, target);
 }
 
 }  // namespace quorvex::detail

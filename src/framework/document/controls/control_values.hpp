@@ -63,8 +63,10 @@ bool item_is_disabled(dom::Element const* element);
 // The first element from the DOM root (the root first) whose attribute `name` equals `value`
 // exactly; null when none.
 dom::Element* first_element_with_attribute(DocumentImpl const& doc, std::string_view name, std::string_view value);
-// The first element from the DOM root (the root first) whose "data-plx-target" equals the text
-// exactly; null for an empty text.
-dom::Element* find_trigger_for_target(DocumentImpl const& doc, std::string_view target);
+// The trigger of `layer` (may be null) among the elements whose "data-plx-target" equals the
+// text exactly: the element right before the layer when it is one (a trigger's own layer
+// follows it, as plx_target_for_trigger prefers), else the first from the DOM root (the root
+// first); null for an empty text.
+dom::Element* find_trigger_for_target(DocumentImpl const& doc, std::string_view target, dom::Element const* layer);
 
 }  // namespace quorvex::detail

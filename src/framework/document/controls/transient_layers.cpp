@@ -59,6 +59,14 @@ bool hide_plain_layer(DocumentImpl& doc, dom::Element* e) {
 
 bool trace_on() { return MutationTraceTimer::enabled(); }
 
+// The field a swatch menu names: the one around the menu when it has that id (fields built alike
+// under different parents share it), else the first in the document.
+dom::Element* colorfield_of_menu(DocumentImpl const& doc, dom::Element* menu, std::string_view field_id) {
+  for (dom::Element* e = menu->parent_element(); e; e = e->parent_element())
+    if (e->id() == field_id) return e;
+  return find_dom_element_by_id(doc, field_id);
+}
+
 }  // namespace
 
 // ---- triggers and targets ----
@@ -81,6 +89,9 @@ dom::Element* plx_target_for_trigger(DocumentImpl const& doc, dom::Element const
   size_t const end = text.find_first_of(" \t\n\r\f");
   if (end != std::string_view::npos) text = text.substr(0, end);
   if (text.empty()) return nullptr;
+  // A layer built with its trigger follows it. Ids made from widget keys repeat where widgets
+  // under different parents share a key; the one beside the trigger is the trigger's own.
+  if (dom::Element* const next = trigger->next_element_sibling(); next && next->id() == text) return next;
   return find_dom_element_by_id(doc, text);
 }
 
@@ -168,7 +179,7 @@ bool activate_plx_menu_item(DocumentImpl& doc, dom::Element* menu, dom::Element*
   bool const has_value = item->has_attribute(names::kAttrValue);
   std::string_view const field_id = root->get_attribute("data-qvx-colorfield");
   if (!field_id.empty() && has_value) {
-    if (dom::Element* field = find_dom_element_by_id(doc, field_id)) {
+    if (dom::Element* field = colorfield_of_menu(doc, root, field_id)) {
       changed = set_attribute_on_element(doc, field, "data-value", value) || changed;
       // Only a colour goes into the chip's style: any other text could carry declarations.
       std::string const color = normalize_hex_color(value);

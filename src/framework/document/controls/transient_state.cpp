@@ -31,9 +31,30 @@ bool resync_colorfield(detail::DocumentImpl& doc, dom::Element* field) {
   return detail::sync_plx_colorfield(doc, field, detail::current_plx_colorfield_hsv(field), false, false);
 }
 
+// Elements with the element's id before it in document order; 0 without a walk when it is the
+// first (ids rarely repeat).
+size_t occurrence_of(detail::DocumentImpl const& doc, dom::Element const* element) {
+  std::string_view const id = element->id();
+  if (detail::find_dom_element_by_id(doc, id) == element) return 0;
+  size_t before = 0;
+  dom::Node* root = detail::document_dom_root(doc);
+  for (dom::Node* n = root; n && n != element; n = n->next_in_tree(root))
+    if (dom::Element const* e = n->as_element(); e && e->id() == id) ++before;
+  return before;
+}
+
+// The element with the id that has `occurrence` others with it before it; null when fewer.
+dom::Element* element_by_occurrence(detail::DocumentImpl const& doc, std::string_view id, size_t occurrence) {
+  if (occurrence == 0) return detail::find_dom_element_by_id(doc, id);
+  dom::Node* root = detail::document_dom_root(doc);
+  for (dom::Node* n = root; n; n = n->next_in_tree(root))
+    if (dom::Element* e = n->as_element(); e && e->id() == id && occurrence-- == 0) return e;
+  return nullptr;
+}
+
 // Reopens one layer; whether anything changed that needs a new layout.
 bool reopen_layer(detail::DocumentImpl& doc, Layer const& layer) {
-  dom::Element* e = detail::find_dom_element_by_id(doc, layer.id);
+  dom::Element* e = element_by_occurrence(doc, layer.id, layer.occurrence);
   if (!e) return false;
   if (layer.popover && !is_popover(e)) return false;
   if (layer.menu && !detail::class_list_contains(e, names::kMenu) && !detail::class_list_contains(e, names::kQvxSelectMenu))
@@ -42,7 +63,7 @@ bool reopen_layer(detail::DocumentImpl& doc, Layer const& layer) {
   if (!layer.style.empty()) changed |= detail::set_attribute_on_element(doc, e, "style", layer.style);
   if (!layer.base_style.empty())
     changed |= detail::set_attribute_on_element(doc, e, names::kAttrBaseStyle, layer.base_style);
-  dom::Element* trigger = detail::find_trigger_for_target(doc, layer.trigger_target);
+  dom::Element* trigger = detail::find_trigger_for_target(doc, layer.trigger_target, e);
   dom::Element* field = layer.popover ? enclosing_colorfield(e) : nullptr;
   if (trigger && detail::set_attribute_on_element(doc, trigger, "aria-expanded", "true")) {
     if (field) resync_colorfield(doc, field);
@@ -65,7 +86,8 @@ Document::TransientState Document::capture_transient_state() const {
     std::string id(e->id());
     if (id.empty()) continue;  // nothing to find it by after the reload
     state.layers.push_back({id, std::string(e->get_attribute("style")),
-                            std::string(e->get_attribute(names::kAttrBaseStyle)), "#" + id, popover, menu});
+                            std::string(e->get_attribute(names::kAttrBaseStyle)), "#" + id, popover, menu,
+                            occurrence_of(*impl_, e)});
   }
   return state;
 }
