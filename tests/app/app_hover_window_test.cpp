@@ -26,6 +26,21 @@ void send(App& app, EventType type, Point pos, float wheel_dy = 0) {
   app.dispatch(e);
 }
 
+// The pointer moved to `pos`, or a wheel step there: through App::dispatch, or as window input.
+void move_to(App& app, Point pos, bool dispatched) {
+  if (dispatched)
+    send(app, EventType::MouseMove, pos);
+  else
+    push_motion(pos.x, pos.y);
+}
+
+void wheel_at(App& app, Point pos, int dy, bool dispatched) {
+  if (dispatched)
+    send(app, EventType::MouseWheel, pos, float(dy));
+  else
+    push_wheel(0, dy, pos.x, pos.y);
+}
+
 TEST(AppHoverWindow, TheFramesRebuildLeavesTheElementUnderTheRestingPointerHovered) {
   struct Case {
     char const* name;
@@ -49,10 +64,7 @@ TEST(AppHoverWindow, TheFramesRebuildLeavesTheElementUnderTheRestingPointerHover
       script.steps = {
           [&](App& a) {
             rest = centre_of(a.document(), "card-b");
-            if (dispatched)
-              send(a, EventType::MouseMove, rest);
-            else
-              push_motion(rest.x, rest.y);
+            move_to(a, rest, dispatched);
           },
           [&](App& a) {
             lit_before = names_in_state(a.document(), detail::kStateHover);
@@ -85,18 +97,12 @@ TEST(AppHoverWindow, AfterAWheelStepOverAVirtualListOnlyTheRowUnderThePointerIsH
     script.steps = {
         [&](App& a) {
           rest = centre_of(a.document(), "rows");
-          if (dispatched)
-            send(a, EventType::MouseMove, rest);
-          else
-            push_motion(rest.x, rest.y);
+          move_to(a, rest, dispatched);
         },
         [&](App& a) {
           rows_before = rows_in_state(a.document(), detail::kStateHover);
           under_before = row_at(a.document(), rest);
-          if (dispatched)
-            send(a, EventType::MouseWheel, rest, -3);
-          else
-            push_wheel(0, -3, rest.x, rest.y);
+          wheel_at(a, rest, -3, dispatched);
         },
         {},
         [&](App& a) {
@@ -128,17 +134,11 @@ TEST(AppHoverWindow, AfterAWheelStepOverAPlainScrollerTheItemUnderThePointerIsHo
     script.lead_frames = 2;  // laid out by the first rendered frame
     script.steps = {
         [&](App& a) {
-          if (dispatched)
-            send(a, EventType::MouseMove, rest);
-          else
-            push_motion(rest.x, rest.y);
+          move_to(a, rest, dispatched);
         },
         [&](App& a) {
           lit_before = names_in_state(a.document(), detail::kStateHover);
-          if (dispatched)
-            send(a, EventType::MouseWheel, rest, -1);
-          else
-            push_wheel(0, -1, rest.x, rest.y);
+          wheel_at(a, rest, -1, dispatched);
         },
         [&](App& a) {
           lit_after = names_in_state(a.document(), detail::kStateHover);

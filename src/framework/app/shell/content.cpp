@@ -16,6 +16,7 @@
 // Sections: replay / view hooks / rebuild steps / requests that wait / App members.
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <utility>
 
 #include "framework/app/shell/app_impl.hpp"
@@ -58,8 +59,7 @@ void mount_tree(AppImpl& app, WidgetNode const& root) {
   app.document.end_view_mutations();
 }
 
-// A copy of a View's tree, as much as a sink and the App's handler routing read: identities,
-// kinds, tags, names, texts and attributes. Without recursion, whatever the depth.
+// The ids of the tree's nodes that have a widget name (a change is not routed past one).
 std::shared_ptr<std::unordered_set<StableId> const> named_nodes(WidgetNode const& root) {
   auto named = std::make_shared<std::unordered_set<StableId>>();
   for_each_preorder(root, [&](WidgetNode const& n) {
@@ -68,6 +68,8 @@ std::shared_ptr<std::unordered_set<StableId> const> named_nodes(WidgetNode const
   return named;
 }
 
+// A copy of a View's tree, as much as a sink reads: identities, kinds, tags, names, texts and
+// attributes. Without recursion, whatever the depth.
 std::shared_ptr<WidgetNode const> copy_tree(WidgetNode const& root) {
   auto copy = std::make_shared<WidgetNode>();
   std::vector<std::pair<WidgetNode const*, WidgetNode*>> pending{{&root, copy.get()}};

@@ -97,7 +97,8 @@ bool named_node(AppImpl const& app, StableId id) {
 // depth and the binding count, not the size of the View.
 StableId changed_widget(AppImpl& app, StableId acting) {
   if (acting == 0) return acting;
-  std::vector<uint64_t> around = app.document.impl().mutations.view_node_and_enclosing(acting);
+  std::vector<uint64_t> around = app.document.impl().mutations.view_nodes_around(acting);
+  if (around.empty()) around.push_back(acting);
   auto const stop = std::find_if(around.begin(), around.end(), [&](StableId id) { return named_node(app, id); });
   if (stop != around.end()) around.erase(stop + 1, around.end());
   size_t nearest = around.size();

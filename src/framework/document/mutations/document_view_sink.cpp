@@ -113,15 +113,13 @@ uint64_t DocumentViewSink::view_node_of(dom::Element const* element) const {
   return ec == std::errc() && end == id.data() + id.size() ? node : 0;
 }
 
-std::vector<uint64_t> DocumentViewSink::view_node_and_enclosing(uint64_t node) const {
-  std::vector<uint64_t> nodes{node};
-  // The element id the View gives the node: "qvx-" and its 16 hex digits.
+std::vector<uint64_t> DocumentViewSink::view_nodes_around(uint64_t node) const {
+  // The element id the View gives the node, the form view_node_of reads: "qvx-" and 16 hex digits.
   static constexpr char kHex[] = "0123456789abcdef";
   std::string id = "qvx-0000000000000000";
   for (int i = 0; i < 16; ++i) id[size_t(4 + i)] = kHex[(node >> (60 - 4 * i)) & 0xf];
-  dom::Element const* e = element_of_id(id);
-  if (!e) return nodes;
-  for (e = parent_element(e); e; e = parent_element(e)) {
+  std::vector<uint64_t> nodes;
+  for (dom::Element const* e = element_of_id(id); e; e = parent_element(e)) {
     uint64_t const around = view_node_of(e);
     if (around == 0) break;
     nodes.push_back(around);

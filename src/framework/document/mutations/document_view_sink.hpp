@@ -50,10 +50,10 @@ class DocumentViewSink final : public ViewSink {
   // The StableId of the View node whose element this is (one the sink created, not one of a
   // raw-HTML node's); 0 for any other element.
   uint64_t view_node_of(dom::Element const* element) const;
-  // The node and the View nodes of the elements around its element, nearest first; only the
-  // node when the sink made no element for it. A walk up the DOM: it costs the element's depth,
-  // not the size of the View.
-  std::vector<uint64_t> view_node_and_enclosing(uint64_t node) const;
+  // The View node's own and those of the elements around its element, nearest first, up to the
+  // first the sink did not make; empty when it made no element for the node. A walk up the DOM: it
+  // costs the element's depth, not the size of the View.
+  std::vector<uint64_t> view_nodes_around(uint64_t node) const;
 
   // The maps, for tests and diagnostics.
   std::unordered_map<std::string, dom::Element*> const& elements() const { return element_by_id_; }

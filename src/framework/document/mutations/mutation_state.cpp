@@ -23,8 +23,8 @@ uint64_t MutationState::view_node_of(dom::Element const* element) const {
   return view_sink ? view_sink->view_node_of(element) : 0;
 }
 
-std::vector<uint64_t> MutationState::view_node_and_enclosing(uint64_t node) const {
-  return view_sink ? view_sink->view_node_and_enclosing(node) : std::vector<uint64_t>{node};
+std::vector<uint64_t> MutationState::view_nodes_around(uint64_t node) const {
+  return view_sink ? view_sink->view_nodes_around(node) : std::vector<uint64_t>{};
 }
 
 }  // namespace quorvex::detail

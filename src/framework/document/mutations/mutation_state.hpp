@@ -44,9 +44,9 @@ struct MutationState {
   void forget_destroyed(dom::Node* node);
   // The StableId of the View node the sink built this element from; 0 when it built none.
   uint64_t view_node_of(dom::Element const* element) const;
-  // The node and the View nodes around its element, nearest first
-  // (DocumentViewSink::view_node_and_enclosing); the node alone without a sink.
-  std::vector<uint64_t> view_node_and_enclosing(uint64_t node) const;
+  // The View node and those of the elements around its element, nearest first
+  // (DocumentViewSink::view_nodes_around); empty without a sink.
+  std::vector<uint64_t> view_nodes_around(uint64_t node) const;
 };
 
 }  // namespace quorvex::detail
