@@ -36,6 +36,15 @@ TEST(AppReload, AnOpenMenuStaysOpenAcrossALoad) {
   EXPECT_EQ(doc.impl().model.dom->body()->first_element_child()->get_attribute("aria-expanded"), "true");
 }
 
+TEST(AppReload, AnOpenMenuStaysOpenAcrossANewStylesheet) {
+  App app(app_test_config());
+  app.load_html("<button data-plx-target='#m'>menu</button><div id=m class=plx-menu>items</div>");
+  app.set_stylesheet(".plx-menu { padding: 4px }");  // loads the page again with the sheet
+  Document& doc = app.document();
+  EXPECT_FALSE(doc.impl().model.dom->body()->first_element_child()->next_element_sibling()->has_attribute("hidden"));
+  EXPECT_EQ(doc.impl().model.dom->body()->first_element_child()->get_attribute("aria-expanded"), "true");
+}
+
 // ---- what is shown ---------------------------------------------------------------------------
 
 // The first frame the App shows in its window; empty when the run fails.

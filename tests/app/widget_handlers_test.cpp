@@ -270,6 +270,44 @@ TEST(WidgetHandlers, APopoverOfColourFieldsKeyedAlikeInRowsIsTheRowsOwn) {
   }
 }
 
+// A menu open in one of three rows built alike stays open in that row, with its own trigger
+// expanded, when the page is made again: a stylesheet set under a view builder (a full build),
+// the same View loaded again.
+TEST(ViewReload, AnOpenMenuStaysOpenInItsRow) {
+  auto const rows = [](View& v) {
+    for (std::string const tag : {"a", "b", "c"}) {
+      View::Scope const card = v.card({}, "card-" + tag);
+      v.menu_button("More", [](View& m) { m.menu_item("Delete", {}, {}, "delete"); }, "more");
+    }
+  };
+  for (bool const loaded : {false, true}) {
+    SCOPED_TRACE(loaded ? "load_view again" : "set_stylesheet under set_view");
+    App app;
+    View view;
+    view.begin(static_cast<ViewSink*>(nullptr));
+    rows(view);
+    view.end();
+    if (loaded)
+      app.load_view(view);
+    else
+      app.set_view(rows);
+    press_and_release(app, ".card-b [data-plx-toggle=menu]");
+    if (loaded)
+      app.load_view(view);
+    else
+      app.set_stylesheet(".card { padding: 4px }");
+    Document& doc = app.document();
+    for (std::string const row : {".card-a ", ".card-b ", ".card-c "}) {
+      dom::Element const* const menu = test::css_element(doc, row + ".plx-menu");
+      dom::Element const* const trigger = test::css_element(doc, row + "[data-plx-toggle=menu]");
+      ASSERT_TRUE(menu && trigger) << row;
+      bool const open = row == ".card-b ";
+      EXPECT_EQ(menu->has_attribute("hidden"), !open) << row;
+      EXPECT_EQ(trigger->get_attribute("aria-expanded") == "true", open) << row;
+    }
+  }
+}
+
 // A press at one point, moves to others and the release at the last.
 void drag(App& app, std::string_view selector, std::vector<Point> const& offsets) {
   app.document().layout(480, 480);

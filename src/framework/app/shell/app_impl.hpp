@@ -222,8 +222,9 @@ bool call_reported(char const* what, Fn&& fn) {
 // ---- content.cpp ----
 // Runs the view builder of the record (App::rebuild_view); the reference keeps it alive.
 void rebuild_view(std::shared_ptr<AppImpl> const& record);
-// Loads a page into the App's document now (App::load_html).
-void load_page(AppImpl& app, std::string_view html);
+// Loads a page into the App's document now (App::load_html); with a View's tree, the page shell
+// `html` with the control behaviour and the tree built into it. Open menus and popovers stay open.
+void load_page(AppImpl& app, std::string_view html, WidgetNode const* tree = nullptr);
 using AppChange = std::function<void(std::shared_ptr<AppImpl> const&)>;
 // Queues an application request for the end of the document's work. It runs only while the
 // record lives; an exception it throws is reported as "Quorvex deferred change failed[: <what>]".

@@ -189,9 +189,7 @@ bool full_build(AppImpl& app, std::function<void(View&)> const& builder) {
   build_into(app, view, nullptr, builder);
   set_clear_color(app, view.background_color());
   if (!app.owner) return false;
-  load_page(app, view.to_html_shell());
-  app.document.attach_script(DocumentScript::UiControls);
-  mount_tree(app, view.root());
+  load_page(app, view.to_html_shell(), &view.root());
   app.view_mounted = true;
   return true;
 }
@@ -244,7 +242,7 @@ void defer_app_change(std::shared_ptr<AppImpl> const& record, AppChange change) 
   });
 }
 
-void load_page(AppImpl& app, std::string_view html) {
+void load_page(AppImpl& app, std::string_view html, WidgetNode const* tree) {
   AppAssetLoad const load(app);
   Document::TransientState const layers = app.document.capture_transient_state();
   app.held_changes.clear();
@@ -254,6 +252,11 @@ void load_page(AppImpl& app, std::string_view html) {
   app.loaded_named.reset();
   app.document.clear_scripts();
   app.document.set_html(html);
+  if (tree) {
+    app.document.attach_script(DocumentScript::UiControls);
+    mount_tree(app, *tree);
+  }
+  // After the mount: the open menus of a View's page are among its widgets.
   app.document.restore_transient_state(layers);
   app.rehover_pending = true;  // a new page lies under the resting pointer
   request_settled_repaint(app);
@@ -275,9 +278,7 @@ struct ViewPage {
 
 void load_view_page(AppImpl& app, ViewPage const& page) {
   set_clear_color(app, page.background);
-  load_page(app, page.shell);
-  app.document.attach_script(DocumentScript::UiControls);
-  mount_tree(app, *page.tree);
+  load_page(app, page.shell, page.tree.get());
   app.loaded_named = page.named;
   app.click_bindings = page.clicks;
   app.change_bindings = page.changes;
@@ -302,11 +303,15 @@ void change_page(std::shared_ptr<AppImpl> const& record, AppChange const& change
 void apply_stylesheet(std::shared_ptr<AppImpl> const& record, std::string_view css, std::string_view base_url) {
   AppImpl& app = *record;
   AppAssetLoad const load(app);
+  // The document loads its page again with the new sheet: open menus and popovers stay open.
+  Document::TransientState const layers = app.document.capture_transient_state();
   app.document.set_user_stylesheet(css, base_url);
   request_repaint(app);
-  if (!app.view_mounted) return;
-  app.view_mounted = false;
-  rebuild_view(record);
+  if (app.view_mounted) {
+    app.view_mounted = false;
+    rebuild_view(record);
+  }
+  app.document.restore_transient_state(layers);
 }
 
 }  // namespace
