@@ -179,6 +179,19 @@ std::function<void(View&)> three_rows(Calls& calls, std::function<void(View&, Ca
   };
 }
 
+// Of rows "a", "b" and "c" (cards "card-a" ...), each with a menu button, only the middle one's
+// menu shows and only its trigger is expanded.
+void expect_only_the_middle_rows_menu_open(Document& doc) {
+  for (std::string const row : {".card-a ", ".card-b ", ".card-c "}) {
+    dom::Element const* const menu = test::css_element(doc, row + ".plx-menu");
+    dom::Element const* const trigger = test::css_element(doc, row + "[data-plx-toggle=menu]");
+    ASSERT_TRUE(menu && trigger) << row;
+    bool const open = row == ".card-b ";
+    EXPECT_EQ(menu->has_attribute("hidden"), !open) << row;
+    EXPECT_EQ(trigger->get_attribute("aria-expanded") == "true", open) << row;
+  }
+}
+
 TEST(WidgetHandlers, AMenuOfWidgetsBuiltAlikeInRowsIsTheRowsOwn) {
   OwnMenuCase const cases[] = {
       {"menu buttons and items keyed alike",
@@ -214,14 +227,7 @@ TEST(WidgetHandlers, AMenuOfWidgetsBuiltAlikeInRowsIsTheRowsOwn) {
       }
       Document& doc = app.document();
       press_and_release(app, ".card-b [data-plx-toggle=menu]");
-      for (std::string const row : {".card-a ", ".card-b ", ".card-c "}) {
-        dom::Element const* const menu = test::css_element(doc, row + ".plx-menu");
-        dom::Element const* const trigger = test::css_element(doc, row + "[data-plx-toggle=menu]");
-        ASSERT_TRUE(menu && trigger) << row;
-        bool const acted_on = row == ".card-b ";
-        EXPECT_EQ(menu->has_attribute("hidden"), !acted_on) << row;
-        EXPECT_EQ(trigger->get_attribute("aria-expanded") == "true", acted_on) << row;
-      }
+      expect_only_the_middle_rows_menu_open(doc);
       doc.layout(480, 480);
       Rect const trigger = test::css_rect(doc, ".card-b [data-plx-toggle=menu]");
       Rect const menu = test::css_rect(doc, ".card-b .plx-menu");
@@ -296,15 +302,7 @@ TEST(ViewReload, AnOpenMenuStaysOpenInItsRow) {
       app.load_view(view);
     else
       app.set_stylesheet(".card { padding: 4px }");
-    Document& doc = app.document();
-    for (std::string const row : {".card-a ", ".card-b ", ".card-c "}) {
-      dom::Element const* const menu = test::css_element(doc, row + ".plx-menu");
-      dom::Element const* const trigger = test::css_element(doc, row + "[data-plx-toggle=menu]");
-      ASSERT_TRUE(menu && trigger) << row;
-      bool const open = row == ".card-b ";
-      EXPECT_EQ(menu->has_attribute("hidden"), !open) << row;
-      EXPECT_EQ(trigger->get_attribute("aria-expanded") == "true", open) << row;
-    }
+    expect_only_the_middle_rows_menu_open(app.document());
   }
 }
 
