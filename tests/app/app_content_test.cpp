@@ -477,6 +477,46 @@ TEST(ViewBuilder, AFocusedFieldMadeAgainByARebuildKeepsTheFocusAndTheUsersText) 
   }
 }
 
+// A click on the label text of an input widget focuses the widget's input, as a click on a label
+// does in a browser, with the caret at the end of its text: the keys typed next go into it.
+TEST(ViewBuilder, AClickOnAFieldsLabelFocusesItsInput) {
+  struct Case {
+    char const* what;
+    ViewTheme theme;
+    std::function<WidgetRef(View&)> build;
+    char const* control;  // a selector of the input the label belongs to
+    char const* typed;    // what the control holds after "!" was typed; empty: not typed into
+  };
+  Case const cases[] = {
+      {"text input", ViewTheme::Pellax, [](View& v) { return v.input("Name", "Ada"); }, "input", "Ada!"},
+      {"password", ViewTheme::Pellax, [](View& v) { return v.password("Secret", "pw"); }, "input", "pw!"},
+      {"textarea", ViewTheme::Pellax, [](View& v) { return v.textarea("Notes", "n", 3); }, "textarea", "n!"},
+      {"number field", ViewTheme::Pellax, [](View& v) { return v.input("Count", "7", "number"); },
+       "input.plx-combo__value", ""},
+      {"colour field", ViewTheme::Pellax, [](View& v) { return v.colorfield("Tint", "#3366CC"); },
+       "input.plx-colorfield__hex", ""},
+      {"plain text input", ViewTheme::Plain, [](View& v) { return v.input("Name", "Ada"); }, "input", "Ada!"},
+      {"plain textarea", ViewTheme::Plain, [](View& v) { return v.textarea("Notes", "n", 3); }, "textarea", "n!"},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.what);
+    App app;
+    std::vector<std::string> changes;
+    app.set_view([&](View& v) {
+      v.set_theme(c.theme);
+      c.build(v).on_change([&](std::string_view s) { changes.emplace_back(s); });
+    });
+    click_element(app, "[data-qvx-widget] > :first-child");  // the label's text
+    detail::DocumentImpl const& doc = app.document().impl();
+    dom::Element const* control = test::css_element(app.document(), c.control);
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(detail::element_for_block(doc, doc.input.focused_block), control);
+    if (*c.typed == '\0') continue;
+    dispatch_text(app, "!");
+    EXPECT_EQ(changes, std::vector<std::string>{c.typed});
+  }
+}
+
 // ---- pages and finished views ------------------------------------------------------------------
 
 TEST(Content, LoadViewUsesTheViewsBackgroundPageAndCallbacks) {
