@@ -3,10 +3,10 @@
 // scrollbar, the colour field, then sets the active chain, focus and caret (with double-click
 // word selection) and asks the framework controls; presses with another button than the left
 // one stop after focus and caret. A left press on a label, off every control, focuses the
-// label's control, as a click on a label does in a browser. Splitter and floating-panel drags take the pointer first
-// (dock_pointer.cpp): a left press on them arms a drag, and while one is active every move is
-// its alone. A left press on a dock tab comes last (dock_tabs.cpp), and a move drives a dock tab
-// drag before the control drags, without ending there.
+// label's control, as a click on a label does in a browser. Splitter and floating-panel drags
+// take the pointer first (dock_pointer.cpp): a left press on them arms a drag, and while one is
+// active every move is its alone. A left press on a dock tab comes last (dock_tabs.cpp), and a
+// move drives a dock tab drag before the control drags, without ending there.
 #include <cstdlib>
 #include <utility>
 
