@@ -318,6 +318,205 @@ TEST(ViewBuilder, AnElementsTextStandsBeforeItsChildrenAfterEveryRebuild) {
   }
 }
 
+// ---- a focused control made again -------------------------------------------------------------
+
+// Where a form's message stands beside its field.
+enum class Beside { Before, After, Around };
+
+// A form whose message shows while the field's text has an odd length (each key brings it or
+// takes it away) or while `forced` holds. A message before the field makes the View build the
+// field anew. The field is an input or a textarea, keyed or not; its change handler stores the
+// text and asks for a rebuild, which `settle` runs.
+struct MessageForm {
+  std::string_view tag;
+  bool keyed = false;
+  Beside beside = Beside::Before;
+  std::string value;
+  bool forced = false;
+  std::vector<std::string> changes;
+  int page_keys = 0;  // key and text events that reached the App's event handlers
+
+  void install(App& app) {
+    app.set_view([this, &app](View& v) { build(v, app); });
+    app.on_event([this](Event const& e, std::vector<Document::HoverInfo> const&) {
+      if (e.type == EventType::KeyDown || e.type == EventType::TextInput) ++page_keys;
+      return false;
+    });
+  }
+  void build(View& v, App& app) {
+    bool const shown = forced || value.size() % 2 == 1;
+    if (shown && beside != Beside::After) v.paragraph("Check this field");
+    std::string_view const key = keyed ? "field" : "";
+    WidgetRef field = tag == "input" ? v.input("Field", value, {}, key) : v.textarea("Field", value, 3, key);
+    field.on_change([this, &app](std::string_view s) {
+      value = s;
+      changes.emplace_back(s);
+      app.invalidate();
+    });
+    if (shown && beside != Beside::Before) v.paragraph("Check it again");
+  }
+};
+
+void settle(App& app) {
+  if (app.impl().rebuild_requested) app.rebuild_view();
+}
+
+void dispatch_key(App& app, Key key, bool shift = false) {
+  Event e;
+  e.type = EventType::KeyDown;
+  e.key = key;
+  e.shift = shift;
+  app.dispatch(e);
+}
+
+void dispatch_text(App& app, std::string_view text) {
+  Event e;
+  e.type = EventType::TextInput;
+  e.text = std::string(text);
+  app.dispatch(e);
+}
+
+// The focused control's tag, value, caret and selection; an empty tag when nothing has focus.
+struct FocusedControl {
+  std::string tag, value;
+  uint64_t caret = 0, selection_start = 0, selection_end = 0;
+  friend bool operator==(FocusedControl const&, FocusedControl const&) = default;
+  friend void PrintTo(FocusedControl const& c, std::ostream* os) {
+    *os << "{" << c.tag << " \"" << c.value << "\" caret " << c.caret << " selection " << c.selection_start << ".."
+        << c.selection_end << "}";
+  }
+};
+FocusedControl focused_control(App const& app) {
+  detail::DocumentImpl const& doc = app.document().impl();
+  int32_t const i = doc.input.focused_block;
+  if (i < 0 || size_t(i) >= doc.model.blocks.size()) return {};
+  Block const& b = doc.model.blocks[size_t(i)];
+  if (!b.accepts_text) return {std::string(b.tag)};
+  return {std::string(b.tag), std::string(b.value()), b.caret(), b.selection_start(), b.selection_end()};
+}
+
+// A user types into a field while a message comes and goes beside it: a message before the field
+// makes the field anew at every key, and the new field keeps the focus, the caret, the selection
+// and a composition in progress, so that every key reaches it and none reaches the page.
+TEST(ViewBuilder, AFocusedFieldMadeAgainByARebuildKeepsTheFocusAndTheUsersText) {
+  for (std::string_view const tag : {"input", "textarea"}) {
+    for (bool const keyed : {true, false}) {
+      for (Beside const beside : {Beside::Before, Beside::After, Beside::Around}) {
+        SCOPED_TRACE(std::string(tag) + (keyed ? " keyed" : " keyless") + " message " +
+                     (beside == Beside::Before  ? "before"
+                      : beside == Beside::After ? "after"
+                                                : "around"));
+        App app;
+        MessageForm form{tag, keyed, beside};
+        form.install(app);
+        click_element(app, std::string(tag));
+        ASSERT_EQ(focused_control(app).tag, tag);
+        for (char const c : std::string_view("abc")) {
+          dispatch_text(app, std::string(1, c));
+          settle(app);
+        }
+        EXPECT_EQ(form.changes, (std::vector<std::string>{"a", "ab", "abc"}));
+        EXPECT_EQ(focused_control(app), (FocusedControl{std::string(tag), "abc", 3, 3, 3}));
+        // A Backspace meant for the field goes to the field.
+        dispatch_key(app, Key::Backspace);
+        settle(app);
+        EXPECT_EQ(form.value, "ab");
+        EXPECT_EQ(focused_control(app), (FocusedControl{std::string(tag), "ab", 2, 2, 2}));
+
+        // The caret and the selection stay where the user put them.
+        dispatch_key(app, Key::ArrowLeft);
+        form.forced = !form.forced;  // the message comes or goes though the text did not change
+        app.rebuild_view();
+        EXPECT_EQ(focused_control(app), (FocusedControl{std::string(tag), "ab", 1, 1, 1}));
+        dispatch_text(app, "x");
+        settle(app);
+        EXPECT_EQ(form.value, "axb");
+        dispatch_key(app, Key::ArrowLeft, true);
+        form.forced = !form.forced;
+        app.rebuild_view();
+        EXPECT_EQ(focused_control(app), (FocusedControl{std::string(tag), "axb", 1, 2, 1}));
+        dispatch_text(app, "y");
+        settle(app);
+        EXPECT_EQ(form.value, "ayb");
+
+        // A composition in progress goes on in the field made again, and its commit lands there.
+        Event compose;
+        compose.type = EventType::Composition;
+        compose.text = "k";
+        compose.composition_cursor = 1;
+        app.dispatch(compose);
+        form.forced = !form.forced;
+        app.rebuild_view();
+        detail::DocumentImpl const& doc = app.document().impl();
+        EXPECT_EQ(doc.text.composition.preedit, "k");
+        EXPECT_EQ(doc.text.composition.element, detail::element_for_block(doc, doc.input.focused_block));
+        dispatch_text(app, "K");
+        settle(app);
+        EXPECT_EQ(form.value, "ayKb");
+        // The field's undo history came along.
+        Event undo;
+        undo.type = EventType::KeyDown;
+        undo.key = Key::Z;
+        undo.ctrl = true;
+        app.dispatch(undo);
+        settle(app);
+        EXPECT_EQ(form.value, "ayb");
+        EXPECT_EQ(form.page_keys, 0);
+
+        // A value of the builder's own replaces what the field showed, as in a field kept in
+        // place: the field shows it with the caret at its end, and keeps the focus.
+        form.value = "reset";
+        form.forced = !form.forced;
+        app.rebuild_view();
+        EXPECT_EQ(focused_control(app), (FocusedControl{std::string(tag), "reset", 5, 5, 5}));
+        dispatch_text(app, "!");
+        settle(app);
+        EXPECT_EQ(form.value, "reset!");
+      }
+    }
+  }
+}
+
+// A click on the label text of an input widget focuses the widget's input, as a click on a label
+// does in a browser, with the caret at the end of its text: the keys typed next go into it.
+TEST(ViewBuilder, AClickOnAFieldsLabelFocusesItsInput) {
+  struct Case {
+    char const* what;
+    ViewTheme theme;
+    std::function<WidgetRef(View&)> build;
+    char const* control;  // a selector of the input the label belongs to
+    char const* typed;    // what the control holds after "!" was typed; empty: not typed into
+  };
+  Case const cases[] = {
+      {"text input", ViewTheme::Pellax, [](View& v) { return v.input("Name", "Ada"); }, "input", "Ada!"},
+      {"password", ViewTheme::Pellax, [](View& v) { return v.password("Secret", "pw"); }, "input", "pw!"},
+      {"textarea", ViewTheme::Pellax, [](View& v) { return v.textarea("Notes", "n", 3); }, "textarea", "n!"},
+      {"number field", ViewTheme::Pellax, [](View& v) { return v.input("Count", "7", "number"); },
+       "input.plx-combo__value", ""},
+      {"colour field", ViewTheme::Pellax, [](View& v) { return v.colorfield("Tint", "#3366CC"); },
+       "input.plx-colorfield__hex", ""},
+      {"plain text input", ViewTheme::Plain, [](View& v) { return v.input("Name", "Ada"); }, "input", "Ada!"},
+      {"plain textarea", ViewTheme::Plain, [](View& v) { return v.textarea("Notes", "n", 3); }, "textarea", "n!"},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.what);
+    App app;
+    std::vector<std::string> changes;
+    app.set_view([&](View& v) {
+      v.set_theme(c.theme);
+      c.build(v).on_change([&](std::string_view s) { changes.emplace_back(s); });
+    });
+    click_element(app, "[data-qvx-widget] > :first-child");  // the label's text
+    detail::DocumentImpl const& doc = app.document().impl();
+    dom::Element const* control = test::css_element(app.document(), c.control);
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(detail::element_for_block(doc, doc.input.focused_block), control);
+    if (*c.typed == '\0') continue;
+    dispatch_text(app, "!");
+    EXPECT_EQ(changes, std::vector<std::string>{c.typed});
+  }
+}
+
 // ---- pages and finished views ------------------------------------------------------------------
 
 TEST(Content, LoadViewUsesTheViewsBackgroundPageAndCallbacks) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "control_test_helpers.hpp"
+#include "framework/core/pixel_math.hpp"
 #include "framework/document/controls/overlay_placement.hpp"
 #include "framework/document/controls/transient_layers.hpp"
 #include "framework/document/collect/element_text.hpp"
@@ -267,6 +268,30 @@ TEST(ColorMenus, SwatchSetsTheFieldAndClosesTheMenu) {
   activate_plx_menu_item(d, p.el("m"), p.el("bad"));
   EXPECT_EQ(chip->get_attribute("style"), "--c:#FF0000;background:#FF0000");
   EXPECT_TRUE(p.has("m", "hidden"));
+}
+
+// A press goes to what is painted on top: a swatch of an open menu that lies over another colour
+// field's chip picks its colour and closes the menu; the chip under it starts no drag.
+TEST(ColorMenus, ASwatchOverAnotherFieldsChipPicksItsColour) {
+  ControlPage p(
+      "<style>body{margin:0} .plx-colorfield__chip{display:block;width:40px;height:20px}"
+      " #m{position:absolute;left:0;top:20px;z-index:10;width:60px} .plx-menu__item{display:block;height:20px}"
+      "</style>"
+      "<div id=a data-qvx-widget=color data-qvx-name=text data-value='#000000'>"
+      "<button class='plx-swatch plx-colorfield__chip' data-plx-toggle=menu data-plx-target='#m'></button>"
+      "<div id=m class='plx-menu plx-menu--swatches' data-qvx-colorfield=a>"
+      "<button id=red class='plx-swatch plx-menu__item' data-plx-value='#ff0000'></button></div></div>"
+      "<div id=b class=plx-colorfield data-qvx-widget=colorfield data-qvx-name=fill data-value='#0000FF'>"
+      "<span id=chip class=plx-colorfield__chip></span></div>");
+  Point const swatch = center(p, "red");
+  ASSERT_TRUE(rect_contains(rect_of(p, "chip"), swatch));
+  p.press(swatch.x, swatch.y);
+  EXPECT_EQ(p.impl().controls.colorfield_drag.dragged_part, 0);
+  p.release(swatch.x, swatch.y);
+  EXPECT_EQ(p.attr("a", "data-value"), "#ff0000");
+  EXPECT_TRUE(p.has("m", "hidden"));
+  EXPECT_EQ(p.attr("b", "data-value"), "#0000FF");
+  EXPECT_EQ(p.changes(), (Changes{"text=#ff0000!"}));
 }
 
 TEST(Menus, PressedItemIsForgottenWhenItGoes) {

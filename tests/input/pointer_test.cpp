@@ -178,6 +178,48 @@ TEST(TextPress, OnlyALeftPressStartsASelectionDragAndEveryReleaseEndsIt) {
   EXPECT_EQ(f.doc.impl().input.text_drag_block, -1);
 }
 
+// ---- labels -----------------------------------------------------------------------------------
+
+// A left press on a label, off every control, focuses the label's control (the element its "for"
+// names, else its first labelable descendant) and leaves the control's caret where it was; a
+// "for" that names no control, a press inside an open menu within the label and a press of
+// another button focus nothing.
+TEST(LabelPress, FocusesTheLabelsControl) {
+  constexpr std::string_view kPage =
+      "<style>body{margin:0} label{display:block} span,input,textarea{display:block;height:20px;margin:0}</style>"
+      "<label><span id=wrap>Name</span><input id=wrapped value=abc></label>"
+      "<label for=target><span id=named>Target</span></label><input id=target>"
+      "<label><input type=hidden><span id=past-hidden>Notes</span><textarea id=notes></textarea></label>"
+      "<label for=nothing><span id=dangling>Gone</span><input id=unnamed></label>"
+      "<label><div class=plx-menu><span id=in-menu>Item</span></div><input id=beside-menu></label>"
+      "<div><span id=unlabelled>Plain</span></div>";
+  struct Case {
+    char const* pressed;
+    char const* focused;  // empty: nothing
+    MouseButton button = MouseButton::Left;
+  };
+  Case const cases[] = {
+      {"wrap", "wrapped"}, {"named", "target"}, {"past-hidden", "notes"},         {"dangling", ""},
+      {"in-menu", ""},     {"unlabelled", ""},  {"wrap", "", MouseButton::Right},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(std::string(c.pressed) + (c.button == MouseButton::Left ? "" : ", right button"));
+    Document doc;
+    test::load_page(doc, kPage);
+    doc.layout(400, 300);
+    Rect const r = doc.impl().model.blocks[size_t(block_of(doc, c.pressed))].rect;
+    doc.dispatch(down(r.x + 2, r.y + r.h / 2, c.button));
+    doc.dispatch(up(r.x + 2, r.y + r.h / 2, c.button));
+    int32_t const focused = doc.impl().input.focused_block;
+    EXPECT_EQ(focused, *c.focused ? block_of(doc, c.focused) : -1);
+    if (std::string_view(c.focused) == "wrapped" && focused >= 0) {
+      Block const& b = doc.impl().model.blocks[size_t(focused)];
+      EXPECT_EQ(b.caret(), 3u);
+      EXPECT_EQ(b.selection_start(), b.selection_end());
+    }
+  }
+}
+
 // ---- element references -----------------------------------------------------------------------
 
 TEST(PressedButton, ARemovedButtonIsForgottenBeforeItsRelease) {

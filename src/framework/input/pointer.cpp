@@ -2,15 +2,18 @@
 // control's drag, a text selection) or else moves the hover. A press asks, in order, the
 // scrollbar, the colour field, then sets the active chain, focus and caret (with double-click
 // word selection) and asks the framework controls; presses with another button than the left
-// one stop after focus and caret. Splitter and floating-panel drags take the pointer first
-// (dock_pointer.cpp): a left press on them arms a drag, and while one is active every move is
-// its alone. A left press on a dock tab comes last (dock_tabs.cpp), and a move drives a dock tab
-// drag before the control drags, without ending there.
+// one stop after focus and caret. A left press on a label, off every control, focuses the
+// label's control, as a click on a label does in a browser. Splitter and floating-panel drags
+// take the pointer first (dock_pointer.cpp): a left press on them arms a drag, and while one is
+// active every move is its alone. A left press on a dock tab comes last (dock_tabs.cpp), and a
+// move drives a dock tab drag before the control drags, without ending there.
 #include <cstdlib>
 #include <utility>
 
+#include "framework/core/ascii.hpp"
 #include "framework/core/pixel_math.hpp"
 #include "framework/document/controls/live_controls.hpp"
+#include "framework/document/controls/transient_layers.hpp"
 #include "framework/document/frame/geometry.hpp"
 #include "framework/document/frame/hit_test.hpp"
 #include "framework/document/frame/scrollbars.hpp"
@@ -96,6 +99,44 @@ bool press_focus_and_caret(DispatchContext& c, Event const& event, int32_t targe
     }
   }
   return changed;
+}
+
+// HTML's labelable elements.
+bool labelable(dom::Element const* e) {
+  std::string_view const tag = e->qualified_name();
+  if (tag == "input") return !iequals_ascii(attr_string(e, "type"), "hidden");
+  return tag == "button" || tag == "select" || tag == "textarea" || tag == "meter" || tag == "output" ||
+         tag == "progress";
+}
+
+// A label's control (HTML's labeled control): the labelable element its "for" names, else its
+// first labelable descendant.
+dom::Element const* control_of_label(DocumentImpl const& doc, dom::Element const* label) {
+  if (label->has_attribute("for")) {
+    dom::Element const* named = find_dom_element_by_id(doc, attr_string(label, "for"));
+    return named && labelable(named) ? named : nullptr;
+  }
+  for (dom::Node const* n = label->first_child(); n; n = n->next_in_tree(label))
+    if (dom::Element const* e = n->as_element(); e && labelable(e)) return e;
+  return nullptr;
+}
+
+// The block of the control that a press on `block`, off every control, focuses through the
+// label it lies in; -1 when it lies in none, in an open menu or popover inside it (a layer of its
+// own), or when the control cannot take focus.
+int32_t labelled_control_at(DocumentImpl const& doc, int32_t block) {
+  BlockList const& blocks = doc.model.blocks;
+  for (int32_t i = block, below = INT32_MAX; valid_block_index(blocks, i) && i < below;
+       below = i, i = blocks[size_t(i)].parent) {
+    dom::Element const* e = element_for_block(doc, i);
+    if (!e) continue;
+    if (is_open_transient_layer(e)) return -1;
+    if (e->qualified_name() != "label") continue;
+    dom::Element const* const control = control_of_label(doc, e);
+    int32_t const c = control ? block_index_for_exact_element(doc, control) : -1;
+    return c >= 0 && focusable_ancestor(doc, c) == c ? c : -1;
+  }
+  return -1;
 }
 
 // The framework controls a left press asks once focus is placed.
@@ -241,9 +282,12 @@ void pointer_press(DispatchContext& c, Event const& event) {
   LiveControlDrag live;
   bool const live_found = controls && find_live_control_at(doc, doc.input.hovered_block, event.pos, live);
   int32_t const target = focusable_ancestor(doc, doc.input.hovered_block);
+  int32_t const labelled = target < 0 && left && !live_found ? labelled_control_at(doc, doc.input.hovered_block) : -1;
   auto const kind = LiveControlKind(live.kind);
   if (live_found && (kind == LiveControlKind::Number || kind == LiveControlKind::TextAreaResize))
     s.text_drag_block = -1;  // the field takes focus on release, the grip never
+  else if (labelled >= 0)
+    c.redraw_if(set_focus(doc, labelled));  // the caret stays where the control had it
   else
     c.redraw_if(press_focus_and_caret(c, event, target));
   if (!controls) return;

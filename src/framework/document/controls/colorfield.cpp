@@ -206,8 +206,10 @@ bool begin_plx_colorfield_drag(DocumentImpl& doc, int32_t block, Event const& ev
     int32_t const p = blocks[size_t(i)].parent;
     i = p < i ? p : -1;
   }
-  if (!field && doc.model.has_colorfield_parts) {
-    // The pointer may be over a part whose block sits outside the hovered chain (an overlay).
+  if (!field && block < 0 && doc.model.has_colorfield_parts) {
+    // No block took the point, yet a part may lie under it. A block that took it is what is
+    // painted on top there (a menu over another field's chip): the press is its own, and only
+    // its chain above holds a part it may start a drag on.
     kind = kPartNone;
     part_element = nullptr;
     Point const p = event.pos;

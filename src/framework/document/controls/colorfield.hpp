@@ -41,8 +41,9 @@ bool sync_plx_colorfield(DocumentImpl& doc, dom::Element* element, HsvColor hsv,
 bool sync_plx_colorfield(DocumentImpl& doc, dom::Element* element, std::string_view text, bool emit, bool live);
 
 // ---- drags ----
-// A press on a chip, square or hue bar inside a colour field (found by walking up from the block,
-// else by the part boxes under the point, later blocks first) records the drag; false when none.
+// A press on a chip, square or hue bar inside a colour field (found by walking up from the block
+// the press hit, what is painted on top; only when it hit none, by the part boxes under the
+// point, later blocks first) records the drag; false when none.
 bool begin_plx_colorfield_drag(DocumentImpl& doc, int32_t block, Event const& event);
 // The colour for the pointer: the chip moves value (200 px for the range, up is brighter) and
 // hue (a degree per pixel, wrapping) or, with Ctrl or Super, saturation (200 px for the range);

@@ -318,6 +318,8 @@ void Document::end_view_mutations() {
   }
   doc.mutations.batch_active = false;
   detail::restore_insert_hook(doc);
+  // Before the settle, which finds the focused block again by its element's focus bit.
+  if (doc.mutations.view_sink) doc.mutations.view_sink->settle_carried_focus();
   detail::settle_view_batch(doc);
   detail::debug_validate_attr_lists(doc, "end-view-mutations");
 }

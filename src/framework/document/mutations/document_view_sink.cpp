@@ -1,7 +1,7 @@
 // The document's view sink.
 //
 // Sections: 1 shared helpers, 2 the maps, 3 creating, 4 removing, 5 text and attributes, 6 raw
-// HTML.
+// HTML, 7 the focus carried to a control made again.
 #include "framework/document/mutations/document_view_sink.hpp"
 
 #include <algorithm>
@@ -14,6 +14,7 @@
 #include "framework/document/model/blocks.hpp"
 #include "framework/document/model/dom_access.hpp"
 #include "framework/document/mutations/mutation.hpp"
+#include "framework/style/style_store.hpp"
 
 namespace quorvex::detail {
 
@@ -54,6 +55,7 @@ void destroy_with_styles(DocumentImpl& doc, dom::Node* node) {
 // 2. The maps.
 
 void DocumentViewSink::reset_mappings() {
+  carried_focus_.reset();
   element_by_id_.clear();
   text_by_id_.clear();
   raw_nodes_by_id_.clear();
@@ -71,6 +73,7 @@ void DocumentViewSink::forget_node(dom::Node const* node) {
   if (auto e = element_by_id_.find(id); e != element_by_id_.end() && e->second == node) element_by_id_.erase(e);
   if (auto t = text_by_id_.find(id); t != text_by_id_.end() && t->second == node) text_by_id_.erase(t);
   if (auto r = raw_nodes_by_id_.find(id); r != raw_nodes_by_id_.end()) std::erase(r->second, node);
+  if (carried_focus_ && carried_focus_->successor == node) carried_focus_->successor = nullptr;
   id_by_node_.erase(found);
 }
 
@@ -155,6 +158,9 @@ void DocumentViewSink::create_element(WidgetNode const& node, WidgetNode const* 
   }
   element_by_id_[node.element_id] = e;
   remember(e, node.element_id);
+  if (carried_focus_ && !carried_focus_->successor && node.element_id == carried_focus_->id &&
+      node.tag == carried_focus_->tag)
+    carried_focus_->successor = e;
   if (doc_.styles.resolver) doc_.styles.resolver->invalidate(e);
   record_structure_root(doc_, container);
 }
@@ -199,6 +205,7 @@ void DocumentViewSink::remove(WidgetNode const& node) {
     }
   } else if (dom::Element* e = element_of(node)) {
     former_parent = e->parent();
+    carry_focus_out_of(e);
     destroy_with_styles(doc_, e);
   }
   forget_subtree(node);
@@ -381,6 +388,61 @@ void DocumentViewSink::set_raw_html(WidgetNode const& node, std::string_view htm
     doc_.mutations.batch_global = true;
   else
     mark_live_mutation_dirty(doc_, b, subtree_visual_rect(doc_, b), false);
+}
+
+// ---------------------------------------------------------------------------------------------
+// 7. The focus carried to a control made again.
+
+namespace {
+
+// The value a text control's element gives it: an input's "value", a textarea's raw text.
+std::string control_value_of(dom::Element const* e) {
+  if (e->qualified_name() == "textarea") return textarea_raw_value(e);
+  return std::string(e->get_attribute("value"));
+}
+
+}  // namespace
+
+void DocumentViewSink::carry_focus_out_of(dom::Element const* removed) {
+  if (carried_focus_ || !removed) return;
+  int32_t const block = doc_.input.focused_block;
+  dom::Element* const focused = element_for_block(doc_, block);
+  if (!focused) return;
+  dom::Node const* n = focused;
+  while (n && n != removed) n = n->parent();
+  if (!n) return;
+  // Only an element the sink made has an identity a later creation can share.
+  auto const id = id_by_node_.find(focused);
+  if (id == id_by_node_.end() || element_of_id(id->second) != focused) return;
+  CarriedFocus carry;
+  carry.id = id->second;
+  carry.tag = std::string(focused->qualified_name());
+  carry.text_control = doc_.model.blocks[size_t(block)].accepts_text;
+  if (carry.text_control) {
+    carry.text = doc_.text.take_control(focused);
+    carry.shown = carry.text.value ? *carry.text.value : control_value_of(focused);
+  }
+  carried_focus_ = std::move(carry);
+}
+
+void DocumentViewSink::settle_carried_focus() {
+  if (!carried_focus_) return;
+  CarriedFocus carry = std::move(*carried_focus_);
+  carried_focus_.reset();
+  dom::Element* const e = carry.successor;
+  if (!e) return;
+  // The block list is collected again when the batch settles: it finds the focus by this bit.
+  StyleStore& store = doc_.styles.style_store;
+  store.state_bits(store.acquire(e)) |= kStateFocus;
+  if (!carry.text_control) return;
+  if (control_value_of(e) != carry.shown) {
+    // The rebuild gave the control a value of its own: it shows that, its caret at the end.
+    carry.text.value.reset();
+    carry.text.caret.reset();
+    carry.text.selection.reset();
+    carry.text.composition.reset();
+  }
+  doc_.text.give_control(e, std::move(carry.text));
 }
 
 }  // namespace quorvex::detail

@@ -15,11 +15,20 @@
 //    destroyed node (forget_node), so no entry outlives its node, whoever destroyed it.
 //  - Destroying the sink or reset_mappings frees the maps only, never DOM nodes.
 //  - No walk recurses on the depth of the widget tree or the DOM.
+//  - The focused control stays focused when a rebuild makes it again: the View replaces every
+//    node from its first difference on, so a message inserted before a focused input removes
+//    the input and creates it anew under the same element id (the same identity). The removal
+//    takes the focus and the control's text state (value, caret, selection, composition, undo
+//    history) along; the element created under that id in the same batch takes them over when
+//    the batch ends (settle_carried_focus). A value the rebuild gives the new control that
+//    differs from what the old one showed is the View's, as a write to a kept control would be:
+//    the control shows it with the caret at its end, and the composition goes.
 //
 // One sink per document, created by the first Document::begin_view_mutations and owned by the
 // document record. UI thread only.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -46,6 +55,9 @@ class DocumentViewSink final : public ViewSink {
 
   // The node is about to be destroyed: every entry that points at it goes.
   void forget_node(dom::Node const* node);
+  // The end of a batch: a control made again in it takes over the focus and the state of the
+  // focused control one of its removals took away; what no control took over is dropped.
+  void settle_carried_focus();
 
   // The StableId of the View node whose element this is (one the sink created, not one of a
   // raw-HTML node's); 0 for any other element.
@@ -83,6 +95,19 @@ class DocumentViewSink final : public ViewSink {
   bool holds_other_children(dom::Element* e) const;
   // Writes the element's own text (an empty text removes the node), leaving its other children.
   void set_own_text(dom::Element* e, std::string_view text);
+  // `removed` is about to be destroyed: when it is or holds the focused element, one the sink
+  // made, the focus and that control's state are kept for its successor.
+  void carry_focus_out_of(dom::Element const* removed);
+
+  // The focused control a removal took away, waiting for its successor.
+  struct CarriedFocus {
+    std::string id;   // its element id: the successor is created under the same one
+    std::string tag;  // and with the same tag
+    bool text_control = false;
+    std::string shown;  // the value it showed
+    TextControlCarry text;
+    dom::Element* successor = nullptr;
+  };
 
   DocumentImpl& doc_;
   std::unordered_map<std::string, dom::Element*> element_by_id_;
@@ -91,6 +116,7 @@ class DocumentViewSink final : public ViewSink {
   std::unordered_map<std::string, std::string> raw_parent_by_id_;  // "" = the root mount
   // Every node the maps above point at, with its id: how the destroy hook finds its entries.
   std::unordered_map<dom::Node const*, std::string> id_by_node_;
+  std::optional<CarriedFocus> carried_focus_;
 };
 
 // Records where a structural change happened: the nearest element with a block, from `node` up,

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -73,6 +74,19 @@ struct UserTextAreaSize {
   int32_t height = 0;
 };
 
+// One control's state taken off its element, for another element to take over: a rebuild that
+// makes the focused control again keeps what the user had in it. What the control did not have
+// stays empty.
+struct TextControlCarry {
+  std::optional<std::string> value;
+  std::optional<uint64_t> caret;
+  std::optional<std::pair<uint64_t, uint64_t>> selection;
+  std::optional<uint64_t> scroll_offset;
+  std::optional<UserTextAreaSize> user_size;
+  std::optional<CompositionState> composition;
+  std::optional<TextEditHistory> history;
+};
+
 struct TextEditState {
   using NodeMapString = std::unordered_map<dom::Node const*, std::string>;
   using NodeMapOffset = std::unordered_map<dom::Node const*, uint64_t>;
@@ -100,6 +114,12 @@ struct TextEditState {
   // The node was removed or destroyed: what refers to it goes (a composition on a freed element
   // must not match a new element at the same address).
   void forget_node(dom::Node const* node);
+  // Moves the element's state out (the composition and the history only when they are its own);
+  // the element keeps none of it.
+  TextControlCarry take_control(dom::Element const* element);
+  // The element takes the state over, the composition and the history as its own; entries the
+  // carry lacks are left as they are.
+  void give_control(dom::Element const* element, TextControlCarry carry);
 };
 
 }  // namespace quorvex::detail
