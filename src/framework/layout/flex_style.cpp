@@ -184,8 +184,12 @@ ParentFacts parent_facts(std::span<BlockLayoutInput const> inputs, size_t i, CS 
   f.width_pct_blocked = has_width_percent(s) && is_flex(&p) && p.flex_direction == CS::FlexDirection::Row &&
                         p.width <= 0 && !has_width_percent(p) && p.flex_grow == 0 && !has_flex_basis(p) &&
                         is_flex(grand) && is_row_direction(grand->flex_direction);
-  // CSS: a percentage height against an auto height computes to auto.
-  f.height_pct_blocked = has_height_percent(s) && p.min_height <= 0 && !has_definite_height(p);
+  // CSS: a percentage height against an auto height computes to auto. A flex item's height is
+  // definite once its container settles it (flexed in a column of definite height or from a
+  // definite basis, stretched across a row): the engine resolves the percentage then, and
+  // reads it as auto otherwise.
+  bool const parent_is_item = is_flex(grand) && !inputs[size_t(in.parent)].in_inline_run && !is_positioned_out(p);
+  f.height_pct_blocked = has_height_percent(s) && p.min_height <= 0 && !has_definite_height(p) && !parent_is_item;
   return f;
 }
 
