@@ -251,11 +251,14 @@ int block_min_content(int own, CS const& s, int from_children) {
 }
 
 // What a block adds to its parent's min-content width: a definite width stands for its content,
-// bounded by min-width and max-width.
-int min_content_contribution(CS const& s, int content) {
+// and an item of a row that may not shrink below its pixel flex basis adds at least that basis
+// (as browsers size such a row); bounded by min-width and max-width.
+int min_content_contribution(CS const& s, int content, bool row_item) {
   int const edges = horizontal_padding_border(s);
   int w = content;
   if (s.width > 0) w = s.width + (s.border_box ? 0 : edges);
+  if (row_item && s.flex_shrink == 0 && s.flex_basis >= 0 && s.flex_basis_percent < 0)
+    w = std::max(w, s.flex_basis + (s.border_box ? 0 : edges));
   if (s.max_width > 0) w = std::min(w, s.max_width + (s.border_box ? 0 : edges));
   if (s.min_width > 0) w = std::max(w, s.min_width + (s.border_box ? 0 : edges));
   return w;
@@ -538,7 +541,9 @@ void assign_automatic_min_widths(BlockFacts const& facts, BlockChildren const& c
       min_content[i] = block_min_content(min_content[i], styles[i], from_children);
       raise_automatic_min_width(facts, styles, i, min_content[i], inputs[i]);
     }
-    contribution[i] = min_content_contribution(styles[i], min_content[i]);
+    CS const* ps = parent_copy(facts.parents, styles, i);
+    bool const row_item = ps && is_row_flex(*ps) && !(facts.flags[i] & kBlockParentIsRun);
+    contribution[i] = min_content_contribution(styles[i], min_content[i], row_item);
   }
 }
 
