@@ -276,7 +276,7 @@ INSTANTIATE_TEST_SUITE_P(Pages, BrowserReference,
                                            "flex_column_shrink", "absolute_definite_height", "text_input_width",
                                            "view_toolbar_input", "app_dock_chat", "toolbar_float",
                                            "flex_specified_min", "textarea_box_sizing", "flex_definite_percent",
-                                           "flex_nested_min"),
+                                           "flex_nested_min", "flex_column_controls"),
                          [](auto const& param_info) { return std::string(param_info.param); });
 
 // The path of the element a hit block stands for (text takes its element's), or "-" for none. The

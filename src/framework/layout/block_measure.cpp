@@ -127,6 +127,7 @@ void measure_textarea(Block const& b, CS const& s, BlockLayoutInput& in, PassMea
   bool const free_width = s.width < 0 && !has_width_percent(s);
   int const edges_x = s.border_box ? horizontal_padding_border(s) : 0;
   int const edges_y = s.border_box ? vertical_padding_border(s) : 0;
+  in.text_control = 1;
   if (!painter) {
     if (free_width) in.intrinsic_width = cols * std::max(1, s.font_size / 2) + edges_x;
     in.intrinsic_height = control_line_px(s, 0, measurer) * rows + edges_y;
@@ -163,6 +164,7 @@ void describe_text(BlockFacts const& facts, size_t i, std::string_view text, CS 
 // given in the box's own sizing: its padding and borders are added to a content box.
 void measure_text_input(Block const& b, uint8_t flags, CS const& s, BlockLayoutInput& in, PassMeasurer& measurer) {
   if (b.type() == "checkbox" || b.type() == "radio") return;
+  in.text_control = 1;
   uint32_t const font = measurer.font(s);
   if (!(flags & kBlockHasText) && s.height < 0 && !has_height_percent(s))
     in.intrinsic_height = control_line_px(s, font, measurer) + (s.border_box ? vertical_padding_border(s) : 0);

@@ -64,6 +64,9 @@ struct BlockLayoutInput {
   uint8_t inline_run = 0;     // this is an anonymous inline run
   uint8_t track_count = 0;    // at most kMaxGridTracks
   uint8_t nowrap = 0;         // the text must not wrap
+  // A text input or textarea: its intrinsic sizes are its content's, which it keeps unless a flex
+  // container stretches it.
+  uint8_t text_control = 0;
 };
 
 // What the text measure and baseline callbacks of one node read (its flex context).
@@ -78,6 +81,9 @@ struct TextMeasureContext {
   float indent = 0;
   uint8_t nowrap = 0;
   float font_size = 0;
+  // A text control's intrinsic content box; 0 = none (its style gives the size, or it is no control).
+  float control_width = 0;
+  float control_height = 0;
 };
 
 // What a kept text leaf learnt from measuring: the painter breaks lines greedily, so a text that

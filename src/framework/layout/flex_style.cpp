@@ -371,14 +371,27 @@ bool fills_beside_auto_margins(BlockLayoutInput const& in, ParentFacts const& pf
   return block_level && pf.style && !is_grid(pf.style->display) && pf.style->display != Display::TableRow;
 }
 
+// A text input or textarea that a flex container stretches across (aligned by stretch, without an
+// auto margin across) takes the container's size there as a div does, in browsers as here: its
+// intrinsic size across is then only its content's, which its node measures (flex_bridge.cpp).
+bool stretched_across(BlockLayoutInput const& in, ParentFacts const& pf) {
+  if (!in.text_control || !pf.flex) return false;
+  CS const& s = *in.style;
+  bool const stretch = s.align_self == CS::AlignSelf::Stretch ||
+                       (s.align_self == CS::AlignSelf::Auto && pf.style->align_items == CS::AlignItems::Stretch);
+  // Top and bottom margins are never auto here.
+  return stretch && (is_row_direction(pf.direction) || (!s.margin_left_auto && !s.margin_right_auto));
+}
+
 void set_sizes(Node& n, BlockLayoutInput const& in, ParentFacts const& pf) {
   CS const& s = *in.style;
   bool const has_basis = has_flex_basis(s);
   bool const row_parent = is_row_direction(pf.direction);
   bool const row_basis = pf.flex && row_parent && has_basis;
   bool const col_basis = pf.flex && !row_parent && has_basis;
-  if (in.intrinsic_height > 0 && !col_basis) n.set_height(float(in.intrinsic_height));
-  if (in.intrinsic_width > 0 && !row_basis) n.set_width(float(in.intrinsic_width));
+  bool const stretched = stretched_across(in, pf);
+  if (in.intrinsic_height > 0 && !col_basis && !(stretched && row_parent)) n.set_height(float(in.intrinsic_height));
+  if (in.intrinsic_width > 0 && !row_basis && !(stretched && !row_parent)) n.set_width(float(in.intrinsic_width));
 
   if (s.min_width > 0) {
     n.set_min_width(float(s.min_width));
