@@ -283,7 +283,8 @@ INSTANTIATE_TEST_SUITE_P(Pages, BrowserReference,
                                            "flex_column_shrink", "absolute_definite_height", "text_input_width",
                                            "view_toolbar_input", "app_dock_chat", "toolbar_float",
                                            "flex_specified_min", "textarea_box_sizing", "flex_definite_percent",
-                                           "flex_nested_min", "flex_column_controls", "view_dock_tree"),
+                                           "flex_nested_min", "flex_column_controls", "view_dock_tree",
+                                           "app_settings_form"),
                          [](auto const& param_info) { return std::string(param_info.param); });
 
 // The path of the element a hit block stands for (text takes its element's), or "-" for none. The
@@ -324,7 +325,8 @@ INSTANTIATE_TEST_SUITE_P(Pages, BrowserHits,
                                            "line_box_hits", "inline_block_z", "context_boxes",
                                            "empty_margin_ends", "floats_beside", "float_fixed",
                                            "flex_column_shrink", "absolute_definite_height", "text_input_width",
-                                           "view_toolbar_input", "app_dock_chat", "toolbar_float", "view_dock_tree"),
+                                           "view_toolbar_input", "app_dock_chat", "toolbar_float", "view_dock_tree",
+                                           "app_settings_form"),
                          [](auto const& param_info) { return std::string(param_info.param); });
 
 // The body's box after a layout at another width: what the first layout kept does not keep its
