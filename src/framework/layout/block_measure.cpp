@@ -252,15 +252,17 @@ int block_min_content(int own, CS const& s, int from_children) {
   return w;
 }
 
+// A pixel flex basis the item may not shrink below.
+bool has_rigid_basis(CS const& s) { return s.flex_shrink == 0 && s.flex_basis >= 0 && s.flex_basis_percent < 0; }
+
 // What a block adds to its parent's min-content width: a definite width stands for its content,
-// and an item of a row that may not shrink below its pixel flex basis adds at least that basis
-// (as browsers size such a row); bounded by min-width and max-width.
+// and an item of a row with a rigid basis adds at least that basis (as browsers size such a row);
+// bounded by min-width and max-width.
 int min_content_contribution(CS const& s, int content, bool row_item) {
   int const edges = horizontal_padding_border(s);
   int w = content;
   if (s.width > 0) w = s.width + (s.border_box ? 0 : edges);
-  if (row_item && s.flex_shrink == 0 && s.flex_basis >= 0 && s.flex_basis_percent < 0)
-    w = std::max(w, s.flex_basis + (s.border_box ? 0 : edges));
+  if (row_item && has_rigid_basis(s)) w = std::max(w, s.flex_basis + (s.border_box ? 0 : edges));
   if (s.max_width > 0) w = std::min(w, s.max_width + (s.border_box ? 0 : edges));
   if (s.min_width > 0) w = std::max(w, s.min_width + (s.border_box ? 0 : edges));
   return w;
@@ -543,7 +545,7 @@ void assign_automatic_min_widths(BlockFacts const& facts, BlockChildren const& c
       min_content[i] = block_min_content(min_content[i], styles[i], from_children);
       raise_automatic_min_width(facts, styles, i, min_content[i], inputs[i]);
     }
-    CS const* ps = parent_copy(facts.parents, styles, i);
+    CS const* ps = has_rigid_basis(styles[i]) ? parent_copy(facts.parents, styles, i) : nullptr;
     bool const row_item = ps && is_row_flex(*ps) && !(facts.flags[i] & kBlockParentIsRun);
     contribution[i] = min_content_contribution(styles[i], min_content[i], row_item);
   }

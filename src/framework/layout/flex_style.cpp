@@ -188,8 +188,8 @@ ParentFacts parent_facts(std::span<BlockLayoutInput const> inputs, size_t i, CS 
   // definite once its container settles it (flexed in a column of definite height or from a
   // definite basis, stretched across a row): the engine resolves the percentage then, and
   // reads it as auto otherwise.
-  bool const parent_is_item = is_flex(grand) && !inputs[size_t(in.parent)].in_inline_run && !is_positioned_out(p);
-  f.height_pct_blocked = has_height_percent(s) && p.min_height <= 0 && !has_definite_height(p) && !parent_is_item;
+  f.height_pct_blocked = has_height_percent(s) && p.min_height <= 0 && !has_definite_height(p) &&
+                         !(is_flex(grand) && !inputs[size_t(in.parent)].in_inline_run && !is_positioned_out(p));
   return f;
 }
 
