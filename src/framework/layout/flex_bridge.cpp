@@ -862,7 +862,7 @@ uint64_t input_sum(BlockLayoutInput const& in, StyleSums& style_sums) {
     uint32_t font;
     float baseline, letter_spacing, indent, strut_height, strut_baseline;
     int32_t column_cap;
-    uint8_t in_inline_run, inline_run, track_count, nowrap, text_control;
+    uint8_t in_inline_run, inline_run, track_count, nowrap_and_control;
     int16_t collapsed_edges[4];
   };
   Fields f{};
@@ -882,8 +882,7 @@ uint64_t input_sum(BlockLayoutInput const& in, StyleSums& style_sums) {
   f.in_inline_run = in.in_inline_run;
   f.inline_run = in.inline_run;
   f.track_count = in.track_count;
-  f.nowrap = in.nowrap;
-  f.text_control = in.text_control;
+  f.nowrap_and_control = uint8_t(in.nowrap | (in.text_control << 1));  // both are 0 or 1
   std::copy(std::begin(in.collapsed_edges), std::end(in.collapsed_edges), f.collapsed_edges);
   uint64_t h = fingerprint_bytes(&f, sizeof f);
   static_assert(std::is_trivially_copyable_v<GridTrackHint>);
