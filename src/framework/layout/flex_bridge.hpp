@@ -10,6 +10,8 @@
 //   engine's column grid; grid without tracks: a column;
 // - anonymous inline runs (their own computed style is a wrapping flex row): their items are not
 //   flex items, but keep their vertical alignment as align-self;
+// - text inputs and textareas: leaves of their intrinsic size, which is also what their measure
+//   callback answers, so that a flex container stretching them across sizes them as any box;
 // - the root is the initial containing block (the viewport's size at the page's origin); the body
 //   is a node of its own in it, holding the top-level blocks;
 // - absolute boxes: absolute nodes placed against the nearest positioned or transformed ancestor
