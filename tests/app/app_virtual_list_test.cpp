@@ -13,6 +13,7 @@
 #include "framework/document/frame/geometry.hpp"
 #include "framework/document/frame/scrollbars.hpp"
 #include "quorvex/app.hpp"
+#include "quorvex/dock.hpp"
 
 namespace quorvex {
 namespace {
@@ -217,6 +218,43 @@ TEST(AppVirtualList, AfterAWheelScrollOnlyTheRowUnderThePointerIsHovered) {
   event(EventType::MouseUp, rest);
   event(EventType::MouseMove, {rest.x, rest.y + 40});
   EXPECT_TRUE(lit_rows(detail::kStateActive).empty());
+}
+
+// A tree of height 100% in a dock pane fills the pane: the pane's tab panel, which its column
+// flexes to the pane's height, is definite for it. So the rows a folder opens into are built for
+// the whole pane, not for the few rows the tree held before it opened.
+TEST(AppVirtualList, ATreeFillingADockPaneBuildsTheRowsThePaneShowsAfterAFolderOpens) {
+  bool open = false;
+  VirtualTreeProvider tree;
+  std::size_t const files = 40;
+  tree.item_count = [&] { return open ? files + 2 : 2; };
+  tree.item_text = [](std::size_t i) { return "row " + std::to_string(i); };
+  tree.depth = [&](std::size_t i) { return open && i > 0 && i <= files ? 1 : 0; };
+  tree.is_expandable = [&](std::size_t i) { return i == 0 || i == (open ? files + 1 : 1); };
+  tree.is_expanded = [&](std::size_t i) { return open && i == 0; };
+  App app;
+  app.set_view([&](View& v) {
+    v.document_view("workspace", [&](View& w) {
+      w.document([](View& d) { d.text("Document"); });
+      w.dockpanel(
+          "Files", DockLocation::docked(Dock::Left, 240),
+          [&](View& p) { p.virtual_tree("files", tree).attr("style", "height:100%"); }, {}, "files");
+    });
+  });
+  app.document().layout(900, 700);
+  Rect const closed = app.document().find_element_rect("files");
+  EXPECT_GT(closed.h, 600);  // the pane's height less its tab bar, not its two rows
+  open = true;  // the user opens the first folder
+  app.rebuild_view();
+  app.document().layout(900, 700);
+  Rect const shown = app.document().find_element_rect("files");
+  EXPECT_EQ(shown.h, closed.h);
+  int built = 0;
+  for (std::size_t i = 0; i < files + 2; ++i) {
+    Rect const row = app.document().find_element_rect("[data-index=" + std::to_string(i) + "]");
+    if (row.h > 0) ++built;
+  }
+  EXPECT_GE(built * 24, shown.h) << "the rows built end above the pane's bottom";
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 // box a rectangle query answers for it. The height a scroller scrolls must be within 1 px of the
 // browser's scroll height: the content height takes the box's borders besides (its range is the
 // content height less the border box's height, as the browser's is the scroll height less the
-// padding box's).
+// padding box's); a box listed as different may scroll differently too.
 // Where a page names points to probe, the element the pointer takes there is the browser's (its
 // elementFromPoint), through both paths of the hit test and a dispatched move.
 #include <gtest/gtest.h>
@@ -143,6 +143,10 @@ constexpr char kTextareaGutter[] =
     "a textarea that scrolls: the browser adds its scroll bar's width to the columns, ours draws its scroll bar "
     "over the text and reserves no room for it";
 
+constexpr char kButtonLine[] =
+    "a button's line height: the browser's own style for buttons sets their font, its normal line height "
+    "included, where here a button inherits the line height around it (and so what it holds, and scrolls)";
+
 constexpr KnownDifference kKnownDifferences[] = {
     {"tables", "body", kTableMargin},           {"table_columns", "body", kTableMargin},
     {"table_empty_cells", "body", kTableMargin}, {"table_row_heights", "body", kTableMargin},
@@ -177,6 +181,9 @@ constexpr KnownDifference kKnownDifferences[] = {
     {"float_limits", "body/3/1/0", kApartFloats},
     {"float_limits", "body/5", kNoContainment},
     {"textarea_box_sizing", "body/5/0", kTextareaGutter},
+    {"view_dock_tree", "body/0/0/0/0/0/0/0/0", kButtonLine},
+    {"view_dock_tree", "body/0/0/0/2/0/0/0/0", kButtonLine},
+    {"view_dock_tree", "body/0/0/0/0/2/0/0/1/0", kTransformed},
 };
 
 bool is_known(std::string const& page, std::string const& path) {
@@ -222,7 +229,7 @@ PageResult compare_boxes(std::string const& name, Reference const& ref, Document
                         detail::border_width(style, detail::kSideBottom);
     bool const match = std::abs(scrolls - s.height) <= 1.0;
     result.matched += match ? 1 : 0;
-    if (!match)
+    if (!match && !is_known(name, s.path))
       result.unexpected.push_back(s.path + " scrolls " + std::to_string(scrolls) + " px, browser " +
                                   std::to_string(s.height));
   }
@@ -275,7 +282,9 @@ INSTANTIATE_TEST_SUITE_P(Pages, BrowserReference,
                                            "float_fixed",
                                            "flex_column_shrink", "absolute_definite_height", "text_input_width",
                                            "view_toolbar_input", "app_dock_chat", "toolbar_float",
-                                           "flex_specified_min", "textarea_box_sizing"),
+                                           "flex_specified_min", "textarea_box_sizing", "flex_definite_percent",
+                                           "flex_nested_min", "flex_column_controls", "view_dock_tree",
+                                           "app_settings_form"),
                          [](auto const& param_info) { return std::string(param_info.param); });
 
 // The path of the element a hit block stands for (text takes its element's), or "-" for none. The
@@ -316,7 +325,8 @@ INSTANTIATE_TEST_SUITE_P(Pages, BrowserHits,
                                            "line_box_hits", "inline_block_z", "context_boxes",
                                            "empty_margin_ends", "floats_beside", "float_fixed",
                                            "flex_column_shrink", "absolute_definite_height", "text_input_width",
-                                           "view_toolbar_input", "app_dock_chat", "toolbar_float"),
+                                           "view_toolbar_input", "app_dock_chat", "toolbar_float", "view_dock_tree",
+                                           "app_settings_form"),
                          [](auto const& param_info) { return std::string(param_info.param); });
 
 // The body's box after a layout at another width: what the first layout kept does not keep its

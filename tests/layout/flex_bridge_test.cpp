@@ -561,6 +561,13 @@ TEST(KeptTree, EveryDescribedFieldChangeIsSeen) {
       {"baseline", [](KeptCase& c) { c.inputs[2].baseline = 7; }, false},
       {"column cap", [](KeptCase& c) { c.inputs[2].column_cap = 20; }, false},
       {"collapsed edges", [](KeptCase& c) { c.inputs[2].collapsed_edges[0] = 6; }, false},
+      {"text control", [](KeptCase& c) { c.inputs[2].text_control = 1; }, false},
+      {"control's intrinsic width",
+       [](KeptCase& c) {
+         c.inputs[2].text_control = 1;
+         c.inputs[2].intrinsic_width = 30;
+       },
+       true},
       {"own padding", [](KeptCase& c) { c.styles[2].padding_top = 7; }, true},
       {"own margin", [](KeptCase& c) { c.styles[2].margin_left = 9; }, true},
       {"own width", [](KeptCase& c) { c.styles[2].width = 33; }, true},
@@ -571,6 +578,14 @@ TEST(KeptTree, EveryDescribedFieldChangeIsSeen) {
          c.styles[0].flex_direction = CS::FlexDirection::Row;
        },
        true},
+      {"control stretched across a column",
+       [](KeptCase& c) {
+         c.styles[0].display = CS::Display::Flex;
+         c.styles[0].flex_direction = CS::FlexDirection::Column;
+         c.inputs[2].text_control = 1;
+         c.inputs[2].intrinsic_width = 30;
+       },
+       false},
   };
   for (Change const& change : changes) {
     KeptCase c;

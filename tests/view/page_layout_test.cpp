@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "layout_fixture.hpp"
+#include "quorvex/dock.hpp"
 #include "quorvex/view.hpp"
+#include "quorvex/virtual_list.hpp"
 
 namespace {
 
@@ -83,6 +86,37 @@ TEST(ViewPage, TheToolbarReferencePageIsTheViewsExport) {
   });
   std::string page = test::test_data("layout/view_toolbar_input.html");
   // The reference comments stand on their own line after the doctype.
+  size_t const first = page.find('\n'), second = page.find('\n', first + 1);
+  ASSERT_NE(second, std::string::npos);
+  page.erase(first, second + 1 - first);
+  EXPECT_EQ(v.to_html_document(), page) << "regenerate the page with tools/reference/layout/view_pages.py";
+}
+
+// So is the page of a dock pane whose virtual tree fills it with height: 100%.
+TEST(ViewPage, TheDockTreeReferencePageIsTheViewsExport) {
+  struct Row {
+    std::string name;
+    int depth;
+    bool folder;
+  };
+  std::vector<Row> const rows = {
+      {"src", 0, true}, {"file0.cpp", 1, false}, {"file1.cpp", 1, false}, {"file2.cpp", 1, false}, {"tests", 0, true}};
+  VirtualTreeProvider tree;
+  tree.item_count = [&] { return rows.size(); };
+  tree.item_text = [&](std::size_t i) { return rows[i].name; };
+  tree.depth = [&](std::size_t i) { return rows[i].depth; };
+  tree.is_expandable = [&](std::size_t i) { return rows[i].folder; };
+  tree.is_expanded = [](std::size_t i) { return i == 0; };
+  View v;
+  v.rebuild(nullptr, [&](View& view) {
+    view.document_view("workspace", [&](View& w) {
+      w.document([](View& d) { d.text("Document"); });
+      w.dockpanel(
+          "Files", DockLocation::docked(Dock::Left, 240),
+          [&](View& p) { p.virtual_tree("files", tree).attr("style", "height:100%"); }, {}, "files");
+    });
+  });
+  std::string page = test::test_data("layout/view_dock_tree.html");
   size_t const first = page.find('\n'), second = page.find('\n', first + 1);
   ASSERT_NE(second, std::string::npos);
   page.erase(first, second + 1 - first);

@@ -127,6 +127,7 @@ void measure_textarea(Block const& b, CS const& s, BlockLayoutInput& in, PassMea
   bool const free_width = s.width < 0 && !has_width_percent(s);
   int const edges_x = s.border_box ? horizontal_padding_border(s) : 0;
   int const edges_y = s.border_box ? vertical_padding_border(s) : 0;
+  in.text_control = 1;
   if (!painter) {
     if (free_width) in.intrinsic_width = cols * std::max(1, s.font_size / 2) + edges_x;
     in.intrinsic_height = control_line_px(s, 0, measurer) * rows + edges_y;
@@ -163,6 +164,7 @@ void describe_text(BlockFacts const& facts, size_t i, std::string_view text, CS 
 // given in the box's own sizing: its padding and borders are added to a content box.
 void measure_text_input(Block const& b, uint8_t flags, CS const& s, BlockLayoutInput& in, PassMeasurer& measurer) {
   if (b.type() == "checkbox" || b.type() == "radio") return;
+  in.text_control = 1;
   uint32_t const font = measurer.font(s);
   if (!(flags & kBlockHasText) && s.height < 0 && !has_height_percent(s))
     in.intrinsic_height = control_line_px(s, font, measurer) + (s.border_box ? vertical_padding_border(s) : 0);
@@ -250,12 +252,17 @@ int block_min_content(int own, CS const& s, int from_children) {
   return w;
 }
 
+// A pixel flex basis the item may not shrink below.
+bool has_rigid_basis(CS const& s) { return s.flex_shrink == 0 && s.flex_basis >= 0 && s.flex_basis_percent < 0; }
+
 // What a block adds to its parent's min-content width: a definite width stands for its content,
+// and an item of a row with a rigid basis adds at least that basis (as browsers size such a row);
 // bounded by min-width and max-width.
-int min_content_contribution(CS const& s, int content) {
+int min_content_contribution(CS const& s, int content, bool row_item) {
   int const edges = horizontal_padding_border(s);
   int w = content;
   if (s.width > 0) w = s.width + (s.border_box ? 0 : edges);
+  if (row_item && has_rigid_basis(s)) w = std::max(w, s.flex_basis + (s.border_box ? 0 : edges));
   if (s.max_width > 0) w = std::min(w, s.max_width + (s.border_box ? 0 : edges));
   if (s.min_width > 0) w = std::max(w, s.min_width + (s.border_box ? 0 : edges));
   return w;
@@ -538,7 +545,9 @@ void assign_automatic_min_widths(BlockFacts const& facts, BlockChildren const& c
       min_content[i] = block_min_content(min_content[i], styles[i], from_children);
       raise_automatic_min_width(facts, styles, i, min_content[i], inputs[i]);
     }
-    contribution[i] = min_content_contribution(styles[i], min_content[i]);
+    CS const* ps = has_rigid_basis(styles[i]) ? parent_copy(facts.parents, styles, i) : nullptr;
+    bool const row_item = ps && is_row_flex(*ps) && !(facts.flags[i] & kBlockParentIsRun);
+    contribution[i] = min_content_contribution(styles[i], min_content[i], row_item);
   }
 }
 

@@ -41,7 +41,8 @@ uint64_t text_hash(std::string_view text) { return fingerprint_bytes(text.data()
 bool same_measure(TextMeasureContext const& a, TextMeasureContext const& b) {
   return a.painter == b.painter && a.text_length == b.text_length && a.font == b.font && a.baseline == b.baseline &&
          a.line_height == b.line_height && a.letter_spacing == b.letter_spacing && a.indent == b.indent &&
-         a.nowrap == b.nowrap && a.font_size == b.font_size;
+         a.nowrap == b.nowrap && a.font_size == b.font_size && a.control_width == b.control_width &&
+         a.control_height == b.control_height;
 }
 
 // The engine's offsets to whole pixels, halves away from zero: boxes left of or above their
@@ -196,6 +197,7 @@ inline constexpr uint8_t kTraitBaseline = 4;   // has a baseline
 inline constexpr uint8_t kTraitPlainText = 8;  // kTraitText and a plain text item
 inline constexpr uint8_t kTraitRun = 16;       // an anonymous inline run
 inline constexpr uint8_t kTraitTransform = 32;  // transformed, or inside a transformed box
+inline constexpr uint8_t kTraitControl = 64;    // a text control: measured if it is a leaf
 
 // Fills `sh` for the inputs, reusing its storage, and `styles` with the inputs' styles (with the
 // shape's parents, what the list facts are gathered from). A fixed box inside a hidden subtree
@@ -222,10 +224,11 @@ void shape_of(std::span<BlockLayoutInput const> inputs, Painter* painter, Shape&
     bool const parent_hidden = p >= 0 && (sh.traits[size_t(p)] & kTraitHidden);
     bool const parent_transform = p >= 0 && (sh.traits[size_t(p)] & kTraitTransform);
     bool const text = is_text_leaf(in, true, painter);
-    sh.traits[i] = uint8_t((parent_hidden || style->display == Display::None ? kTraitHidden : 0) |
-                           (text ? kTraitText : 0) | (in.baseline > 0 ? kTraitBaseline : 0) |
-                           (text && plain_text_item(in) ? kTraitPlainText : 0) | (in.inline_run ? kTraitRun : 0) |
-                           (parent_transform || style->transformed ? kTraitTransform : 0));
+    sh.traits[i] =
+        uint8_t((parent_hidden || style->display == Display::None ? kTraitHidden : 0) | (text ? kTraitText : 0) |
+                (in.baseline > 0 ? kTraitBaseline : 0) | (text && plain_text_item(in) ? kTraitPlainText : 0) |
+                (in.inline_run ? kTraitRun : 0) | (parent_transform || style->transformed ? kTraitTransform : 0) |
+                (in.text_control ? kTraitControl : 0));
     if (!parent_hidden && !parent_transform && style->position == CS::Position::Fixed) sh.flags[i] |= kShapeFixed;
     if (p < 0) continue;
     if (styles[size_t(p)]->display == Display::Table) {
@@ -246,11 +249,12 @@ void shape_of(std::span<BlockLayoutInput const> inputs, Painter* painter, Shape&
       sh.flags[i] |= kShapeSharedText;
       continue;
     }
-    // A measuring context for a text leaf or a baseline: of this input or, for a run, its text.
+    // A measuring context for a text leaf, a text control or a baseline: of this input or, for a
+    // run, its text.
     int32_t const shared = sh.text_of_run[i];
     bool const leaf = shared >= 0 || (sh.flags[i] & kShapeLeaf);
     uint8_t const measured = shared >= 0 ? sh.traits[size_t(shared)] : traits;
-    if ((leaf && (measured & kTraitText)) || (measured & kTraitBaseline)) {
+    if ((leaf && (measured & (kTraitText | kTraitControl))) || (measured & kTraitBaseline)) {
       sh.flags[i] |= kShapeContext;
       ++sh.contexts;
     }
@@ -274,6 +278,14 @@ TextMeasureContext text_measure_context(BlockLayoutInput const& in, Painter* pai
   ctx.indent = in.indent;
   ctx.nowrap = in.nowrap;
   ctx.font_size = float(in.style->font_size);
+  if (in.text_control) {
+    // Intrinsic sizes are given in the control's own box sizing; the engine wants content boxes.
+    CS const& s = *in.style;
+    int const edges_x = s.border_box ? horizontal_padding_border(s) : 0;
+    int const edges_y = s.border_box ? vertical_padding_border(s) : 0;
+    if (in.intrinsic_width > 0) ctx.control_width = float(std::max(in.intrinsic_width - edges_x, 0));
+    if (in.intrinsic_height > 0) ctx.control_height = float(std::max(in.intrinsic_height - edges_y, 0));
+  }
   return ctx;
 }
 
@@ -370,6 +382,24 @@ flex::Size measure_kept_text_cb(flex::Node const& node, float width, flex::Measu
                                 flex::MeasureMode) {
   auto* kept = reinterpret_cast<KeptText*>(node.context());
   return kept ? measure_kept_text(kept->context, kept->memo, kept->boxes, width, width_mode) : flex::Size{0, 0};
+}
+
+// A text control's content box: its intrinsic size (where its style leaves it one), and for its
+// height, without one, its value's line at the width it is given (its own width while the
+// container asks what it wants).
+flex::Size measure_control_cb(flex::Node const& node, float width, flex::MeasureMode width_mode, float,
+                              flex::MeasureMode) {
+  auto* kept = reinterpret_cast<KeptText*>(node.context());
+  if (!kept) return {0, 0};
+  TextMeasureContext const& c = kept->context;
+  flex::Size size{c.control_width, c.control_height};
+  if (size.height > 0 || c.text_length == 0 || (c.painter && c.font == 0)) return size;
+  if (width_mode != flex::MeasureMode::Exactly && c.control_width > 0) {
+    width = c.control_width;
+    width_mode = flex::MeasureMode::Exactly;
+  }
+  size.height = measure_kept_text(c, kept->memo, kept->boxes, width, width_mode).height;
+  return size;
 }
 
 }  // namespace
@@ -717,7 +747,8 @@ void update_measuring(State& t, size_t i, BlockLayoutInput const& text, bool tex
       t.contexts[size_t(c)].memo = TextMeasureMemo{};
     }
   }
-  n.set_measure_function(text_leaf ? measure_kept_text_cb : nullptr);
+  bool const control = c >= 0 && text.text_control && (t.shape.flags[i] & kShapeLeaf);
+  n.set_measure_function(control ? measure_control_cb : text_leaf ? measure_kept_text_cb : nullptr);
   n.set_baseline_function(c >= 0 && text.baseline > 0 ? baseline_cb : nullptr);
 }
 
@@ -831,7 +862,7 @@ uint64_t input_sum(BlockLayoutInput const& in, StyleSums& style_sums) {
     uint32_t font;
     float baseline, letter_spacing, indent, strut_height, strut_baseline;
     int32_t column_cap;
-    uint8_t in_inline_run, inline_run, track_count, nowrap;
+    uint8_t in_inline_run, inline_run, track_count, nowrap_and_control;
     int16_t collapsed_edges[4];
   };
   Fields f{};
@@ -851,7 +882,7 @@ uint64_t input_sum(BlockLayoutInput const& in, StyleSums& style_sums) {
   f.in_inline_run = in.in_inline_run;
   f.inline_run = in.inline_run;
   f.track_count = in.track_count;
-  f.nowrap = in.nowrap;
+  f.nowrap_and_control = uint8_t(in.nowrap | (in.text_control << 1));  // both are 0 or 1
   std::copy(std::begin(in.collapsed_edges), std::end(in.collapsed_edges), f.collapsed_edges);
   uint64_t h = fingerprint_bytes(&f, sizeof f);
   static_assert(std::is_trivially_copyable_v<GridTrackHint>);

@@ -10,6 +10,8 @@
 //   engine's column grid; grid without tracks: a column;
 // - anonymous inline runs (their own computed style is a wrapping flex row): their items are not
 //   flex items, but keep their vertical alignment as align-self;
+// - text inputs and textareas: leaves of their intrinsic size, which is also what their measure
+//   callback answers, so that a flex container stretching them across sizes them as any box;
 // - the root is the initial containing block (the viewport's size at the page's origin); the body
 //   is a node of its own in it, holding the top-level blocks;
 // - absolute boxes: absolute nodes placed against the nearest positioned or transformed ancestor
@@ -64,6 +66,9 @@ struct BlockLayoutInput {
   uint8_t inline_run = 0;     // this is an anonymous inline run
   uint8_t track_count = 0;    // at most kMaxGridTracks
   uint8_t nowrap = 0;         // the text must not wrap
+  // A text input or textarea: its intrinsic sizes are its content's, which it keeps unless a flex
+  // container stretches it.
+  uint8_t text_control = 0;
 };
 
 // What the text measure and baseline callbacks of one node read (its flex context).
@@ -78,6 +83,9 @@ struct TextMeasureContext {
   float indent = 0;
   uint8_t nowrap = 0;
   float font_size = 0;
+  // A text control's intrinsic content box; 0 = none (its style gives the size, or it is no control).
+  float control_width = 0;
+  float control_height = 0;
 };
 
 // What a kept text leaf learnt from measuring: the painter breaks lines greedily, so a text that

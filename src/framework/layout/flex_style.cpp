@@ -184,8 +184,12 @@ ParentFacts parent_facts(std::span<BlockLayoutInput const> inputs, size_t i, CS 
   f.width_pct_blocked = has_width_percent(s) && is_flex(&p) && p.flex_direction == CS::FlexDirection::Row &&
                         p.width <= 0 && !has_width_percent(p) && p.flex_grow == 0 && !has_flex_basis(p) &&
                         is_flex(grand) && is_row_direction(grand->flex_direction);
-  // CSS: a percentage height against an auto height computes to auto.
-  f.height_pct_blocked = has_height_percent(s) && p.min_height <= 0 && !has_definite_height(p);
+  // CSS: a percentage height against an auto height computes to auto. A flex item's height is
+  // definite once its container settles it (flexed in a column of definite height or from a
+  // definite basis, stretched across a row): the engine resolves the percentage then, and
+  // reads it as auto otherwise.
+  f.height_pct_blocked = has_height_percent(s) && p.min_height <= 0 && !has_definite_height(p) &&
+                         !(is_flex(grand) && !inputs[size_t(in.parent)].in_inline_run && !is_positioned_out(p));
   return f;
 }
 
@@ -367,14 +371,27 @@ bool fills_beside_auto_margins(BlockLayoutInput const& in, ParentFacts const& pf
   return block_level && pf.style && !is_grid(pf.style->display) && pf.style->display != Display::TableRow;
 }
 
+// A text input or textarea that a flex container stretches across (aligned by stretch, without an
+// auto margin across) takes the container's size there as a div does, in browsers as here: its
+// intrinsic size across is then only its content's, which its node measures (flex_bridge.cpp).
+bool stretched_across(BlockLayoutInput const& in, ParentFacts const& pf) {
+  if (!in.text_control || !pf.flex) return false;
+  CS const& s = *in.style;
+  bool const stretch = s.align_self == CS::AlignSelf::Stretch ||
+                       (s.align_self == CS::AlignSelf::Auto && pf.style->align_items == CS::AlignItems::Stretch);
+  // Top and bottom margins are never auto here.
+  return stretch && (is_row_direction(pf.direction) || (!s.margin_left_auto && !s.margin_right_auto));
+}
+
 void set_sizes(Node& n, BlockLayoutInput const& in, ParentFacts const& pf) {
   CS const& s = *in.style;
   bool const has_basis = has_flex_basis(s);
   bool const row_parent = is_row_direction(pf.direction);
   bool const row_basis = pf.flex && row_parent && has_basis;
   bool const col_basis = pf.flex && !row_parent && has_basis;
-  if (in.intrinsic_height > 0 && !col_basis) n.set_height(float(in.intrinsic_height));
-  if (in.intrinsic_width > 0 && !row_basis) n.set_width(float(in.intrinsic_width));
+  bool const stretched = stretched_across(in, pf);
+  if (in.intrinsic_height > 0 && !col_basis && !(stretched && row_parent)) n.set_height(float(in.intrinsic_height));
+  if (in.intrinsic_width > 0 && !row_basis && !(stretched && !row_parent)) n.set_width(float(in.intrinsic_width));
 
   if (s.min_width > 0) {
     n.set_min_width(float(s.min_width));

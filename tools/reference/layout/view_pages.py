@@ -28,8 +28,30 @@ def toolbar_input(view):
     view.paragraph("Below", key="below")
 
 
+def dock_tree(view):
+    """A docking workspace whose Files panel holds a virtual tree filling its pane (height: 100%)
+    with fewer rows than the pane has room for, its first folder open."""
+    rows = [("src", 0, True)] + [("file%d.cpp" % k, 1, False) for k in range(3)] + [("tests", 0, True)]
+    tree = q.VirtualTreeProvider()
+    tree.on_item_count(lambda: len(rows))
+    tree.on_item_text(lambda i: rows[i][0])
+    tree.on_depth(lambda i: rows[i][1])
+    tree.on_is_expandable(lambda i: rows[i][2])
+    tree.on_is_expanded(lambda i: i == 0)
+
+    def files(v):
+        v.virtual_tree("files", tree).attr("style", "height:100%")
+
+    def declare(w):
+        w.document(lambda d: d.text("Document"), "Document")
+        w.dockpanel("Files", q.DockLocation.docked(q.Dock.Left, 240), files, "", "files")
+
+    view.document_view("workspace", declare)
+
+
 PAGES = {
     "view_toolbar_input": (toolbar_input, "<!-- reference hits 150,16 250,16 300,16 -->"),
+    "view_dock_tree": (dock_tree, "<!-- reference hits 100,60 100,200 100,400 500,200 -->"),
 }
 
 
