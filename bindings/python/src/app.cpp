@@ -175,7 +175,7 @@ void bind_app_content(py::class_<App>& app) {
          "load_html", [](App& a, std::string_view html) { a.load_html(html); },
          "Replace the page with this HTML; the next frame renders it. What the user types, picks or clicks in "
          "the page's controls reaches only a View's handlers, so here it is taken and dropped: to read a form, "
-         "build it with a View (set_view; the builders' on_change, on_commit and on_click). on_event_capture "
+         "build it with a View (set_view; the WidgetRef's on_change and on_click). on_event_capture "
          "handlers see the raw key and text events first.")
       .def(
           "load_view", [](App& a, View const& view) { a.load_view(view); }, py::arg("view"),
