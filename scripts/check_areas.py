@@ -71,7 +71,7 @@ FACES = {
     "layout": ["box_metrics.hpp", "layout.hpp"],
     "input": [],
     "tools": [],
-    "view": ["tree_walk.hpp"],
+    "view": ["shown_values.hpp", "tree_walk.hpp"],
     "shell": [],
 }
 

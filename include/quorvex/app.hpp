@@ -110,16 +110,16 @@ class App {
   // the page shell is loaded and the widget tree replayed into it). Later rebuilds (invalidate,
   // scrolled virtual lists, rebuild_view) patch the live document with what changed. Exceptions
   // of the builder reach the caller.
-  // A rebuild compares with the View's previous build, not with what the user typed: a reset
-  // that sets the state back to the previous build's value writes nothing, and the typed text
-  // stays. Keep the state in step: each change handler stores the new value and calls
-  // invalidate(), so the View's record follows the typed text.
+  // A rebuild compares with the View's record, which follows what the user types into text
+  // inputs and textareas: a build writes a value whenever it differs from what the control shows,
+  // so a reset reaches the control and typed text stays only while the builder gives it back.
+  // Keep the state in step: each change handler stores the new value and calls invalidate().
   // A clicked dock tab's content is built by the next rebuild only when the builder wires
   // View::set_dock_active_tab_provider (or set_dock_layout_provider) to this App's document.
   void set_view(std::function<void(View&)> builder);
   // Runs the installed builder now; nothing without one. A builder that throws during a
   // patching rebuild is reported, leaves the previous callbacks and a consistent document, and
-  // its exception reaches the caller. Compares with the previous build (see set_view).
+  // its exception reaches the caller. Compares with the View's record (see set_view).
   void rebuild_view();
   // Replaces the user stylesheet (reloading the page; relative references resolve against
   // `base_url`); a mounted view is built again in full.
@@ -151,7 +151,7 @@ class App {
   // drives jump. While any is registered, an idle window still runs frames at the display rate.
   void on_frame(std::function<void(double)> handler);
   // Renders the next frame even if nothing changed; with a view builder, rebuilds the view first
-  // (one rebuild a frame, compared with the previous build: see set_view).
+  // (one rebuild a frame, compared with the View's record: see set_view).
   void invalidate();
   // The least time between rendered frames, in milliseconds (0: no limit; negative values
   // store 0). Frame handlers still run every frame.

@@ -527,8 +527,11 @@ class View {
   T component(std::string_view widget_name);
 
   // --- Handlers ----------------------------------------------------------------------------
-  // One entry per node id, kept across rebuilds until the node goes; a second registration
-  // replaces the function in place. Outside a pass the binding dispatch hears of each change.
+  // One entry per node id; a second registration replaces the function in place. A build pass
+  // keeps only the handlers it gives: one its builder no longer gives, or one set between passes
+  // and not given again, goes at the pass's end (with the clickable mark of a click handler), as
+  // does every handler of a node that goes. Outside a pass the binding dispatch hears of each
+  // change.
   void set_click_handler(WidgetNode& node, std::function<void()> handler);
   void set_change_handler(WidgetNode& node, std::function<void(std::string_view)> handler);
   void set_commit_handler(WidgetNode& node, std::function<void(std::string_view)> handler);

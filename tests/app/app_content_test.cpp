@@ -757,40 +757,45 @@ TEST(ViewHooks, ATextFieldWriteReachesTheLiveControlAndItsNextChange) {
   EXPECT_EQ(combo->get_attribute("aria-valuenow"), "12");
 }
 
-// The README's recipe for a chat box: each change is stored and rebuilt, the send button sends
-// the stored text and clears the state. The cleared control shows "", in an input as in a
-// textarea, and the next message is typed onto it alone.
+// The README's recipe for a chat box: each change is stored and asks for a rebuild, the send
+// button sends the stored text and clears the state. The cleared control shows "", in an input as
+// in a textarea, and the next message is typed onto it alone, also when no rebuild ran between
+// the typing and the click (the reset then writes the value of the build before the typing).
 TEST(ViewHooks, AControlClearedByTheBuilderAfterTypingShowsTheNewValue) {
   for (std::string_view const tag : {"input", "textarea"}) {
-    SCOPED_TRACE(tag);
-    App app;
-    std::string draft;
-    std::vector<std::string> sent;
-    app.set_view([&](View& v) {
-      WidgetRef box = tag == "input" ? v.input("Message", draft, {}, "msg") : v.textarea("Message", draft, 3, "msg");
-      box.on_change([&](std::string_view s) {
-        draft = s;
-        app.invalidate();
+    // The typing and the click reach the App in two frames, or in one: no rebuild between them.
+    for (bool const one_frame : {false, true}) {
+      SCOPED_TRACE(std::string(tag) + (one_frame ? ", typing and click in one frame" : ", in two frames"));
+      App app;
+      std::string draft;
+      std::vector<std::string> sent;
+      app.set_view([&](View& v) {
+        WidgetRef box = tag == "input" ? v.input("Message", draft, {}, "msg") : v.textarea("Message", draft, 3, "msg");
+        box.on_change([&](std::string_view s) {
+          draft = s;
+          app.invalidate();
+        });
+        button(v, "send", "Send", [&] {
+          sent.push_back(draft);
+          draft.clear();
+          app.invalidate();
+        });
       });
-      button(v, "send", "Send", [&] {
-        sent.push_back(draft);
-        draft.clear();
-        app.invalidate();
-      });
-    });
-    auto settle = [&] {
-      if (app.impl().rebuild_requested) app.rebuild_view();
-    };
-    for (std::string_view const message : {"hello", "again"}) {
-      type_into(app, "msg", Key::End, message, tag);
-      settle();
-      ASSERT_EQ(draft, message);
-      EXPECT_EQ(control_text(app, "msg", tag).value, message);
-      click_element(app, "send");
-      settle();
-      EXPECT_EQ(control_text(app, "msg", tag), (ControlText{"", "", 0}));
+      // A frame runs the rebuild its callbacks asked for.
+      auto frame = [&] {
+        if (app.impl().rebuild_requested) app.rebuild_view();
+      };
+      for (std::string_view const message : {"hello", "again"}) {
+        type_into(app, "msg", Key::End, message, tag);
+        if (!one_frame) frame();
+        ASSERT_EQ(draft, message);
+        EXPECT_EQ(control_text(app, "msg", tag).value, message);
+        click_element(app, "send");
+        frame();
+        EXPECT_EQ(control_text(app, "msg", tag), (ControlText{"", "", 0}));
+      }
+      EXPECT_EQ(sent, (std::vector<std::string>{"hello", "again"}));
     }
-    EXPECT_EQ(sent, (std::vector<std::string>{"hello", "again"}));
   }
 }
 

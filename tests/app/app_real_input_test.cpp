@@ -3,6 +3,7 @@
 // in one go after that frame; keys typed into a field that a message above it makes anew reach
 // the field.
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <thread>
@@ -11,6 +12,8 @@
 #include "app_harness.hpp"
 #include "css_rect.hpp"
 #include "fake_user.hpp"
+#include "framework/document/document_impl.hpp"
+#include "framework/document/model/blocks.hpp"
 
 namespace quorvex {
 namespace {
@@ -170,6 +173,129 @@ TEST(AppRealInput, KeysTypedWhileAMessageComesAndGoesAboveAFieldReachTheField) {
       EXPECT_TRUE(app.document().text_editing_active());
       EXPECT_TRUE(app.impl().ime_enabled);
     }
+  }
+}
+
+// Waits until SDL's queue holds `count` key releases (the keys a frame handler typed): the window
+// then reads them all, one after the other, before its next frame. False after kInputLimit.
+bool keys_queued(size_t count) {
+  auto const give_up = std::chrono::steady_clock::now() + kInputLimit;
+  for (;;) {
+    SDL_PumpEvents();
+    SDL_Event queued[256];
+    int const n = SDL_PeepEvents(queued, 256, SDL_PEEKEVENT, SDL_KEYUP, SDL_KEYUP);
+    if (n >= 0 && size_t(n) >= count) return true;
+    if (std::chrono::steady_clock::now() > give_up) return false;
+    SDL_Delay(1);
+  }
+}
+
+struct ComposerCase {
+  char const* tag;  // the composer's control: "input" or "textarea"
+  bool one_frame;   // the message's keys and its Enter typed in one frame
+};
+
+// A chat composer written the README's way (its change handler stores the draft and asks for a
+// rebuild; Enter, through a capture handler, sends the draft and sets it to ""), used through the
+// X server. A frame handler plays the user, so that frame lasts as long as the user types: what
+// is typed in one handler reaches the App in one go after it, with no rebuild between the keys.
+// The reset reaches the control, whether the Enter came with the keys or a frame later, and the
+// next message is sent alone.
+TEST(AppRealInput, AComposersResetReachesItsControlWhenTheKeysAndTheEnterArriveInOneFrame) {
+  ComposerCase const cases[] = {{"input", true}, {"input", false}, {"textarea", true}, {"textarea", false}};
+  for (ComposerCase const& c : cases) {
+    SCOPED_TRACE(std::string(c.tag) + (c.one_frame ? ", keys and Enter in one frame" : ", Enter a frame later"));
+    FakeUser user;
+    ASSERT_TRUE(user.ok()) << "the X server needs the XTest extension";
+    user.park();
+    App app{app_test_config()};
+    std::string draft;
+    std::vector<std::string> sent;
+    auto const send = [&] {
+      sent.push_back(draft);
+      draft.clear();
+      app.invalidate();
+    };
+    app.set_view([&](View& v) {
+      WidgetRef box =
+          std::string_view(c.tag) == "input" ? v.input("", draft, {}, "msg") : v.textarea("", draft, 2, "msg");
+      box.on_change([&](std::string_view s) {
+        draft = s;
+        app.invalidate();
+      });
+      v.button("Send", true, "send").on_click(send);
+    });
+    size_t clicks = 0, releases = 0, enters = 0;
+    app.on_event_capture([&](Event const& e, std::vector<Document::HoverInfo> const&) {
+      if (e.type == EventType::MouseUp) ++clicks;
+      if (e.type == EventType::KeyUp) ++releases;
+      if (e.type != EventType::KeyDown || e.key != Key::Enter || !app.document().text_editing_active()) return false;
+      ++enters;
+      send();
+      return true;
+    });
+    // The user's steps, each taken once the window has read what the one before typed: a click
+    // into the control, then the messages and their Enters.
+    std::vector<std::function<size_t()>> steps;  // each returns the key releases it typed
+    for (char const* message : {"hello", "next"}) {
+      if (c.one_frame) {
+        steps.push_back([&user, message] {
+          user.type_letters(message);
+          user.type(XK_Return);
+          return std::strlen(message) + 1;
+        });
+      } else {
+        steps.push_back([&user, message] {
+          user.type_letters(message);
+          return std::strlen(message);
+        });
+        steps.push_back([&user] {
+          user.type(XK_Return);
+          return size_t(1);
+        });
+      }
+    }
+    bool placed = true, queued = true, clicked = false, arrived = true;
+    size_t step = 0, typed = 0;
+    auto give_up = std::chrono::steady_clock::now() + kInputLimit;
+    app.on_frame([&](double) {
+      if (std::chrono::steady_clock::now() > give_up) {
+        arrived = false;
+        return app.quit(1);
+      }
+      if (!clicked) {
+        Rect const r = test::css_rect(app.document(), c.tag);
+        if (r.w <= 0) return;  // not laid out yet
+        SDL_Window* window = SDL_GL_GetCurrentWindow();
+        int const wx = 600, wy = 400;
+        if (!(placed = user.place(window, wx, wy))) return app.quit(1);
+        SDL_RaiseWindow(window);
+        user.move(wx + r.x + r.w / 2, wy + r.y + r.h / 2);
+        user.focus(window);
+        user.click(1);
+        clicked = true;
+        return;
+      }
+      if (clicks == 0 || releases < typed) return;  // what the last step typed has not all arrived
+      if (step == steps.size()) {
+        if (!app.impl().rebuild_requested) app.quit(0);  // the last Enter's rebuild has run
+        return;
+      }
+      typed += steps[step++]();
+      if (!(queued = keys_queued(typed - releases))) app.quit(1);
+      give_up = std::chrono::steady_clock::now() + kInputLimit;
+    });
+    ASSERT_EQ(app.run(), 0);
+    ASSERT_TRUE(placed) << "the server did not put the window in place";
+    ASSERT_TRUE(queued && arrived) << "the click or the keys did not arrive within " << kInputLimit.count() << " s";
+
+    EXPECT_EQ(enters, 2u);
+    EXPECT_EQ(sent, (std::vector<std::string>{"hello", "next"}));
+    dom::Element const* control = test::css_element(app.document(), c.tag);
+    ASSERT_NE(control, nullptr);
+    int32_t const block = detail::block_index_for_exact_element(app.document().impl(), control);
+    ASSERT_GE(block, 0);
+    EXPECT_EQ(app.document().impl().model.blocks[size_t(block)].value(), "");  // the control shows the reset
   }
 }
 

@@ -15,6 +15,7 @@
 #include "quorvex/app.hpp"
 #include "quorvex/view.hpp"
 #include "css_rect.hpp"
+#include "stderr_capture.hpp"
 
 namespace quorvex {
 namespace {
@@ -155,6 +156,83 @@ TEST(WidgetHandlers, TheWidgetActedOnRunsItsOwnHandlersKeyedOrNot) {
     }
     c.act(loading);
     EXPECT_EQ(calls, c.expected) << c.what << ", loaded";
+  }
+}
+
+// After each build a widget's handlers are those that build gave it. Three builds of one page:
+// the first gives the first widget of a kind a handler ("x"), the second no longer gives one to
+// the widget that now stands first, the third gives that widget its own ("y"). The first widget
+// is acted on after each: a handler the second build did not give never runs.
+struct HandlerKind {
+  char const* what;
+  std::function<WidgetRef(View&, std::string const& label, std::string const& key)> build;
+  std::function<void(WidgetRef&, Calls&, std::string const& tag)> give;
+  std::function<void(App&)> act;  // on the first widget of the kind
+};
+
+HandlerKind const kHandlerKinds[] = {
+    {"click", [](View& v, std::string const& label, std::string const& key) { return v.button(label, false, key); },
+     [](WidgetRef& r, Calls& c, std::string const& tag) { r.on_click(logs(c, tag)); },
+     [](App& app) { press_and_release(app, "button"); }},
+    {"change", [](View& v, std::string const& label, std::string const& key) { return v.input(label, "", {}, key); },
+     [](WidgetRef& r, Calls& c, std::string const& tag) {
+       r.on_change([&c, tag](std::string_view) { c.push_back(tag); });
+     },
+     [](App& app) { type_into(app, "input", "a"); }},
+    {"commit", [](View& v, std::string const& label, std::string const& key) { return v.checkbox(label, false, key); },
+     [](WidgetRef& r, Calls& c, std::string const& tag) {
+       r.on_commit([&c, tag](std::string_view) { c.push_back(tag); });
+     },
+     [](App& app) { press_and_release(app, ".plx-check"); }},
+};
+
+// One widget of a build: its label and the tag of the handler it is given (empty: none).
+struct BuiltWidget {
+  char const* label;
+  char const* handler;
+};
+
+struct HandlerPass {
+  char const* what;
+  bool rows;  // each widget in a row of its own (keyless containers built in a loop)
+  std::vector<BuiltWidget> builds[3];
+};
+
+HandlerPass const kHandlerPasses[] = {
+    {"the builder stops giving the handler", false, {{{"X", "x"}}, {{"X", ""}}, {{"X", "y"}}}},
+    {"the widget is removed and the next one takes its place",
+     false,
+     {{{"X", "x"}, {"Y", ""}}, {{"Y", ""}}, {{"Y", "y"}}}},
+    {"the widget's row is removed and the next row moves into its place",
+     true,
+     {{{"X", "x"}, {"Y", ""}}, {{"Y", ""}}, {{"Y", "y"}}}},
+};
+
+TEST(WidgetHandlers, ABuildKeepsOnlyTheHandlersItGives) {
+  for (HandlerKind const& kind : kHandlerKinds) {
+    for (HandlerPass const& pass : kHandlerPasses) {
+      for (bool const keyed : {false, true}) {
+        // Keyed alike: in a loop every widget gets the same key, as in rows under other parents.
+        SCOPED_TRACE(std::string(kind.what) + ", " + pass.what + (keyed ? ", keyed alike" : ", keyless"));
+        Calls calls;
+        size_t build = 0;
+        App app;
+        auto const page = [&](View& v) {
+          for (BuiltWidget const& w : pass.builds[build]) {
+            View::Scope const row = pass.rows ? v.container("row") : View::Scope();
+            WidgetRef ref = kind.build(v, w.label, keyed ? "w" : "");
+            if (*w.handler) kind.give(ref, calls, w.handler);
+          }
+        };
+        Calls const expected[3] = {{"x"}, {"x"}, {"x", "y"}};
+        for (build = 0; build < 3; ++build) {
+          // A key repeated under one parent is reported; that is not what is tested here.
+          test::capture_stderr([&] { build == 0 ? app.set_view(page) : app.rebuild_view(); });
+          kind.act(app);
+          EXPECT_EQ(calls, expected[build]) << "after build " << build + 1;
+        }
+      }
+    }
   }
 }
 

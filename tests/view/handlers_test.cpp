@@ -51,9 +51,9 @@ TEST(Handlers, BindingsSkipRemovedNodesAndEmptyHandlersAndKeepUnnamedOnes) {
   });
   WidgetRef gone = v.find_widget("gone");
   v.rebuild(nullptr, [](View& view) {
-    open(view, WidgetKind::Button, "button", "named");
-    open(view, WidgetKind::Button, "button", "__unnamed");
-    open(view, WidgetKind::Button, "button", "empty");
+    view.ref_for_node(open(view, WidgetKind::Button, "button", "named"), kRootStableId, {}).on_click([] {});
+    view.ref_for_node(open(view, WidgetKind::Button, "button", "__unnamed"), kRootStableId, {}).on_click([] {});
+    view.ref_for_node(open(view, WidgetKind::Button, "button", "empty"), kRootStableId, {}).on_click({});
   });
   auto bindings = v.click_bindings();
   ASSERT_EQ(bindings.size(), 2u);
@@ -66,6 +66,31 @@ TEST(Handlers, BindingsSkipRemovedNodesAndEmptyHandlersAndKeepUnnamedOnes) {
   v.rebuild(nullptr, [](View& view) { open(view, WidgetKind::Button, "button", "gone"); });
   EXPECT_EQ(v.click_bindings().size(), 0u);
   EXPECT_TRUE(gone);
+}
+
+// A pass keeps the handlers it gives and drops the others of the nodes it reuses: those its
+// builder no longer gives and those set between passes. A node that loses its click handler
+// loses its clickable mark with it.
+TEST(Handlers, APassKeepsOnlyTheHandlersItGives) {
+  View v;
+  RemotePatchQueue q;
+  auto const ok_button = [](View& view) {
+    return view.ref_for_node(open(view, WidgetKind::Button, "button", "ok"), kRootStableId, {});
+  };
+  v.rebuild(&q, [&](View& view) { ok_button(view).on_click([] {}).on_commit([](auto) {}); });
+  v.find_widget("ok").on_change([](auto) {});  // between passes
+  ASSERT_EQ(v.change_bindings().size(), 1u);
+  v.rebuild(&q, [&](View& view) { ok_button(view).on_click([] {}); });
+  EXPECT_EQ(v.click_bindings().size(), 1u);
+  EXPECT_EQ(v.change_bindings().size(), 0u);
+  EXPECT_EQ(v.commit_bindings().size(), 0u);
+  q.clear();
+  v.rebuild(&q, [&](View& view) { ok_button(view); });
+  EXPECT_EQ(v.click_bindings().size(), 0u);
+  EXPECT_FALSE(v.find_widget("ok").has_attr("data-qvx-clickable"));
+  ASSERT_EQ(q.size(), 1u);
+  EXPECT_EQ(q.patches()[0].op, RemotePatchOp::RemoveAttribute);
+  EXPECT_EQ(q.patches()[0].name, "data-qvx-clickable");
 }
 
 TEST(Handlers, RegisteringTwiceReplacesTheFunctionInPlace) {

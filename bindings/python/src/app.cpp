@@ -175,7 +175,7 @@ void bind_app_content(py::class_<App>& app) {
          "load_html", [](App& a, std::string_view html) { a.load_html(html); },
          "Replace the page with this HTML; the next frame renders it. What the user types, picks or clicks in "
          "the page's controls reaches only a View's handlers, so here it is taken and dropped: to read a form, "
-         "build it with a View (set_view; the builders' on_change, on_commit and on_click). on_event_capture "
+         "build it with a View (set_view; the WidgetRef's on_change and on_click). on_event_capture "
          "handlers see the raw key and text events first.")
       .def(
           "load_view", [](App& a, View const& view) { a.load_view(view); }, py::arg("view"),
@@ -190,17 +190,17 @@ void bind_app_content(py::class_<App>& app) {
           "rebuild re-runs the builder into it and reconciles only the diff into the live document \u2014 the fast "
           "path for apps that rebuild per state change. Follow a state change with invalidate() (the frame loop "
           "coalesces and reconciles) or rebuild_view() (synchronous, e.g. headless).\n\n"
-          "A rebuild compares with the View's previous build, not with what the user typed: a reset that sets "
-          "the state back to the previous build's value writes nothing and the typed text stays. Keep the state "
-          "in step: each change handler stores the new value and calls invalidate(), so the View's record "
-          "follows the typed text.\n\n"
+          "A rebuild compares with the View's record, which follows what the user types into text inputs and "
+          "textareas: a build writes a value whenever it differs from what the control shows, so a reset reaches "
+          "the control and typed text stays only while the builder gives it back. Keep the state in step: each "
+          "change handler stores the new value and calls invalidate().\n\n"
           "Dock tabs: a clicked tab's content is built by the next rebuild only when the builder wires "
           "View.set_dock_active_tab_provider (or View.set_dock_layout_provider) to the App's document.")
       .def("rebuild_view", &App::rebuild_view,
            "Re-run the installed set_view() builder and reconcile the result into the live document, "
            "synchronously. No-op until set_view() has been called. Use invalidate() instead when running under the "
-           "frame loop so rebuilds coalesce to one per frame. The result is compared with the previous build, not "
-           "with text the user typed (see set_view).")
+           "frame loop so rebuilds coalesce to one per frame. The result is compared with the View's record (see "
+           "set_view).")
       .def(
           "load_html_file", [](App& a, std::string_view path) { return a.load_html_file(path); },
           "Not supported: loads nothing and returns False. Read the file and pass its text to load_html(); "
@@ -220,8 +220,7 @@ void bind_app_content(py::class_<App>& app) {
           "resolve like a <link>ed sheet's.")
       .def("invalidate", &App::invalidate,
            "Render the next frame, and with a set_view() builder rebuild the view first (rebuilds asked for in "
-           "one frame run once). The rebuild compares with the previous build, not with text the user typed "
-           "(see set_view).")
+           "one frame run once). The rebuild compares with the View's record (see set_view).")
       .def("set_perf_overlay_enabled", &App::set_perf_overlay_enabled, py::arg("enabled"),
            "Enable or disable the native performance overlay. The overlay is drawn outside the document and can be "
            "moved by clicking it.")

@@ -454,10 +454,10 @@ class LiveControlTest(QuorvexTestCase):
         send(app, EventType.TextInput, text="!")
         self.assertEqual(changes, ["Bob!"])
 
-    def test_a_reset_clears_typed_text_only_when_the_state_kept_in_step(self):
-        # A rebuild compares with the previous build, not with the live control: the README's
-        # pattern has the change handler store each value and ask for a rebuild.
-        for in_step, after_reset in ((False, "abc!"), (True, "!")):
+    def test_a_reset_clears_typed_text_whether_or_not_the_state_kept_in_step(self):
+        # A build writes its value whenever it differs from what the control shows: a reset to
+        # the previous build's value clears the typed text also when no rebuild recorded it.
+        for in_step in (False, True):
             with self.subTest(in_step=in_step):
                 state, changes = {"name": ""}, []
                 app = App(width=480, height=320)
@@ -480,7 +480,7 @@ class LiveControlTest(QuorvexTestCase):
                 app.rebuild_view()
                 send(app, EventType.KeyDown, key=Key.End)
                 send(app, EventType.TextInput, text="!")
-                self.assertEqual(changes, ["abc", after_reset])
+                self.assertEqual(changes, ["abc", "!"])
 
 
 THEME_OPTIONS = ["System", "Light", "Dark"]

@@ -114,5 +114,62 @@ class WidgetHandlerTest(QuorvexTestCase):
                 self.assertEqual(self.run_case(page, act), expected)
 
 
+# After each build a widget's handlers are those that build gave it. Three builds of one page: the
+# first gives the first widget of a kind a handler ("x"), the second no longer gives one to the
+# widget that now stands first, the third gives that widget its own ("y"). The first widget is
+# acted on after each: a handler the second build did not give never runs.
+HANDLER_KINDS = [
+    ("click",
+     lambda v, label, key: v.button(label, False, key),
+     lambda ref, calls, name: ref.on_click(lambda: calls.append(name)),
+     lambda app: click(app, tag("button"))),
+    ("change",
+     lambda v, label, key: v.input(label, key=key),
+     lambda ref, calls, name: ref.on_change(lambda s: calls.append(name)),
+     lambda app: type_into(app, tag("input"), "a")),
+]
+
+# (what, each widget in a row of its own, the widgets of each build as (label, handler or None))
+HANDLER_PASSES = [
+    ("the builder stops giving the handler", False,
+     ([("X", "x")], [("X", None)], [("X", "y")])),
+    ("the widget is removed and the next one takes its place", False,
+     ([("X", "x"), ("Y", None)], [("Y", None)], [("Y", "y")])),
+    ("the widget's row is removed and the next row moves into its place", True,
+     ([("X", "x"), ("Y", None)], [("Y", None)], [("Y", "y")])),
+]
+
+
+class HandlersOfABuildTest(QuorvexTestCase):
+    def test_a_build_keeps_only_the_handlers_it_gives(self):
+        for kind, build, give, act in HANDLER_KINDS:
+            for what, rows, builds in HANDLER_PASSES:
+                for key in ("", "w"):  # keyless, or keyed alike as in rows under other parents
+                    with self.subTest(kind=kind, case=what, key=key):
+                        calls, step = [], [0]
+
+                        def widget(v, label, handler):
+                            ref = build(v, label, key)
+                            if handler:
+                                give(ref, calls, handler)
+
+                        def page(v):
+                            for label, handler in builds[step[0]]:
+                                if rows:
+                                    v.container("row", build=lambda v, l=label, h=handler: widget(v, l, h))
+                                else:
+                                    widget(v, label, handler)
+                        app = App(width=WIDTH, height=HEIGHT, vsync=False)
+                        for step[0], expected in enumerate((["x"], ["x"], ["x", "y"])):
+                            # A key repeated under one parent is reported; not what is tested here.
+                            with self.capture_fd2():
+                                if step[0] == 0:
+                                    app.set_view(page)
+                                else:
+                                    app.rebuild_view()
+                            act(app)
+                            self.assertEqual(calls, expected, f"after build {step[0] + 1}")
+
+
 if __name__ == "__main__":
     unittest.main()

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "framework/app/shell/app_impl.hpp"
+#include "framework/app/view/shown_values.hpp"
 #include "framework/core/trace.hpp"
 #include "framework/document/document_impl.hpp"
 
@@ -178,7 +179,18 @@ std::vector<Document::WidgetChange> changes_to_deliver(AppImpl& app, bool color_
   return merge_by_widget(std::move(all));
 }
 
+// The App's View records what the user's edits left in its text controls before any handler
+// runs, so that a build (a handler's own included) writes its value whenever it differs from
+// what the control shows. Only for a page that View built: a loaded View's nodes are not its.
+void follow_control_edits(AppImpl& app, std::vector<Document::WidgetChange> const& changes) {
+  if (!app.view || !app.view_mounted || app.loaded_named) return;
+  for (Document::WidgetChange const& change : changes) {
+    if (change.committed) follow_control_edit(*app.view, change.node, change.value);
+  }
+}
+
 bool deliver_changes(AppImpl& app, std::vector<Document::WidgetChange> const& changes) {
+  follow_control_edits(app, changes);
   std::vector<PendingCall> calls;
   for (Document::WidgetChange const& change : changes) {
     StableId const node = changed_widget(app, change.node);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "framework/app/view/framework.hpp"
+#include "framework/app/view/shown_values.hpp"
 #include "framework/app/view/text_rules.hpp"
 #include "framework/app/view/tree_edit.hpp"
 #include "framework/app/view/tree_walk.hpp"
@@ -184,5 +185,32 @@ View& View::selector(std::string_view selector_name, std::string_view value) {
 }
 
 std::vector<WidgetAttribute> const& View::document_attrs() const { return state_->document_attrs; }
+
+namespace {
+
+// Input types whose value is the text the user types. A number field is left out: the Pellax
+// one shows its number on other elements too, which an edit of its inner input does not reach.
+bool text_type(WidgetNode const& input) {
+  WidgetAttribute const* const type = input.find_attr("type");
+  if (!type) return true;
+  for (std::string_view const t : {"", "text", "search", "email", "url", "tel", "password"}) {
+    if (type->value == t) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+void detail::follow_control_edit(View& view, StableId id, std::string_view value) {
+  ViewState const& s = ViewAccess::state(view);
+  if (id == 0 || s.in_pass || s.sink_lent) return;
+  WidgetNode* const node = view.find_id(id);
+  if (!node) return;
+  if (node->tag == "textarea") {
+    node->text.assign(value);
+  } else if (node->tag == "input" && text_type(*node)) {
+    detail::upsert_attr(node->attrs, "value", value);
+  }
+}
 
 }  // namespace quorvex

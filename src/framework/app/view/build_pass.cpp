@@ -110,6 +110,20 @@ void forget_walk(ViewState& s, WidgetNode const* first, WidgetNode const* last, 
 
 }  // namespace
 
+void drop_handlers_not_given(View& view) {
+  ViewState& s = ViewAccess::state(view);
+  uint64_t const pass = s.pass_serial;
+  s.change_handlers.keep_given(pass, [](StableId) {});
+  s.commit_handlers.keep_given(pass, [](StableId) {});
+  // A node that no longer has a click handler is no longer clickable through one, as a fresh
+  // build would leave it.
+  std::vector<StableId> unclickable;
+  s.click_handlers.keep_given(pass, [&](StableId id) { unclickable.push_back(id); });
+  for (StableId const id : unclickable) {
+    if (WidgetNode* node = view.find_id(id)) view.remove_attr(*node, "data-qvx-clickable");
+  }
+}
+
 void report_duplicate_names(ViewState& s) {
   if (s.taken_names.empty()) return;
   std::vector<ViewState::TakenName> const taken = std::exchange(s.taken_names, {});
@@ -173,6 +187,7 @@ void View::begin(ViewSink* sink) {
     s.depth = 1;
     s.pass_sink = sink;
     s.in_pass = true;
+    ++s.pass_serial;
   }
   s.shell = false;
   s.root.cursor = 0;
@@ -208,6 +223,10 @@ void View::end() {
     });
     s.texts_pending = 0;
   }
+  // So does a handler the pass did not give: a node reused by the pass (a keyless one now built
+  // by another widget at its place, or one whose builder no longer gives the handler) has the
+  // handlers of this pass only.
+  if (s.in_pass) detail::drop_handlers_not_given(*this);
   if (s.attr_diffs_pending) {
     flush_attr_diffs(s.root);
     s.attr_diffs_pending = false;

@@ -38,21 +38,25 @@ std::vector<Binding> collect_bindings(WidgetNode const& root, detail::HandlerTab
   return bindings;
 }
 
+// The pass that gives a handler now; 0 between passes, so that the next pass keeps the handler
+// only when it gives it again.
+uint64_t giving_pass(ViewState const& s) { return s.in_pass ? s.pass_serial : 0; }
+
 }  // namespace
 
 void View::set_click_handler(WidgetNode& node, std::function<void()> handler) {
-  state_->click_handlers.set(node.id, std::move(handler));
+  state_->click_handlers.set(node.id, std::move(handler), giving_pass(*state_));
   set_attr(node, "data-qvx-clickable", "1");
   notify_bindings_changed();
 }
 
 void View::set_change_handler(WidgetNode& node, std::function<void(std::string_view)> handler) {
-  state_->change_handlers.set(node.id, std::move(handler));
+  state_->change_handlers.set(node.id, std::move(handler), giving_pass(*state_));
   notify_bindings_changed();
 }
 
 void View::set_commit_handler(WidgetNode& node, std::function<void(std::string_view)> handler) {
-  state_->commit_handlers.set(node.id, std::move(handler));
+  state_->commit_handlers.set(node.id, std::move(handler), giving_pass(*state_));
   notify_bindings_changed();
 }
 

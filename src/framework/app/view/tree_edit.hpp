@@ -11,6 +11,10 @@ namespace quorvex::detail {
 // Forgets the handlers and widget names of the subtrees of nodes [first, last).
 void forget_subtrees(ViewState& s, WidgetNode const* first, WidgetNode const* last);
 
+// At a pass's end: drops every click, change and commit handler the pass did not give, and the
+// clickable mark of a node whose click handler goes.
+void drop_handlers_not_given(View& view);
+
 // At a pass's end: "Duplicate widget id" for each name the pass gave a node while its earlier
 // holder is still live with it. A holder the pass removed had its widget moved, which is no
 // duplicate.

@@ -109,22 +109,39 @@ class OpenStack {
 
 // --- HandlerTable -------------------------------------------------------------------------
 
+// Each entry remembers the build pass that last gave it (0: none, as for a handler set between
+// passes), so that a pass can keep exactly the handlers it gave.
 template <class Fn>
 class HandlerTable {
  public:
   struct Entry {
     StableId id;
     Fn handler;
+    uint64_t given = 0;
   };
 
-  // Replaces the handler of an existing entry in place, else appends one.
-  void set(StableId id, Fn handler) {
-    if (uint32_t const* at = index_.find(id)) {
-      entries_[*at].handler = std::move(handler);
-      return;
+  // Replaces the handler of an existing entry in place, else appends one. `pass` is the running
+  // build pass, 0 outside one.
+  void set(StableId id, Fn handler, uint64_t pass) {
+    uint32_t at = 0;
+    if (uint32_t const* found = index_.find(id)) {
+      at = *found;
+      entries_[at].handler = std::move(handler);
+    } else {
+      at = uint32_t(entries_.size());
+      index_.insert(id, at);
+      entries_.push_back({id, std::move(handler)});
     }
-    index_.insert(id, uint32_t(entries_.size()));
-    entries_.push_back({id, std::move(handler)});
+    Entry& e = entries_[at];
+    if (e.given == pass) return;
+    if (e.given != 0 && e.given == counted_pass_) --given_count_;
+    e.given = pass;
+    if (pass == 0) return;
+    if (counted_pass_ != pass) {
+      counted_pass_ = pass;
+      given_count_ = 0;
+    }
+    ++given_count_;
   }
   bool contains(StableId id) const { return index_.contains(id); }
   // The position of the entry of `id` in entries(), or null.
@@ -135,9 +152,23 @@ class HandlerTable {
     std::erase_if(entries_, [&](Entry const& e) { return ids.contains(e.id); });
     reindex();
   }
+  // Erases every entry that `pass` did not give, keeping the order of the rest; calls `dropped`
+  // with the id of each first. Costs nothing more than a comparison when the pass gave them all.
+  template <class Dropped>
+  void keep_given(uint64_t pass, Dropped&& dropped) {
+    if (entries_.empty()) return;
+    if (counted_pass_ == pass && given_count_ == entries_.size()) return;
+    std::erase_if(entries_, [&](Entry const& e) {
+      if (e.given == pass) return false;
+      dropped(e.id);
+      return true;
+    });
+    reindex();
+  }
   void clear() {
     entries_.clear();
     index_.clear();
+    given_count_ = 0;
   }
   bool empty() const { return entries_.empty(); }
   std::vector<Entry> const& entries() const { return entries_; }
@@ -145,11 +176,17 @@ class HandlerTable {
  private:
   void reindex() {
     index_.clear();
-    for (size_t i = 0; i < entries_.size(); ++i) index_.insert(entries_[i].id, uint32_t(i));
+    given_count_ = 0;
+    for (size_t i = 0; i < entries_.size(); ++i) {
+      index_.insert(entries_[i].id, uint32_t(i));
+      if (counted_pass_ != 0 && entries_[i].given == counted_pass_) ++given_count_;
+    }
   }
 
   std::vector<Entry> entries_;
   FlatIdMap index_;
+  uint64_t counted_pass_ = 0;  // the pass given_count_ counts for
+  size_t given_count_ = 0;     // entries that pass gave
 };
 
 // --- NodeIndex ----------------------------------------------------------------------------
@@ -230,6 +267,8 @@ struct ViewState {
     StableId earlier = 0;
   };
   std::vector<TakenName> taken_names;
+  // Counts build passes (outermost begin calls): the handlers a pass gives carry its number.
+  uint64_t pass_serial = 0;
   HandlerTable<ClickHandler> click_handlers;
   HandlerTable<ValueHandler> change_handlers;
   HandlerTable<ValueHandler> commit_handlers;
