@@ -111,9 +111,11 @@ class App {
   // scrolled virtual lists, rebuild_view) patch the live document with what changed. Exceptions
   // of the builder reach the caller.
   // A rebuild compares with the View's record, which follows what the user types into text
-  // inputs and textareas: a build writes a value whenever it differs from what the control shows,
-  // so a reset reaches the control and typed text stays only while the builder gives it back.
-  // Keep the state in step: each change handler stores the new value and calls invalidate().
+  // inputs and textareas whose edits reach a handler: a build writes a value whenever it differs
+  // from what such a control shows, so a reset reaches the control and typed text stays only
+  // while the builder gives it back. Keep the state in step: each change handler stores the new
+  // value and calls invalidate(). A control no handler hears keeps the typed text until a build
+  // gives it a value that differs from the previous build's.
   // A clicked dock tab's content is built by the next rebuild only when the builder wires
   // View::set_dock_active_tab_provider (or set_dock_layout_provider) to this App's document.
   void set_view(std::function<void(View&)> builder);

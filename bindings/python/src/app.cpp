@@ -191,9 +191,10 @@ void bind_app_content(py::class_<App>& app) {
           "path for apps that rebuild per state change. Follow a state change with invalidate() (the frame loop "
           "coalesces and reconciles) or rebuild_view() (synchronous, e.g. headless).\n\n"
           "A rebuild compares with the View's record, which follows what the user types into text inputs and "
-          "textareas: a build writes a value whenever it differs from what the control shows, so a reset reaches "
-          "the control and typed text stays only while the builder gives it back. Keep the state in step: each "
-          "change handler stores the new value and calls invalidate().\n\n"
+          "textareas whose edits reach a handler: a build writes a value whenever it differs from what such a "
+          "control shows, so a reset reaches the control and typed text stays only while the builder gives it "
+          "back. Keep the state in step: each change handler stores the new value and calls invalidate(). A "
+          "control no handler hears keeps the typed text until a build gives it a new value.\n\n"
           "Dock tabs: a clicked tab's content is built by the next rebuild only when the builder wires "
           "View.set_dock_active_tab_provider (or View.set_dock_layout_provider) to the App's document.")
       .def("rebuild_view", &App::rebuild_view,

@@ -483,6 +483,25 @@ class LiveControlTest(QuorvexTestCase):
                 self.assertEqual(changes, ["abc", "!"])
 
 
+    def test_typed_text_in_a_field_no_handler_hears_stays_across_rebuilds(self):
+        # The application cannot keep such text in its state: a build that gives the field the
+        # value of the build before leaves what the user typed.
+        state = {"clicks": 0}
+        app = App(width=480, height=320)
+
+        def page(v):
+            v.input("Name", "", key="name")
+            v.text(f"Clicks: {state['clicks']}")
+        app.set_stylesheet(PASSWORD_SHEET.replace('"pw"', '"name"'))
+        app.set_view(page)
+        app.document().layout(480, 320)
+        for kind in (EventType.MouseDown, EventType.MouseUp):
+            send(app, kind, 150, 120)
+        send(app, EventType.TextInput, text="abc")
+        state["clicks"] = 1
+        app.rebuild_view()
+        self.assertEqual(app.document().widget_value("name"), "abc")
+
 THEME_OPTIONS = ["System", "Light", "Dark"]
 
 

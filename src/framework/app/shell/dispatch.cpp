@@ -179,23 +179,24 @@ std::vector<Document::WidgetChange> changes_to_deliver(AppImpl& app, bool color_
   return merge_by_widget(std::move(all));
 }
 
-// The App's View records what the user's edits left in its text controls before any handler
-// runs, so that a build (a handler's own included) writes its value whenever it differs from
-// what the control shows. Only for a page that View built: a loaded View's nodes are not its.
-void follow_control_edits(AppImpl& app, std::vector<Document::WidgetChange> const& changes) {
-  if (!app.view || !app.view_mounted || app.loaded_named) return;
-  for (Document::WidgetChange const& change : changes) {
-    if (change.committed) follow_control_edit(*app.view, change.node, change.value);
-  }
+// The App's View records what the user's edits left in a text control whose edits reach a
+// handler, before any handler runs, so that a build (a handler's own included) writes its value
+// whenever it differs from what the control shows. A control no handler hears keeps the user's
+// text until a build gives it another value: the application has no way to keep that text in
+// its state. Only for a page that View built: a loaded View's nodes are not its.
+void follow_handled_edit(AppImpl& app, Document::WidgetChange const& change) {
+  if (!change.committed || !app.view || !app.view_mounted || app.loaded_named) return;
+  detail::follow_control_edit(*app.view, change.node, change.value);
 }
 
 bool deliver_changes(AppImpl& app, std::vector<Document::WidgetChange> const& changes) {
-  follow_control_edits(app, changes);
   std::vector<PendingCall> calls;
   for (Document::WidgetChange const& change : changes) {
+    size_t const before = calls.size();
     StableId const node = changed_widget(app, change.node);
     collect_bound(app.change_bindings, change.name, node, change.value, calls);
     if (change.committed) collect_bound(app.commit_bindings, change.name, node, change.value, calls);
+    if (calls.size() > before) follow_handled_edit(app, change);
   }
   return run_callbacks(app, calls, "change callback");
 }
