@@ -288,5 +288,100 @@ TEST(AppViewWindow, ATabGhostIsPaintedUnderTheLastOfSeveralMovesInOneFrame) {
   EXPECT_EQ(differing_pixels(burst.burst, spread.burst, 2), 0u) << "a later burst of moves";
 }
 
+// ---- images that arrive after the first load ----------------------------------------------------
+
+// How the red picture (tests/data/images, 40 x 30) reaches a page that was first shown without
+// it, or with the green one (24 x 36) in its place.
+enum class Arrival { ViewHtml, ViewElement, ViewHtmlSource, ViewElementSource, WidgetSource, SecondPage };
+// What lays the changed page out before the frame draws it: the pointer resting in the window
+// (as over a list of files whose entry was just clicked), or the App's handle asking where an
+// element is.
+enum class LaidOutBy { RestingPointer, HandleQuery };
+
+constexpr char const* kRed = "red_40x30.png";
+constexpr char const* kGreen = "green_24x36.png";
+
+void build_picture(View& v, Arrival arrival, bool later) {
+  std::string const img = std::string("<img src='") + (later ? kRed : kGreen) + "'>";
+  switch (arrival) {
+    case Arrival::ViewHtml:
+      if (later)
+        v.html(img, "pic");
+      else
+        v.paragraph("No picture", "", "none");
+      break;
+    case Arrival::ViewElement:
+      if (later)
+        v.element_ref("img", "", "pic").attr("src", kRed);
+      else
+        v.paragraph("No picture", "", "none");
+      break;
+    case Arrival::ViewHtmlSource: v.html(img, "pic"); break;
+    case Arrival::ViewElementSource: v.element_ref("img", "", "pic").attr("src", later ? kRed : kGreen); break;
+    case Arrival::WidgetSource: v.element_ref("img", "", "pic").attr("src", kGreen); break;
+    case Arrival::SecondPage: break;
+  }
+}
+
+std::string picture_page(char const* file) {
+  return std::string("<body style='margin:0;background:#000'><p>Preview</p><img src='") + file + "'></body>";
+}
+
+TEST(AppViewWindow, AnImageThatArrivesAfterTheFirstLoadIsSizedAndDrawn) {
+  struct Case {
+    char const* name;
+    Arrival arrival;
+    LaidOutBy by;
+  } const cases[] = {{"html() gives an img", Arrival::ViewHtml, LaidOutBy::RestingPointer},
+                     {"an img element appears", Arrival::ViewElement, LaidOutBy::RestingPointer},
+                     {"html() changes the src", Arrival::ViewHtmlSource, LaidOutBy::RestingPointer},
+                     {"an attribute changes the src", Arrival::ViewElementSource, LaidOutBy::RestingPointer},
+                     {"the widget's src set outside a build", Arrival::WidgetSource, LaidOutBy::RestingPointer},
+                     {"a second page", Arrival::SecondPage, LaidOutBy::RestingPointer},
+                     {"a second page, its place asked at once", Arrival::SecondPage, LaidOutBy::HandleQuery}};
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.name);
+    App::Config config = app_test_config();
+    config.asset_folders = {QUORVEX_TEST_DATA "/images"};
+    App app = hidden_app(config);
+    bool later = false;
+    if (c.arrival == Arrival::SecondPage)
+      app.load_html(picture_page(kGreen));
+    else
+      app.set_view([&](View& v) { build_picture(v, c.arrival, later); });
+    Capture shot;
+    Rect box;
+    AppScript script;
+    script.lead_frames = 2;
+    script.quiet_frames = 2;
+    script.steps = {[&](App&) {
+                      if (c.by == LaidOutBy::RestingPointer) push_motion(300, 230);
+                    },
+                    [&](App& a) {
+                      later = true;
+                      if (c.arrival == Arrival::SecondPage)
+                        a.load_html(picture_page(kRed));
+                      else if (c.arrival == Arrival::WidgetSource)
+                        a.impl().view->find_widget("pic").attr("src", kRed);
+                      else
+                        a.invalidate();
+                      if (c.by == LaidOutBy::HandleQuery) a.handle().find_element_rect("pic");
+                    },
+                    {},
+                    [&](App& a) {
+                      a.capture_next_frame([&](Size size, std::vector<uint8_t> const& rgba) { shot = {size, rgba}; });
+                    },
+                    [&](App& a) { box = css_rect(a.document(), "img"); }};
+    ASSERT_EQ(run_app_script(app, script).exit_code, 0);
+    EXPECT_EQ(box.w, 40);
+    EXPECT_EQ(box.h, 30);
+    ASSERT_EQ(shot.size, (Size{320, 240}));
+    if (box.w < 2 || box.h < 2) continue;
+    for (Point const p : {Point{box.x + 1, box.y + 1}, Point{box.x + box.w / 2, box.y + box.h / 2},
+                          Point{box.x + box.w - 2, box.y + box.h - 2}})
+      EXPECT_TRUE(color_near(shot.at(p.x, p.y), Color{255, 0, 0, 255}, 2)) << p.x << "," << p.y;
+  }
+}
+
 }  // namespace
 }  // namespace quorvex

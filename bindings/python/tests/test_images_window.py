@@ -1,6 +1,6 @@
 """Frame telemetry and images in a running window (under Xvfb in the test runs): the dict after
-rendered frames and its agreement with the telemetry file, and images created, updated, drawn
-and destroyed from inside the loop."""
+rendered frames and its agreement with the telemetry file, images created, updated, drawn and
+destroyed from inside the loop, and pictures a page names that arrive after its first load."""
 
 import array
 import faulthandler
@@ -15,7 +15,7 @@ _TELEMETRY_DIR = tempfile.TemporaryDirectory()
 TELEMETRY_PATH = os.path.join(_TELEMETRY_DIR.name, "frames.jsonl")
 os.environ["QUORVEX_TELEMETRY"] = TELEMETRY_PATH
 
-from _quorvex import App  # noqa: E402
+from _quorvex import App, Event, EventType, MouseButton, Point  # noqa: E402
 from quorvex_testing import QuorvexTestCase  # noqa: E402
 
 faulthandler.dump_traceback_later(300, exit=True)
@@ -23,6 +23,9 @@ faulthandler.dump_traceback_later(300, exit=True)
 PAINT_PAGE = ("<body style='margin:0'><div data-qvx-paint='img' "
               "style='margin:10px;width:64px;height:64px'></div></body>")
 RED_2x2 = bytes([255, 0, 0, 255] * 4)
+# Pictures of the tests' data: 40 x 30 red and 24 x 36 green.
+PICTURES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "tests", "data", "images")
+SIZES = {"red_40x30.png": (40, 30), "green_24x36.png": (24, 36)}
 
 
 def small_app():
@@ -165,6 +168,86 @@ class ImagesInWindowTest(QuorvexTestCase):
         self.assertEqual(len(with_image), 1, measured)
         self.assertEqual(len(without), 1, measured)
         self.assertEqual(with_image.pop(), without.pop() + 1)
+
+
+def pointer(kind, x, y):
+    e = Event()
+    e.type = kind
+    e.pos = Point(x, y)
+    e.button = MouseButton.Left
+    return e
+
+
+class PictureArrivingLaterTest(QuorvexTestCase):
+    """An image preview: a list of files whose click shows the file's picture. The picture is not
+    there at the first build (or the first page), then another one takes its place; each is laid
+    out at its own size wherever the pointer rests."""
+
+    ROW = "position:absolute;top:0;height:20px;width:60px;margin:0;left:"
+    PICTURE = "position:absolute;left:100px;top:60px;margin:0"
+
+    def preview(self, way):
+        app = App(width=320, height=200, vsync=False, asset_folders=[PICTURES])
+        chosen = [None]
+
+        def choose(name):
+            chosen[0] = name
+            if way == "page":
+                app.load_html(self.page(name))
+            else:
+                app.invalidate()
+
+        def build(v):
+            for i, name in enumerate(SIZES):
+                v.button(name, key=name).attr("style", self.ROW + f"{i * 70}px").on_click(lambda n=name: choose(n))
+            if chosen[0] is None:
+                v.paragraph("No file chosen", key="none")
+            elif way == "html":
+                v.html(f"<img src='{chosen[0]}' style='{self.PICTURE}'>", key="picture")
+            else:
+                v.element("img", key="picture").attr("src", chosen[0]).attr("style", self.PICTURE)
+        if way == "page":
+            app.load_html(self.page(None))
+            app.on_event(lambda e, chain: self.page_click(e, chain, choose))
+        else:
+            app.set_view(build)
+        return app
+
+    def page(self, name):
+        rows = "".join(f"<button id='{n}' style='{self.ROW}{i * 70}px'>{n}</button>" for i, n in enumerate(SIZES))
+        shown = f"<img src='{name}' style='{self.PICTURE}'>" if name else "<p>No file chosen</p>"
+        return f"<body style='margin:0'>{rows}{shown}</body>"
+
+    @staticmethod
+    def page_click(e, chain, choose):
+        if e.type == EventType.MouseUp:
+            for info in chain:
+                if info.tag == "button":
+                    choose(info.elem_id)
+                    return True
+        return False
+
+    def test_each_chosen_picture_is_laid_out_at_its_size(self):
+        for way in ("html", "attribute", "page"):
+            with self.subTest(way=way):
+                app = self.preview(way)
+                seen = []
+
+                def frame(a, n):
+                    # A click on a row leaves the pointer resting there; two frames later the
+                    # picture's place is hovered.
+                    if n in (2, 6):
+                        x = 30 + 70 * (n // 4)
+                        for kind in (EventType.MouseMove, EventType.MouseDown, EventType.MouseUp):
+                            a.dispatch(pointer(kind, x, 10))
+                    elif n in (4, 8):
+                        a.dispatch(pointer(EventType.MouseMove, 102, 62))
+                        info = a.document().hovered_info()
+                        seen.append((info.tag, (info.bounds.x, info.bounds.y, info.bounds.w, info.bounds.h)))
+                        a.dispatch(pointer(EventType.MouseMove, 30, 10))
+                self.assertEqual(run_frames(app, frame, 9), 0)
+                self.assertEqual(seen, [("img", (100, 60) + SIZES["red_40x30.png"]),
+                                        ("img", (100, 60) + SIZES["green_24x36.png"])])
 
 
 if __name__ == "__main__":

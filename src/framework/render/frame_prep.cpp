@@ -118,6 +118,17 @@ void fill_stats(RenderStats& s, RendererImpl const& impl, PreparedFrame const& f
 
 }  // namespace
 
+DocumentImages::DocumentImages(RendererImpl& impl, RenderDocument& document) : painter_(impl.painter.get()) {
+  if (!painter_) return;
+  previous_ = painter_->resource_loader();
+  painter_->set_resource_loader(
+      [&document](std::string_view path, std::string& bytes) { return document.load_resource(path, bytes); });
+}
+
+DocumentImages::~DocumentImages() {
+  if (painter_) painter_->set_resource_loader(std::move(previous_));
+}
+
 PreparedFrame prepare_frame(RendererImpl& impl, RenderDocument& doc, int pixel_width, int pixel_height, float dpr) {
   Clock::time_point const start = Clock::now();
   impl.images->collect();  // images released on other threads since the last frame
@@ -127,8 +138,7 @@ PreparedFrame prepare_frame(RendererImpl& impl, RenderDocument& doc, int pixel_w
   f.logical_height = int32_t(float(pixel_height) / s + 0.5f);
 
   // Images the page names are read through the document's own loader while it lays out and draws.
-  impl.painter->set_resource_loader(
-      [&doc](std::string_view path, std::string& bytes) { return doc.load_resource(path, bytes); });
+  DocumentImages const images(impl, doc);
 
   bool viewport = false;
   bool const layout = needs_layout(impl, doc, pixel_width, pixel_height, s, viewport);
@@ -154,7 +164,6 @@ PreparedFrame prepare_frame(RendererImpl& impl, RenderDocument& doc, int pixel_w
     record_and_compare(impl, doc, f);
   else
     impl.prev_animating = false;
-  impl.painter->set_resource_loader(nullptr);
 
   f.damage = f.dirty_union;
   if (f.diff_bounded)

@@ -85,7 +85,9 @@ Painter* Renderer::painter() { return impl_->painter.get(); }
 
 Rect Renderer::caret_rect(detail::RenderDocument& document) const { return document.caret_rect(impl_->painter.get()); }
 
+// An event may lay a changed page out with the painter, images included.
 DispatchResult Renderer::dispatch(detail::RenderDocument& document, Event const& event) const {
+  detail::DocumentImages const images(*impl_, document);
   return document.dispatch(event, impl_->painter.get());
 }
 

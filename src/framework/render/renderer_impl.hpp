@@ -87,6 +87,22 @@ struct RendererImpl {
 };
 
 // ---- frame_prep.cpp ----
+// While it lives, the renderer's painter reads the images a page names through that document's
+// resource loader. Every layout with the painter needs it (the frame's, and those of an event or
+// an element query that come before the frame): a layout that measured an image without it
+// would keep the image at 0 x 0, and the frame would not lay the page out again.
+class DocumentImages {
+ public:
+  DocumentImages(RendererImpl& impl, RenderDocument& document);
+  ~DocumentImages();
+  DocumentImages(DocumentImages const&) = delete;
+  DocumentImages& operator=(DocumentImages const&) = delete;
+
+ private:
+  VectorPainter* painter_;
+  ResourceLoader previous_;  // a nested use gives the outer one its loader back
+};
+
 PreparedFrame prepare_frame(RendererImpl& impl, RenderDocument& document, int pixel_width, int pixel_height, float dpr);
 // r grown by margin on every side and clipped to (0, 0, width, height).
 Rect inflate_clip_rect(Rect r, int margin, int width, int height);

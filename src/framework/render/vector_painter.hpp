@@ -59,6 +59,7 @@ class VectorPainter final : public Painter {
   ~VectorPainter() override;
 
   void set_resource_loader(ResourceLoader loader) { loader_ = std::move(loader); }
+  ResourceLoader const& resource_loader() const { return loader_; }
   void set_native_image_wrapper(NativeImageWrapper wrapper) { wrap_native_ = std::move(wrapper); }
 
   void begin_frame(int width, int height, float dpr) override;

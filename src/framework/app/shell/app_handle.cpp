@@ -5,6 +5,7 @@
 
 #include "framework/app/shell/app_impl.hpp"
 #include "framework/document/document_impl.hpp"
+#include "framework/render/renderer_impl.hpp"
 
 namespace quorvex {
 
@@ -41,8 +42,10 @@ Rect AppHandle::find_element_rect(std::string_view selector) const {
   Document& doc = app->document;
   detail::DocumentImpl const& impl = doc.impl();
   if (Painter* const painter = app->renderer.painter();
-      painter && doc.content_size().w == 0 && impl.styles.viewport_width > 0)
+      painter && doc.content_size().w == 0 && impl.styles.viewport_width > 0) {
+    detail::DocumentImages const images(app->renderer.impl(), app->frames);
     doc.layout(impl.styles.viewport_width, impl.styles.viewport_height, painter);
+  }
   return doc.find_element_rect(selector);
 }
 
