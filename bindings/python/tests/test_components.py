@@ -485,22 +485,27 @@ class LiveControlTest(QuorvexTestCase):
 
     def test_typed_text_in_a_field_no_handler_hears_stays_across_rebuilds(self):
         # The application cannot keep such text in its state: a build that gives the field the
-        # value of the build before leaves what the user typed.
-        state = {"clicks": 0}
+        # value of the build before leaves what the user typed. The second build gives the field
+        # a handler, which then hears what the field holds.
+        state, changes = {"listening": False}, []
         app = App(width=480, height=320)
 
         def page(v):
-            v.input("Name", "", key="name")
-            v.text(f"Clicks: {state['clicks']}")
+            field = v.input("Name", "", key="name")
+            if state["listening"]:
+                field.on_change(changes.append)
+            v.text("Listening" if state["listening"] else "Not listening")
         app.set_stylesheet(PASSWORD_SHEET.replace('"pw"', '"name"'))
         app.set_view(page)
         app.document().layout(480, 320)
         for kind in (EventType.MouseDown, EventType.MouseUp):
             send(app, kind, 150, 120)
         send(app, EventType.TextInput, text="abc")
-        state["clicks"] = 1
+        state["listening"] = True
         app.rebuild_view()
-        self.assertEqual(app.document().widget_value("name"), "abc")
+        send(app, EventType.KeyDown, key=Key.End)
+        send(app, EventType.TextInput, text="!")
+        self.assertEqual(changes, ["abc!"])
 
 THEME_OPTIONS = ["System", "Light", "Dark"]
 
