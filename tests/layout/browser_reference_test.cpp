@@ -139,6 +139,10 @@ constexpr char kNoContainment[] = "a box that starts a formatting context does n
 constexpr char kNotNarrowed[] = "a block with overflow beside a float is not narrowed: it runs under the float";
 constexpr char kApartFloats[] = "floats in different blocks ignore each other";
 
+constexpr char kLineBreak[] =
+    "a <br>: the browser reports it in the line it ends (0 px wide, a line tall), ours is an empty block below the "
+    "floats it clears";
+
 constexpr char kTextareaGutter[] =
     "a textarea that scrolls: the browser adds its scroll bar's width to the columns, ours draws its scroll bar "
     "over the text and reserves no room for it";
@@ -177,6 +181,7 @@ constexpr KnownDifference kKnownDifferences[] = {
     {"float_limits", "body/3/1/0", kApartFloats},
     {"float_limits", "body/5", kNoContainment},
     {"textarea_box_sizing", "body/5/0", kTextareaGutter},
+    {"float_gallery_br", "body/1/6", kLineBreak},
 };
 
 bool is_known(std::string const& page, std::string const& path) {
@@ -275,7 +280,9 @@ INSTANTIATE_TEST_SUITE_P(Pages, BrowserReference,
                                            "float_fixed",
                                            "flex_column_shrink", "absolute_definite_height", "text_input_width",
                                            "view_toolbar_input", "app_dock_chat", "toolbar_float",
-                                           "flex_specified_min", "textarea_box_sizing"),
+                                           "flex_specified_min", "textarea_box_sizing", "clear_adjoining_margins",
+                                           "clearance_margins", "clearfix_empty",
+                                           "float_columns_footer", "float_gallery_br"),
                          [](auto const& param_info) { return std::string(param_info.param); });
 
 // The path of the element a hit block stands for (text takes its element's), or "-" for none. The
