@@ -281,8 +281,8 @@ INSTANTIATE_TEST_SUITE_P(Pages, BrowserReference,
                                            "flex_column_shrink", "absolute_definite_height", "text_input_width",
                                            "view_toolbar_input", "app_dock_chat", "toolbar_float",
                                            "flex_specified_min", "textarea_box_sizing", "clear_adjoining_margins",
-                                           "clearance_margins", "clearfix_empty",
-                                           "float_columns_footer", "float_gallery_br"),
+                                           "clearance_margins", "clearfix_empty", "absolute_in_line",
+                                           "float_columns_footer", "float_gallery_br", "card_close_button"),
                          [](auto const& param_info) { return std::string(param_info.param); });
 
 // The path of the element a hit block stands for (text takes its element's), or "-" for none. The
@@ -323,7 +323,8 @@ INSTANTIATE_TEST_SUITE_P(Pages, BrowserHits,
                                            "line_box_hits", "inline_block_z", "context_boxes",
                                            "empty_margin_ends", "floats_beside", "float_fixed",
                                            "flex_column_shrink", "absolute_definite_height", "text_input_width",
-                                           "view_toolbar_input", "app_dock_chat", "toolbar_float"),
+                                           "view_toolbar_input", "app_dock_chat", "toolbar_float",
+                                           "absolute_in_line", "card_close_button"),
                          [](auto const& param_info) { return std::string(param_info.param); });
 
 // The body's box after a layout at another width: what the first layout kept does not keep its
