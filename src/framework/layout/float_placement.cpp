@@ -317,6 +317,20 @@ bool add_clearance(BlockList const& blocks, StyleTable const& styles, std::span<
   std::vector<int32_t> context(n + 1, 0);
   std::vector<int> left_bottom(n + 1, none), right_bottom(n + 1, none), flow_bottom(n + 1, none);
   std::vector<uint8_t> hidden(n + 1, 0);
+  // What follows a box whose clearance changes moves with it in the next pass, the floats before
+  // it stay: they are held apart, and a later box that clears them waits for that pass (where it
+  // would stand without clearance is not known yet). The contexts around move likewise.
+  std::vector<int> held_left(n + 1, none), held_right(n + 1, none);
+  auto moved_after = [&](size_t area) {
+    for (;;) {
+      held_left[area] = std::max(held_left[area], left_bottom[area]);
+      held_right[area] = std::max(held_right[area], right_bottom[area]);
+      left_bottom[area] = right_bottom[area] = none;
+      if (area == 0) return;
+      int32_t const up = blocks[area - 1].parent;
+      area = size_t(context[size_t(up >= 0 && size_t(up) < area - 1 ? up + 1 : 0)]);
+    }
+  };
   bool changed = false;
   for (size_t i = 0; i < n; ++i) {
     Block const& b = blocks[i];
@@ -350,10 +364,16 @@ bool add_clearance(BlockList const& blocks, StyleTable const& styles, std::span<
                                                : root_content.y;
     flow_bottom[up] = flow_end(b, i, s, flow_ends);
     if (s.clear == CS::Clear::None || (ps && ps->display == CS::Display::TableRow)) continue;
-    int below = none;
-    if (s.clear == CS::Clear::Left || s.clear == CS::Clear::Both) below = std::max(below, left_bottom[area]);
-    if (s.clear == CS::Clear::Right || s.clear == CS::Clear::Both) below = std::max(below, right_bottom[area]);
-    if (below == none) continue;
+    int below = none, held = none;
+    if (s.clear == CS::Clear::Left || s.clear == CS::Clear::Both) {
+      below = std::max(below, left_bottom[area]);
+      held = std::max(held, held_left[area]);
+    }
+    if (s.clear == CS::Clear::Right || s.clear == CS::Clear::Both) {
+      below = std::max(below, right_bottom[area]);
+      held = std::max(held, held_right[area]);
+    }
+    if (below == none || held > below) continue;
     int const y = r.y - relative_dy(s);
     if (clearance.size() != n) clearance.assign(n, kNoClearance);
     int& c = clearance[i];
@@ -366,6 +386,7 @@ bool add_clearance(BlockList const& blocks, StyleTable const& styles, std::span<
       c += below - y;
     }
     changed = true;
+    moved_after(area);
   }
   return changed;
 }
