@@ -282,7 +282,8 @@ INSTANTIATE_TEST_SUITE_P(Pages, BrowserReference,
                                            "view_toolbar_input", "app_dock_chat", "toolbar_float",
                                            "flex_specified_min", "textarea_box_sizing", "clear_adjoining_margins",
                                            "clearance_margins", "clearfix_empty", "absolute_in_line",
-                                           "float_columns_footer", "float_gallery_br", "card_close_button"),
+                                           "float_columns_footer", "float_gallery_br", "card_close_button",
+                                           "float_relative_offsets"),
                          [](auto const& param_info) { return std::string(param_info.param); });
 
 // The path of the element a hit block stands for (text takes its element's), or "-" for none. The

@@ -68,6 +68,18 @@ int flow_end(Block const& b, size_t i, CS const& s, std::span<int16_t const> flo
   return b.rect.y - relative_dy(s) + b.rect.h + below;
 }
 
+// How far a relatively positioned box was moved across from where the flow put it, in a
+// containing block `width` wide.
+int relative_dx(CS const& s, int width) {
+  if (s.position != CS::Position::Relative) return 0;
+  auto inset = [&s, width](uint8_t side, int16_t value) {
+    return (s.inset_percent & side) ? int(std::lround(double(value) / 10000.0 * width)) : int(value);
+  };
+  if (s.inset_set & kSideLeft) return inset(kSideLeft, s.inset_left);
+  if (s.inset_set & kSideRight) return -inset(kSideRight, s.inset_right);
+  return 0;
+}
+
 // Where a box that clears floats may start: below the floats of the sides it clears.
 int cleared_y(CS const& s, FloatArea const& area) {
   int y = std::numeric_limits<int>::min();
@@ -100,7 +112,9 @@ void place_one(BlockList& blocks, size_t f, size_t end, CS const& s, FloatArea& 
   area.placed.push_back({x - s.margin_left, x + r.w + s.margin_right, top, top + outer_h, left_side});
   int& side_bottom = left_side ? area.left_bottom : area.right_bottom;
   side_bottom = std::max(side_bottom, top + outer_h);
-  move_subtree(blocks, f, end, x - r.x, y - r.y);
+  // A relative offset moves the float's box from where it floats; the others stand beside that place.
+  int const dx = relative_dx(s, area.right_edge - area.left_edge), dy = relative_dy(s);
+  move_subtree(blocks, f, end, x + dx - r.x, y + dy - r.y);
   // The float's own box keeps whole-pixel coordinates in both forms.
   blocks[f].rect_f = RectF{float(blocks[f].rect.x), float(blocks[f].rect.y), float(r.w), float(r.h)};
 }
@@ -313,9 +327,11 @@ bool add_clearance(BlockList const& blocks, StyleTable const& styles, std::span<
   // One sweep in document order, which has every float before a box placed when it is reached.
   // Per block (slot 0 for the top level, block i in slot i + 1): the formatting context its
   // children stand in, the lowest left and right float of each context so far, where the flow
-  // of its children ends so far, and whether it is hidden.
+  // of its children ends so far, whether it is hidden, and how far relative offsets moved it
+  // (its own and its ancestors': places are compared where the flow put the boxes).
   std::vector<int32_t> context(n + 1, 0);
   std::vector<int> left_bottom(n + 1, none), right_bottom(n + 1, none), flow_bottom(n + 1, none);
+  std::vector<int> offset(n + 1, 0);
   std::vector<uint8_t> hidden(n + 1, 0);
   // What follows a box whose clearance changes moves with it in the next pass, the floats before
   // it stay: they are held apart, and a later box that clears them waits for that pass (where it
@@ -348,21 +364,22 @@ bool add_clearance(BlockList const& blocks, StyleTable const& styles, std::span<
     bool const own_context = item || b.inline_run || !in_flow || s.overflow != CS::Overflow::Visible ||
                              (s.display != CS::Display::Block && s.display != CS::Display::ListItem);
     context[own] = own_context ? int32_t(own) : context[up];
+    offset[own] = offset[up] + relative_dy(s);
     if (item) continue;
-    Rect const& r = b.rect;
+    int const y = b.rect.y - offset[own];  // the top border edge where the flow put it
     size_t const area = size_t(context[up]);
     if (s.float_side != CS::FloatSide::None) {
       int& bottom = s.float_side == CS::FloatSide::Left ? left_bottom[area] : right_bottom[area];
-      bottom = std::max(bottom, r.y + r.h + s.margin_bottom);
+      bottom = std::max(bottom, y + b.rect.h + s.margin_bottom);
       continue;
     }
     if (!in_flow) continue;
     // Where the flow stands before this box: below the last in-flow sibling and the margins that
     // adjoin its bottom, or at the parent's content edge.
     int const before = flow_bottom[up] != none ? flow_bottom[up]
-                       : parent >= 0           ? content_box(blocks[size_t(parent)].rect, *ps).y
+                       : parent >= 0           ? content_box(blocks[size_t(parent)].rect, *ps).y - offset[up]
                                                : root_content.y;
-    flow_bottom[up] = flow_end(b, i, s, flow_ends);
+    flow_bottom[up] = flow_end(b, i, s, flow_ends) - offset[up];
     if (s.clear == CS::Clear::None || (ps && ps->display == CS::Display::TableRow)) continue;
     int below = none, held = none;
     if (s.clear == CS::Clear::Left || s.clear == CS::Clear::Both) {
@@ -374,7 +391,6 @@ bool add_clearance(BlockList const& blocks, StyleTable const& styles, std::span<
       held = std::max(held, held_right[area]);
     }
     if (below == none || held > below) continue;
-    int const y = r.y - relative_dy(s);
     if (clearance.size() != n) clearance.assign(n, kNoClearance);
     int& c = clearance[i];
     if (c == kNoClearance) {
