@@ -139,6 +139,10 @@ constexpr char kNoContainment[] = "a box that starts a formatting context does n
 constexpr char kNotNarrowed[] = "a block with overflow beside a float is not narrowed: it runs under the float";
 constexpr char kApartFloats[] = "floats in different blocks ignore each other";
 
+constexpr char kLineBreak[] =
+    "a <br>: the browser reports it in the line it ends (0 px wide, a line tall), ours is an empty block below the "
+    "floats it clears";
+
 constexpr char kTextareaGutter[] =
     "a textarea that scrolls: the browser adds its scroll bar's width to the columns, ours draws its scroll bar "
     "over the text and reserves no room for it";
@@ -184,6 +188,7 @@ constexpr KnownDifference kKnownDifferences[] = {
     {"view_dock_tree", "body/0/0/0/0/0/0/0/0", kButtonLine},
     {"view_dock_tree", "body/0/0/0/2/0/0/0/0", kButtonLine},
     {"view_dock_tree", "body/0/0/0/0/2/0/0/1/0", kTransformed},
+    {"float_gallery_br", "body/1/6", kLineBreak},
 };
 
 bool is_known(std::string const& page, std::string const& path) {
@@ -284,7 +289,9 @@ INSTANTIATE_TEST_SUITE_P(Pages, BrowserReference,
                                            "view_toolbar_input", "app_dock_chat", "toolbar_float",
                                            "flex_specified_min", "textarea_box_sizing", "flex_definite_percent",
                                            "flex_nested_min", "flex_column_controls", "view_dock_tree",
-                                           "app_settings_form"),
+                                           "app_settings_form", "clear_adjoining_margins", "clearance_margins",
+                                           "clearfix_empty", "absolute_in_line", "float_columns_footer",
+                                           "float_gallery_br", "card_close_button", "float_relative_offsets"),
                          [](auto const& param_info) { return std::string(param_info.param); });
 
 // The path of the element a hit block stands for (text takes its element's), or "-" for none. The
@@ -326,7 +333,7 @@ INSTANTIATE_TEST_SUITE_P(Pages, BrowserHits,
                                            "empty_margin_ends", "floats_beside", "float_fixed",
                                            "flex_column_shrink", "absolute_definite_height", "text_input_width",
                                            "view_toolbar_input", "app_dock_chat", "toolbar_float", "view_dock_tree",
-                                           "app_settings_form"),
+                                           "app_settings_form", "absolute_in_line", "card_close_button"),
                          [](auto const& param_info) { return std::string(param_info.param); });
 
 // The body's box after a layout at another width: what the first layout kept does not keep its

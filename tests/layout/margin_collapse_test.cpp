@@ -38,11 +38,19 @@ struct Tree {
     return i;
   }
   CS& operator[](int i) { return styles[size_t(i)]; }
+  // Per block kNoClearance or its clearance; empty when none has any.
+  std::vector<int> clearance;
+  void clear(int i, int px) {
+    clearance.resize(styles.size(), kNoClearance);
+    clearance[size_t(i)] = px;
+  }
   // Collapses in a style table of the styles and reads the margins and flow ends back.
   std::vector<int16_t> ends;
   void collapse() {
     StyleTable table(styles);
-    collapse_block_flow_vertical_margins(ChildLists(children), parents, runs, table, nullptr, nullptr, &ends);
+    clearance.resize(clearance.empty() ? 0 : styles.size(), kNoClearance);
+    collapse_block_flow_vertical_margins(ChildLists(children), parents, runs, table, nullptr, nullptr, &ends,
+                                         clearance);
     for (size_t i = 0; i < styles.size(); ++i) styles[i] = table[i];
   }
   // What the engine adds of a block's margins.
@@ -365,6 +373,55 @@ TEST(MarginCollapse, FlowEndsCountTheMarginsSoFar) {
   EXPECT_EQ(t.ends[size_t(last)], 30);
   EXPECT_EQ(t.ends[size_t(first)], 0);
   EXPECT_EQ(t.ends[size_t(item)], 12);
+}
+
+// A box with clearance stands that far below the end of the flow before it: its top margin
+// collapses neither with its parent's nor with the margins above it, and an empty one passes its
+// margins on to the next box (from where its top margin would start) but not to its parent.
+TEST(MarginCollapse, ClearanceKeepsMarginsApart) {
+  {  // the first child: the parent keeps its own top margin
+    Tree t;
+    int const parent = t.add(-1, 10);
+    int const child = t.add(parent, 30);
+    t.clear(child, 60);
+    t.collapse();
+    EXPECT_EQ(t[parent].margin_top, 10);
+    EXPECT_EQ(t[child].margin_top, 60);
+  }
+  {  // after a sibling: its bottom margin and the empty block's keep their room above
+    Tree t;
+    int const a = t.add(-1, 0, 20);
+    int const e = t.empty(-1, 0, 25);
+    int const b = t.add(-1, 30);
+    t.clear(b, 50);
+    t.collapse();
+    EXPECT_EQ(t[a].margin_bottom + t.room(e), 25);
+    EXPECT_EQ(t[b].margin_top, 50);
+  }
+  {  // an empty one at the end: its margins stay inside the parent, from its top margin's edge
+    Tree t;
+    int const parent = t.add(-1, 0, 5);
+    int const e = t.empty(parent, 10, 30);
+    t.clear(e, 60);
+    t.collapse();
+    EXPECT_EQ(t[parent].margin_bottom, 5);
+    EXPECT_EQ(t[e].margin_top, 60);
+    EXPECT_EQ(t[e].margin_bottom, 20);
+    EXPECT_EQ(t.ends[size_t(e)], 20);
+  }
+  {  // an empty one before a block: their margins collapse, and the parent holding them is not empty
+    Tree t;
+    int const holder = t.empty(-1, 15);
+    int const e = t.empty(holder, 0, 0);
+    int const next = t.add(holder, 20);
+    int const after = t.add(-1, 5);
+    t.clear(e, 40);
+    t.collapse();
+    EXPECT_EQ(t[holder].margin_top, 15);
+    EXPECT_EQ(t[e].margin_top, 40);
+    EXPECT_EQ(t[e].margin_bottom + t[next].margin_top, 20);
+    EXPECT_EQ(t[holder].margin_bottom + t[after].margin_top, 5);
+  }
 }
 
 TEST(MarginCollapse, StoredResultsAreClamped) {

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "framework/layout/box_metrics.hpp"
+#include "framework/layout/margin_collapse.hpp"
 #include "framework/style/box_rules.hpp"
 
 namespace quorvex::detail {
@@ -67,6 +68,18 @@ int flow_end(Block const& b, size_t i, CS const& s, std::span<int16_t const> flo
   return b.rect.y - relative_dy(s) + b.rect.h + below;
 }
 
+// How far a relatively positioned box was moved across from where the flow put it, in a
+// containing block `width` wide.
+int relative_dx(CS const& s, int width) {
+  if (s.position != CS::Position::Relative) return 0;
+  auto inset = [&s, width](uint8_t side, int16_t value) {
+    return (s.inset_percent & side) ? int(std::lround(double(value) / 10000.0 * width)) : int(value);
+  };
+  if (s.inset_set & kSideLeft) return inset(kSideLeft, s.inset_left);
+  if (s.inset_set & kSideRight) return -inset(kSideRight, s.inset_right);
+  return 0;
+}
+
 // Where a box that clears floats may start: below the floats of the sides it clears.
 int cleared_y(CS const& s, FloatArea const& area) {
   int y = std::numeric_limits<int>::min();
@@ -99,7 +112,9 @@ void place_one(BlockList& blocks, size_t f, size_t end, CS const& s, FloatArea& 
   area.placed.push_back({x - s.margin_left, x + r.w + s.margin_right, top, top + outer_h, left_side});
   int& side_bottom = left_side ? area.left_bottom : area.right_bottom;
   side_bottom = std::max(side_bottom, top + outer_h);
-  move_subtree(blocks, f, end, x - r.x, y - r.y);
+  // A relative offset moves the float's box from where it floats; the others stand beside that place.
+  int const dx = relative_dx(s, area.right_edge - area.left_edge), dy = relative_dy(s);
+  move_subtree(blocks, f, end, x + dx - r.x, y + dy - r.y);
   // The float's own box keeps whole-pixel coordinates in both forms.
   blocks[f].rect_f = RectF{float(blocks[f].rect.x), float(blocks[f].rect.y), float(r.w), float(r.h)};
 }
@@ -138,35 +153,6 @@ bool has_float_child(std::span<int const> kids, StyleTable const& styles) {
   for (int c : kids)
     if (styles[size_t(c)].float_side != CS::FloatSide::None) return true;
   return false;
-}
-
-// The in-flow children of one parent that start above the floats they clear: each one's missing
-// clearance is added to `clearance`. True when any was.
-bool clear_children(BlockList const& blocks, std::span<int const> kids, StyleTable const& styles,
-                    std::vector<int>& clearance) {
-  int const none = std::numeric_limits<int>::min();
-  int left_bottom = none, right_bottom = none;
-  bool added = false;
-  for (int c : kids) {
-    CS const& s = styles[size_t(c)];
-    Rect const& r = blocks[size_t(c)].rect;
-    if (s.display == CS::Display::None || s.position == CS::Position::Absolute || s.position == CS::Position::Fixed)
-      continue;
-    if (s.float_side != CS::FloatSide::None) {
-      int& bottom = s.float_side == CS::FloatSide::Left ? left_bottom : right_bottom;
-      bottom = std::max(bottom, r.y + r.h + s.margin_bottom);
-      continue;
-    }
-    int below = none;
-    if (s.clear == CS::Clear::Left || s.clear == CS::Clear::Both) below = std::max(below, left_bottom);
-    if (s.clear == CS::Clear::Right || s.clear == CS::Clear::Both) below = std::max(below, right_bottom);
-    int const y = r.y - relative_dy(s);
-    if (below != none && below > y) {
-      clearance[size_t(c)] += below - y;
-      added = true;
-    }
-  }
-  return added;
 }
 
 std::vector<int> top_level_blocks(BlockList const& blocks) {
@@ -326,25 +312,99 @@ void place_floats(BlockList& blocks, ChildLists const& children, StyleTable cons
   }
 }
 
-bool add_clearance(BlockList const& blocks, ChildLists const& children,
-                   StyleTable const& styles, std::vector<int>& clearance) {
+bool add_clearance(BlockList const& blocks, StyleTable const& styles, std::span<int16_t const> flow_ends,
+                   Rect const& root_content, std::vector<int>& clearance) {
   size_t const n = blocks.size();
-  if (children.size() != n || styles.size() != n) return false;
+  if (styles.size() != n) return false;
   bool floats = false, clears = false;
-  for (CS const& s : styles) {
+  for (size_t e = 0; e < styles.entry_count(); ++e) {
+    CS const& s = styles.entry(e);
     floats = floats || s.float_side != CS::FloatSide::None;
     clears = clears || (s.clear != CS::Clear::None && s.float_side == CS::FloatSide::None);
   }
   if (!floats || !clears) return false;
-  clearance.resize(n, 0);
-  std::vector<int> const top_level = top_level_blocks(blocks);
-  bool added = has_float_child(top_level, styles) && clear_children(blocks, top_level, styles, clearance);
-  for (size_t p = 0; p < n; ++p) {
-    if (is_flex_container_display(styles[p].display) || blocks[p].inline_run || !has_float_child(children[p], styles))
+  int const none = std::numeric_limits<int>::min();
+  // One sweep in document order, which has every float before a box placed when it is reached.
+  // Per block (slot 0 for the top level, block i in slot i + 1): the formatting context its
+  // children stand in, the lowest left and right float of each context so far, where the flow
+  // of its children ends so far, whether it is hidden, and how far relative offsets moved it
+  // (its own and its ancestors': places are compared where the flow put the boxes).
+  std::vector<int32_t> context(n + 1, 0);
+  std::vector<int> left_bottom(n + 1, none), right_bottom(n + 1, none), flow_bottom(n + 1, none);
+  std::vector<int> offset(n + 1, 0);
+  std::vector<uint8_t> hidden(n + 1, 0);
+  // What follows a box whose clearance changes moves with it in the next pass, the floats before
+  // it stay: they are held apart, and a later box that clears them waits for that pass (where it
+  // would stand without clearance is not known yet). The contexts around move likewise.
+  std::vector<int> held_left(n + 1, none), held_right(n + 1, none);
+  auto moved_after = [&](size_t area) {
+    for (;;) {
+      held_left[area] = std::max(held_left[area], left_bottom[area]);
+      held_right[area] = std::max(held_right[area], right_bottom[area]);
+      left_bottom[area] = right_bottom[area] = none;
+      if (area == 0) return;
+      int32_t const up = blocks[area - 1].parent;
+      area = size_t(context[size_t(up >= 0 && size_t(up) < area - 1 ? up + 1 : 0)]);
+    }
+  };
+  bool changed = false;
+  for (size_t i = 0; i < n; ++i) {
+    Block const& b = blocks[i];
+    CS const& s = styles[i];
+    int32_t const parent = b.parent >= 0 && size_t(b.parent) < i ? b.parent : -1;
+    size_t const up = size_t(parent + 1), own = i + 1;
+    hidden[own] = hidden[up] || s.display == CS::Display::None;
+    if (hidden[own]) continue;
+    CS const* ps = parent >= 0 ? &styles[size_t(parent)] : nullptr;
+    // Items of a flex or grid container or of an inline run are laid out by the engine: they do
+    // not float or clear, and start formatting contexts of their own.
+    bool const item = ps && (is_flex_container_display(ps->display) || ps->display == CS::Display::Grid ||
+                             ps->display == CS::Display::InlineGrid || blocks[size_t(parent)].inline_run);
+    bool const in_flow = !out_of_flow(s) && s.float_side == CS::FloatSide::None;
+    bool const own_context = item || b.inline_run || !in_flow || s.overflow != CS::Overflow::Visible ||
+                             (s.display != CS::Display::Block && s.display != CS::Display::ListItem);
+    context[own] = own_context ? int32_t(own) : context[up];
+    offset[own] = offset[up] + relative_dy(s);
+    if (item) continue;
+    int const y = b.rect.y - offset[own];  // the top border edge where the flow put it
+    size_t const area = size_t(context[up]);
+    if (s.float_side != CS::FloatSide::None) {
+      int& bottom = s.float_side == CS::FloatSide::Left ? left_bottom[area] : right_bottom[area];
+      bottom = std::max(bottom, y + b.rect.h + s.margin_bottom);
       continue;
-    added = clear_children(blocks, children[p], styles, clearance) || added;
+    }
+    if (!in_flow) continue;
+    // Where the flow stands before this box: below the last in-flow sibling and the margins that
+    // adjoin its bottom, or at the parent's content edge.
+    int const before = flow_bottom[up] != none ? flow_bottom[up]
+                       : parent >= 0           ? content_box(blocks[size_t(parent)].rect, *ps).y - offset[up]
+                                               : root_content.y;
+    flow_bottom[up] = flow_end(b, i, s, flow_ends) - offset[up];
+    if (s.clear == CS::Clear::None || (ps && ps->display == CS::Display::TableRow)) continue;
+    int below = none, held = none;
+    if (s.clear == CS::Clear::Left || s.clear == CS::Clear::Both) {
+      below = std::max(below, left_bottom[area]);
+      held = std::max(held, held_left[area]);
+    }
+    if (s.clear == CS::Clear::Right || s.clear == CS::Clear::Both) {
+      below = std::max(below, right_bottom[area]);
+      held = std::max(held, held_right[area]);
+    }
+    if (below == none || held > below) continue;
+    if (clearance.size() != n) clearance.assign(n, kNoClearance);
+    int& c = clearance[i];
+    if (c == kNoClearance) {
+      // Clearance is found where the box would stand without it: above the floats.
+      if (y >= below) continue;
+      c = below - before;
+    } else {
+      if (y == below) continue;
+      c += below - y;
+    }
+    changed = true;
+    moved_after(area);
   }
-  return added;
+  return changed;
 }
 
 }  // namespace quorvex::detail

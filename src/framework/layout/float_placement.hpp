@@ -6,9 +6,10 @@
 // Its descendants move with it.
 //
 // A float that clears (clear: left, right or both) starts below the floats it clears. An in-flow
-// box that clears starts below those floats too: add_clearance measures what each such box lacks
-// after a pass, and the next pass lays it out that much lower (as extra top margin), so its parent
-// grows with it as in CSS.
+// box that clears starts below those floats too, where it would stand above them without it
+// (CSS): add_clearance finds such boxes after a pass, and the next pass lays each out with its
+// clearance as top margin, apart from the margins above it, so its parent grows with it (an
+// empty box that clears as the last child makes its parent hold the floats).
 //
 // Deliberately unlike CSS: in-flow content does not flow around floats (line boxes are not
 // shortened) and floats do not grow their parent.
@@ -50,9 +51,13 @@ void place_floats(BlockList& blocks, ChildLists const& children, StyleTable cons
 void place_absolute_in_floats(BlockList& blocks, ChildLists const& children, StyleTable const& styles,
                               Rect const& initial, Rect const& viewport);
 
-// After place_floats: adds to `clearance` (per block, px, grown to the block count) what each
-// in-flow box that clears floats lacks to start below them. True when anything was added.
-bool add_clearance(BlockList const& blocks, ChildLists const& children,
-                   StyleTable const& styles, std::vector<int>& clearance);
+// After place_floats: the clearance of the in-flow boxes that clear floats, in `clearance` (per
+// block kNoClearance or the distance from where the flow before the box ends to its top border
+// edge, sized to the block count when any is set). The floats a box clears are those before it
+// in its block formatting context (in its parent or further out, in earlier blocks too). A box
+// without clearance whose top border edge stands above their bottom margin edge gets it, enough to
+// stand there; one with clearance has it mended by what it misses. True when any changed.
+bool add_clearance(BlockList const& blocks, StyleTable const& styles, std::span<int16_t const> flow_ends,
+                   Rect const& root_content, std::vector<int>& clearance);
 
 }  // namespace quorvex::detail

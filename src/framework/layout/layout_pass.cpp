@@ -329,11 +329,12 @@ void keep_measured_inputs(DocumentImpl& doc, BlockPass& p, Painter* painter, CS 
 // collapses, it takes the first children's top margins: the top-level boxes then start below the
 // collapsed margin (`p.body_top`). Where its bottom one does, the last children's bottom margins
 // leave its box (the document's height still counts the body's own bottom margin).
-void collapse_margins(BlockPass& p, BodyEdges const& body) {
+// `clearance`: per block, as add_clearance found it (empty when no box has any).
+void collapse_margins(BlockPass& p, BodyEdges const& body, std::span<int const> clearance = {}) {
   int16_t top = int16_t(body.margin_top), bottom = 0;
   collapse_block_flow_vertical_margins(p.children, p.facts.parents, p.facts.flags, p.styles,
                                        body.top_margin_collapses ? &top : nullptr,
-                                       body.bottom_margin_collapses ? &bottom : nullptr, &p.flow_ends);
+                                       body.bottom_margin_collapses ? &bottom : nullptr, &p.flow_ends, clearance);
   p.body_top = body.top - body.margin_top + top;
 }
 
@@ -416,12 +417,18 @@ void empty_hidden_boxes(BlockList& blocks, StyleTable const& styles) {
   }
 }
 
+// The content box the top-level blocks stand in (no height).
+Rect root_content_box(BlockPass const& p, int width, BodyEdges const& pad) {
+  return Rect{pad.left, p.body_top, width - pad.left - pad.right, 0};
+}
+
 // What is placed once the flow is written back, in this order: static positions of absolute and
 // fixed boxes, floats, absolute boxes inside floats, and the empty boxes of hidden blocks.
+
 void place_after_flow(DocumentImpl& doc, BlockPass const& p, int width, int height, BodyEdges const& pad,
                       CS const& root) {
   BlockList& blocks = doc.model.blocks;
-  Rect const root_content{pad.left, p.body_top, width - pad.left - pad.right, 0};
+  Rect const root_content = root_content_box(p, width, pad);
   place_static_positions(blocks, p.children, p.styles, p.flow_ends, root_content, root);
   place_floats(blocks, p.children, p.styles, p.flow_ends, root_content);
   place_absolute_in_floats(blocks, p.children, p.styles, initial_containing_block(doc, width, height, pad, root),
@@ -459,9 +466,9 @@ BlockPass const& lay_out_blocks(DocumentImpl& doc, int width, int height, Painte
     });
     write_back(blocks, p);
     place_after_flow(doc, p, width, height, pad, *root);
-    // Floats that now need clearance make it a full pass (the clearance is laid out as margin).
+    // Boxes that now need clearance make it a full pass (the clearance is laid out as margin).
     std::vector<int> clearance;
-    if (!add_clearance(blocks, p.children, p.styles, clearance)) return p;
+    if (!add_clearance(blocks, p.styles, p.flow_ends, root_content_box(p, width, pad), clearance)) return p;
   }
   p.measured = false;
   p.tree_has_base_inputs = false;
@@ -478,7 +485,7 @@ BlockPass const& lay_out_blocks(DocumentImpl& doc, int width, int height, Painte
   // Percentage margins and paddings need the boxes they depend on: a page that has them is laid
   // out once more when the widths the first round assumed turn out otherwise.
   std::vector<int> widths;
-  // Boxes that clear floats: the clearance a pass found them lacking, laid out as top margin.
+  // Boxes that clear floats: the clearance passes found them to have, laid out as top margin.
   std::vector<int> clearance;
   for (int clearing = 0;; ++clearing) {
     for (int round = 0;; ++round) {
@@ -489,13 +496,7 @@ BlockPass const& lay_out_blocks(DocumentImpl& doc, int width, int height, Painte
         if (round == 0) widths = estimated_containing_widths(p.facts.parents, p.styles, root_width);
         resolve_percentage_edges(p.styles, widths);
       }
-      for (size_t i = 0; i < clearance.size(); ++i) {
-        if (clearance[i] == 0) continue;
-        CS s = p.styles[i];
-        s.margin_top = clamp_css_px(s.margin_top + clearance[i]);
-        p.styles.assign(i, s);
-      }
-      collapse_margins(p, pad);
+      collapse_margins(p, pad, clearance);
       InputKinds const kinds =
           build_layout_inputs(blocks, p.facts, p.children, p.styles, p.baselines, measurer, root, p.inputs, p.scratch);
       assign_automatic_min_widths(p.facts, p.children, p.styles, p.inputs, p.scratch);
@@ -519,8 +520,10 @@ BlockPass const& lay_out_blocks(DocumentImpl& doc, int width, int height, Painte
     }
     write_back(blocks, p);
     place_after_flow(doc, p, width, height, pad, *root);
-    // Collapsing margins can swallow part of a clearance: a second try adds what is still missing.
-    if (clearing == 2 || !add_clearance(blocks, p.children, p.styles, clearance)) break;
+    // Clearance found in one pass is laid out in the next, which may move the floats (a box with
+    // clearance no longer takes its parent along) or find more: a third mends what is missing.
+    if (clearing == 2 || !add_clearance(blocks, p.styles, p.flow_ends, root_content_box(p, width, pad), clearance))
+      break;
     p.measured = false;  // the inputs now hold clearance, which the width decides
   }
   return p;

@@ -20,6 +20,11 @@ struct Flow {
   std::span<uint8_t const> flags;
   StyleTable const& styles;
   std::vector<VerticalMargins>& margins;  // the styles' margins as they collapse
+  std::span<int const> clearance;         // per block, kNoClearance or where it stands below the flow
+
+  // A box separated from the floats before it by clearance: its top margin adjoins no margin
+  // above it, neither a sibling's nor its parent's (CSS 2 8.3.1, 9.5.2).
+  bool cleared(int b) const { return size_t(b) < clearance.size() && clearance[size_t(b)] != kNoClearance; }
 
   bool flag(int b, uint8_t bit) const { return size_t(b) < flags.size() && (flags[size_t(b)] & bit) != 0; }
   bool is_run(int b) const { return flag(b, kFlowInlineRun); }
@@ -80,8 +85,9 @@ struct Flow {
                  !has_height_percent(s) && s.min_height <= 0 && vertical_padding_border(s) == 0;
       if (own && !children[i].empty()) {
         own = collapsing_parent(b);
+        // A child with clearance stands below floats: its parent is not empty.
         for (int c : children[i])
-          if (own && !ignorable(c)) own = block_level(c) && through[size_t(c)];
+          if (own && !ignorable(c)) own = block_level(c) && through[size_t(c)] && !cleared(c);
       }
       through[i] = own ? 1 : 0;
     }
@@ -103,15 +109,18 @@ int16_t& bottom(std::vector<VerticalMargins>& margins, int b) { return margins[s
 
 // Moves the margins of a parent's first children into `outer`: the first in-flow child's near
 // margin and, while children collapse through, their far margins and the next child's near one.
-// `near` and `far` pick the top or bottom margin; `kids` run from the parent's edge inwards.
+// `near` and `far` pick the top or bottom margin; `kids` run from the parent's edge inwards. At
+// the top a child with clearance keeps its margin (at the bottom, ends_adjoin has ruled out a
+// cleared empty child).
 template <class Kids>
 void absorb_edge(Kids const& kids, Flow const& f, int16_t& outer, int16_t& (*near)(std::vector<VerticalMargins>&, int),
                  int16_t& (*far)(std::vector<VerticalMargins>&, int)) {
+  bool const at_top = near == &top;
   MarginSet set;
   set.add(outer);
   for (int k : kids) {
     if (f.ignorable(k)) continue;
-    if (!f.block_level(k)) break;
+    if (!f.block_level(k) || (at_top && f.cleared(k))) break;
     set.add(near(f.margins, k));
     near(f.margins, k) = 0;
     if (!f.collapses_through(k)) break;
@@ -119,6 +128,18 @@ void absorb_edge(Kids const& kids, Flow const& f, int16_t& outer, int16_t& (*nea
     far(f.margins, k) = 0;
   }
   outer = clamp_css_px(set.value());
+}
+
+// Whether the margins at the end of a parent's children may join its bottom margin: not when they
+// run through an empty child with clearance, whose margins stay below it (CSS 2 8.3.1).
+bool ends_adjoin(std::span<int const> kids, Flow const& f) {
+  for (size_t k = kids.size(); k-- > 0;) {
+    int const b = kids[k];
+    if (f.ignorable(b)) continue;
+    if (!f.block_level(b) || !f.collapses_through(b)) return true;
+    if (f.cleared(b)) return false;
+  }
+  return true;
 }
 
 // Where the empty children after a parent's last box stand: CSS puts each below the margins that
@@ -175,6 +196,10 @@ void note_flow_ends(std::span<int const> kids, Flow const& f, bool top_joins, st
       ends[size_t(b)] = bottom(f.margins, b);
       continue;
     }
+    if (f.cleared(b)) {  // its margins stay below the clearance, apart from those above
+      leading = false;
+      strut = MarginSet{};
+    }
     if (leading) {
       ends[size_t(b)] = 0;
       continue;
@@ -208,7 +233,7 @@ void collapse_parent_and_children(ChildLists const& children, Flow const& f, std
     VerticalMargins& own = f.margins[i];
     if (top_joins) absorb_edge(kids, f, own.top, top, bottom);
     bool const auto_height = p.height < 0 && !has_height_percent(p) && p.min_height == 0;
-    if (border_width(p, kSideBottom) == 0 && p.padding_bottom == 0 && auto_height) {
+    if (border_width(p, kSideBottom) == 0 && p.padding_bottom == 0 && auto_height && ends_adjoin(kids, f)) {
       place_trailing_empties(kids, f, trailing);
       absorb_edge(Reversed{kids}, f, own.bottom, bottom, top);
     }
@@ -236,6 +261,25 @@ void collapse_siblings(Sequence const& sequence, Flow const& f) {
     if (f.ignorable(b)) continue;  // floats, absolute and fixed boxes keep no margins apart
     if (!f.block_level(b)) {
       end_chain();
+      continue;
+    }
+    if (f.cleared(b)) {
+      // Clearance keeps the margins above apart from its own: they keep their room, and its top
+      // margin becomes the clearance (set at the end). An empty one's margins still collapse with
+      // what follows, from where its top margin would start.
+      end_chain();
+      chain = true;
+      adjoining = MarginSet{};
+      if (f.collapses_through(b)) {
+        adjoining.add(top(f.margins, b));
+        adjoining.add(bottom(f.margins, b));
+        added = top(f.margins, b);
+        bottom(f.margins, b) = 0;
+        passing = b;
+      } else {
+        adjoining.add(bottom(f.margins, b));
+        added = bottom(f.margins, b);
+      }
       continue;
     }
     if (chain) {
@@ -286,13 +330,14 @@ int combine_margins(int a, int b) {
 
 void collapse_block_flow_vertical_margins(ChildLists const& children, std::span<int32_t const> parents,
                                           std::span<uint8_t const> flags, StyleTable& styles, int16_t* outer_top,
-                                          int16_t* outer_bottom, std::vector<int16_t>* flow_ends) {
+                                          int16_t* outer_bottom, std::vector<int16_t>* flow_ends,
+                                          std::span<int const> clearance) {
   size_t const n = styles.size();
   if (flow_ends) flow_ends->clear();
   if (children.size() != n || parents.size() != n) return;  // inconsistent inputs: margins stay
   std::vector<VerticalMargins> margins(n);
   for (size_t i = 0; i < n; ++i) margins[i] = {styles[i].margin_top, styles[i].margin_bottom};
-  Flow f{children, parents, flags, styles, margins, {}};
+  Flow f{children, parents, flags, styles, margins, clearance, {}};
   f.mark_collapsing_through();
   if (flow_ends) flow_ends->assign(n, kNoFlowEnd);
   std::vector<std::pair<int, int>> trailing;
@@ -302,7 +347,7 @@ void collapse_block_flow_vertical_margins(ChildLists const& children, std::span<
     if (parents[i] < 0) top_level.push_back(int(i));
   if (flow_ends) note_flow_ends(top_level, f, outer_top != nullptr, *flow_ends);
   if (outer_top) absorb_edge(top_level, f, *outer_top, top, bottom);
-  if (outer_bottom) {
+  if (outer_bottom && ends_adjoin(top_level, f)) {
     place_trailing_empties(top_level, f, trailing);
     absorb_edge(Reversed{top_level}, f, *outer_bottom, bottom, top);
   }
@@ -313,6 +358,9 @@ void collapse_block_flow_vertical_margins(ChildLists const& children, std::span<
     top(margins, b) = clamp_css_px(distance);
     bottom(margins, b) = clamp_css_px(-distance);
   }
+  // A box with clearance stands that far below where the flow before it ends.
+  for (size_t i = 0; i < clearance.size() && i < n; ++i)
+    if (f.cleared(int(i))) top(margins, int(i)) = clamp_css_px(clearance[i]);
   // Elsewhere what follows a box starts below its bottom margin as laid out.
   if (flow_ends)
     for (size_t i = 0; i < n; ++i)

@@ -13,11 +13,13 @@
 // margin absorbs the margins of its first children up to the first one that is not empty. A box
 // that is not block-level breaks the chain of siblings; floats, absolute, fixed and undisplayed
 // boxes are passed over (a block holding only such boxes can be empty). Margins that nothing
-// after them takes keep their room inside the parent. Deep chains collapse one level per parent,
+// after them takes keep their room inside the parent. A box with clearance (below floats it
+// clears) is separated by it from the margins above. Deep chains collapse one level per parent,
 // innermost first, without recursion.
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <vector>
 
@@ -35,6 +37,9 @@ struct VerticalMargins {
   int16_t top = 0, bottom = 0;
 };
 
+// Marks a block without clearance in the `clearance` list of collapse_block_flow_vertical_margins.
+inline constexpr int kNoClearance = std::numeric_limits<int>::min();
+
 // Flags of a block for margin collapsing.
 inline constexpr uint8_t kFlowInlineRun = 1;   // an anonymous inline run
 inline constexpr uint8_t kFlowHasContent = 2;  // text or an image of its own
@@ -47,10 +52,15 @@ inline constexpr uint8_t kFlowHasContent = 2;  // text or an image of its own
 // and the last ones'. `flow_ends`, when given, takes per block how far below its border box a
 // float or an absolute box at its static place after it starts: in block flow the margins that
 // adjoin its bottom so far (its own bottom margin before a parent took it, and an empty box's
-// margins it collapses with), elsewhere its bottom margin as collapsed.
+// margins it collapses with), elsewhere its bottom margin as collapsed. `clearance`, when given,
+// holds per block kNoClearance or, for a box with clearance, how far below the end of the flow
+// before it (the margins above it included) its top border edge stands: that becomes its top
+// margin, which then collapses with no margin above it (its parent's or a sibling's); an empty one
+// passes its margins on to what follows it but not to its parent's bottom margin.
 void collapse_block_flow_vertical_margins(ChildLists const& children, std::span<int32_t const> parents,
                                           std::span<uint8_t const> flags, StyleTable& styles,
                                           int16_t* outer_top = nullptr, int16_t* outer_bottom = nullptr,
-                                          std::vector<int16_t>* flow_ends = nullptr);
+                                          std::vector<int16_t>* flow_ends = nullptr,
+                                          std::span<int const> clearance = {});
 
 }  // namespace quorvex::detail

@@ -221,7 +221,11 @@ void Collector::element_block(Frame& frame, dom::Element* element, BlockTag tag)
   store.set_animated(id, st.animated);
   store.dirty(id) &= uint8_t(~kDirtyUnwritten);
 
-  if (joins_inline_run(frame.style.computed.display, st)) {
+  // An absolutely positioned box takes no room in a line: it joins a line its siblings started
+  // but opens none of its own.
+  CS::Position const position = st.computed.position;
+  bool const out_of_flow = position == CS::Position::Absolute || position == CS::Position::Fixed;
+  if (joins_inline_run(frame.style.computed.display, st) && (frame.walk.run >= 0 || !out_of_flow)) {
     b.parent = run_for_item(doc_, frame);
   } else {
     close_run(frame.walk);
