@@ -263,25 +263,10 @@ void collapse_siblings(Sequence const& sequence, Flow const& f) {
       end_chain();
       continue;
     }
-    if (f.cleared(b)) {
-      // Clearance keeps the margins above apart from its own: they keep their room, and its top
-      // margin becomes the clearance (set at the end). An empty one's margins still collapse with
-      // what follows, from where its top margin would start.
-      end_chain();
-      chain = true;
-      adjoining = MarginSet{};
-      if (f.collapses_through(b)) {
-        adjoining.add(top(f.margins, b));
-        adjoining.add(bottom(f.margins, b));
-        added = top(f.margins, b);
-        bottom(f.margins, b) = 0;
-        passing = b;
-      } else {
-        adjoining.add(bottom(f.margins, b));
-        added = bottom(f.margins, b);
-      }
-      continue;
-    }
+    // Clearance keeps the margins above apart from its own: they keep their room, and its top
+    // margin becomes the clearance (set at the end). A cleared box starts a chain of its own, so
+    // an empty one's margins still collapse with what follows.
+    if (f.cleared(b)) end_chain();
     if (chain) {
       MarginSet with_top = adjoining;
       with_top.add(top(f.margins, b));
