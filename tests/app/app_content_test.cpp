@@ -477,6 +477,38 @@ TEST(ViewBuilder, AFocusedFieldMadeAgainByARebuildKeepsTheFocusAndTheUsersText) 
   }
 }
 
+// A field no handler hears: the application keeps nothing of what is typed there, so a notice
+// put above it by a rebuild, which makes the field anew, leaves the user's text, the caret and
+// the focus in it (the builder gives the same value as before); a new value of the builder's
+// own still replaces the text, as in a field kept in place.
+TEST(ViewBuilder, AFocusedFieldNoHandlerHearsKeepsTheUsersTextWhenARebuildMakesItAgain) {
+  for (std::string_view const tag : {"input", "textarea"}) {
+    SCOPED_TRACE(tag);
+    App app;
+    bool notice = false;
+    std::string given;
+    app.set_view([&](View& v) {
+      if (notice) v.paragraph("Saved a draft");
+      if (tag == "input")
+        v.input("Field", given);
+      else
+        v.textarea("Field", given, 3);
+    });
+    click_element(app, std::string(tag));
+    dispatch_text(app, "abc");
+    dispatch_key(app, Key::ArrowLeft);
+    notice = true;
+    app.rebuild_view();
+    EXPECT_EQ(focused_control(app), (FocusedControl{std::string(tag), "abc", 2, 2, 2}));
+    dispatch_text(app, "x");
+    EXPECT_EQ(focused_control(app), (FocusedControl{std::string(tag), "abxc", 3, 3, 3}));
+    notice = false;
+    given = "new";
+    app.rebuild_view();
+    EXPECT_EQ(focused_control(app), (FocusedControl{std::string(tag), "new", 3, 3, 3}));
+  }
+}
+
 // A click on the label text of an input widget focuses the widget's input, as a click on a label
 // does in a browser, with the caret at the end of its text: the keys typed next go into it.
 TEST(ViewBuilder, AClickOnAFieldsLabelFocusesItsInput) {

@@ -205,7 +205,7 @@ void DocumentViewSink::remove(WidgetNode const& node) {
     }
   } else if (dom::Element* e = element_of(node)) {
     former_parent = e->parent();
-    carry_focus_out_of(e);
+    carry_focus_out_of(node, e);
     destroy_with_styles(doc_, e);
   }
   forget_subtree(node);
@@ -401,9 +401,29 @@ std::string control_value_of(dom::Element const* e) {
   return std::string(e->get_attribute("value"));
 }
 
+// The value the View's record gives the control it built as `node`: what it writes on creation.
+std::string recorded_value_of(WidgetNode const& node) {
+  if (node.tag == "textarea") return node.text;
+  for (WidgetAttribute const& a : node.attrs)
+    if (a.name == "value") return a.value;
+  return {};
+}
+
+// The node of `root`'s subtree built as the element with this id, or null.
+WidgetNode const* node_with_element_id(WidgetNode const& root, std::string_view id) {
+  std::vector<WidgetNode const*> pending{&root};
+  while (!pending.empty()) {
+    WidgetNode const* n = pending.back();
+    pending.pop_back();
+    if (n->element_id == id) return n;
+    for (WidgetNode const& child : n->children) pending.push_back(&child);
+  }
+  return nullptr;
+}
+
 }  // namespace
 
-void DocumentViewSink::carry_focus_out_of(dom::Element const* removed) {
+void DocumentViewSink::carry_focus_out_of(WidgetNode const& removed_node, dom::Element const* removed) {
   if (carried_focus_ || !removed) return;
   int32_t const block = doc_.input.focused_block;
   dom::Element* const focused = element_for_block(doc_, block);
@@ -420,7 +440,10 @@ void DocumentViewSink::carry_focus_out_of(dom::Element const* removed) {
   carry.text_control = doc_.model.blocks[size_t(block)].accepts_text;
   if (carry.text_control) {
     carry.text = doc_.text.take_control(focused);
-    carry.shown = carry.text.value ? *carry.text.value : control_value_of(focused);
+    // What the View recorded for the control, so that its successor shows the user's text unless
+    // the rebuild gave it a new value, as a control kept in place would.
+    WidgetNode const* const built = node_with_element_id(removed_node, carry.id);
+    carry.recorded = built ? recorded_value_of(*built) : control_value_of(focused);
   }
   carried_focus_ = std::move(carry);
 }
@@ -435,7 +458,7 @@ void DocumentViewSink::settle_carried_focus() {
   StyleStore& store = doc_.styles.style_store;
   store.state_bits(store.acquire(e)) |= kStateFocus;
   if (!carry.text_control) return;
-  if (control_value_of(e) != carry.shown) {
+  if (control_value_of(e) != carry.recorded) {
     // The rebuild gave the control a value of its own: it shows that, its caret at the end.
     carry.text.value.reset();
     carry.text.caret.reset();

@@ -21,8 +21,9 @@
 //    takes the focus and the control's text state (value, caret, selection, composition, undo
 //    history) along; the element created under that id in the same batch takes them over when
 //    the batch ends (settle_carried_focus). A value the rebuild gives the new control that
-//    differs from what the old one showed is the View's, as a write to a kept control would be:
-//    the control shows it with the caret at its end, and the composition goes.
+//    differs from the View's record of the old one is a new value, as a write to a kept control
+//    would be: the control shows it with the caret at its end, and the composition goes. Else
+//    it shows what the user left in it.
 //
 // One sink per document, created by the first Document::begin_view_mutations and owned by the
 // document record. UI thread only.
@@ -95,16 +96,16 @@ class DocumentViewSink final : public ViewSink {
   bool holds_other_children(dom::Element* e) const;
   // Writes the element's own text (an empty text removes the node), leaving its other children.
   void set_own_text(dom::Element* e, std::string_view text);
-  // `removed` is about to be destroyed: when it is or holds the focused element, one the sink
-  // made, the focus and that control's state are kept for its successor.
-  void carry_focus_out_of(dom::Element const* removed);
+  // `removed`, built as `removed_node`, is about to be destroyed: when it is or holds the focused
+  // element, one the sink made, the focus and that control's state are kept for its successor.
+  void carry_focus_out_of(WidgetNode const& removed_node, dom::Element const* removed);
 
   // The focused control a removal took away, waiting for its successor.
   struct CarriedFocus {
     std::string id;   // its element id: the successor is created under the same one
     std::string tag;  // and with the same tag
     bool text_control = false;
-    std::string shown;  // the value it showed
+    std::string recorded;  // the value the View's record gave it
     TextControlCarry text;
     dom::Element* successor = nullptr;
   };
