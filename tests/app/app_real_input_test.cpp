@@ -1,7 +1,7 @@
 // A view-built App in a mapped window, played by a user through the X server: a click and the
 // keys typed right after it arrive while one slow frame runs, so that the window reads them all
 // in one go after that frame; keys typed into a field that a message above it makes anew reach
-// the field.
+// the field; a composer's reset reaches its field when the keys and the Enter arrive in one frame.
 #include <chrono>
 #include <cstring>
 #include <functional>
