@@ -67,5 +67,7 @@ bool set_menu_triggers_expanded(DocumentImpl& doc, std::string_view value);
 // looked at, not the other blocks under the point.
 bool click_preserves_transient_layers(DocumentImpl& doc, int32_t block, Point point);
 bool is_open_transient_layer(dom::Element const* element);
+// A menu, popover or select menu with a "hidden" attribute.
+bool is_closed_transient_layer(dom::Element const* element);
 
 }  // namespace quorvex::detail

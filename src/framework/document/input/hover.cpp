@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "framework/document/controls/transient_layers.hpp"
 #include "framework/document/frame/geometry.hpp"
 #include "framework/document/model/blocks.hpp"
 #include "framework/document/model/dom_access.hpp"
@@ -272,6 +273,22 @@ int32_t focusable_ancestor(DocumentImpl const& doc, int32_t block) {
        below = i, i = doc.model.blocks[size_t(i)].parent)
     if (can_take_focus(doc, i)) return i;
   return -1;
+}
+
+bool block_shown(DocumentImpl const& doc, int32_t block) {
+  BlockList const& blocks = doc.model.blocks;
+  if (!valid_block_index(blocks, block)) return false;
+  StyleStore const& store = doc.styles.style_store;
+  if (store.computed(blocks[size_t(block)].element).visibility != ComputedStyle::Visibility::Visible) return false;
+  for (int32_t i = block, below = INT32_MAX; valid_block_index(blocks, i) && i < below;
+       below = i, i = blocks[size_t(i)].parent) {
+    dom::Element const* const e = element_for_block(doc, i);
+    if (!e) continue;  // an anonymous inline run is displayed with its container
+    if (store.computed(blocks[size_t(i)].element).display == ComputedStyle::Display::None) return false;
+    // A closed layer hides what it holds whatever the sheets say of its "hidden" attribute.
+    if (is_closed_transient_layer(e)) return false;
+  }
+  return true;
 }
 
 // ---------------------------------------------------------------------------------------------
