@@ -2,8 +2,8 @@
 // keys typed right after it arrive while one slow frame runs, so that the window reads them all
 // in one go after that frame; keys typed into a field that a message above it makes anew reach
 // the field; a composer's reset reaches its field when the keys and the Enter arrive in one frame;
-// a click on a label whose control is hidden or disabled leaves the keys no hidden control to go
-// into.
+// a click on a label whose control is hidden or disabled, and a rebuild that hides the focused
+// field, leave the keys no hidden control to go into, and a picker made again stays open.
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -407,6 +407,58 @@ TEST(AppRealInput, AClickOnTheLabelOfAControlNotShownOrDisabledFocusesNothingThe
     dom::Element const* const focused = detail::element_for_block(doc, doc.input.focused_block);
     EXPECT_EQ(focused, c.field_keeps_focus ? css_element(app.document(), "input[data-qvx-name=name]") : nullptr);
     EXPECT_EQ(app.impl().ime_enabled, c.field_keeps_focus);
+  }
+}
+
+// The user types into a field, the application rebuilds, the user types on. A field the rebuild
+// hides loses the focus: the keys after it reach no control. A colour field whose picker the user
+// opened and typed into stays open when a notice comes above it, and the keys after it go on into
+// the picker's field, on screen.
+TEST(AppRealInput, AFieldARebuildHidesLosesTheFocusAndAPickerMadeAgainStaysOpenWithIt) {
+  struct Case {
+    char const* what;
+    std::function<void(View&, bool changed)> build;
+    char const* open;   // clicked first; null: nothing
+    char const* field;  // the field clicked and typed into
+    char const* layer;  // open afterwards; null: none
+    bool keeps_focus;
+  };
+  Case const cases[] = {
+      {"a field hidden by a rebuild",
+       [](View& v, bool changed) {
+         WidgetRef field = v.input("Name", "", {}, "name");
+         if (changed) field.attr("style", "display:none");
+       },
+       nullptr, "input[data-qvx-name=name]", nullptr, false},
+      {"a colour field's open picker, a notice inserted above",
+       [](View& v, bool changed) {
+         if (changed) v.paragraph("Saved");
+         v.colorfield("Tint", "#3366cc", "tint");
+       },
+       ".plx-colorfield__caret", ".plx-colorfield__picker-input", "#qvx-cf-tint-picker", true},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.what);
+    App app{app_test_config()};
+    bool changed = false;
+    app.set_view([&](View& v) { c.build(v, changed); });
+    std::vector<UserStep> steps;
+    if (c.open) steps.push_back({.click = c.open});
+    steps.push_back({.click = c.field});
+    steps.push_back({.letters = "gh"});  // no hex digits: the picker reads none as a colour
+    steps.push_back({.change = [&] { changed = true; }});
+    steps.push_back({.letters = "jk"});
+    ASSERT_TRUE(play(app, steps)) << "the window was not placed, or the clicks and keys did not arrive within "
+                                  << kInputLimit.count() << " s";
+    std::string const value = control_value(app, c.field);
+    EXPECT_NE(value.find("gh"), std::string::npos) << value;
+    EXPECT_EQ(value.find("ghjk") != std::string::npos, c.keeps_focus) << value;
+    if (c.layer) {
+      dom::Element const* const layer = css_element(app.document(), c.layer);
+      ASSERT_NE(layer, nullptr);
+      EXPECT_FALSE(layer->has_attribute("hidden"));
+    }
+    EXPECT_EQ(app.document().text_editing_active(), c.keeps_focus);
   }
 }
 

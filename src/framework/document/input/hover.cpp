@@ -1,6 +1,6 @@
 // Hover and active chains.
 //
-// Sections: 1 chain refresh, 2 focusable ancestors, 3 the chain summary.
+// Sections: 1 chain refresh, 2 focusable ancestors and the focus, 3 the chain summary.
 #include "framework/document/input/hover.hpp"
 
 #include <algorithm>
@@ -11,6 +11,7 @@
 #include "framework/document/model/dom_access.hpp"
 #include "framework/document/mutations/mutation.hpp"
 #include "framework/document/styles/restyle.hpp"
+#include "framework/document/text_edit/text_editing.hpp"
 
 namespace quorvex::detail {
 
@@ -254,7 +255,7 @@ bool refresh_active_chain(DocumentImpl& doc, bool* revealed) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// 2. Focusable ancestors.
+// 2. Focusable ancestors and the focus.
 
 namespace {
 
@@ -289,6 +290,38 @@ bool block_shown(DocumentImpl const& doc, int32_t block) {
     if (is_closed_transient_layer(e)) return false;
   }
   return true;
+}
+
+namespace {
+
+void set_focus_bit(DocumentImpl& doc, int32_t block, bool on) {
+  if (!valid_block_index(doc.model.blocks, block)) return;
+  Rect const before = subtree_visual_rect(doc, block);
+  uint8_t& bits = doc.styles.style_store.state_bits(doc.model.blocks[size_t(block)].element);
+  bits = on ? uint8_t(bits | kStateFocus) : uint8_t(bits & ~kStateFocus);
+  bool const layout = restyle_subtree(doc, block);
+  mark_live_mutation_dirty(doc, block, before, layout);
+}
+
+}  // namespace
+
+bool set_focus(DocumentImpl& doc, int32_t block) {
+  if (!valid_block_index(doc.model.blocks, block)) block = -1;
+  if (block == doc.input.focused_block) return false;
+  clear_text_composition(doc);
+  clear_text_edit_history(doc);
+  int32_t const old = doc.input.focused_block;
+  doc.input.focused_block = block;
+  reset_caret_blink(doc, block);
+  set_focus_bit(doc, old, false);
+  set_focus_bit(doc, block, true);
+  return true;
+}
+
+bool blur_focus_if_hidden(DocumentImpl& doc) {
+  int32_t const focused = doc.input.focused_block;
+  if (focused < 0 || doc.mutations.batch_active || block_shown(doc, focused)) return false;
+  return set_focus(doc, -1);
 }
 
 // ---------------------------------------------------------------------------------------------
