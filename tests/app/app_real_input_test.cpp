@@ -1,7 +1,9 @@
 // A view-built App in a mapped window, played by a user through the X server: a click and the
 // keys typed right after it arrive while one slow frame runs, so that the window reads them all
 // in one go after that frame; keys typed into a field that a message above it makes anew reach
-// the field; a composer's reset reaches its field when the keys and the Enter arrive in one frame.
+// the field; a composer's reset reaches its field when the keys and the Enter arrive in one frame;
+// a click on a label whose control is hidden or disabled, and a rebuild that hides the focused
+// field, leave the keys no hidden control to go into, and a picker made again stays open.
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -296,6 +298,167 @@ TEST(AppRealInput, AComposersResetReachesItsControlWhenTheKeysAndTheEnterArriveI
     int32_t const block = detail::block_index_for_exact_element(app.document().impl(), control);
     ASSERT_GE(block, 0);
     EXPECT_EQ(app.document().impl().model.blocks[size_t(block)].value(), "");  // the control shows the reset
+  }
+}
+
+// ---- where the focus may rest --------------------------------------------------------------------
+
+// A user's step through the X server, taken once the window has read the steps before it: a
+// click at the middle of the first laid-out element a selector matches, letters typed, or a
+// change of the application's own followed by its rebuild.
+struct UserStep {
+  char const* click = nullptr;
+  char const* letters = nullptr;
+  std::function<void()> change;
+};
+
+// Plays the steps on `app` in a mapped window; false when the window was not placed or the steps
+// did not all arrive within kInputLimit.
+bool play(App& app, std::vector<UserStep> const& steps) {
+  FakeUser user;
+  if (!user.ok()) return false;
+  user.park();
+  size_t clicks = 0, releases = 0;
+  app.on_event_capture([&](Event const& e, std::vector<Document::HoverInfo> const&) {
+    if (e.type == EventType::MouseUp) ++clicks;
+    if (e.type == EventType::KeyUp) ++releases;
+    return false;
+  });
+  size_t next = 0, clicked = 0, typed = 0;
+  bool placed = false, done = false;
+  auto give_up = std::chrono::steady_clock::now() + kInputLimit;
+  app.on_frame([&](double) {
+    SDL_Window* window = SDL_GL_GetCurrentWindow();
+    int const wx = 600, wy = 400;
+    if (std::chrono::steady_clock::now() > give_up) return app.quit(1);
+    if (!placed) {
+      if (css_rect(app.document(), "input").w <= 0) return;  // not laid out yet
+      if (!(placed = user.place(window, wx, wy))) return app.quit(1);
+      SDL_RaiseWindow(window);
+      user.focus(window);
+      return;
+    }
+    if (clicks < clicked || releases < typed || app.impl().rebuild_requested) return;  // not all arrived
+    if (next == steps.size()) {
+      done = true;
+      return app.quit(0);
+    }
+    UserStep const& step = steps[next];
+    Rect const r = step.click ? css_rect(app.document(), step.click) : Rect{};
+    if (step.click && r.w <= 0) return;  // what the last step showed is not laid out yet
+    ++next;
+    give_up = std::chrono::steady_clock::now() + kInputLimit;
+    if (step.click) {
+      user.move(wx + r.x + r.w / 2, wy + r.y + r.h / 2);
+      user.click(1);
+      ++clicked;
+    } else if (step.letters) {
+      user.type_letters(step.letters);
+      typed += std::strlen(step.letters);
+    } else if (step.change) {
+      step.change();
+      app.invalidate();
+    }
+  });
+  return app.run() == 0 && done;
+}
+
+// The value of the first text control a selector matches.
+std::string control_value(App& app, char const* selector) {
+  dom::Element const* const e = css_element(app.document(), selector);
+  int32_t const b = e ? detail::block_index_for_exact_element(app.document().impl(), e) : -1;
+  return b < 0 ? "<no control>" : std::string(app.document().impl().model.blocks[size_t(b)].value());
+}
+
+// The upload form: a name field, and a label "l" styled as a button for a control "c" beside it.
+// The user types into the field, clicks the label and types on: a control that is not shown takes
+// no focus (nothing has it, and the keys reach no control); a disabled one leaves it in the field.
+TEST(AppRealInput, AClickOnTheLabelOfAControlNotShownOrDisabledFocusesNothingTheKeysCannotReach) {
+  struct Case {
+    char const* what;
+    char const* markup;
+    char const* name;       // the name field afterwards
+    char const* control;    // the control afterwards
+    bool field_keeps_focus;
+  };
+  Case const cases[] = {
+      {"a hidden file input", "<label for=c id=l class=plx-btn>Upload</label><input type=file id=c style='display:none'>",
+       "ab", "", false},
+      {"a hidden text field", "<label for=c id=l class=plx-btn>Rename</label><input id=c value=x style='display:none'>",
+       "ab", "x", false},
+      {"a disabled text field", "<label for=c id=l class=plx-btn>Rename</label><input id=c value=x disabled>", "abcd",
+       "x", true},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.what);
+    App app{app_test_config()};
+    app.set_view([&](View& v) {
+      v.input("Name", "", {}, "name");
+      v.html(c.markup);
+    });
+    ASSERT_TRUE(play(app, {{.click = "input[data-qvx-name=name]"},
+                           {.letters = "ab"},
+                           {.click = "#l"},
+                           {.letters = "cd"}}))
+        << "the window was not placed, or the clicks and keys did not arrive within " << kInputLimit.count() << " s";
+    EXPECT_EQ(control_value(app, "input[data-qvx-name=name]"), c.name);
+    EXPECT_EQ(control_value(app, "#c"), c.control);
+    detail::DocumentImpl const& doc = app.document().impl();
+    dom::Element const* const focused = detail::element_for_block(doc, doc.input.focused_block);
+    EXPECT_EQ(focused, c.field_keeps_focus ? css_element(app.document(), "input[data-qvx-name=name]") : nullptr);
+    EXPECT_EQ(app.impl().ime_enabled, c.field_keeps_focus);
+  }
+}
+
+// The user types into a field, the application rebuilds, the user types on. A field the rebuild
+// hides loses the focus: the keys after it reach no control. A colour field whose picker the user
+// opened and typed into stays open when a notice comes above it, and the keys after it go on into
+// the picker's field, on screen.
+TEST(AppRealInput, AFieldARebuildHidesLosesTheFocusAndAPickerMadeAgainStaysOpenWithIt) {
+  struct Case {
+    char const* what;
+    std::function<void(View&, bool changed)> build;
+    char const* open;   // clicked first; null: nothing
+    char const* field;  // the field clicked and typed into
+    char const* layer;  // open afterwards; null: none
+    bool keeps_focus;
+  };
+  Case const cases[] = {
+      {"a field hidden by a rebuild",
+       [](View& v, bool changed) {
+         WidgetRef field = v.input("Name", "", {}, "name");
+         if (changed) field.attr("style", "display:none");
+       },
+       nullptr, "input[data-qvx-name=name]", nullptr, false},
+      {"a colour field's open picker, a notice inserted above",
+       [](View& v, bool changed) {
+         if (changed) v.paragraph("Saved");
+         v.colorfield("Tint", "#3366cc", "tint");
+       },
+       ".plx-colorfield__caret", ".plx-colorfield__picker-input", "#qvx-cf-tint-picker", true},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.what);
+    App app{app_test_config()};
+    bool changed = false;
+    app.set_view([&](View& v) { c.build(v, changed); });
+    std::vector<UserStep> steps;
+    if (c.open) steps.push_back({.click = c.open});
+    steps.push_back({.click = c.field});
+    steps.push_back({.letters = "gh"});  // no hex digits: the picker reads none as a colour
+    steps.push_back({.change = [&] { changed = true; }});
+    steps.push_back({.letters = "jk"});
+    ASSERT_TRUE(play(app, steps)) << "the window was not placed, or the clicks and keys did not arrive within "
+                                  << kInputLimit.count() << " s";
+    std::string const value = control_value(app, c.field);
+    EXPECT_NE(value.find("gh"), std::string::npos) << value;
+    EXPECT_EQ(value.find("ghjk") != std::string::npos, c.keeps_focus) << value;
+    if (c.layer) {
+      dom::Element const* const layer = css_element(app.document(), c.layer);
+      ASSERT_NE(layer, nullptr);
+      EXPECT_FALSE(layer->has_attribute("hidden"));
+    }
+    EXPECT_EQ(app.document().text_editing_active(), c.keeps_focus);
   }
 }
 

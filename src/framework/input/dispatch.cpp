@@ -61,6 +61,9 @@ DispatchResult Document::dispatch(Event const& event, Painter& painter) { return
 DispatchResult Document::dispatch_impl(Event const& event, Painter* painter) {
   detail::DocumentWork const work(*impl_);
   detail::DispatchContext c{*this, *impl_, painter, {}};
+  // What changed since the last event (a rebuild, a style change) may have hidden the focused
+  // control: the event must not reach it.
+  c.redraw_if(detail::blur_focus_if_hidden(*impl_));
   switch (event.type) {
     case EventType::MouseMove: detail::pointer_move(c, event); break;
     case EventType::MouseDown: detail::pointer_press(c, event); break;
@@ -72,6 +75,8 @@ DispatchResult Document::dispatch_impl(Event const& event, Painter* painter) {
     // KeyUp, Resize, FocusLost, FocusGained and unknown types change nothing.
     default: break;
   }
+  // The event itself may have hidden it (a closing layer).
+  c.redraw_if(detail::blur_focus_if_hidden(*impl_));
   return c.result;
 }
 

@@ -3,10 +3,12 @@
 // scrollbar, the colour field, then sets the active chain, focus and caret (with double-click
 // word selection) and asks the framework controls; presses with another button than the left
 // one stop after focus and caret. A left press on a label, off every control, focuses the
-// label's control, as a click on a label does in a browser. Splitter and floating-panel drags
-// take the pointer first (dock_pointer.cpp): a left press on them arms a drag, and while one is
-// active every move is its alone. A left press on a dock tab comes last (dock_tabs.cpp), and a
-// move drives a dock tab drag before the control drags, without ending there.
+// label's control, as a click on a label does in a browser; a control not shown takes no focus,
+// and a press on a disabled one (or its label) leaves the focus where it was. Splitter and
+// floating-panel drags take the pointer first (dock_pointer.cpp): a left press on them arms a
+// drag, and while one is active every move is its alone. A left press on a dock tab comes last
+// (dock_tabs.cpp), and a move drives a dock tab drag before the control drags, without ending
+// there.
 #include <cstdlib>
 #include <utility>
 
@@ -123,7 +125,9 @@ dom::Element const* control_of_label(DocumentImpl const& doc, dom::Element const
 
 // The block of the control that a press on `block`, off every control, focuses through the
 // label it lies in; -1 when it lies in none, in an open menu or popover inside it (a layer of its
-// own), or when the control cannot take focus.
+// own), or when the control cannot take focus: it has no block or is not shown (display: none on
+// it or around it, visibility: hidden, in a closed menu), as a browser focuses none of these. A
+// disabled control is its block all the same: the press leaves the focus where it is.
 int32_t labelled_control_at(DocumentImpl const& doc, int32_t block) {
   BlockList const& blocks = doc.model.blocks;
   for (int32_t i = block, below = INT32_MAX; valid_block_index(blocks, i) && i < below;
@@ -134,7 +138,7 @@ int32_t labelled_control_at(DocumentImpl const& doc, int32_t block) {
     if (e->qualified_name() != "label") continue;
     dom::Element const* const control = control_of_label(doc, e);
     int32_t const c = control ? block_index_for_exact_element(doc, control) : -1;
-    return c >= 0 && focusable_ancestor(doc, c) == c ? c : -1;
+    return c >= 0 && focusable_ancestor(doc, c) == c && block_shown(doc, c) ? c : -1;
   }
   return -1;
 }
@@ -281,15 +285,20 @@ void pointer_press(DispatchContext& c, Event const& event) {
   refresh_chains(c, true);
   LiveControlDrag live;
   bool const live_found = controls && find_live_control_at(doc, doc.input.hovered_block, event.pos, live);
-  int32_t const target = focusable_ancestor(doc, doc.input.hovered_block);
+  int32_t target = focusable_ancestor(doc, doc.input.hovered_block);
+  if (target >= 0 && !block_shown(doc, target)) target = -1;  // hit under visibility: hidden
   int32_t const labelled = target < 0 && left && !live_found ? labelled_control_at(doc, doc.input.hovered_block) : -1;
+  int32_t const control = target >= 0 ? target : labelled;
   auto const kind = LiveControlKind(live.kind);
-  if (live_found && (kind == LiveControlKind::Number || kind == LiveControlKind::TextAreaResize))
+  if (live_found && (kind == LiveControlKind::Number || kind == LiveControlKind::TextAreaResize)) {
     s.text_drag_block = -1;  // the field takes focus on release, the grip never
-  else if (labelled >= 0)
+  } else if (control >= 0 && doc.model.blocks[size_t(control)].disabled) {
+    // A disabled control takes no focus: the field the user was in keeps it.
+  } else if (labelled >= 0) {
     c.redraw_if(set_focus(doc, labelled));  // the caret stays where the control had it
-  else
+  } else {
     c.redraw_if(press_focus_and_caret(c, event, target));
+  }
   if (!controls) return;
 
   if (!live_found) press_controls(c, event);

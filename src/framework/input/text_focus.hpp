@@ -12,16 +12,13 @@
 #include <utility>
 
 #include "framework/document/document_impl.hpp"
+#include "framework/document/input/hover.hpp"
 #include "framework/document/text_edit/text_editing.hpp"
 #include "framework/document/text_edit/text_layout.hpp"
 
 namespace quorvex::detail {
 
-// Moves focus to `block` (-1 blurs). False, changing nothing, when it is focused already.
-// Otherwise drops a composition and the undo history (so history never spans two controls),
-// restarts the caret blink, and moves the focus bit from the old block to the new one, each
-// restyled with its subtree and repainted; true.
-bool set_focus(DocumentImpl& doc, int32_t block);
+// set_focus (document/input/hover.hpp) moves the focus.
 
 // On release after a live value control's press on a text field that did not drag: focuses it;
 // the first focus selects the whole value, a field already focused gets the caret at `point`.

@@ -17,6 +17,7 @@
 #include "framework/document/controls/vector_fields.hpp"
 #include "framework/document/docking/dock_trace.hpp"
 #include "framework/document/frame/geometry.hpp"
+#include "framework/document/input/hover.hpp"
 #include "framework/document/model/blocks.hpp"
 #include "framework/document/model/lookups.hpp"
 #include "framework/document/mutations/batch.hpp"
@@ -776,6 +777,8 @@ void Document::layout(int width, int height, Painter* painter) {
     detail::settle_view_batch(*impl_);
     detail::debug_validate_attr_lists(*impl_, "layout-entry");
   }
+  // A change since the last frame may have hidden the focused control: it shows unfocused.
+  detail::blur_focus_if_hidden(*impl_);
   if (!detail::last_layout_holds(*impl_, width, height, painter)) detail::layout_document(*impl_, width, height, painter);
   detail::dock_trace_state_if_changed(*impl_, "layout");
 }

@@ -438,10 +438,21 @@ bool close_transient_layers(DocumentImpl& doc, dom::Element* keep) {
 
 // ---- clicks that keep layers open ----
 
+namespace {
+
+bool is_transient_layer(dom::Element const* element) {
+  return class_list_contains(element, kSelectMenu) || class_list_contains(element, names::kMenu) ||
+         class_list_contains(element, names::kPopover);
+}
+
+}  // namespace
+
 bool is_open_transient_layer(dom::Element const* element) {
-  return element && !is_hidden(element) &&
-         (class_list_contains(element, kSelectMenu) || class_list_contains(element, names::kMenu) ||
-          class_list_contains(element, names::kPopover));
+  return element && !is_hidden(element) && is_transient_layer(element);
+}
+
+bool is_closed_transient_layer(dom::Element const* element) {
+  return element && is_hidden(element) && is_transient_layer(element);
 }
 
 bool click_preserves_transient_layers(DocumentImpl& doc, int32_t block, Point point) {

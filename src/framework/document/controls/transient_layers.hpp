@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -67,5 +68,17 @@ bool set_menu_triggers_expanded(DocumentImpl& doc, std::string_view value);
 // looked at, not the other blocks under the point.
 bool click_preserves_transient_layers(DocumentImpl& doc, int32_t block, Point point);
 bool is_open_transient_layer(dom::Element const* element);
+// A menu, popover or select menu with a "hidden" attribute.
+bool is_closed_transient_layer(dom::Element const* element);
+
+// ---- carried layers (transient_state.cpp) ----
+// The element as Document::capture_transient_state records an open layer (occurrence 0): an open
+// popover, top-level menu or select menu with an id; nothing for any other element.
+std::optional<Document::TransientState::Layer> open_layer_state(dom::Element const* element);
+// Opens `element` again as the recorded layer was, when it is of the same kind: its "hidden"
+// attribute goes, its style and base style come back, its trigger is marked expanded and a
+// colour field around a popover shows its colour in the picker again. True when that changed
+// anything.
+bool reopen_layer(DocumentImpl& doc, Document::TransientState::Layer const& layer, dom::Element* element);
 
 }  // namespace quorvex::detail

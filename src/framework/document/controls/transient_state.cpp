@@ -1,9 +1,13 @@
 // Transient UI state across reloads: the framework's open menus, popovers and select menus are
 // captured from the old page by id and opened again in the new one. All changes go through the
 // attribute mutation path, which restyles and marks dirty.
+#include <optional>
+#include <utility>
+
 #include "framework/core/framework_names.hpp"
 #include "framework/document/controls/colorfield.hpp"
 #include "framework/document/controls/control_values.hpp"
+#include "framework/document/controls/transient_layers.hpp"
 #include "framework/document/document_impl.hpp"
 #include "framework/document/model/blocks.hpp"
 #include "framework/document/model/dom_access.hpp"
@@ -52,9 +56,21 @@ dom::Element* element_by_occurrence(detail::DocumentImpl const& doc, std::string
   return nullptr;
 }
 
-// Reopens one layer; whether anything changed that needs a new layout.
-bool reopen_layer(detail::DocumentImpl& doc, Layer const& layer) {
-  dom::Element* e = element_by_occurrence(doc, layer.id, layer.occurrence);
+}  // namespace
+
+namespace detail {
+
+std::optional<Layer> open_layer_state(dom::Element const* e) {
+  if (!e || e->has_attribute("hidden")) return std::nullopt;
+  bool const popover = is_popover(e), menu = is_menu(e);
+  if (!popover && !menu) return std::nullopt;
+  std::string id(e->id());
+  if (id.empty()) return std::nullopt;  // nothing to find it by after the reload
+  return Layer{id, std::string(e->get_attribute("style")), std::string(e->get_attribute(names::kAttrBaseStyle)),
+               "#" + id, popover, menu, 0};
+}
+
+bool reopen_layer(DocumentImpl& doc, Layer const& layer, dom::Element* e) {
   if (!e) return false;
   if (layer.popover && !is_popover(e)) return false;
   if (layer.menu && !detail::class_list_contains(e, names::kMenu) && !detail::class_list_contains(e, names::kQvxSelectMenu))
@@ -73,21 +89,16 @@ bool reopen_layer(detail::DocumentImpl& doc, Layer const& layer) {
   return changed;
 }
 
-}  // namespace
+}  // namespace detail
 
 Document::TransientState Document::capture_transient_state() const {
   TransientState state;
   dom::Node* root = detail::document_dom_root(*impl_);
   for (dom::Node* n = root; n; n = n->next_in_tree(root)) {
-    dom::Element* e = n->as_element();
-    if (!e || e->has_attribute("hidden")) continue;
-    bool popover = is_popover(e), menu = is_menu(e);
-    if (!popover && !menu) continue;
-    std::string id(e->id());
-    if (id.empty()) continue;  // nothing to find it by after the reload
-    state.layers.push_back({id, std::string(e->get_attribute("style")),
-                            std::string(e->get_attribute(names::kAttrBaseStyle)), "#" + id, popover, menu,
-                            occurrence_of(*impl_, e)});
+    std::optional<Layer> layer = detail::open_layer_state(n->as_element());
+    if (!layer) continue;
+    layer->occurrence = occurrence_of(*impl_, n->as_element());
+    state.layers.push_back(std::move(*layer));
   }
   return state;
 }
@@ -96,7 +107,8 @@ namespace {
 
 void restore_now(detail::DocumentImpl& doc, Document::TransientState const& state) {
   for (Layer const& layer : state.layers)
-    if (reopen_layer(doc, layer)) doc.frame.content_size = {};
+    if (detail::reopen_layer(doc, layer, element_by_occurrence(doc, layer.id, layer.occurrence)))
+      doc.frame.content_size = {};
 }
 
 }  // namespace

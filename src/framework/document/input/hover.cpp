@@ -1,15 +1,17 @@
 // Hover and active chains.
 //
-// Sections: 1 chain refresh, 2 focusable ancestors, 3 the chain summary.
+// Sections: 1 chain refresh, 2 focusable ancestors and the focus, 3 the chain summary.
 #include "framework/document/input/hover.hpp"
 
 #include <algorithm>
 
+#include "framework/document/controls/transient_layers.hpp"
 #include "framework/document/frame/geometry.hpp"
 #include "framework/document/model/blocks.hpp"
 #include "framework/document/model/dom_access.hpp"
 #include "framework/document/mutations/mutation.hpp"
 #include "framework/document/styles/restyle.hpp"
+#include "framework/document/text_edit/text_editing.hpp"
 
 namespace quorvex::detail {
 
@@ -253,7 +255,7 @@ bool refresh_active_chain(DocumentImpl& doc, bool* revealed) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// 2. Focusable ancestors.
+// 2. Focusable ancestors and the focus.
 
 namespace {
 
@@ -272,6 +274,54 @@ int32_t focusable_ancestor(DocumentImpl const& doc, int32_t block) {
        below = i, i = doc.model.blocks[size_t(i)].parent)
     if (can_take_focus(doc, i)) return i;
   return -1;
+}
+
+bool block_shown(DocumentImpl const& doc, int32_t block) {
+  BlockList const& blocks = doc.model.blocks;
+  if (!valid_block_index(blocks, block)) return false;
+  StyleStore const& store = doc.styles.style_store;
+  if (store.computed(blocks[size_t(block)].element).visibility != ComputedStyle::Visibility::Visible) return false;
+  for (int32_t i = block, below = INT32_MAX; valid_block_index(blocks, i) && i < below;
+       below = i, i = blocks[size_t(i)].parent) {
+    dom::Element const* const e = element_for_block(doc, i);
+    if (!e) continue;  // an anonymous inline run is displayed with its container
+    if (store.computed(blocks[size_t(i)].element).display == ComputedStyle::Display::None) return false;
+    // A closed layer hides what it holds whatever the sheets say of its "hidden" attribute.
+    if (is_closed_transient_layer(e)) return false;
+  }
+  return true;
+}
+
+namespace {
+
+void set_focus_bit(DocumentImpl& doc, int32_t block, bool on) {
+  if (!valid_block_index(doc.model.blocks, block)) return;
+  Rect const before = subtree_visual_rect(doc, block);
+  uint8_t& bits = doc.styles.style_store.state_bits(doc.model.blocks[size_t(block)].element);
+  bits = on ? uint8_t(bits | kStateFocus) : uint8_t(bits & ~kStateFocus);
+  bool const layout = restyle_subtree(doc, block);
+  mark_live_mutation_dirty(doc, block, before, layout);
+}
+
+}  // namespace
+
+bool set_focus(DocumentImpl& doc, int32_t block) {
+  if (!valid_block_index(doc.model.blocks, block)) block = -1;
+  if (block == doc.input.focused_block) return false;
+  clear_text_composition(doc);
+  clear_text_edit_history(doc);
+  int32_t const old = doc.input.focused_block;
+  doc.input.focused_block = block;
+  reset_caret_blink(doc, block);
+  set_focus_bit(doc, old, false);
+  set_focus_bit(doc, block, true);
+  return true;
+}
+
+bool blur_focus_if_hidden(DocumentImpl& doc) {
+  int32_t const focused = doc.input.focused_block;
+  if (focused < 0 || doc.mutations.batch_active || block_shown(doc, focused)) return false;
+  return set_focus(doc, -1);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -5,8 +5,9 @@
 // state on its subject, the blocks below it a rule's subject can match for the others, and below
 // those what their new inherited values reach), marking their areas dirty (with relayout when the
 // restyle says so).
-// Also two small queries over ancestor chains: the nearest focusable block, and a one-line
-// description of a block and its ancestors for traces.
+// Also small queries over ancestor chains: the nearest focusable block, whether a block is
+// shown, and a one-line description of a block and its ancestors for traces; and the focus,
+// which moves only through set_focus and leaves a control that is no longer shown.
 //
 // A refresh never re-collects the block list; when `revealed` comes back true (an element the
 // rules reach may show content that has no block yet) the caller does. Every rebuild of
@@ -44,6 +45,23 @@ void restyle_after_selection_change(DocumentImpl& doc, dom::Element* element);
 // The block or its nearest ancestor that can take focus: "button", "input", "textarea",
 // "select", or "a" whose element has a non-empty "href"; -1 when none.
 int32_t focusable_ancestor(DocumentImpl const& doc, int32_t block);
+
+// Whether the block is shown, as focus needs it: neither it nor a block around it is
+// `display: none` or a closed menu, popover or select menu (one with a "hidden" attribute), and
+// its visibility is visible. A walk up the block's ancestors; false for a bad index.
+bool block_shown(DocumentImpl const& doc, int32_t block);
+
+// Moves focus to `block` (-1 blurs). False, changing nothing, when it is focused already.
+// Otherwise drops a composition and the undo history (so history never spans two controls),
+// restarts the caret blink, and moves the focus bit from the old block to the new one, each
+// restyled with its subtree and repainted; true.
+bool set_focus(DocumentImpl& doc, int32_t block);
+
+// Blurs a focused block that is no longer shown (a rebuild, a style change or a closing layer
+// hid it), as a browser moves the focus away from what it hides: the keys typed next reach the
+// page. Costs the focused block's depth; true when it blurred. Nothing while a view mutation
+// batch is open (its styles are not settled yet).
+bool blur_focus_if_hidden(DocumentImpl& doc);
 
 // The block and up to seven ancestors, joined with " <- ", each as
 // tag ("?" when empty), "#id", "[data-qvx-name]", ".class" (three at most), "@(x,y,wxh)" of its

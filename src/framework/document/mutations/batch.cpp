@@ -15,6 +15,7 @@
 #include "framework/core/trace.hpp"
 #include "framework/document/docking/dock_structure.hpp"
 #include "framework/document/frame/geometry.hpp"
+#include "framework/document/input/hover.hpp"
 #include "framework/document/model/blocks.hpp"
 #include "framework/document/model/dom_access.hpp"
 #include "framework/document/model/lookups.hpp"
@@ -316,11 +317,19 @@ void Document::end_view_mutations() {
     }
     return;
   }
+  // Before the settle, which finds the focused block again by its element's focus bit; the
+  // layers while the batch is open, so that their writes settle with the rest of it, and after
+  // the focus, whose control keeps the user's text over what a reopened picker writes into it.
+  if (doc.mutations.view_sink) {
+    doc.mutations.view_sink->settle_carried_focus();
+    doc.mutations.view_sink->settle_carried_layers();
+  }
   doc.mutations.batch_active = false;
   detail::restore_insert_hook(doc);
-  // Before the settle, which finds the focused block again by its element's focus bit.
-  if (doc.mutations.view_sink) doc.mutations.view_sink->settle_carried_focus();
   detail::settle_view_batch(doc);
+  // A rebuild that hid the focused control (or made it again in a layer it left closed) moves
+  // the focus away.
+  detail::blur_focus_if_hidden(doc);
   detail::debug_validate_attr_lists(doc, "end-view-mutations");
 }
 

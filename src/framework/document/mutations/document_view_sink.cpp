@@ -1,15 +1,19 @@
 // The document's view sink.
 //
 // Sections: 1 shared helpers, 2 the maps, 3 creating, 4 removing, 5 text and attributes, 6 raw
-// HTML, 7 the focus carried to a control made again.
+// HTML, 7 the focus carried to a control made again, 8 the open layers carried to layers made
+// again.
 #include "framework/document/mutations/document_view_sink.hpp"
 
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
+#include <utility>
 
 #include "framework/document/collect/element_text.hpp"
 #include "framework/document/collect/text_controls.hpp"
+#include "framework/document/controls/control_values.hpp"
+#include "framework/document/controls/transient_layers.hpp"
 #include "framework/document/frame/geometry.hpp"
 #include "framework/document/model/blocks.hpp"
 #include "framework/document/model/dom_access.hpp"
@@ -56,6 +60,7 @@ void destroy_with_styles(DocumentImpl& doc, dom::Node* node) {
 
 void DocumentViewSink::reset_mappings() {
   carried_focus_.reset();
+  carried_layers_.clear();
   element_by_id_.clear();
   text_by_id_.clear();
   raw_nodes_by_id_.clear();
@@ -74,6 +79,8 @@ void DocumentViewSink::forget_node(dom::Node const* node) {
   if (auto t = text_by_id_.find(id); t != text_by_id_.end() && t->second == node) text_by_id_.erase(t);
   if (auto r = raw_nodes_by_id_.find(id); r != raw_nodes_by_id_.end()) std::erase(r->second, node);
   if (carried_focus_ && carried_focus_->successor == node) carried_focus_->successor = nullptr;
+  for (CarriedLayer& layer : carried_layers_)
+    if (layer.successor == node) layer.successor = nullptr;
   id_by_node_.erase(found);
 }
 
@@ -161,6 +168,8 @@ void DocumentViewSink::create_element(WidgetNode const& node, WidgetNode const* 
   if (carried_focus_ && !carried_focus_->successor && node.element_id == carried_focus_->id &&
       node.tag == carried_focus_->tag)
     carried_focus_->successor = e;
+  for (CarriedLayer& layer : carried_layers_)
+    if (!layer.successor && node.element_id == layer.id && node.tag == layer.tag) layer.successor = e;
   if (doc_.styles.resolver) doc_.styles.resolver->invalidate(e);
   record_structure_root(doc_, container);
 }
@@ -206,6 +215,7 @@ void DocumentViewSink::remove(WidgetNode const& node) {
   } else if (dom::Element* e = element_of(node)) {
     former_parent = e->parent();
     carry_focus_out_of(node, e);
+    carry_layers_out_of(e);
     destroy_with_styles(doc_, e);
   }
   forget_subtree(node);
@@ -466,6 +476,42 @@ void DocumentViewSink::settle_carried_focus() {
     carry.text.composition.reset();
   }
   doc_.text.give_control(e, std::move(carry.text));
+}
+
+// ---------------------------------------------------------------------------------------------
+// 8. The open layers carried to layers made again.
+
+void DocumentViewSink::carry_layers_out_of(dom::Element* removed) {
+  for (dom::Node* n = removed; n; n = n->next_in_tree(removed)) {
+    dom::Element* const e = n->as_element();
+    std::optional<Document::TransientState::Layer> state = open_layer_state(e);
+    if (!state) continue;
+    // Only an element the sink made has an identity a later creation can share.
+    auto const id = id_by_node_.find(e);
+    if (id == id_by_node_.end() || element_of_id(id->second) != e) continue;
+    CarriedLayer layer;
+    layer.id = id->second;
+    layer.tag = std::string(e->qualified_name());
+    if (dom::Element const* const trigger = find_trigger_for_target(doc_, state->trigger_target, e)) {
+      auto const trigger_id = id_by_node_.find(trigger);
+      if (trigger_id != id_by_node_.end() && element_of_id(trigger_id->second) == trigger)
+        layer.trigger = trigger_id->second;
+    }
+    layer.state = std::move(*state);
+    carried_layers_.push_back(std::move(layer));
+  }
+}
+
+void DocumentViewSink::settle_carried_layers() {
+  std::vector<CarriedLayer> const carried = std::exchange(carried_layers_, {});
+  for (CarriedLayer const& layer : carried) {
+    dom::Element* const e = layer.successor;
+    if (!e || e->id() != layer.state.id) continue;
+    // The trigger the user opened it with, kept or made again: without it the layer stays closed.
+    dom::Element* const trigger = find_trigger_for_target(doc_, layer.state.trigger_target, e);
+    if (!trigger || (!layer.trigger.empty() && element_of_id(layer.trigger) != trigger)) continue;
+    reopen_layer(doc_, layer.state, e);
+  }
 }
 
 }  // namespace quorvex::detail

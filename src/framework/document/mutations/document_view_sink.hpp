@@ -24,6 +24,12 @@
 //    differs from the View's record of the old one is a new value, as a write to a kept control
 //    would be: the control shows it with the caret at its end, and the composition goes. Else
 //    it shows what the user left in it.
+//  - An open layer (menu, popover, select menu) that a removal takes away stays open when the
+//    batch makes it again under the same identity and makes its trigger again under the trigger's
+//    identity (or keeps that trigger): the rebuild makes it from the View's record, where it is
+//    closed, and the user's picker or menu would close under the pointer, with the focus carried
+//    into it (settle_carried_layers). Without its trigger it stays closed, and the focus that
+//    came into it leaves at the end of the batch.
 //
 // One sink per document, created by the first Document::begin_view_mutations and owned by the
 // document record. UI thread only.
@@ -59,6 +65,10 @@ class DocumentViewSink final : public ViewSink {
   // The end of a batch: a control made again in it takes over the focus and the state of the
   // focused control one of its removals took away; what no control took over is dropped.
   void settle_carried_focus();
+  // The end of a batch, while it is still open (the writes settle with it): a layer made again
+  // in it opens again as the open one a removal took away was, when its trigger is that one's
+  // or one made again under its identity; what no layer took over is dropped.
+  void settle_carried_layers();
 
   // The StableId of the View node whose element this is (one the sink created, not one of a
   // raw-HTML node's); 0 for any other element.
@@ -99,6 +109,9 @@ class DocumentViewSink final : public ViewSink {
   // `removed`, built as `removed_node`, is about to be destroyed: when it is or holds the focused
   // element, one the sink made, the focus and that control's state are kept for its successor.
   void carry_focus_out_of(WidgetNode const& removed_node, dom::Element const* removed);
+  // `removed` is about to be destroyed: the open layers in it that the sink made are kept, with
+  // their state and their trigger's identity, for their successors.
+  void carry_layers_out_of(dom::Element* removed);
 
   // The focused control a removal took away, waiting for its successor.
   struct CarriedFocus {
@@ -110,6 +123,15 @@ class DocumentViewSink final : public ViewSink {
     dom::Element* successor = nullptr;
   };
 
+  // An open layer a removal took away, waiting for its successor.
+  struct CarriedLayer {
+    std::string id;       // its element id: the successor is created under the same one
+    std::string tag;      // and with the same tag
+    std::string trigger;  // its trigger's element id; empty when the sink did not make it
+    Document::TransientState::Layer state;
+    dom::Element* successor = nullptr;
+  };
+
   DocumentImpl& doc_;
   std::unordered_map<std::string, dom::Element*> element_by_id_;
   std::unordered_map<std::string, dom::Node*> text_by_id_;
@@ -118,6 +140,7 @@ class DocumentViewSink final : public ViewSink {
   // Every node the maps above point at, with its id: how the destroy hook finds its entries.
   std::unordered_map<dom::Node const*, std::string> id_by_node_;
   std::optional<CarriedFocus> carried_focus_;
+  std::vector<CarriedLayer> carried_layers_;
 };
 
 // Records where a structural change happened: the nearest element with a block, from `node` up,
