@@ -3,6 +3,7 @@
 // the hooks through which the View reaches the live document.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <source_location>
@@ -506,6 +507,78 @@ TEST(ViewBuilder, AFocusedFieldNoHandlerHearsKeepsTheUsersTextWhenARebuildMakesI
     given = "new";
     app.rebuild_view();
     EXPECT_EQ(focused_control(app), (FocusedControl{std::string(tag), "new", 3, 3, 3}));
+  }
+}
+
+// What the user did in a focused field before the builder gave it a new value.
+struct BeforeNewValue {
+  char const* what;
+  std::function<void(App&)> act;
+  bool remade;  // a notice above the field then makes it anew before the new value comes
+};
+
+// A field given "hello" by the builder, which no handler hears, is focused and acted on; the
+// builder then gives it "Hi". Whatever caret, selection or composition the user left, the field
+// shows the new value with the caret at its end, no selection and no composition, and the next
+// key is typed after it: an input and a textarea alike, also when a composition came along to a
+// field made anew before the new value came.
+TEST(ViewBuilder, ABuildersNewValueInAFocusedFieldPutsTheCaretAtItsEnd) {
+  auto const select_all = [](App& app) {
+    Event e;
+    e.type = EventType::KeyDown;
+    e.key = Key::A;
+    e.ctrl = true;
+    app.dispatch(e);
+  };
+  auto const compose = [](App& app) {
+    Event e;
+    e.type = EventType::Composition;
+    e.text = "k";
+    e.composition_cursor = 1;
+    app.dispatch(e);
+  };
+  BeforeNewValue const cases[] = {
+      {"all selected", select_all, false},
+      {"caret at the start", [](App& app) { dispatch_key(app, Key::Home); }, false},
+      {"typed into, then all selected",
+       [&](App& app) {
+         dispatch_key(app, Key::End);
+         dispatch_text(app, "x");
+         select_all(app);
+       },
+       false},
+      {"composing", compose, false},
+      {"composing, then made anew", compose, true},
+      {"all selected, then made anew", select_all, true},
+  };
+  for (std::string_view const tag : {"input", "textarea"}) {
+    for (BeforeNewValue const& c : cases) {
+      SCOPED_TRACE(std::string(tag) + ", " + c.what);
+      App app;
+      std::string given = "hello";
+      bool notice = false;
+      app.set_view([&](View& v) {
+        if (notice) v.paragraph("Saved a draft");
+        if (tag == "input")
+          v.input("Field", given);
+        else
+          v.textarea("Field", given, 3);
+      });
+      click_element(app, std::string(tag));
+      ASSERT_EQ(focused_control(app).tag, tag);
+      c.act(app);
+      if (c.remade) {
+        notice = true;
+        app.rebuild_view();
+        ASSERT_EQ(focused_control(app).tag, tag);
+      }
+      given = "Hi";
+      app.rebuild_view();
+      EXPECT_EQ(focused_control(app), (FocusedControl{std::string(tag), "Hi", 2, 2, 2}));
+      EXPECT_EQ(app.document().impl().text.composition.element, nullptr);
+      dispatch_text(app, "!");
+      EXPECT_EQ(focused_control(app), (FocusedControl{std::string(tag), "Hi!", 3, 3, 3}));
+    }
   }
 }
 

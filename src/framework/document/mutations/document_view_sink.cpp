@@ -274,11 +274,21 @@ void DocumentViewSink::set_own_text(dom::Element* e, std::string_view text) {
 
 namespace {
 
+// What a text control shows before a write of its element: its block's value; nothing for an
+// element without a block or one that takes no text.
+std::optional<std::string> shown_text_value(DocumentImpl const& doc, dom::Element const* e) {
+  int32_t const i = block_index_for_exact_element(doc, e);
+  if (i < 0 || !doc.model.blocks[size_t(i)].accepts_text) return std::nullopt;
+  return std::string(doc.model.blocks[size_t(i)].value());
+}
+
 // A new value of a text control (an input's "value", a textarea's text) is the View's value for
-// the control (a rebuild's, or a handle's write): the control shows it and reports its next edit
-// from it, whatever the user typed before. One that shows that text already keeps its caret and
-// selection.
-void follow_text_control_value(DocumentImpl& doc, dom::Element* e, std::string_view value) {
+// the control (a rebuild's, or a handle's write): the control shows it, its caret at its end
+// with no selection and no composition, and reports its next edit from it, whatever the user
+// typed before. One that showed that text already (`shown`, read before the write: a textarea's
+// write reaches its block at once) keeps its caret and selection.
+void follow_text_control_value(DocumentImpl& doc, dom::Element* e, std::string_view value,
+                               std::optional<std::string> const& shown) {
   int32_t const i = block_index_for_exact_element(doc, e);
   if (i < 0) {
     // No block (hidden when the blocks were collected): collection reads the new value.
@@ -286,7 +296,7 @@ void follow_text_control_value(DocumentImpl& doc, dom::Element* e, std::string_v
     return;
   }
   Block& b = doc.model.blocks[size_t(i)];
-  if (!b.accepts_text || b.value() == value) return;
+  if (!b.accepts_text || (shown && *shown == value && b.value() == value)) return;
   set_live_text_value(doc, i, b, std::string(value));
   add_dirty_rect(doc, block_visual_rect(doc, i));
 }
@@ -301,22 +311,26 @@ void DocumentViewSink::set_text(WidgetNode const& node, std::string_view text) {
   // the View's (or any element) changes that node alone, so that the page keeps what the View
   // holds.
   if (holds_other_children(e)) return set_own_text(e, text);
+  bool const textarea = e->qualified_name() == "textarea";
+  std::optional<std::string> const shown = textarea ? shown_text_value(doc_, e) : std::nullopt;
   if (e->text_content() != text && !set_text_on_element(doc_, e, text)) {
     // No block for the element (hidden when the blocks were collected), or a failed write.
     e->set_text_content(text);
     record_structure_root(doc_, e);
   }
   // A textarea's text is its value, as it reads back.
-  if (e->qualified_name() == "textarea") follow_text_control_value(doc_, e, textarea_raw_value(e));
+  if (textarea) follow_text_control_value(doc_, e, textarea_raw_value(e), shown);
 }
 
 void DocumentViewSink::set_attribute(WidgetNode const& node, std::string_view name, std::string_view value) {
   dom::Element* e = element_of(node);
   if (!e) return;
   bool first_style = name == "style" && !e->has_attribute("style");
+  bool const input_value = name == "value" && e->qualified_name() == "input";
+  std::optional<std::string> const shown = input_value ? shown_text_value(doc_, e) : std::nullopt;
   set_attribute_on_element(doc_, e, name, value);
   if (first_style) parse_inline_style_attr(e);
-  if (name == "value" && e->qualified_name() == "input") follow_text_control_value(doc_, e, value);
+  if (input_value) follow_text_control_value(doc_, e, value, shown);
 }
 
 void DocumentViewSink::remove_attribute(WidgetNode const& node, std::string_view name) {
