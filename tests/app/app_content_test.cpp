@@ -510,6 +510,102 @@ TEST(ViewBuilder, AFocusedFieldNoHandlerHearsKeepsTheUsersTextWhenARebuildMakesI
   }
 }
 
+// ---- every text control made again -----------------------------------------------------------
+
+// The text controls with this tag in page order, as focused_control describes one; the focused
+// one's tag is marked with "*".
+std::vector<FocusedControl> text_controls(App const& app, std::string_view tag) {
+  detail::DocumentImpl const& doc = app.document().impl();
+  std::vector<FocusedControl> out;
+  for (size_t i = 0; i < doc.model.blocks.size(); ++i) {
+    Block const& b = doc.model.blocks[i];
+    if (b.tag != tag) continue;
+    std::string const marked = std::string(tag) + (int32_t(i) == doc.input.focused_block ? "*" : "");
+    out.push_back({marked, std::string(b.value()), b.caret(), b.selection_start(), b.selection_end()});
+  }
+  return out;
+}
+
+// Clicks into the `n`th text control with this tag (from 0), near its start.
+void click_control(App& app, std::string_view tag, size_t n) {
+  app.document().layout(320, 480);
+  size_t seen = 0;
+  for (Block const& b : app.document().impl().model.blocks) {
+    if (b.tag != tag || seen++ != n) continue;
+    Event e;
+    e.pos = {b.rect.x + 3, b.rect.y + b.rect.h / 2};
+    e.type = EventType::MouseDown;
+    app.dispatch(e);
+    e.type = EventType::MouseUp;
+    app.dispatch(e);
+    return;
+  }
+  ADD_FAILURE() << "no " << tag << " " << n;
+}
+
+// A sign-up form of two fields no handler hears (the program reads them from the page later):
+// the user types a name, selects a letter of it, moves to the e-mail field and types there; a
+// notice then comes beside the form and goes again. Each field a rebuild makes anew (every one
+// after the notice's place) keeps what the user left in it, its text, caret and selection, the
+// focused field and the other alike, and the keys typed next still reach the focused one. A value
+// of the builder's own replaces a field's text, as in a field kept in place.
+TEST(ViewBuilder, EveryFieldARebuildMakesAgainKeepsWhatTheUserLeftInIt) {
+  for (std::string_view const tag : {"input", "textarea"}) {
+    for (bool const keyed : {true, false}) {
+      for (Beside const beside : {Beside::Before, Beside::After, Beside::Around}) {
+        SCOPED_TRACE(std::string(tag) + (keyed ? " keyed" : " keyless") + " notice " +
+                     (beside == Beside::Before  ? "before"
+                      : beside == Beside::After ? "after"
+                                                : "around"));
+        App app;
+        bool notice = false;
+        std::string name = "", mail = "";
+        // Each field made where it is called, as two calls in a builder make two: keyless, each
+        // is known by its place in the source.
+        auto field = [&](View& v, std::string_view label, std::string const& value, std::string_view key,
+                         SourceLocation loc = SourceLocation::current()) {
+          if (tag == "input")
+            v.input(label, value, {}, keyed ? key : "", loc);
+          else
+            v.textarea(label, value, 2, keyed ? key : "", loc);
+        };
+        app.set_view([&](View& v) {
+          if (notice && beside != Beside::After) v.paragraph("Check your details");
+          field(v, "Name", name, "name");
+          field(v, "E-mail", mail, "mail");
+          if (notice && beside != Beside::Before) v.paragraph("We never share them");
+        });
+        click_control(app, tag, 0);
+        dispatch_text(app, "Ann");
+        dispatch_key(app, Key::ArrowLeft, true);
+        click_control(app, tag, 1);
+        dispatch_text(app, "ann@x.org");
+        std::vector<FocusedControl> const typed = text_controls(app, tag);
+        ASSERT_EQ(typed.size(), 2u);
+        ASSERT_EQ(typed[0].value, "Ann");
+        ASSERT_EQ(typed[1], (FocusedControl{std::string(tag) + "*", "ann@x.org", 9, 9, 9}));
+
+        notice = true;
+        app.rebuild_view();
+        EXPECT_EQ(text_controls(app, tag), typed);
+        dispatch_text(app, "!");
+        EXPECT_EQ(text_controls(app, tag)[1].value, "ann@x.org!");
+        std::vector<FocusedControl> const more = text_controls(app, tag);
+        notice = false;
+        app.rebuild_view();
+        EXPECT_EQ(text_controls(app, tag), more);
+
+        // The builder's own value for the name: shown, the caret at its end.
+        name = "Bob";
+        notice = true;
+        app.rebuild_view();
+        EXPECT_EQ(text_controls(app, tag),
+                  (std::vector<FocusedControl>{{std::string(tag), "Bob", 3, 3, 3}, more[1]}));
+      }
+    }
+  }
+}
+
 // What the user did in a focused field before the builder gave it a new value.
 struct BeforeNewValue {
   char const* what;

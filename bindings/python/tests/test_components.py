@@ -507,6 +507,26 @@ class LiveControlTest(QuorvexTestCase):
         send(app, EventType.TextInput, text="!")
         self.assertEqual(changes, ["abc!"])
 
+    def test_a_sign_up_form_read_from_the_page_keeps_both_fields_when_a_notice_comes_above_it(self):
+        # No handler hears the fields; the notice makes both anew, the focused one and the other.
+        state = {"notice": False}
+        app = App(width=480, height=320)
+
+        def page(v):
+            if state["notice"]:
+                v.paragraph("Check your details")
+            v.input("Name", "", key="name")
+            v.input("E-mail", "", key="mail")
+        app.set_view(page)
+        click_middle(app, 'input[data-qvx-name="name"]')
+        send(app, EventType.TextInput, text="Ann")
+        click_middle(app, 'input[data-qvx-name="mail"]')
+        send(app, EventType.TextInput, text="ann@x.org")
+        state["notice"] = True
+        app.rebuild_view()
+        ops = probe.paint_document(app, 480, 320)
+        self.assertEqual([any(f"'{text}'" in op for op in ops) for text in ("Ann", "ann@x.org")], [True, True])
+
 THEME_OPTIONS = ["System", "Light", "Dark"]
 
 
