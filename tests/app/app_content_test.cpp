@@ -678,6 +678,80 @@ TEST(ViewBuilder, ABuildersNewValueInAFocusedFieldPutsTheCaretAtItsEnd) {
   }
 }
 
+// Who sets the draft back, asking for a rebuild, right before the user types again.
+struct ResetBy {
+  char const* who;
+  std::function<void(App&)> act;
+};
+
+// A field kept the README's way (its change handler stores the draft and asks for a rebuild)
+// beside three ways to send the draft and set it to "": an Add button's click, Enter taken by a
+// capture handler, and a pick in a channel group (another control's change). The user clicks back
+// into the field where the send took the focus, and types: these events reach the App before any
+// frame ran, and the rebuild the sending handler asked for runs before them, so the keys are
+// typed onto the empty field. Typing alone waits for the frame.
+TEST(ViewBuilder, ARebuildAHandlerAskedForRunsBeforeTheNextEvent) {
+  for (std::string_view const tag : {"input", "textarea"}) {
+    std::string const field(tag);
+    ResetBy const cases[] = {
+        {"a click",
+         [&](App& app) {
+           click_element(app, "add");
+           click_element(app, field);
+         }},
+        {"a capture handler on Enter", [](App& app) { dispatch_key(app, Key::Enter); }},
+        {"another control's change",
+         [&](App& app) {
+           click_element(app, "button[value=random]");
+           click_element(app, field);
+         }},
+    };
+    for (ResetBy const& c : cases) {
+      SCOPED_TRACE(std::string(tag) + ", " + c.who);
+      App app;
+      std::string draft, channel = "general";
+      std::vector<std::string> sent;
+      int builds = 0;
+      auto const send = [&] {
+        sent.push_back(draft);
+        draft.clear();
+        app.invalidate();
+      };
+      app.set_view([&](View& v) {
+        ++builds;
+        WidgetRef box = tag == "input" ? v.input("Task", draft, {}, "draft") : v.textarea("Task", draft, 2, "draft");
+        box.on_change([&](std::string_view s) {
+          draft = s;
+          app.invalidate();
+        });
+        button(v, "add", "Add", send);
+        v.button_group("Channel", {"general", "random"}, channel, "channel").on_change([&](std::string_view s) {
+          channel = s;
+          send();
+        });
+      });
+      app.on_event_capture([&](Event const& e, std::vector<Document::HoverInfo> const&) {
+        if (e.type != EventType::KeyDown || e.key != Key::Enter || !app.document().text_editing_active()) return false;
+        send();
+        return true;
+      });
+      click_element(app, std::string(tag));
+      int const built = builds;
+      for (char const* key : {"B", "u", "y"}) dispatch_text(app, key);
+      EXPECT_EQ(builds, built);  // the typing waits for the frame
+      EXPECT_EQ(draft, "Buy");
+      c.act(app);
+      for (char const* key : {"F", "i", "x"}) dispatch_text(app, key);
+      EXPECT_EQ(sent, (std::vector<std::string>{"Buy"}));
+      EXPECT_EQ(draft, "Fix");
+      EXPECT_EQ(control_text(app, "draft", tag).value, "Fix");
+      EXPECT_EQ(builds, built + 1);  // the one the reset asked for
+      settle(app);
+      EXPECT_EQ(control_text(app, "draft", tag).value, "Fix");
+    }
+  }
+}
+
 // A click on the label text of an input widget focuses the widget's input, as a click on a label
 // does in a browser, with the caret at the end of its text: the keys typed next go into it.
 TEST(ViewBuilder, AClickOnAFieldsLabelFocusesItsInput) {
