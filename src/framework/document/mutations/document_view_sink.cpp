@@ -287,8 +287,8 @@ std::optional<std::string> shown_text_value(DocumentImpl const& doc, dom::Elemen
 // A new value of a text control (an input's "value", a textarea's text) is the View's value for
 // the control (a rebuild's, or a handle's write): the control shows it, its caret at its end
 // with no selection and no composition, and reports its next edit from it, whatever the user
-// typed before. One that showed that text already (`shown`, read before the write: a textarea's
-// write reaches its block at once) keeps its caret and selection.
+// typed before. One that shows that text and showed it before the write (`shown`, when it was a
+// text control then: a textarea's write reaches its block at once) keeps its caret and selection.
 void follow_text_control_value(DocumentImpl& doc, dom::Element* e, std::string_view value,
                                std::optional<std::string> const& shown) {
   int32_t const i = block_index_for_exact_element(doc, e);
@@ -298,7 +298,7 @@ void follow_text_control_value(DocumentImpl& doc, dom::Element* e, std::string_v
     return;
   }
   Block& b = doc.model.blocks[size_t(i)];
-  if (!b.accepts_text || (shown && *shown == value && b.value() == value)) return;
+  if (!b.accepts_text || ((!shown || *shown == value) && b.value() == value)) return;
   set_live_text_value(doc, i, b, std::string(value));
   add_dirty_rect(doc, block_visual_rect(doc, i));
 }
