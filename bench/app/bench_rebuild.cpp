@@ -2,8 +2,9 @@
 // list of rows, against a full build of the same view (page shell loaded, tree replayed);
 // rebuilds that insert or remove elements (a row at the end of the list, a note at the end of
 // the widget gallery); the event path of a click into its callback; a widget changed between
-// passes under a resting pointer, wheel steps over a plain scroller, and a key typed into one
-// of many keyless inputs that each have a change handler.
+// passes under a resting pointer, wheel steps over a plain scroller, a key typed into one of
+// many keyless inputs that each have a change handler, and a frame of keys typed into a field
+// that keeps its state, with the rebuilds it costs.
 #include <benchmark/benchmark.h>
 
 #include <source_location>
@@ -185,5 +186,51 @@ void BM_TypeIntoOneOfManyInputs(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_TypeIntoOneOfManyInputs)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// A frame of typing: `keys` characters typed into a field whose change handler keeps the state
+// and asks for a rebuild (the README's way), beside 100 rows, then the frame's rebuild. The
+// rebuilds its handlers asked for wait for the frame, so a frame costs one rebuild however many
+// keys it read ("rebuilds_per_frame"); the field is emptied between frames, untimed.
+void BM_TypingFrame(benchmark::State& state) {
+  int const keys = int(state.range(0));
+  std::string draft;
+  int64_t builds = 0;
+  App app;
+  app.set_view([&](View& v) {
+    ++builds;
+    rows_view(v, 100, 0);
+    v.input("Message", draft, {}, "draft").on_change([&](std::string_view s) {
+      draft = s;
+      app.invalidate();
+    });
+  });
+  app.document().layout(800, 4000);
+  Rect const r = app.document().find_element_rect("[data-qvx-name=draft]");
+  Event e;
+  e.button = MouseButton::Left;
+  e.pos = {r.x + r.w - 20, r.y + r.h / 2};
+  for (EventType type : {EventType::MouseDown, EventType::MouseUp}) {
+    e.type = type;
+    app.dispatch(e);
+  }
+  Event key;
+  key.type = EventType::TextInput;
+  key.text = "a";
+  int64_t timed_builds = 0;
+  for (auto _ : state) {
+    int64_t const before = builds;
+    for (int i = 0; i < keys; ++i) app.dispatch(key);
+    if (app.impl().rebuild_requested) app.rebuild_view();  // the frame
+    timed_builds += builds - before;
+    state.PauseTiming();
+    draft.clear();
+    app.rebuild_view();
+    state.ResumeTiming();
+  }
+  if (timed_builds == 0) state.SkipWithError("the typing did not reach its handler");
+  state.counters["rebuilds_per_frame"] = double(timed_builds) / double(state.iterations());
+  state.SetItemsProcessed(state.iterations() * keys);
+}
+BENCHMARK(BM_TypingFrame)->Arg(1)->Arg(8)->Arg(32)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -153,7 +153,10 @@ class App {
   // drives jump. While any is registered, an idle window still runs frames at the display rate.
   void on_frame(std::function<void(double)> handler);
   // Renders the next frame even if nothing changed; with a view builder, rebuilds the view first
-  // (one rebuild a frame, compared with the View's record: see set_view).
+  // (one rebuild a frame, compared with the View's record: see set_view). Asked for by a handler
+  // of a dispatch other than the edited control's own change handlers or a pointer move's (a
+  // click, a commit, a capture or event handler, another control's change), the rebuild runs
+  // before the next event is dispatched, so that event meets the page the handler asked for.
   void invalidate();
   // The least time between rendered frames, in milliseconds (0: no limit; negative values
   // store 0). Frame handlers still run every frame.

@@ -3,6 +3,7 @@
 // the hooks through which the View reaches the live document.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <source_location>
@@ -506,6 +507,248 @@ TEST(ViewBuilder, AFocusedFieldNoHandlerHearsKeepsTheUsersTextWhenARebuildMakesI
     given = "new";
     app.rebuild_view();
     EXPECT_EQ(focused_control(app), (FocusedControl{std::string(tag), "new", 3, 3, 3}));
+  }
+}
+
+// ---- every text control made again -----------------------------------------------------------
+
+// The text controls with this tag in page order, as focused_control describes one; the focused
+// one's tag is marked with "*".
+std::vector<FocusedControl> text_controls(App const& app, std::string_view tag) {
+  detail::DocumentImpl const& doc = app.document().impl();
+  std::vector<FocusedControl> out;
+  for (size_t i = 0; i < doc.model.blocks.size(); ++i) {
+    Block const& b = doc.model.blocks[i];
+    if (b.tag != tag) continue;
+    std::string const marked = std::string(tag) + (int32_t(i) == doc.input.focused_block ? "*" : "");
+    out.push_back({marked, std::string(b.value()), b.caret(), b.selection_start(), b.selection_end()});
+  }
+  return out;
+}
+
+// Clicks into the `n`th text control with this tag (from 0), near its start.
+void click_control(App& app, std::string_view tag, size_t n) {
+  app.document().layout(320, 480);
+  size_t seen = 0;
+  for (Block const& b : app.document().impl().model.blocks) {
+    if (b.tag != tag || seen++ != n) continue;
+    Event e;
+    e.pos = {b.rect.x + 3, b.rect.y + b.rect.h / 2};
+    e.type = EventType::MouseDown;
+    app.dispatch(e);
+    e.type = EventType::MouseUp;
+    app.dispatch(e);
+    return;
+  }
+  ADD_FAILURE() << "no " << tag << " " << n;
+}
+
+// A sign-up form of two fields no handler hears (the program reads them from the page later):
+// the user types a name, selects a letter of it, moves to the e-mail field and types there; a
+// notice then comes beside the form and goes again. Each field a rebuild makes anew (every one
+// after the notice's place) keeps what the user left in it, its text, caret and selection, the
+// focused field and the other alike, and the keys typed next still reach the focused one. A value
+// of the builder's own replaces a field's text, as in a field kept in place.
+TEST(ViewBuilder, EveryFieldARebuildMakesAgainKeepsWhatTheUserLeftInIt) {
+  for (std::string_view const tag : {"input", "textarea"}) {
+    for (bool const keyed : {true, false}) {
+      for (Beside const beside : {Beside::Before, Beside::After, Beside::Around}) {
+        SCOPED_TRACE(std::string(tag) + (keyed ? " keyed" : " keyless") + " notice " +
+                     (beside == Beside::Before  ? "before"
+                      : beside == Beside::After ? "after"
+                                                : "around"));
+        App app;
+        bool notice = false;
+        std::string name = "", mail = "";
+        // Each field made where it is called, as two calls in a builder make two: keyless, each
+        // is known by its place in the source.
+        auto field = [&](View& v, std::string_view label, std::string const& value, std::string_view key,
+                         SourceLocation loc = SourceLocation::current()) {
+          if (tag == "input")
+            v.input(label, value, {}, keyed ? key : "", loc);
+          else
+            v.textarea(label, value, 2, keyed ? key : "", loc);
+        };
+        app.set_view([&](View& v) {
+          if (notice && beside != Beside::After) v.paragraph("Check your details");
+          field(v, "Name", name, "name");
+          field(v, "E-mail", mail, "mail");
+          if (notice && beside != Beside::Before) v.paragraph("We never share them");
+        });
+        click_control(app, tag, 0);
+        dispatch_text(app, "Ann");
+        dispatch_key(app, Key::ArrowLeft, true);
+        click_control(app, tag, 1);
+        dispatch_text(app, "ann@x.org");
+        std::vector<FocusedControl> const typed = text_controls(app, tag);
+        ASSERT_EQ(typed.size(), 2u);
+        ASSERT_EQ(typed[0].value, "Ann");
+        ASSERT_EQ(typed[1], (FocusedControl{std::string(tag) + "*", "ann@x.org", 9, 9, 9}));
+
+        notice = true;
+        app.rebuild_view();
+        EXPECT_EQ(text_controls(app, tag), typed);
+        dispatch_text(app, "!");
+        EXPECT_EQ(text_controls(app, tag)[1].value, "ann@x.org!");
+        std::vector<FocusedControl> const more = text_controls(app, tag);
+        notice = false;
+        app.rebuild_view();
+        EXPECT_EQ(text_controls(app, tag), more);
+
+        // The builder's own value for the name: shown, the caret at its end.
+        name = "Bob";
+        notice = true;
+        app.rebuild_view();
+        EXPECT_EQ(text_controls(app, tag),
+                  (std::vector<FocusedControl>{{std::string(tag), "Bob", 3, 3, 3}, more[1]}));
+      }
+    }
+  }
+}
+
+// What the user did in a focused field before the builder gave it a new value.
+struct BeforeNewValue {
+  char const* what;
+  std::function<void(App&)> act;
+  bool remade;  // a notice above the field then makes it anew before the new value comes
+};
+
+// A field given "hello" by the builder, which no handler hears, is focused and acted on; the
+// builder then gives it "Hi". Whatever caret, selection or composition the user left, the field
+// shows the new value with the caret at its end, no selection and no composition, and the next
+// key is typed after it: an input and a textarea alike, also when a composition came along to a
+// field made anew before the new value came.
+TEST(ViewBuilder, ABuildersNewValueInAFocusedFieldPutsTheCaretAtItsEnd) {
+  auto const select_all = [](App& app) {
+    Event e;
+    e.type = EventType::KeyDown;
+    e.key = Key::A;
+    e.ctrl = true;
+    app.dispatch(e);
+  };
+  auto const compose = [](App& app) {
+    Event e;
+    e.type = EventType::Composition;
+    e.text = "k";
+    e.composition_cursor = 1;
+    app.dispatch(e);
+  };
+  BeforeNewValue const cases[] = {
+      {"all selected", select_all, false},
+      {"caret at the start", [](App& app) { dispatch_key(app, Key::Home); }, false},
+      {"typed into, then all selected",
+       [&](App& app) {
+         dispatch_key(app, Key::End);
+         dispatch_text(app, "x");
+         select_all(app);
+       },
+       false},
+      {"composing", compose, false},
+      {"composing, then made anew", compose, true},
+      {"all selected, then made anew", select_all, true},
+  };
+  for (std::string_view const tag : {"input", "textarea"}) {
+    for (BeforeNewValue const& c : cases) {
+      SCOPED_TRACE(std::string(tag) + ", " + c.what);
+      App app;
+      std::string given = "hello";
+      bool notice = false;
+      app.set_view([&](View& v) {
+        if (notice) v.paragraph("Saved a draft");
+        if (tag == "input")
+          v.input("Field", given);
+        else
+          v.textarea("Field", given, 3);
+      });
+      click_element(app, std::string(tag));
+      ASSERT_EQ(focused_control(app).tag, tag);
+      c.act(app);
+      if (c.remade) {
+        notice = true;
+        app.rebuild_view();
+        ASSERT_EQ(focused_control(app).tag, tag);
+      }
+      given = "Hi";
+      app.rebuild_view();
+      EXPECT_EQ(focused_control(app), (FocusedControl{std::string(tag), "Hi", 2, 2, 2}));
+      EXPECT_EQ(app.document().impl().text.composition.element, nullptr);
+      dispatch_text(app, "!");
+      EXPECT_EQ(focused_control(app), (FocusedControl{std::string(tag), "Hi!", 3, 3, 3}));
+    }
+  }
+}
+
+// Who sets the draft back, asking for a rebuild, right before the user types again.
+struct ResetBy {
+  char const* who;
+  std::function<void(App&)> act;
+};
+
+// A field kept the README's way (its change handler stores the draft and asks for a rebuild)
+// beside three ways to send the draft and set it to "": an Add button's click, Enter taken by a
+// capture handler, and a pick in a channel group (another control's change). The user clicks back
+// into the field where the send took the focus, and types: these events reach the App before any
+// frame ran, and the rebuild the sending handler asked for runs before them, so the keys are
+// typed onto the empty field. Typing alone waits for the frame.
+TEST(ViewBuilder, ARebuildAHandlerAskedForRunsBeforeTheNextEvent) {
+  for (std::string_view const tag : {"input", "textarea"}) {
+    std::string const field(tag);
+    ResetBy const cases[] = {
+        {"a click",
+         [&](App& app) {
+           click_element(app, "add");
+           click_element(app, field);
+         }},
+        {"a capture handler on Enter", [](App& app) { dispatch_key(app, Key::Enter); }},
+        {"another control's change",
+         [&](App& app) {
+           click_element(app, "button[value=random]");
+           click_element(app, field);
+         }},
+    };
+    for (ResetBy const& c : cases) {
+      SCOPED_TRACE(std::string(tag) + ", " + c.who);
+      App app;
+      std::string draft, channel = "general";
+      std::vector<std::string> sent;
+      int builds = 0;
+      auto const send = [&] {
+        sent.push_back(draft);
+        draft.clear();
+        app.invalidate();
+      };
+      app.set_view([&](View& v) {
+        ++builds;
+        WidgetRef box = tag == "input" ? v.input("Task", draft, {}, "draft") : v.textarea("Task", draft, 2, "draft");
+        box.on_change([&](std::string_view s) {
+          draft = s;
+          app.invalidate();
+        });
+        button(v, "add", "Add", send);
+        v.button_group("Channel", {"general", "random"}, channel, "channel").on_change([&](std::string_view s) {
+          channel = s;
+          send();
+        });
+      });
+      app.on_event_capture([&](Event const& e, std::vector<Document::HoverInfo> const&) {
+        if (e.type != EventType::KeyDown || e.key != Key::Enter || !app.document().text_editing_active()) return false;
+        send();
+        return true;
+      });
+      click_element(app, std::string(tag));
+      int const built = builds;
+      for (char const* key : {"B", "u", "y"}) dispatch_text(app, key);
+      EXPECT_EQ(builds, built);  // the typing waits for the frame
+      EXPECT_EQ(draft, "Buy");
+      c.act(app);
+      for (char const* key : {"F", "i", "x"}) dispatch_text(app, key);
+      EXPECT_EQ(sent, (std::vector<std::string>{"Buy"}));
+      EXPECT_EQ(draft, "Fix");
+      EXPECT_EQ(control_text(app, "draft", tag).value, "Fix");
+      EXPECT_EQ(builds, built + 1);  // the one the reset asked for
+      settle(app);
+      EXPECT_EQ(control_text(app, "draft", tag).value, "Fix");
+    }
   }
 }
 

@@ -1,9 +1,10 @@
 // A view-built App in a mapped window, played by a user through the X server: a click and the
 // keys typed right after it arrive while one slow frame runs, so that the window reads them all
 // in one go after that frame; keys typed into a field that a message above it makes anew reach
-// the field; a composer's reset reaches its field when the keys and the Enter arrive in one frame;
-// a click on a label whose control is hidden or disabled, and a rebuild that hides the focused
-// field, leave the keys no hidden control to go into, and a picker made again stays open.
+// the field; a composer's reset reaches its field when the keys and the Enter arrive in one frame,
+// and the keys typed right after a send in the same frame go onto the emptied field; a click on a
+// label whose control is hidden or disabled, and a rebuild that hides the focused field, leave the
+// keys no hidden control to go into, and a picker made again stays open.
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -459,6 +460,127 @@ TEST(AppRealInput, AFieldARebuildHidesLosesTheFocusAndAPickerMadeAgainStaysOpenW
       EXPECT_FALSE(layer->has_attribute("hidden"));
     }
     EXPECT_EQ(app.document().text_editing_active(), c.keeps_focus);
+  }
+}
+
+// Who sends the draft and sets it to "" in a form used under slow frames.
+struct SendBy {
+  char const* who;
+  bool enter;  // Enter, taken by a capture handler (a chat composer); else a click on Add (a task form)
+};
+
+// A chat composer and a task form as users write them (the field's change handler stores the
+// draft and asks for a rebuild; Enter or the Add button sends the draft and sets it to ""), used
+// through the X server under slow frames: a frame handler plays the user, so that frame lasts as
+// long as the user types, and what is typed in it reaches the App in one go afterwards. The user
+// types a message, sends it and at once types the next one (after a click back into the field
+// where a click on Add took the focus): the rebuild the send asked for runs before those events,
+// so the keys go onto the empty field, and the next send sends them alone.
+TEST(AppRealInput, KeysTypedRightAfterASendInOneSlowFrameGoOntoTheEmptyField) {
+  SendBy const cases[] = {{"Enter through a capture handler", true}, {"a click on Add", false}};
+  for (std::string_view const tag : {"input", "textarea"}) {
+    for (SendBy const& c : cases) {
+      SCOPED_TRACE(std::string(tag) + ", " + c.who);
+      FakeUser user;
+      ASSERT_TRUE(user.ok()) << "the X server needs the XTest extension";
+      user.park();
+      App app{app_test_config()};
+      std::string draft;
+      std::vector<std::string> sent;
+      auto const send = [&] {
+        sent.push_back(draft);
+        draft.clear();
+        app.invalidate();
+      };
+      app.set_view([&](View& v) {
+        WidgetRef box = tag == "input" ? v.input("", draft, {}, "draft") : v.textarea("", draft, 2, "draft");
+        box.on_change([&](std::string_view s) {
+          draft = s;
+          app.invalidate();
+        });
+        v.button("Add", true, "add").on_click(send);
+      });
+      size_t clicks = 0, releases = 0;
+      app.on_event_capture([&](Event const& e, std::vector<Document::HoverInfo> const&) {
+        if (e.type == EventType::MouseUp) ++clicks;
+        if (e.type == EventType::KeyUp) ++releases;
+        if (!c.enter || e.type != EventType::KeyDown || e.key != Key::Enter || !app.document().text_editing_active())
+          return false;
+        send();
+        return true;
+      });
+      int const wx = 600, wy = 400;
+      auto const click_on = [&](Rect r) {
+        user.move(wx + r.x + r.w / 2, wy + r.y + r.h / 2);
+        user.click(1);
+      };
+      // Sends as the case does; returns the key releases it typed. A click on Add takes the
+      // focus: the user clicks back into the field.
+      auto const send_now = [&]() -> size_t {
+        if (!c.enter) {
+          click_on(app.document().find_element_rect("add"));
+          click_on(test::css_rect(app.document(), tag));
+          return 0;
+        }
+        user.type(XK_Return);
+        return 1;
+      };
+      // The user's steps, each taken once the window has read what the one before did: a click
+      // into the field, "one", a send and "two" in one frame, then a send. Each returns the key
+      // releases and the clicks it made.
+      struct Made {
+        size_t releases, clicks;
+      };
+      std::vector<std::function<Made()>> const steps = {
+          [&] {
+            click_on(test::css_rect(app.document(), tag));
+            return Made{0, 1};
+          },
+          [&] {
+            user.type_letters("one");
+            size_t const keys = 3 + send_now();
+            user.type_letters("two");
+            return Made{keys + 3, c.enter ? 0u : 2u};
+          },
+          [&] { return Made{send_now(), c.enter ? 0u : 2u}; },
+      };
+      bool placed = true, queued = true, arrived = true;
+      size_t step = 0, typed = 0, clicked = 0;
+      auto give_up = std::chrono::steady_clock::now() + kInputLimit;
+      app.on_frame([&](double) {
+        if (std::chrono::steady_clock::now() > give_up) {
+          arrived = false;
+          return app.quit(1);
+        }
+        if (step == 0) {
+          if (test::css_rect(app.document(), tag).w <= 0) return;  // not laid out yet
+          SDL_Window* window = SDL_GL_GetCurrentWindow();
+          if (!(placed = user.place(window, wx, wy))) return app.quit(1);
+          SDL_RaiseWindow(window);
+          user.focus(window);
+        }
+        if (clicks < clicked || releases < typed) return;  // what the last step did has not all arrived
+        if (step == steps.size()) {
+          if (!app.impl().rebuild_requested) app.quit(0);  // the last send's rebuild has run
+          return;
+        }
+        Made const made = steps[step++]();
+        typed += made.releases;
+        clicked += made.clicks;
+        if (typed > releases && !(queued = keys_queued(typed - releases))) app.quit(1);
+        give_up = std::chrono::steady_clock::now() + kInputLimit;
+      });
+      ASSERT_EQ(app.run(), 0);
+      ASSERT_TRUE(placed) << "the server did not put the window in place";
+      ASSERT_TRUE(queued && arrived) << "the clicks or the keys did not arrive within " << kInputLimit.count() << " s";
+
+      EXPECT_EQ(sent, (std::vector<std::string>{"one", "two"}));
+      dom::Element const* control = test::css_element(app.document(), tag);
+      ASSERT_NE(control, nullptr);
+      int32_t const block = detail::block_index_for_exact_element(app.document().impl(), control);
+      ASSERT_GE(block, 0);
+      EXPECT_EQ(app.document().impl().model.blocks[size_t(block)].value(), "");
+    }
   }
 }
 

@@ -221,7 +221,9 @@ void bind_app_content(py::class_<App>& app) {
           "resolve like a <link>ed sheet's.")
       .def("invalidate", &App::invalidate,
            "Render the next frame, and with a set_view() builder rebuild the view first (rebuilds asked for in "
-           "one frame run once). The rebuild compares with the View's record (see set_view).")
+           "one frame run once). The rebuild compares with the View's record (see set_view). Asked for by a handler "
+           "other than the edited control's own change handlers or a pointer move's (a click, a capture handler, "
+           "another control's change), it runs before the next event is dispatched.")
       .def("set_perf_overlay_enabled", &App::set_perf_overlay_enabled, py::arg("enabled"),
            "Enable or disable the native performance overlay. The overlay is drawn outside the document and can be "
            "moved by clicking it.")

@@ -507,6 +507,57 @@ class LiveControlTest(QuorvexTestCase):
         send(app, EventType.TextInput, text="!")
         self.assertEqual(changes, ["abc!"])
 
+    def test_a_sign_up_form_read_from_the_page_keeps_both_fields_when_a_notice_comes_above_it(self):
+        # No handler hears the fields; the notice makes both anew, the focused one and the other.
+        state = {"notice": False}
+        app = App(width=480, height=320)
+
+        def page(v):
+            if state["notice"]:
+                v.paragraph("Check your details")
+            v.input("Name", "", key="name")
+            v.input("E-mail", "", key="mail")
+        app.set_view(page)
+        click_middle(app, 'input[data-qvx-name="name"]')
+        send(app, EventType.TextInput, text="Ann")
+        click_middle(app, 'input[data-qvx-name="mail"]')
+        send(app, EventType.TextInput, text="ann@x.org")
+        state["notice"] = True
+        app.rebuild_view()
+        ops = probe.paint_document(app, 480, 320)
+        self.assertEqual([any(f"'{text}'" in op for op in ops) for text in ("Ann", "ann@x.org")], [True, True])
+
+    def test_keys_typed_right_after_a_send_go_onto_the_emptied_field(self):
+        # A chat composer the README's way, with no frame between the keys: the rebuild the send
+        # asked for runs before the next key.
+        state, sent = {"draft": ""}, []
+        app = App(width=480, height=320)
+
+        def on_draft(value):
+            state["draft"] = value
+            app.invalidate()
+
+        def on_key(event, hover_chain):
+            if event.type == EventType.KeyDown and event.key == Key.Enter and app.document().text_editing_active():
+                sent.append(state["draft"])
+                state["draft"] = ""
+                app.invalidate()
+                return True
+            return False
+
+        def page(v):
+            v.input("Message", state["draft"], key="draft").on_change(on_draft)
+        app.on_event_capture(on_key)
+        app.set_view(page)
+        click_middle(app, 'input[data-qvx-name="draft"]')
+        for key in "one":
+            send(app, EventType.TextInput, text=key)
+        send(app, EventType.KeyDown, key=Key.Enter)
+        for key in "two":
+            send(app, EventType.TextInput, text=key)
+        send(app, EventType.KeyDown, key=Key.Enter)
+        self.assertEqual(sent, ["one", "two"])
+
 THEME_OPTIONS = ["System", "Light", "Dark"]
 
 

@@ -104,6 +104,16 @@ struct AppImpl {
   uint64_t mounted_dock_generation = 0;  // the document's dock restructurings when the view was built
   bool rebuild_requested = false;
   bool rebuild_waiting = false;  // a rebuild asked for while the document was at work waits
+  // A handler of a dispatch asked for the rebuild, other than the change handlers of the edit
+  // the event made (a click, a commit, a capture or event handler, another control's change):
+  // it runs before the next event, which must meet the page that handler asked for. The edit's
+  // own handlers (a text control's typing, a drag's live values) and the handlers of a pointer
+  // move (which follow the pointer) wait for the frame, so typing or dragging costs one rebuild
+  // a frame.
+  bool rebuild_before_event = false;
+  int32_t dispatch_depth = 0;  // dispatches of events running
+  bool dispatching_move = false;  // the innermost of them is a pointer move's
+  int32_t own_edit_calls = 0;  // change handlers of the event's own edit running
   bool rehover_pending = false;                // hit-test the resting pointer again: the page under it changed
   std::set<std::string> reported_diagnostics;  // view diagnostics already printed
 
@@ -203,6 +213,9 @@ bool rehover_resting_pointer(AppImpl& app);
 // application's callbacks (clicks, value changes, list scrolls); true when any ran or a rebuild
 // was asked for.
 bool deliver_document_queues(AppImpl& app, Event const& event, DispatchResult const& result);
+// Runs the rebuild a handler of an earlier dispatch asked for (`rebuild_before_event`), before
+// the next event is dispatched.
+void rebuild_before_event(AppImpl& app);
 
 // Calls `fn`; an exception it throws is reported as "Quorvex <what> failed[: <what()>]" and
 // swallowed. True when `fn` returned.

@@ -230,6 +230,7 @@ void rebuild_view(std::shared_ptr<AppImpl> const& record) {
   report_view_diagnostics(app);
   take_view_bindings(app);
   app.rebuild_requested = false;
+  app.rebuild_before_event = false;
   app.rehover_pending = true;  // the page under the resting pointer changed
   request_repaint(app);
 }

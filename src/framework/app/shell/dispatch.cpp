@@ -19,7 +19,10 @@
 #include "framework/app/shell/app_impl.hpp"
 #include "framework/app/view/shown_values.hpp"
 #include "framework/core/trace.hpp"
+#include "framework/document/controls/control_values.hpp"
 #include "framework/document/document_impl.hpp"
+#include "framework/document/model/blocks.hpp"
+#include "framework/document/model/dom_access.hpp"
 
 namespace quorvex {
 
@@ -53,6 +56,24 @@ void notify_layout_changed(AppImpl& app) {
 struct PendingCall {
   std::function<void(std::string_view)> fn;
   std::string value;
+  bool own_edit = false;  // a handler of the edit the event made (see own_edit)
+};
+
+// Counts the handlers of the event's own edit while one runs: a rebuild they ask for waits for
+// the frame.
+class OwnEditCall {
+ public:
+  OwnEditCall(AppImpl& app, bool own) : app_(own ? &app : nullptr) {
+    if (app_) ++app_->own_edit_calls;
+  }
+  ~OwnEditCall() {
+    if (app_) --app_->own_edit_calls;
+  }
+  OwnEditCall(OwnEditCall const&) = delete;
+  OwnEditCall& operator=(OwnEditCall const&) = delete;
+
+ private:
+  AppImpl* app_;
 };
 
 // Runs the collected callbacks in order; every one that returns makes the event handled and
@@ -60,6 +81,7 @@ struct PendingCall {
 bool run_callbacks(AppImpl& app, std::vector<PendingCall> const& calls, char const* what) {
   bool handled = false;
   for (PendingCall const& call : calls) {
+    OwnEditCall const own(app, call.own_edit);
     if (!call_reported(what, [&] { call.fn(call.value); })) continue;
     handled = true;
     app.paint_requested = true;
@@ -189,6 +211,23 @@ void follow_handled_edit(AppImpl& app, Document::WidgetChange const& change) {
   detail::follow_control_edit(*app.view, change.node, change.value);
 }
 
+// Whether the change is the edit the event made to the control it edits, which the next events
+// go on editing: a live value (a drag in progress) or an edit of the focused text control (each
+// of which commits). Its handlers keep the state in step with what the control shows already,
+// so the rebuild they ask for can wait for the frame. Any other change (a pick, a released drag)
+// may set what the next event meets.
+bool own_edit(AppImpl& app, Document::WidgetChange const& change) {
+  if (!change.committed) return true;
+  DocumentImpl const& doc = app.document.impl();
+  int32_t const focused = doc.input.focused_block;
+  if (focused < 0 || size_t(focused) >= doc.model.blocks.size() || !doc.model.blocks[size_t(focused)].accepts_text)
+    return false;
+  dom::Element const* const element = element_for_block(doc, focused);
+  if (!element) return false;
+  if (change.node != 0) return view_node_acted_on(doc, element) == change.node;
+  return !change.name.empty() && widget_name_for_element(element) == change.name;
+}
+
 bool deliver_changes(AppImpl& app, std::vector<Document::WidgetChange> const& changes) {
   std::vector<PendingCall> calls;
   for (Document::WidgetChange const& change : changes) {
@@ -196,7 +235,10 @@ bool deliver_changes(AppImpl& app, std::vector<Document::WidgetChange> const& ch
     StableId const node = changed_widget(app, change.node);
     collect_bound(app.change_bindings, change.name, node, change.value, calls);
     if (change.committed) collect_bound(app.commit_bindings, change.name, node, change.value, calls);
-    if (calls.size() > before) follow_handled_edit(app, change);
+    if (calls.size() == before) continue;
+    follow_handled_edit(app, change);
+    if (own_edit(app, change))
+      for (size_t i = before; i < calls.size(); ++i) calls[i].own_edit = true;
   }
   return run_callbacks(app, calls, "change callback");
 }
@@ -263,7 +305,39 @@ bool deliver_document_queues(AppImpl& app, Event const& event, DispatchResult co
   return request_rebuild_for_scrolls(app) || handled;
 }
 
+namespace {
+
+// Counts a dispatch while it runs and tells whether it is a pointer move's: a rebuild its
+// handlers ask for may have to run before the next event.
+class DispatchScope {
+ public:
+  DispatchScope(AppImpl& app, Event const& event)
+      : app_(app), outer_move_(std::exchange(app.dispatching_move, event.type == EventType::MouseMove)) {
+    ++app_.dispatch_depth;
+  }
+  ~DispatchScope() {
+    --app_.dispatch_depth;
+    app_.dispatching_move = outer_move_;
+  }
+  DispatchScope(DispatchScope const&) = delete;
+  DispatchScope& operator=(DispatchScope const&) = delete;
+
+ private:
+  AppImpl& app_;
+  bool outer_move_;
+};
+
+}  // namespace
+
+void rebuild_before_event(AppImpl& app) {
+  if (!std::exchange(app.rebuild_before_event, false)) return;
+  if (!app.rebuild_requested || !app.view_builder || !app.owner) return;
+  app.rebuild_requested = false;
+  call_reported("rebuild before an event", [&] { app.owner->rebuild_view(); });
+}
+
 bool dispatch_loaded_view_event(AppImpl& app, Event const& event) {
+  DispatchScope const scope(app, event);
   // Copies: a handler may register more handlers, which then see the next event.
   std::vector<EventHandler> const capture = app.capture_handlers;
   if (!capture.empty() && offer(app, capture, event)) {
@@ -308,6 +382,7 @@ bool App::pointer_captured() const { return impl_->pointer_captured; }
 
 bool App::dispatch(Event const& event) {
   std::shared_ptr<detail::AppImpl> const keep = impl_;
+  detail::rebuild_before_event(*keep);
   // Changes made since the last event (widgets changed between passes) are hit first, where the
   // pointer rested, so that this event's handlers see what lies under it.
   if (!keep->rebuild_requested) detail::rehover_resting_pointer(*keep);

@@ -406,8 +406,16 @@ int App::run(std::function<void()> builder) {
 void App::on_frame(std::function<void(double)> handler) { impl_->frame_handlers.push_back(std::move(handler)); }
 
 void App::invalidate() {
-  if (impl_->view_builder) impl_->rebuild_requested = true;
-  detail::request_repaint(*impl_);
+  detail::AppImpl& app = *impl_;
+  if (app.view_builder) {
+    app.rebuild_requested = true;
+    // A handler of a dispatch other than its edit's own or a move's (a builder runs as document
+    // work).
+    if (app.dispatch_depth > 0 && app.own_edit_calls == 0 && !app.dispatching_move &&
+        !detail::document_at_work(app.document.impl()))
+      app.rebuild_before_event = true;
+  }
+  detail::request_repaint(app);
 }
 
 void App::set_min_frame_time(double ms) { impl_->min_frame_time_ms = ms > 0 ? ms : 0; }

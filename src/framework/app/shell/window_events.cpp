@@ -98,6 +98,7 @@ void window_resized(AppImpl& app, window::Event const& ev) {
 }
 
 void translate_and_dispatch(AppImpl& app, window::Event const& ev) {
+  rebuild_before_event(app);
   // As App::dispatch: changes made since the last event are hit first, where the pointer rested.
   if (!app.rebuild_requested) rehover_resting_pointer(app);
   switch (ev.type) {

@@ -1,8 +1,8 @@
 // The document's view sink.
 //
 // Sections: 1 shared helpers, 2 the maps, 3 creating, 4 removing, 5 text and attributes, 6 raw
-// HTML, 7 the focus carried to a control made again, 8 the open layers carried to layers made
-// again.
+// HTML, 7 the focus and the text state carried to a control made again, 8 the open layers
+// carried to layers made again.
 #include "framework/document/mutations/document_view_sink.hpp"
 
 #include <algorithm>
@@ -60,6 +60,7 @@ void destroy_with_styles(DocumentImpl& doc, dom::Node* node) {
 
 void DocumentViewSink::reset_mappings() {
   carried_focus_.reset();
+  carried_texts_.clear();
   carried_layers_.clear();
   element_by_id_.clear();
   text_by_id_.clear();
@@ -214,7 +215,8 @@ void DocumentViewSink::remove(WidgetNode const& node) {
     }
   } else if (dom::Element* e = element_of(node)) {
     former_parent = e->parent();
-    carry_focus_out_of(node, e);
+    carry_focus_out_of(e);
+    carry_texts_out_of(node, e);
     carry_layers_out_of(e);
     destroy_with_styles(doc_, e);
   }
@@ -284,11 +286,21 @@ void DocumentViewSink::set_own_text(dom::Element* e, std::string_view text) {
 
 namespace {
 
+// What a text control shows before a write of its element: its block's value; nothing for an
+// element without a block or one that takes no text.
+std::optional<std::string> shown_text_value(DocumentImpl const& doc, dom::Element const* e) {
+  int32_t const i = block_index_for_exact_element(doc, e);
+  if (i < 0 || !doc.model.blocks[size_t(i)].accepts_text) return std::nullopt;
+  return std::string(doc.model.blocks[size_t(i)].value());
+}
+
 // A new value of a text control (an input's "value", a textarea's text) is the View's value for
-// the control (a rebuild's, or a handle's write): the control shows it and reports its next edit
-// from it, whatever the user typed before. One that shows that text already keeps its caret and
-// selection.
-void follow_text_control_value(DocumentImpl& doc, dom::Element* e, std::string_view value) {
+// the control (a rebuild's, or a handle's write): the control shows it, its caret at its end
+// with no selection and no composition, and reports its next edit from it, whatever the user
+// typed before. One that shows that text and showed it before the write (`shown`, when it was a
+// text control then: a textarea's write reaches its block at once) keeps its caret and selection.
+void follow_text_control_value(DocumentImpl& doc, dom::Element* e, std::string_view value,
+                               std::optional<std::string> const& shown) {
   int32_t const i = block_index_for_exact_element(doc, e);
   if (i < 0) {
     // No block (hidden when the blocks were collected): collection reads the new value.
@@ -296,7 +308,7 @@ void follow_text_control_value(DocumentImpl& doc, dom::Element* e, std::string_v
     return;
   }
   Block& b = doc.model.blocks[size_t(i)];
-  if (!b.accepts_text || b.value() == value) return;
+  if (!b.accepts_text || ((!shown || *shown == value) && b.value() == value)) return;
   set_live_text_value(doc, i, b, std::string(value));
   add_dirty_rect(doc, block_visual_rect(doc, i));
 }
@@ -311,22 +323,26 @@ void DocumentViewSink::set_text(WidgetNode const& node, std::string_view text) {
   // the View's (or any element) changes that node alone, so that the page keeps what the View
   // holds.
   if (holds_other_children(e)) return set_own_text(e, text);
+  bool const textarea = e->qualified_name() == "textarea";
+  std::optional<std::string> const shown = textarea ? shown_text_value(doc_, e) : std::nullopt;
   if (e->text_content() != text && !set_text_on_element(doc_, e, text)) {
     // No block for the element (hidden when the blocks were collected), or a failed write.
     e->set_text_content(text);
     record_structure_root(doc_, e);
   }
   // A textarea's text is its value, as it reads back.
-  if (e->qualified_name() == "textarea") follow_text_control_value(doc_, e, textarea_raw_value(e));
+  if (textarea) follow_text_control_value(doc_, e, textarea_raw_value(e), shown);
 }
 
 void DocumentViewSink::set_attribute(WidgetNode const& node, std::string_view name, std::string_view value) {
   dom::Element* e = element_of(node);
   if (!e) return;
   bool first_style = name == "style" && !e->has_attribute("style");
+  bool const input_value = name == "value" && e->qualified_name() == "input";
+  std::optional<std::string> const shown = input_value ? shown_text_value(doc_, e) : std::nullopt;
   set_attribute_on_element(doc_, e, name, value);
   if (first_style) parse_inline_style_attr(e);
-  if (name == "value" && e->qualified_name() == "input") follow_text_control_value(doc_, e, value);
+  if (input_value) follow_text_control_value(doc_, e, value, shown);
 }
 
 void DocumentViewSink::remove_attribute(WidgetNode const& node, std::string_view name) {
@@ -401,7 +417,7 @@ void DocumentViewSink::set_raw_html(WidgetNode const& node, std::string_view htm
 }
 
 // ---------------------------------------------------------------------------------------------
-// 7. The focus carried to a control made again.
+// 7. The focus and the text state carried to a control made again.
 
 namespace {
 
@@ -419,21 +435,15 @@ std::string recorded_value_of(WidgetNode const& node) {
   return {};
 }
 
-// The node of `root`'s subtree built as the element with this id, or null.
-WidgetNode const* node_with_element_id(WidgetNode const& root, std::string_view id) {
-  std::vector<WidgetNode const*> pending{&root};
-  while (!pending.empty()) {
-    WidgetNode const* n = pending.back();
-    pending.pop_back();
-    if (n->element_id == id) return n;
-    for (WidgetNode const& child : n->children) pending.push_back(&child);
-  }
-  return nullptr;
+// Adds the element keys of a text-state map to `out`.
+template <class Map>
+void add_keys(Map const& map, std::vector<dom::Node const*>& out) {
+  for (auto const& entry : map) out.push_back(entry.first);
 }
 
 }  // namespace
 
-void DocumentViewSink::carry_focus_out_of(WidgetNode const& removed_node, dom::Element const* removed) {
+void DocumentViewSink::carry_focus_out_of(dom::Element const* removed) {
   if (carried_focus_ || !removed) return;
   int32_t const block = doc_.input.focused_block;
   dom::Element* const focused = element_for_block(doc_, block);
@@ -447,18 +457,53 @@ void DocumentViewSink::carry_focus_out_of(WidgetNode const& removed_node, dom::E
   CarriedFocus carry;
   carry.id = id->second;
   carry.tag = std::string(focused->qualified_name());
-  carry.text_control = doc_.model.blocks[size_t(block)].accepts_text;
-  if (carry.text_control) {
-    carry.text = doc_.text.take_control(focused);
-    // What the View recorded for the control, so that its successor shows the user's text unless
-    // the rebuild gave it a new value, as a control kept in place would.
-    WidgetNode const* const built = node_with_element_id(removed_node, carry.id);
-    carry.recorded = built ? recorded_value_of(*built) : control_value_of(focused);
-  }
   carried_focus_ = std::move(carry);
 }
 
+void DocumentViewSink::carry_texts_out_of(WidgetNode const& removed_node, dom::Element const* removed) {
+  // Only the controls the user left something in (a value, a caret, a selection, a scroll, a
+  // size, a composition, the undo history) are looked at: the text state's maps hold no others.
+  TextEditState& text = doc_.text;
+  std::vector<dom::Node const*> holders;
+  add_keys(text.text_values, holders);
+  add_keys(text.text_carets, holders);
+  add_keys(text.text_selections, holders);
+  add_keys(text.text_scroll_offsets, holders);
+  add_keys(text.user_textarea_sizes, holders);
+  holders.push_back(text.composition.element);
+  holders.push_back(text.text_history.owner);
+  // Each under `removed` and made by the sink (only then has it an identity a later creation can
+  // share), by its element id.
+  std::unordered_map<std::string_view, dom::Element const*> inside;
+  for (dom::Node const* n : holders) {
+    if (!n || !n->is_element() || !removed->contains(n)) continue;
+    auto const id = id_by_node_.find(n);
+    if (id == id_by_node_.end() || element_of_id(id->second) != n) continue;
+    inside.emplace(id->second, n->as_element());
+  }
+  if (inside.empty()) return;
+  // One walk of the removed nodes finds what the View recorded for each: its successor shows the
+  // user's text unless the rebuild gives it a new value, as a control kept in place would.
+  std::vector<WidgetNode const*> pending{&removed_node};
+  while (!pending.empty() && !inside.empty()) {
+    WidgetNode const* n = pending.back();
+    pending.pop_back();
+    for (WidgetNode const& child : n->children) pending.push_back(&child);
+    auto const found = inside.find(n->element_id);
+    if (found == inside.end()) continue;
+    dom::Element const* const e = found->second;
+    inside.erase(found);
+    CarriedText carry;
+    carry.tag = std::string(e->qualified_name());
+    carry.recorded = recorded_value_of(*n);
+    carry.text = text.take_control(e);
+    carried_texts_.insert_or_assign(n->element_id, std::move(carry));
+  }
+  // An element whose node was not found (not expected) keeps its state until it is destroyed.
+}
+
 void DocumentViewSink::settle_carried_focus() {
+  settle_carried_texts();
   if (!carried_focus_) return;
   CarriedFocus carry = std::move(*carried_focus_);
   carried_focus_.reset();
@@ -467,15 +512,26 @@ void DocumentViewSink::settle_carried_focus() {
   // The block list is collected again when the batch settles: it finds the focus by this bit.
   StyleStore& store = doc_.styles.style_store;
   store.state_bits(store.acquire(e)) |= kStateFocus;
-  if (!carry.text_control) return;
-  if (control_value_of(e) != carry.recorded) {
-    // The rebuild gave the control a value of its own: it shows that, its caret at the end.
-    carry.text.value.reset();
-    carry.text.caret.reset();
-    carry.text.selection.reset();
-    carry.text.composition.reset();
+}
+
+void DocumentViewSink::settle_carried_texts() {
+  if (carried_texts_.empty()) return;
+  std::unordered_map<std::string, CarriedText> carried = std::move(carried_texts_);
+  carried_texts_.clear();
+  for (auto& [id, carry] : carried) {
+    // The successor is the element made under the same id in this batch, with the same tag; a
+    // control not made again takes its state with it.
+    dom::Element* const e = element_of_id(id);
+    if (!e || e->qualified_name() != carry.tag) continue;
+    if (control_value_of(e) != carry.recorded) {
+      // The rebuild gave the control a value of its own: it shows that, its caret at the end.
+      carry.text.value.reset();
+      carry.text.caret.reset();
+      carry.text.selection.reset();
+      carry.text.composition.reset();
+    }
+    doc_.text.give_control(e, std::move(carry.text));
   }
-  doc_.text.give_control(e, std::move(carry.text));
 }
 
 // ---------------------------------------------------------------------------------------------

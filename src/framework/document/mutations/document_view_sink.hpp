@@ -15,15 +15,16 @@
 //    destroyed node (forget_node), so no entry outlives its node, whoever destroyed it.
 //  - Destroying the sink or reset_mappings frees the maps only, never DOM nodes.
 //  - No walk recurses on the depth of the widget tree or the DOM.
-//  - The focused control stays focused when a rebuild makes it again: the View replaces every
-//    node from its first difference on, so a message inserted before a focused input removes
-//    the input and creates it anew under the same element id (the same identity). The removal
-//    takes the focus and the control's text state (value, caret, selection, composition, undo
-//    history) along; the element created under that id in the same batch takes them over when
-//    the batch ends (settle_carried_focus). A value the rebuild gives the new control that
-//    differs from the View's record of the old one is a new value, as a write to a kept control
-//    would be: the control shows it with the caret at its end, and the composition goes. Else
-//    it shows what the user left in it.
+//  - A text control made again by a rebuild keeps what the user left in it, and the focused
+//    control stays focused: the View replaces every node from its first difference on, so a
+//    message inserted before a form removes its inputs and creates them anew under the same
+//    element ids (the same identities). The removal takes the focus and the text state of every
+//    control that has some (value, caret, selection, scroll, size, composition, undo history)
+//    along; the element created under that id in the same batch takes them over when the batch
+//    ends (settle_carried_focus). A value the rebuild gives the new control that differs from
+//    the View's record of the old one is a new value, as a write to a kept control would be: the
+//    control shows it with the caret at its end, and the composition goes. Else it shows what
+//    the user left in it.
 //  - An open layer (menu, popover, select menu) that a removal takes away stays open when the
 //    batch makes it again under the same identity and makes its trigger again under the trigger's
 //    identity (or keeps that trigger): the rebuild makes it from the View's record, where it is
@@ -62,8 +63,8 @@ class DocumentViewSink final : public ViewSink {
 
   // The node is about to be destroyed: every entry that points at it goes.
   void forget_node(dom::Node const* node);
-  // The end of a batch: a control made again in it takes over the focus and the state of the
-  // focused control one of its removals took away; what no control took over is dropped.
+  // The end of a batch: a control made again in it takes over the focus, and the text state,
+  // that one of its removals took away; what no control took over is dropped.
   void settle_carried_focus();
   // The end of a batch, while it is still open (the writes settle with it): a layer made again
   // in it opens again as the open one a removal took away was, when its trigger is that one's
@@ -106,9 +107,13 @@ class DocumentViewSink final : public ViewSink {
   bool holds_other_children(dom::Element* e) const;
   // Writes the element's own text (an empty text removes the node), leaving its other children.
   void set_own_text(dom::Element* e, std::string_view text);
-  // `removed`, built as `removed_node`, is about to be destroyed: when it is or holds the focused
-  // element, one the sink made, the focus and that control's state are kept for its successor.
-  void carry_focus_out_of(WidgetNode const& removed_node, dom::Element const* removed);
+  // `removed` is about to be destroyed: when it is or holds the focused element, one the sink
+  // made, the focus is kept for its successor.
+  void carry_focus_out_of(dom::Element const* removed);
+  // `removed`, built as `removed_node`, is about to be destroyed: the text state of each text
+  // control in it that the sink made and the user left something in is kept for its successor.
+  void carry_texts_out_of(WidgetNode const& removed_node, dom::Element const* removed);
+  void settle_carried_texts();
   // `removed` is about to be destroyed: the open layers in it that the sink made are kept, with
   // their state and their trigger's identity, for their successors.
   void carry_layers_out_of(dom::Element* removed);
@@ -117,10 +122,13 @@ class DocumentViewSink final : public ViewSink {
   struct CarriedFocus {
     std::string id;   // its element id: the successor is created under the same one
     std::string tag;  // and with the same tag
-    bool text_control = false;
-    std::string recorded;  // the value the View's record gave it
-    TextControlCarry text;
     dom::Element* successor = nullptr;
+  };
+  // A text control's state a removal took away, waiting for the element made under its id.
+  struct CarriedText {
+    std::string tag;       // the successor has the same tag
+    std::string recorded;  // the value the View's record gave the removed control
+    TextControlCarry text;
   };
 
   // An open layer a removal took away, waiting for its successor.
@@ -140,6 +148,7 @@ class DocumentViewSink final : public ViewSink {
   // Every node the maps above point at, with its id: how the destroy hook finds its entries.
   std::unordered_map<dom::Node const*, std::string> id_by_node_;
   std::optional<CarriedFocus> carried_focus_;
+  std::unordered_map<std::string, CarriedText> carried_texts_;  // by element id
   std::vector<CarriedLayer> carried_layers_;
 };
 
