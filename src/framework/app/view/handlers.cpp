@@ -12,23 +12,32 @@ using detail::ViewState;
 namespace {
 
 // The bindings of a table: each entry's node (the first in pre-order with its id), skipped when
-// gone or without a function. One walk finds every node, so the cost is that of the tree plus
-// the table, not their product.
+// gone or without a function. The node index answers every id held by one node, so the cost is
+// that of the table, not of the tree; only ids held by more than one node take a walk.
 template <class Binding, class Fn>
-std::vector<Binding> collect_bindings(WidgetNode const& root, detail::HandlerTable<Fn> const& table) {
+std::vector<Binding> collect_bindings(ViewState const& s, detail::HandlerTable<Fn> const& table) {
   std::vector<Binding> bindings;
   if (table.empty()) return bindings;
   auto const& entries = table.entries();
   std::vector<WidgetNode const*> node_of(entries.size(), nullptr);
-  size_t found = 0;
-  detail::find_preorder(root, [&](WidgetNode const& n) {
-    uint32_t const* at = table.position(n.id);
-    if (at && !node_of[*at]) {
-      node_of[*at] = &n;
-      ++found;
-    }
-    return found == entries.size();  // every entry has its node: stop early
-  });
+  size_t shared = 0;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (s.nodes.shared(entries[i].id))
+      ++shared;
+    else
+      node_of[i] = s.nodes.find(entries[i].id);
+  }
+  if (shared > 0) {
+    size_t found = 0;
+    detail::find_preorder(s.root, [&](WidgetNode const& n) {
+      uint32_t const* at = s.nodes.shared(n.id) ? table.position(n.id) : nullptr;
+      if (at && !node_of[*at]) {
+        node_of[*at] = &n;
+        ++found;
+      }
+      return found == shared;  // every shared entry has its node: stop early
+    });
+  }
   bindings.reserve(entries.size());
   for (size_t i = 0; i < entries.size(); ++i) {
     WidgetNode const* const node = node_of[i];
@@ -61,15 +70,15 @@ void View::set_commit_handler(WidgetNode& node, std::function<void(std::string_v
 }
 
 std::vector<WidgetClickBinding> View::click_bindings() const {
-  return collect_bindings<WidgetClickBinding>(state_->root, state_->click_handlers);
+  return collect_bindings<WidgetClickBinding>(*state_, state_->click_handlers);
 }
 
 std::vector<WidgetChangeBinding> View::change_bindings() const {
-  return collect_bindings<WidgetChangeBinding>(state_->root, state_->change_handlers);
+  return collect_bindings<WidgetChangeBinding>(*state_, state_->change_handlers);
 }
 
 std::vector<WidgetChangeBinding> View::commit_bindings() const {
-  return collect_bindings<WidgetChangeBinding>(state_->root, state_->commit_handlers);
+  return collect_bindings<WidgetChangeBinding>(*state_, state_->commit_handlers);
 }
 
 void View::set_binding_dispatch(std::function<void()> dispatch) { state_->binding_dispatch = std::move(dispatch); }
