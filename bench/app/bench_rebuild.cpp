@@ -184,6 +184,6 @@ void BM_TypeIntoOneOfManyInputs(benchmark::State& state) {
   if (changes != int(state.iterations())) state.SkipWithError("the typed text did not reach its handler");
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_TypeIntoOneOfManyInputs)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TypeIntoOneOfManyInputs)->Arg(1000)->Arg(10000)->Arg(40000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -2,6 +2,7 @@
 // id and widget name), and children built between passes.
 #include <string>
 
+#include "framework/app/view/handler_lookup.hpp"
 #include "framework/app/view/tree_walk.hpp"
 #include "framework/app/view/view_state.hpp"
 
@@ -190,3 +191,30 @@ WidgetRef& WidgetRef::clear() {
 }
 
 }  // namespace quorvex
+
+namespace quorvex::detail {
+
+namespace {
+
+template <class Fn>
+Fn const* handler_in(HandlerTable<Fn> const& table, StableId id) {
+  uint32_t const* const at = table.position(id);
+  if (!at) return nullptr;
+  Fn const& handler = table.entries()[*at].handler;
+  return handler ? &handler : nullptr;
+}
+
+}  // namespace
+
+NodeValueHandlers value_handlers_of(View const& view, StableId id) {
+  ViewState const& s = ViewAccess::state(view);
+  NodeValueHandlers found;
+  if (s.nodes.shared(id)) return found;
+  found.known = true;
+  if (!s.nodes.find(id)) return found;
+  found.change = handler_in(s.change_handlers, id);
+  found.commit = handler_in(s.commit_handlers, id);
+  return found;
+}
+
+}  // namespace quorvex::detail
