@@ -185,7 +185,7 @@ void BM_TypeIntoOneOfManyInputs(benchmark::State& state) {
   if (changes != int(state.iterations())) state.SkipWithError("the typed text did not reach its handler");
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_TypeIntoOneOfManyInputs)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TypeIntoOneOfManyInputs)->Arg(1000)->Arg(10000)->Arg(40000)->Unit(benchmark::kMicrosecond);
 
 // A frame of typing: `keys` characters typed into a field whose change handler keeps the state
 // and asks for a rebuild (the README's way), beside 100 rows, then the frame's rebuild. The

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <deque>
 #include <functional>
+#include <stdexcept>
 #include <string_view>
 #include <string>
 #include <vector>
@@ -234,6 +235,36 @@ TEST(WidgetHandlers, ABuildKeepsOnlyTheHandlersItGives) {
       }
     }
   }
+}
+
+// A change finds its field's handlers by node, in the View's own tables while the App's callbacks
+// are those the View gives; a rebuild whose builder throws after giving other handlers leaves
+// the App the previous ones, and a load of another page leaves it none of the View's.
+TEST(WidgetHandlers, TypedTextReachesTheHandlersTheAppHoldsAfterAFailedBuildOrALoad) {
+  Calls calls;
+  int build = 0;
+  App app;
+  auto const page = [&](View& v) {
+    for (int i = 0; i < 3; ++i) {
+      std::string const tag = "b" + std::to_string(build) + "-" + std::to_string(i);
+      v.input("", "", {}, i == 1 ? "field" : "").on_change([&calls, tag](std::string_view) { calls.push_back(tag); });
+    }
+    if (build == 1) throw std::runtime_error("builder failed");
+  };
+  app.set_view(page);
+  type_into(app, "[data-qvx-name=field]", "x");
+  EXPECT_EQ(calls, (Calls{"b0-1"}));
+  build = 1;
+  test::capture_stderr([&] { EXPECT_THROW(app.rebuild_view(), std::runtime_error); });
+  type_into(app, "[data-qvx-name=field]", "y");
+  EXPECT_EQ(calls, (Calls{"b0-1", "b0-1"}));
+  build = 2;
+  app.rebuild_view();
+  type_into(app, "[data-qvx-name=field]", "z");
+  EXPECT_EQ(calls, (Calls{"b0-1", "b0-1", "b2-1"}));
+  app.load_html("<input data-qvx-name=field>");
+  type_into(app, "input", "w");
+  EXPECT_EQ(calls, (Calls{"b0-1", "b0-1", "b2-1"}));
 }
 
 // A menu button that owns its menu and a colour field's swatch menu find their menus by element

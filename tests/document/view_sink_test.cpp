@@ -194,6 +194,53 @@ TEST_F(ViewSinkTest, TextBesideChildrenIsTheElementsOwnNodeBeforeThem) {
   EXPECT_EQ(root_html(doc), "<div id=\"qvx-1\">last<button id=\"qvx-2\">x</button>z</div>");
 }
 
+// A View's text node beside widgets (a total between a heading and a table) changed to another
+// shown text with the same spaces around it: its anonymous block takes the text at once, with no
+// re-collection of its parent's blocks; a text that appears, disappears, changes the spaces
+// around it or cannot be told from another is collected again. Either way the blocks are those
+// of a fresh load of the same page.
+TEST_F(ViewSinkTest, ATextBesideWidgetsChangesItsOwnBlockAlone) {
+  struct Case {
+    char const* first;
+    char const* second;
+    bool in_place;
+  };
+  Case const cases[] = {
+      {"Total: 1.00", "Total: 12.50", true},
+      {"Total: 1.00", "T", true},
+      {"Total: 1.00", " Total: 2.00", false},  // a space now joins the run before it
+      {"Total: 1.00", "", false},
+      {"   ", "Total", false},
+      {"Budget", "Spent", false},  // the title shows the same text as the node: which is it?
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(std::string(c.first) + " -> " + c.second);
+    Document page;
+    page.set_html("<style>.red{color:#ff0000}</style><div id=qvx-root></div><p id=tail>t</p>");
+    WidgetNode box = node(WidgetKind::Panel, "1");
+    WidgetNode title = node(WidgetKind::Text, "2", "#text", "Budget");
+    WidgetNode before = node(WidgetKind::Button, "3", "span", "x");
+    WidgetNode text = node(WidgetKind::Text, "4", "#text", c.first);
+    WidgetNode after = node(WidgetKind::Panel, "5", "div", "rows");
+    quorvex::ViewSink* sink = page.begin_view_mutations();
+    sink->create_element(box, nullptr, 0);
+    sink->create_text(title, &box, 0);
+    sink->create_element(before, &box, 1);
+    sink->create_text(text, &box, 2);
+    sink->create_element(after, &box, 3);
+    page.end_view_mutations();
+
+    sink = page.begin_view_mutations();
+    sink->set_text(text, c.second);
+    EXPECT_EQ(page.impl().mutations.scoped_roots.empty() && !page.impl().mutations.batch_global, c.in_place);
+    page.end_view_mutations();
+    EXPECT_EQ(check_preorder(page.impl().model.blocks), "");
+    Document fresh;
+    fresh.set_html("<style>.red{color:#ff0000}</style><div id=qvx-root>" + root_html(page) + "</div><p id=tail>t</p>");
+    EXPECT_EQ(dump_blocks(page.impl()), dump_blocks(fresh.impl()));
+  }
+}
+
 // The mutation path's text write replaces the whole content: the children's DOM nodes are
 // destroyed, and with them the sink's entries, their blocks and every per-node record.
 TEST_F(ViewSinkTest, ReplacingTextContentOverElementChildrenPurgesTheirEntries) {

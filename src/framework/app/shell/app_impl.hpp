@@ -41,11 +41,14 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include "framework/app/shell/document_frames.hpp"
 #include "framework/app/shell/overlay.hpp"
+#include "framework/app/view/flat_id_map.hpp"
 #include "framework/document/model/deferred_changes.hpp"
 #include "quorvex/app.hpp"
 #include "quorvex/memory.hpp"
@@ -60,6 +63,29 @@ class AssetLoads;
 
 using SteadyClock = std::chrono::steady_clock;
 using EventHandler = std::function<bool(Event const&, std::vector<Document::HoverInfo> const&)>;
+
+// Where the change or commit bindings with a handler stand, by node and by widget name, so that
+// a change finds its handlers in time that does not grow with the number of bindings. Each key
+// has a chain of positions in binding order. Made again when the list it was made for changes
+// (dispatch.cpp).
+struct BindingIndex {
+  struct Chain {
+    uint32_t first = 0, last = 0;
+  };
+  FlatIdMap node_chain;  // node -> its chain
+  // Views of the bindings' names -> their chains, made at the first change that needs them (one
+  // without a node, or any when a binding has no node): a View's bindings all have nodes.
+  std::unordered_map<std::string_view, uint32_t> name_chain;
+  bool names_indexed = false;
+  bool nodeless = false;  // a binding with a handler has no node
+  std::vector<Chain> chains;
+  std::vector<uint32_t> next;  // per binding: the next one of its node's chain, or UINT32_MAX
+  std::vector<uint32_t> next_named;  // the same along its name's chain
+  // The list indexed: its generation (AppImpl::bindings_generation), address and length.
+  uint64_t generation = 0;
+  void const* data = nullptr;
+  size_t size = SIZE_MAX;
+};
 
 struct AppImpl {
   App* owner = nullptr;
@@ -92,6 +118,15 @@ struct AppImpl {
   std::vector<WidgetClickBinding> click_bindings;
   std::vector<WidgetChangeBinding> change_bindings;
   std::vector<WidgetChangeBinding> commit_bindings;
+  // Counts the replacements of the binding lists; the indexes of the change and commit bindings
+  // follow it.
+  uint64_t bindings_generation = 0;
+  // The lists are those the App's View gives now (taken since its last pass ended), so a change
+  // finds its handlers in the View's own tables by node; false after a load, and from the start
+  // of a rebuild until its bindings are taken (a builder that throws leaves the old lists).
+  bool bindings_of_view = false;
+  size_t view_change_count = 0, view_commit_count = 0;  // the lists' lengths when taken
+  BindingIndex change_index, commit_index;
   // Live changes held back while a colour-field drag runs.
   std::vector<Document::WidgetChange> held_changes;
   // The named nodes of the tree a View loaded with load_view built into the document (a change

@@ -23,6 +23,7 @@
 #include "framework/app/shell/format.hpp"
 #include "framework/document/document_impl.hpp"
 #include "framework/app/view/tree_walk.hpp"
+#include "framework/core/trace.hpp"
 
 namespace quorvex {
 
@@ -97,6 +98,10 @@ void take_bindings(AppImpl& app, View const& view) {
   app.click_bindings = view.click_bindings();
   app.change_bindings = view.change_bindings();
   app.commit_bindings = view.commit_bindings();
+  ++app.bindings_generation;
+  app.bindings_of_view = &view == app.view.get();
+  app.view_change_count = app.change_bindings.size();
+  app.view_commit_count = app.commit_bindings.size();
 }
 
 void take_view_bindings(AppImpl& app) {
@@ -169,6 +174,7 @@ void incremental_build(AppImpl& app, std::function<void(View&)> const& builder) 
   View& view = *app.view;
   ViewSink* const sink = app.document.begin_view_mutations();
   try {
+    TraceSpan span("view.build");  // the builder with the comparison and patching it drives
     build_into(app, view, sink, builder);
   } catch (std::exception const& e) {
     app.document.end_view_mutations();
@@ -220,6 +226,7 @@ void rebuild_view(std::shared_ptr<AppImpl> const& record) {
   install_view_hooks(app, record);
   // A copy: the builder may install another one while it runs.
   std::function<void(View&)> const builder = app.view_builder;
+  app.bindings_of_view = false;  // until this pass's bindings are taken
   if (app.view_mounted) {
     incremental_build(app, builder);
   } else if (!full_build(app, builder)) {
@@ -250,6 +257,8 @@ void load_page(AppImpl& app, std::string_view html, WidgetNode const* tree) {
   app.click_bindings.clear();
   app.change_bindings.clear();
   app.commit_bindings.clear();
+  ++app.bindings_generation;
+  app.bindings_of_view = false;
   app.loaded_named.reset();
   app.document.clear_scripts();
   app.document.set_html(html);
@@ -284,6 +293,8 @@ void load_view_page(AppImpl& app, ViewPage const& page) {
   app.click_bindings = page.clicks;
   app.change_bindings = page.changes;
   app.commit_bindings = page.commits;
+  ++app.bindings_generation;
+  app.bindings_of_view = false;
 }
 
 void install_view(std::shared_ptr<AppImpl> const& record, std::function<void(View&)> builder) {

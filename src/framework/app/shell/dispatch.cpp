@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "framework/app/shell/app_impl.hpp"
+#include "framework/app/view/handler_lookup.hpp"
 #include "framework/app/view/shown_values.hpp"
 #include "framework/core/trace.hpp"
 #include "framework/document/controls/control_values.hpp"
@@ -111,37 +112,123 @@ bool named_node(AppImpl const& app, StableId id) {
   return n && !n->name.empty();
 }
 
+constexpr uint32_t kChainEnd = UINT32_MAX;
+
+// Appends binding `at` to the chain `slot` names (a new one when `slot` is null).
+uint32_t chain_in(BindingIndex& index, uint32_t const* slot, uint32_t at, std::vector<uint32_t>& next) {
+  if (!slot) {
+    index.chains.push_back({at, at});
+    return uint32_t(index.chains.size() - 1);
+  }
+  BindingIndex::Chain& chain = index.chains[*slot];
+  next[chain.last] = at;
+  chain.last = at;
+  return *slot;
+}
+
+// The index of `bindings` by node, made again when the list is not the one it was made for
+// (replaced by a load or a rebuild, or added to in place).
+BindingIndex const& indexed(AppImpl& app, BindingIndex& index, std::vector<WidgetChangeBinding> const& bindings) {
+  if (index.generation == app.bindings_generation && index.data == bindings.data() && index.size == bindings.size())
+    return index;
+  index.node_chain.clear(bindings.size());
+  index.name_chain.clear();
+  index.names_indexed = false;
+  index.nodeless = false;
+  index.chains.clear();
+  index.next.assign(bindings.size(), kChainEnd);
+  index.next_named.clear();
+  for (size_t i = 0; i < bindings.size(); ++i) {
+    WidgetChangeBinding const& b = bindings[i];
+    if (!b.handler) continue;
+    if (b.node == 0) {
+      index.nodeless = index.nodeless || !b.name.empty();
+      continue;
+    }
+    uint32_t const* const slot = index.node_chain.find(b.node);
+    uint32_t const chain = chain_in(index, slot, uint32_t(i), index.next);
+    if (!slot) index.node_chain.insert(b.node, chain);
+  }
+  index.generation = app.bindings_generation;
+  index.data = bindings.data();
+  index.size = bindings.size();
+  return index;
+}
+
+// The index by widget name as well.
+void index_names(BindingIndex& index, std::vector<WidgetChangeBinding> const& bindings) {
+  if (index.names_indexed) return;
+  index.next_named.assign(bindings.size(), kChainEnd);
+  for (size_t i = 0; i < bindings.size(); ++i) {
+    WidgetChangeBinding const& b = bindings[i];
+    if (!b.handler || b.name.empty()) continue;
+    auto const found = index.name_chain.find(std::string_view(b.name));
+    bool const fresh = found == index.name_chain.end();
+    uint32_t const chain = chain_in(index, fresh ? nullptr : &found->second, uint32_t(i), index.next_named);
+    if (fresh) index.name_chain.emplace(std::string_view(b.name), chain);
+  }
+  index.names_indexed = true;
+}
+
+bool has_node_binding(BindingIndex const& index, StableId node) { return index.node_chain.contains(node); }
+
+// The handlers of node `node` from the App's View's own tables, when the binding lists are the
+// ones that View gave (unchanged since) and its tables can answer for the node: each binding of
+// such lists has its node, so the node's handlers are all that answer a change of it. Else
+// nothing is known, and the lists' index answers.
+NodeValueHandlers view_handlers(AppImpl const& app, StableId node) {
+  if (node == 0 || !app.bindings_of_view || !app.view || app.view->in_pass() ||
+      app.change_bindings.size() != app.view_change_count || app.commit_bindings.size() != app.view_commit_count)
+    return {};
+  return value_handlers_of(*app.view, node);
+}
+
 // The node whose change and commit handlers hear a change of node `acting`: the nearest one,
 // from `acting` up, that has either, not past one with a widget name. So a part of a widget
 // (a field's inner input) reports for the widget, and an unnamed widget without handlers for
 // the one around it, as a change named after the nearest name did. `acting` itself when none
 // has any, or when the document no longer holds its element. The nodes around it come from a
-// walk up from its element and the bindings are read once, so a change costs the element's
-// depth and the binding count, not the size of the View.
+// walk up from its element and the bindings are looked up by node, so a change costs the
+// element's depth, not the size of the View or the number of bindings.
 StableId changed_widget(AppImpl& app, StableId acting) {
   if (acting == 0) return acting;
   std::vector<uint64_t> around = app.document.impl().mutations.view_nodes_around(acting);
   if (around.empty()) around.push_back(acting);
   auto const stop = std::find_if(around.begin(), around.end(), [&](StableId id) { return named_node(app, id); });
   if (stop != around.end()) around.erase(stop + 1, around.end());
-  size_t nearest = around.size();
-  auto const narrow = [&](auto const& bindings) {
-    for (auto const& b : bindings) {
-      if (!b.handler || b.node == 0) continue;
-      nearest = size_t(std::find(around.begin(), around.begin() + ptrdiff_t(nearest), b.node) - around.begin());
-    }
-  };
-  narrow(app.change_bindings);
-  narrow(app.commit_bindings);
-  return nearest < around.size() ? around[nearest] : acting;
+  for (StableId const id : around) {
+    NodeValueHandlers const own = view_handlers(app, id);
+    if (own.known ? own.change || own.commit
+                  : has_node_binding(indexed(app, app.change_index, app.change_bindings), id) ||
+                        has_node_binding(indexed(app, app.commit_index, app.commit_bindings), id))
+      return id;
+  }
+  return acting;
 }
 
-template <class Binding>
-void collect_bound(std::vector<Binding> const& bindings, std::string_view name, StableId node, std::string_view value,
-                   std::vector<PendingCall>& out) {
-  for (Binding const& b : bindings) {
-    if (answers(b, name, node)) out.push_back({b.handler, std::string(value)});
+// The bindings that answer (see answers) a change of widget `name` at `node`, in binding order:
+// those bound to the node, and those bound by name alone (any binding by name when the change
+// has no node).
+void collect_bound(AppImpl& app, BindingIndex& index, std::vector<WidgetChangeBinding> const& bindings,
+                   std::string_view name, StableId node, std::string_view value, std::vector<PendingCall>& out) {
+  indexed(app, index, bindings);
+  std::vector<uint32_t> found;
+  if (node != 0) {
+    if (uint32_t const* slot = index.node_chain.find(node)) {
+      for (uint32_t at = index.chains[*slot].first; at != kChainEnd; at = index.next[at]) found.push_back(at);
+    }
   }
+  if (!name.empty() && (node == 0 || index.nodeless)) {
+    index_names(index, bindings);
+    auto const chain = index.name_chain.find(name);
+    if (chain != index.name_chain.end()) {
+      for (uint32_t at = index.chains[chain->second].first; at != kChainEnd; at = index.next_named[at]) {
+        if (node == 0 || bindings[at].node == 0) found.push_back(at);
+      }
+    }
+  }
+  std::sort(found.begin(), found.end());
+  for (uint32_t const at : found) out.push_back({bindings[at].handler, std::string(value)});
 }
 
 std::vector<PendingCall> click_calls(AppImpl& app, std::vector<WidgetActivation> const& clicked) {
@@ -233,8 +320,14 @@ bool deliver_changes(AppImpl& app, std::vector<Document::WidgetChange> const& ch
   for (Document::WidgetChange const& change : changes) {
     size_t const before = calls.size();
     StableId const node = changed_widget(app, change.node);
-    collect_bound(app.change_bindings, change.name, node, change.value, calls);
-    if (change.committed) collect_bound(app.commit_bindings, change.name, node, change.value, calls);
+    if (NodeValueHandlers const own = view_handlers(app, node); own.known) {
+      if (own.change) calls.push_back({*own.change, change.value});
+      if (change.committed && own.commit) calls.push_back({*own.commit, change.value});
+    } else {
+      collect_bound(app, app.change_index, app.change_bindings, change.name, node, change.value, calls);
+      if (change.committed)
+        collect_bound(app, app.commit_index, app.commit_bindings, change.name, node, change.value, calls);
+    }
     if (calls.size() == before) continue;
     follow_handled_edit(app, change);
     if (own_edit(app, change))

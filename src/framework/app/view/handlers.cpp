@@ -2,6 +2,7 @@
 // id and widget name), and children built between passes.
 #include <string>
 
+#include "framework/app/view/handler_lookup.hpp"
 #include "framework/app/view/tree_walk.hpp"
 #include "framework/app/view/view_state.hpp"
 
@@ -12,23 +13,32 @@ using detail::ViewState;
 namespace {
 
 // The bindings of a table: each entry's node (the first in pre-order with its id), skipped when
-// gone or without a function. One walk finds every node, so the cost is that of the tree plus
-// the table, not their product.
+// gone or without a function. The node index answers every id held by one node, so the cost is
+// that of the table, not of the tree; only ids held by more than one node take a walk.
 template <class Binding, class Fn>
-std::vector<Binding> collect_bindings(WidgetNode const& root, detail::HandlerTable<Fn> const& table) {
+std::vector<Binding> collect_bindings(ViewState const& s, detail::HandlerTable<Fn> const& table) {
   std::vector<Binding> bindings;
   if (table.empty()) return bindings;
   auto const& entries = table.entries();
   std::vector<WidgetNode const*> node_of(entries.size(), nullptr);
-  size_t found = 0;
-  detail::find_preorder(root, [&](WidgetNode const& n) {
-    uint32_t const* at = table.position(n.id);
-    if (at && !node_of[*at]) {
-      node_of[*at] = &n;
-      ++found;
-    }
-    return found == entries.size();  // every entry has its node: stop early
-  });
+  size_t shared = 0;
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (s.nodes.shared(entries[i].id))
+      ++shared;
+    else
+      node_of[i] = s.nodes.find(entries[i].id);
+  }
+  if (shared > 0) {
+    size_t found = 0;
+    detail::find_preorder(s.root, [&](WidgetNode const& n) {
+      uint32_t const* at = s.nodes.shared(n.id) ? table.position(n.id) : nullptr;
+      if (at && !node_of[*at]) {
+        node_of[*at] = &n;
+        ++found;
+      }
+      return found == shared;  // every shared entry has its node: stop early
+    });
+  }
   bindings.reserve(entries.size());
   for (size_t i = 0; i < entries.size(); ++i) {
     WidgetNode const* const node = node_of[i];
@@ -61,15 +71,15 @@ void View::set_commit_handler(WidgetNode& node, std::function<void(std::string_v
 }
 
 std::vector<WidgetClickBinding> View::click_bindings() const {
-  return collect_bindings<WidgetClickBinding>(state_->root, state_->click_handlers);
+  return collect_bindings<WidgetClickBinding>(*state_, state_->click_handlers);
 }
 
 std::vector<WidgetChangeBinding> View::change_bindings() const {
-  return collect_bindings<WidgetChangeBinding>(state_->root, state_->change_handlers);
+  return collect_bindings<WidgetChangeBinding>(*state_, state_->change_handlers);
 }
 
 std::vector<WidgetChangeBinding> View::commit_bindings() const {
-  return collect_bindings<WidgetChangeBinding>(state_->root, state_->commit_handlers);
+  return collect_bindings<WidgetChangeBinding>(*state_, state_->commit_handlers);
 }
 
 void View::set_binding_dispatch(std::function<void()> dispatch) { state_->binding_dispatch = std::move(dispatch); }
@@ -181,3 +191,30 @@ WidgetRef& WidgetRef::clear() {
 }
 
 }  // namespace quorvex
+
+namespace quorvex::detail {
+
+namespace {
+
+template <class Fn>
+Fn const* handler_in(HandlerTable<Fn> const& table, StableId id) {
+  uint32_t const* const at = table.position(id);
+  if (!at) return nullptr;
+  Fn const& handler = table.entries()[*at].handler;
+  return handler ? &handler : nullptr;
+}
+
+}  // namespace
+
+NodeValueHandlers value_handlers_of(View const& view, StableId id) {
+  ViewState const& s = ViewAccess::state(view);
+  NodeValueHandlers found;
+  if (s.nodes.shared(id)) return found;
+  found.known = true;
+  if (!s.nodes.find(id)) return found;
+  found.change = handler_in(s.change_handlers, id);
+  found.commit = handler_in(s.commit_handlers, id);
+  return found;
+}
+
+}  // namespace quorvex::detail

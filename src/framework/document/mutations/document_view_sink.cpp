@@ -249,7 +249,10 @@ void DocumentViewSink::set_node_text(WidgetNode const& node, std::string_view te
       return;
     }
   }
-  if (dom::CharacterData* data = text_node->as_character_data()) data->set_data(text);
+  // A text beside other children (a label between widgets) changes its own block alone when
+  // that block can be told; else its parent's blocks are collected again.
+  if (dom::CharacterData* data = text_node->as_character_data(); data && set_text_beside_children(doc_, data, text))
+    return;
   record_structure_root(doc_, p);
 }
 

@@ -869,6 +869,62 @@ void rebuild_blocks_under(DocumentImpl& doc, dom::Element* element, int32_t i) {
 
 }  // namespace
 
+namespace {
+
+// What a text node gives its container's inline run: its display text, whether it gives any,
+// and whether spaces before and after it join the run (text_child in collect.cpp).
+struct RunText {
+  std::string text;
+  bool shown = false, leading = false, trailing = false;
+};
+
+RunText run_text(dom::CharacterData const* node, ComputedStyle const& parent) {
+  RunText r;
+  if (node_is_collapsible_whitespace(node)) return r;
+  std::string_view const raw = node->data();
+  r.leading = !raw.empty() && is_c_space(raw.front());
+  r.trailing = !raw.empty() && is_c_space(raw.back());
+  r.text = apply_text_transform(node_text(node, parent.white_space), parent.text_transform);
+  r.shown = !r.text.empty();
+  return r;
+}
+
+}  // namespace
+
+bool set_text_beside_children(DocumentImpl& doc, dom::CharacterData* node, std::string_view text) {
+  dom::Node* const parent = node->parent();
+  dom::Element* const element = parent ? parent->as_element() : nullptr;
+  int32_t const i = element && doc.styles.resolver ? block_index_for_exact_element(doc, element) : -1;
+  bool const pending = doc.mutations.batch_global || !doc.mutations.scoped_roots.empty();
+  if (i < 0 || pending) {
+    node->set_data(text);
+    return false;
+  }
+  BlockList& blocks = doc.model.blocks;
+  ComputedStyle const parent_style = doc.styles.style_store.computed(blocks[size_t(i)].element);
+  RunText const before = run_text(node, parent_style);
+  // The one anonymous text of the element's own runs that shows the node's old text.
+  int32_t found = -1;
+  int matches = 0;
+  for (int32_t j = i + 1; before.shown && size_t(j) < blocks.size(); ++j) {
+    int32_t const run = blocks[size_t(j)].parent;
+    if (run < i) break;  // past the element's subtree
+    Block const& b = blocks[size_t(j)];
+    if (run == i || !blocks[size_t(run)].inline_run || blocks[size_t(run)].parent != i) continue;
+    if (b.tag != "#text" || !b.flattened_from.is_none() || b.text != before.text) continue;
+    found = j;
+    ++matches;
+  }
+  node->set_data(text);
+  RunText const after = run_text(node, parent_style);
+  if (matches != 1 || !after.shown || after.leading != before.leading || after.trailing != before.trailing) return false;
+  int32_t const run = blocks[size_t(found)].parent;
+  Rect const rect = subtree_visual_rect(doc, run);
+  blocks[size_t(found)].text = after.text;
+  mark_live_mutation_dirty(doc, run, rect, true);
+  return true;
+}
+
 bool set_text_on_element(DocumentImpl& doc, dom::Element* element, std::string_view text) {
   if (!element || element->text_content() == text) return false;
   int32_t i = block_index_for_exact_element(doc, element);

@@ -51,6 +51,13 @@ char const* attribute_change_refusal(dom::Element const* element, std::string_vi
 // Replaces the element's children with one text node; false for an element without a block or
 // an unchanged text.
 bool set_text_on_element(DocumentImpl& doc, dom::Element* element, std::string_view text);
+// Writes `text` into a text node that stands beside other children of its parent element, and
+// into the anonymous text block it made, when that block can be told for sure (the parent's
+// block holds one text of the node's old display text in its inline runs, no structural change
+// of the open batch awaits, and the node's text neither appears, disappears nor changes the
+// spaces around it). False when the blocks were not written: the node's data is written all
+// the same, and its parent's blocks must be collected again.
+bool set_text_beside_children(DocumentImpl& doc, dom::CharacterData* node, std::string_view text);
 // Whether a child element of the subtree of `block` (of the body for -1) that has no block would
 // now be displayed: its blocks must be collected.
 bool selector_mutation_reveals_hidden_subtree(DocumentImpl& doc, int32_t block);
