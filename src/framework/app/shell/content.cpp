@@ -23,6 +23,7 @@
 #include "framework/app/shell/format.hpp"
 #include "framework/document/document_impl.hpp"
 #include "framework/app/view/tree_walk.hpp"
+#include "framework/core/trace.hpp"
 
 namespace quorvex {
 
@@ -169,6 +170,7 @@ void incremental_build(AppImpl& app, std::function<void(View&)> const& builder) 
   View& view = *app.view;
   ViewSink* const sink = app.document.begin_view_mutations();
   try {
+    TraceSpan span("view.build");  // the builder with the comparison and patching it drives
     build_into(app, view, sink, builder);
   } catch (std::exception const& e) {
     app.document.end_view_mutations();
