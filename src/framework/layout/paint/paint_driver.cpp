@@ -158,12 +158,22 @@ void paint_canvas(Painter& painter, Size content, uint32_t background) {
 
 namespace {
 
+// The order is made from the blocks' order inputs alone: a scene whose inputs are those of the
+// last one keeps its order and structure.
 void prepare_scene(PaintTree& tree, PaintState& st) {
   int32_t const n = tree.size();
+  bool same = st.ordered && st.inputs.size() == size_t(n);
   st.inputs.resize(size_t(n));
-  for (int32_t i = 0; i < n; ++i) st.inputs[size_t(i)] = tree.order_input(i);
-  build_structure(st.inputs, st.scratch);
-  build_paint_list(st.inputs, st.list, &st.page_flow);
+  for (int32_t i = 0; i < n; ++i) {
+    OrderInput const in = tree.order_input(i);
+    same = same && in == st.inputs[size_t(i)];
+    st.inputs[size_t(i)] = in;
+  }
+  if (!same) {
+    build_structure(st.inputs, st.scratch);
+    build_paint_list(st.inputs, st.list, &st.page_flow);
+  }
+  st.ordered = true;
   prepare_blocks(tree, st);
 }
 

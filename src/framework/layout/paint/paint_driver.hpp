@@ -197,6 +197,7 @@ struct PaintState {
   std::vector<int32_t> scrollers;  // ascending
   std::vector<uint32_t> item_start, block_items;
   bool measured = false;
+  bool ordered = false;   // `list`, `page_flow` and `scratch` were made from `inputs`
   bool scrolled = false;  // some scroll moved since the scene was measured
   uint64_t items_measured = 0;  // items painted into a bounds painter, ever: counted work, for tests
 };
