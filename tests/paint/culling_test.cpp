@@ -6,6 +6,7 @@
 // again, and still record what a fresh document in the same state records.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <random>
@@ -453,6 +454,85 @@ TEST(CulledDraw, RandomWalksOfChangesRecordWhatAWholeRecordingShows) {
       EXPECT_EQ(detail::layout_caches(twin.followed.impl()).paint_state.index.groups.size(), 3u) << seed;
     }
   }
+}
+
+// A form's pane: a header, then a scroller of rows of inputs, a select and a button with their
+// text, as an application builds a long table.
+std::string long_form(int rows) {
+  std::string html =
+      "<style>#sc{overflow:auto;height:240px}.r{display:flex;height:30px;gap:4px}.r>*{flex:1}"
+      ".tall{height:60px}</style><div id=total style='height:30px'>Total</div><div id=sc>";
+  for (int i = 0; i < rows; ++i) {
+    std::string const n = std::to_string(i);
+    html += "<div class=r id=r" + n + "><input value='2026-01-" + n + "'><span>row " + n +
+            "</span><select><option>Rent</option></select><input value='" + n + ".50'><button>Delete</button></div>";
+  }
+  return html + "</div>";
+}
+
+// The texts of a list's text ops.
+std::vector<std::string> texts_of(DisplayList const& list) {
+  RecordingPainter r;
+  detail::replay_list(list, r);
+  std::vector<std::string> out;
+  for (std::string const& op : r.ops)
+    if (op.starts_with("text_box") || op.starts_with("draw_text")) out.push_back(op);
+  return out;
+}
+
+// After a change that lays the page out again (a text, a height, a class), the paint measures the
+// items that may reach the window, not the rows scrolled far out of it; scrolled afterwards, each
+// row that comes into view is measured and recorded as a whole recording shows it.
+TEST(CulledDraw, AChangedSceneMeasuresOnlyWhatMayReachTheWindow) {
+  int const rows = 300;
+  Twin twin(long_form(rows));
+  Rect const window{0, 0, 400, 300};
+  twin.expect_frame(window, "first frame");
+  detail::PaintState const& st = detail::layout_caches(twin.followed.impl()).paint_state;
+  int32_t const sc = twin.block("sc");
+  ASSERT_GE(sc, 0);
+  struct Change {
+    char const* what;
+    std::function<void(Document&)> apply;
+  };
+  Change const changes[] = {
+      {"the total's text", [](Document& d) { d.set_text_by_id("total", "Total: 1234.50"); }},
+      {"a row's height", [](Document& d) { d.set_attribute_by_id("r2", "class", "r tall"); }},
+      {"a row far below", [](Document& d) { d.set_attribute_by_id("r250", "class", "r tall"); }},
+  };
+  for (Change const& c : changes) {
+    twin.apply(c.apply);
+    uint64_t const before = st.items_measured;
+    twin.expect_frame(window, c.what);
+    EXPECT_LT(st.items_measured - before, st.list.size() / 10) << c.what << ": " << st.list.size() << " items";
+  }
+  // Down the whole pane after the changes, and back to the top.
+  int32_t const bottom = twin.followed.impl().model.blocks[size_t(sc)].content_h;
+  ASSERT_GT(bottom, rows * 30);
+  for (int32_t y : {45, 600, 3333, 6001, bottom, 4000, 0}) {
+    twin.apply([&](Document& d) { detail::set_block_scroll_y(d.impl(), sc, y); });
+    EXPECT_TRUE(twin.expect_frame(window, "scrolled to " + std::to_string(y)));
+  }
+  // And with the wheel over the pane, a step at a time from the top.
+  twin.apply([&](Document& d) { detail::set_block_scroll_y(d.impl(), sc, 0); });
+  twin.expect_frame(window, "back at the top");
+  Event wheel;
+  wheel.type = EventType::MouseWheel;
+  wheel.pos = {200, 150};
+  wheel.wheel_dy = -3;
+  for (int step = 1; step <= 12; ++step) {
+    twin.apply([&](Document& d) { d.dispatch(wheel, twin.measure); });
+    twin.expect_frame(window, "wheel step " + std::to_string(step));
+  }
+  EXPECT_GT(twin.followed.impl().model.blocks[size_t(sc)].scroll_y, 0) << "the wheel scrolled the pane";
+  twin.apply([&](Document& d) { detail::set_block_scroll_y(d.impl(), sc, bottom); });
+  twin.expect_frame(window, "the last rows");
+  DisplayListBuilder list(&twin.measure);
+  twin.followed.draw(list, window);
+  std::string const last = "'row " + std::to_string(rows - 1) + "'";
+  std::vector<std::string> const texts = texts_of(list.list());
+  EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [&](std::string const& t) { return t.find(last) != std::string::npos; }))
+      << "the last row is recorded when scrolled into view";
 }
 
 TEST(CulledDraw, TheMovingTabDragGhostIsFollowed) {

@@ -146,22 +146,16 @@ void place_block(DocumentImpl const& doc, LayoutCaches& caches, PlacementWalk& w
                               clipped ? nearest_clip_ancestor_for_block(doc, b) : -1);
 }
 
-void place_blocks(DocumentImpl& doc, LayoutCaches& caches) {
+// Forgets every placement: a block is placed when the paint first asks for it, so that a scene
+// measured again places only the blocks it reaches.
+void start_placements(DocumentImpl const& doc, LayoutCaches& caches) {
   PaintPlacements& placements = caches.paint_placements;
+  size_t const n = doc.model.blocks.size();
   placements.restart();
-  placements.blocks.assign(doc.model.blocks.size(), 0);
-  caches.placed_in.assign(doc.model.blocks.size(), 0);
+  placements.blocks.assign(n, 0);
+  caches.placed_in.assign(n, 0);
+  caches.placed.assign(n, 0);
   caches.stale_placements.clear();
-  PlacementWalk walk(doc);
-  for (int32_t b = 0; b < int32_t(doc.model.blocks.size()); ++b) place_block(doc, caches, walk, b);
-  placements.placed_entries = placements.size();
-}
-
-// The block's box as painted: moved up by its ancestors' scroll.
-Rect scrolled_rect(DocumentImpl const& doc, LayoutCaches const& caches, int32_t block) {
-  Rect r = doc.model.blocks[size_t(block)].rect;
-  r.y -= caches.paint_placements.of(block).scroll_y;
-  return r;
 }
 
 bool scrollbar_thumb_of(DocumentImpl const& doc, int32_t block, Rect& thumb) {
@@ -277,7 +271,10 @@ class DocumentPaintTree final : public PaintTree {
  public:
   // `placed`: the cached placements still hold (the scene did not move since they were taken).
   DocumentPaintTree(DocumentImpl& doc, LayoutCaches& caches, PageBackgrounds const& page, bool placed = false)
-      : doc_(doc), caches_(caches), page_(page), now_(std::chrono::steady_clock::now()), placed_(placed) {}
+      : doc_(doc), caches_(caches), page_(page), now_(std::chrono::steady_clock::now()), placed_(placed) {
+    DragOffsets const drags = drag_offsets(doc);
+    coarse_ = drags.drag_block < 0 && drags.ghost_block < 0;
+  }
 
   int32_t size() const override { return int32_t(doc_.model.blocks.size()); }
 
@@ -361,13 +358,75 @@ class DocumentPaintTree final : public PaintTree {
     fill_inline_runs(doc_, caches_);
     find_subtree_ends(doc_, caches_);
   }
+  bool runs_animation(int32_t b) const override {
+    Block const& blk = block(b);
+    return blk.keyframes.has() && blk.animation().enabled;
+  }
+
   // Places the blocks again whose placement moved with a change the paint follows.
   void place_again(int32_t first, int32_t end) {
     (void)placement(first);  // the kept placements hold for every other block
     for (int32_t b = first; b < end; ++b) {
       place_block(doc_, caches_, walk(), b);
       caches_.placed_in[size_t(b)] = caches_.paint_round;
+      caches_.placed[size_t(b)] = 1;
     }
+  }
+
+  // The item's reach from the block's box and style, for blocks nothing but scrolling moves (the
+  // driver asks only for those): every side but the page's width, which text indents, overflowing
+  // lines and list markers may cross, is bounded by the box widened by what can overflow it
+  // vertically (shadows, a list marker, glyphs at its edges, and its text, at most one line per
+  // byte at three times the font size or its line height). None for what paints from elsewhere
+  // (inline drawings, images) and while a drag moves blocks.
+  bool coarse_reach(int32_t b, PaintPass pass, Rect& reach) const override {
+    if (!coarse_) return false;
+    Block const& blk = block(b);
+    if (blk.tag == "img") return false;
+    ComputedStyle const& s = computed(b);
+    int64_t const font = std::max<int64_t>(s.font_size, 1);
+    constexpr int64_t kGlyphs = 32;  // glyphs, strokes and rounding at the box's edges
+    int64_t above = kGlyphs, below = kGlyphs;
+    int64_t top = blk.rect.y, bottom = int64_t(blk.rect.y) + std::max(blk.rect.h, 0);
+    if (pass == PaintPass::Box) {
+      if (dom::Element const* element = doc_.styles.style_store.element_of(blk.element))
+        for (dom::Element const* e = element->first_element_child(); e; e = e->next_element_sibling())
+          if (e->local_name() == "svg") return false;
+      auto shadow = [&](BoxShadowLayer const& l) {
+        if (l.inset) return;
+        int64_t const grow = kGlyphs + std::abs(int64_t(l.blur)) + std::abs(int64_t(l.spread)) + 2;
+        above = std::max(above, grow - l.y);
+        below = std::max(below, grow + l.y);
+      };
+      if (blk.box_shadows()) {
+        for (BoxShadowLayer const& l : *blk.box_shadows()) shadow(l);
+      } else {  // a single shadow lives in the animated style
+        AnimatedStyle const& a = animated(b);
+        shadow({a.shadow_color, a.shadow_x, a.shadow_y, a.shadow_blur, a.shadow_spread, a.shadow_inset});
+      }
+      if (s.display == ComputedStyle::Display::ListItem) {
+        above += 4 * font;
+        below += 4 * font;
+      }
+    } else if (pass == PaintPass::Content && !blk.text.empty()) {
+      double const factor = std::max(3.0, double(line_height_factor(s)));
+      int64_t const lines = int64_t(blk.text.size()) + 1;
+      int64_t const height = lines * int64_t(std::ceil(factor * double(font)));
+      above += 2 * height + 4;
+      below += 3 * height + 4;
+      // A lone label takes its place from the content box of the block that holds it.
+      PaintState const& st = caches_.paint_state;
+      int32_t const c = text_run_place(st.inputs, caches_.paint_inline_runs, st.scratch, b).lone_label_container;
+      if (c >= 0) {
+        Rect const& r = block(c).rect;
+        top = std::min<int64_t>(top, r.y);
+        bottom = std::max<int64_t>(bottom, int64_t(r.y) + std::max(r.h, 0));
+      }
+    }
+    constexpr int64_t kFar = int64_t(1) << 30;
+    int64_t const y0 = std::clamp(top - above, -kFar, kFar), y1 = std::clamp(bottom + below, -kFar, kFar);
+    reach = Rect{int32_t(-kFar), int32_t(y0), int32_t(2 * kFar - 1), int32_t(y1 - y0)};
+    return true;
   }
 
   bool trace_info(int32_t b, PaintTraceInfo& info) const override {
@@ -395,9 +454,13 @@ class DocumentPaintTree final : public PaintTree {
   // Asked for only while items are painted, after every painted block's animation was sampled.
  public:
   PaintPlacement const& placement(int32_t b) const {
-    if (!placed_) place_blocks(doc_, caches_);
+    if (!placed_) start_placements(doc_, caches_);
     placed_ = true;
-    if (!caches_.stale_placements.empty() && caches_.placed_in[size_t(b)] != caches_.paint_round) {
+    if (!caches_.placed[size_t(b)]) {
+      place_block(doc_, caches_, walk(), b);
+      caches_.placed[size_t(b)] = 1;
+      caches_.placed_in[size_t(b)] = caches_.paint_round;
+    } else if (!caches_.stale_placements.empty() && caches_.placed_in[size_t(b)] != caches_.paint_round) {
       caches_.placed_in[size_t(b)] = caches_.paint_round;
       for (BlockRange const& r : caches_.stale_placements)
         if (b >= r.first && b < r.end) {
@@ -408,6 +471,12 @@ class DocumentPaintTree final : public PaintTree {
     return caches_.paint_placements.of(b);
   }
  private:
+  // The block's box as painted: moved up by its ancestors' scroll.
+  Rect scrolled_rect(int32_t b) const {
+    Rect r = block(b).rect;
+    r.y -= placement(b).scroll_y;
+    return r;
+  }
   PlacementWalk& walk() const {
     if (!walk_) walk_.emplace(doc_);
     return *walk_;
@@ -431,6 +500,7 @@ class DocumentPaintTree final : public PaintTree {
   PageBackgrounds const& page_;
   std::chrono::steady_clock::time_point now_;
   mutable bool placed_;
+  bool coarse_ = false;  // no drag moves blocks: items can be bounded from their boxes (coarse_reach)
   mutable std::optional<PlacementWalk> walk_;
   mutable std::unordered_map<int32_t, ComputedStyle> padded_;  // blocks with percentage paddings
 };
@@ -474,7 +544,7 @@ void DocumentPaintTree::paint_box(Painter& painter, PaintContext const& item) {
   box.background_layers = blk.background_layers().get();
   ClipContainer container;
   if (int32_t const owner = placement(b).clip_owner; item.clipped && owner >= 0) {
-    container = {item.clip, scrolled_rect(doc_, caches_, owner), &computed(owner)};
+    container = {item.clip, scrolled_rect(owner), &computed(owner)};
     box.clip_container = &container;
   }
   if (blk.tag == "img") box.image_source = blk.src();
@@ -518,7 +588,7 @@ TextPaint DocumentPaintTree::text_paint(int32_t b, PaintContext const& item, Rec
   if (place.lone_label_container >= 0) {
     int32_t const c = place.lone_label_container;
     lone_label_box =
-        inset_rect(scrolled_rect(doc_, caches_, c), add(border_insets(computed(c)), padding_insets(computed(c))));
+        inset_rect(scrolled_rect(c), add(border_insets(computed(c)), padding_insets(computed(c))));
     t.lone_label_box = &lone_label_box;
   }
   if (item.clipped) t.clip = &item.clip;

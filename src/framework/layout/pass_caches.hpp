@@ -132,12 +132,12 @@ struct PaintPlacements {
   std::vector<PaintPlacement> entries{PaintPlacement{}};  // entry 0: no scroll, transform or clip
   std::vector<Mat2x3> transforms{Mat2x3{}};               // entry 0: the identity
   std::vector<Rect> clips{Rect{}};                        // entry 0: unused
-  size_t placed_entries = 0;                              // the lists' size after the last whole placement
+  size_t placed_entries = 0;                              // the lists' size after the last compaction
 
   PaintPlacement const& of(int32_t b) const { return entries[blocks[size_t(b)]]; }
   Mat2x3 const& transform_of(int32_t b) const { return transforms[of(b).transform]; }
   size_t size() const { return entries.size() + transforms.size() + clips.size(); }
-  // Forgets the lists (a whole placement follows).
+  // Forgets the lists (the blocks are placed again as they are asked for).
   void restart();
   // The block's placement from its values; `parent` (-1 none) is tried first for a shared entry.
   void set(int32_t b, int32_t parent, int32_t scroll_y, Mat2x3 const& transform, bool clipped, BlockClip const& clip,
@@ -169,10 +169,12 @@ class LayoutCaches final : public PassCaches {
   bool paint_scene_valid = false;
   // What the culled paint follows between measured scenes: the changes of this paint, the blocks
   // whose kept placements may be stale (the content of scrolled blocks), placed again when
-  // painted, and per block the paint that last placed it.
+  // painted, per block the paint that last placed it, and whether it was placed since the scene
+  // was measured (a block is placed when first asked for: one the paint never reaches is not).
   PaintChanges paint_changes;
   std::vector<BlockRange> stale_placements;
   std::vector<uint8_t> placed_in;
+  std::vector<uint8_t> placed;
   std::vector<int32_t> subtree_ends;  // per block, taken with the measured scene
   uint8_t paint_round = 0;
 

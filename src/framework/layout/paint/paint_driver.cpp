@@ -8,9 +8,11 @@
 #include "framework/render/display_list.hpp"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 namespace quorvex::detail {
 
@@ -156,12 +158,22 @@ void paint_canvas(Painter& painter, Size content, uint32_t background) {
 
 namespace {
 
+// The order is made from the blocks' order inputs alone: a scene whose inputs are those of the
+// last one keeps its order and structure.
 void prepare_scene(PaintTree& tree, PaintState& st) {
   int32_t const n = tree.size();
+  bool same = st.ordered && st.inputs.size() == size_t(n);
   st.inputs.resize(size_t(n));
-  for (int32_t i = 0; i < n; ++i) st.inputs[size_t(i)] = tree.order_input(i);
-  build_structure(st.inputs, st.scratch);
-  build_paint_list(st.inputs, st.list, &st.page_flow);
+  for (int32_t i = 0; i < n; ++i) {
+    OrderInput const in = tree.order_input(i);
+    same = same && in == st.inputs[size_t(i)];
+    st.inputs[size_t(i)] = in;
+  }
+  if (!same) {
+    build_structure(st.inputs, st.scratch);
+    build_paint_list(st.inputs, st.list, &st.page_flow);
+  }
+  st.ordered = true;
   prepare_blocks(tree, st);
 }
 
@@ -215,12 +227,13 @@ int32_t block_scroll(PaintState const& st, int32_t block) {
 // Measures item i at the current scroll offsets: its area is empty when it draws nothing.
 // `turned`: a scroll moves it under a transform (by the transform's own measure), so that it must
 // be measured again when its scroll offset changes.
-ItemArea measure_item(PaintTree& tree, BoundsPainter& bounds, PaintState const& st, uint32_t i, bool& turned) {
+ItemArea measure_item(PaintTree& tree, BoundsPainter& bounds, PaintState& st, uint32_t i, bool& turned) {
   PaintItem const item = st.list[i];
   int32_t const b = item.block;
   ItemArea a{i, st.scroller[size_t(b)], block_scroll(st, b), Rect{0, 0, 0, 0}};
   turned = false;
   if (skipped(tree, st, b)) return a;
+  ++st.items_measured;
   Rect area{0, 0, -1, -1};
   if (!tree.always_painted(b)) {
     bounds.reset();
@@ -351,7 +364,51 @@ void build_index(PaintState& st) {
   x.walked.shrink_to_fit();
 }
 
-void measure_scene(PaintTree& tree, Painter& painter, PaintState& st) {
+// Whether the rectangle, moved up by `dy`, touches `visible` (written out: it runs per item).
+bool touches_window(Rect const& r, int64_t dy, Rect const& visible) {
+  int64_t const left = visible.x, top = visible.y, right = left + visible.w, bottom = top + visible.h;
+  return int64_t(r.x) < right && left < int64_t(r.x) + r.w && int64_t(r.y) - dy < bottom &&
+         top < int64_t(r.y) - dy + r.h;
+}
+
+// Leaves item i unmeasured when the tree bounds it and the bound misses `visible`: `a` gets the
+// bound at the current scroll. Only for items that nothing but scrolling moves (`plain`: no
+// transform, opacity, fixed position or animation on the block or above it) and that are not
+// always painted.
+bool defer_item(PaintTree& tree, PaintState const& st, std::vector<uint8_t> const& plain, uint32_t i,
+                Rect const& visible, ItemArea& a) {
+  PaintItem const item = st.list[i];
+  int32_t const b = item.block;
+  if (!plain[size_t(b)] || visible.w <= 0 || visible.h <= 0 || tree.always_painted(b)) return false;
+  Rect reach;
+  if (!tree.coarse_reach(b, item.pass, reach)) return false;
+  int32_t const scroll = block_scroll(st, b);
+  if (touches_window(reach, scroll, visible)) return false;
+  reach.y = int32_t(std::clamp<int64_t>(int64_t(reach.y) - scroll, INT32_MIN / 2, INT32_MAX / 2));
+  a = ItemArea{i, st.scroller[size_t(b)], scroll, reach, false};
+  return true;
+}
+
+// The blocks that no transform, opacity, fixed position or animation places, nor any of their
+// ancestors.
+void find_plain_blocks(PaintTree const& tree, PaintState const& st, std::vector<uint8_t>& plain) {
+  auto const n = int32_t(st.inputs.size());
+  plain.assign(size_t(n), 0);
+  for (int32_t b = 0; b < n; ++b) {
+    int32_t const p = st.inputs[size_t(b)].parent;
+    plain[size_t(b)] =
+        !st.inputs[size_t(b)].isolated && (!valid_parent(p, b) || plain[size_t(p)]) && !tree.runs_animation(b);
+  }
+}
+
+// What skipped() finds without asking for the block's transform.
+bool skipped_by_style(PaintTree& tree, PaintState const& st, int32_t block) {
+  if (st.hidden[size_t(block)] || tree.inline_run(block)) return true;
+  ComputedStyle const& s = tree.computed(block);
+  return s.display == ComputedStyle::Display::None || s.visibility != ComputedStyle::Visibility::Visible;
+}
+
+void measure_scene(PaintTree& tree, Painter& painter, PaintState& st, Rect const& visible) {
   tree.begin_scene();
   prepare_scene(tree, st);
   link_scrolls(tree, st);
@@ -359,10 +416,19 @@ void measure_scene(PaintTree& tree, Painter& painter, PaintState& st) {
   auto const count = uint32_t(st.list.size());
   st.areas.clear();
   st.turned.clear();
+  std::vector<uint8_t> plain;
+  find_plain_blocks(tree, st, plain);
   BoundsPainter bounds(&painter);
   for (uint32_t i = 0; i < count; ++i) {
+    int32_t const b = st.list[i].block;
+    if (skipped_by_style(tree, st, b)) continue;
+    ItemArea a;
+    if (defer_item(tree, st, plain, i, visible, a)) {
+      st.areas.push_back(a);
+      continue;
+    }
     bool turned = false;
-    ItemArea const a = measure_item(tree, bounds, st, i, turned);
+    a = measure_item(tree, bounds, st, i, turned);
     if (draws(a.reach)) st.areas.push_back(a);
     if (turned) st.turned.push_back({i, a.measured_scroll});
   }
@@ -486,7 +552,7 @@ void paint_tree(PaintTree& tree, Painter& painter, PaintState& st) {
 bool paint_tree_culled(PaintTree& tree, Painter& painter, PaintState& st, Rect const& visible,
                        PaintChanges const& changes) {
   bool const full = changes.full || !follow_changes(tree, painter, st, changes);
-  if (full) measure_scene(tree, painter, st);
+  if (full) measure_scene(tree, painter, st, visible);
   if (!st.index.current) build_index(st);
   AreaIndex& x = st.index;
   if (visible.w <= 0 || visible.h <= 0) {
@@ -517,19 +583,32 @@ bool paint_tree_culled(PaintTree& tree, Painter& painter, PaintState& st, Rect c
     return int64_t(r.x) < right && left < int64_t(r.x) + r.w && int64_t(r.y) - dy < bottom &&
            top < int64_t(r.y) - dy + r.h;
   };
+  std::optional<BoundsPainter> bounds;
+  // Whether area k reaches the window. An item left unmeasured is measured first, at the current
+  // scroll; its area stays where the index lists it, as it lies inside its coarse reach.
+  auto reaches = [&](uint32_t k) {
+    ItemArea& a = st.areas[k];
+    if (a.reach.w < 0) return true;
+    int64_t const dy =
+        !st.scrolled || a.scroller < 0 ? 0 : int64_t(st.scroll_total[size_t(a.scroller)]) - a.measured_scroll;
+    if (!touches(a.reach, dy)) return false;
+    if (a.exact) return true;
+    if (!bounds) bounds.emplace(&painter);
+    bool turned = false;
+    ItemArea const measured = measure_item(tree, *bounds, st, a.item, turned);
+    assert(measured.reach.w == 0 || measured.reach.h == 0 ||
+           (int64_t(measured.reach.y) + measured.measured_scroll >= int64_t(a.reach.y) + a.measured_scroll &&
+            int64_t(measured.reach.y) + measured.reach.h + measured.measured_scroll <=
+                int64_t(a.reach.y) + a.reach.h + a.measured_scroll));
+    a = measured;
+    return a.reach.w < 0 || touches(a.reach, 0);
+  };
   if (x.used) {
     // The walked areas and those listed in the bands the window overlaps, painted in list order
     // (an area over several bands is found in each).
     x.found.clear();
-    for (uint32_t const k : x.walked) {
-      ItemArea const& a = st.areas[k];
-      if (a.reach.w > 0) {
-        int64_t const dy =
-            !st.scrolled || a.scroller < 0 ? 0 : int64_t(st.scroll_total[size_t(a.scroller)]) - a.measured_scroll;
-        if (!touches(a.reach, dy)) continue;
-      }
-      x.found.push_back(k);
-    }
+    for (uint32_t const k : x.walked)
+      if (reaches(k)) x.found.push_back(k);
     // A group's bands are in its content's coordinates: the window moved by the scroll (until
     // something scrolls, each area was measured at the scroll it has now).
     for (AreaIndex::Group const& g : x.groups) {
@@ -538,11 +617,8 @@ bool paint_tree_culled(PaintTree& tree, Painter& painter, PaintState& st, Rect c
       int64_t const last = std::min<int64_t>((bottom - 1 + scroll - g.origin) >> g.shift, int64_t(g.bands) - 1);
       for (int64_t b = first; b <= last; ++b) {
         size_t const band = g.first_band + size_t(b);
-        for (uint32_t j = x.band_start[band]; j < x.band_start[band + 1]; ++j) {
-          ItemArea const& a = st.areas[x.banded[j]];
-          int64_t const dy = !st.scrolled || g.scroller < 0 ? 0 : scroll - a.measured_scroll;
-          if (touches(a.reach, dy)) x.found.push_back(x.banded[j]);
-        }
+        for (uint32_t j = x.band_start[band]; j < x.band_start[band + 1]; ++j)
+          if (reaches(x.banded[j])) x.found.push_back(x.banded[j]);
       }
     }
     std::sort(x.found.begin(), x.found.end());
@@ -554,22 +630,10 @@ bool paint_tree_culled(PaintTree& tree, Painter& painter, PaintState& st, Rect c
     page_box.before(UINT32_MAX);
     return full;
   }
-  if (!st.scrolled) {  // every area as measured
-    for (ItemArea const& a : st.areas)
-      if (a.reach.w < 0 || touches(a.reach, 0)) {
-        page_box.before(a.item);
-        paint_item(tree, painter, st, st.list[a.item]);
-      }
-    page_box.before(UINT32_MAX);
-    return full;
-  }
-  for (ItemArea const& a : st.areas) {
-    if (a.reach.w > 0) {
-      int64_t const dy = a.scroller < 0 ? 0 : int64_t(st.scroll_total[size_t(a.scroller)]) - a.measured_scroll;
-      if (!touches(a.reach, dy)) continue;
-    }
-    page_box.before(a.item);
-    paint_item(tree, painter, st, st.list[a.item]);
+  for (uint32_t k = 0; k < uint32_t(st.areas.size()); ++k) {
+    if (!reaches(k)) continue;
+    page_box.before(st.areas[k].item);
+    paint_item(tree, painter, st, st.list[st.areas[k].item]);
   }
   page_box.before(UINT32_MAX);
   return full;

@@ -64,6 +64,21 @@ class PaintTree {
   virtual bool trace_info(int32_t block, PaintTraceInfo& info) const = 0;
   virtual void paint_box(Painter& painter, PaintContext const& item) = 0;
   virtual void paint_content(Painter& painter, PaintContext const& item) = 0;
+  // The block runs a keyframe animation: what it samples may move it and what it holds.
+  virtual bool runs_animation(int32_t block) const {
+    (void)block;
+    return false;
+  }
+  // A rectangle in the coordinates of the block's box as laid out (no scroll applied) that holds
+  // all the item can draw, found without painting it; false when the tree has none. The driver
+  // asks only for items that no transform or animation moves, so that a scroll moves them as it
+  // moves their box.
+  virtual bool coarse_reach(int32_t block, PaintPass pass, Rect& reach) const {
+    (void)block;
+    (void)pass;
+    (void)reach;
+    return false;
+  }
   // Blocks whose drawing may change while the scene stands still (custom paint, the focused text
   // control's caret): culling never leaves them out.
   virtual bool always_painted(int32_t block) const {
@@ -113,12 +128,15 @@ struct PaintChanges {
 
 // An item of the paint list that draws something: the screen area its drawing can touch (width
 // -1: always painted), the block whose scroll moves it (-1: none) and that scroll's offset when it
-// was measured, so that a scroll shifts the area instead of measuring it again.
+// was measured, so that a scroll shifts the area instead of measuring it again. An item a
+// measured scene found far from the window is not measured (not `exact`): its area is the tree's
+// coarse reach of it, and it is measured when a window it reaches is painted.
 struct ItemArea {
   uint32_t item = 0;
   int32_t scroller = -1;
   int32_t measured_scroll = 0;
   Rect reach;
+  bool exact = true;
 };
 
 // An item that a scroll moves under a transform (by the transform's measure): measured again when
@@ -179,7 +197,9 @@ struct PaintState {
   std::vector<int32_t> scrollers;  // ascending
   std::vector<uint32_t> item_start, block_items;
   bool measured = false;
+  bool ordered = false;   // `list`, `page_flow` and `scratch` were made from `inputs`
   bool scrolled = false;  // some scroll moved since the scene was measured
+  uint64_t items_measured = 0;  // items painted into a bounds painter, ever: counted work, for tests
 };
 
 // A page background (0xRRGGBBAA) over a rectangle, when it paints something.
@@ -193,7 +213,8 @@ void paint_tree(PaintTree& tree, Painter& painter, PaintState& state);
 // Paints the items whose area reaches `visible` (in the painter's coordinates); what lands inside
 // `visible` equals paint_tree's. With `changes.full` (or nothing measured yet) the scene is
 // prepared as paint_tree does and each item is measured first by painting it into a
-// BoundsPainter (measuring through `painter`). Otherwise the caller vouches that only what
+// BoundsPainter (measuring through `painter`), but for the items whose coarse reach misses
+// `visible`: those are measured when a later window reaches them. Otherwise the caller vouches that only what
 // `changes` names changed since the last measured call (and scroll offsets): the order, the
 // per-block state and the areas are taken from `state`, the named blocks are measured again,
 // scrolled content has its area shifted, and only the items that reach `visible` are painted.
