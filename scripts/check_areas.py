@@ -71,7 +71,7 @@ FACES = {
     "layout": ["box_metrics.hpp", "layout.hpp"],
     "input": [],
     "tools": [],
-    "view": ["shown_values.hpp", "tree_walk.hpp"],
+    "view": ["flat_id_map.hpp", "handler_lookup.hpp", "shown_values.hpp", "tree_walk.hpp"],
     "shell": [],
 }
 
