@@ -258,10 +258,12 @@ void set_container(Node& n, BlockLayoutInput const& in) {
 
 // The strut of an inline run (CSS 2 10.8): each line is at least the container's line height,
 // and a box without a text baseline of its own (an image, an empty inline-block) sits on the
-// baseline with the strut's descent below it, as in a browser.
+// baseline with the strut's descent below it, as in a browser. An inline-flex box with items has
+// its first item's baseline (CSS flexbox), which the engine finds where it places them.
 void apply_strut(Node& n, BlockLayoutInput const& in, std::span<BlockLayoutInput const> inputs, bool leaf) {
   if (in.strut_height > 0 && in.style->min_height <= 0) n.set_min_height(in.strut_height);
   if (!in.in_inline_run || in.parent < 0 || in.baseline > 0 || (leaf && !in.text.empty())) return;
+  if (!leaf && in.style->display == Display::InlineFlex) return;
   BlockLayoutInput const& run = inputs[size_t(in.parent)];
   CS const& s = *in.style;
   if (s.vertical_align != CS::VerticalAlign::Baseline || !(run.strut_height > run.strut_baseline)) return;
