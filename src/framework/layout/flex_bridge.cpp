@@ -41,8 +41,8 @@ uint64_t text_hash(std::string_view text) { return fingerprint_bytes(text.data()
 bool same_measure(TextMeasureContext const& a, TextMeasureContext const& b) {
   return a.painter == b.painter && a.text_length == b.text_length && a.font == b.font && a.baseline == b.baseline &&
          a.line_height == b.line_height && a.letter_spacing == b.letter_spacing && a.indent == b.indent &&
-         a.nowrap == b.nowrap && a.font_size == b.font_size && a.control_width == b.control_width &&
-         a.control_height == b.control_height;
+         a.nowrap == b.nowrap && a.fills_room == b.fills_room && a.font_size == b.font_size &&
+         a.control_width == b.control_width && a.control_height == b.control_height;
 }
 
 // The engine's offsets to whole pixels, halves away from zero: boxes left of or above their
@@ -277,6 +277,7 @@ TextMeasureContext text_measure_context(BlockLayoutInput const& in, Painter* pai
   ctx.letter_spacing = in.letter_spacing;
   ctx.indent = in.indent;
   ctx.nowrap = in.nowrap;
+  ctx.fills_room = in.in_inline_run && in.style->display == Display::Inline ? 0 : 1;
   ctx.font_size = float(in.style->font_size);
   if (in.text_control) {
     // Intrinsic sizes are given in the control's own box sizing; the engine wants content boxes.
@@ -341,8 +342,8 @@ bool has_line_feed(TextMeasureContext const& ctx) {
 // measure_text for a kept text leaf, answered from its memo where the one-line rule allows. A text
 // took one line when it is as tall as on one unbounded line (learnt on its second measurement, so
 // a page measured once pays nothing for it); texts with line feeds are always measured.
-flex::Size measure_kept_text(TextMeasureContext const& ctx, TextMeasureMemo& memo, TextBoxCache* boxes, float width,
-                             flex::MeasureMode width_mode) {
+flex::Size measure_kept_lines(TextMeasureContext const& ctx, TextMeasureMemo& memo, TextBoxCache* boxes, float width,
+                              flex::MeasureMode width_mode) {
   auto measure_text = [boxes](TextMeasureContext const& c, float w, flex::MeasureMode mode) {
     return measure_text_with(c, w, mode, boxes);
   };
@@ -367,6 +368,23 @@ flex::Size measure_kept_text(TextMeasureContext const& ctx, TextMeasureMemo& mem
   }
   // The line as wide as on an unbounded one: every wider room gives it too.
   if (same(s, memo.unbounded)) memo.one_line_to = std::numeric_limits<float>::infinity();
+  return s;
+}
+
+// A kept text leaf's box. In an at-most room, CSS sizes a box to fit its content: the text's
+// max-content width where it fits, else the room (its min-content width where that is wider). The
+// lines the room breaks the text into are narrower than the room: the box is not.
+flex::Size measure_kept_text(TextMeasureContext const& ctx, TextMeasureMemo& memo, TextBoxCache* boxes, float width,
+                             flex::MeasureMode width_mode) {
+  flex::Size s = measure_kept_lines(ctx, memo, boxes, width, width_mode);
+  if (!ctx.fills_room || width_mode != flex::MeasureMode::AtMost || !measures_in_room(ctx, width, width_mode) ||
+      !(s.width < width))
+    return s;
+  if (!memo.unbounded_known) {
+    memo.unbounded = measure_text_with(ctx, 0, flex::MeasureMode::Undefined, boxes);
+    memo.unbounded_known = true;
+  }
+  if (memo.unbounded.width > width) s.width = width;
   return s;
 }
 
@@ -737,6 +755,7 @@ void update_measuring(State& t, size_t i, BlockLayoutInput const& text, bool tex
   int32_t const c = t.context_of[i];
   if (c >= 0) {
     TextMeasureContext fresh = text_measure_context(text, painter);
+    if (t.shape.text_of_run[i] >= 0) fresh.fills_room = 1;  // a run's own text: a block of its container
     uint64_t const hash = text_hash(text.text);
     TextMeasureContext& kept = t.contexts[size_t(c)].context;
     bool const changed = !same_measure(fresh, kept) || hash != t.hashes[size_t(c)];

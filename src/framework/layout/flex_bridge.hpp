@@ -82,6 +82,9 @@ struct TextMeasureContext {
   float letter_spacing = 0;
   float indent = 0;
   uint8_t nowrap = 0;
+  // A text broken into lines by an at-most room takes the whole room, as CSS sizes a box to fit
+  // its content; a piece of text in a line is only as wide as its widest line.
+  uint8_t fills_room = 0;
   float font_size = 0;
   // A text control's intrinsic content box; 0 = none (its style gives the size, or it is no control).
   float control_width = 0;
