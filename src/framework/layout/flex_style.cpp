@@ -391,7 +391,9 @@ bool width_from_layout(BlockLayoutInput const& in, ParentFacts const& pf) {
   if (!in.keeps_ratio) return false;
   CS const& s = *in.style;
   if (has_width_percent(s)) return !pf.width_pct_blocked;
-  if (!pf.flex || is_row_direction(pf.direction) || s.margin_left_auto || s.margin_right_auto) return false;
+  if (!pf.flex || is_positioned_out(s) || is_row_direction(pf.direction) || s.margin_left_auto ||
+      s.margin_right_auto)
+    return false;
   return s.align_self == CS::AlignSelf::Stretch ||
          (s.align_self == CS::AlignSelf::Auto && pf.style->align_items == CS::AlignItems::Stretch);
 }
