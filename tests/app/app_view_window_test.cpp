@@ -373,8 +373,11 @@ TEST(AppViewWindow, AnImageThatArrivesAfterTheFirstLoadIsSizedAndDrawn) {
                     },
                     [&](App& a) { box = css_rect(a.document(), "img"); }};
     ASSERT_EQ(run_app_script(app, script).exit_code, 0);
-    EXPECT_EQ(box.w, 40);
-    EXPECT_EQ(box.h, 30);
+    // A page's picture has its natural 40 x 30; a View's root column stretches its items across
+    // (272 px inside its padding), and the picture keeps its ratio there, as in a browser.
+    bool const page = c.arrival == Arrival::SecondPage;
+    EXPECT_EQ(box.w, page ? 40 : 272);
+    EXPECT_EQ(box.h, page ? 30 : 204);
     ASSERT_EQ(shot.size, (Size{320, 240}));
     if (box.w < 2 || box.h < 2) continue;
     for (Point const p : {Point{box.x + 1, box.y + 1}, Point{box.x + box.w / 2, box.y + box.h / 2},

@@ -29,12 +29,18 @@ inline std::string test_data(std::string const& relative) {
 }
 
 // The vector painter over a recording back end: real font metrics and text measuring, no GPU.
+// Pictures named "images/<file>" are the test images (tests/data/images).
 class MeasuringPainter {
  public:
   MeasuringPainter() {
     context_ = vg::Context::create(std::make_unique<vg::RecordingBackend>(), true);
     detail::register_default_font(fonts_);
     painter_ = std::make_unique<detail::VectorPainter>(*context_, fonts_);
+    painter_->set_resource_loader([](std::string_view path, std::string& bytes) {
+      if (!path.starts_with("images/") || path.find("..") != std::string_view::npos) return false;
+      bytes = test_data(std::string(path));
+      return !bytes.empty();
+    });
   }
   Painter& operator*() { return *painter_; }
   Painter* get() { return painter_.get(); }

@@ -94,6 +94,8 @@ void measure_image(Block const& b, CS const& s, BlockLayoutInput& in, Painter* p
   Size const sz = painter->image_size(id);
   int const iw = sz.w, ih = sz.h, W = s.width, H = s.height;
   if (iw <= 0 || ih <= 0) return;
+  // A width from a percentage or from stretching is known only in layout: the height follows it.
+  in.keeps_ratio = W <= 0 && !has_height_percent(s) ? 1 : 0;
   if (W <= 0 && H <= 0) {
     in.intrinsic_width = iw;
     in.intrinsic_height = ih;

@@ -41,8 +41,8 @@ uint64_t text_hash(std::string_view text) { return fingerprint_bytes(text.data()
 bool same_measure(TextMeasureContext const& a, TextMeasureContext const& b) {
   return a.painter == b.painter && a.text_length == b.text_length && a.font == b.font && a.baseline == b.baseline &&
          a.line_height == b.line_height && a.letter_spacing == b.letter_spacing && a.indent == b.indent &&
-         a.nowrap == b.nowrap && a.font_size == b.font_size && a.control_width == b.control_width &&
-         a.control_height == b.control_height;
+         a.nowrap == b.nowrap && a.fills_room == b.fills_room && a.font_size == b.font_size &&
+         a.control_width == b.control_width && a.control_height == b.control_height;
 }
 
 // The engine's offsets to whole pixels, halves away from zero: boxes left of or above their
@@ -197,7 +197,7 @@ inline constexpr uint8_t kTraitBaseline = 4;   // has a baseline
 inline constexpr uint8_t kTraitPlainText = 8;  // kTraitText and a plain text item
 inline constexpr uint8_t kTraitRun = 16;       // an anonymous inline run
 inline constexpr uint8_t kTraitTransform = 32;  // transformed, or inside a transformed box
-inline constexpr uint8_t kTraitControl = 64;    // a text control: measured if it is a leaf
+inline constexpr uint8_t kTraitControl = 64;    // a text control or a picture of kept ratio: measured if a leaf
 
 // Fills `sh` for the inputs, reusing its storage, and `styles` with the inputs' styles (with the
 // shape's parents, what the list facts are gathered from). A fixed box inside a hidden subtree
@@ -228,7 +228,7 @@ void shape_of(std::span<BlockLayoutInput const> inputs, Painter* painter, Shape&
         uint8_t((parent_hidden || style->display == Display::None ? kTraitHidden : 0) | (text ? kTraitText : 0) |
                 (in.baseline > 0 ? kTraitBaseline : 0) | (text && plain_text_item(in) ? kTraitPlainText : 0) |
                 (in.inline_run ? kTraitRun : 0) | (parent_transform || style->transformed ? kTraitTransform : 0) |
-                (in.text_control ? kTraitControl : 0));
+                (in.text_control || in.keeps_ratio ? kTraitControl : 0));
     if (!parent_hidden && !parent_transform && style->position == CS::Position::Fixed) sh.flags[i] |= kShapeFixed;
     if (p < 0) continue;
     if (styles[size_t(p)]->display == Display::Table) {
@@ -277,8 +277,13 @@ TextMeasureContext text_measure_context(BlockLayoutInput const& in, Painter* pai
   ctx.letter_spacing = in.letter_spacing;
   ctx.indent = in.indent;
   ctx.nowrap = in.nowrap;
+  ctx.fills_room = in.in_inline_run && in.style->display == Display::Inline ? 0 : 1;
   ctx.font_size = float(in.style->font_size);
-  if (in.text_control) {
+  if (in.keeps_ratio) {
+    // The natural size, or the width its height in px gives it (block_measure.cpp).
+    ctx.control_width = float(in.intrinsic_width);
+    ctx.control_height = float(in.intrinsic_height > 0 ? in.intrinsic_height : std::max(in.style->height, 0));
+  } else if (in.text_control) {
     // Intrinsic sizes are given in the control's own box sizing; the engine wants content boxes.
     CS const& s = *in.style;
     int const edges_x = s.border_box ? horizontal_padding_border(s) : 0;
@@ -341,8 +346,8 @@ bool has_line_feed(TextMeasureContext const& ctx) {
 // measure_text for a kept text leaf, answered from its memo where the one-line rule allows. A text
 // took one line when it is as tall as on one unbounded line (learnt on its second measurement, so
 // a page measured once pays nothing for it); texts with line feeds are always measured.
-flex::Size measure_kept_text(TextMeasureContext const& ctx, TextMeasureMemo& memo, TextBoxCache* boxes, float width,
-                             flex::MeasureMode width_mode) {
+flex::Size measure_kept_lines(TextMeasureContext const& ctx, TextMeasureMemo& memo, TextBoxCache* boxes, float width,
+                              flex::MeasureMode width_mode) {
   auto measure_text = [boxes](TextMeasureContext const& c, float w, flex::MeasureMode mode) {
     return measure_text_with(c, w, mode, boxes);
   };
@@ -367,6 +372,23 @@ flex::Size measure_kept_text(TextMeasureContext const& ctx, TextMeasureMemo& mem
   }
   // The line as wide as on an unbounded one: every wider room gives it too.
   if (same(s, memo.unbounded)) memo.one_line_to = std::numeric_limits<float>::infinity();
+  return s;
+}
+
+// A kept text leaf's box. In an at-most room, CSS sizes a box to fit its content: the text's
+// max-content width where it fits, else the room (its min-content width where that is wider). The
+// lines the room breaks the text into are narrower than the room: the box is not.
+flex::Size measure_kept_text(TextMeasureContext const& ctx, TextMeasureMemo& memo, TextBoxCache* boxes, float width,
+                             flex::MeasureMode width_mode) {
+  flex::Size s = measure_kept_lines(ctx, memo, boxes, width, width_mode);
+  if (!ctx.fills_room || width_mode != flex::MeasureMode::AtMost || !measures_in_room(ctx, width, width_mode) ||
+      !(s.width < width))
+    return s;
+  if (!memo.unbounded_known) {
+    memo.unbounded = measure_text_with(ctx, 0, flex::MeasureMode::Undefined, boxes);
+    memo.unbounded_known = true;
+  }
+  if (memo.unbounded.width > width) s.width = width;
   return s;
 }
 
@@ -400,6 +422,19 @@ flex::Size measure_control_cb(flex::Node const& node, float width, flex::Measure
   }
   size.height = measure_kept_text(c, kept->memo, kept->boxes, width, width_mode).height;
   return size;
+}
+
+// A picture's content box at its natural aspect ratio: the height the width it is given calls
+// for, or the width its given height calls for; its natural size when it is given neither.
+flex::Size measure_picture_cb(flex::Node const& node, float width, flex::MeasureMode width_mode, float height,
+                              flex::MeasureMode height_mode) {
+  auto* kept = reinterpret_cast<KeptText*>(node.context());
+  if (!kept) return {0, 0};
+  TextMeasureContext const& c = kept->context;
+  if (!(c.control_width > 0) || !(c.control_height > 0)) return {c.control_width, c.control_height};
+  if (width_mode == flex::MeasureMode::Exactly) return {width, width * c.control_height / c.control_width};
+  if (height_mode == flex::MeasureMode::Exactly) return {height * c.control_width / c.control_height, height};
+  return {c.control_width, c.control_height};
 }
 
 }  // namespace
@@ -737,6 +772,7 @@ void update_measuring(State& t, size_t i, BlockLayoutInput const& text, bool tex
   int32_t const c = t.context_of[i];
   if (c >= 0) {
     TextMeasureContext fresh = text_measure_context(text, painter);
+    if (t.shape.text_of_run[i] >= 0) fresh.fills_room = 1;  // a run's own text: a block of its container
     uint64_t const hash = text_hash(text.text);
     TextMeasureContext& kept = t.contexts[size_t(c)].context;
     bool const changed = !same_measure(fresh, kept) || hash != t.hashes[size_t(c)];
@@ -747,8 +783,13 @@ void update_measuring(State& t, size_t i, BlockLayoutInput const& text, bool tex
       t.contexts[size_t(c)].memo = TextMeasureMemo{};
     }
   }
-  bool const control = c >= 0 && text.text_control && (t.shape.flags[i] & kShapeLeaf);
-  n.set_measure_function(control ? measure_control_cb : text_leaf ? measure_kept_text_cb : nullptr);
+  bool const leaf = (t.shape.flags[i] & kShapeLeaf) != 0;
+  bool const control = c >= 0 && text.text_control && leaf;
+  bool const picture = c >= 0 && text.keeps_ratio && leaf;
+  n.set_measure_function(control   ? measure_control_cb
+                         : picture ? measure_picture_cb
+                         : text_leaf ? measure_kept_text_cb
+                                     : nullptr);
   n.set_baseline_function(c >= 0 && text.baseline > 0 ? baseline_cb : nullptr);
 }
 
@@ -882,7 +923,7 @@ uint64_t input_sum(BlockLayoutInput const& in, StyleSums& style_sums) {
   f.in_inline_run = in.in_inline_run;
   f.inline_run = in.inline_run;
   f.track_count = in.track_count;
-  f.nowrap_and_control = uint8_t(in.nowrap | (in.text_control << 1));  // both are 0 or 1
+  f.nowrap_and_control = uint8_t(in.nowrap | (in.text_control << 1) | (in.keeps_ratio << 2));  // all 0 or 1
   std::copy(std::begin(in.collapsed_edges), std::end(in.collapsed_edges), f.collapsed_edges);
   uint64_t h = fingerprint_bytes(&f, sizeof f);
   static_assert(std::is_trivially_copyable_v<GridTrackHint>);

@@ -69,6 +69,9 @@ struct BlockLayoutInput {
   // A text input or textarea: its intrinsic sizes are its content's, which it keeps unless a flex
   // container stretches it.
   uint8_t text_control = 0;
+  // A picture of no width in px: its intrinsic sizes keep its natural aspect ratio, which its
+  // height keeps too when its width comes from a percentage or a stretching flex column.
+  uint8_t keeps_ratio = 0;
 };
 
 // What the text measure and baseline callbacks of one node read (its flex context).
@@ -82,8 +85,12 @@ struct TextMeasureContext {
   float letter_spacing = 0;
   float indent = 0;
   uint8_t nowrap = 0;
+  // A text broken into lines by an at-most room takes the whole room, as CSS sizes a box to fit
+  // its content; a piece of text in a line is only as wide as its widest line.
+  uint8_t fills_room = 0;
   float font_size = 0;
-  // A text control's intrinsic content box; 0 = none (its style gives the size, or it is no control).
+  // A text control's intrinsic content box, or a picture's natural one; 0 = none (its style gives
+  // the size, or it is neither).
   float control_width = 0;
   float control_height = 0;
 };

@@ -258,10 +258,12 @@ void set_container(Node& n, BlockLayoutInput const& in) {
 
 // The strut of an inline run (CSS 2 10.8): each line is at least the container's line height,
 // and a box without a text baseline of its own (an image, an empty inline-block) sits on the
-// baseline with the strut's descent below it, as in a browser.
+// baseline with the strut's descent below it, as in a browser. An inline-flex box with items has
+// its first item's baseline (CSS flexbox), which the engine finds where it places them.
 void apply_strut(Node& n, BlockLayoutInput const& in, std::span<BlockLayoutInput const> inputs, bool leaf) {
   if (in.strut_height > 0 && in.style->min_height <= 0) n.set_min_height(in.strut_height);
   if (!in.in_inline_run || in.parent < 0 || in.baseline > 0 || (leaf && !in.text.empty())) return;
+  if (!leaf && in.style->display == Display::InlineFlex) return;
   BlockLayoutInput const& run = inputs[size_t(in.parent)];
   CS const& s = *in.style;
   if (s.vertical_align != CS::VerticalAlign::Baseline || !(run.strut_height > run.strut_baseline)) return;
@@ -383,6 +385,19 @@ bool stretched_across(BlockLayoutInput const& in, ParentFacts const& pf) {
   return stretch && (is_row_direction(pf.direction) || (!s.margin_left_auto && !s.margin_right_auto));
 }
 
+// A picture whose width layout gives it (a percentage, or a flex column that stretches it across):
+// its node measures its height at its natural aspect ratio from that width (flex_bridge.cpp).
+bool width_from_layout(BlockLayoutInput const& in, ParentFacts const& pf) {
+  if (!in.keeps_ratio) return false;
+  CS const& s = *in.style;
+  if (has_width_percent(s)) return !pf.width_pct_blocked;
+  if (!pf.flex || is_positioned_out(s) || is_row_direction(pf.direction) || s.margin_left_auto ||
+      s.margin_right_auto)
+    return false;
+  return s.align_self == CS::AlignSelf::Stretch ||
+         (s.align_self == CS::AlignSelf::Auto && pf.style->align_items == CS::AlignItems::Stretch);
+}
+
 void set_sizes(Node& n, BlockLayoutInput const& in, ParentFacts const& pf) {
   CS const& s = *in.style;
   bool const has_basis = has_flex_basis(s);
@@ -390,8 +405,11 @@ void set_sizes(Node& n, BlockLayoutInput const& in, ParentFacts const& pf) {
   bool const row_basis = pf.flex && row_parent && has_basis;
   bool const col_basis = pf.flex && !row_parent && has_basis;
   bool const stretched = stretched_across(in, pf);
-  if (in.intrinsic_height > 0 && !col_basis && !(stretched && row_parent)) n.set_height(float(in.intrinsic_height));
-  if (in.intrinsic_width > 0 && !row_basis && !(stretched && !row_parent)) n.set_width(float(in.intrinsic_width));
+  bool const ratio = width_from_layout(in, pf);
+  if (in.intrinsic_height > 0 && !col_basis && !(stretched && row_parent) && !ratio)
+    n.set_height(float(in.intrinsic_height));
+  if (in.intrinsic_width > 0 && !row_basis && !(stretched && !row_parent) && !ratio)
+    n.set_width(float(in.intrinsic_width));
 
   if (s.min_width > 0) {
     n.set_min_width(float(s.min_width));

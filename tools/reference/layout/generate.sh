@@ -3,9 +3,9 @@
 # element under the body as test data:
 #   generate.sh [page.html ...]    (default: every page in tests/data/layout/)
 #     tests/data/layout/<name>.html -> tests/data/layout/<name>.tsv
-# Each page is copied beside the Ahem and Roboto fonts (and the frameworks folder, for pages
-# exported from a View) into a scratch folder, with measure.js and a style that hides the scroll
-# bars appended; the page itself is what the layout tests load. A page that names a window
+# Each page is copied beside the Ahem and Roboto fonts, the test images (as images/<file>) and the
+# frameworks folder (for pages exported from a View) into a scratch folder, with measure.js and a
+# style that hides the scroll bars appended; the page itself is what the layout tests load. A page that names a window
 # ("<!-- reference window 1100,900 -->") is laid out in a window of that size (1100,900 gives a
 # 1100 x 757 viewport); the others in an 800,600 one. Pages exported from a View are written by
 # view_pages.py beside this script.
@@ -20,6 +20,8 @@ cp "$root/tests/data/fonts/Ahem.ttf" "$scratch/Ahem.ttf"
 cp "$root/frameworks/fonts/Roboto-Regular.ttf" "$root/frameworks/fonts/Roboto-Bold.ttf" "$scratch/"
 # Exported View pages link the framework's sheet (and through it its fonts) as frameworks/...
 cp -r "$root/frameworks" "$scratch/frameworks"
+# Pictures are linked as images/<file> from the test images.
+mkdir "$scratch/images" && cp "$root"/tests/data/images/*.png "$scratch/images/"
 
 pages=("$@")
 if [[ ${#pages[@]} -eq 0 ]]; then pages=("$out"/*.html); fi
