@@ -264,6 +264,7 @@ void apply_strut(Node& n, BlockLayoutInput const& in, std::span<BlockLayoutInput
   if (!in.in_inline_run || in.parent < 0 || in.baseline > 0 || (leaf && !in.text.empty())) return;
   BlockLayoutInput const& run = inputs[size_t(in.parent)];
   CS const& s = *in.style;
+  if (is_positioned_out(s)) return;  // it stands in no line
   if (s.vertical_align != CS::VerticalAlign::Baseline || !(run.strut_height > run.strut_baseline)) return;
   n.set_margin(Edge::Bottom, float(s.margin_bottom) + run.strut_height - run.strut_baseline);
   // An empty box of known height stands on the strut's baseline, not at the top of the line.
