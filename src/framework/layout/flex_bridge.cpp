@@ -380,6 +380,10 @@ struct KeptText {
   TextMeasureContext context;
   TextMeasureMemo memo;
   TextBoxCache* boxes = nullptr;  // the tree's
+  // What breaking the text over a run's lines measured of it (measure_for_breaking), kept while
+  // the text measures alike; `break_line_height` < 0 until measured.
+  std::vector<float> break_widths;
+  float break_line_height = -1;
 };
 static_assert(std::is_standard_layout_v<KeptText>);
 
@@ -424,20 +428,30 @@ bool is_cjk(std::string_view text, size_t i) {
          (cp >= 0xFF00 && cp <= 0xFFEF);
 }
 
+void measure_for_breaking(TextMeasureContext const& ctx, std::vector<float>& before, float& line_height);
+void break_measured(TextMeasureContext const& ctx, std::vector<float> const& before, float first_room, float room,
+                    std::vector<flex::LinePiece>& out);
+
 // The engine's break callback: kept text leaves that are plain items of a run.
 bool break_text_cb(flex::Node const& node, float first_room, float room, std::vector<flex::LinePiece>& out,
                    float& line_height) {
   if (node.measure_function() != measure_kept_text_cb) return false;
   auto* kept = reinterpret_cast<KeptText*>(node.context());
   if (!kept || !kept->context.breaks) return false;
-  break_text(kept->context, first_room, room, out, line_height);
+  if (kept->break_line_height < 0 || kept->break_widths.size() != kept->context.text_length + 1)
+    measure_for_breaking(kept->context, kept->break_widths, kept->break_line_height);
+  line_height = kept->break_line_height;
+  break_measured(kept->context, kept->break_widths, first_room, room, out);
   return true;
 }
 
 }  // namespace
 
-void break_text(TextMeasureContext const& ctx, float first_room, float room, std::vector<flex::LinePiece>& out,
-                float& line_height) {
+namespace {
+
+// What breaking a text reads of it: one line's height and the width before each byte (at
+// character starts), letter spacing included.
+void measure_for_breaking(TextMeasureContext const& ctx, std::vector<float>& before, float& line_height) {
   std::string_view const text(ctx.text, ctx.text_length);
   size_t const n = text.size();
   // One line's height: the text's first line on an unbounded one.
@@ -449,8 +463,7 @@ void break_text(TextMeasureContext const& ctx, float first_room, float room, std
     one.indent = 0;
     line_height = measure_text(one, 0, flex::MeasureMode::Undefined).height;
   }
-  // Width before each byte (at character starts), letter spacing included.
-  std::vector<float> before(n + 1, 0.0f);
+  before.assign(n + 1, 0.0f);
   float const spacing = ctx.letter_spacing;
   if (ctx.painter && ctx.font != 0) {
     std::vector<float> advances;
@@ -473,6 +486,12 @@ void break_text(TextMeasureContext const& ctx, float first_room, float room, std
     float const char_w = (ctx.font_size > 0 ? 0.52f * ctx.font_size : 6.76f) + std::max(spacing, 0.0f);
     for (size_t b = 1; b <= n; ++b) before[b] = char_w * float(b);
   }
+}
+
+void break_measured(TextMeasureContext const& ctx, std::vector<float> const& before, float first_room, float room,
+                    std::vector<flex::LinePiece>& out) {
+  std::string_view const text(ctx.text, ctx.text_length);
+  size_t const n = std::min(text.size(), before.size() - 1);
   auto width = [&](size_t from, size_t to) { return std::max(0.0f, before[to] - before[from]); };
   if (ctx.nowrap == 1) first_room = room = flex::kUndefined;
   auto fits = [](float w, float r) { return std::isnan(r) || w <= r + 0.75f; };
@@ -524,6 +543,15 @@ void break_text(TextMeasureContext const& ctx, float first_room, float room, std
     i = word_end;
   }
   emit(uint32_t(n), n);
+}
+
+}  // namespace
+
+void break_text(TextMeasureContext const& ctx, float first_room, float room, std::vector<flex::LinePiece>& out,
+                float& line_height) {
+  std::vector<float> before;
+  measure_for_breaking(ctx, before, line_height);
+  break_measured(ctx, before, first_room, room, out);
 }
 
 float baseline_cb(flex::Node const& node, float, float height) {
@@ -867,6 +895,7 @@ void update_measuring(State& t, size_t i, BlockLayoutInput const& text, bool tex
     if (changed) {
       n.mark_dirty();
       t.contexts[size_t(c)].memo = TextMeasureMemo{};
+      t.contexts[size_t(c)].break_line_height = -1;
     }
   }
   bool const control = c >= 0 && text.text_control && (t.shape.flags[i] & kShapeLeaf);
