@@ -1,11 +1,13 @@
 // Layout of generated pages of about 1k, 10k and 100k blocks (generated_page.hpp), measured
 // through the vector painter on a recording back end (real fonts, no GPU): the first layout of a
 // loaded page, a relayout after a width change (the resize case) and one at an unchanged size,
-// the relayout headless, and one after a card is put in or taken out.
+// the relayout headless, and one after a card is put in or taken out; and a page of paragraphs
+// whose text wraps around inline links and bold words, laid out first and after a width change.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "dom/dom.hpp"
 #include "framework/document/document_impl.hpp"
@@ -117,6 +119,48 @@ void BM_RelayoutSameWidth(benchmark::State& state) {
   set_counters(state, doc);
 }
 BENCHMARK(BM_RelayoutSameWidth)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// `count` paragraphs, each a few lines of text with a link and a bold run between its words.
+std::string link_paragraphs_page(int count) {
+  std::string html = "<html><body style=\"font-family: sans-serif; font-size: 14px\">";
+  for (int i = 0; i < count; ++i) {
+    html += "<p>Paragraph " + std::to_string(i) +
+            " holds a sentence long enough to wrap in a window of ordinary width, and then some more words. See "
+            "<a href=\"#\">the seed list</a> for the varieties, with <b>bold words</b> and <em>emphasis</em> "
+            "between the rest of its text, which runs on for another line or so.</p>";
+  }
+  return html + "</body></html>";
+}
+
+void BM_LinkParagraphsFirstLayout(benchmark::State& state) {
+  MeasuringPainter m;
+  std::string const html = link_paragraphs_page(int(state.range(0)));
+  size_t blocks = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto doc = std::make_unique<Document>();
+    doc->set_html(html);
+    state.ResumeTiming();
+    doc->layout(1024, 768, m.painter.get());
+    state.PauseTiming();
+    blocks = doc->impl().model.blocks.size();
+    doc.reset();
+    state.ResumeTiming();
+  }
+  state.counters["blocks"] = double(blocks);
+}
+BENCHMARK(BM_LinkParagraphsFirstLayout)->Arg(2000)->Unit(benchmark::kMillisecond);
+
+void BM_LinkParagraphsRelayoutAfterWidthChange(benchmark::State& state) {
+  MeasuringPainter m;
+  Document doc;
+  doc.set_html(link_paragraphs_page(int(state.range(0))));
+  doc.layout(1024, 768, m.painter.get());
+  int step = 0;
+  for (auto _ : state) doc.layout(next_width(++step), 768, m.painter.get());
+  set_counters(state, doc);
+}
+BENCHMARK(BM_LinkParagraphsRelayoutAfterWidthChange)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace quorvex

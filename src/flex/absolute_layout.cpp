@@ -34,6 +34,11 @@ float static_position(AbsoluteItem const& item, bool row, Direction dir, float m
   Node const& parent = *item.parent;
   Node const& child = *item.child;
   float const ref = item.parent_reference;
+  // An inline flow noted where its line stood when the child came.
+  if (NodeExtra const* extra = state(child).extra.get(); parent.style().display == Display::Inline && extra) {
+    float const place = row ? extra->static_left : extra->static_top;
+    if (defined(place)) return place + margin(child, row ? Edge::Left : Edge::Top, margin_reference);
+  }
   FlexDirection const main_dir = resolve_direction(parent.style().flex_direction, dir);
   bool const main_axis = is_row(main_dir) == row;
   Align const align = resolve_align(parent, child);
@@ -209,7 +214,7 @@ Task lay_out_absolute_children(ContainerPass& p) {
     statics.pop_back();
     for (auto const& child : children(*s.child)) {
       Style const& cs = child->style();
-      if (cs.display != Display::Flex) continue;
+      if (cs.display != Display::Flex && cs.display != Display::Inline) continue;
       if (cs.position_type == PositionType::Absolute) {
         work.push_back({child, s.child, s.parent_x, s.parent_y, s.parent_width, s.parent_height,
                         state(*s.child).layout_cache.owner_width});

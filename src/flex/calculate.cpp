@@ -269,6 +269,7 @@ void finish_layout(Run& run, Node& node, Request const& r, bool perform) {
 
 Task layout_node(Run& run, Node& node, Request const& request, bool perform) {
   if (layout_without_children(run, node, request, perform)) return Task{};
+  if (node.style().display == Display::Inline) return layout_inline_flow(run, node, request, perform);
   return layout_flex_container(run, node, request, perform);
 }
 

@@ -184,6 +184,18 @@ bool final_layout(ContainerPass const& p, FlexLine const& line, std::size_t i, f
 void place_across(ContainerPass& p, FlexLine const& line, std::size_t i, float cross);
 void justify_lines(ContainerPass& p);
 void place_children(ContainerPass& p);
+// The container's measured and content sizes from main_size and cross_size (and the request).
+void set_container_size(ContainerPass& p);
+// What of the container's exact or definite size its children's layout depends on.
+void note_what_matters(ContainerPass const& p);
+
+// Gives the container's child lists back to the scratch vector, also when a callback throws.
+struct ScratchRelease {
+  std::vector<ItemSlot>& scratch;
+  std::size_t size;
+  ~ScratchRelease() { scratch.resize(size); }
+};
+
 // Whether lay_out_absolute_children may find anything to place (most containers have nothing,
 // and need not start a coroutine for it).
 bool may_have_absolute_children(ContainerPass const& p);

@@ -52,14 +52,24 @@ using MeasureFunction = Size (*)(Node const& node, float width, MeasureMode widt
 // Distance of the first baseline from the top of the node's border box of the given size.
 using BaselineFunction = float (*)(Node const& node, float width, float height);
 
+// Breaks a leaf of an inline flow over lines: its first line has `first_room` left, the next
+// ones `room` (NaN: no limit). The first piece holds nothing (ends at 0) when nothing fits in
+// `first_room` but would in `room`. False for a leaf that is not broken (it is placed whole);
+// otherwise `line_height` is the height of each of its lines.
+using BreakFunction = bool (*)(Node const& node, float first_room, float room, std::vector<LinePiece>& out,
+                               float& line_height);
 class Config {
  public:
   // 0 (the default) keeps results unsnapped; a positive factor snaps edges to 1/factor points.
   void set_point_scale_factor(float factor) { point_scale_factor_ = factor > 0.0f ? factor : 0.0f; }
   float point_scale_factor() const { return point_scale_factor_; }
+  // How leaves of inline flows break over lines; null: every leaf is placed whole.
+  void set_break_function(BreakFunction fn) { break_ = fn; }
+  BreakFunction break_function() const { return break_; }
 
  private:
   float point_scale_factor_ = 0.0f;
+  BreakFunction break_ = nullptr;
 };
 
 namespace detail {
@@ -172,6 +182,9 @@ class Node {
   void mark_dirty();
   bool is_dirty() const { return state_.dirty; }
   Layout const& layout() const { return state_.layout; }
+  // The pieces a leaf broken over the lines of an inline flow took in the last layout that
+  // placed it; empty for any other node.
+  std::span<Fragment const> fragments() const;
 
  private:
   friend struct detail::NodeAccess;

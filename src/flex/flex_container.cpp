@@ -94,7 +94,8 @@ void set_up_container(ContainerPass& p) {
   Node& node = p.node;
   Style const& s = node.style();
   Request const& r = p.request;
-  p.main_direction = resolve_direction(s.flex_direction, p.run.direction);
+  // An inline flow's lines run along rows, whatever its direction says.
+  p.main_direction = s.display == Display::Inline ? FlexDirection::Row : resolve_direction(s.flex_direction, p.run.direction);
   p.main_is_row = is_row(p.main_direction);
   p.grid = s.grid().count > 0 && p.main_is_row;
   // A grid row breaks after its last track whatever its wrap setting, so it is multi-line.
@@ -325,7 +326,6 @@ void align_lines(ContainerPass& p) {
   }
 }
 
-namespace {
 void set_container_size(ContainerPass& p) {
   NodeState& st = state(p.node);
   float const main_outer = p.main_size + own_pb(p, p.main_is_row);
@@ -340,9 +340,7 @@ void set_container_size(ContainerPass& p) {
   if (r.width_mode == MeasureMode::Exactly) st.measured_width = st.content_width = r.width;
   if (r.height_mode == MeasureMode::Exactly) st.measured_height = st.content_height = r.height;
 }
-}  // namespace
 
-namespace {
 // Percentages of the children refer to this height, or items of a column pass its definiteness on.
 // Whether an exact size lays the subtree out differently than an open one of the same value:
 // some child resolves a length against it, or an item does for its own (an exact container
@@ -365,14 +363,6 @@ void note_what_matters(ContainerPass const& p) {
   st.definiteness_matters = definite;
   st.fills_width = fills;
 }
-
-// Gives the container's child lists back to the scratch vector, also when a callback throws.
-struct ScratchRelease {
-  std::vector<ItemSlot>& scratch;
-  std::size_t size;
-  ~ScratchRelease() { scratch.resize(size); }
-};
-}  // namespace
 
 Task layout_flex_container(Run& run, Node& node, Request request, bool perform) {
   ContainerPass p(run, node, request, perform);

@@ -247,6 +247,8 @@ float baseline_of(Node const& node);
 
 // The flex algorithm for a container with children.
 Task layout_flex_container(Run& run, Node& node, Request request, bool perform);
+// The same for a container whose children flow as a paragraph's content (Display::Inline).
+Task layout_inline_flow(Run& run, Node& node, Request request, bool perform);
 
 // Forgets the node's measured content limits, so that requests for measuring them are not
 // bounded by them; returns what they were.

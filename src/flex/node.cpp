@@ -91,6 +91,10 @@ void Node::set_baseline_function(BaselineFunction fn) {
   mark_dirty();
 }
 
+std::span<Fragment const> Node::fragments() const {
+  return state_.extra ? std::span<Fragment const>(state_.extra->fragments) : std::span<Fragment const>();
+}
+
 void Node::mark_dirty() {
   // Walk up until an already dirty ancestor: everything above it is dirty too.
   for (Node* n = this; n && !n->state_.dirty; n = n->owner_) n->state_.dirty = true;

@@ -9,12 +9,31 @@
 #include <memory>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 #include "flex/style.hpp"
 
 namespace quorvex::flex {
 
 class Node;
+
+// One line of a leaf's content as an inline flow breaks it: the width it takes and where it
+// ends (past its last character, in units the break function chose; the next line starts there).
+struct LinePiece {
+  float width = 0.0f;
+  float hang = 0.0f;  // of the width, what hangs past the line's end (spaces that end it)
+  std::uint32_t end = 0;
+};
+// A piece of a broken leaf as its inline flow placed it, in its owner's border-box coordinates
+// as Layout is, with the range of content it shows.
+struct Fragment {
+  float left = 0.0f;
+  float top = 0.0f;
+  float width = 0.0f;
+  float height = 0.0f;
+  std::uint32_t begin = 0;
+  std::uint32_t end = 0;
+};
 
 // A node's box after layout, relative to its owner's border box.
 struct Layout {
@@ -191,6 +210,11 @@ struct NodeExtra {
   // of them in the run's list (Run::spilled). Valid only during that run.
   std::uint32_t spill_pass = 0;
   std::uint32_t spill_head = 0;
+  // Written by an inline flow that placed the node: the pieces of a broken leaf, and an
+  // absolutely positioned child's static place (its border box's, margins aside; NaN for none).
+  std::vector<Fragment> fragments;
+  float static_left = kUndefined;
+  float static_top = kUndefined;
 };
 
 // Every node has one: members are ordered so that no padding falls between them, and flags are

@@ -27,8 +27,9 @@ enum class Align : std::uint8_t {
   SpaceEvenly
 };
 enum class Wrap : std::uint8_t { NoWrap, Wrap, WrapReverse };
-// Contents: the node generates no box; its children take part in its owner's layout.
-enum class Display : std::uint8_t { Flex, None, Contents };
+// Contents: the node generates no box; its children take part in its owner's layout. Inline: a
+// box whose children flow in lines as a paragraph's content (inline_flow.cpp), not as flex items.
+enum class Display : std::uint8_t { Flex, None, Contents, Inline };
 enum class PositionType : std::uint8_t { Static, Relative, Absolute };
 enum class BoxSizing : std::uint8_t { BorderBox, ContentBox };
 enum class Edge : std::uint8_t { Left, Top, Right, Bottom };

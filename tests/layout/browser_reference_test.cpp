@@ -122,10 +122,6 @@ constexpr char kIndent[] =
     "every line (not only the first) is narrower by it and the paragraph wraps onto one line more";
 constexpr char kBelowIndent[] = "moved down by the extra line of the indented paragraph above";
 
-constexpr char kInlineBox[] =
-    "an inline element's box: the browser reports its content area (the font's ascent and descent, 10 px), "
-    "ours is the line it stands in (the 16 px line height)";
-
 constexpr char kTableMargin[] =
     "the body's height: the last table's bottom margin stays inside the body (tables take no part in margin "
     "collapsing), the browser's passes through it";
@@ -156,24 +152,13 @@ constexpr KnownDifference kKnownDifferences[] = {
     {"table_empty_cells", "body", kTableMargin}, {"table_row_heights", "body", kTableMargin},
     {"table_collapsed", "body", kTableMargin},  {"table_spans", "body", kTableMargin},
     {"text_wrap", "body", "the body is taller by the extra line of the indented paragraph"},
-    {"inline_content", "body/0/0", kInlineBox}, {"text_wrap", "body/4", kIndent},
+    {"text_wrap", "body/4", kIndent},
     {"text_wrap", "body/5", kBelowIndent},      {"text_wrap", "body/5/0", kBelowIndent},
     {"text_wrap", "body/5/1", kBelowIndent},    {"text_wrap", "body/6", kBelowIndent},
     {"text_wrap", "body/6/0", kBelowIndent},    {"text_wrap", "body/6/1", kBelowIndent},
     {"text_wrap", "body/7", kBelowIndent},      {"text_wrap", "body/8", kBelowIndent},
     {"text_wrap", "body/8/0", kBelowIndent},    {"text_wrap", "body/8/1", kBelowIndent},
     {"scroll_ranges", "body/5/0", kTransformed}, {"scroll_ranges", "body/6/0/0", kTransformed},
-    {"line_height_zero", "body/7/0", kInlineBox},
-    {"app_dock_chat", "body/0/1/1/1/0/1/0/1/0", kInlineBox},
-    {"app_dock_chat", "body/0/1/1/1/0/1/0/2/0", kInlineBox},
-    {"app_dock_chat", "body/0/1/1/1/0/1/0/3/0", kInlineBox},
-    {"app_dock_chat", "body/0/1/1/1/0/1/0/4/0", kInlineBox},
-    {"app_dock_chat", "body/0/1/1/1/0/1/0/6/0", kInlineBox},
-    {"app_dock_chat", "body/0/1/1/1/0/1/0/7/0", kInlineBox},
-    {"app_dock_chat", "body/0/1/1/1/0/1/0/8/0", kInlineBox},
-    {"app_dock_chat", "body/0/1/1/1/0/1/0/9/0", kInlineBox},
-    {"app_dock_chat", "body/0/1/1/1/0/1/0/10/0", kInlineBox},
-    {"app_dock_chat", "body/0/1/1/1/0/1/0/11/0", kInlineBox},
     {"float_limits", "body/0", kNoContainment},
     {"float_limits", "body/0/0", kNoContainment},
     {"float_limits", "body/1", kNoContainment},
@@ -292,7 +277,8 @@ INSTANTIATE_TEST_SUITE_P(Pages, BrowserReference,
                                            "app_settings_form", "clear_adjoining_margins", "clearance_margins",
                                            "clearfix_empty", "absolute_in_line", "float_columns_footer",
                                            "float_gallery_br", "card_close_button", "float_relative_offsets",
-                                           "shrink_max_width", "inline_flex_baseline", "image_aspect"),
+                                           "shrink_max_width", "inline_flex_baseline", "image_aspect",
+                                           "inline_flow", "absolute_between_inline"),
                          [](auto const& param_info) { return std::string(param_info.param); });
 
 // The path of the element a hit block stands for (text takes its element's), or "-" for none. The
@@ -335,7 +321,7 @@ INSTANTIATE_TEST_SUITE_P(Pages, BrowserHits,
                                            "flex_column_shrink", "absolute_definite_height", "text_input_width",
                                            "view_toolbar_input", "app_dock_chat", "toolbar_float", "view_dock_tree",
                                            "app_settings_form", "absolute_in_line", "card_close_button",
-                                           "inline_flex_baseline"),
+                                           "inline_flex_baseline", "inline_flow", "absolute_between_inline"),
                          [](auto const& param_info) { return std::string(param_info.param); });
 
 // The body's box after a layout at another width: what the first layout kept does not keep its

@@ -601,6 +601,11 @@ void DocumentPaintTree::paint_content(Painter& painter, PaintContext const& item
   paint_controls_before_text(painter, controls);
   Rect lone_label_box;
   TextPaint text = text_paint(b, item, lone_label_box);
+  std::vector<TextPiece> pieces;
+  if (block(b).lines.has()) {
+    for (TextLine const& l : block(b).lines.get()) pieces.push_back({l.x, l.y, l.w, l.h, l.begin, l.end});
+    text.lines = pieces;
+  }
   // The focused text control paints from its own line layout, with caret, selection and
   // pre-edit; the others paint as plain text.
   DocumentTextControl control(doc_, b);

@@ -93,6 +93,8 @@ struct TextMeasureContext {
   // the size, or it is neither).
   float control_width = 0;
   float control_height = 0;
+  // A plain text item of an inline run: its run breaks it over its lines (break_text).
+  uint8_t breaks = 0;
 };
 
 // What a kept text leaf learnt from measuring: the painter breaks lines greedily, so a text that
@@ -157,6 +159,14 @@ class FlexLayoutTree {
   Rect body() const;
   // Nodes made for inputs (a run's only text shares its run's node).
   size_t node_count() const;
+  // The line pieces of an input's text that its run broke over lines in the last layout, each
+  // relative to the text's own box; empty when the text is not broken (or the input no text).
+  // `content_top` and `content_height` give the font's content area (its ascent and descent)
+  // within each piece, or 0 and the piece's height when the font is not known.
+  void text_lines(size_t input, std::vector<flex::Fragment>& out, float& content_top, float& content_height) const;
+  // The content area of the font an input measures its text in (its ascent and descent about
+  // its first baseline), relative to its box; false when the input measures no text.
+  bool font_box(size_t input, float& top, float& height) const;
 
   struct State;
 
@@ -175,6 +185,13 @@ void layout_blocks_with_flex(int width, int height, std::span<BlockLayoutInput c
 TextMeasureContext text_measure_context(BlockLayoutInput const& input, Painter* painter);
 // The text's box for an offered width (the measure callback's work).
 flex::Size measure_text(TextMeasureContext const& ctx, float width, flex::MeasureMode width_mode);
+
+// Breaks a text over lines as an inline run places it (the engine's break callback, for the
+// text of `ctx`): greedily at spaces, the first line `first_room` wide and the next ones `room`
+// (NaN: no limit), a word wider than a whole line alone on its line, and at every line feed.
+// Widths are whole pixels, as the painter measures them; `line_height` is one line's.
+void break_text(TextMeasureContext const& ctx, float first_room, float room, std::vector<flex::LinePiece>& out,
+                float& line_height);
 
 // The measure callback of text leaves: the text's box for the offered width (heights unused).
 flex::Size measure_text_cb(flex::Node const& node, float width, flex::MeasureMode width_mode, float height,

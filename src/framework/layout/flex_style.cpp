@@ -266,6 +266,7 @@ void apply_strut(Node& n, BlockLayoutInput const& in, std::span<BlockLayoutInput
   if (!leaf && in.style->display == Display::InlineFlex) return;
   BlockLayoutInput const& run = inputs[size_t(in.parent)];
   CS const& s = *in.style;
+  if (is_positioned_out(s)) return;  // it stands in no line
   if (s.vertical_align != CS::VerticalAlign::Baseline || !(run.strut_height > run.strut_baseline)) return;
   n.set_margin(Edge::Bottom, float(s.margin_bottom) + run.strut_height - run.strut_baseline);
   // An empty box of known height stands on the strut's baseline, not at the top of the line.
@@ -287,8 +288,15 @@ bool awaits_table_height(BlockLayoutInput const& in) { return is_row_or_cell(*in
 
 void set_item(Node& n, BlockLayoutInput const& in, ParentFacts const& pf) {
   CS const& s = *in.style;
-  if (in.in_inline_run)
+  if (in.in_inline_run && is_positioned_out(s)) {
+    // Its run places it as the box it was before its position took it out of the line: an
+    // inline-level one where the line stands, a block-level one (stretched across) below it.
+    bool const inline_level = s.display == Display::Inline || s.display == Display::InlineBlock ||
+                              s.display == Display::InlineFlex || s.display == Display::InlineGrid;
+    n.set_align_self(inline_level ? flex::Align::FlexStart : flex::Align::Stretch);
+  } else if (in.in_inline_run) {
     if (auto a = vertical_align_self(s.vertical_align)) n.set_align_self(*a);
+  }
   // A table of auto width is as wide as its columns need (at most the room there is), not
   // stretched like a block.
   if (!pf.flex && !in.in_inline_run && s.display == Display::Table && s.width <= 0 && !has_width_percent(s))
@@ -526,6 +534,8 @@ void describe_node(Node& nd, std::span<BlockLayoutInput const> inputs, size_t i,
   set_position(nd, s, pf.flex, facts.looked_past[i] != 0, pf.auto_height);
   if (s.display == Display::None) return nd.set_display(flex::Display::None);
   set_container(nd, in);
+  // A run's items flow in lines as a paragraph's content.
+  if (in.inline_run) nd.set_display(flex::Display::Inline);
   set_item(nd, in, pf);
   set_box_edges(nd, in, facts.ignore_auto[i] != 0);
   set_sizes(nd, in, pf);

@@ -189,7 +189,7 @@ void move_with_descendants(BlockList& blocks, std::vector<size_t> const& ends, S
 // The static places of one parent's out-of-flow children whose insets leave an axis auto.
 void place_static_children(BlockList& blocks, std::span<int const> kids, StyleTable const& styles,
                            std::span<int16_t const> flow_ends, std::vector<size_t> const& ends, Rect const& content,
-                           bool block_flow) {
+                           bool block_flow, bool in_line) {
   int flow_bottom = content.y;  // below the last in-flow box so far, with its bottom margin
   for (int c : kids) {
     CS const& s = styles[size_t(c)];
@@ -206,7 +206,12 @@ void place_static_children(BlockList& blocks, std::span<int const> kids, StyleTa
     // item starts and where block flow starts across; a fixed box it places in the viewport.
     int dx = 0, dy = 0;
     if (fixed && auto_x) dx = content.x + s.margin_left - b.rect.x;
-    if (auto_y && (block_flow || fixed)) dy = (block_flow ? flow_bottom : content.y) + s.margin_top - b.rect.y;
+    // A block-level fixed box in a line after some of its content goes below it, as a block would.
+    bool const inline_level = s.display == CS::Display::Inline || s.display == CS::Display::InlineBlock ||
+                              s.display == CS::Display::InlineFlex || s.display == CS::Display::InlineGrid;
+    bool const below_line = fixed && in_line && !inline_level;
+    if (auto_y && (block_flow || fixed))
+      dy = (block_flow || below_line ? flow_bottom : content.y) + s.margin_top - b.rect.y;
     if (dx != 0 || dy != 0) move_with_descendants(blocks, ends, styles, size_t(c), dx, dy);
   }
 }
@@ -227,14 +232,15 @@ void place_static_positions(BlockList& blocks, ChildLists const& children, Style
   // Parents before their children, so that a box placed here carries its own children along
   // before their places are worked out from it.
   std::vector<int> const top_level = top_level_blocks(blocks);
-  place_static_children(blocks, top_level, styles, flow_ends, ends, root_content, block_flow_parent(Block{}, body));
+  place_static_children(blocks, top_level, styles, flow_ends, ends, root_content, block_flow_parent(Block{}, body),
+                        false);
   for (size_t p = 0; p < n; ++p) {
     if (children[p].empty()) continue;
     bool has_out_of_flow = false;
     for (int c : children[p]) has_out_of_flow = has_out_of_flow || out_of_flow(styles[size_t(c)]);
     if (!has_out_of_flow) continue;
     place_static_children(blocks, children[p], styles, flow_ends, ends, content_box(blocks[p].rect, styles[p]),
-                          block_flow_parent(blocks[p], styles[p]));
+                          block_flow_parent(blocks[p], styles[p]), blocks[p].inline_run);
   }
 }
 

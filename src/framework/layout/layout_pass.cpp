@@ -383,10 +383,60 @@ void run_again_where_settled(DocumentImpl const& doc, BlockPass& p, InputKinds k
   place_table_cells(p.inputs, tables, p.rects, p.rectfs);
 }
 
-void write_back(BlockList& blocks, BlockPass const& p) {
+// An inline element placed whole in its line (its text in a run of its own): its box is its
+// font's content area with its vertical padding and borders, not the line it stands in.
+void inline_box_to_content_area(Block& b, size_t i, BlockPass const& p, FlexLayoutTree const& tree) {
+  CS const& s = p.styles[i];
+  size_t const j = i + 1;  // its text's run, or its text
+  bool const positioned_out = s.position == CS::Position::Absolute || s.position == CS::Position::Fixed;
+  if (s.display != CS::Display::Inline || positioned_out || b.tag == "#before" || b.tag == "#after" || j >= p.inputs.size() ||
+      p.inputs[j].parent != int32_t(i))
+    return;
+  float top = 0, height = 0;
+  if (!tree.font_box(j, top, height)) return;
+  float const above = float(s.padding_top + layout_border_width(s, kSideTop));
+  float const below = float(s.padding_bottom + layout_border_width(s, kSideBottom));
+  float const y = p.rectfs[j].y + top - above;
+  b.rect.y += int(std::lround(y - b.rect_f.y));
+  b.rect.h = int(std::lround(height + above + below));
+  b.rect_f.y = y;
+  b.rect_f.h = height + above + below;
+}
+
+// Text that a run broke over lines keeps its pieces. An inline element's box is its content
+// area, as in browsers (the font's ascent and descent on each of its lines, not the lines'
+// height): its lines stay where the run put them, relative to that box.
+void write_back(BlockList& blocks, BlockPass const& p, FlexLayoutTree const& tree) {
+  std::vector<flex::Fragment> pieces;
   for (size_t i = 0; i < blocks.size(); ++i) {
-    blocks[i].rect = p.rects[i];
-    blocks[i].rect_f = p.rectfs[i];
+    Block& b = blocks[i];
+    b.rect = p.rects[i];
+    b.rect_f = p.rectfs[i];
+    if (b.lines.has()) b.lines.reset();
+    if (!p.inputs[i].in_inline_run) continue;
+    if (b.text.empty()) {
+      inline_box_to_content_area(b, i, p, tree);
+      continue;
+    }
+    float content_top = 0, content_height = 0;
+    tree.text_lines(i, pieces, content_top, content_height);
+    bool const element = b.tag != "#text" && b.tag != "#before" && b.tag != "#after" &&
+                         p.styles[i].display == CS::Display::Inline && !pieces.empty();
+    float dy = 0;
+    if (element) {
+      float const top = pieces.front().top + content_top;
+      float bottom = top;
+      for (flex::Fragment const& f : pieces) bottom = std::max(bottom, f.top + content_top + content_height);
+      dy = top;
+      b.rect_f.y += top;
+      b.rect_f.h = bottom - top;
+      b.rect.y += int(std::lround(top));
+      b.rect.h = int(std::lround(bottom - top));
+    }
+    if (pieces.size() < 2 && dy == 0) continue;
+    std::vector<TextLine>& lines = b.lines.edit();
+    lines.clear();
+    for (flex::Fragment const& f : pieces) lines.push_back({f.left, f.top - dy, f.width, f.height, f.begin, f.end});
   }
 }
 
@@ -465,7 +515,7 @@ BlockPass const& lay_out_blocks(DocumentImpl& doc, int width, int height, Painte
       p.tree_has_base_inputs = false;
       p.settled = true;
     });
-    write_back(blocks, p);
+    write_back(blocks, p, kept_tree(doc));
     place_after_flow(doc, p, width, height, pad, *root);
     // Boxes that now need clearance make it a full pass (the clearance is laid out as margin).
     std::vector<int> clearance;
@@ -519,7 +569,7 @@ BlockPass const& lay_out_blocks(DocumentImpl& doc, int width, int height, Painte
       if (laid_out == widths) break;
       widths = std::move(laid_out);
     }
-    write_back(blocks, p);
+    write_back(blocks, p, kept_tree(doc));
     place_after_flow(doc, p, width, height, pad, *root);
     // Clearance found in one pass is laid out in the next, which may move the floats (a box with
     // clearance no longer takes its parent along) or find more: a third mends what is missing.

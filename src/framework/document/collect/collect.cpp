@@ -222,10 +222,13 @@ void Collector::element_block(Frame& frame, dom::Element* element, BlockTag tag)
   store.dirty(id) &= uint8_t(~kDirtyUnwritten);
 
   // An absolutely positioned box takes no room in a line: it joins a line its siblings started
-  // but opens none of its own.
+  // (whatever its display, which its position made a block's), so that the content after it
+  // continues that line, but opens none of its own.
   CS::Position const position = st.computed.position;
   bool const out_of_flow = position == CS::Position::Absolute || position == CS::Position::Fixed;
-  if (joins_inline_run(frame.style.computed.display, st) && (frame.walk.run >= 0 || !out_of_flow)) {
+  bool const in_line = out_of_flow ? frame.walk.run >= 0 && !lays_out_items(frame.style.computed.display)
+                                   : joins_inline_run(frame.style.computed.display, st);
+  if (in_line) {
     b.parent = run_for_item(doc_, frame);
   } else {
     close_run(frame.walk);

@@ -138,11 +138,19 @@ bool block_contains(Block const& b, BlockPlacement const& p, BlockClip const* cl
   Rect const box = scrolled_box(b, p.scroll_y);
   Mat2x3 const& m = p.transform;
   // The box first: most blocks tested do not hold the point.
+  float lx = float(x), ly = float(y);
   if (m.is_identity()) {
     if (!rect_contains(box, {x, y})) return false;
   } else {
-    float lx, ly;
     if (!map_back(m, x, y, lx, ly) || !box_contains(box, lx, ly)) return false;
+  }
+  // Text broken over lines holds its lines' pieces, not the whole box around them.
+  if (b.lines.has()) {
+    bool const on_a_line = std::any_of(b.lines.get().begin(), b.lines.get().end(), [&](TextLine const& l) {
+      float const left = float(box.x) + l.x, top = float(box.y) + l.y;
+      return left <= lx && lx < left + l.w && top <= ly && ly < top + l.h;
+    });
+    if (!on_a_line) return false;
   }
   return !clip || clip_contains(*clip, x, y);
 }

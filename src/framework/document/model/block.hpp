@@ -124,6 +124,17 @@ struct BlockAnimation {
   std::chrono::steady_clock::time_point animation_start{};
 };
 
+// One line's piece of a text that its inline run broke over lines: its box relative to the
+// block's border box, and the bytes of the block's text it shows.
+struct TextLine {
+  float x = 0;
+  float y = 0;
+  float w = 0;
+  float h = 0;
+  uint32_t begin = 0;
+  uint32_t end = 0;
+};
+
 struct Block {
   detail::ElementId element;  // the block's style-store slot
   int32_t parent = -1;
@@ -151,6 +162,9 @@ struct Block {
   BlockSide<BlockControl> control;
   BlockSide<BlockPaintExtras> extras;
   BlockSide<BlockAnimation> keyframes;
+  // Text its run broke over more than one line: a piece per line, written by layout (none when
+  // the text takes one line, its box then being that line's).
+  BlockSide<std::vector<TextLine>> lines;
 
   // ---- reads (empty or default when the block has no such record) ----
   std::string const& src() const { return control.get().src; }

@@ -257,6 +257,26 @@ TextBox initial_box(Painter& p, TextPaint const& t, Insets const& frame) {
   return box;
 }
 
+// Text its run broke over lines: each piece on its own line, where the run placed it.
+void paint_text_lines(Painter& p, TextPaint const& t, TextBox const& box) {
+  Color const color = to_color(t.animated->color);
+  for (TextPiece const& line : t.lines) {
+    if (line.begin >= t.text.size() || line.end <= line.begin) continue;
+    std::string_view piece = t.text.substr(line.begin, std::min<size_t>(line.end, t.text.size()) - line.begin);
+    while (!piece.empty() && (piece.back() == '\n' || piece.back() == '\r' || piece.back() == ' ')) piece.remove_suffix(1);
+    if (piece.empty()) continue;
+    TextBox at = box;
+    at.x = float(t.rect.x) + line.x;
+    at.top = float(t.rect.y) + line.y;
+    at.width = line.w;
+    p.draw_text_box(at.font, at.x + at.dx, at.top + at.dy, piece, color, 1000000.0f, at.line_factor,
+                    at.letter_spacing, Painter::TextAlign::Left);
+    TextPaint shown = t;
+    shown.text = piece;
+    paint_decorations(p, shown, at, at.x);
+  }
+}
+
 }  // namespace
 
 void paint_block_text(Painter& p, TextPaint const& t) {
@@ -264,6 +284,7 @@ void paint_block_text(Painter& p, TextPaint const& t) {
   Insets const borders = border_insets(*t.computed);
   Insets const frame = add(borders, padding_insets(*t.computed));
   TextBox box = initial_box(p, t, frame);
+  if (!t.control && !t.lines.empty()) return paint_text_lines(p, t, box);
   place_vertically(p, t, frame, box);
   if (!t.control) adjust_horizontally(t, box);
   TextBoxGeometry geometry;

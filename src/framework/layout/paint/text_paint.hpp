@@ -55,6 +55,13 @@ class TextControlSource {
 };
 
 // One block whose text is painted.
+// One line's piece of a text broken over lines: its box relative to the text's border box and
+// the bytes of the text it shows.
+struct TextPiece {
+  float x = 0, y = 0, w = 0, h = 0;
+  uint32_t begin = 0, end = 0;
+};
+
 struct TextPaint {
   Rect rect;                   // border box, scroll applied
   float sub_x = 0, sub_y = 0;  // sub-pixel position layout computed, added when drawing
@@ -73,6 +80,8 @@ struct TextPaint {
   Rect const* lone_label_box = nullptr;
   Rect const* clip = nullptr;            // the block's clip, when clipped
   TextControlSource* control = nullptr;  // text controls only
+  // Text its run broke over lines: a piece per line, relative to `rect` (empty: one box).
+  std::span<TextPiece const> lines;
 };
 
 void paint_block_text(Painter& painter, TextPaint const& text);

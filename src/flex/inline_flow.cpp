@@ -1,0 +1,312 @@
+// Inline flow: a container's children laid out as a paragraph's content rather than as flex
+// items. Items follow one another along lines as wide as the container's content box. A leaf
+// that the configuration's break function breaks (text) goes on where the item before it ended
+// and may span lines, each piece where its line has room. Any other item is placed whole, sized
+// as an item of a wrapping flex row is (its content size within the room): on the line at hand
+// when it fits there, else at the start of the next. The items of a line share its baseline
+// (one aligned otherwise sits at the line's top, middle or bottom), and each line is as tall as
+// what it holds. Justify-content start, centre and end place each line's content; absolutely
+// positioned children take no room: the static place of one aligned otherwise than by stretching
+// (an inline-level box) is where the line stood when it came, that of a stretched one (a
+// block-level box) the start of the next line.
+#include "flex/container.hpp"
+
+namespace quorvex::flex::detail {
+
+namespace {
+
+struct InlineLine {
+  float top = 0.0f;
+  float ascent = 0.0f;   // of what is aligned by its baseline: above the baseline
+  float descent = 0.0f;  // below it
+  float other = 0.0f;    // the tallest margin box aligned otherwise
+  float width = 0.0f;    // up to the end of the last content that takes room
+  float height() const { return std::max(ascent + descent, other); }
+};
+
+// One piece of a broken leaf on its line.
+struct Piece {
+  std::size_t item;
+  std::size_t line;
+  float x;
+  float width;
+  std::uint32_t begin, end;
+};
+
+// A child in the container's order: an item (by index) or an absolutely positioned child.
+struct Entry {
+  Node* node;
+  bool absolute;
+};
+
+// The children that take part, in order; a display: contents child's children in its place.
+void children_in_order(Node& node, std::vector<Entry>& out) {
+  std::vector<std::pair<Node*, std::size_t>> stack{{&node, 0}};
+  while (!stack.empty()) {
+    auto& [owner, next] = stack.back();
+    if (next == children(*owner).size()) {
+      stack.pop_back();
+      continue;
+    }
+    Node* child = children(*owner)[next++];
+    Style const& s = child->style();
+    if (s.display == Display::Contents)
+      stack.emplace_back(child, 0);
+    else if (s.display != Display::None)
+      out.push_back({child, s.position_type == PositionType::Absolute});
+  }
+}
+
+float clamp_own(ContainerPass const& p, bool row, float inner, float& unclamped) {
+  std::size_t const a = axis_index(row);
+  float outer = inner + p.own_pb[a];
+  unclamped = std::max(0.0f, inner);
+  if (defined(p.own_max[a]) && outer > p.own_max[a]) outer = p.own_max[a];
+  if (defined(p.own_min[a]) && outer < p.own_min[a]) outer = p.own_min[a];
+  return std::max(0.0f, outer - p.own_pb[a]);
+}
+
+// Where a line's content starts along it: the justification of what it holds in the width.
+float line_shift(Justify justify, float size, float used) {
+  float const free = std::max(0.0f, size - used);
+  switch (justify) {
+    case Justify::Center: return free / 2;
+    case Justify::FlexEnd: return free;
+    default: return 0.0f;
+  }
+}
+
+// From the line's top to the top of an item's margin box.
+float offset_in_line(ContainerPass const& p, Node const& c, InlineLine const& line, float outer) {
+  if (takes_part_in_baseline(p, c)) return line.ascent - item_ascent(p, c);
+  float const free = line.height() - outer;
+  switch (resolve_align(p.node, c)) {
+    case Align::Center: return free / 2;
+    case Align::FlexEnd: return free;
+    default: return 0.0f;
+  }
+}
+
+}  // namespace
+
+Task layout_inline_flow(Run& run, Node& node, Request request, bool perform) {
+  ContainerPass p(run, node, request, perform);
+  ScratchRelease const release{run.scratch, run.scratch.size()};
+  set_up_container(p);
+  BreakFunction const breaks = node.config().break_function();
+  float const room = p.main_mode == MeasureMode::Undefined ? kUndefined : p.available_main;
+
+  // Which items are broken leaves (their break function said so when first asked); the others
+  // are sized as the items of a flex row.
+  std::vector<std::uint8_t> broken(p.item_count, 0);
+  std::vector<float> line_heights(p.item_count, 0.0f);
+  std::vector<LinePiece> out;
+  std::vector<Piece> pieces;
+  std::uint32_t column_counter = 0;
+  std::vector<Entry> order;
+  children_in_order(node, order);
+  std::vector<InlineLine> lines(1);
+  std::vector<std::size_t> item_line(p.item_count, 0);
+  std::vector<std::pair<std::size_t, float>> absolute_place;  // line and offset, by absolute child
+  float x = 0.0f;
+  bool wrapped = false;  // a line ended for want of room
+  auto new_line = [&] {
+    lines.push_back({});
+    x = 0.0f;
+  };
+  std::size_t next_item = 0;
+  for (Entry const& e : order) {
+    if (e.absolute) {
+      absolute_place.emplace_back(lines.size() - 1, x);
+      continue;
+    }
+    std::size_t const i = next_item++;
+    if (i >= p.item_count || p.item(i) != e.node) continue;  // cannot happen: the same walk
+    Node& c = *p.item(i);
+    if (breaks && children(c).empty() && c.measure_function()) {
+      float const first_room = defined(room) ? std::max(0.0f, room - x) : kUndefined;
+      float height = 0.0f;
+      out.clear();
+      broken[i] = breaks(c, first_room, room, out, height) ? 1 : 0;
+      line_heights[i] = height;
+    }
+    if (broken[i]) {
+      float const height = line_heights[i];
+      float ascent = height;
+      if (BaselineFunction fn = c.baseline_function()) {
+        float const b = fn(c, 0.0f, height);
+        if (std::isfinite(b)) ascent = std::clamp(b, 0.0f, height);
+      }
+      std::uint32_t begin = 0;
+      if (out.size() > 1 && defined(room)) wrapped = true;
+      for (std::size_t k = 0; k < out.size(); ++k) {
+        LinePiece const& piece = out[k];
+        if (k > 0) new_line();
+        // Nothing fits on the line at hand: the text starts on the next.
+        if (k == 0 && piece.end == 0 && out.size() > 1) continue;
+        InlineLine& line = lines.back();
+        line.ascent = std::max(line.ascent, ascent);
+        line.descent = std::max(line.descent, height - ascent);
+        // Spaces that end a line hang past it: its piece ends at its last word.
+        float const shown = k + 1 < out.size() ? piece.width - piece.hang : piece.width;
+        pieces.push_back({i, lines.size() - 1, x, std::max(0.0f, shown), begin, piece.end});
+        if (piece.width - piece.hang > 0.0f) line.width = std::max(line.width, x + piece.width - piece.hang);
+        x += piece.width;
+        begin = piece.end;
+      }
+      continue;
+    }
+    if (has_content_limits(c)) co_await measure_item_limits(p, c);
+    if (!basis_without_layout(p, i, column_counter)) {
+      BasisLayout basis = basis_layout(p, i);
+      co_await layout_node(run, c, basis.request, basis.perform);
+      if (widen_basis_layout(p, c, basis.request)) co_await layout_node(run, c, basis.request, basis.perform);
+      take_content_basis(p, i);
+    }
+    {
+      ItemSlot& s = p.slot(i);
+      s.margin_main = p.child_margin_main(c);
+      s.margin_cross = p.child_margin_cross(c);
+      s.pb_main = p.child_pb_main(c);
+      s.max_main = max_size(c, true, p.main_reference(), p.ref_width);
+      s.min_main = min_size(c, true, p.main_reference(), p.ref_width);
+      s.hypothetical_main = p.item_bound_main(i, s.flex_basis);
+      s.target_main = s.hypothetical_main;
+    }
+    FlexLine const alone{.begin = i, .end = i + 1};
+    ItemLayout const l = line_item_layout(p, alone, i);
+    co_await layout_node(run, c, l.request, l.perform);
+    state(c).performed = l.perform;
+    float const outer = p.measured_main(c) + p.slot(i).margin_main;
+    if (x > 0.0f && defined(room) && x + outer > room + 0.001f) {
+      new_line();
+      wrapped = true;
+    }
+    InlineLine& line = lines.back();
+    float const outer_cross = p.measured_cross(c) + p.slot(i).margin_cross;
+    if (takes_part_in_baseline(p, c)) {
+      float const ascent = item_ascent(p, c);
+      line.ascent = std::max(line.ascent, ascent);
+      line.descent = std::max(line.descent, outer_cross - ascent);
+    } else {
+      line.other = std::max(line.other, outer_cross);
+    }
+    item_line[i] = lines.size() - 1;
+    p.slot(i).main_pos = x + margin(c, Edge::Left, p.ref_width);
+    x += outer;
+    line.width = std::max(line.width, x);
+  }
+
+  // The lines, top to bottom, and the container's size.
+  float top = 0.0f, widest = 0.0f;
+  for (InlineLine& line : lines) {
+    line.top = top;
+    top += line.height();
+    widest = std::max(widest, line.width);
+  }
+  // A line that holds nothing takes no room (a container of absolute children alone).
+  if (lines.size() == 1 && lines.front().height() == 0.0f) top = 0.0f;
+  if (p.main_mode == MeasureMode::Exactly) {
+    p.main_size = p.main_content = p.available_main;
+  } else {
+    // Fit-content: the widest line, or all the room when the content wrapped in it (as long as
+    // it takes more than the room on one line).
+    float content = widest;
+    if (p.main_mode == MeasureMode::AtMost && defined(p.available_main) && wrapped)
+      content = std::max(content, p.available_main);
+    p.main_size = clamp_own(p, true, content, p.main_content);
+  }
+  if (p.cross_mode == MeasureMode::Exactly)
+    p.cross_size = p.cross_content = p.available_cross;
+  else
+    p.cross_size = clamp_own(p, false, top, p.cross_content);
+  set_container_size(p);
+  note_what_matters(p);
+  NodeState& own = state(node);
+  // Lines centred or pushed to the end move with the width: an open width does not stand in for
+  // an exact one.
+  Justify const justify = node.style().justify_content;
+  if (justify == Justify::Center || justify == Justify::FlexEnd) own.exact_width_matters = true;
+  InlineLine const& first = lines.front();
+  own.baseline = first.ascent > 0.0f ? p.cross_lead_edge + first.ascent : own.measured_height;
+
+  if (perform) {
+    std::vector<float> shifts(lines.size());
+    for (std::size_t k = 0; k < lines.size(); ++k) shifts[k] = line_shift(justify, p.main_size, lines[k].width);
+    float const content_width = p.main_size, content_height = p.cross_size;
+    for (std::size_t i = 0; i < p.item_count; ++i) {
+      if (broken[i]) continue;
+      Node& c = *p.item(i);
+      NodeState& st = state(c);
+      InlineLine const& line = lines[item_line[i]];
+      float const outer = p.measured_cross(c) + p.slot(i).margin_cross;
+      float left = p.main_lead_edge + shifts[item_line[i]] + p.slot(i).main_pos;
+      float top_edge = p.cross_lead_edge + line.top + offset_in_line(p, c, line, outer) + margin(c, Edge::Top, p.ref_width);
+      if (c.style().position_type == PositionType::Relative) {
+        Style const& s = c.style();
+        float const l = resolve(s.inset(Edge::Left), content_width);
+        float const r = resolve(s.inset(Edge::Right), content_width);
+        float const t = resolve(s.inset(Edge::Top), content_height);
+        float const b = resolve(s.inset(Edge::Bottom), content_height);
+        left += defined(l) ? l : (defined(r) ? -r : 0.0f);
+        top_edge += defined(t) ? t : (defined(b) ? -b : 0.0f);
+      }
+      st.layout.left = left;
+      st.layout.top = top_edge;
+    }
+    // Broken leaves: their pieces, and their box around them.
+    for (std::size_t i = 0; i < p.item_count; ++i)
+      if (broken[i]) state(*p.item(i)).more().fragments.clear();
+    for (Piece const& piece : pieces) {
+      Node& c = *p.item(piece.item);
+      InlineLine const& line = lines[piece.line];
+      float const height = line_heights[piece.item];
+      float ascent = height;
+      if (BaselineFunction fn = c.baseline_function()) {
+        float const b = fn(c, 0.0f, height);
+        if (std::isfinite(b)) ascent = std::clamp(b, 0.0f, height);
+      }
+      state(c).more().fragments.push_back({p.main_lead_edge + shifts[piece.line] + piece.x,
+                                           p.cross_lead_edge + line.top + line.ascent - ascent, piece.width, height,
+                                           piece.begin, piece.end});
+    }
+    for (std::size_t i = 0; i < p.item_count; ++i) {
+      if (!broken[i]) continue;
+      NodeState& st = state(*p.item(i));
+      std::vector<Fragment> const& f = st.more().fragments;
+      Layout box{};
+      if (!f.empty()) {
+        float l = f.front().left, t = f.front().top, r = l + f.front().width, b = t + f.front().height;
+        for (Fragment const& g : f) {
+          l = std::min(l, g.left);
+          t = std::min(t, g.top);
+          r = std::max(r, g.left + g.width);
+          b = std::max(b, g.top + g.height);
+        }
+        box = {l, t, r - l, b - t};
+      }
+      st.layout = box;
+      st.measured_width = st.content_width = box.width;
+      st.measured_height = st.content_height = box.height;
+      st.dirty = false;
+    }
+    for (std::size_t k = 0; k < absolute_place.size() && k < p.absolute_count; ++k) {
+      auto const [line, offset] = absolute_place[k];
+      Node& c = *p.absolute(k);
+      NodeExtra& extra = state(c).more();
+      // A child that stretches across the line is block-level: its static place is where a
+      // block would go, at the start of the next line when this one holds something already.
+      if (resolve_align(node, c) == Align::Stretch) {
+        extra.static_left = p.main_lead_edge;
+        extra.static_top = p.cross_lead_edge + lines[line].top + (offset > 0.0f ? lines[line].height() : 0.0f);
+      } else {
+        extra.static_left = p.main_lead_edge + shifts[line] + offset;
+        extra.static_top = p.cross_lead_edge + lines[line].top;
+      }
+    }
+  }
+  if (perform && may_have_absolute_children(p)) co_await lay_out_absolute_children(p);
+  finish_layout(run, node, request, perform);
+}
+
+}  // namespace quorvex::flex::detail

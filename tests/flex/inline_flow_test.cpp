@@ -1,0 +1,126 @@
+// Inline flow: a container's children laid out as a paragraph's content. Text leaves are broken
+// over lines by the configuration's break function and go on where the item before them ended;
+// other items go on the line at hand when they fit, else on the next.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "flex/flex.hpp"
+
+namespace quorvex::flex {
+namespace {
+
+// Text of 10 px wide characters on 10 px lines, broken greedily at spaces.
+bool break_words(Node const& node, float first_room, float room, std::vector<LinePiece>& out, float& line_height) {
+  auto const* text = static_cast<std::string const*>(node.context());
+  if (!text) return false;
+  line_height = 10.0f;
+  float limit = first_room;
+  std::size_t start = 0, end_of_word = 0;
+  bool any = false;
+  for (std::size_t i = 0; i < text->size();) {
+    if ((*text)[i] == ' ') {
+      ++i;
+      continue;
+    }
+    std::size_t e = text->find(' ', i);
+    if (e == std::string::npos) e = text->size();
+    bool const fits = std::isnan(limit) || float(e - start) * 10.0f <= limit;
+    if (!fits && any) {
+      out.push_back({float(i - start) * 10.0f, float(i - end_of_word) * 10.0f, std::uint32_t(i)});
+      start = i;
+      any = false;
+      limit = room;
+      continue;
+    }
+    if (!fits && out.empty() && start == 0 && limit < room) {
+      out.push_back({0.0f, 0.0f, 0});
+      limit = room;
+      continue;
+    }
+    any = true;
+    end_of_word = e;
+    i = e;
+  }
+  out.push_back({float(text->size() - start) * 10.0f, float(text->size() - (any ? end_of_word : start)) * 10.0f,
+                 std::uint32_t(text->size())});
+  return true;
+}
+
+Size measure_whole(Node const& node, float, MeasureMode, float, MeasureMode) {
+  auto const* text = static_cast<std::string const*>(node.context());
+  return {float(text->size()) * 10.0f, 10.0f};
+}
+
+float baseline_at_8(Node const&, float, float) { return 8.0f; }
+
+TEST(FlexInlineFlow, ItemsGoOnWhereTheItemBeforeEnded) {
+  struct Item {
+    std::string text;  // empty: a box of the given size
+    float width = 0, height = 0;
+  };
+  struct Case {
+    char const* name;
+    std::vector<Item> items;
+    int probe;                       // the item whose place is checked
+    Layout want;                     // its box
+    std::vector<Fragment> fragments;  // its pieces, when it is text
+    float height;                    // the container's
+  };
+  Case const cases[] = {
+      {"a box after wrapped text continues its last line",
+       {{"aaaa bbbb cccc"}, {"", 20, 10}}, 1, {40, 10, 20, 10}, {}, 22},
+      {"a box with no room left on that line starts the next",
+       {{"aaaa bbbb cccccccc"}, {"", 30, 10}}, 1, {0, 20, 30, 10}, {}, 30},
+      {"text after a box starts beside it and wraps below",
+       {{"", 30, 10}, {"aaaa bbbb cccc"}}, 1, {0, 2, 90, 20}, {{30, 2, 40, 10, 0, 5}, {0, 12, 90, 10, 5, 14}}, 22},
+      {"text too long for the rest of the line starts on the next",
+       {{"", 80, 10}, {"aaaa"}}, 1, {0, 10, 40, 10}, {{0, 10, 40, 10, 0, 4}}, 20},
+      {"a taller box makes its line taller, text on it shares its baseline",
+       {{"aaaa bbbb cc"}, {"", 20, 30}}, 1, {20, 10, 20, 30}, {}, 42},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.name);
+    Config config;
+    config.set_break_function(break_words);
+    Node root(&config);
+    root.set_width(100);
+    root.set_display(Display::Inline);
+    root.set_align_items(Align::Baseline);
+    std::vector<Node*> nodes;
+    for (Item const& item : c.items) {
+      Node& n = root.append_child(std::make_unique<Node>(&config));
+      if (!item.text.empty()) {
+        n.set_context(const_cast<std::string*>(&item.text));
+        n.set_measure_function(measure_whole);
+        n.set_baseline_function(baseline_at_8);
+      } else {
+        n.set_width(item.width);
+        n.set_height(item.height);
+      }
+      nodes.push_back(&n);
+    }
+    calculate_layout(root, kUndefined, kUndefined);
+    Node const& probe = *nodes[size_t(c.probe)];
+    EXPECT_FLOAT_EQ(probe.layout().left, c.want.left);
+    EXPECT_FLOAT_EQ(probe.layout().top, c.want.top);
+    EXPECT_FLOAT_EQ(probe.layout().width, c.want.width);
+    EXPECT_FLOAT_EQ(probe.layout().height, c.want.height);
+    ASSERT_EQ(probe.fragments().size(), c.fragments.size());
+    for (size_t k = 0; k < c.fragments.size(); ++k) {
+      Fragment const& f = probe.fragments()[k];
+      EXPECT_FLOAT_EQ(f.left, c.fragments[k].left) << k;
+      EXPECT_FLOAT_EQ(f.top, c.fragments[k].top) << k;
+      EXPECT_FLOAT_EQ(f.width, c.fragments[k].width) << k;
+      EXPECT_EQ(f.begin, c.fragments[k].begin) << k;
+      EXPECT_EQ(f.end, c.fragments[k].end) << k;
+    }
+    EXPECT_FLOAT_EQ(root.layout().height, c.height);
+  }
+}
+
+}  // namespace
+}  // namespace quorvex::flex
