@@ -17,12 +17,16 @@ namespace quorvex::detail {
 struct NodeStyleFacts {
   std::vector<uint8_t> ignore_auto;  // by input: auto margins of a full row of percentages ignored
   std::vector<uint8_t> looked_past;  // by input: a static box absolute boxes look past
+  // By input: its percentage height, or percentage basis in a column, is one of an indefinite
+  // height, which computes to auto (the content's size for a basis).
+  std::vector<uint8_t> height_blocked;
   ComputedStyle const* root = nullptr;
 };
 
-// The list facts from the inputs' parents and styles (parents precede their children).
+// The list facts from the inputs' parents and styles (parents precede their children); the inputs
+// themselves are read only for the chains of percentage heights.
 NodeStyleFacts node_style_facts(std::span<int32_t const> parents, std::span<ComputedStyle const* const> styles,
-                                ComputedStyle const* root);
+                                std::span<BlockLayoutInput const> inputs, ComputedStyle const* root);
 
 // Describes input i onto a node whose style is the default; `leaf` when no input names it as
 // parent.
