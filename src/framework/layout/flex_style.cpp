@@ -25,6 +25,11 @@ using flex::Node;
 bool is_row_direction(CS::FlexDirection d) { return d == CS::FlexDirection::Row || d == CS::FlexDirection::RowReverse; }
 bool is_flex(CS const* s) { return s && is_flex_container_display(s->display); }
 bool is_column_flex(CS const* s) { return is_flex(s) && !is_row_direction(s->flex_direction); }
+// An item of a row aligned by stretch (top and bottom margins are never auto here).
+bool stretched_in_row(CS const& s, CS const& row) {
+  return s.align_self == CS::AlignSelf::Stretch ||
+         (s.align_self == CS::AlignSelf::Auto && row.align_items == CS::AlignItems::Stretch);
+}
 bool is_grid(Display d) { return d == Display::Grid || d == Display::InlineGrid; }
 bool is_positioned_out(CS const& s) {
   return s.position == CS::Position::Absolute || s.position == CS::Position::Fixed;
@@ -148,14 +153,15 @@ struct AutoMarginRow {
   bool any_auto = false;
 };
 
-// Whether percentages of a box's height resolve against it, as in browsers: its height is
-// definite. It is when the box has a height of its own (a length, both insets of an absolute box,
-// or a percentage of a definite height), or when its flex container settles it: any item of a
-// column of definite height, an item of a column with a definite flex basis, an item stretched
-// across a row (once its line is sized, also in a row of auto height). A block of auto height,
-// an item sized by its content in a column of auto (or only minimum) height and an item aligned
-// other than by stretch are not: percentages of their height compute to auto. Asked only for the
-// parents of boxes with a percentage height, up their chain of ancestors, each box once.
+// Whether percentages of a box's height resolve against it, as in browsers: its height is definite.
+// It is when the box has a height of its own (a length, both insets of an absolute box, or a
+// percentage of a definite height), or when its flex container settles it: any item of a column of
+// definite height, an item of a column with a definite flex basis (its height, when the basis is
+// auto), an item of auto height stretched across a row (once its line is sized, also in a row of
+// auto height). A block of auto height, an item of a column of auto (or only minimum) height whose
+// basis is its content or a percentage and an item aligned other than by stretch are not:
+// percentages of their height compute to auto. Asked only for the parents of boxes with a
+// percentage height, up their chain of ancestors, each box once.
 class DefiniteHeights {
  public:
   DefiniteHeights(std::span<int32_t const> parents, std::span<CS const* const> styles,
@@ -196,20 +202,24 @@ class DefiniteHeights {
 
   Own own_answer(size_t k) const {
     CS const& s = *styles_[k];
-    if (s.height >= 0 || has_inset_height(s)) return Own::Yes;
     bool const percent = has_height_percent(s);
     int32_t const p = parents_[k];
+    CS const* ps = p >= 0 ? styles_[size_t(p)] : root_;
+    bool const item = is_flex(ps) && !inputs_[k].in_inline_run && !is_positioned_out(s);
+    // An item of a column is as tall as flexing makes it: definite when its basis is, or when the
+    // column's height is, whatever its own height says.
+    if (item && !is_row_direction(ps->flex_direction)) {
+      if (s.flex_basis >= 0 || (s.flex_basis_percent < 0 && s.height >= 0)) return Own::Yes;
+      return Own::AsParent;
+    }
+    if (s.height >= 0 || has_inset_height(s)) return Own::Yes;
     // The top level's percentages resolve against the body as the engine sizes it; an absolute
     // box's against its containing block.
     if (is_positioned_out(s) || (p < 0 && !is_flex(root_))) return percent ? Own::Yes : Own::No;
-    CS const* ps = p >= 0 ? styles_[size_t(p)] : root_;
-    if (!is_flex(ps) || inputs_[k].in_inline_run) return percent ? Own::AsParent : Own::No;
-    if (!is_row_direction(ps->flex_direction)) return s.flex_basis >= 0 ? Own::Yes : Own::AsParent;
-    // A percentage of an indefinite height is auto, which stretch fills.
-    bool const stretch = s.align_self == CS::AlignSelf::Stretch ||
-                         (s.align_self == CS::AlignSelf::Auto && ps->align_items == CS::AlignItems::Stretch);
-    if (stretch) return Own::Yes;
-    return percent ? Own::AsParent : Own::No;
+    if (!item) return percent ? Own::AsParent : Own::No;
+    // A percentage height, even one that computes to auto, is not stretched.
+    if (percent) return Own::AsParent;
+    return stretched_in_row(s, *ps) ? Own::Yes : Own::No;
   }
 
   std::span<int32_t const> parents_;
@@ -365,6 +375,11 @@ void set_item(Node& n, BlockLayoutInput const& in, ParentFacts const& pf) {
   if (!pf.flex) return n.set_flex_shrink(0.0f);
   if (s.flex_grow != 0) n.set_flex_grow(s.flex_grow);
   if (auto a = to_align_self(s.align_self)) n.set_align_self(*a);
+  // A percentage height of an indefinite height computes to auto, but only an auto height is
+  // stretched across a row: the item keeps its content's height.
+  if (pf.height_pct_blocked && has_height_percent(s) && is_row_direction(pf.direction) &&
+      stretched_in_row(s, *pf.style))
+    n.set_align_self(flex::Align::FlexStart);
   n.set_flex_shrink(s.display == Display::TableCell ? 0.0f : s.flex_shrink);
   // A percentage basis of an indefinite height is the content's size.
   if (s.flex_basis_percent >= 0 && !is_row_direction(pf.direction) && pf.height_pct_blocked)
