@@ -587,6 +587,25 @@ NodeStyleFacts node_style_facts(std::span<int32_t const> parents, std::span<Comp
   return facts;
 }
 
+std::vector<uint8_t> percent_heights_computing_to_auto(std::span<BlockLayoutInput const> inputs) {
+  size_t const n = inputs.size();
+  bool const any = std::any_of(inputs.begin(), inputs.end(),
+                               [](BlockLayoutInput const& in) { return has_height_percent(*in.style); });
+  if (!any) return {};
+  std::vector<int32_t> parents(n);
+  std::vector<CS const*> styles(n);
+  for (size_t i = 0; i < n; ++i) {
+    parents[i] = inputs[i].parent;
+    styles[i] = inputs[i].style;
+  }
+  DefiniteHeights definite(parents, styles, inputs, nullptr);
+  std::vector<uint8_t> out(n, 0);
+  for (size_t i = 0; i < n; ++i)
+    if (parents[i] >= 0 && has_height_percent(*styles[i]) && !is_positioned_out(*styles[i]))
+      out[i] = !definite(parents[i]);
+  return out;
+}
+
 void describe_node(Node& nd, std::span<BlockLayoutInput const> inputs, size_t i, NodeStyleFacts const& facts,
                    bool leaf) {
   BlockLayoutInput const& in = inputs[i];

@@ -28,6 +28,11 @@ struct NodeStyleFacts {
 NodeStyleFacts node_style_facts(std::span<int32_t const> parents, std::span<ComputedStyle const* const> styles,
                                 std::span<BlockLayoutInput const> inputs, ComputedStyle const* root);
 
+// By input: 1 where its percentage height is one of an indefinite height, which computes to auto
+// (as node_style_facts finds); empty when no input has a percentage height. The body's own style
+// is not looked at: a flex body's items count as of auto height.
+std::vector<uint8_t> percent_heights_computing_to_auto(std::span<BlockLayoutInput const> inputs);
+
 // Describes input i onto a node whose style is the default; `leaf` when no input names it as
 // parent.
 void describe_node(flex::Node& node, std::span<BlockLayoutInput const> inputs, size_t i, NodeStyleFacts const& facts,
