@@ -273,6 +273,7 @@ INSTANTIATE_TEST_SUITE_P(Pages, BrowserReference,
                                            "flex_column_shrink", "absolute_definite_height", "text_input_width",
                                            "view_toolbar_input", "app_dock_chat", "toolbar_float",
                                            "flex_specified_min", "textarea_box_sizing", "flex_definite_percent",
+                                           "flex_auto_column_percent", "flex_percent_definite",
                                            "flex_nested_min", "flex_column_controls", "view_dock_tree",
                                            "app_settings_form", "clear_adjoining_margins", "clearance_margins",
                                            "clearfix_empty", "absolute_in_line", "float_columns_footer",
@@ -321,7 +322,8 @@ INSTANTIATE_TEST_SUITE_P(Pages, BrowserHits,
                                            "flex_column_shrink", "absolute_definite_height", "text_input_width",
                                            "view_toolbar_input", "app_dock_chat", "toolbar_float", "view_dock_tree",
                                            "app_settings_form", "absolute_in_line", "card_close_button",
-                                           "inline_flex_baseline", "inline_flow", "absolute_between_inline"),
+                                           "inline_flex_baseline", "inline_flow", "absolute_between_inline",
+                                           "flex_auto_column_percent"),
                          [](auto const& param_info) { return std::string(param_info.param); });
 
 // The body's box after a layout at another width: what the first layout kept does not keep its

@@ -602,6 +602,59 @@ TEST(KeptTree, EveryDescribedFieldChangeIsSeen) {
   }
 }
 
+// Whether a percentage height resolves can turn on a box further up than the grandparent: a
+// column's height decides whether its flexed item is definite, and with it two levels of
+// percentages below the item. The kept tree sees the column's change as a fresh one does.
+TEST(KeptTree, APercentageFollowsTheDefinitenessOfABoxFarAbove) {
+  test::MeasuringPainter painter;
+  std::deque<CS> styles;
+  std::vector<BlockLayoutInput> inputs;
+  auto add = [&](int parent, CS style) {
+    styles.push_back(style);
+    BlockLayoutInput in;
+    in.style = &styles.back();
+    in.parent = parent;
+    inputs.push_back(in);
+    return int(inputs.size()) - 1;
+  };
+  CS column;
+  column.display = CS::Display::Flex;
+  column.flex_direction = CS::FlexDirection::Column;
+  CS flexed;
+  flexed.flex_grow = 1;
+  flexed.flex_basis_percent = 0;
+  CS full;
+  full.height_percent = 100;
+  CS half;
+  half.height_percent = 50;
+  int const panel = add(-1, column);
+  int const item = add(panel, flexed);
+  int const fill = add(item, full);
+  int const inner = add(fill, half);
+  add(fill, sized(-1, 20));
+  auto layout = [&](FlexLayoutTree* tree) {
+    std::vector<Rect> rects(inputs.size());
+    if (tree)
+      tree->layout(300, 600, inputs, rects, painter.get(), {}, nullptr);
+    else
+      layout_blocks_with_flex(300, 600, inputs, rects, painter.get(), {}, nullptr);
+    return rects;
+  };
+  FlexLayoutTree tree;
+  std::vector<Rect> r = layout(&tree);
+  EXPECT_EQ(r[size_t(item)].h, 20);  // a column of auto height: both percentages are auto
+  EXPECT_EQ(r[size_t(inner)].h, 0);
+  styles[size_t(panel)].height = 200;
+  r = layout(&tree);
+  EXPECT_EQ(r, layout(nullptr));
+  EXPECT_EQ(r[size_t(fill)].h, 200);
+  EXPECT_EQ(r[size_t(inner)].h, 100);
+  styles[size_t(panel)].height = -1;
+  r = layout(&tree);
+  EXPECT_EQ(r, layout(nullptr));
+  EXPECT_EQ(r[size_t(inner)].h, 0);
+}
+
 // A kept text leaf answers widths wider than one it took a single line in from what it learnt;
 // sweeping the width across where texts wrap, up and down and out to very wide rooms, gives what
 // measuring afresh gives.

@@ -12,6 +12,7 @@
 #include "framework/document/model/blocks.hpp"
 #include "framework/layout/box_metrics.hpp"
 #include "framework/layout/fingerprint.hpp"
+#include "framework/layout/flex_style.hpp"
 #include "framework/style/box_rules.hpp"
 
 namespace quorvex::detail {
@@ -319,11 +320,14 @@ int content_height(size_t i, std::span<int const> kids, std::vector<BlockLayoutI
   return std::max(h, r.h);
 }
 
-// The border-box height a block needs: a given height is what it needs, else its content's.
+// The border-box height a block needs: a given height is what it needs, else its content's (also
+// for a percentage height that computes to auto, marked in `auto_percent`).
 int needed_height(size_t i, std::span<int const> kids, std::vector<BlockLayoutInput> const& inputs,
-                  std::span<Rect const> rects, std::vector<int> const& needed, Painter* painter, bool column_item) {
+                  std::span<Rect const> rects, std::vector<int> const& needed, Painter* painter, bool column_item,
+                  std::span<uint8_t const> auto_percent) {
   CS const& s = *inputs[i].style;
-  if (s.height >= 0 || has_height_percent(s)) return rects[i].h;
+  bool const percent = has_height_percent(s) && !(i < auto_percent.size() && auto_percent[i]);
+  if (s.height >= 0 || percent) return rects[i].h;
   return content_height(i, kids, inputs, rects, needed, painter, column_item);
 }
 
@@ -564,6 +568,7 @@ bool assign_automatic_min_heights(BlockChildren const& children, std::vector<Blo
   // worked out for blocks under no such column too: nothing reads them.
   std::vector<int>& needed = scratch.needed;
   needed.assign(n, 0);
+  std::vector<uint8_t> const auto_percent = percent_heights_computing_to_auto(inputs);
   bool changed = false;
   for (size_t i = n; i-- > 0;) {
     std::span<int const> const kids = children[i];
@@ -573,9 +578,9 @@ bool assign_automatic_min_heights(BlockChildren const& children, std::vector<Blo
       for (int k : kids) {
         BlockLayoutInput const& in = inputs[size_t(k)];
         if (!in.in_inline_run && !in.text.empty() && children[size_t(k)].empty())
-          needed[size_t(k)] = needed_height(size_t(k), {}, inputs, rects, needed, painter, true);
+          needed[size_t(k)] = needed_height(size_t(k), {}, inputs, rects, needed, painter, true, auto_percent);
       }
-    needed[i] = needed_height(i, kids, inputs, rects, needed, painter, false);
+    needed[i] = needed_height(i, kids, inputs, rects, needed, painter, false, auto_percent);
     if (!column || !column_filled(i, kids, inputs, rects)) continue;
     for (int k : kids) {
       BlockLayoutInput& in = inputs[size_t(k)];

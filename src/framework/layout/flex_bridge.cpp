@@ -682,7 +682,7 @@ struct FlexLayoutTree::State {
   // shape holds the parents, the measuring contexts the texts).
   bool described = false;
   std::vector<uint64_t> kept_sums;  // by input
-  std::vector<uint8_t> kept_ignore_auto, kept_looked_past;
+  std::vector<uint8_t> kept_ignore_auto, kept_looked_past, kept_height_blocked;
   std::vector<uint8_t> changed;  // by input, during a layout only
   std::vector<ComputedStyle const*> styles;  // by input, during a layout only (from shape_of)
   // By input: made by the last patch of the tree (patch_nodes), so described whatever the kept
@@ -895,6 +895,7 @@ bool patch_nodes(State& t) {
   splice(t.kept_sums, d.head, removed, made, uint64_t(0));
   splice(t.kept_ignore_auto, d.head, removed, made, uint8_t(0));
   splice(t.kept_looked_past, d.head, removed, made, uint8_t(0));
+  splice(t.kept_height_blocked, d.head, removed, made, uint8_t(0));
   t.patched.assign(n_new, 0);
   for (size_t i = d.head; i < d.head + made; ++i) t.patched[i] = 1;
   for (int32_t p : owners)
@@ -1008,7 +1009,8 @@ void style_node(State& t, Node& scratch, bool fresh, DescribedStyles& described,
   DescribedStyles::Key const key{
       t.kept_sums[i], p >= 0 ? t.kept_sums[size_t(p)] : 0, g >= 0 ? t.kept_sums[size_t(g)] : 0,
       uint8_t(((f & kShapeLeaf) ? 1 : 0) | (shared >= 0 ? 2 : 0) | (facts.ignore_auto[i] ? 4 : 0) |
-              (facts.looked_past[i] ? 8 : 0) | (p >= 0 ? 16 : 0) | (g >= 0 ? 32 : 0))};
+              (facts.looked_past[i] ? 8 : 0) | (p >= 0 ? 16 : 0) | (g >= 0 ? 32 : 0) |
+              (facts.height_blocked[i] ? 64 : 0))};
   Node& node = *t.nodes[i];
   if (flex::Style const* style = described.find(key)) {
     node.set_style(*style);
@@ -1117,6 +1119,7 @@ bool mark_changed_inputs(State& t, std::span<BlockLayoutInput const> inputs, Nod
   if (all) {
     t.kept_ignore_auto = facts.ignore_auto;
     t.kept_looked_past = facts.looked_past;
+    t.kept_height_blocked = facts.height_blocked;
     t.described = true;
     return false;
   }
@@ -1128,13 +1131,16 @@ bool mark_changed_inputs(State& t, std::span<BlockLayoutInput const> inputs, Nod
     if (own & 1) continue;
     int32_t const p = inputs[i].parent;
     bool const above = p >= 0 && ((c[size_t(p)] & 1) || (inputs[size_t(p)].parent >= 0 && (c[size_t(inputs[size_t(p)].parent)] & 1)));
-    bool const list_facts = facts.ignore_auto[i] != t.kept_ignore_auto[i] || facts.looked_past[i] != t.kept_looked_past[i];
+    bool const list_facts = facts.ignore_auto[i] != t.kept_ignore_auto[i] ||
+                            facts.looked_past[i] != t.kept_looked_past[i] ||
+                            facts.height_blocked[i] != t.kept_height_blocked[i];
     if (above || list_facts) own |= 2;
   }
   for (size_t i = 0; i < n; ++i)
     if (int32_t const s = t.shape.text_of_run[i]; s >= 0 && (c[size_t(s)] & 1)) c[i] |= 2;
   t.kept_ignore_auto = facts.ignore_auto;
   t.kept_looked_past = facts.looked_past;
+  t.kept_height_blocked = facts.height_blocked;
   return true;
 }
 
@@ -1330,7 +1336,7 @@ void FlexLayoutTree::layout(int width, int height, std::span<BlockLayoutInput co
   Node scratch(&t.config);
   describe_frame(t, scratch, built, width, height, root, body);
   // The kept shape's parents are now those of the inputs.
-  NodeStyleFacts const facts = node_style_facts(t.shape.parent, t.styles, root);
+  NodeStyleFacts const facts = node_style_facts(t.shape.parent, t.styles, inputs, root);
   bool const some = mark_changed_inputs(t, inputs, facts);
   DescribedStyles described;
   for (size_t i = 0; i < inputs.size(); ++i) {

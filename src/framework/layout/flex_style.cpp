@@ -24,6 +24,12 @@ using flex::Node;
 
 bool is_row_direction(CS::FlexDirection d) { return d == CS::FlexDirection::Row || d == CS::FlexDirection::RowReverse; }
 bool is_flex(CS const* s) { return s && is_flex_container_display(s->display); }
+bool is_column_flex(CS const* s) { return is_flex(s) && !is_row_direction(s->flex_direction); }
+// An item of a row aligned by stretch (top and bottom margins are never auto here).
+bool stretched_in_row(CS const& s, CS const& row) {
+  return s.align_self == CS::AlignSelf::Stretch ||
+         (s.align_self == CS::AlignSelf::Auto && row.align_items == CS::AlignItems::Stretch);
+}
 bool is_grid(Display d) { return d == Display::Grid || d == Display::InlineGrid; }
 bool is_positioned_out(CS const& s) {
   return s.position == CS::Position::Absolute || s.position == CS::Position::Fixed;
@@ -147,6 +153,83 @@ struct AutoMarginRow {
   bool any_auto = false;
 };
 
+// Whether percentages of a box's height resolve against it, as in browsers: its height is definite.
+// It is when the box has a height of its own (a length, both insets of an absolute box, or a
+// percentage of a definite height), or when its flex container settles it: any item of a column of
+// definite height, an item of a column with a definite flex basis (its height, when the basis is
+// auto), an item of auto height stretched across a row (once its line is sized, also in a row of
+// auto height). A block of auto height, an item of a column of auto (or only minimum) height whose
+// basis is its content or a percentage and an item aligned other than by stretch are not:
+// percentages of their height compute to auto. Asked only for the parents of boxes with a
+// percentage height, up their chain of ancestors, each box once.
+class DefiniteHeights {
+ public:
+  DefiniteHeights(std::span<int32_t const> parents, std::span<CS const* const> styles,
+                  std::span<BlockLayoutInput const> inputs, CS const* root)
+      : parents_(parents), styles_(styles), inputs_(inputs), root_(root) {}
+
+  // Input j's answer; the body answers for the items of a flex body.
+  bool operator()(int32_t j) {
+    if (known_.empty()) known_.assign(parents_.size(), kUnknown);
+    // Up to the first box that decides by itself, then the answer down the boxes that follow
+    // their parent's.
+    chain_.clear();
+    bool definite = false;
+    for (int32_t k = j;; k = parents_[size_t(k)]) {
+      if (k < 0) {
+        definite = !root_ || root_->height > 0 || has_height_percent(*root_);
+        break;
+      }
+      if (known_[size_t(k)] != kUnknown) {
+        definite = known_[size_t(k)] == kYes;
+        break;
+      }
+      Own const own = own_answer(size_t(k));
+      if (own != Own::AsParent) {
+        definite = own == Own::Yes;
+        known_[size_t(k)] = definite ? kYes : kNo;
+        break;
+      }
+      chain_.push_back(k);
+    }
+    for (int32_t k : chain_) known_[size_t(k)] = definite ? kYes : kNo;
+    return definite;
+  }
+
+ private:
+  enum class Own : uint8_t { Yes, No, AsParent };
+  static constexpr uint8_t kUnknown = 0, kYes = 1, kNo = 2;
+
+  Own own_answer(size_t k) const {
+    CS const& s = *styles_[k];
+    bool const percent = has_height_percent(s);
+    int32_t const p = parents_[k];
+    CS const* ps = p >= 0 ? styles_[size_t(p)] : root_;
+    bool const item = is_flex(ps) && !inputs_[k].in_inline_run && !is_positioned_out(s);
+    // An item of a column is as tall as flexing makes it: definite when its basis is, or when the
+    // column's height is, whatever its own height says.
+    if (item && !is_row_direction(ps->flex_direction)) {
+      if (s.flex_basis >= 0 || (s.flex_basis_percent < 0 && s.height >= 0)) return Own::Yes;
+      return Own::AsParent;
+    }
+    if (s.height >= 0 || has_inset_height(s)) return Own::Yes;
+    // The top level's percentages resolve against the body as the engine sizes it; an absolute
+    // box's against its containing block.
+    if (is_positioned_out(s) || (p < 0 && !is_flex(root_))) return percent ? Own::Yes : Own::No;
+    if (!item) return percent ? Own::AsParent : Own::No;
+    // A percentage height, even one that computes to auto, is not stretched.
+    if (percent) return Own::AsParent;
+    return stretched_in_row(s, *ps) ? Own::Yes : Own::No;
+  }
+
+  std::span<int32_t const> parents_;
+  std::span<CS const* const> styles_;
+  std::span<BlockLayoutInput const> inputs_;
+  CS const* root_;
+  std::vector<uint8_t> known_;  // by input; made at the first question
+  std::vector<int32_t> chain_;
+};
+
 // ---------------------------------------------------------------------------------------------
 // 3. One node's style.
 
@@ -162,7 +245,7 @@ struct ParentFacts {
   bool auto_height = false;
 };
 
-ParentFacts parent_facts(std::span<BlockLayoutInput const> inputs, size_t i, CS const* root) {
+ParentFacts parent_facts(std::span<BlockLayoutInput const> inputs, size_t i, CS const* root, uint8_t height_blocked) {
   BlockLayoutInput const& in = inputs[i];
   CS const& s = *in.style;
   ParentFacts f;
@@ -184,12 +267,8 @@ ParentFacts parent_facts(std::span<BlockLayoutInput const> inputs, size_t i, CS 
   f.width_pct_blocked = has_width_percent(s) && is_flex(&p) && p.flex_direction == CS::FlexDirection::Row &&
                         p.width <= 0 && !has_width_percent(p) && p.flex_grow == 0 && !has_flex_basis(p) &&
                         is_flex(grand) && is_row_direction(grand->flex_direction);
-  // CSS: a percentage height against an auto height computes to auto. A flex item's height is
-  // definite once its container settles it (flexed in a column of definite height or from a
-  // definite basis, stretched across a row): the engine resolves the percentage then, and
-  // reads it as auto otherwise.
-  f.height_pct_blocked = has_height_percent(s) && p.min_height <= 0 && !has_definite_height(p) &&
-                         !(is_flex(grand) && !inputs[size_t(in.parent)].in_inline_run && !is_positioned_out(p));
+  // CSS: a percentage of an indefinite height computes to auto (DefiniteHeights says which are).
+  f.height_pct_blocked = height_blocked != 0;
   return f;
 }
 
@@ -306,8 +385,16 @@ void set_item(Node& n, BlockLayoutInput const& in, ParentFacts const& pf) {
   if (!pf.flex) return n.set_flex_shrink(0.0f);
   if (s.flex_grow != 0) n.set_flex_grow(s.flex_grow);
   if (auto a = to_align_self(s.align_self)) n.set_align_self(*a);
+  // A percentage height of an indefinite height computes to auto, but only an auto height is
+  // stretched across a row: the item keeps its content's height.
+  if (pf.height_pct_blocked && has_height_percent(s) && is_row_direction(pf.direction) &&
+      stretched_in_row(s, *pf.style))
+    n.set_align_self(flex::Align::FlexStart);
   n.set_flex_shrink(s.display == Display::TableCell ? 0.0f : s.flex_shrink);
-  if (s.flex_basis_percent >= 0)
+  // A percentage basis of an indefinite height is the content's size.
+  if (s.flex_basis_percent >= 0 && !is_row_direction(pf.direction) && pf.height_pct_blocked)
+    n.set_flex_basis(flex::Value::max_content());
+  else if (s.flex_basis_percent >= 0)
     n.set_flex_basis_percent(float(s.flex_basis_percent));
   else if (s.flex_basis >= 0)
     n.set_flex_basis(float(s.flex_basis));
@@ -479,10 +566,11 @@ void set_sizes(Node& n, BlockLayoutInput const& in, ParentFacts const& pf) {
 // engine, so that the engine looks past it; any other is relative to the engine (nothing looks
 // past it, and the engine then has no static subtrees to search for absolute boxes).
 NodeStyleFacts node_style_facts(std::span<int32_t const> parents, std::span<ComputedStyle const* const> styles,
-                                ComputedStyle const* root) {
+                                std::span<BlockLayoutInput const> inputs, ComputedStyle const* root) {
   size_t const n = parents.size();
-  NodeStyleFacts facts{std::vector<uint8_t>(n, 0), std::vector<uint8_t>(n, 0), root};
+  NodeStyleFacts facts{std::vector<uint8_t>(n, 0), std::vector<uint8_t>(n, 0), std::vector<uint8_t>(n, 0), root};
   std::vector<uint8_t>& past = facts.looked_past;
+  DefiniteHeights definite(parents, styles, inputs, root);
   std::vector<AutoMarginRow> rows;
   std::vector<int32_t> row_of;  // by input: its index in rows, or -1; made at the first row
   for (size_t i = 0; i < n; ++i) {
@@ -493,6 +581,9 @@ NodeStyleFacts node_style_facts(std::span<int32_t const> parents, std::span<Comp
         if (styles[size_t(q)]->position != CS::Position::Static || styles[size_t(q)]->transformed) break;
         past[size_t(q)] = 1;
       }
+    } else if (p >= 0 &&
+               (has_height_percent(*cs) || (cs->flex_basis_percent >= 0 && is_column_flex(styles[size_t(p)])))) {
+      facts.height_blocked[i] = !definite(p);
     }
     if (p < 0) continue;
     CS const* s = styles[size_t(p)];
@@ -522,11 +613,30 @@ NodeStyleFacts node_style_facts(std::span<int32_t const> parents, std::span<Comp
   return facts;
 }
 
+std::vector<uint8_t> percent_heights_computing_to_auto(std::span<BlockLayoutInput const> inputs) {
+  size_t const n = inputs.size();
+  bool const any = std::any_of(inputs.begin(), inputs.end(),
+                               [](BlockLayoutInput const& in) { return has_height_percent(*in.style); });
+  if (!any) return {};
+  std::vector<int32_t> parents(n);
+  std::vector<CS const*> styles(n);
+  for (size_t i = 0; i < n; ++i) {
+    parents[i] = inputs[i].parent;
+    styles[i] = inputs[i].style;
+  }
+  DefiniteHeights definite(parents, styles, inputs, nullptr);
+  std::vector<uint8_t> out(n, 0);
+  for (size_t i = 0; i < n; ++i)
+    if (parents[i] >= 0 && has_height_percent(*styles[i]) && !is_positioned_out(*styles[i]))
+      out[i] = !definite(parents[i]);
+  return out;
+}
+
 void describe_node(Node& nd, std::span<BlockLayoutInput const> inputs, size_t i, NodeStyleFacts const& facts,
                    bool leaf) {
   BlockLayoutInput const& in = inputs[i];
   CS const& s = *in.style;
-  ParentFacts const pf = parent_facts(inputs, i, facts.root);
+  ParentFacts const pf = parent_facts(inputs, i, facts.root, facts.height_blocked[i]);
   // A table's width and height are those of its border box, whatever its box sizing (as in
   // browsers).
   bool const border_box = s.border_box || s.display == Display::Table;

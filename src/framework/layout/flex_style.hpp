@@ -17,12 +17,21 @@ namespace quorvex::detail {
 struct NodeStyleFacts {
   std::vector<uint8_t> ignore_auto;  // by input: auto margins of a full row of percentages ignored
   std::vector<uint8_t> looked_past;  // by input: a static box absolute boxes look past
+  // By input: its percentage height, or percentage basis in a column, is one of an indefinite
+  // height, which computes to auto (the content's size for a basis).
+  std::vector<uint8_t> height_blocked;
   ComputedStyle const* root = nullptr;
 };
 
-// The list facts from the inputs' parents and styles (parents precede their children).
+// The list facts from the inputs' parents and styles (parents precede their children); the inputs
+// themselves are read only for the chains of percentage heights.
 NodeStyleFacts node_style_facts(std::span<int32_t const> parents, std::span<ComputedStyle const* const> styles,
-                                ComputedStyle const* root);
+                                std::span<BlockLayoutInput const> inputs, ComputedStyle const* root);
+
+// By input: 1 where its percentage height is one of an indefinite height, which computes to auto
+// (as node_style_facts finds); empty when no input has a percentage height. The body's own style
+// is not looked at: a flex body's items count as of auto height.
+std::vector<uint8_t> percent_heights_computing_to_auto(std::span<BlockLayoutInput const> inputs);
 
 // Describes input i onto a node whose style is the default; `leaf` when no input names it as
 // parent.
