@@ -291,7 +291,8 @@ INSTANTIATE_TEST_SUITE_P(Pages, BrowserReference,
                                            "flex_nested_min", "flex_column_controls", "view_dock_tree",
                                            "app_settings_form", "clear_adjoining_margins", "clearance_margins",
                                            "clearfix_empty", "absolute_in_line", "float_columns_footer",
-                                           "float_gallery_br", "card_close_button", "float_relative_offsets"),
+                                           "float_gallery_br", "card_close_button", "float_relative_offsets",
+                                           "hidden_attribute"),
                          [](auto const& param_info) { return std::string(param_info.param); });
 
 // The path of the element a hit block stands for (text takes its element's), or "-" for none. The
@@ -333,7 +334,8 @@ INSTANTIATE_TEST_SUITE_P(Pages, BrowserHits,
                                            "empty_margin_ends", "floats_beside", "float_fixed",
                                            "flex_column_shrink", "absolute_definite_height", "text_input_width",
                                            "view_toolbar_input", "app_dock_chat", "toolbar_float", "view_dock_tree",
-                                           "app_settings_form", "absolute_in_line", "card_close_button"),
+                                           "app_settings_form", "absolute_in_line", "card_close_button",
+                                           "hidden_attribute"),
                          [](auto const& param_info) { return std::string(param_info.param); });
 
 // The body's box after a layout at another width: what the first layout kept does not keep its

@@ -143,7 +143,7 @@ void Collector::element_child(Frame& frame, dom::Element* child) {
     probe.parent = frame.index;
     apply_pseudo_overlay(doc_, probe, es);
   }
-  if (es.computed.display == Display::None) return close_run(frame.walk);
+  if (es.computed.display == Display::None) return;  // nothing in the line: what follows continues it
   if (lays_out_items(frame.style.computed.display)) return element_block(frame, child, tag);
   if (es.computed.display == Display::Inline && es.computed.vertical_align == CS::VerticalAlign::Baseline)
     return flatten(frame, child, es);
@@ -213,7 +213,6 @@ void Collector::element_block(Frame& frame, dom::Element* element, BlockTag tag)
   bool const inline_style = element->has_attribute("style");
   if (inline_style) apply_inline_grid_tracks(element, tracks, track_count);
   if (tag == "textarea") apply_user_textarea_size(doc_, element, st);
-  if (st.computed.display == Display::None) close_run(frame.walk);  // the block still comes
 
   CS stored = st.computed;
   if (inline_style) apply_inline_cursor_and_resize(element, stored);  // the stored style only
@@ -225,7 +224,12 @@ void Collector::element_block(Frame& frame, dom::Element* element, BlockTag tag)
   // but opens none of its own.
   CS::Position const position = st.computed.position;
   bool const out_of_flow = position == CS::Position::Absolute || position == CS::Position::Fixed;
-  if (joins_inline_run(frame.style.computed.display, st) && (frame.walk.run >= 0 || !out_of_flow)) {
+  bool const hidden = st.computed.display == Display::None;
+  if (hidden && frame.walk.run >= 0) {
+    // A hidden box (its block still comes) takes no room in a line either: it stays in the run it
+    // stands in, a space owed before it still owed, and the content after it continues the line.
+    b.parent = frame.walk.run;
+  } else if (!hidden && joins_inline_run(frame.style.computed.display, st) && (frame.walk.run >= 0 || !out_of_flow)) {
     b.parent = run_for_item(doc_, frame);
   } else {
     close_run(frame.walk);
