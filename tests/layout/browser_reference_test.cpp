@@ -292,7 +292,7 @@ INSTANTIATE_TEST_SUITE_P(Pages, BrowserReference,
                                            "app_settings_form", "clear_adjoining_margins", "clearance_margins",
                                            "clearfix_empty", "absolute_in_line", "float_columns_footer",
                                            "float_gallery_br", "card_close_button", "float_relative_offsets",
-                                           "hidden_attribute"),
+                                           "hidden_attribute", "font_face_inline"),
                          [](auto const& param_info) { return std::string(param_info.param); });
 
 // The path of the element a hit block stands for (text takes its element's), or "-" for none. The
