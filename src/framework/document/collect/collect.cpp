@@ -264,6 +264,7 @@ void fill_leaf(DocumentImpl& doc, Frame const& frame) {
   if (b.tag == "img") return;
   if (b.tag == "select") {
     b.text = select_display_text(e);
+    b.edit_control().options = select_option_texts(e);
     return;
   }
   bool input = b.tag == "input";
