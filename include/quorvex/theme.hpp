@@ -7,7 +7,8 @@
 namespace quorvex::theme {
 
 // The user-agent stylesheet: page margins, body font and colours, headings, paragraphs, links,
-// lists, form controls, table display types and the dock split layout (1,109 bytes of minified CSS).
+// lists, form controls, table display types, the dock split layout and the "hidden" attribute
+// (1,131 bytes of minified CSS).
 std::string_view ua_default();
 
 // Theme presets; empty for now.

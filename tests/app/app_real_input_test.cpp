@@ -4,7 +4,8 @@
 // the field; a composer's reset reaches its field when the keys and the Enter arrive in one frame,
 // and the keys typed right after a send in the same frame go onto the emptied field; a click on a
 // label whose control is hidden or disabled, and a rebuild that hides the focused field, leave the
-// keys no hidden control to go into, and a picker made again stays open.
+// keys no hidden control to go into, and a picker made again stays open; the punctuation keys the
+// header names reach handlers by their Key.
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -582,6 +583,64 @@ TEST(AppRealInput, KeysTypedRightAfterASendInOneSlowFrameGoOntoTheEmptyField) {
       EXPECT_EQ(app.document().impl().model.blocks[size_t(block)].value(), "");
     }
   }
+}
+
+// A handler written from the header: Space, Minus, Equal and the brackets pressed on the page
+// reach it with the Key it names them by. Space typed into a field is still a space there.
+TEST(AppRealInput, KeysTheHeaderNamesReachTheHandlersWithTheirKeyAndSpaceStillTypesASpace) {
+  FakeUser user;
+  ASSERT_TRUE(user.ok()) << "the X server needs the XTest extension";
+  user.park();
+  App app{app_test_config()};
+  std::string value;
+  app.set_view([&](View& v) { v.input("", value, {}, "note").on_change([&](std::string_view s) { value = s; }); });
+  size_t releases = 0;
+  app.on_event_capture([&](Event const& e, std::vector<Document::HoverInfo> const&) {
+    if (e.type == EventType::KeyUp) ++releases;
+    return false;
+  });
+  std::vector<Key> page_keys;
+  app.on_event([&](Event const& e, std::vector<Document::HoverInfo> const&) {
+    if (e.type == EventType::KeyDown) page_keys.push_back(e.key);
+    return false;
+  });
+  KeySym const named[] = {XK_space, XK_minus, XK_equal, XK_bracketleft, XK_bracketright};
+  int step = 0;
+  bool placed = true;
+  auto give_up = std::chrono::steady_clock::now() + kInputLimit;
+  app.on_frame([&](double) {
+    if (std::chrono::steady_clock::now() > give_up) return app.quit(1);
+    SDL_Window* window = SDL_GL_GetCurrentWindow();
+    int const wx = 600, wy = 400;
+    Rect const r = test::css_rect(app.document(), "input");
+    if (step == 0) {         // the keys on the page, no field focused
+      if (r.w <= 0) return;  // not laid out yet
+      if (!(placed = user.place(window, wx, wy))) return app.quit(1);
+      user.focus(window);
+      for (KeySym const sym : named) {
+        user.type(sym);
+        SDL_Delay(5);
+      }
+      step = 1;
+    } else if (step == 1 && releases >= std::size(named)) {  // a click into the field
+      user.move(wx + r.x + r.w / 2, wy + r.y + r.h / 2);
+      user.click(1);
+      step = 2;
+    } else if (step == 2 && app.document().text_editing_active()) {  // "a b" typed into it
+      user.type_letters("a");
+      SDL_Delay(5);
+      user.type(XK_space);
+      SDL_Delay(5);
+      user.type_letters("b");
+      step = 3;
+    } else if (step == 3 && releases >= std::size(named) + 3) {
+      app.quit(0);
+    }
+  });
+  ASSERT_EQ(app.run(), 0) << "the keys did not arrive within " << kInputLimit.count() << " s";
+  ASSERT_TRUE(placed) << "the server did not put the window in place";
+  EXPECT_EQ(page_keys, (std::vector<Key>{Key::Space, Key::Minus, Key::Equal, Key::BracketLeft, Key::BracketRight}));
+  EXPECT_EQ(value, "a b");
 }
 
 }  // namespace

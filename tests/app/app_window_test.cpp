@@ -350,7 +350,7 @@ TEST(AppInput, InjectedWindowEventsBecomeEvents) {
   EXPECT_FALSE(keys[1].shift);
   EXPECT_EQ(keys[2].key, Key::ArrowLeft);
   EXPECT_TRUE(keys[2].ctrl);
-  EXPECT_EQ(keys[3].key, Key::Unknown);  // space arrives as text, its key is not portable
+  EXPECT_EQ(keys[3].key, Key::Space);  // its text arrives as TextInput besides
   EXPECT_EQ(keys[3].key_code, 32);
   auto texts = events_of(run.events, {EventType::TextInput});
   ASSERT_EQ(texts.size(), 2u);

@@ -27,17 +27,28 @@ class TextRecorder : public test::RecordingPainter {
   struct Drawn {
     float x = 0, y = 0;
     std::string text;
+    Rect clip;  // the innermost clip it was drawn in; empty for none
   };
   std::vector<Drawn> texts;
+  std::vector<Rect> clips;
 
+  Rect innermost_clip() const { return clips.empty() ? Rect{} : clips.back(); }
   void draw_text(uint32_t font, Point const& pos, std::string_view text, Color c) override {
-    texts.push_back({float(pos.x), float(pos.y), std::string(text)});
+    texts.push_back({float(pos.x), float(pos.y), std::string(text), innermost_clip()});
     RecordingPainter::draw_text(font, pos, text, c);
   }
   void draw_text_box(uint32_t font, float x, float y, std::string_view text, Color c, float max_width, float lh,
                      float spacing, TextAlign align) override {
-    texts.push_back({x, y, std::string(text)});
+    texts.push_back({x, y, std::string(text), innermost_clip()});
     RecordingPainter::draw_text_box(font, x, y, text, c, max_width, lh, spacing, align);
+  }
+  void push_clip(Rect const& r) override {
+    clips.push_back(r);
+    RecordingPainter::push_clip(r);
+  }
+  void pop_clip() override {
+    if (!clips.empty()) clips.pop_back();
+    RecordingPainter::pop_clip();
   }
 };
 
@@ -185,6 +196,41 @@ TEST(DropdownPaint, TheBoxShowsTheOptionChosenAfterTheFirstBuild) {
       ASSERT_EQ(painted_in_select(app), change.built);
       change.apply(app, state);
       EXPECT_EQ(painted_in_select(app), change.shown);
+    }
+  }
+}
+
+// A dropdown is as wide as its longest option and its arrow, whichever option it shows: a pick
+// changes not its width, and the chosen text, short or long, is drawn whole (from its start to
+// its end inside the clip it is drawn in).
+TEST(DropdownPaint, APickKeepsTheBoxWidthAndDrawsTheWholeText) {
+  for (Personality const& personality : kPersonalities) {
+    SCOPED_TRACE(personality.name);
+    App app;
+    ThemeChoice state;
+    state.theme = personality.theme;
+    state.value = "Dark";
+    app.set_view([&state](View& v) { state.build(v); });
+    int width = 0;
+    for (char const* option : {"Dark", "System", "Light"}) {
+      SCOPED_TRACE(option);
+      if (std::string_view(option) != state.value) pick(app, state, option), state.changes.clear();
+      TextRecorder painter;
+      app.document().layout(kWidth, kHeight, &painter);
+      Rect const box = test::css_rect(app.document(), "select");
+      if (width == 0) width = box.w;
+      EXPECT_EQ(box.w, width);
+      app.document().draw(painter);
+      int drawn = 0;
+      for (TextRecorder::Drawn const& t : painter.texts) {
+        if (t.text != option || t.y < float(box.y) || t.y >= float(box.y + box.h)) continue;
+        ++drawn;
+        float const end = t.x + float(painter.measure_text(0, t.text));
+        EXPECT_GE(t.x, float(t.clip.x));
+        EXPECT_LE(end, float(t.clip.x + t.clip.w)) << "the clip cuts the text";
+        EXPECT_LE(end, float(box.x + box.w)) << "the text runs out of the box";
+      }
+      EXPECT_EQ(drawn, 1);
     }
   }
 }

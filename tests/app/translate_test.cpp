@@ -2,8 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <set>
+#include <vector>
 
 #include "framework/app/shell/translate.hpp"
+#include "window/detail.hpp"
 
 namespace quorvex::detail {
 namespace {
@@ -17,23 +20,67 @@ window::Event window_event(window::EventType type, uint32_t modifiers = 0) {
   return ev;
 }
 
-TEST(KeyTable, NamedKeysLettersAndDigitsMapEverythingElseIsUnknown) {
+TEST(KeyTable, EveryDeclaredKeyMapsEverythingElseIsUnknown) {
   struct Case {
     int32_t code;
     Key key;
   };
-  for (Case c :
-       {Case{256, Key::Escape}, {257, Key::Enter},     {258, Key::Tab},       {259, Key::Backspace}, {261, Key::Delete},
-        {262, Key::ArrowRight}, {263, Key::ArrowLeft}, {264, Key::ArrowDown}, {265, Key::ArrowUp},   {268, Key::Home},
-        {269, Key::End},        {65, Key::A},          {73, Key::I},          {90, Key::Z},          {48, Key::Digit0},
-        {57, Key::Digit9},      {32, Key::Unknown},    {45, Key::Unknown},    {61, Key::Unknown},    {91, Key::Unknown},
-        {93, Key::Unknown},     {260, Key::Unknown},   {301, Key::Unknown},   {97, Key::Unknown},    {0, Key::Unknown},
-        {-1, Key::Unknown},     {64, Key::Unknown},    {91, Key::Unknown}})
+  for (Case c : {Case{256, Key::Escape}, {257, Key::Enter},      {258, Key::Tab},
+                 {259, Key::Backspace},  {261, Key::Delete},     {262, Key::ArrowRight},
+                 {263, Key::ArrowLeft},  {264, Key::ArrowDown},  {265, Key::ArrowUp},
+                 {268, Key::Home},       {269, Key::End},        {65, Key::A},
+                 {73, Key::I},           {90, Key::Z},           {48, Key::Digit0},
+                 {57, Key::Digit9},      {32, Key::Space},       {45, Key::Minus},
+                 {61, Key::Equal},       {91, Key::BracketLeft}, {93, Key::BracketRight},
+                 {260, Key::Unknown},    {301, Key::Unknown},    {97, Key::Unknown},
+                 {0, Key::Unknown},      {-1, Key::Unknown},     {64, Key::Unknown},
+                 {92, Key::Unknown},     {96, Key::Unknown},     {39, Key::Unknown},
+                 {336, Key::Unknown}})
     EXPECT_EQ(key_from_window(c.code), c.key) << c.code;
   EXPECT_EQ(int(Key::A), 12);
   EXPECT_EQ(int(Key::Z), 37);
   EXPECT_EQ(int(Key::Digit9), 47);
   EXPECT_EQ(int(Key::BracketRight), 52);
+}
+
+// From the SDL key a press carries to the Key a handler sees: every value the header declares
+// (Escape = 1 to BracketRight = 52) comes from some key.
+TEST(KeyTable, EveryDeclaredKeyComesFromAnSdlKey) {
+  struct Case {
+    SDL_Keycode sym;
+    SDL_Scancode scancode;
+    Key key;
+  };
+  std::vector<Case> cases = {
+      {SDLK_ESCAPE, SDL_SCANCODE_ESCAPE, Key::Escape},
+      {SDLK_TAB, SDL_SCANCODE_TAB, Key::Tab},
+      {SDLK_RETURN, SDL_SCANCODE_RETURN, Key::Enter},
+      {SDLK_BACKSPACE, SDL_SCANCODE_BACKSPACE, Key::Backspace},
+      {SDLK_DELETE, SDL_SCANCODE_DELETE, Key::Delete},
+      {SDLK_LEFT, SDL_SCANCODE_LEFT, Key::ArrowLeft},
+      {SDLK_RIGHT, SDL_SCANCODE_RIGHT, Key::ArrowRight},
+      {SDLK_UP, SDL_SCANCODE_UP, Key::ArrowUp},
+      {SDLK_DOWN, SDL_SCANCODE_DOWN, Key::ArrowDown},
+      {SDLK_HOME, SDL_SCANCODE_HOME, Key::Home},
+      {SDLK_END, SDL_SCANCODE_END, Key::End},
+      {SDLK_SPACE, SDL_SCANCODE_SPACE, Key::Space},
+      {SDLK_MINUS, SDL_SCANCODE_MINUS, Key::Minus},
+      {SDLK_EQUALS, SDL_SCANCODE_EQUALS, Key::Equal},
+      {SDLK_LEFTBRACKET, SDL_SCANCODE_LEFTBRACKET, Key::BracketLeft},
+      {SDLK_RIGHTBRACKET, SDL_SCANCODE_RIGHTBRACKET, Key::BracketRight},
+  };
+  for (int i = 0; i < 26; ++i)
+    cases.push_back({SDL_Keycode('a' + i), SDL_Scancode(SDL_SCANCODE_A + i), Key(uint16_t(Key::A) + i)});
+  cases.push_back({SDLK_0, SDL_SCANCODE_0, Key::Digit0});
+  for (int i = 1; i < 10; ++i)
+    cases.push_back({SDL_Keycode('0' + i), SDL_Scancode(SDL_SCANCODE_1 + i - 1), Key(uint16_t(Key::Digit0) + i)});
+  std::set<int> seen;
+  for (Case const& c : cases) {
+    Key const key = key_from_window(int32_t(window::detail::key_code(c.sym, c.scancode)));
+    EXPECT_EQ(key, c.key) << SDL_GetKeyName(c.sym);
+    seen.insert(int(key));
+  }
+  for (int k = 1; k <= int(Key::BracketRight); ++k) EXPECT_TRUE(seen.count(k)) << "no key gives Key " << k;
 }
 
 TEST(KeyTable, KeyEventsKeepTheWindowCodeAndTheModifiers) {

@@ -39,7 +39,7 @@ TEST_P(BlockGolden, MatchesTheDump) {
 
 INSTANTIATE_TEST_SUITE_P(Pages, BlockGolden,
                          ::testing::Values("one_word", "inline_flattened", "span_with_em", "em_with_span",
-                                           "display_none_closes_run", "svg_leaf", "controls", "generated_text",
+                                           "display_none_in_run", "svg_leaf", "controls", "generated_text",
                                            "generated_box", "flattened_generated", "flex_items",
                                            "float_and_block_close_run", "text_processing"));
 

@@ -39,19 +39,20 @@ constexpr char const* kRules[] = {
     "th{display:table-cell;font-weight:bold;text-align:center}",
     ".plx-dock{display:flex}",
     ".plx-dock--v{flex-direction:column}",
+    "[hidden]{display:none}",
 };
 
-TEST(UserAgentSheet, IsTheTwentyNineRulesByteForByte) {
+TEST(UserAgentSheet, IsTheThirtyRulesByteForByte) {
   std::string expected;
   for (char const* rule : kRules) expected += rule;
-  EXPECT_EQ(quorvex::theme::ua_default().size(), 1109u);
+  EXPECT_EQ(quorvex::theme::ua_default().size(), 1131u);
   EXPECT_EQ(std::string(quorvex::theme::ua_default()), expected);
 }
 
-TEST(UserAgentSheet, ParsesIntoTwentyNineStyleRulesWithNothingDropped) {
+TEST(UserAgentSheet, ParsesIntoThirtyStyleRulesWithNothingDropped) {
   auto sheet = quorvex::css::Stylesheet::parse(quorvex::theme::ua_default());
   ASSERT_TRUE(sheet);
-  EXPECT_EQ(sheet->rules.size(), 29u);
+  EXPECT_EQ(sheet->rules.size(), 30u);
   EXPECT_EQ(sheet->dropped_rules, 0u);
   for (auto const& rule : sheet->rules) {
     EXPECT_EQ(rule.kind, quorvex::css::Rule::Kind::Style);

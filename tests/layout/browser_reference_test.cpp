@@ -147,6 +147,10 @@ constexpr char kButtonLine[] =
     "a button's line height: the browser's own style for buttons sets their font, its normal line height "
     "included, where here a button inherits the line height around it (and so what it holds, and scrolls)";
 
+constexpr char kFieldRounding[] =
+    "a toolbar field of a label and a select: each is within a pixel of the browser's (the framework font's "
+    "text measures a little wider here), and the two add up to 2 px in the field and the button after it";
+
 constexpr KnownDifference kKnownDifferences[] = {
     {"tables", "body", kTableMargin},           {"table_columns", "body", kTableMargin},
     {"table_empty_cells", "body", kTableMargin}, {"table_row_heights", "body", kTableMargin},
@@ -174,6 +178,8 @@ constexpr KnownDifference kKnownDifferences[] = {
     {"view_dock_tree", "body/0/0/0/2/0/0/0/0", kButtonLine},
     {"view_dock_tree", "body/0/0/0/0/2/0/0/1/0", kTransformed},
     {"float_gallery_br", "body/1/6", kLineBreak},
+    {"view_dropdowns", "body/0/0/0", kFieldRounding},
+    {"view_dropdowns", "body/0/0/1", kFieldRounding},
 };
 
 bool is_known(std::string const& page, std::string const& path) {
@@ -279,7 +285,8 @@ INSTANTIATE_TEST_SUITE_P(Pages, BrowserReference,
                                            "clearfix_empty", "absolute_in_line", "float_columns_footer",
                                            "float_gallery_br", "card_close_button", "float_relative_offsets",
                                            "shrink_max_width", "inline_flex_baseline", "image_aspect",
-                                           "inline_flow", "absolute_between_inline"),
+                                           "inline_flow", "absolute_between_inline", "hidden_attribute",
+                                           "font_face_inline", "select_width", "view_dropdowns"),
                          [](auto const& param_info) { return std::string(param_info.param); });
 
 // The path of the element a hit block stands for (text takes its element's), or "-" for none. The
@@ -323,7 +330,7 @@ INSTANTIATE_TEST_SUITE_P(Pages, BrowserHits,
                                            "view_toolbar_input", "app_dock_chat", "toolbar_float", "view_dock_tree",
                                            "app_settings_form", "absolute_in_line", "card_close_button",
                                            "inline_flex_baseline", "inline_flow", "absolute_between_inline",
-                                           "flex_auto_column_percent"),
+                                           "flex_auto_column_percent", "hidden_attribute", "view_dropdowns"),
                          [](auto const& param_info) { return std::string(param_info.param); });
 
 // The body's box after a layout at another width: what the first layout kept does not keep its

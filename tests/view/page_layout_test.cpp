@@ -123,4 +123,23 @@ TEST(ViewPage, TheDockTreeReferencePageIsTheViewsExport) {
   EXPECT_EQ(v.to_html_document(), page) << "regenerate the page with tools/reference/layout/view_pages.py";
 }
 
+// And the page of a toolbar dropdown and a form dropdown, whose selects are as wide as their
+// longest option whichever they show.
+TEST(ViewPage, TheDropdownsReferencePageIsTheViewsExport) {
+  View v;
+  v.rebuild(nullptr, [](View& view) {
+    {
+      auto bar = view.toolbar("bar");
+      view.dropdown("Show", {"All", "Vegetables", "Fruit"}, "All", "show");
+      view.button("Go", false, "go");
+    }
+    view.dropdown("Sort", {"Name", "Date added"}, "Date added", "sort");
+  });
+  std::string page = test::test_data("layout/view_dropdowns.html");
+  size_t const first = page.find('\n'), second = page.find('\n', first + 1);
+  ASSERT_NE(second, std::string::npos);
+  page.erase(first, second + 1 - first);
+  EXPECT_EQ(v.to_html_document(), page) << "regenerate the page with tools/reference/layout/view_pages.py";
+}
+
 }  // namespace

@@ -3,7 +3,7 @@
 import pickle
 import unittest
 
-from _quorvex import Event, EventType, HoverInfo, Key, MouseButton, Point
+from _quorvex import App, Event, EventType, HoverInfo, Key, MouseButton, Point
 from quorvex_testing import QuorvexTestCase
 
 LETTERS = [(chr(ord("A") + i), 12 + i) for i in range(26)]
@@ -100,6 +100,24 @@ class EventTest(QuorvexTestCase):
     def test_hover_info_cannot_be_made(self):
         with self.assertRaises(TypeError):
             HoverInfo()
+
+
+class PunctuationKeyTest(QuorvexTestCase):
+    """A handler written from the enum finds the punctuation keys by their names."""
+
+    NAMED = [Key.Space, Key.Minus, Key.Equal, Key.BracketLeft, Key.BracketRight]
+
+    def test_a_dispatched_key_compares_equal_to_its_member(self):
+        app, seen = App(), []
+        app.on_event(lambda event, chain: seen.append(event.key))
+        for key in self.NAMED:
+            event = Event()
+            event.type = EventType.KeyDown
+            event.key = key
+            app.dispatch(event)
+        self.assertEqual(seen, self.NAMED)
+        self.assertTrue(seen[0] == Key.Space)
+        self.assertEqual([k.value for k in seen], [48, 49, 50, 51, 52])
 
 
 if __name__ == "__main__":

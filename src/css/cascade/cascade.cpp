@@ -171,8 +171,9 @@ void DocumentStyles::State::build_entries(MatchSet& set) const {
       continue;  // its best selector came first
     Sheet const& s = sheets[r.sheet];
     uint32_t pos = s.first_position[r.rule];
+    uint32_t const specificity = s.sheet->user_agent ? 0 : r.specificity;
     for (Declaration const& decl : s.sheet->rules[r.rule].style.declarations) {
-      uint32_t const spec = r.specificity | (decl.important ? kSpecificityImportant : 0);
+      uint32_t const spec = specificity | (decl.important ? kSpecificityImportant : 0);
       set.entries.push_back({&decl, spec, pos});
       if (pos < UINT32_MAX) ++pos;
     }

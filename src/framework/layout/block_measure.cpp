@@ -187,6 +187,25 @@ void measure_text_input(Block const& b, uint8_t flags, CS const& s, BlockLayoutI
 
 bool is_text_input(Block const& b, uint8_t flags) { return (flags & kBlockAcceptsText) && b.tag != "textarea"; }
 
+// The arrow beside a select's text takes this much of its content box, as in browsers.
+constexpr int kSelectArrowWidth = 20;
+
+// A select is as wide as its longest option and the arrow, whichever option it shows, so that
+// it neither cuts the text nor changes its width with a pick; its text stays on one line. Its
+// min-content width is the same. Sizes are given in the box's own sizing, as a text input's.
+void measure_select(Block const& b, CS const& s, BlockLayoutInput& in, PassMeasurer& measurer) {
+  uint32_t const font = measurer.font(s);
+  int longest = 0;
+  for (std::string const& option : b.control.get().options)
+    longest = std::max(longest, measurer.width(font, option, s.font_size));
+  in.text_control = 1;
+  in.nowrap = 1;
+  in.intrinsic_width = longest + kSelectArrowWidth + (s.border_box ? horizontal_padding_border(s) : 0);
+  if (in.auto_min_width > 0) in.auto_min_width = in.intrinsic_width + (s.border_box ? 0 : horizontal_padding_border(s));
+  if (in.text.empty() && s.height < 0 && !has_height_percent(s))
+    in.intrinsic_height = control_line_px(s, font, measurer) + (s.border_box ? vertical_padding_border(s) : 0);
+}
+
 // A run of nothing but empty inline boxes (no text, content, padding, border or margin) makes no
 // line, as in CSS: it gets no strut. Its items follow it in the list.
 bool phantom_run(BlockFacts const& facts, size_t run, StyleTable const& styles) {
@@ -239,7 +258,7 @@ int own_min_content(BlockList const& blocks, size_t i, uint8_t flags, CS const& 
   }
   if (in.intrinsic_width > 0) {
     // An image's width is its content's; a text control's in its own box sizing.
-    bool const content = (flags & kBlockHasSrc) || ((flags & kBlockAcceptsText) && !s.border_box);
+    bool const content = (flags & kBlockHasSrc) || (in.text_control && !s.border_box);
     w = std::max(w, in.intrinsic_width + (content ? edges : 0));
   }
   return w;
@@ -514,6 +533,7 @@ InputKinds build_layout_inputs(BlockList const& blocks, BlockFacts const& facts,
     else if (f & kBlockHasText)
       describe_text(facts, i, text, s, in, styles, measurer);
     if (!(f & kBlockHasSrc) && is_text_input(blocks[i], f)) measure_text_input(blocks[i], f, s, in, measurer);
+    if (blocks[i].tag == "select") measure_select(blocks[i], s, in, measurer);
     if (!wanted[i]) continue;
     int own = own_min_content(blocks, i, f, s, in, measurer);
     // A leaf's min-content width is its own content's: its automatic minimum is settled here,

@@ -66,8 +66,8 @@ struct BlockLayoutInput {
   uint8_t inline_run = 0;     // this is an anonymous inline run
   uint8_t track_count = 0;    // at most kMaxGridTracks
   uint8_t nowrap = 0;         // the text must not wrap
-  // A text input or textarea: its intrinsic sizes are its content's, which it keeps unless a flex
-  // container stretches it.
+  // A text input, textarea or select: its intrinsic sizes are its content's, which it keeps
+  // unless a flex container stretches it.
   uint8_t text_control = 0;
   // A picture of no width in px: its intrinsic sizes keep its natural aspect ratio, which its
   // height keeps too when its width comes from a percentage or a stretching flex column.

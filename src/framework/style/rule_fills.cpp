@@ -72,8 +72,7 @@ std::string_view font_shorthand_family(std::string_view font) {
 // The values; false when the rule sets none of them.
 bool read_fill_values(css::Declarations const& declarations, CustomPropertyMap const& vars, RuleFill& r) {
   auto value = [&](std::string_view name) { return substitute_vars(first_value(declarations, name), vars); };
-  r.font_family = std::string(before_bang(trim_css_ws(value("font-family"))));
-  if (r.font_family.empty()) r.font_family = std::string(font_shorthand_family(before_bang(trim_css_ws(value("font")))));
+  r.font_family = std::string(declared_font_family(value("font-family"), value("font")));
   uint16_t resize = parse_resize_keyword(value("resize"));
   r.resize_set = (resize & kResizeRecognised) != 0;
   r.resize = uint8_t(resize & 0xff);
@@ -128,6 +127,11 @@ void collect_rule_fills(std::shared_ptr<css::Stylesheet const> const& sheet, std
 
 void collect_rule_fills(std::string_view css, std::vector<RuleFill>& list) {
   collect_rule_fills(css::Stylesheet::parse(css), list);
+}
+
+std::string_view declared_font_family(std::string_view font_family, std::string_view font) {
+  std::string_view const family = before_bang(trim_css_ws(font_family));
+  return family.empty() ? font_shorthand_family(before_bang(trim_css_ws(font))) : family;
 }
 
 // ---------------------------------------------------------------------------------------------

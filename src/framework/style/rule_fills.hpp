@@ -51,6 +51,10 @@ void collect_rule_fills(std::shared_ptr<css::Stylesheet const> const& sheet, std
 // The same over a stylesheet text, parsed for the call.
 void collect_rule_fills(std::string_view css, std::vector<RuleFill>& list);
 
+// The family list that declarations name, as written: the value of `font_family` without an
+// "!important", else the family of the `font` shorthand's value; empty for neither.
+std::string_view declared_font_family(std::string_view font_family, std::string_view font);
+
 // Applies, in list order, every record whose selector matches the element (css::matches, its
 // state as the document reports it) and whose state mask is 0 or shares a bit with `state`. A
 // family name is interned in `store`; tracks are written only when both out pointers are given.

@@ -193,6 +193,28 @@ TEST_F(Cascade, SheetsRankInAttachOrderAtEqualSpecificity) {
   EXPECT_EQ(winner(*box, PropertyId::Padding), "user");  // higher specificity
 }
 
+// A user-agent sheet's rules rank below every rule of the sheets after it, whatever their
+// specificity (as `[hidden] { display: none }` yields to a page's `div { display: flex }`), and
+// among themselves by source order; !important and inline declarations outrank them still.
+TEST_F(Cascade, AUserAgentSheetRanksBelowTheSheetsAfterItWhateverTheSpecificity) {
+  box->set_attribute("hidden", "");
+  auto ua = Stylesheet::parse(
+      "#box { width: ua-id; margin: ua-id } div { height: ua-type } [hidden] { height: ua-later; padding: ua } "
+      "div { color: ua-important !important }");
+  ASSERT_TRUE(ua);
+  ua->user_agent = true;
+  ASSERT_TRUE(styles->attach(ua));
+  attach("* { width: author-universal } div { color: author }");
+  EXPECT_EQ(winner(*box, PropertyId::Width), "author-universal");
+  EXPECT_EQ(winner(*box, PropertyId::Height), "ua-later");
+  EXPECT_EQ(winner(*box, PropertyId::Margin), "ua-id");
+  EXPECT_EQ(winner(*box, PropertyId::Padding), "ua");
+  EXPECT_EQ(winner(*box, PropertyId::Color), "ua-important");
+  box->set_attribute("style", "padding: inline");
+  styles->rematch(*box);
+  EXPECT_EQ(winner(*box, PropertyId::Padding), "inline");
+}
+
 TEST_F(Cascade, DetachingAllSheetsKeepsInlineStyleAndAttachOrderStartsAfresh) {
   auto first = Stylesheet::parse("div { width: first; height: first }");
   auto second = Stylesheet::parse("div { width: second }");

@@ -49,9 +49,22 @@ def dock_tree(view):
     view.document_view("workspace", declare)
 
 
+def dropdowns(view):
+    """A toolbar holding a dropdown that shows its short first option and a button, then a
+    dropdown that shows the longer of its two options."""
+
+    def bar(v):
+        v.dropdown("Show", ["All", "Vegetables", "Fruit"], "All", key="show")
+        v.button("Go", key="go")
+
+    view.toolbar(key="bar", build=bar)
+    view.dropdown("Sort", ["Name", "Date added"], "Date added", key="sort")
+
+
 PAGES = {
     "view_toolbar_input": (toolbar_input, "<!-- reference hits 150,16 250,16 300,16 -->"),
     "view_dock_tree": (dock_tree, "<!-- reference hits 100,60 100,200 100,400 500,200 -->"),
+    "view_dropdowns": (dropdowns, "<!-- reference hits 60,16 120,16 -->"),
 }
 
 

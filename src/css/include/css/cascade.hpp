@@ -15,6 +15,7 @@
 // Precedence: a declaration beats another when its packed specificity is higher (bit 28
 // !important, bit 27 inline, ids << 18, classes << 9, types); at equal specificity the later one
 // wins, where sheets count in the order they were attached and declarations in source order.
+// The rules of a user-agent sheet (Stylesheet::user_agent) count with specificity 0.
 // walk_styles() ranks the declarations of each property as written (a shorthand and its
 // longhands are different properties there); walk_longhands() ranks every longhand against the
 // shorthands that set it, so `margin-left: 5px; margin: 0` gives a left margin of 0.

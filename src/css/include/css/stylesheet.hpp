@@ -62,6 +62,10 @@ class Stylesheet {
   // dropped alone; so are stray tokens the syntax rejects.
   std::vector<Rule, mem::StdAllocator<Rule>> rules;
   size_t dropped_rules = 0;
+  // The browser's own defaults: the cascade ranks its rules by source order alone (specificity
+  // 0), so that any rule of a sheet attached after it outranks them, as author rules outrank the
+  // user agent's in CSS.
+  bool user_agent = false;
 
   // Null only when memory runs out.
   static std::shared_ptr<Stylesheet> parse(std::string_view text);

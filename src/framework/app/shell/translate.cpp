@@ -38,6 +38,11 @@ Key key_from_window(int32_t code) {
     case KeyCode::Up: return Key::ArrowUp;
     case KeyCode::Home: return Key::Home;
     case KeyCode::End: return Key::End;
+    case KeyCode::Space: return Key::Space;
+    case KeyCode::Minus: return Key::Minus;
+    case KeyCode::Equal: return Key::Equal;
+    case KeyCode::LeftBracket: return Key::BracketLeft;
+    case KeyCode::RightBracket: return Key::BracketRight;
     default: break;
   }
   if (code >= int32_t(KeyCode::A) && code <= int32_t(KeyCode::Z))

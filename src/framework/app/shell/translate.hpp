@@ -12,7 +12,7 @@
 
 namespace quorvex::detail {
 
-// Escape to End, the letters and the digits have a `Key`; every other code is Unknown.
+// Every `Key` the public header declares comes from its window code; every other code is Unknown.
 Key key_from_window(int32_t window_key_code);
 // The document's cursor kinds (0 default, 1 pointer, 2 text, 3 crosshair, 4 move,
 // 5 not-allowed, 6 ew-, 7 ns-, 8 nwse-, 9 nesw-resize) as window cursors.

@@ -143,7 +143,7 @@ void Collector::element_child(Frame& frame, dom::Element* child) {
     probe.parent = frame.index;
     apply_pseudo_overlay(doc_, probe, es);
   }
-  if (es.computed.display == Display::None) return close_run(frame.walk);
+  if (es.computed.display == Display::None) return;  // nothing in the line: what follows continues it
   if (lays_out_items(frame.style.computed.display)) return element_block(frame, child, tag);
   if (es.computed.display == Display::Inline && es.computed.vertical_align == CS::VerticalAlign::Baseline)
     return flatten(frame, child, es);
@@ -213,7 +213,6 @@ void Collector::element_block(Frame& frame, dom::Element* element, BlockTag tag)
   bool const inline_style = element->has_attribute("style");
   if (inline_style) apply_inline_grid_tracks(element, tracks, track_count);
   if (tag == "textarea") apply_user_textarea_size(doc_, element, st);
-  if (st.computed.display == Display::None) close_run(frame.walk);  // the block still comes
 
   CS stored = st.computed;
   if (inline_style) apply_inline_cursor_and_resize(element, stored);  // the stored style only
@@ -226,9 +225,14 @@ void Collector::element_block(Frame& frame, dom::Element* element, BlockTag tag)
   // continues that line, but opens none of its own.
   CS::Position const position = st.computed.position;
   bool const out_of_flow = position == CS::Position::Absolute || position == CS::Position::Fixed;
-  bool const in_line = out_of_flow ? frame.walk.run >= 0 && !lays_out_items(frame.style.computed.display)
-                                   : joins_inline_run(frame.style.computed.display, st);
-  if (in_line) {
+  bool const hidden = st.computed.display == Display::None;
+  bool const in_line = !hidden && (out_of_flow ? frame.walk.run >= 0 && !lays_out_items(frame.style.computed.display)
+                                               : joins_inline_run(frame.style.computed.display, st));
+  if (hidden && frame.walk.run >= 0) {
+    // A hidden box (its block still comes) takes no room in a line either: it stays in the run it
+    // stands in, a space owed before it still owed, and the content after it continues the line.
+    b.parent = frame.walk.run;
+  } else if (in_line) {
     b.parent = run_for_item(doc_, frame);
   } else {
     close_run(frame.walk);
@@ -263,6 +267,7 @@ void fill_leaf(DocumentImpl& doc, Frame const& frame) {
   if (b.tag == "img") return;
   if (b.tag == "select") {
     b.text = select_display_text(e);
+    b.edit_control().options = select_option_texts(e);
     return;
   }
   bool input = b.tag == "input";

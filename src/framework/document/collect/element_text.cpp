@@ -68,26 +68,38 @@ std::string textarea_raw_value(dom::Element const* textarea) {
   return textarea ? normalize_line_breaks(textarea->text_content(), true) : std::string();
 }
 
+namespace {
+
+// Every option of the select in tree order: those directly under it and those in its optgroups.
+template <class Fn>
+void for_each_option(dom::Element const* select, Fn&& fn) {
+  for (dom::Element const* e = select->first_element_child(); e; e = e->next_element_sibling()) {
+    if (tag_view(e) == "option") fn(e);
+    if (tag_view(e) != "optgroup") continue;
+    for (dom::Element const* o = e->first_element_child(); o; o = o->next_element_sibling())
+      if (tag_view(o) == "option") fn(o);
+  }
+}
+
+}  // namespace
+
 std::string select_display_text(dom::Element const* select) {
   if (!select) return {};
-  // The last marked option shows, as the HTML parser leaves a single select with one mark;
-  // options count inside an optgroup as well as directly under the select.
+  // The last marked option shows, as the HTML parser leaves a single select with one mark.
   dom::Element const* first = nullptr;
   dom::Element const* marked = nullptr;
-  auto consider = [&](dom::Element const* e) {
-    if (tag_view(e) != "option") return;
+  for_each_option(select, [&](dom::Element const* e) {
     if (!first) first = e;
     if (has_attr(e, "selected")) marked = e;
-  };
-  for (dom::Element const* e = select->first_element_child(); e; e = e->next_element_sibling()) {
-    if (tag_view(e) != "optgroup") {
-      consider(e);
-      continue;
-    }
-    for (dom::Element const* o = e->first_element_child(); o; o = o->next_element_sibling()) consider(o);
-  }
+  });
   dom::Element const* const shown = marked ? marked : first;
   return shown ? node_text(shown, WS::Normal) : std::string{};
+}
+
+std::vector<std::string> select_option_texts(dom::Element const* select) {
+  std::vector<std::string> texts;
+  if (select) for_each_option(select, [&](dom::Element const* e) { texts.push_back(node_text(e, WS::Normal)); });
+  return texts;
 }
 
 }  // namespace quorvex::detail

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "dom/dom.hpp"
 #include "framework/style/style_records.hpp"
@@ -19,5 +20,8 @@ std::string textarea_raw_value(dom::Element const* textarea);
 // The text of the last option with "selected", else of the first option; options directly under
 // the select and inside its optgroups count, in tree order. Empty without options.
 std::string select_display_text(dom::Element const* select);
+// The texts of all its options, in the same order, as select_display_text gives each: what the
+// select's width is measured from.
+std::vector<std::string> select_option_texts(dom::Element const* select);
 
 }  // namespace quorvex::detail

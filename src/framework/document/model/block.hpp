@@ -101,6 +101,7 @@ struct BlockControl {
   std::string role;         // "input" only
   int32_t rows = 2;         // "textarea" only: its rows and cols attributes, read as measuring takes them
   int32_t cols = 20;
+  std::vector<std::string> options;  // "select" only: its options' texts, which its width is measured from
   std::string value;        // a text control's value
   uint64_t caret = 0;       // byte offsets into `value`
   uint64_t selection_start = 0;

@@ -102,7 +102,9 @@ namespace {
 
 // The user-agent, author and user sheets, matched in one walk over the document.
 void attach_document_stylesheets(DocumentImpl& doc) {
-  add_stylesheet(doc, css::Stylesheet::parse(theme::ua_default()), {});
+  std::shared_ptr<css::Stylesheet> user_agent = css::Stylesheet::parse(theme::ua_default());
+  if (user_agent) user_agent->user_agent = true;
+  add_stylesheet(doc, std::move(user_agent), {});
   // The author sheets' font faces are read sheet by sheet, with their own base URLs.
   add_stylesheet(doc, parse_author_stylesheets(doc, author_stylesheets(doc.model.dom, doc)), {}, false);
   if (!doc.model.user_css.empty())

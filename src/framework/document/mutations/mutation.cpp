@@ -647,11 +647,11 @@ bool settle_attr_change(DocumentImpl& doc, AttrChange const& c, LapClock& clock)
   return c.relevant ? settle_relevant(doc, c, clock) : settle_other(doc, c, clock);
 }
 
-// A select's block holds the text of its chosen option, read when the blocks were collected.
-// Options (directly under it or in an optgroup) have no blocks, so the settling above never
-// reaches that text: a change of an option's "selected" reads it again, and lays the select out
-// again when it changed (its width may follow the text). Inside a batch the settling does the
-// layout.
+// A select's block holds the text of its chosen option and the texts of all its options (its
+// width), read when the blocks were collected. Options (directly under it or in an optgroup) have
+// no blocks, so the settling above never reaches them: a change of an option's "selected" reads
+// them again, and lays the select out again when they changed. Inside a batch the settling does
+// the layout.
 void follow_chosen_option(DocumentImpl& doc, dom::Element* option) {
   if (tag_view(option) != "option") return;
   dom::Element* select = parent_element(option);
@@ -660,10 +660,12 @@ void follow_chosen_option(DocumentImpl& doc, dom::Element* option) {
   int32_t const i = block_index_for_exact_element(doc, select);
   if (i < 0) return;  // no block (hidden when collected): collection reads the options again
   std::string text = select_display_text(select);
+  std::vector<std::string> options = select_option_texts(select);
   Block& block = doc.model.blocks[size_t(i)];
-  if (block.text == text) return;
+  if (block.text == text && block.control.get().options == options) return;
   Rect const rect = subtree_visual_rect(doc, i);
   block.text = std::move(text);
+  block.edit_control().options = std::move(options);
   if (doc.mutations.batch_active)
     doc.mutations.attr_settle_ops.push_back({i, rect, 0, 1});
   else

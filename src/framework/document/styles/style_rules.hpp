@@ -21,7 +21,9 @@ uint8_t element_state_of(dom::Element const& element, void* document);
 
 // Applies the rule fills that match the element in the state `state_bits` (0 leaves out every
 // fill with a pseudo-class), in list order; tracks are written only when both outputs are given.
-// The fills without a pseudo-class are those its last matching recorded (matched_rules()).
+// The fills without a pseudo-class are those its last matching recorded (matched_rules()). A
+// family that the element's "style" attribute names (font-family or the font shorthand) is
+// applied last, over theirs.
 void apply_font_family_fills(DocumentImpl& doc, dom::Element const& element, uint8_t state_bits, ResolvedStyle& style,
                              GridTrackHints* tracks, uint8_t* track_count);
 

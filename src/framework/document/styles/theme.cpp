@@ -37,9 +37,11 @@ constexpr std::string_view kUserAgentSheet =
     // A dock split keeps its flex layout when its whole inline style is rewritten (a splitter
     // drag writes only the flex basis into a nested split).
     ".plx-dock{display:flex}"
-    ".plx-dock--v{flex-direction:column}";
+    ".plx-dock--v{flex-direction:column}"
+    // Last, so that no rule of this sheet shows what the attribute hides; a page's rule still can.
+    "[hidden]{display:none}";
 
-static_assert(kUserAgentSheet.size() == 1109);
+static_assert(kUserAgentSheet.size() == 1131);
 
 }  // namespace
 
