@@ -26,9 +26,8 @@ void set_counters(benchmark::State& state, Document const& doc) {
 }
 
 // A freshly loaded page laid out once (the load itself, and the document's end, are not timed).
-void BM_FirstLayout(benchmark::State& state) {
+void time_first_layout(benchmark::State& state, std::string const& html) {
   MeasuringPainter m;
-  std::string const html = bench::generated_page(int(state.range(0)));
   size_t blocks = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -43,6 +42,8 @@ void BM_FirstLayout(benchmark::State& state) {
   }
   state.counters["blocks"] = double(blocks);
 }
+
+void BM_FirstLayout(benchmark::State& state) { time_first_layout(state, bench::generated_page(int(state.range(0)))); }
 BENCHMARK(BM_FirstLayout)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 // The widths of a window dragged narrower and wider, one px per step: every iteration lays out at
@@ -50,14 +51,18 @@ BENCHMARK(BM_FirstLayout)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::k
 int next_width(int step) { return 1024 - std::abs(step % 400 - 200); }
 
 // A relayout after the width changed, as on every frame of a window resize.
-void BM_RelayoutAfterWidthChange(benchmark::State& state) {
+void time_relayout_after_width_change(benchmark::State& state, std::string const& html) {
   MeasuringPainter m;
   Document doc;
-  doc.set_html(bench::generated_page(int(state.range(0))));
+  doc.set_html(html);
   doc.layout(1024, 768, m.painter.get());
   int step = 0;
   for (auto _ : state) doc.layout(next_width(++step), 768, m.painter.get());
   set_counters(state, doc);
+}
+
+void BM_RelayoutAfterWidthChange(benchmark::State& state) {
+  time_relayout_after_width_change(state, bench::generated_page(int(state.range(0))));
 }
 BENCHMARK(BM_RelayoutAfterWidthChange)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
@@ -133,32 +138,12 @@ std::string link_paragraphs_page(int count) {
 }
 
 void BM_LinkParagraphsFirstLayout(benchmark::State& state) {
-  MeasuringPainter m;
-  std::string const html = link_paragraphs_page(int(state.range(0)));
-  size_t blocks = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    auto doc = std::make_unique<Document>();
-    doc->set_html(html);
-    state.ResumeTiming();
-    doc->layout(1024, 768, m.painter.get());
-    state.PauseTiming();
-    blocks = doc->impl().model.blocks.size();
-    doc.reset();
-    state.ResumeTiming();
-  }
-  state.counters["blocks"] = double(blocks);
+  time_first_layout(state, link_paragraphs_page(int(state.range(0))));
 }
 BENCHMARK(BM_LinkParagraphsFirstLayout)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 void BM_LinkParagraphsRelayoutAfterWidthChange(benchmark::State& state) {
-  MeasuringPainter m;
-  Document doc;
-  doc.set_html(link_paragraphs_page(int(state.range(0))));
-  doc.layout(1024, 768, m.painter.get());
-  int step = 0;
-  for (auto _ : state) doc.layout(next_width(++step), 768, m.painter.get());
-  set_counters(state, doc);
+  time_relayout_after_width_change(state, link_paragraphs_page(int(state.range(0))));
 }
 BENCHMARK(BM_LinkParagraphsRelayoutAfterWidthChange)->Arg(2000)->Unit(benchmark::kMillisecond);
 
