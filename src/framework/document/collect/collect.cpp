@@ -91,14 +91,23 @@ bool lays_out_items(Display d) { return is_flex_container_display(d) || is_grid(
 
 void close_run(InlineWalk& walk) { walk = {}; }
 
-// The run of the container, with an owed space appended first.
-int32_t run_for_item(DocumentImpl& doc, Frame& frame) {
+// The run of the container, with an owed space appended first. An absolutely positioned box
+// comes after that space, and a space after it collapses with the one before.
+int32_t run_for_item(DocumentImpl& doc, Frame& frame, bool out_of_flow = false) {
   int32_t run = ensure_inline_run(doc, frame.style, frame.index, frame.walk.run);
   if (frame.walk.pending_space) {
     append_anonymous_inline_text(doc, frame.style, run, " ");
     frame.walk.pending_space = false;
+    frame.walk.space_before_out_of_flow = out_of_flow;
+  } else if (!out_of_flow) {
+    frame.walk.space_before_out_of_flow = false;
   }
   return run;
+}
+
+// A space in the source owes one before the next item unless the line already ends in one.
+void owe_space(InlineWalk& walk) {
+  if (walk.run >= 0 && !walk.space_before_out_of_flow) walk.pending_space = true;
 }
 
 std::string display_text(dom::Node const* node, ResolvedStyle const& style) {
@@ -110,7 +119,7 @@ std::string display_text(dom::Node const* node, ResolvedStyle const& style) {
 
 void Collector::text_child(Frame& frame, dom::Node* child) {
   if (node_is_collapsible_whitespace(child)) {
-    if (frame.walk.run >= 0) frame.walk.pending_space = true;
+    owe_space(frame.walk);
     return;
   }
   std::string_view raw = child->as_text()->data();
@@ -118,7 +127,7 @@ void Collector::text_child(Frame& frame, dom::Node* child) {
   bool trailing_ws = !raw.empty() && is_c_space(raw.back());
   std::string text = display_text(child, frame.style);
   if (text.empty()) return;
-  if (leading_ws && frame.walk.run >= 0) frame.walk.pending_space = true;
+  if (leading_ws) owe_space(frame.walk);
   int32_t run = run_for_item(doc_, frame);
   append_anonymous_inline_text(doc_, frame.style, run, std::move(text));
   if (trailing_ws) frame.walk.pending_space = true;
@@ -233,7 +242,7 @@ void Collector::element_block(Frame& frame, dom::Element* element, BlockTag tag)
     // stands in, a space owed before it still owed, and the content after it continues the line.
     b.parent = frame.walk.run;
   } else if (in_line) {
-    b.parent = run_for_item(doc_, frame);
+    b.parent = run_for_item(doc_, frame, out_of_flow);
   } else {
     close_run(frame.walk);
   }

@@ -16,11 +16,13 @@
 
 namespace quorvex::detail {
 
-// The open inline run of a container (-1: none) and whether a collapsed space is owed before its
-// next inline item.
+// The open inline run of a container (-1: none), whether a collapsed space is owed before its
+// next inline item, and whether the run ends in a space followed only by absolutely positioned
+// boxes (white space collapses across those: a space after them is no new one).
 struct InlineWalk {
   int32_t run = -1;
   bool pending_space = false;
+  bool space_before_out_of_flow = false;
 };
 
 // Appends the blocks of the node's children (and, for an element, its generated content) with

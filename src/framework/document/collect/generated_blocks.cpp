@@ -85,6 +85,7 @@ void append_generated_blocks(DocumentImpl& doc, dom::Element const* element, Res
     append_anonymous_inline_text(doc, element_style, run, " ");
     walk.pending_space = false;
   }
+  walk.space_before_out_of_flow = false;
   append_generated_text_block(doc, element_style, run, std::move(text), g.padding_left, g.padding_right, g.has_color,
                               g.colour, after);
 }
