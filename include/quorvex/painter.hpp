@@ -27,6 +27,8 @@ struct TextMetrics {
   // sized by them); 0 when the painter or the font does not say.
   float avg_char_width = 0;
   float max_char_width = 0;
+  // The height of a lower-case x (where CSS puts vertical-align: middle); 0 when the font does not say.
+  float x_height = 0;
 };
 
 // Paint of a filled or stroked path.

@@ -167,6 +167,12 @@ class Node {
   void set_min_height(Value v);
   void set_max_height(Value v);
 
+  // An inline flow's lines (Display::Inline): each line that holds something is at least as tall
+  // as the strut, `strut_ascent` above its baseline and `strut_descent` below, and a child
+  // aligned to the centre has its middle `middle` above the baseline (CSS vertical-align:
+  // middle, half the x-height of the container's font). Not finite or negative reads as 0.
+  void set_line_metrics(float strut_ascent, float strut_descent, float middle);
+
   // Column grid: up to 16 fixed or fraction tracks. Hints of another kind or with a value not
   // above 0 are dropped; hints after the sixteenth are never read. `tracks` may be null.
   void set_grid_template_columns(GridTrack const* tracks, std::size_t count);

@@ -5,10 +5,13 @@
 // as an item of a wrapping flex row is (its content size within the room): on the line at hand
 // when it fits there, else at the start of the next. The items of a line share its baseline
 // (one aligned otherwise sits at the line's top, middle or bottom), and each line is as tall as
-// what it holds. Justify-content start, centre and end place each line's content; absolutely
+// what it holds and at least as tall as the container's strut. One aligned to the centre has its
+// middle at the container's middle height above the baseline (CSS vertical-align: middle).
+// Justify-content start, centre and end place each line's content; absolutely
 // positioned children take no room: the static place of one aligned otherwise than by stretching
-// (an inline-level box) is where the line stood when it came, that of a stretched one (a
-// block-level box) the start of the next line.
+// (an inline-level box) is where the line stood when it came (at most the end of its content
+// when the line ends there, the start of the next line when the spaces before it overflowed),
+// that of a stretched one (a block-level box) the start of the next line.
 #include "flex/container.hpp"
 
 namespace quorvex::flex::detail {
@@ -19,9 +22,17 @@ struct InlineLine {
   float top = 0.0f;
   float ascent = 0.0f;   // of what is aligned by its baseline: above the baseline
   float descent = 0.0f;  // below it
-  float other = 0.0f;    // the tallest margin box aligned otherwise
+  float edge_aligned = 0.0f;  // the tallest margin box aligned to the line's top or bottom (the first of equals)
+  bool at_bottom = false;     // that one is aligned to the bottom
   float width = 0.0f;    // up to the end of the last content that takes room
-  float height() const { return std::max(ascent + descent, other); }
+  float height() const { return ascent + descent; }
+  // When that box is taller than the rest of the line, the line is as tall as it, and the rest
+  // stands at the line's top for one aligned to the top, at its bottom for one aligned to the
+  // bottom, as in browsers.
+  void settle() {
+    float const more = edge_aligned - height();
+    if (more > 0.0f) (at_bottom ? ascent : descent) += more;
+  }
 };
 
 // One piece of a broken leaf on its line.
@@ -76,12 +87,15 @@ float line_shift(Justify justify, float size, float used) {
   }
 }
 
+// How far above the baseline the top of the margin box of an item aligned to the centre is.
+float middle_ascent(ContainerPass const& p, float outer) { return outer / 2 + p.node.style().middle(); }
+
 // From the line's top to the top of an item's margin box.
 float offset_in_line(ContainerPass const& p, Node const& c, InlineLine const& line, float outer) {
   if (takes_part_in_baseline(p, c)) return line.ascent - item_ascent(p, c);
   float const free = line.height() - outer;
   switch (resolve_align(p.node, c)) {
-    case Align::Center: return free / 2;
+    case Align::Center: return line.ascent - middle_ascent(p, outer);
     case Align::FlexEnd: return free;
     default: return 0.0f;
   }
@@ -105,9 +119,16 @@ Task layout_inline_flow(Run& run, Node& node, Request request, bool perform) {
   std::uint32_t column_counter = 0;
   std::vector<Entry> order;
   children_in_order(node, order);
+  // Every line that holds something has the strut: text of the container's font would stand there.
+  float const strut_ascent = node.style().strut_ascent(), strut_descent = node.style().strut_descent();
+  auto strut = [&](InlineLine& line) {
+    line.ascent = std::max(line.ascent, strut_ascent);
+    line.descent = std::max(line.descent, strut_descent);
+  };
   std::vector<InlineLine> lines(1);
   std::vector<std::size_t> item_line(p.item_count, 0);
   std::vector<std::pair<std::size_t, float>> absolute_place;  // line and offset, by absolute child
+  std::vector<std::size_t> absolute_next;  // the item after each absolute child (item_count: none)
   float x = 0.0f;
   bool wrapped = false;  // a line ended for want of room
   auto new_line = [&] {
@@ -118,9 +139,11 @@ Task layout_inline_flow(Run& run, Node& node, Request request, bool perform) {
   for (Entry const& e : order) {
     if (e.absolute) {
       absolute_place.emplace_back(lines.size() - 1, x);
+      absolute_next.push_back(p.item_count);
       continue;
     }
     std::size_t const i = next_item++;
+    for (std::size_t k = absolute_next.size(); k-- > 0 && absolute_next[k] == p.item_count;) absolute_next[k] = i;
     if (i >= p.item_count || p.item(i) != e.node) continue;  // cannot happen: the same walk
     Node& c = *p.item(i);
     if (breaks && children(c).empty() && c.measure_function()) {
@@ -145,6 +168,7 @@ Task layout_inline_flow(Run& run, Node& node, Request request, bool perform) {
         // Nothing fits on the line at hand: the text starts on the next.
         if (k == 0 && piece.end == 0 && out.size() > 1) continue;
         InlineLine& line = lines.back();
+        strut(line);
         line.ascent = std::max(line.ascent, ascent);
         line.descent = std::max(line.descent, height - ascent);
         // Spaces that end a line hang past it: its piece ends at its last word.
@@ -183,13 +207,16 @@ Task layout_inline_flow(Run& run, Node& node, Request request, bool perform) {
       wrapped = true;
     }
     InlineLine& line = lines.back();
+    strut(line);
     float const outer_cross = p.measured_cross(c) + p.slot(i).margin_cross;
-    if (takes_part_in_baseline(p, c)) {
-      float const ascent = item_ascent(p, c);
+    bool const middle = resolve_align(node, c) == Align::Center;
+    if (takes_part_in_baseline(p, c) || middle) {
+      float const ascent = middle ? middle_ascent(p, outer_cross) : item_ascent(p, c);
       line.ascent = std::max(line.ascent, ascent);
       line.descent = std::max(line.descent, outer_cross - ascent);
-    } else {
-      line.other = std::max(line.other, outer_cross);
+    } else if (outer_cross > line.edge_aligned) {
+      line.edge_aligned = outer_cross;
+      line.at_bottom = resolve_align(node, c) == Align::FlexEnd;
     }
     item_line[i] = lines.size() - 1;
     p.slot(i).main_pos = x + margin(c, Edge::Left, p.ref_width);
@@ -200,6 +227,7 @@ Task layout_inline_flow(Run& run, Node& node, Request request, bool perform) {
   // The lines, top to bottom, and the container's size.
   float top = 0.0f, widest = 0.0f;
   for (InlineLine& line : lines) {
+    line.settle();
     line.top = top;
     top += line.height();
     widest = std::max(widest, line.width);
@@ -290,8 +318,24 @@ Task layout_inline_flow(Run& run, Node& node, Request request, bool perform) {
       st.measured_height = st.content_height = box.height;
       st.dirty = false;
     }
+    // The line each item starts on (a broken leaf's first piece may be empty).
+    std::vector<std::size_t> first_line(p.item_count, lines.size());
+    for (std::size_t i = 0; i < p.item_count; ++i)
+      if (!broken[i]) first_line[i] = item_line[i];
+    for (Piece const& piece : pieces) first_line[piece.item] = std::min(first_line[piece.item], piece.line);
     for (std::size_t k = 0; k < absolute_place.size() && k < p.absolute_count; ++k) {
-      auto const [line, offset] = absolute_place[k];
+      auto [line, offset] = absolute_place[k];
+      // One that ends its line stands at the end of the line's content: the spaces before it hang
+      // past it. When those spaces overflow the line, it starts the next line instead.
+      std::size_t const next = absolute_next[k];
+      if (next == p.item_count || first_line[next] > line) {
+        if (defined(room) && offset > room + 0.001f && next < p.item_count && line + 1 < lines.size()) {
+          line = line + 1;
+          offset = 0.0f;
+        } else {
+          offset = std::min(offset, lines[line].width);
+        }
+      }
       Node& c = *p.absolute(k);
       NodeExtra& extra = state(c).more();
       // A child that stretches across the line is block-level: its static place is where a

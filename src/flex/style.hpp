@@ -134,7 +134,8 @@ class Style {
   enum SideSlot : std::uint8_t {
     kMaxSize = 0,  // + axis
     kInset = 2,    // + Edge
-    kSideSlots = 6
+    kLine = 6,     // an inline flow's line metrics: strut ascent, strut descent, middle
+    kSideSlots = 9
   };
 
   Style() = default;
@@ -159,11 +160,19 @@ class Style {
   Value max_size(std::size_t axis) const { return side(kMaxSize + axis); }
   Value gap(std::size_t gutter) const { return length(kGap + gutter); }  // 0 column, 1 row
   Value inset(Edge e) const { return side(kInset + static_cast<unsigned>(e)); }
+  // Line metrics of an inline flow (0 when none): see Node::set_line_metrics.
+  float strut_ascent() const { return line_metric(0); }
+  float strut_descent() const { return line_metric(1); }
+  float middle() const { return line_metric(2); }
   GridTemplate const& grid() const { return extra_ ? extra_->grid : kNoGrid; }
 
   Value length(std::size_t slot) const { return {length_[slot], static_cast<Unit>(unit_[slot])}; }
   Unit unit(std::size_t slot) const { return static_cast<Unit>(unit_[slot]); }
   Value side(std::size_t slot) const { return extra_ ? extra_->side[slot] : Value{}; }
+  float line_metric(std::size_t k) const {
+    Value const v = side(kLine + k);
+    return v.unit == Unit::Point ? v.value : 0.0f;
+  }
 
   // Raw stores; Node's setters check and normalise the values first.
   void set_length(std::size_t slot, Value v) {

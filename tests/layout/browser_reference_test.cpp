@@ -167,6 +167,8 @@ constexpr KnownDifference kKnownDifferences[] = {
     {"float_limits", "body/0/0", kNoContainment},
     {"float_limits", "body/1", kNoContainment},
     {"float_limits", "body/1/0", kNoContainment},
+    // Its inline block, of no height here, stands on the line's baseline below the strut's ascent.
+    {"float_limits", "body/1/0/0", kNoContainment},
     {"float_limits", "body/6", kNoContainment},
     {"float_limits", "body/6/0", kNoContainment},
     {"float_limits", "body/6/1", kNoContainment},
@@ -286,7 +288,9 @@ INSTANTIATE_TEST_SUITE_P(Pages, BrowserReference,
                                            "float_gallery_br", "card_close_button", "float_relative_offsets",
                                            "shrink_max_width", "inline_flex_baseline", "image_aspect",
                                            "inline_flow", "absolute_between_inline", "hidden_attribute",
-                                           "font_face_inline", "select_width", "view_dropdowns"),
+                                           "font_face_inline", "select_width", "view_dropdowns",
+                                           "inline_middle", "absolute_spaces", "inline_top_bottom",
+                                           "absolute_line_end"),
                          [](auto const& param_info) { return std::string(param_info.param); });
 
 // The path of the element a hit block stands for (text takes its element's), or "-" for none. The
@@ -330,7 +334,9 @@ INSTANTIATE_TEST_SUITE_P(Pages, BrowserHits,
                                            "view_toolbar_input", "app_dock_chat", "toolbar_float", "view_dock_tree",
                                            "app_settings_form", "absolute_in_line", "card_close_button",
                                            "inline_flex_baseline", "inline_flow", "absolute_between_inline",
-                                           "flex_auto_column_percent", "hidden_attribute", "view_dropdowns"),
+                                           "flex_auto_column_percent", "hidden_attribute", "view_dropdowns",
+                                           "inline_middle", "absolute_spaces", "inline_top_bottom",
+                                           "absolute_line_end"),
                          [](auto const& param_info) { return std::string(param_info.param); });
 
 // The body's box after a layout at another width: what the first layout kept does not keep its

@@ -87,6 +87,8 @@ void measure_strut(CS const& container, PassMeasurer& measurer, BlockLayoutInput
   float const line = f > 0 ? f * float(container.font_size) : m.line_height;
   in.strut_height = line;
   in.strut_baseline = (line - m.line_height) * 0.5f + m.ascent;
+  // Half the x-height (half an em's when the font gives none), as CSS has it.
+  in.strut_middle = (m.x_height > 0 ? m.x_height : 0.5f * float(container.font_size)) * 0.5f;
 }
 
 void measure_image(Block const& b, CS const& s, BlockLayoutInput& in, Painter* painter) {

@@ -1054,7 +1054,7 @@ uint64_t input_sum(BlockLayoutInput const& in, StyleSums& style_sums) {
     int32_t intrinsic_width, intrinsic_height, auto_min_width, auto_min_height;
     uint64_t text_size;
     uint32_t font;
-    float baseline, letter_spacing, indent, strut_height, strut_baseline;
+    float baseline, letter_spacing, indent, strut_height, strut_baseline, strut_middle;
     int32_t column_cap;
     uint8_t in_inline_run, inline_run, track_count, nowrap_and_control;
     int16_t collapsed_edges[4];
@@ -1072,6 +1072,7 @@ uint64_t input_sum(BlockLayoutInput const& in, StyleSums& style_sums) {
   f.indent = in.indent;
   f.strut_height = in.strut_height;
   f.strut_baseline = in.strut_baseline;
+  f.strut_middle = in.strut_middle;
   f.column_cap = in.column_cap;
   f.in_inline_run = in.in_inline_run;
   f.inline_run = in.inline_run;

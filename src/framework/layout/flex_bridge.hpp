@@ -59,6 +59,7 @@ struct BlockLayoutInput {
   // falls in it. 0 = none.
   float strut_height = 0;
   float strut_baseline = 0;
+  float strut_middle = 0;  // how far above the baseline vertical-align: middle centres a box
   // A table with collapsed borders: the outer halves of its cells' borders, top, right, bottom,
   // left (set by the table pass).
   int16_t collapsed_edges[4] = {};

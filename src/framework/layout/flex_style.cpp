@@ -645,7 +645,13 @@ void describe_node(Node& nd, std::span<BlockLayoutInput const> inputs, size_t i,
   if (s.display == Display::None) return nd.set_display(flex::Display::None);
   set_container(nd, in);
   // A run's items flow in lines as a paragraph's content.
-  if (in.inline_run) nd.set_display(flex::Display::Inline);
+  if (in.inline_run) {
+    nd.set_display(flex::Display::Inline);
+    // A line height below the font's puts the baseline outside the strut: it is kept within, as
+    // the text's own baseline is, so the strut is never taller than the line height.
+    float const ascent = std::clamp(in.strut_baseline, 0.0f, std::max(in.strut_height, 0.0f));
+    nd.set_line_metrics(ascent, in.strut_height - ascent, in.strut_middle);
+  }
   set_item(nd, in, pf);
   set_box_edges(nd, in, facts.ignore_auto[i] != 0);
   set_sizes(nd, in, pf);

@@ -114,7 +114,7 @@ TextMetrics VectorPainter::text_metrics(uint32_t font) {
   vg::TextStyle const style = text_style(font);
   vg::TextMetrics const m = fonts_.metrics(style);
   return TextMetrics{vgconv::ascent_px(m), vgconv::descent_px(m), natural_line_height(style), m.avg_char_width,
-                     m.max_char_width};
+                     m.max_char_width, m.x_height};
 }
 
 void VectorPainter::draw_text(uint32_t font, Point const& pos, std::string_view text, Color color) {

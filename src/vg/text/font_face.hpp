@@ -33,6 +33,7 @@ class FontFace {
   // Per unit of size: the font's average advance (0 when it gives none) and the width of the
   // box around all its glyphs.
   float avg_char_width() const { return float(layout_.avg_char_width) / em_height_; }
+  float x_height() const { return float(layout_.x_height) / em_height_; }  // 0 when it gives none
   float max_char_width() const { return float(std::max(int(layout_.x_max) - int(layout_.x_min), 0)) / em_height_; }
   int advance(uint32_t glyph) const;                 // font units
   int kerning(uint32_t left, uint32_t right) const;  // font units

@@ -239,8 +239,10 @@ bool check_font(uint8_t const* data, size_t size, int face_index, Layout& out) {
   out.x_max = s16(head + 40);
   // The OS/2 table is optional: one that is missing or out of bounds only leaves the average out.
   Table os2;
-  if (find_table(data, size, dir, count, "OS/2", os2) && os2.offset && os2.length >= 4)
+  if (find_table(data, size, dir, count, "OS/2", os2) && os2.offset && os2.length >= 4) {
     out.avg_char_width = std::max<int16_t>(s16(data + os2.offset + 2), 0);
+    if (os2.length >= 88 && u16(data + os2.offset) >= 2) out.x_height = std::max<int16_t>(s16(data + os2.offset + 86), 0);
+  }
   if (out.units_per_em == 0 || int(out.ascent) - int(out.descent) <= 0) return false;
   out.num_glyphs = u16(data + out.maxp.offset + 4);
   out.long_metrics = u16(hhea + 34);

@@ -28,6 +28,8 @@ struct Layout {
   // What text inputs are sized by: the OS/2 average advance (0 = the font gives none, or no
   // readable OS/2 table) and the head table's horizontal bounds over all glyphs.
   int16_t avg_char_width = 0;
+  // The OS/2 x-height (version 2 and later); 0 when the font gives none.
+  int16_t x_height = 0;
   int16_t x_min = 0, x_max = 0;
 };
 

@@ -34,6 +34,7 @@ struct TextMetrics {
   float descender = 0.0f;       // below the baseline, negative
   float line_height = 0.0f;     // ascender - descender + line gap (the CSS normal line height)
   float avg_char_width = 0.0f;  // the font's average advance; 0 when it gives none
+  float x_height = 0.0f;        // the height of a lower-case x; 0 when the font gives none
   float max_char_width = 0.0f;  // the width of the box around all its glyphs
 };
 

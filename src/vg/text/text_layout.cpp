@@ -146,6 +146,7 @@ TextMetrics FontStore::metrics(TextStyle const& style) {
   m.descender = face->descender() * style.size;
   m.line_height = (face->ascender() - face->descender() + face->line_gap()) * style.size;
   m.avg_char_width = face->avg_char_width() * style.size;
+  m.x_height = face->x_height() * style.size;
   m.max_char_width = face->max_char_width() * style.size;
   return m;
 }
