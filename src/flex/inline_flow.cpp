@@ -294,8 +294,10 @@ Task layout_inline_flow(Run& run, Node& node, Request request, bool perform) {
         float const b = fn(c, 0.0f, height);
         if (std::isfinite(b)) ascent = std::clamp(b, 0.0f, height);
       }
+      // Spaces that end the line's content hang past it: they take no room there.
+      float const width = std::min(piece.width, std::max(0.0f, line.width - piece.x));
       state(c).more().fragments.push_back({p.main_lead_edge + shifts[piece.line] + piece.x,
-                                           p.cross_lead_edge + line.top + line.ascent - ascent, piece.width, height,
+                                           p.cross_lead_edge + line.top + line.ascent - ascent, width, height,
                                            piece.begin, piece.end});
     }
     for (std::size_t i = 0; i < p.item_count; ++i) {
