@@ -122,5 +122,46 @@ TEST(FlexInlineFlow, ItemsGoOnWhereTheItemBeforeEnded) {
   }
 }
 
+// Lines with the container's strut (9 above the baseline, 3 below) and a middle 4 above the
+// baseline, holding a box aligned as given and then the text "aa" (baseline 8 in 10 px lines).
+TEST(FlexInlineFlow, LinesHaveTheStrutAndAlignBoxesByTheBaseline) {
+  struct Case {
+    char const* name;
+    Align align;
+    float box_height;
+    float box_top, text_top, height;
+  };
+  Case const cases[] = {
+      {"a box aligned to the middle has its middle the middle height above the baseline", Align::Center, 30, 0, 11, 30},
+      {"a short box aligned to the middle stays within the strut", Align::Center, 4, 3, 1, 12},
+      {"a short box on the baseline stands on it, in a line as tall as the strut", Align::Baseline, 4, 5, 1, 12},
+      {"a taller box at the bottom puts the rest of the line at the bottom", Align::FlexEnd, 30, 0, 19, 30},
+      {"a taller box at the top leaves the rest of the line at the top", Align::FlexStart, 30, 0, 1, 30},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.name);
+    Config config;
+    config.set_break_function(break_words);
+    Node root(&config);
+    root.set_width(100);
+    root.set_display(Display::Inline);
+    root.set_align_items(Align::Baseline);
+    root.set_line_metrics(9, 3, 4);
+    Node& box = root.append_child(std::make_unique<Node>(&config));
+    box.set_width(20);
+    box.set_height(c.box_height);
+    box.set_align_self(c.align);
+    std::string const text = "aa";
+    Node& leaf = root.append_child(std::make_unique<Node>(&config));
+    leaf.set_context(const_cast<std::string*>(&text));
+    leaf.set_measure_function(measure_whole);
+    leaf.set_baseline_function(baseline_at_8);
+    calculate_layout(root, kUndefined, kUndefined);
+    EXPECT_FLOAT_EQ(box.layout().top, c.box_top);
+    EXPECT_FLOAT_EQ(leaf.layout().top, c.text_top);
+    EXPECT_FLOAT_EQ(root.layout().height, c.height);
+  }
+}
+
 }  // namespace
 }  // namespace quorvex::flex

@@ -281,6 +281,7 @@ TEST_F(PainterTest, MeasuringTable) {
   EXPECT_FLOAT_EQ(m.line_height, 16);
   EXPECT_FLOAT_EQ(m.avg_char_width, 16);  // the font's own, unrounded
   EXPECT_FLOAT_EQ(m.max_char_width, 16);
+  EXPECT_FLOAT_EQ(m.x_height, 12.8f);  // the font's own, unrounded
   EXPECT_EQ(painter_->text_metrics(0).avg_char_width, 0);
   EXPECT_EQ(painter_->measure_text(font, "abc"), 48);
   EXPECT_EQ(painter_->measure_text(0, "abc"), 0);

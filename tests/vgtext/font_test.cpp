@@ -108,6 +108,16 @@ TEST_F(FontRegistry, AverageAdvanceAndGlyphBox) {
   EXPECT_NEAR(m.max_char_width, (3673.0f + 2090.0f) * 16 / 2048, 1e-4);
 }
 
+// Where vertical-align: middle centres a box: the OS/2 x-height per size (Ahem: 800 units); 0 for a
+// font without an OS/2 table (the CFF test font).
+TEST_F(FontRegistry, XHeightFromTheOs2Table) {
+  EXPECT_FLOAT_EQ(store.metrics(style(ahem, 20.0f)).x_height, 16.0f);
+  EXPECT_FLOAT_EQ(store.metrics(style(ahem, 10.0f)).x_height, 8.0f);
+  int const cff = store.add_font_file("cff", (std::string(QUORVEX_TEST_DATA) + "/fonts/cff-square.otf").c_str());
+  ASSERT_GE(cff, 0);
+  EXPECT_EQ(store.metrics(style(cff, 10.0f)).x_height, 0.0f);
+}
+
 TEST_F(FontRegistry, UnknownFontMeasuresNothing) {
   float b[4] = {1, 1, 1, 1};
   EXPECT_EQ(store.text_bounds(style(-1), 0, 0, "abc", b), 0.0f);
