@@ -321,10 +321,13 @@ Task layout_inline_flow(Run& run, Node& node, Request request, bool perform) {
       st.dirty = false;
     }
     // The line each item starts on (a broken leaf's first piece may be empty).
-    std::vector<std::size_t> first_line(p.item_count, lines.size());
-    for (std::size_t i = 0; i < p.item_count; ++i)
-      if (!broken[i]) first_line[i] = item_line[i];
-    for (Piece const& piece : pieces) first_line[piece.item] = std::min(first_line[piece.item], piece.line);
+    std::vector<std::size_t> first_line;
+    if (!absolute_place.empty()) {
+      first_line.assign(p.item_count, lines.size());
+      for (std::size_t i = 0; i < p.item_count; ++i)
+        if (!broken[i]) first_line[i] = item_line[i];
+      for (Piece const& piece : pieces) first_line[piece.item] = std::min(first_line[piece.item], piece.line);
+    }
     for (std::size_t k = 0; k < absolute_place.size() && k < p.absolute_count; ++k) {
       auto [line, offset] = absolute_place[k];
       // One that ends its line stands at the end of the line's content: the spaces before it hang
