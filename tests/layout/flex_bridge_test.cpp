@@ -5,11 +5,13 @@
 
 #include <cmath>
 #include <deque>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "../support/null_painter.hpp"
 #include "framework/layout/flex_bridge.hpp"
+#include "framework/layout/text_breaks.hpp"
 #include "layout_fixture.hpp"
 
 namespace quorvex::detail {
@@ -886,6 +888,97 @@ TEST(DescribedStyles, ASubtreeAfterAnotherLaysOutAsAlone) {
     std::vector<Rect> const alone = last_generations({c.second});
     ASSERT_NE(alone, last_generations({c.first})) << c.name << ": the case tells nothing";
     EXPECT_EQ(last_generations({c.first, c.second}), alone) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace quorvex::detail
+
+namespace quorvex::detail {
+namespace {
+
+// ---- Kept text breaks --------------------------------------------------------------------------
+
+// The lines of a text as a fresh TextBreaks gives them.
+std::vector<flex::LinePiece> fresh_lines(TextMeasureContext const& ctx, float first_room, float room) {
+  std::vector<flex::LinePiece> out;
+  float line_height = 0;
+  TextBreaks().lines(ctx, first_room, room, out, line_height);
+  return out;
+}
+
+bool same_pieces(std::vector<flex::LinePiece> const& a, std::vector<flex::LinePiece> const& b) {
+  auto same = [](flex::LinePiece const& x, flex::LinePiece const& y) {
+    return x.width == y.width && x.hang == y.hang && x.end == y.end;
+  };
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(), same);
+}
+
+// A text's kept breaks answer each pair of rooms as breaking afresh does, whatever rooms came
+// before (the same ones again, other ones, none); more lines than are kept in place included.
+TEST(TextBreaks, EachPairOfRoomsBreaksAsAfresh) {
+  test::MeasuringPainter m;
+  std::string const text = "one two three four five six seven eight nine ten eleven twelve\nthirteen";
+  TextMeasureContext ctx;
+  ctx.painter = m.get();
+  ctx.font = (*m).resolve_font("sans", 14, 400, false);
+  ctx.font_size = 14;
+  ctx.text = text.data();
+  ctx.text_length = text.size();
+  float const none = flex::kUndefined;
+  std::pair<float, float> const rooms[] = {{300, 300},   {300, 300}, {40, 300},   {300, 300}, {0, 60},   {60, 60},
+                                           {none, none}, {60, 60},   {none, 200}, {20, 20},   {300, 300}};
+  TextBreaks kept;
+  std::set<size_t> line_counts;
+  for (auto const [first, room] : rooms) {
+    std::vector<flex::LinePiece> out;
+    float line_height = 0;
+    kept.lines(ctx, first, room, out, line_height);
+    EXPECT_TRUE(same_pieces(out, fresh_lines(ctx, first, room))) << first << ", " << room;
+    EXPECT_GT(line_height, 0);
+    line_counts.insert(out.size());
+  }
+  EXPECT_GT(line_counts.size(), 3u);  // the rooms break the text differently
+  EXPECT_GT(*line_counts.rbegin(), 4u);
+}
+
+// Once told the text or its style changed, the kept breaks measure and break it again: bytes
+// changed in place (same length), another font, letter spacing, nowrap; and a text of another
+// length even untold.
+TEST(TextBreaks, AChangedTextOrStyleIsBrokenAfresh) {
+  test::MeasuringPainter m;
+  uint32_t const font = (*m).resolve_font("sans", 14, 400, false);
+  struct Case {
+    char const* name;
+    void (*change)(TextMeasureContext&, std::string&, uint32_t big_font);
+    bool told;
+  };
+  Case const cases[] = {
+      {"bytes", [](TextMeasureContext&, std::string& t, uint32_t) { t = "ii ii ii ii iiiiiiii WWW iiii ii"; }, true},
+      {"font", [](TextMeasureContext& c, std::string&, uint32_t big) { c.font = big; }, true},
+      {"letter spacing", [](TextMeasureContext& c, std::string&, uint32_t) { c.letter_spacing = 3; }, true},
+      {"nowrap", [](TextMeasureContext& c, std::string&, uint32_t) { c.nowrap = 1; }, true},
+      {"length", [](TextMeasureContext&, std::string& t, uint32_t) { t = "WW WW WW"; }, false},
+  };
+  for (Case const& c : cases) {
+    std::string text = "WWWW WWW WW WWWW WWW WWWWWW W WW";
+    TextMeasureContext ctx;
+    ctx.painter = m.get();
+    ctx.font = font;
+    ctx.font_size = 14;
+    TextBreaks kept;
+    std::vector<flex::LinePiece> before, after;
+    float line_height = 0;
+    ctx.text = text.data();
+    ctx.text_length = text.size();
+    kept.lines(ctx, 90, 120, before, line_height);
+    c.change(ctx, text, (*m).resolve_font("sans", 20, 400, false));
+    ctx.text = text.data();
+    ctx.text_length = text.size();
+    if (c.told) kept.forget();
+    kept.lines(ctx, 90, 120, after, line_height);
+    EXPECT_FALSE(same_pieces(after, before)) << c.name << ": the case tells nothing";
+    EXPECT_TRUE(same_pieces(after, fresh_lines(ctx, 90, 120))) << c.name;
   }
 }
 

@@ -347,3 +347,71 @@ TEST(IncrementalLayout, ABlockListBuiltAgainKeepsTheMeasuredInputs) {
 
 }  // namespace
 }  // namespace quorvex::detail
+
+namespace quorvex::detail {
+namespace {
+
+// The lines each broken text took, by block.
+std::vector<std::vector<TextLine>> lines_of(Document const& doc) {
+  std::vector<std::vector<TextLine>> out;
+  for (Block const& block : doc.impl().model.blocks)
+    out.push_back(block.lines.has() ? block.lines.get() : std::vector<TextLine>{});
+  return out;
+}
+
+bool same_lines(std::vector<std::vector<TextLine>> const& a, std::vector<std::vector<TextLine>> const& b) {
+  auto same = [](TextLine const& x, TextLine const& y) {
+    return x.x == y.x && x.y == y.y && x.w == y.w && x.h == y.h && x.begin == y.begin && x.end == y.end;
+  };
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (!std::equal(a[i].begin(), a[i].end(), b[i].begin(), b[i].end(), same)) return false;
+  return true;
+}
+
+// A paragraph's texts keep the lines they broke into between layouts: a text given other bytes
+// (of the same length), another style, or laid out at another width breaks afresh, as in a
+// document that lays it out for the first time.
+TEST(IncrementalLayout, BrokenTextsBreakAfreshWhenTheirTextStyleOrWidthChanges) {
+  struct Change {
+    char const* name;
+    bool (*apply)(Document&, int& width);
+  };
+  Change const changes[] = {
+      {"bytes",
+       [](Document& d, int&) {
+         dom::Element* e = element_by_id(d, "t");
+         if (!e) return false;
+         e->set_text_content("aaaa bbbbbbbbbb cccc dd eeeeeeeeeee fff gg hhhhhh");  // as long as before
+         recollect_blocks_from_current_dom(d.impl());
+         return true;
+       }},
+      {"font size", [](Document& d, int&) { return d.set_attribute_by_id("p", "style", "font-size:18px"); }},
+      {"letter spacing", [](Document& d, int&) { return d.set_attribute_by_id("p", "style", "letter-spacing:2px"); }},
+      {"nowrap", [](Document& d, int&) { return d.set_attribute_by_id("p", "style", "white-space:nowrap"); }},
+      {"width", [](Document&, int& w) { return (w = 180) > 0; }},
+  };
+  std::string const html = std::string("<style>") + kSheet +
+                           "</style><p id=p>Words before a <a href=#>link</a> and <b id=t>aaaaaaaaa bbbb ccccccc "
+                           "dddd eeeee ffffffff ggg hh</b> after it, on to the end.</p>";
+  test::MeasuringPainter m;
+  for (Change const& c : changes) {
+    Document doc = test::load_document(html);
+    int width = 260;
+    doc.layout(width, 600, m.get());
+    auto const before = lines_of(doc);
+    ASSERT_TRUE(c.apply(doc, width)) << c.name;
+    doc.layout(width, 600, m.get());
+    Document fresh = test::load_document(html);
+    int fresh_width = 260;
+    c.apply(fresh, fresh_width);
+    fresh.layout(fresh_width, 600, m.get());
+    auto const after = lines_of(doc);
+    EXPECT_FALSE(same_lines(after, before)) << c.name << ": the case tells nothing";
+    EXPECT_TRUE(same_lines(after, lines_of(fresh))) << c.name;
+    EXPECT_EQ(boxes_of(doc), boxes_of(fresh)) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace quorvex::detail

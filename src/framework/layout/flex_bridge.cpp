@@ -18,6 +18,7 @@
 #include "framework/layout/box_metrics.hpp"
 #include "framework/layout/fingerprint.hpp"
 #include "framework/layout/flex_style.hpp"
+#include "framework/layout/text_breaks.hpp"
 
 namespace quorvex::detail {
 
@@ -400,12 +401,15 @@ flex::Size measure_kept_text(TextMeasureContext const& ctx, TextMeasureMemo& mem
 // A kept node's measuring context with its memo; nodes point at the context, its first member.
 struct KeptText {
   TextMeasureContext context;
+  // Its font's metrics, asked of the painter once while the text measures alike (kept_metrics);
+  // read with the context on every layout.
+  TextMetrics metrics{};
+  bool metrics_known = false;
   TextMeasureMemo memo;
   TextBoxCache* boxes = nullptr;  // the tree's
-  // What breaking the text over a run's lines measured of it (measure_for_breaking), kept while
-  // the text measures alike; `break_line_height` < 0 until measured.
-  std::vector<float> break_widths;
-  float break_line_height = -1;
+  // What breaking the text over a run's lines measured of it and the lines it gave, kept while
+  // the text measures alike.
+  TextBreaks breaks;
 };
 static_assert(std::is_standard_layout_v<KeptText>);
 
@@ -446,147 +450,21 @@ flex::Size measure_picture_cb(flex::Node const& node, float width, flex::Measure
   return {c.control_width, c.control_height};
 }
 
-// The bytes of the UTF-8 character at `i` (1 for a stray continuation byte), within the text.
-size_t char_length(std::string_view text, size_t i) {
-  auto const lead = uint8_t(text[i]);
-  size_t const n = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-  return std::min(n, text.size() - i);
-}
-
-// A character lines may break before and after, as between CJK characters.
-bool is_cjk(std::string_view text, size_t i) {
-  auto const lead = uint8_t(text[i]);
-  if (lead < 0xE0 || lead >= 0xF0 || i + 2 >= text.size()) return false;
-  uint32_t const cp = (uint32_t(lead & 0x0F) << 12) | (uint32_t(uint8_t(text[i + 1]) & 0x3F) << 6) |
-                      (uint32_t(uint8_t(text[i + 2]) & 0x3F));
-  return (cp >= 0x2E80 && cp <= 0x9FFF) || (cp >= 0xAC00 && cp <= 0xD7AF) || (cp >= 0xF900 && cp <= 0xFAFF) ||
-         (cp >= 0xFF00 && cp <= 0xFFEF);
-}
-
-void measure_for_breaking(TextMeasureContext const& ctx, std::vector<float>& before, float& line_height);
-void break_measured(TextMeasureContext const& ctx, std::vector<float> const& before, float first_room, float room,
-                    std::vector<flex::LinePiece>& out);
-
 // The engine's break callback: kept text leaves that are plain items of a run.
 bool break_text_cb(flex::Node const& node, float first_room, float room, std::vector<flex::LinePiece>& out,
                    float& line_height) {
   if (node.measure_function() != measure_kept_text_cb) return false;
   auto* kept = reinterpret_cast<KeptText*>(node.context());
   if (!kept || !kept->context.breaks) return false;
-  if (kept->break_line_height < 0 || kept->break_widths.size() != kept->context.text_length + 1)
-    measure_for_breaking(kept->context, kept->break_widths, kept->break_line_height);
-  line_height = kept->break_line_height;
-  break_measured(kept->context, kept->break_widths, first_room, room, out);
+  kept->breaks.lines(kept->context, first_room, room, out, line_height);
   return true;
-}
-
-}  // namespace
-
-namespace {
-
-// What breaking a text reads of it: one line's height and the width before each byte (at
-// character starts), letter spacing included.
-void measure_for_breaking(TextMeasureContext const& ctx, std::vector<float>& before, float& line_height) {
-  std::string_view const text(ctx.text, ctx.text_length);
-  size_t const n = text.size();
-  // One line's height: the text's first line on an unbounded one.
-  {
-    TextMeasureContext one = ctx;
-    size_t const feed = text.find_first_of("\r\n");
-    one.text_length = feed == std::string_view::npos ? n : std::max<size_t>(feed, 1);
-    one.nowrap = 1;
-    one.indent = 0;
-    line_height = measure_text(one, 0, flex::MeasureMode::Undefined).height;
-  }
-  before.assign(n + 1, 0.0f);
-  float const spacing = ctx.letter_spacing;
-  if (ctx.painter && ctx.font != 0) {
-    std::vector<float> advances;
-    ctx.painter->measure_text_advances(ctx.font, text, advances);
-    size_t ch = 0;  // characters before the byte
-    auto upto = [&](size_t count) {
-      return count == 0 || advances.empty() ? 0.0f : advances[std::min(count, advances.size()) - 1] + spacing * float(count);
-    };
-    for (size_t b = 0; b < n; ++b) {
-      if ((uint8_t(text[b]) & 0xC0) == 0x80) {
-        before[b] = b > 0 ? before[b - 1] : 0.0f;
-        continue;
-      }
-      before[b] = upto(ch);
-      ++ch;
-    }
-    before[n] = upto(ch);
-  } else {
-    // Headless estimates, as measuring gives them: a character is about half the font size wide.
-    float const char_w = (ctx.font_size > 0 ? 0.52f * ctx.font_size : 6.76f) + std::max(spacing, 0.0f);
-    for (size_t b = 1; b <= n; ++b) before[b] = char_w * float(b);
-  }
-}
-
-void break_measured(TextMeasureContext const& ctx, std::vector<float> const& before, float first_room, float room,
-                    std::vector<flex::LinePiece>& out) {
-  std::string_view const text(ctx.text, ctx.text_length);
-  size_t const n = std::min(text.size(), before.size() - 1);
-  auto width = [&](size_t from, size_t to) { return std::max(0.0f, before[to] - before[from]); };
-  if (ctx.nowrap == 1) first_room = room = flex::kUndefined;
-  auto fits = [](float w, float r) { return std::isnan(r) || w <= r + 0.75f; };
-  size_t start = 0, content_end = 0;
-  bool has_content = false, first_line = true;
-  float line_room = first_room;
-  auto emit = [&](size_t end, size_t shown_end) {
-    size_t const last = has_content ? content_end : start;
-    out.push_back({std::ceil(width(start, shown_end)), width(last, shown_end), uint32_t(end)});
-    start = end;
-    content_end = end;
-    has_content = false;
-    first_line = false;
-    line_room = room;
-  };
-  for (size_t i = 0; i < n;) {
-    char const ch = text[i];
-    if (ch == '\n' || ch == '\r') {
-      size_t const next = ch == '\r' && i + 1 < n && text[i + 1] == '\n' ? i + 2 : i + 1;
-      emit(next, i);
-      i = next;
-      continue;
-    }
-    if (ch == ' ' || ch == '\t') {
-      ++i;
-      continue;
-    }
-    // A word runs to the next space or line feed; a CJK character is a word of its own.
-    size_t word_end = i + char_length(text, i);
-    if (!is_cjk(text, i))
-      while (word_end < n && text[word_end] != ' ' && text[word_end] != '\t' && text[word_end] != '\n' &&
-             text[word_end] != '\r' && !is_cjk(text, word_end))
-        word_end += char_length(text, word_end);
-    if (!fits(width(start, word_end), line_room)) {
-      if (has_content) {  // the spaces before the word hang at the end of the line
-        emit(i, i);
-        continue;
-      }
-      // Nothing on the line at hand: the text starts on the next, where there is more room.
-      if (first_line && start == 0 && !std::isnan(line_room) && (std::isnan(room) || line_room < room)) {
-        out.push_back({0.0f, 0.0f, 0});
-        first_line = false;
-        line_room = room;
-        continue;
-      }
-    }
-    has_content = true;
-    content_end = word_end;
-    i = word_end;
-  }
-  emit(uint32_t(n), n);
 }
 
 }  // namespace
 
 void break_text(TextMeasureContext const& ctx, float first_room, float room, std::vector<flex::LinePiece>& out,
                 float& line_height) {
-  std::vector<float> before;
-  measure_for_breaking(ctx, before, line_height);
-  break_measured(ctx, before, first_room, room, out);
+  TextBreaks().lines(ctx, first_room, room, out, line_height);
 }
 
 float baseline_cb(flex::Node const& node, float, float height) {
@@ -932,7 +810,8 @@ void update_measuring(State& t, size_t i, BlockLayoutInput const& text, bool tex
     if (changed) {
       n.mark_dirty();
       t.contexts[size_t(c)].memo = TextMeasureMemo{};
-      t.contexts[size_t(c)].break_line_height = -1;
+      t.contexts[size_t(c)].breaks.forget();
+      t.contexts[size_t(c)].metrics_known = false;
     }
   }
   bool const leaf = (t.shape.flags[i] & kShapeLeaf) != 0;
@@ -1239,6 +1118,19 @@ FlexLayoutTree::FlexLayoutTree() : state_(std::make_unique<State>()) {
 }
 FlexLayoutTree::~FlexLayoutTree() = default;
 
+namespace {
+
+// The metrics of a kept text's font (its context has a painter and a font).
+TextMetrics const& kept_metrics(KeptText& kept) {
+  if (!kept.metrics_known) {
+    kept.metrics = kept.context.painter->text_metrics(kept.context.font);
+    kept.metrics_known = true;
+  }
+  return kept.metrics;
+}
+
+}  // namespace
+
 void FlexLayoutTree::text_lines(size_t input, std::vector<flex::Fragment>& out, float& content_top,
                                 float& content_height) const {
   out.clear();
@@ -1253,7 +1145,7 @@ void FlexLayoutTree::text_lines(size_t input, std::vector<flex::Fragment>& out, 
   if (c >= 0) {
     TextMeasureContext const& ctx = state_->contexts[size_t(c)].context;
     if (ctx.painter && ctx.font != 0 && ctx.baseline > 0) {
-      TextMetrics const m = ctx.painter->text_metrics(ctx.font);
+      TextMetrics const& m = kept_metrics(state_->contexts[size_t(c)]);
       if (m.ascent > 0 && m.descent >= 0) {
         content_top = ctx.baseline - float(m.ascent);
         content_height = float(m.ascent + m.descent);
@@ -1273,7 +1165,7 @@ bool FlexLayoutTree::font_box(size_t input, float& top, float& height) const {
   if (c < 0) return false;
   TextMeasureContext const& ctx = state_->contexts[size_t(c)].context;
   if (!ctx.painter || ctx.font == 0 || !(ctx.baseline > 0) || ctx.text_length == 0) return false;
-  TextMetrics const m = ctx.painter->text_metrics(ctx.font);
+  TextMetrics const& m = kept_metrics(state_->contexts[size_t(c)]);
   if (!(m.ascent > 0) || m.descent < 0) return false;
   top = ctx.baseline - m.ascent;
   height = m.ascent + m.descent;

@@ -1,0 +1,65 @@
+// What breaking one text over an inline run's lines needs, kept between breaks: one line's
+// height, the text's words with their widths, and the lines the last rooms gave. A run breaks
+// each of its texts on every pass over it (measuring, then placing: the same rooms again), and a
+// kept tree lays the same texts out again on every layout: the text is measured once, not on
+// each, and its words are found once, not on each break.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "flex/flex.hpp"
+
+namespace quorvex::detail {
+
+struct TextMeasureContext;
+
+class TextBreaks {
+ public:
+  // The text's lines, the first `first_room` wide and the next ones `room` (NaN: no limit), and
+  // one line's height (break_text). Answered from what was kept for the text, which must be the
+  // one kept until forget() was last called.
+  void lines(TextMeasureContext const& ctx, float first_room, float room, std::vector<flex::LinePiece>& out,
+             float& line_height);
+  // Drops everything kept: the text changed, or something that measures it.
+  void forget();
+
+ private:
+  // A word (up to the next space, tab or line feed; a CJK character alone) or a line feed: its
+  // bytes, and the width of the text before its start and before its end.
+  struct Word {
+    std::uint32_t begin;
+    std::uint32_t end;
+    float left;
+    float right;
+    bool feed;
+  };
+  // Lines a text takes mostly: kept in place, more in `more_lines_`.
+  static constexpr std::size_t kKeptLines = 4;
+
+  void measure(TextMeasureContext const& ctx);
+  void break_words(bool nowrap, float first_room, float room, std::vector<flex::LinePiece>& out) const;
+
+  bool measured_ = false;
+  // The lines the last rooms gave, `line_count_` of them: a layout asks for the rooms of its
+  // measuring pass, then the same ones for placing.
+  bool lines_kept_ = false;
+  std::uint32_t line_count_ = 0;
+  float first_room_ = 0;
+  float room_ = 0;
+  float line_height_ = 0;
+  float width_ = 0;  // the whole text's
+  // Where the last word ends and the furthest any word ends (letter spacing may take back), and
+  // whether a line feed comes: a text whose words all fit in the first room takes one line.
+  float last_right_ = 0;
+  float furthest_right_ = 0;
+  bool has_feed_ = false;
+  std::uint64_t length_ = 0;  // the text's bytes
+  std::array<flex::LinePiece, kKeptLines> lines_{};
+  std::vector<flex::LinePiece> more_lines_;
+  std::vector<Word> words_;
+};
+
+}  // namespace quorvex::detail
