@@ -286,7 +286,8 @@ INSTANTIATE_TEST_SUITE_P(Pages, BrowserReference,
                                            "float_gallery_br", "card_close_button", "float_relative_offsets",
                                            "shrink_max_width", "inline_flex_baseline", "image_aspect",
                                            "inline_flow", "absolute_between_inline", "hidden_attribute",
-                                           "font_face_inline", "select_width", "view_dropdowns"),
+                                           "font_face_inline", "select_width", "view_dropdowns",
+                                           "flex_row_percent_content", "flex_item_overflow"),
                          [](auto const& param_info) { return std::string(param_info.param); });
 
 // The path of the element a hit block stands for (text takes its element's), or "-" for none. The
@@ -330,7 +331,8 @@ INSTANTIATE_TEST_SUITE_P(Pages, BrowserHits,
                                            "view_toolbar_input", "app_dock_chat", "toolbar_float", "view_dock_tree",
                                            "app_settings_form", "absolute_in_line", "card_close_button",
                                            "inline_flex_baseline", "inline_flow", "absolute_between_inline",
-                                           "flex_auto_column_percent", "hidden_attribute", "view_dropdowns"),
+                                           "flex_auto_column_percent", "hidden_attribute", "view_dropdowns",
+                                           "flex_row_percent_content", "flex_item_overflow"),
                          [](auto const& param_info) { return std::string(param_info.param); });
 
 // The body's box after a layout at another width: what the first layout kept does not keep its
