@@ -348,11 +348,12 @@ int content_height(size_t i, std::span<int const> kids, std::vector<BlockLayoutI
                      : unresolved >= 0                                   ? unresolved
                                                                          : needs.needed[size_t(c)];
     int const outer = cs.margin_top + need + cs.margin_bottom;
-    // An item aligned off the row's top (centred, at its end) sits there because of the row's
-    // height: it needs no more than its own.
+    // From the top of its margin box, which `outer` holds. An item aligned off the row's top
+    // (centred, at its end) sits there because of the row's height: it needs no more than its own.
     if (row)
-      content = std::max(
-          content, std::max(0, rects[size_t(c)].y - r.y - s.padding_top - border_width(s, kSideTop)) + outer);
+      content = std::max(content, std::max(0, rects[size_t(c)].y - r.y - s.padding_top -
+                                                  border_width(s, kSideTop) - cs.margin_top) +
+                                      outer);
     else
       content += outer;
     ++count;
