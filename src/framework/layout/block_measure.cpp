@@ -373,6 +373,27 @@ int content_height(size_t i, std::span<int const> kids, std::vector<BlockLayoutI
   return floor ? std::max(h, r.h) : std::max(h, edges);
 }
 
+// An item of a column with an automatic minimum height: flexing starts from its basis.
+bool flexed_from_content(size_t i, std::vector<BlockLayoutInput> const& inputs) {
+  int32_t const p = inputs[i].parent;
+  CS const& s = *inputs[i].style;
+  return p >= 0 && !inputs[i].in_inline_run && is_column_flex(*inputs[size_t(p)].style) && s.min_height <= 0 &&
+         !s.min_height_set && !clips_overflow(s);
+}
+
+// The height flexing starts from for an item of a column with a height in px and a basis (the
+// content's for a percentage one), at least its automatic minimum: the smaller of that height and
+// its content's. Its laid-out height is what flexing made of it, which a column sized by its items
+// must not count.
+int hypothetical_height(size_t i, std::span<int const> kids, std::vector<BlockLayoutInput> const& inputs,
+                        std::span<Rect const> rects, Needs const& needs, Painter* painter) {
+  CS const& s = *inputs[i].style;
+  int const edges = s.border_box ? 0 : vertical_padding_border(s);
+  int const content = content_height(i, kids, inputs, rects, needs, painter, false, false, false);
+  int const basis = s.flex_basis >= 0 ? s.flex_basis + edges : content;
+  return std::max(basis, std::min(s.height + edges, content));
+}
+
 // The border-box height a block needs: a given height is what it needs, else its content's (also
 // for a percentage height that computes to auto, marked in `auto_percent`).
 int needed_height(size_t i, std::span<int const> kids, std::vector<BlockLayoutInput> const& inputs,
@@ -645,6 +666,8 @@ bool assign_automatic_min_heights(BlockChildren const& children, std::vector<Blo
     if (!resolved.empty()) resolved[i] = needed_height(i, kids, inputs, rects, needs, painter, false, auto_percent, true);
     if (has_height_percent(s) && !(i < auto_percent.size() && auto_percent[i]))
       unresolved[i] = content_height(i, kids, inputs, rects, needs, painter, false, false, false);
+    else if (s.height >= 0 && has_flex_basis(s) && flexed_from_content(i, inputs))
+      unresolved[i] = hypothetical_height(i, kids, inputs, rects, needs, painter);
     if (!column || !column_filled(i, kids, inputs, rects)) continue;
     for (int k : kids) {
       BlockLayoutInput& in = inputs[size_t(k)];
