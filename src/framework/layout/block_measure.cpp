@@ -306,22 +306,56 @@ void raise_automatic_min_width(BlockFacts const& facts, StyleTable const& styles
 // ---------------------------------------------------------------------------------------------
 // 5. Automatic minimum heights.
 
+// The heights blocks need (`needed`); for a block whose percentage height resolves, what its
+// content needs when that percentage counts as auto (`unresolved`, else -1); and the heights they
+// need with their children's percentages as laid out (`resolved`; empty where no block has a
+// percentage height, and then the same as `needed`).
+struct Needs {
+  std::vector<int> const& needed;
+  std::vector<int> const& unresolved;
+  std::vector<int> const& resolved;
+  int resolved_at(size_t c) const { return resolved.empty() ? needed[c] : resolved[c]; }
+};
+
 // The border-box height a block's content needs whatever height it is given: its children
 // stacked (or side by side) at the heights they need themselves, or its text at its laid-out
-// width. Never less than its laid-out height.
+// width. Never less than its laid-out height (with `floor`) nor than its padding and border. Its
+// children's percentage heights count as auto here, as a browser measures a box's content with its
+// height unknown, even where layout then gives it a definite height (stretched across a row,
+// flexed, its own); with `resolved`, they count as laid out.
 int content_height(size_t i, std::span<int const> kids, std::vector<BlockLayoutInput> const& inputs,
-                   std::span<Rect const> rects, std::vector<int> const& needed, Painter* painter, bool column_item) {
+                   std::span<Rect const> rects, Needs const& needs, Painter* painter, bool column_item,
+                   bool resolved, bool floor = true) {
   CS const& s = *inputs[i].style;
   Rect const& r = rects[i];
   int content = 0, count = 0;
   bool const grid_row = (s.display == Display::Grid || s.display == Display::InlineGrid) && inputs[i].track_count > 0;
   bool const row = is_row_flex(s) || s.display == Display::TableRow || grid_row;
+  bool const column = is_column_flex(s);
+  // Stretched across a row of a height of its own, its height does not wait on its content: its
+  // children's percentages resolve against it.
+  int32_t const p = inputs[i].parent;
+  CS const* const ps = p >= 0 && !inputs[i].in_inline_run ? inputs[size_t(p)].style : nullptr;
+  bool const given = ps && is_row_flex(*ps) && ps->height >= 0 &&
+                     (s.align_self == CS::AlignSelf::Stretch ||
+                      (s.align_self == CS::AlignSelf::Auto && ps->align_items == CS::AlignItems::Stretch));
   for (int c : kids) {
     CS const& cs = *inputs[size_t(c)].style;
     if (!takes_part(cs) || cs.float_side != CS::FloatSide::None) continue;
-    int const outer = cs.margin_top + needed[size_t(c)] + cs.margin_bottom;
+    // An item of a column with a basis of its own and no automatic minimum is as tall as flexing
+    // makes it from that basis, not as its content.
+    bool const from_basis = column && has_flex_basis(cs) && (cs.min_height > 0 || cs.min_height_set || clips_overflow(cs));
+    int const unresolved = needs.unresolved[size_t(c)];
+    int const need = resolved || given || from_basis ? needs.resolved_at(size_t(c))
+                     : unresolved >= 0                                   ? unresolved
+                                                                         : needs.needed[size_t(c)];
+    int const outer = cs.margin_top + need + cs.margin_bottom;
+    // From the top of its margin box, which `outer` holds. An item aligned off the row's top
+    // (centred, at its end) sits there because of the row's height: it needs no more than its own.
     if (row)
-      content = std::max(content, rects[size_t(c)].y - r.y - s.padding_top - border_width(s, kSideTop) + outer);
+      content = std::max(content, std::max(0, rects[size_t(c)].y - r.y - s.padding_top -
+                                                  border_width(s, kSideTop) - cs.margin_top) +
+                                      outer);
     else
       content += outer;
     ++count;
@@ -338,18 +372,39 @@ int content_height(size_t i, std::span<int const> kids, std::vector<BlockLayoutI
   }
   if (in.intrinsic_height > 0) h = std::max(h, in.intrinsic_height + (s.border_box ? 0 : edges));
   if (s.max_height > 0) h = std::min(h, s.max_height + (s.border_box ? 0 : edges));
-  return std::max(h, r.h);
+  return floor ? std::max(h, r.h) : std::max(h, edges);
+}
+
+// An item of a column with an automatic minimum height: flexing starts from its basis.
+bool flexed_from_content(size_t i, std::vector<BlockLayoutInput> const& inputs) {
+  int32_t const p = inputs[i].parent;
+  CS const& s = *inputs[i].style;
+  return p >= 0 && !inputs[i].in_inline_run && is_column_flex(*inputs[size_t(p)].style) && s.min_height <= 0 &&
+         !s.min_height_set && !clips_overflow(s);
+}
+
+// The height flexing starts from for an item of a column with a height in px and a basis (the
+// content's for a percentage one), at least its automatic minimum: the smaller of that height and
+// its content's. Its laid-out height is what flexing made of it, which a column sized by its items
+// must not count.
+int hypothetical_height(size_t i, std::span<int const> kids, std::vector<BlockLayoutInput> const& inputs,
+                        std::span<Rect const> rects, Needs const& needs, Painter* painter) {
+  CS const& s = *inputs[i].style;
+  int const edges = s.border_box ? 0 : vertical_padding_border(s);
+  int const content = content_height(i, kids, inputs, rects, needs, painter, false, false, false);
+  int const basis = s.flex_basis >= 0 ? s.flex_basis + edges : content;
+  return std::max(basis, std::min(s.height + edges, content));
 }
 
 // The border-box height a block needs: a given height is what it needs, else its content's (also
 // for a percentage height that computes to auto, marked in `auto_percent`).
 int needed_height(size_t i, std::span<int const> kids, std::vector<BlockLayoutInput> const& inputs,
-                  std::span<Rect const> rects, std::vector<int> const& needed, Painter* painter, bool column_item,
-                  std::span<uint8_t const> auto_percent) {
+                  std::span<Rect const> rects, Needs const& needs, Painter* painter, bool column_item,
+                  std::span<uint8_t const> auto_percent, bool resolved) {
   CS const& s = *inputs[i].style;
   bool const percent = has_height_percent(s) && !(i < auto_percent.size() && auto_percent[i]);
   if (s.height >= 0 || percent) return rects[i].h;
-  return content_height(i, kids, inputs, rects, needed, painter, column_item);
+  return content_height(i, kids, inputs, rects, needs, painter, column_item, resolved);
 }
 
 // A column flex container whose items leave no room in it (they may have been shrunk).
@@ -591,6 +646,11 @@ bool assign_automatic_min_heights(BlockChildren const& children, std::vector<Blo
   std::vector<int>& needed = scratch.needed;
   needed.assign(n, 0);
   std::vector<uint8_t> const auto_percent = percent_heights_computing_to_auto(inputs);
+  std::vector<int>& unresolved = scratch.unresolved;
+  unresolved.assign(n, -1);
+  std::vector<int>& resolved = scratch.resolved;
+  resolved.assign(auto_percent.empty() ? 0 : n, 0);
+  Needs const needs{needed, unresolved, resolved};
   bool changed = false;
   for (size_t i = n; i-- > 0;) {
     std::span<int const> const kids = children[i];
@@ -599,10 +659,17 @@ bool assign_automatic_min_heights(BlockChildren const& children, std::vector<Blo
     if (column)
       for (int k : kids) {
         BlockLayoutInput const& in = inputs[size_t(k)];
-        if (!in.in_inline_run && !in.text.empty() && children[size_t(k)].empty())
-          needed[size_t(k)] = needed_height(size_t(k), {}, inputs, rects, needed, painter, true, auto_percent);
+        if (!in.in_inline_run && !in.text.empty() && children[size_t(k)].empty()) {
+          needed[size_t(k)] = needed_height(size_t(k), {}, inputs, rects, needs, painter, true, auto_percent, false);
+          if (!resolved.empty()) resolved[size_t(k)] = needed[size_t(k)];
+        }
       }
-    needed[i] = needed_height(i, kids, inputs, rects, needed, painter, false, auto_percent);
+    needed[i] = needed_height(i, kids, inputs, rects, needs, painter, false, auto_percent, false);
+    if (!resolved.empty()) resolved[i] = needed_height(i, kids, inputs, rects, needs, painter, false, auto_percent, true);
+    if (has_height_percent(s) && !(i < auto_percent.size() && auto_percent[i]))
+      unresolved[i] = content_height(i, kids, inputs, rects, needs, painter, false, false, false);
+    else if (s.height >= 0 && has_flex_basis(s) && flexed_from_content(i, inputs))
+      unresolved[i] = hypothetical_height(i, kids, inputs, rects, needs, painter);
     if (!column || !column_filled(i, kids, inputs, rects)) continue;
     for (int k : kids) {
       BlockLayoutInput& in = inputs[size_t(k)];
@@ -611,7 +678,7 @@ bool assign_automatic_min_heights(BlockChildren const& children, std::vector<Blo
       // An item of a pixel height may still not shrink below its content: its minimum is the
       // smaller of the two (flex_style.cpp caps it by the height).
       int const need = ks.height > 0 && !has_height_percent(ks)
-                           ? content_height(size_t(k), children[size_t(k)], inputs, rects, needed, painter, true)
+                           ? content_height(size_t(k), children[size_t(k)], inputs, rects, needs, painter, true, false)
                            : needed[size_t(k)];
       if (need <= rects[size_t(k)].h) continue;
       in.auto_min_height = need;

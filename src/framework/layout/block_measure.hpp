@@ -134,7 +134,7 @@ void BlockFacts::fill(BlockList const& blocks, Each&& each) {
 // page does not allocate (and touch afresh) several arrays of its size each time.
 struct MeasureScratch {
   std::vector<uint8_t> wanted;
-  std::vector<int> min_content, contribution, needed;
+  std::vector<int> min_content, contribution, needed, unresolved, resolved;
 };
 
 // Measures through the painter, or with the headless estimates without one, and keeps what it

@@ -159,9 +159,9 @@ StackingInput stacking_input(DocumentImpl const& doc, int32_t block) {
   int32_t const parent = b.parent >= 0 && b.parent < block ? b.parent : -1;
   // An inline block sits in a line, an item of its container's inline run; a flex or grid
   // container's items are blocks whatever their display.
-  bool const atomic_inline = parent >= 0 && doc.model.blocks[size_t(parent)].inline_run &&
-                             (s.display == CS::Display::InlineBlock || s.display == CS::Display::InlineFlex ||
-                              s.display == CS::Display::InlineGrid);
+  bool atomic_inline = parent >= 0 && doc.model.blocks[size_t(parent)].inline_run &&
+                       (s.display == CS::Display::InlineBlock || s.display == CS::Display::InlineFlex ||
+                        s.display == CS::Display::InlineGrid);
   bool const positioned = s.position != CS::Position::Static;
   // z-index applies to positioned boxes and to flex and grid items; on any other box it is auto.
   // A line's run lays out as a flex row, but what stands in it is no flex item.
@@ -170,6 +170,9 @@ StackingInput stacking_input(DocumentImpl const& doc, int32_t block) {
     CS::Display const d = style_of(doc, parent).display;
     z_applies = d == CS::Display::Flex || d == CS::Display::InlineFlex || d == CS::Display::Grid ||
                 d == CS::Display::InlineGrid;
+    // A flex or grid item paints as an inline block does (CSS flexbox, grid): whole, above the
+    // backgrounds of the blocks that follow it in the flow.
+    atomic_inline = z_applies;
   }
   return {
       parent,
