@@ -18,6 +18,7 @@
 #include "framework/document/frame/geometry.hpp"
 #include "framework/layout/block_measure.hpp"
 #include "framework/layout/flex_bridge.hpp"
+#include "framework/layout/moved_boxes.hpp"
 #include "framework/layout/paint/paint_driver.hpp"
 #include "framework/layout/svg/svg_render.hpp"
 #include "framework/style/style_table.hpp"
@@ -172,6 +173,7 @@ class LayoutCaches final : public PassCaches {
   // painted, per block the paint that last placed it, and whether it was placed since the scene
   // was measured (a block is placed when first asked for: one the paint never reaches is not).
   PaintChanges paint_changes;
+  BoxSnapshot box_snapshot;  // the boxes before a layout, to tell what it moved
   std::vector<BlockRange> stale_placements;
   std::vector<uint8_t> placed_in;
   std::vector<uint8_t> placed;
