@@ -542,7 +542,11 @@ TEST(CulledDraw, AChangedSceneMeasuresOnlyWhatMayReachTheWindow) {
 // records what a whole recording shows.
 TEST(CulledDraw, ChangesThatLayOutAgainAreFollowedAndRecordWhatAWholeRecordingShows) {
   int const rows = 200;
-  Twin twin(long_form(rows) + "<style>.over{position:relative;z-index:2;top:12px;background:#fee}</style>");
+  // A menu that animates as it opens, hidden until then (a dropdown's), as each row of a form has.
+  Twin twin(long_form(rows) +
+            "<style>.over{position:relative;z-index:2;top:12px;background:#fee}@keyframes still{from{opacity:1}"
+            "to{opacity:1}}.menu{display:none;animation:still 1s linear infinite;height:40px;background:#eef}"
+            ".menu.open{display:block}</style><div class=menu id=menu>menu</div>");
   Rect const window{0, 0, 400, 300};
   twin.expect_frame(window, "first frame");
   detail::PaintState const& st = detail::layout_caches(twin.followed.impl()).paint_state;
@@ -587,6 +591,10 @@ TEST(CulledDraw, ChangesThatLayOutAgainAreFollowedAndRecordWhatAWholeRecordingSh
       {"and back in the flow", [](Document& d) { d.set_attribute_by_id("r2", "class", "r"); }, false},
       {"a row removed", remove_row, false},
       {"a key after it", key("8"), true},
+      {"the menu opens", [](Document& d) { d.set_attribute_by_id("menu", "class", "menu open"); }, true},
+      {"a key while its animation runs", key("2"), false},
+      {"the menu closes", [](Document& d) { d.set_attribute_by_id("menu", "class", "menu"); }, false},
+      {"a key with the menu closed", key("3"), true},
   };
   for (Change const& c : changes) {
     twin.apply(c.apply);

@@ -616,13 +616,10 @@ void DocumentPaintTree::paint_content(Painter& painter, PaintContext const& item
 
 // The placement scene, a queued full repaint and the focused block (always painted): an
 // unchanged stamp means the last paint's order, placements and areas still hold. Running
-// animations change the scene on their own, so a page with one is measured on every paint.
+// animations change the scene on their own, so a page that shows one is measured on every paint.
 PaintSceneStamp paint_scene_stamp(DocumentImpl const& doc) {
   return {scene_stamp(doc), doc.frame.paint_dirty, doc.input.focused_block};
 }
-
-// Any block with a keyframe animation (the count is kept by restyling, so no walk is needed).
-bool any_animation(DocumentImpl const& doc) { return doc.styles.animated_block_count != 0; }
 
 PageBackgrounds prepare_draw(DocumentImpl& doc, Painter& painter) {
   ensure_font_faces_registered(doc.styles.rules.font_face_rules, doc.model.resource_loader, painter);
@@ -701,9 +698,10 @@ void draw_document_culled(DocumentImpl& doc, Painter& painter, Rect const& visib
   bool const measured = paint_tree_culled(tree, painter, caches.paint_state, visible, caches.paint_changes);
   if (measured) {
     if (!doc.model.blocks.empty()) (void)tree.placement(0);  // later paints refresh single blocks
-    caches.paint_scene_valid = !any_animation(doc);
+    caches.paint_scene_valid = true;
     ++doc.frame.scene_version;  // sampled animations may have moved or turned blocks
   }
+  if (caches.paint_state.shows_animation) caches.paint_scene_valid = false;
   caches.paint_scene = paint_scene_stamp(doc);
 }
 

@@ -391,11 +391,13 @@ bool defer_item(PaintTree& tree, PaintState const& st, std::vector<uint8_t> cons
 
 // The blocks that no transform, opacity, fixed position or animation places, nor any of their
 // ancestors.
+// Also notes a shown block that runs an animation.
 void find_plain_blocks(PaintTree const& tree, PaintState& st, int32_t first, int32_t end) {
   for (int32_t b = first; b < end; ++b) {
     int32_t const p = st.inputs[size_t(b)].parent;
-    st.plain[size_t(b)] =
-        !st.inputs[size_t(b)].isolated && (!valid_parent(p, b) || st.plain[size_t(p)]) && !tree.runs_animation(b);
+    bool const animated = tree.runs_animation(b);
+    st.plain[size_t(b)] = !st.inputs[size_t(b)].isolated && (!valid_parent(p, b) || st.plain[size_t(p)]) && !animated;
+    if (animated && !st.hidden[size_t(b)]) st.shows_animation = true;
   }
 }
 
@@ -415,6 +417,7 @@ void measure_scene(PaintTree& tree, Painter& painter, PaintState& st, Rect const
   st.areas.clear();
   st.turned.clear();
   st.plain.assign(st.inputs.size(), 0);
+  st.shows_animation = false;
   find_plain_blocks(tree, st, 0, int32_t(st.inputs.size()));
   BoundsPainter bounds(&painter);
   for (uint32_t i = 0; i < count; ++i) {

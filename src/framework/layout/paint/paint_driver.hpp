@@ -199,6 +199,9 @@ struct PaintState {
   // Per block: no transform, opacity, fixed position or animation places it or an ancestor (its
   // items may be left unmeasured while their coarse reach misses the window).
   std::vector<uint8_t> plain;
+  // A block that is not hidden runs an animation: the scene changes on its own (hidden blocks
+  // paint nothing, whatever their animations do).
+  bool shows_animation = false;
   bool measured = false;
   bool ordered = false;   // `list`, `page_flow` and `scratch` were made from `inputs`
   bool scrolled = false;  // some scroll moved since the scene was measured
