@@ -600,7 +600,9 @@ TEST(CulledDraw, ChangesThatLayOutAgainAreFollowedAndRecordWhatAWholeRecordingSh
     twin.apply(c.apply);
     uint64_t const before = st.items_measured;
     EXPECT_EQ(twin.expect_frame(window, c.what), c.followed) << c.what;
-    if (c.followed) EXPECT_LT(st.items_measured - before, st.list.size() / 10) << c.what;
+    if (c.followed) {
+      EXPECT_LT(st.items_measured - before, st.list.size() / 10) << c.what;
+    }
   }
   // Scrolled after a change, in the same frame and in the next ones.
   twin.apply([](Document& d) { d.set_attribute_by_id("r7", "class", "r tall"); });

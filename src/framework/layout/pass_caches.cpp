@@ -5,6 +5,7 @@ namespace quorvex::detail {
 void LayoutCaches::reset_for_load() {
   laid_out.holds = false;
   svg_path_cache.clear();
+  svg_children.clear();
   paint_scene_valid = false;
 }
 

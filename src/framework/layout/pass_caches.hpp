@@ -178,6 +178,10 @@ class LayoutCaches final : public PassCaches {
   std::vector<uint8_t> placed_in;
   std::vector<uint8_t> placed;
   std::vector<int32_t> subtree_ends;  // per block, taken with the measured scene
+  // Per block: the element last asked about and whether it has an svg child (1 no, 2 yes), while
+  // the DOM tree is the one of `svg_children_tree` (dom::Document::tree_version).
+  std::vector<std::pair<dom::Element const*, uint8_t>> svg_children;
+  uint64_t svg_children_tree = 0;
   uint8_t paint_round = 0;
 
   // A load drops the outlines of the old page's drawings; the flex tree keeps its nodes for the
