@@ -20,13 +20,16 @@ bool same_bits(T const& a, T const& b) {
 enum class BoxChange { None, Own, Scroll, Box };
 
 BoxChange box_change(BoxSnapshot const& s, Block const& b, size_t i) {
-  if (!same_bits(s.rects[i], b.rect) || !same_bits(s.rectfs[i], b.rect_f)) return BoxChange::Box;
-  if (s.scroll_y[i] != b.scroll_y) return BoxChange::Scroll;
-  if (s.content_h[i] != b.content_h) return BoxChange::Own;
+  BoxSnapshot::Box const& was = s.boxes[i];
+  if (!same_bits(was.rect, b.rect) || !same_bits(was.rect_f, b.rect_f)) return BoxChange::Box;
+  if (was.scroll_y != b.scroll_y) return BoxChange::Scroll;
+  if (was.content_h != b.content_h) return BoxChange::Own;
+  uint32_t const count = s.boxes[i + 1].line_start - was.line_start;
+  if (!b.lines.has()) return count == 0 ? BoxChange::None : BoxChange::Own;
   std::vector<TextLine> const& now = b.lines.get();
-  uint32_t const first = s.line_start[i], count = s.line_start[i + 1] - first;
   if (now.size() != count) return BoxChange::Own;
-  bool const same = count == 0 || std::memcmp(now.data(), s.lines.data() + first, count * sizeof(TextLine)) == 0;
+  bool const same =
+      count == 0 || std::memcmp(now.data(), s.lines.data() + was.line_start, count * sizeof(TextLine)) == 0;
   return same ? BoxChange::None : BoxChange::Own;
 }
 
@@ -40,28 +43,20 @@ void take_box_snapshot(DocumentImpl const& doc, BoxSnapshot& s) {
   s.version = f.scene_version;
   s.blocks = blocks.data();
   s.count = blocks.size();
-  s.rects.resize(s.count);
-  s.rectfs.resize(s.count);
-  s.content_h.resize(s.count);
-  s.scroll_y.resize(s.count);
-  s.line_start.resize(s.count + 1);
+  s.boxes.resize(s.count + 1);
   s.lines.clear();
   for (size_t i = 0; i < s.count; ++i) {
     Block const& b = blocks[i];
-    s.rects[i] = b.rect;
-    s.rectfs[i] = b.rect_f;
-    s.content_h[i] = b.content_h;
-    s.scroll_y[i] = b.scroll_y;
-    s.line_start[i] = uint32_t(s.lines.size());
+    s.boxes[i] = {b.rect, b.rect_f, b.content_h, b.scroll_y, uint32_t(s.lines.size())};
     if (b.lines.has()) s.lines.insert(s.lines.end(), b.lines.get().begin(), b.lines.get().end());
   }
-  s.line_start[s.count] = uint32_t(s.lines.size());
+  s.boxes[s.count].line_start = uint32_t(s.lines.size());
 }
 
 void report_moved_boxes(DocumentImpl& doc, BoxSnapshot& s) {
   BlockList const& blocks = doc.model.blocks;
-  bool const kept = s.taken && s.version == doc.frame.scene_version && s.blocks == blocks.data() &&
-                    s.count == blocks.size();
+  bool const kept =
+      s.taken && s.version == doc.frame.scene_version && s.blocks == blocks.data() && s.count == blocks.size();
   s.taken = false;
   if (!kept) {
     ++doc.frame.scene_version;  // boxes and scroll offsets moved

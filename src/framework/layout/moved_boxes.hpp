@@ -12,14 +12,17 @@
 namespace quorvex::detail {
 
 struct BoxSnapshot {
+  struct Box {
+    Rect rect;
+    RectF rect_f;
+    int32_t content_h = 0, scroll_y = 0;
+    uint32_t line_start = 0;  // into `lines`; the next block's start ends them
+  };
   bool taken = false;
   uint64_t version = 0;
   Block const* blocks = nullptr;
   size_t count = 0;
-  std::vector<Rect> rects;
-  std::vector<RectF> rectfs;
-  std::vector<int32_t> content_h, scroll_y;
-  std::vector<uint32_t> line_start;  // per block and one more, into `lines`
+  std::vector<Box> boxes;  // per block and one more
   std::vector<TextLine> lines;
 };
 

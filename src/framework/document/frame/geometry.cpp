@@ -486,7 +486,8 @@ void mark_live_mutation_dirty(DocumentImpl& doc, int32_t block, Rect rect, bool 
   // layout's to write down (record_moved_boxes).
   if (layout && valid_block_index(doc.model.blocks, block)) {
     int32_t const end = subtree_end(doc.model.blocks, block);
-    return paint_only_change(doc, {block, end, block, end}, false, [&] { queue_live_mutation(doc, block, rect, true); });
+    return paint_only_change(doc, {block, end, block, end}, false,
+                             [&] { queue_live_mutation(doc, block, rect, true); });
   }
   queue_live_mutation(doc, block, rect, layout);
 }
