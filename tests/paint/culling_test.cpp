@@ -20,6 +20,7 @@
 #include "framework/document/input/hover.hpp"
 #include "framework/layout/pass_caches.hpp"
 #include "framework/document/model/blocks.hpp"
+#include "framework/document/styles/rebuild.hpp"
 #include "framework/render/display_list.hpp"
 #include "quorvex/document.hpp"
 #include "recording_painter.hpp"
@@ -535,6 +536,97 @@ TEST(CulledDraw, AChangedSceneMeasuresOnlyWhatMayReachTheWindow) {
       << "the last row is recorded when scrolled into view";
 }
 
+// Changes that lay the page out again are followed too: the layout writes down the boxes it
+// moved, and the paint measures those (with what they hold) instead of the whole scene. What the
+// kept order cannot take (a new stacking) and a new block list are measured again. Every frame
+// records what a whole recording shows.
+TEST(CulledDraw, ChangesThatLayOutAgainAreFollowedAndRecordWhatAWholeRecordingShows) {
+  int const rows = 200;
+  // A menu that animates as it opens, hidden until then (a dropdown's), as each row of a form has.
+  Twin twin(long_form(rows) +
+            "<style>.over{position:relative;z-index:2;top:12px;background:#fee}@keyframes still{from{opacity:1}"
+            "to{opacity:1}}.menu{display:none;animation:still 1s linear infinite;height:40px;background:#eef}"
+            ".menu.open{display:block}</style><div class=menu id=menu>menu</div>");
+  Rect const window{0, 0, 400, 300};
+  twin.expect_frame(window, "first frame");
+  detail::PaintState const& st = detail::layout_caches(twin.followed.impl()).paint_state;
+  int32_t const sc = twin.block("sc"), r3 = twin.block("r3");
+  ASSERT_GE(sc, 0);
+  ASSERT_GE(r3, 0);
+  int32_t const cell = r3 + 1;  // the row's first input
+  ASSERT_EQ(twin.followed.impl().model.blocks[size_t(cell)].tag, "input");
+  twin.apply([&](Document& d) { focus_with_blink_due(d, cell); });
+  twin.expect_frame(window, "focused");
+  auto key = [&](char const* text) {
+    return [text, &twin](Document& d) {
+      Event e;
+      e.type = EventType::TextInput;
+      e.text = text;
+      d.dispatch(e, twin.measure);
+    };
+  };
+  // A row taken out of each document, and the node it stood before, to put it back later.
+  dom::Element* removed[2] = {nullptr, nullptr};
+  dom::Node* removed_before[2] = {nullptr, nullptr};
+  auto remove_row = [&](Document& d) {
+    int const k = &d == &twin.followed ? 0 : 1;
+    removed[k] = detail::find_dom_element_by_id(d.impl(), "r5");
+    removed_before[k] = removed[k]->next_sibling();
+    removed[k]->remove();
+    detail::recollect_blocks_from_current_dom(d.impl());
+  };
+  struct Change {
+    char const* what;
+    std::function<void(Document&)> apply;
+    bool followed;  // the paint follows it without measuring the scene again
+  };
+  Change const changes[] = {
+      {"a key typed into a cell", key("7"), true},
+      {"another key", key("1"), true},
+      {"the total's text", [](Document& d) { d.set_text_by_id("total", "Total: 1234.50"); }, true},
+      {"a row grows: the rows below move, some into view",
+       [](Document& d) { d.set_attribute_by_id("r1", "class", "r tall"); }, true},
+      {"a row far below grows", [](Document& d) { d.set_attribute_by_id("r150", "class", "r tall"); }, true},
+      {"the first row shrinks back", [](Document& d) { d.set_attribute_by_id("r1", "class", "r"); }, true},
+      {"a row stacked above the others", [](Document& d) { d.set_attribute_by_id("r2", "class", "r over"); }, false},
+      {"and back in the flow", [](Document& d) { d.set_attribute_by_id("r2", "class", "r"); }, false},
+      {"a row removed", remove_row, false},
+      {"a key after it", key("8"), true},
+      {"the menu opens", [](Document& d) { d.set_attribute_by_id("menu", "class", "menu open"); }, true},
+      {"a key while its animation runs", key("2"), false},
+      {"the menu closes", [](Document& d) { d.set_attribute_by_id("menu", "class", "menu"); }, false},
+      {"a key with the menu closed", key("3"), true},
+  };
+  for (Change const& c : changes) {
+    twin.apply(c.apply);
+    uint64_t const before = st.items_measured;
+    EXPECT_EQ(twin.expect_frame(window, c.what), c.followed) << c.what;
+    if (c.followed) {
+      EXPECT_LT(st.items_measured - before, st.list.size() / 10) << c.what;
+    }
+  }
+  // Scrolled after a change, in the same frame and in the next ones.
+  twin.apply([](Document& d) { d.set_attribute_by_id("r7", "class", "r tall"); });
+  twin.apply([&](Document& d) { detail::set_block_scroll_y(d.impl(), sc, 100); });
+  EXPECT_TRUE(twin.expect_frame(window, "a row grows, then the pane scrolls"));
+  for (int32_t const y : {160, 2000, 4100, 30}) {
+    twin.apply([&](Document& d) { detail::set_block_scroll_y(d.impl(), sc, y); });
+    EXPECT_TRUE(twin.expect_frame(window, "scrolled to " + std::to_string(y)));
+  }
+  twin.apply(key("9"));
+  twin.apply([&](Document& d) { detail::set_block_scroll_y(d.impl(), sc, 3000); });
+  EXPECT_TRUE(twin.expect_frame(window, "a key, then the pane scrolls far"));
+  // The removed row inserted again where it was.
+  ASSERT_NE(removed[0], nullptr);
+  ASSERT_NE(removed[1], nullptr);
+  twin.apply([&](Document& d) {
+    int const k = &d == &twin.followed ? 0 : 1;
+    removed_before[k]->parent()->insert_before(removed[k], removed_before[k]);
+    detail::recollect_blocks_from_current_dom(d.impl());
+  });
+  twin.expect_frame(window, "the row inserted again");
+}
+
 TEST(CulledDraw, TheMovingTabDragGhostIsFollowed) {
   Twin twin(scrolling_app(20) +
             "<div id=__dockghost class=plx-dockpane__tab-ghost style='position:fixed;z-index:1000;"
@@ -670,9 +762,9 @@ TEST(CulledDraw, TheIndexOfPageBandsRecordsWhatWalkingEveryItemRecords) {
   // An item that starts drawing joins the areas.
   twin.apply([](Document& d) { d.set_attribute_by_id("blank", "style", "height:10px;background:#0f0"); });
   EXPECT_TRUE(twin.expect_frame(around, "the empty box painted"));
-  // A taller box moves everything below it: the scene is measured again.
+  // A taller box moves everything below it: what it moved is measured again, the index follows.
   twin.apply([](Document& d) { d.set_attribute_by_id("blank", "style", "height:900px;background:#0f0"); });
-  EXPECT_FALSE(twin.expect_frame(around, "the box made taller"));
+  EXPECT_TRUE(twin.expect_frame(around, "the box made taller"));
   for (int32_t const y : {mover + 1300, height / 2, height - 300})
     twin.expect_frame({0, y, 400, 300}, "moved down, window at y " + std::to_string(y));
 }

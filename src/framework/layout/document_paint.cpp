@@ -389,9 +389,7 @@ class DocumentPaintTree final : public PaintTree {
     int64_t above = kGlyphs, below = kGlyphs;
     int64_t top = blk.rect.y, bottom = int64_t(blk.rect.y) + std::max(blk.rect.h, 0);
     if (pass == PaintPass::Box) {
-      if (dom::Element const* element = doc_.styles.style_store.element_of(blk.element))
-        for (dom::Element const* e = element->first_element_child(); e; e = e->next_element_sibling())
-          if (e->local_name() == "svg") return false;
+      if (has_svg_child(b)) return false;
       auto shadow = [&](BoxShadowLayer const& l) {
         if (l.inset) return;
         int64_t const grow = kGlyphs + std::abs(int64_t(l.blur)) + std::abs(int64_t(l.spread)) + 2;
@@ -427,6 +425,30 @@ class DocumentPaintTree final : public PaintTree {
     int64_t const y0 = std::clamp(top - above, -kFar, kFar), y1 = std::clamp(bottom + below, -kFar, kFar);
     reach = Rect{int32_t(-kFar), int32_t(y0), int32_t(2 * kFar - 1), int32_t(y1 - y0)};
     return true;
+  }
+
+  // Whether the block's element has an svg child (an inline drawing that paints with its box).
+  // Kept per block and element while no node is linked, unlinked or freed, so that a container of
+  // many rows has its children walked once rather than on every paint of its box.
+  bool has_svg_child(int32_t b) const {
+    dom::Element const* element = doc_.styles.style_store.element_of(block(b).element);
+    if (!element) return false;
+    uint64_t const tree = doc_.model.dom ? doc_.model.dom->tree_version() : 0;
+    auto& known = caches_.svg_children;
+    if (caches_.svg_children_tree != tree || known.size() != doc_.model.blocks.size()) {
+      known.assign(doc_.model.blocks.size(), {nullptr, 0});
+      caches_.svg_children_tree = tree;
+    }
+    auto& entry = known[size_t(b)];
+    if (entry.first != element) {
+      entry = {element, 1};
+      for (dom::Element const* e = element->first_element_child(); e; e = e->next_element_sibling())
+        if (e->local_name() == "svg") {
+          entry.second = 2;
+          break;
+        }
+    }
+    return entry.second == 2;
   }
 
   bool trace_info(int32_t b, PaintTraceInfo& info) const override {
@@ -550,8 +572,10 @@ void DocumentPaintTree::paint_box(Painter& painter, PaintContext const& item) {
   if (blk.tag == "img") box.image_source = blk.src();
   paint_box_background(painter, box);
   if (dom::Element const* element = doc_.styles.style_store.element_of(blk.element)) {
-    SvgBlock const svg{element, item.rect, box.computed, box.animated, blk.custom_properties};
-    paint_direct_child_svgs(svg, caches_.svg_path_cache, painter);
+    if (has_svg_child(b)) {
+      SvgBlock const svg{element, item.rect, box.computed, box.animated, blk.custom_properties};
+      paint_direct_child_svgs(svg, caches_.svg_path_cache, painter);
+    }
     if (!doc_.model.custom_paints.empty())
       if (std::optional<std::string_view> const name = block_attr_value(doc_, blk, "data-qvx-paint");
           name && !name->empty())
@@ -616,13 +640,10 @@ void DocumentPaintTree::paint_content(Painter& painter, PaintContext const& item
 
 // The placement scene, a queued full repaint and the focused block (always painted): an
 // unchanged stamp means the last paint's order, placements and areas still hold. Running
-// animations change the scene on their own, so a page with one is measured on every paint.
+// animations change the scene on their own, so a page that shows one is measured on every paint.
 PaintSceneStamp paint_scene_stamp(DocumentImpl const& doc) {
   return {scene_stamp(doc), doc.frame.paint_dirty, doc.input.focused_block};
 }
-
-// Any block with a keyframe animation (the count is kept by restyling, so no walk is needed).
-bool any_animation(DocumentImpl const& doc) { return doc.styles.animated_block_count != 0; }
 
 PageBackgrounds prepare_draw(DocumentImpl& doc, Painter& painter) {
   ensure_font_faces_registered(doc.styles.rules.font_face_rules, doc.model.resource_loader, painter);
@@ -701,9 +722,10 @@ void draw_document_culled(DocumentImpl& doc, Painter& painter, Rect const& visib
   bool const measured = paint_tree_culled(tree, painter, caches.paint_state, visible, caches.paint_changes);
   if (measured) {
     if (!doc.model.blocks.empty()) (void)tree.placement(0);  // later paints refresh single blocks
-    caches.paint_scene_valid = !any_animation(doc);
+    caches.paint_scene_valid = true;
     ++doc.frame.scene_version;  // sampled animations may have moved or turned blocks
   }
+  if (caches.paint_state.shows_animation) caches.paint_scene_valid = false;
   caches.paint_scene = paint_scene_stamp(doc);
 }
 

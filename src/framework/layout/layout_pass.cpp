@@ -730,6 +730,12 @@ constexpr int kMaxLayoutPasses = 3;
 
 void layout_document(DocumentImpl& doc, int width, int height, Painter* painter) {
   TraceSpan span("layout");
+  BoxSnapshot& moves = layout_caches(doc).box_snapshot;
+  // Only a layout of the same viewport that changes named as relayout roots asked for (not one
+  // forced by an emptied content size alone) is followed.
+  if (width == doc.styles.viewport_width && height == doc.styles.viewport_height &&
+      (doc.frame.content_size.w != 0 || !doc.frame.relayout_roots.empty()))
+    take_box_snapshot(doc, moves);
   apply_viewport_size(doc, width, height);
   if (painter) register_font_faces(doc, *painter);
   // Framework controls restyled by their laid-out width ask for another pass; their own margins
@@ -750,7 +756,7 @@ void layout_document(DocumentImpl& doc, int width, int height, Painter* painter)
   BlockPass& done = layout_caches(doc).pass;
   decltype(done.rects)().swap(done.rects);
   decltype(done.rectfs)().swap(done.rectfs);
-  ++doc.frame.scene_version;  // boxes and scroll offsets moved
+  report_moved_boxes(doc, moves);  // boxes and scroll offsets moved
   done.styles_version = doc.styles.style_store.computed_version();
   layout_caches(doc).laid_out = {width, height, painter, true};
   doc.frame.measured_layout = painter != nullptr;

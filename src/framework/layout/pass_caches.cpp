@@ -5,6 +5,7 @@ namespace quorvex::detail {
 void LayoutCaches::reset_for_load() {
   laid_out.holds = false;
   svg_path_cache.clear();
+  svg_children.clear();
   paint_scene_valid = false;
 }
 
@@ -15,8 +16,12 @@ void LayoutCaches::forget_kept_layout() {
   pass.tree_has_base_inputs = false;
 }
 
+// A destroyed element measures the scene again; a text node's change is written down by the
+// change that replaced it (the paint keeps nothing of the node).
 void LayoutCaches::forget_destroyed(dom::Node* node) {
-  if (dom::Element const* element = node->as_element()) svg_path_cache.erase(element);
+  dom::Element const* element = node->as_element();
+  if (!element) return;
+  svg_path_cache.erase(element);
   paint_scene_valid = false;
 }
 

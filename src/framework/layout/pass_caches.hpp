@@ -18,6 +18,7 @@
 #include "framework/document/frame/geometry.hpp"
 #include "framework/layout/block_measure.hpp"
 #include "framework/layout/flex_bridge.hpp"
+#include "framework/layout/moved_boxes.hpp"
 #include "framework/layout/paint/paint_driver.hpp"
 #include "framework/layout/svg/svg_render.hpp"
 #include "framework/style/style_table.hpp"
@@ -172,10 +173,15 @@ class LayoutCaches final : public PassCaches {
   // painted, per block the paint that last placed it, and whether it was placed since the scene
   // was measured (a block is placed when first asked for: one the paint never reaches is not).
   PaintChanges paint_changes;
+  BoxSnapshot box_snapshot;  // the boxes before a layout, to tell what it moved
   std::vector<BlockRange> stale_placements;
   std::vector<uint8_t> placed_in;
   std::vector<uint8_t> placed;
   std::vector<int32_t> subtree_ends;  // per block, taken with the measured scene
+  // Per block: the element last asked about and whether it has an svg child (1 no, 2 yes), while
+  // the DOM tree is the one of `svg_children_tree` (dom::Document::tree_version).
+  std::vector<std::pair<dom::Element const*, uint8_t>> svg_children;
+  uint64_t svg_children_tree = 0;
   uint8_t paint_round = 0;
 
   // A load drops the outlines of the old page's drawings; the flex tree keeps its nodes for the

@@ -104,6 +104,7 @@ Rect Document::find_element_rect(std::string_view selector) const {
       for (Block& b : doc.model.blocks)
         if (next < scrolls.size() && b.element == scrolls[next].first) b.scroll_y = scrolls[next++].second;
       doc.frame.content_size = {};
+      ++doc.frame.scene_version;  // scroll offsets moved
       doc.frame.measured_layout = true;
     }
     if (detail::MutationTraceTimer::enabled()) {

@@ -473,6 +473,9 @@ bool same_scene_through(SceneStamp const& kept, SceneStamp const& now, ChangeRun
   SceneStamp a = kept;
   a.version = now.version;
   a.dirty = now.dirty;
+  // A relayout the run holds wrote down what it moved; the content size moves no block.
+  a.relayout = now.relayout;
+  a.content = now.content;
   a.drags.ghost_block = now.drags.ghost_block;
   a.drags.ghost_dx = now.drags.ghost_dx;
   a.drags.ghost_dy = now.drags.ghost_dy;
@@ -482,7 +485,25 @@ bool same_scene_through(SceneStamp const& kept, SceneStamp const& now, ChangeRun
 void mark_live_mutation_dirty(DocumentImpl& doc, int32_t block, Rect rect, bool layout) {
   // A change without layout stays inside the block's subtree: the paint can follow it.
   if (!layout && valid_block_index(doc.model.blocks, block)) return mark_subtree_paint_changed(doc, block, rect);
+  // So does the drawing of one that lays the block out again; the boxes the layout moves are the
+  // layout's to write down (record_moved_boxes).
+  if (layout && valid_block_index(doc.model.blocks, block)) {
+    int32_t const end = subtree_end(doc.model.blocks, block);
+    return paint_only_change(doc, {block, end, block, end}, false,
+                             [&] { queue_live_mutation(doc, block, rect, true); });
+  }
   queue_live_mutation(doc, block, rect, layout);
+}
+
+void record_moved_boxes(DocumentImpl& doc, std::span<PaintChange const> moved) {
+  FrameState& f = doc.frame;
+  if (moved.empty()) {
+    bool const paint_goes_on = f.paint_run.upto == f.scene_version;
+    ++f.scene_version;
+    if (paint_goes_on) f.paint_run.upto = f.scene_version;
+    return;
+  }
+  for (PaintChange const& c : moved) paint_only_change(doc, c, false, [] {});
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "framework/core/stacking.hpp"
@@ -140,8 +141,13 @@ void mark_tab_ghost_moved(DocumentImpl& doc, int32_t block, Rect before);
 // The block of the dragged tab's ghost, which the hit test never hits, with its subtree
 // [block, end); -1 when no ghost shows.
 int32_t tab_ghost_block(DocumentImpl const& doc, int32_t& end);
+// A layout inside a run of such changes moved the boxes of the blocks the entries name (each
+// with its subtree, whose clips and placements it moves), or none: the run goes on, so that the
+// paint re-measures only those. A layout that cannot say what it moved advances the scene
+// version instead.
+void record_moved_boxes(DocumentImpl& doc, std::span<PaintChange const> moved);
 // Stamps equal but for what changes of the runs that cover the change from `kept` to `now` may
-// move (the version, the queued repaints, the ghost's offset).
+// move (the version, the queued repaints, the ghost's offset, the relayouts and the content size).
 bool same_scene_through(SceneStamp const& kept, SceneStamp const& now, ChangeRun const& run);
 
 // ---- clipping ----

@@ -147,6 +147,7 @@ bool plan_sibling_move(DocumentImpl const& doc, std::span<dom::Element* const> m
 
 void apply_sibling_move(DocumentImpl& doc, SiblingMove const& m) {
   if (m.first >= m.end || m.to == m.first || m.to == m.end) return;
+  ++doc.frame.scene_version;  // blocks moved in the list: nothing derived from their places follows them
   BlockList& blocks = doc.model.blocks;
   int32_t const lo = std::min(m.first, m.to), hi = std::max(m.end, m.to);
   if (m.to < m.first)
@@ -222,6 +223,7 @@ void rebuild_blocks_below(DocumentImpl& doc, std::vector<int32_t> roots) {
     ++i;
   }
   blocks = std::move(fresh);
+  ++doc.frame.scene_version;  // new blocks: nothing derived from the old ones follows them
   for (size_t n = 0; n < blocks.size(); ++n) {
     Block& b = blocks[n];
     if (b.parent >= 0) b.parent = index[size_t(b.parent)];

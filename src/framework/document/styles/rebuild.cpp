@@ -115,6 +115,7 @@ void recollect_blocks_from_current_dom(DocumentImpl& doc) {
   restore_input_blocks(doc, input_kept);
   restore_dock_drag_blocks(doc);
   doc.frame.paint_dirty = true;
+  ++doc.frame.scene_version;  // new blocks: nothing derived from the old ones follows them
 }
 
 void attach_matching_media_blocks_for_viewport(DocumentImpl& doc) {

@@ -391,13 +391,13 @@ bool defer_item(PaintTree& tree, PaintState const& st, std::vector<uint8_t> cons
 
 // The blocks that no transform, opacity, fixed position or animation places, nor any of their
 // ancestors.
-void find_plain_blocks(PaintTree const& tree, PaintState const& st, std::vector<uint8_t>& plain) {
-  auto const n = int32_t(st.inputs.size());
-  plain.assign(size_t(n), 0);
-  for (int32_t b = 0; b < n; ++b) {
+// Also notes a shown block that runs an animation.
+void find_plain_blocks(PaintTree const& tree, PaintState& st, int32_t first, int32_t end) {
+  for (int32_t b = first; b < end; ++b) {
     int32_t const p = st.inputs[size_t(b)].parent;
-    plain[size_t(b)] =
-        !st.inputs[size_t(b)].isolated && (!valid_parent(p, b) || plain[size_t(p)]) && !tree.runs_animation(b);
+    bool const animated = tree.runs_animation(b);
+    st.plain[size_t(b)] = !st.inputs[size_t(b)].isolated && (!valid_parent(p, b) || st.plain[size_t(p)]) && !animated;
+    if (animated && !st.hidden[size_t(b)]) st.shows_animation = true;
   }
 }
 
@@ -416,14 +416,15 @@ void measure_scene(PaintTree& tree, Painter& painter, PaintState& st, Rect const
   auto const count = uint32_t(st.list.size());
   st.areas.clear();
   st.turned.clear();
-  std::vector<uint8_t> plain;
-  find_plain_blocks(tree, st, plain);
+  st.plain.assign(st.inputs.size(), 0);
+  st.shows_animation = false;
+  find_plain_blocks(tree, st, 0, int32_t(st.inputs.size()));
   BoundsPainter bounds(&painter);
   for (uint32_t i = 0; i < count; ++i) {
     int32_t const b = st.list[i].block;
     if (skipped_by_style(tree, st, b)) continue;
     ItemArea a;
-    if (defer_item(tree, st, plain, i, visible, a)) {
+    if (defer_item(tree, st, st.plain, i, visible, a)) {
       st.areas.push_back(a);
       continue;
     }
@@ -497,8 +498,11 @@ bool inside_of(PaintState const& st, int32_t block, int32_t first, int32_t end) 
   return false;
 }
 
-// Follows the changes on the kept scene; false when they need a new one.
-bool follow_changes(PaintTree& tree, Painter& painter, PaintState& st, PaintChanges const& changes) {
+// Follows the changes on the kept scene; false when they need a new one. The items of the named
+// blocks are measured again, but for those whose coarse reach misses `visible` (as a measured
+// scene leaves them), so that a change that moves many boxes costs little for those out of view.
+bool follow_changes(PaintTree& tree, Painter& painter, PaintState& st, Rect const& visible,
+                    PaintChanges const& changes) {
   auto const n = int32_t(st.inputs.size());
   if (!st.measured || tree.size() != n) return false;
   for (BlockRange const& r : changes.changed) {
@@ -514,6 +518,7 @@ bool follow_changes(PaintTree& tree, Painter& painter, PaintState& st, PaintChan
       spread = spread || hidden != st.hidden[size_t(b)] || opacity != st.opacity[size_t(b)];
     }
     if (spread && end < n && inside_of(st, end, first, end)) return false;
+    find_plain_blocks(tree, st, first, end);
   }
   update_scroll_totals(tree, st);
   BoundsPainter bounds(&painter);
@@ -526,8 +531,14 @@ bool follow_changes(PaintTree& tree, Painter& painter, PaintState& st, PaintChan
   for (BlockRange const& r : changes.changed) {
     int32_t const first = std::max(r.first, 0), end = std::min(r.end, n);
     for (int32_t b = first; b < end; ++b)
-      for (uint32_t k = st.item_start[size_t(b)]; k < st.item_start[size_t(b) + 1]; ++k)
-        measure_again(st.block_items[k]);
+      for (uint32_t k = st.item_start[size_t(b)]; k < st.item_start[size_t(b) + 1]; ++k) {
+        uint32_t const i = st.block_items[k];
+        ItemArea a;
+        if (!skipped_by_style(tree, st, b) && defer_item(tree, st, st.plain, i, visible, a))
+          measured.push_back(a);
+        else
+          measure_again(i);
+      }
   }
   for (size_t t = 0; t < st.turned.size(); ++t) {  // by index: measuring updates the entries
     uint32_t const i = st.turned[t].item;
@@ -551,7 +562,7 @@ void paint_tree(PaintTree& tree, Painter& painter, PaintState& st) {
 
 bool paint_tree_culled(PaintTree& tree, Painter& painter, PaintState& st, Rect const& visible,
                        PaintChanges const& changes) {
-  bool const full = changes.full || !follow_changes(tree, painter, st, changes);
+  bool const full = changes.full || !follow_changes(tree, painter, st, visible, changes);
   if (full) measure_scene(tree, painter, st, visible);
   if (!st.index.current) build_index(st);
   AreaIndex& x = st.index;

@@ -196,6 +196,12 @@ struct PaintState {
   std::vector<int32_t> scroll_total;
   std::vector<int32_t> scrollers;  // ascending
   std::vector<uint32_t> item_start, block_items;
+  // Per block: no transform, opacity, fixed position or animation places it or an ancestor (its
+  // items may be left unmeasured while their coarse reach misses the window).
+  std::vector<uint8_t> plain;
+  // A block that is not hidden runs an animation: the scene changes on its own (hidden blocks
+  // paint nothing, whatever their animations do).
+  bool shows_animation = false;
   bool measured = false;
   bool ordered = false;   // `list`, `page_flow` and `scratch` were made from `inputs`
   bool scrolled = false;  // some scroll moved since the scene was measured
