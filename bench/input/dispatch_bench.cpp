@@ -12,6 +12,7 @@
 #include "quorvex/document.hpp"
 #include "quorvex/event.hpp"
 #include "framework/document/document_impl.hpp"
+#include "framework/document/frame/scrollbars.hpp"
 #include "synthetic_ui.hpp"
 
 namespace {
@@ -116,8 +117,56 @@ void BM_MouseMoveOverScrollers(benchmark::State& state) {
   state.counters["blocks"] = double(d.model.blocks.size());
 }
 
+// A budget form's table: a header, then a pane of N rows (a row of four cells holding a date, a
+// description, a category and an amount input, and a Delete button) that scrolls and shows twenty.
+// Each iteration the pane scrolls by a row (outside the timing, as the change a frame follows),
+// then the move at the resting pointer hits again: over a row in the pane (state.range(1) == 0) or
+// over the header above it (1).
+void BM_MouseMoveAfterAChange(benchmark::State& state) {
+  auto const rows = int(state.range(0));
+  bool const over_header = state.range(1) != 0;
+  std::string html =
+      "<style>body{margin:0} #head{height:60px} #pane{height:600px;overflow-y:auto}"
+      " .row{display:flex;gap:6px;height:30px} .cell{flex:1} input,select{width:100%}</style>"
+      "<div id=head>Household budget</div><div id=pane>";
+  for (int i = 0; i < rows; ++i)
+    html += "<div class=row><div class=cell><input value='2026-01-01'></div><div class=cell><input value='Expense'>"
+            "</div><div class=cell><select><option>Rent</option></select></div><div class=cell><input value='5.25'>"
+            "</div><button>Delete</button></div>";
+  html += "</div>";
+  Document doc;
+  detail::DocumentImpl& d = doc.impl();
+  doc.set_html(html);
+  doc.layout(1280, 800);
+  int32_t pane = -1;
+  for (size_t i = 0; i < d.model.blocks.size() && pane < 0; ++i)
+    if (d.model.blocks[i].rect.h == 600) pane = int32_t(i);
+  if (pane < 0) {
+    state.SkipWithError("no pane");
+    return;
+  }
+  Point const p = over_header ? Point{40, 30} : Point{d.model.blocks[size_t(pane)].rect.x + 200, 60 + 5 * 30 + 15};
+  doc.dispatch(move_to(p));
+  int k = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    detail::set_block_scroll_y(d, pane, (++k & 1) * 30);
+    doc.take_dirty_rects();
+    doc.take_paint_dirty();
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(doc.dispatch(move_to(p)));
+  }
+  state.counters["blocks"] = double(d.model.blocks.size());
+}
+
 }  // namespace
 
 BENCHMARK(BM_MouseMoveOverScrollers)->Arg(2500)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MouseMoveWithinOneBlock)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MouseMoveBetweenButtons)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MouseMoveAfterAChange)
+    ->Args({30, 0})
+    ->Args({2000, 0})
+    ->Args({30, 1})
+    ->Args({2000, 1})
+    ->Unit(benchmark::kMicrosecond);

@@ -1,10 +1,11 @@
 // Cost of View rebuilds (nothing changed, 1 % of attributes changed, a node inserted at the
-// front, rows writing through their scopes), of writing patches as JSON, of collecting click
-// bindings and of View churn.
+// front, rows writing through their scopes, a budget form's rows given unchanged), of writing
+// patches as JSON, of collecting click bindings and of View churn.
 #include <benchmark/benchmark.h>
 
 #include <source_location>
 #include <string>
+#include <vector>
 
 #include "quorvex/view.hpp"
 
@@ -263,9 +264,82 @@ void BM_ViewChurn(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 100000);
 }
 
+// The rows of a household budget form as an application writes them with the widget library:
+// per row a container, four cells and in them two inputs, a category dropdown and an amount
+// input, each with a change handler, and a Delete button with a click handler; ten widgets a
+// row. Rebuilt unchanged, the View compares every widget and tells the sink nothing.
+struct BudgetRow {
+  std::string date, description, category, amount;
+};
+
+std::vector<std::string> const kBudgetCategories{"Groceries", "Rent", "Transport", "Utilities", "Leisure", "Health"};
+constexpr int kBudgetWidgetsPerRow = 10;
+
+void build_budget_rows(View& v, std::vector<BudgetRow>& rows, int& changes) {
+  auto pane = v.container("budget-pane", "pane");
+  for (size_t i = 0; i < rows.size(); ++i) {
+    BudgetRow& r = rows[i];
+    std::string const id = std::to_string(i);
+    auto row = v.container("budget-row", "row-" + id);
+    {
+      auto cell = v.container("budget-cell");
+      v.input("", r.date).on_change([&r, &changes](std::string_view s) {
+        r.date = s;
+        ++changes;
+      });
+    }
+    {
+      auto cell = v.container("budget-cell");
+      v.input("", r.description).on_change([&r, &changes](std::string_view s) {
+        r.description = s;
+        ++changes;
+      });
+    }
+    {
+      auto cell = v.container("budget-cell");
+      v.dropdown("", kBudgetCategories, r.category).on_change([&r, &changes](std::string_view s) {
+        r.category = s;
+        ++changes;
+      });
+    }
+    {
+      auto cell = v.container("budget-cell");
+      v.input("", r.amount, "text", "amount-" + id).on_change([&r, &changes](std::string_view s) {
+        r.amount = s;
+        ++changes;
+      });
+    }
+    v.button("Delete").on_click([&rows, i, &changes] {
+      rows.erase(rows.begin() + std::ptrdiff_t(i));
+      ++changes;
+    });
+  }
+}
+
+void BM_RebuildBudgetRowsUnchanged(benchmark::State& state) {
+  int const n = int(state.range(0));
+  std::vector<BudgetRow> rows;
+  for (int i = 0; i < n; ++i) {
+    rows.push_back({"2026-01-" + std::to_string(1 + i % 28), "Expense " + std::to_string(i + 1),
+                    kBudgetCategories[size_t(i) % kBudgetCategories.size()], std::to_string(5 + i % 200) + ".25"});
+  }
+  int changes = 0;
+  View v;
+  CountingSink sink;
+  auto const build = [&](View& view) { build_budget_rows(view, rows, changes); };
+  v.rebuild(&sink, build);
+  sink.calls = 0;
+  for (auto _ : state) v.rebuild(&sink, build);
+  double const widgets = double(n) * kBudgetWidgetsPerRow;
+  state.counters["time_per_widget"] = benchmark::Counter(widgets, benchmark::Counter::kIsIterationInvariantRate |
+                                                                    benchmark::Counter::kInvert);
+  state.counters["sink_calls_per_rebuild"] = double(sink.calls) / double(state.iterations());
+}
+
 BENCHMARK(BM_ClickBindingLookup)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ClickBindingLookupPerHandlerSearch)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RebuildTrimRowsWithHandlers)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ViewChurn)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RebuildBudgetRowsUnchanged)->Arg(30)->Arg(2000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -42,19 +42,15 @@ struct WidgetAttribute {
 // One node of a View's widget tree. Children are held by value; the tree is move-only, and
 // destroying it does not recurse on its depth.
 struct WidgetNode {
+  // The members a rebuild reads for every node come first, so that they share cache lines.
   StableId id = 0;
   WidgetKind kind = WidgetKind::Root;
-  std::string tag;         // element tag; "#root", "#text" or "#html" for the special kinds
-  std::string name;        // widget name; written only through View::set_widget_name
-  std::string element_id;  // "qvx-%016llx" of the id; "qvx-root" for the root
-  char const* source_file = "";
   uint32_t source_line = 0;
-  // Text of a Text node, markup of a RawHtml node, else the element's own text (before its children).
-  std::string text;
-  std::vector<WidgetAttribute> attrs;  // insertion order, each name once
-  std::vector<WidgetNode> children;
-  uint64_t cursor = 0;                    // next child slot to visit in the current pass
-  std::vector<WidgetAttribute> snapshot;  // attrs before the first change of the current pass
+  char const* source_file = "";
+  // Made without a key, its id from its parent, kind and source position (file, line and this
+  // column): a pass that gives the same again reuses the id without hashing it.
+  uint32_t source_column = 0;
+  bool keyless = false;
   bool diff_pending = false;
   bool style_set = false;  // "style" written during the current visit
   // A reused node's text that the current pass has not written yet; the pass's end removes it.
@@ -63,6 +59,15 @@ struct WidgetNode {
   // names of its earlier siblings; while no widget was renamed since, a rebuild can reuse the
   // node without searching its siblings.
   uint64_t names_checked = 0;
+  uint64_t cursor = 0;                 // next child slot to visit in the current pass
+  std::vector<WidgetAttribute> attrs;  // insertion order, each name once
+  std::vector<WidgetNode> children;
+  std::string tag;   // element tag; "#root", "#text" or "#html" for the special kinds
+  std::string name;  // widget name; written only through View::set_widget_name
+  // Text of a Text node, markup of a RawHtml node, else the element's own text (before its children).
+  std::string text;
+  std::string element_id;                 // "qvx-%016llx" of the id; "qvx-root" for the root
+  std::vector<WidgetAttribute> snapshot;  // attrs before the first change of the current pass
 
   WidgetNode() = default;
   WidgetNode(WidgetNode&&) noexcept = default;

@@ -37,11 +37,11 @@ void rehit(DispatchContext& c) {
 }
 
 int32_t hover_target_at(DocumentImpl const& doc, Point point) {
-  int32_t const hit = hit_test_blocks(doc, point.x, point.y);
-  if (hit < 0) return -1;
   int32_t scrollbar = -1;
+  int32_t const hit = hit_test_blocks_and_scrollbar(doc, point, scrollbar);
+  if (hit < 0) return -1;
   ScrollbarGeometry geometry;
-  return find_vertical_scrollbar_at(doc, point, scrollbar, geometry) ? -1 : hit;
+  return scrollbar >= 0 && vertical_scrollbar_geometry(doc, scrollbar, geometry) ? -1 : hit;
 }
 
 int64_t dispatch_now(DocumentImpl const& doc) {

@@ -30,6 +30,20 @@ WidgetAttribute* find_attr(WidgetNode& node, std::string_view name) {
   return const_cast<WidgetAttribute*>(find_in(node.attrs, name));
 }
 
+// The node's attribute of that name, tried first where the last write to the node left off.
+WidgetAttribute* find_attr_in_order(ViewState& s, WidgetNode& node, std::string_view name) {
+  size_t const next = s.attr_node == &node ? s.attr_next : 0;
+  WidgetAttribute* a = nullptr;
+  if (next < node.attrs.size() && detail::same_text(node.attrs[next].name, name)) {
+    a = &node.attrs[next];
+  } else {
+    a = find_attr(node, name);
+  }
+  s.attr_node = &node;
+  s.attr_next = a ? size_t(a - node.attrs.data()) + 1 : next;
+  return a;
+}
+
 // The first change of a node in a pass keeps its list as it was before the pass touched it.
 void snapshot_once(ViewState& s, WidgetNode& node) {
   if (node.diff_pending) return;
@@ -76,7 +90,7 @@ void View::set_attr(WidgetNode& node, std::string_view attr_name, std::string_vi
     }
     node.style_set = true;
   }
-  WidgetAttribute* a = find_attr(node, attr_name);
+  WidgetAttribute* a = find_attr_in_order(s, node, attr_name);
   if (a && detail::same_text(a->value, value)) return;
   snapshot_once(s, node);
   detail::upsert_attr(node.attrs, attr_name, value);

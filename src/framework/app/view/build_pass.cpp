@@ -351,6 +351,8 @@ WidgetNode& View::open_node(WidgetKind kind, std::string_view tag, std::string_v
   if (!detail::same_text(node->tag, tag)) node->tag.assign(tag);
   node->source_file = location.file_name();
   node->source_line = location.line();
+  node->source_column = location.column();
+  node->keyless = key.empty();
 
   auto name_by_key = [&] {
     if (!key_names_widget(key)) {

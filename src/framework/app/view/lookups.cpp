@@ -23,6 +23,7 @@ NodeIndex::Slot const* NodeIndex::find_slot(StableId id) const {
 }
 
 void NodeIndex::add(WidgetNode* node) {
+  ++edits_;
   if (Slot* slot = find_slot(node->id)) {
     if (slot->node != node) shared_.insert(node->id, 0);
     return;
@@ -36,11 +37,13 @@ void NodeIndex::add(WidgetNode* node) {
 }
 
 void NodeIndex::moved(WidgetNode* node) {
+  ++edits_;
   if (shared(node->id)) return;
   if (Slot* slot = find_slot(node->id)) slot->node = node;
 }
 
 void NodeIndex::remove(WidgetNode const& node) {
+  ++edits_;
   if (shared(node.id)) return;
   Slot* const found = find_slot(node.id);
   if (!found || found->node != &node) return;
@@ -88,6 +91,10 @@ WidgetNode* counted_search(detail::ViewState& s, WidgetNode& start, Pred const& 
 }
 
 WidgetNode* find_by_id(detail::ViewState& s, StableId id) {
+  if (id == s.ref_hint.id && s.ref_hint.node && s.nodes.edits() == s.ref_hint.edits) {
+    ++s.lookup_steps;
+    return s.ref_hint.node;
+  }
   if (s.nodes.shared(id)) return counted_search(s, s.root, [id](WidgetNode const& n) { return n.id == id; });
   ++s.lookup_steps;
   return s.nodes.find(id);

@@ -70,6 +70,15 @@ StableId OpenStack::child_id(size_t cursor, WidgetKind kind, std::string_view ke
                              uint64_t renames) {
   Frame& frame = frames_[nodes_.size() - 1];
   WidgetNode const& parent = *nodes_.back();
+  // The keyless node already there was made under this parent from the same kind and source
+  // position: its id is the answer, as below, without the hashing.
+  if (key.empty() && cursor < parent.children.size()) {
+    WidgetNode const& there = parent.children[cursor];
+    if ((cursor == 0 || there.names_checked == renames) && there.keyless && there.kind == kind &&
+        there.source_file == location.file_name() && there.source_line == location.line() &&
+        there.source_column == location.column())
+      return there.id;
+  }
   StableId const id = frame.hashes.base(parent.id, kind, key, location);
   if (cursor == 0) return id;
   // Siblings never move and their ids never change, so while no name changed, the answer of

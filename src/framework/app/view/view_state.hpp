@@ -124,7 +124,12 @@ class HandlerTable {
   // build pass, 0 outside one.
   void set(StableId id, Fn handler, uint64_t pass) {
     uint32_t at = 0;
-    if (uint32_t const* found = index_.find(id)) {
+    // A pass gives its handlers in the order of the last one: the entry after the last one set
+    // is tried before the index.
+    if (next_ < entries_.size() && entries_[next_].id == id) {
+      at = next_;
+      entries_[at].handler = std::move(handler);
+    } else if (uint32_t const* found = index_.find(id)) {
       at = *found;
       entries_[at].handler = std::move(handler);
     } else {
@@ -132,6 +137,7 @@ class HandlerTable {
       index_.insert(id, at);
       entries_.push_back({id, std::move(handler)});
     }
+    next_ = at + 1;
     Entry& e = entries_[at];
     if (e.given == pass) return;
     if (e.given != 0 && e.given == counted_pass_) --given_count_;
@@ -185,6 +191,7 @@ class HandlerTable {
 
   std::vector<Entry> entries_;
   FlatIdMap index_;
+  uint32_t next_ = 0;          // the entry after the last one set
   uint64_t counted_pass_ = 0;  // the pass given_count_ counts for
   size_t given_count_ = 0;     // entries that pass gave
 };
@@ -210,6 +217,9 @@ class NodeIndex {
     return slot ? slot->node : nullptr;
   }
   size_t size() const { return size_; }
+  // Counts the edits (nodes entered, moved or dropped): while it stands still, every node keeps
+  // its address and every id the answer it had.
+  uint64_t edits() const { return edits_; }
 
  private:
   // Open addressing with linear probing; a free slot has no node. Erasing shifts later entries
@@ -227,6 +237,7 @@ class NodeIndex {
   size_t size_ = 0;
   unsigned shift_ = 64;
   FlatIdMap shared_;
+  uint64_t edits_ = 0;
 };
 
 using ClickHandler = std::function<void()>;
@@ -256,6 +267,18 @@ struct ViewState {
   // Nodes the lookups by id, name or element id have visited (one per indexed lookup), for tests
   // that bound the work of a rebuild.
   uint64_t lookup_steps = 0;
+  // The node a builder's reference was last made for, with the index's edit count then: a
+  // handler or attribute chained onto that reference finds its node without a lookup while the
+  // count stands still.
+  struct RefHint {
+    StableId id = 0;
+    WidgetNode* node = nullptr;
+    uint64_t edits = 0;
+  } ref_hint;
+  // Where the next attribute write of a node is likely to find its name: builders write a node's
+  // attributes in the same order on every pass. Only a guess, checked by the name.
+  WidgetNode const* attr_node = nullptr;
+  size_t attr_next = 0;
   OpenStack stack;
   // Widget name -> the node that holds it (the newest holder). Names are unique here: naming
   // a second node takes the entry over.

@@ -52,6 +52,9 @@ inline WidgetNode& branch(View& view, WidgetKind kind, std::string_view tag, std
 
 // A reference to `node` for a builder to return, scoped by the current open-node stack.
 inline WidgetRef builder_ref(View& view, WidgetNode const& node) {
+  ViewState& s = ViewAccess::state(view);
+  // The node is in the tree and, unless its id is held twice, the one its id looks up.
+  if (!s.nodes.shared(node.id)) s.ref_hint = {node.id, const_cast<WidgetNode*>(&node), s.nodes.edits()};
   return view.ref_for_node(node, current_panel_id(view.open_nodes()), {});
 }
 

@@ -181,6 +181,13 @@ class ClipWalk {
   explicit ClipWalk(DocumentImpl const& doc) : doc_(doc) {}
   // `placement`: the block's (PlacementWalk's).
   bool clip(int32_t block, BlockPlacement const& placement, BlockClip& out);
+  // After clip(): the clip the contents of that block see (its own clip, narrowed to its box when
+  // it clips its overflow); false when none clips them.
+  bool clip_of_contents(BlockClip& out) const {
+    if (stack_.empty() || !stack_.back().clipped) return false;
+    out = stack_.back().clip;
+    return true;
+  }
 
  private:
   struct Entry {

@@ -260,19 +260,38 @@ int32_t topmost_strip(DocumentImpl const& doc, Topmost top, Point p) {
   return top.strip && !body_covers(doc, top.block, p) ? top.block : -1;
 }
 
-std::vector<int32_t> hits_by_scan(DocumentImpl const& doc, int32_t x, int32_t y, bool skip_dock_overlays) {
+// A walk over the blocks for the hits at a point and, with `strips`, the scrollers whose strips
+// hold it. `prune` passes over the subtree of a box whose clip on its contents leaves the point
+// out: nothing it clips can hold the point, nor any strip in it. An absolutely positioned or fixed
+// box may escape that clip (its containing block lies further out): the walk takes up every block
+// again from the first such box on. Without `prune` every block is examined (the reference).
+std::vector<int32_t> hits_by_scan(DocumentImpl const& doc, int32_t x, int32_t y, bool skip_dock_overlays,
+                                  bool prune = false, std::vector<Strip>* strips = nullptr) {
   std::vector<int32_t> hits;
+  BlockList const& blocks = doc.model.blocks;
   PlacementWalk walk(doc);
   ClipWalk clips(doc);
   int32_t ghost_end = -1;
   int32_t const ghost = tab_ghost_block(doc, ghost_end);
   BlockClip clip;
-  for (int32_t i = 0; i < int32_t(doc.model.blocks.size()); ++i) {
-    Block const& b = doc.model.blocks[size_t(i)];
+  int32_t passed_over = -1;  // the box whose subtree is being passed over
+  for (int32_t i = 0; i < int32_t(blocks.size()); ++i) {
+    Block const& b = blocks[size_t(i)];
+    if (passed_over >= 0) {
+      if (b.parent >= passed_over && b.parent < i) {
+        ComputedStyle::Position const position = doc.styles.style_store.computed(b.element).position;
+        if (position != ComputedStyle::Position::Absolute && position != ComputedStyle::Position::Fixed) continue;
+      }
+      passed_over = -1;
+    }
     BlockPlacement const& p = walk.place(i);
     bool const clipped = clips.clip(i, p, clip);
     if (i >= ghost && i < ghost_end) continue;
+    if (strips && block_is_scrollable_y(doc, i) && strip_holds(doc, i, {x, y}))
+      strips->push_back({i, thumb_waits_for(doc, i)});
     ++doc.frame.hit_probes;
+    BlockClip inner;
+    if (prune && clips.clip_of_contents(inner) && !clip_contains(inner, x, y)) passed_over = i;
     // Containment first: it reads the block and its placement only, while the skip rules read
     // the class and attribute strings, which most blocks need not touch.
     if (!block_contains(b, p, clipped ? &clip : nullptr, x, y) || never_hit(doc, i) ||
@@ -283,20 +302,16 @@ std::vector<int32_t> hits_by_scan(DocumentImpl const& doc, int32_t x, int32_t y,
   return hits;
 }
 
-int32_t hit_test_scan(DocumentImpl const& doc, int32_t x, int32_t y, bool skip_dock_overlays) {
-  return topmost(doc, hits_by_scan(doc, x, y, skip_dock_overlays), x, y);
+int32_t hit_test_scan(DocumentImpl const& doc, int32_t x, int32_t y, bool skip_dock_overlays, bool prune) {
+  return topmost(doc, hits_by_scan(doc, x, y, skip_dock_overlays, prune), x, y);
 }
 
 // The ghost of a dragged tab is never hit, nor its scrollbars.
-int32_t scrollbar_at_by_scan(DocumentImpl const& doc, Point p) {
+int32_t scrollbar_at_by_scan(DocumentImpl const& doc, Point p, bool prune) {
   std::vector<Strip> strips;
-  int32_t ghost_end = -1;
-  int32_t const ghost = tab_ghost_block(doc, ghost_end);
-  for (int32_t i = 0; i < int32_t(doc.model.blocks.size()); ++i)
-    if (!(i >= ghost && i < ghost_end) && block_is_scrollable_y(doc, i) && strip_holds(doc, i, p))
-      strips.push_back({i, thumb_waits_for(doc, i)});
+  std::vector<int32_t> const hits = hits_by_scan(doc, p.x, p.y, false, prune, &strips);
   if (strips.empty()) return -1;
-  return topmost_strip(doc, painted_last(doc, hits_by_scan(doc, p.x, p.y, false), strips), p);
+  return topmost_strip(doc, painted_last(doc, hits, strips), p);
 }
 
 constexpr double kBoundsLimit = 1e8;
@@ -486,7 +501,7 @@ int32_t scrollbar_at_indexed(HitIndex const& ix, DocumentImpl const& doc, Point 
 
 int32_t hit_test(DocumentImpl const& doc, int32_t x, int32_t y, bool skip_dock_overlays) {
   if (HitIndex const* ix = current_index(doc, true)) return hit_test_indexed(*ix, doc, x, y, skip_dock_overlays);
-  return hit_test_scan(doc, x, y, skip_dock_overlays);
+  return hit_test_scan(doc, x, y, skip_dock_overlays, true);
 }
 
 }  // namespace
@@ -498,7 +513,18 @@ int32_t hit_test_blocks_for_dock_target(DocumentImpl const& doc, int32_t x, int3
 }
 
 int32_t hit_test_blocks_by_scan(DocumentImpl const& doc, int32_t x, int32_t y, bool skip_dock_overlays) {
-  return hit_test_scan(doc, x, y, skip_dock_overlays);
+  return hit_test_scan(doc, x, y, skip_dock_overlays, false);
+}
+
+int32_t hit_test_blocks_and_scrollbar(DocumentImpl const& doc, Point p, int32_t& scrollbar) {
+  if (HitIndex const* ix = current_index(doc, true)) {
+    scrollbar = scrollbar_at_indexed(*ix, doc, p);
+    return hit_test_indexed(*ix, doc, p.x, p.y, false);
+  }
+  std::vector<Strip> strips;
+  std::vector<int32_t> const hits = hits_by_scan(doc, p.x, p.y, false, true, &strips);
+  scrollbar = strips.empty() ? -1 : topmost_strip(doc, painted_last(doc, hits, strips), p);
+  return topmost(doc, hits, p.x, p.y);
 }
 
 bool point_in_block_clip(DocumentImpl const& doc, int32_t block, Point p) {
@@ -509,10 +535,10 @@ bool point_in_block_clip(DocumentImpl const& doc, int32_t block, Point p) {
 
 int32_t scrollbar_block_at(DocumentImpl const& doc, Point p) {
   if (HitIndex const* ix = current_index(doc, true)) return scrollbar_at_indexed(*ix, doc, p);
-  return scrollbar_at_by_scan(doc, p);
+  return scrollbar_at_by_scan(doc, p, true);
 }
 
-int32_t scrollbar_block_at_by_scan(DocumentImpl const& doc, Point p) { return scrollbar_at_by_scan(doc, p); }
+int32_t scrollbar_block_at_by_scan(DocumentImpl const& doc, Point p) { return scrollbar_at_by_scan(doc, p, false); }
 
 std::vector<int32_t> const* indexed_scrollable_blocks(DocumentImpl const& doc) {
   HitIndex const* ix = current_index(doc, false);

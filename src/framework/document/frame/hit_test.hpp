@@ -16,7 +16,8 @@
 //
 // The answers come from an index of the blocks' on-screen bounds, kept while the scene stands
 // still (FrameState::scene_version and the queued repaints say when it moves); they equal a walk
-// over every block.
+// over every block. The first query on a changed scene walks the blocks instead, passing over the
+// subtrees that a clip keeps away from the point.
 //
 // UI thread only; -1 when nothing is hit.
 #pragma once
@@ -47,6 +48,9 @@ bool point_in_block_clip(DocumentImpl const& doc, int32_t block, Point p);
 int32_t scrollbar_block_at(DocumentImpl const& doc, Point p);
 // The same answer by a walk over every block (for comparisons).
 int32_t scrollbar_block_at_by_scan(DocumentImpl const& doc, Point p);
+// hit_test_blocks and, in `scrollbar`, scrollbar_block_at at one point: on a changed scene from
+// one walk, as the pointer resting over a page that changed asks for both.
+int32_t hit_test_blocks_and_scrollbar(DocumentImpl const& doc, Point p, int32_t& scrollbar);
 // The blocks that scroll vertically (block_is_scrollable_y), in list order, while the index of
 // the current scene is built; null otherwise.
 std::vector<int32_t> const* indexed_scrollable_blocks(DocumentImpl const& doc);
