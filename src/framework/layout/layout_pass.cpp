@@ -184,9 +184,10 @@ uint64_t text_key(Block const& b) { return b.text.empty() ? 0 : mix(std::hash<st
 // Whether a block's text reaches nothing but its own input's text (which the engine measures):
 // a text control's box does not follow its value (an input is a number of characters wide, a
 // text area as many rows and columns as it says), and the min-content width of other text is
-// read only inside a row flex item or a table cell (`wanted`, as the last full pass left it).
+// read only inside a row flex item or a table cell (`wanted`, as the last full pass left it). A
+// select shows one of its options, whose list its width follows: it is measured afresh.
 bool text_only_measured(Block const& b, size_t i, std::vector<uint8_t> const& wanted) {
-  return b.accepts_text || (i < wanted.size() && !wanted[i]);
+  return b.accepts_text || (i < wanted.size() && !wanted[i] && b.tag != "select");
 }
 
 bool same_style_bytes(CS const& a, CS const& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
