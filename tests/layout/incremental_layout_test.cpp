@@ -377,8 +377,9 @@ TEST(IncrementalLayout, TypedValuesAndNewTextsLayOutAsAFreshLayout) {
     bool moves;  // the change moves or resizes some box (or a text area's content height)
   };
   Case const cases[] = {
-      {"input in a content-sized row", "<div class=row style='display:inline-flex'><input id=t size=4><b>after</b></div>",
-       "t", " a value far longer than the box is wide, and longer still", nullptr, false},
+      {"input in a content-sized row",
+       "<div class=row style='display:inline-flex'><input id=t size=4><b>after</b></div>", "t",
+       " a value far longer than the box is wide, and longer still", nullptr, false},
       {"input in a column", "<div class=col><input id=t><p>below</p></div>", "t", "typed", nullptr, false},
       {"growing text area", "<textarea id=t rows=2 cols=10></textarea><p>below</p>", "t",
        "many words typed into a small text area until it scrolls", nullptr, true},
@@ -392,8 +393,9 @@ TEST(IncrementalLayout, TypedValuesAndNewTextsLayOutAsAFreshLayout) {
        "text that wraps onto more lines than the one it had", true},
       {"label in a row item", "<div class=row><div id=l>x</div><div class=card>beside</div></div>", "l", nullptr,
        "unbreakablewordthatisverylongindeed and more", true},
-      {"label in a table cell", "<div class=table><div class=tr><div class=td id=l>x</div><div class=td>y</div></div></div>",
-       "l", nullptr, "a cell text that widens its column", true},
+      {"label in a table cell",
+       "<div class=table><div class=tr><div class=td id=l>x</div><div class=td>y</div></div></div>", "l", nullptr,
+       "a cell text that widens its column", true},
   };
   test::MeasuringPainter m;
   for (Case const& c : cases) {

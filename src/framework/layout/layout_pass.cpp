@@ -179,7 +179,9 @@ uint64_t block_key(Block const& b) {
   return mix(h, uint64_t(uint32_t(b.parent)));
 }
 
-uint64_t text_key(Block const& b) { return b.text.empty() ? 0 : mix(std::hash<std::string_view>{}(b.text), b.text.size()); }
+uint64_t text_key(Block const& b) {
+  return b.text.empty() ? 0 : mix(std::hash<std::string_view>{}(b.text), b.text.size());
+}
 
 // Whether a block's text reaches nothing but its own input's text (which the engine measures):
 // a text control's box does not follow its value (an input is a number of characters wide, a
