@@ -345,6 +345,121 @@ TEST(IncrementalLayout, ABlockListBuiltAgainKeepsTheMeasuredInputs) {
   EXPECT_EQ(boxes_of(doc), boxes_of(fresh));
 }
 
+// Focuses a text control by a click on it and types `text` into it, as a user would.
+void type_into(Document& doc, std::string const& id, std::string const& text, Painter& painter) {
+  Rect const r = doc.find_element_rect("#" + id);
+  Event e;
+  e.pos = {r.x + r.w / 2, r.y + r.h / 2};
+  for (EventType type : {EventType::MouseMove, EventType::MouseDown, EventType::MouseUp}) {
+    e.type = type;
+    doc.dispatch(e, painter);
+  }
+  ASSERT_TRUE(doc.text_input_active()) << id;
+  Event key;
+  key.type = EventType::TextInput;
+  for (char c : text) {
+    key.text = std::string(1, c);
+    doc.dispatch(key, painter);
+  }
+}
+
+// Typed values and new texts that change sizes lay out as a layout from nothing does: a value in
+// an input of a row sized by its content, a text area's text growing past its rows, a label's
+// text in block flow, in a line beside other text, alone in its box, in a column's item and in a
+// table cell, and a value that empties an input.
+TEST(IncrementalLayout, TypedValuesAndNewTextsLayOutAsAFreshLayout) {
+  struct Case {
+    char const* name;
+    char const* body;
+    char const* id;
+    char const* typed;  // typed into the control `id`; null: `text` is written as its text
+    char const* text;
+    bool moves;  // the change moves or resizes some box (or a text area's content height)
+  };
+  Case const cases[] = {
+      {"input in a content-sized row",
+       "<div class=row style='display:inline-flex'><input id=t size=4><b>after</b></div>", "t",
+       " a value far longer than the box is wide, and longer still", nullptr, false},
+      {"input in a column", "<div class=col><input id=t><p>below</p></div>", "t", "typed", nullptr, false},
+      {"growing text area", "<textarea id=t rows=2 cols=10></textarea><p>below</p>", "t",
+       "many words typed into a small text area until it scrolls", nullptr, true},
+      {"label in block flow", "<p id=l>short</p><div class=card>below</div>", "l", nullptr,
+       "a label that grows to take several lines in the narrow viewport of this test", true},
+      {"label beside text", "<p>before <span id=l>word</span> after</p><p>below</p>", "l", nullptr,
+       "a much longer run of words in the middle of the line that wraps", true},
+      {"label alone in its box", "<div class=pad><div id=l>x</div></div><p>below</p>", "l", nullptr,
+       "text that wraps onto more lines than the one it had", true},
+      {"label in a column item", "<div class=col><div id=l>x</div><div>below</div></div>", "l", nullptr,
+       "text that wraps onto more lines than the one it had", true},
+      {"label in a row item", "<div class=row><div id=l>x</div><div class=card>beside</div></div>", "l", nullptr,
+       "unbreakablewordthatisverylongindeed and more", true},
+      {"label in a table cell",
+       "<div class=table><div class=tr><div class=td id=l>x</div><div class=td>y</div></div></div>", "l", nullptr,
+       "a cell text that widens its column", true},
+  };
+  test::MeasuringPainter m;
+  for (Case const& c : cases) {
+    std::string const html = std::string("<!doctype html><html><head><style>") + kSheet +
+                             "</style></head><body>" + c.body + "</body></html>";
+    Document doc = test::load_document(html);
+    doc.layout(240, 400, m.get());
+    Boxes const before = boxes_of(doc);
+    if (c.typed)
+      type_into(doc, c.id, c.typed, *m);
+    else
+      ASSERT_TRUE(doc.set_text_by_id(c.id, c.text)) << c.name;
+    doc.layout(240, 400, m.get());
+    Boxes const kept = boxes_of(doc);
+    if (c.moves) EXPECT_NE(kept, before) << c.name;
+    layout_caches(doc.impl()).forget_kept_layout();
+    doc.layout(240, 400, m.get());
+    EXPECT_EQ(kept, boxes_of(doc)) << c.name;
+    // And back to a short text: what grew shrinks again.
+    if (!c.typed) {
+      ASSERT_TRUE(doc.set_text_by_id(c.id, "y")) << c.name;
+      doc.layout(240, 400, m.get());
+      Boxes const shrunk = boxes_of(doc);
+      layout_caches(doc.impl()).forget_kept_layout();
+      doc.layout(240, 400, m.get());
+      EXPECT_EQ(shrunk, boxes_of(doc)) << c.name << " (shrunk)";
+    }
+  }
+}
+
+// A key typed into a fixed-size input of a long form keeps every measured input: the layout
+// measures nothing afresh, and the flex tree is handed that input's text alone to measure again.
+TEST(IncrementalLayout, AValueTypedIntoAnInputLaysOutThatInputAlone) {
+  std::string html = std::string("<!doctype html><html><head><style>") + kSheet +
+                     "</style></head><body><h2>Form</h2><p id=total>Total: 0</p>";
+  for (int i = 0; i < 200; ++i)
+    html += "<div class=row><div class=grow><input value=2026-01-01></div><div class=grow><input id=a" +
+            std::to_string(i) + " value=" + std::to_string(i) + ".50></div><button>Delete</button></div>";
+  html += "</body></html>";
+  test::MeasuringPainter m;
+  Document doc = test::load_document(html);
+  doc.layout(900, 700, m.get());
+  BlockPass const& p = layout_caches(doc.impl()).pass;
+  int32_t const input = test::block_with_id(doc, "a7");
+  ASSERT_GE(input, 0);
+  type_into(doc, "a7", "", *m);
+  doc.layout(900, 700, m.get());
+  uint64_t const passes = p.measuring_passes;
+  for (char const* key : {"1", "2", "3"}) {
+    type_into(doc, "a7", key, *m);
+    ASSERT_TRUE(doc.set_text_by_id("total", std::string("Total: ") + key));  // a label outside the rows
+    doc.layout(900, 700, m.get());
+    EXPECT_EQ(p.measuring_passes, passes) << key;
+    // The label's text and the input, nothing else.
+    ASSERT_EQ(p.edited_texts.size(), 2u) << key;
+    EXPECT_EQ(doc.impl().model.blocks[size_t(p.edited_texts[0])].text, std::string("Total: ") + key);
+    EXPECT_EQ(p.edited_texts[1], input) << key;
+  }
+  Boxes const kept = boxes_of(doc);
+  layout_caches(doc.impl()).forget_kept_layout();
+  doc.layout(900, 700, m.get());
+  EXPECT_EQ(kept, boxes_of(doc));
+}
+
 }  // namespace
 }  // namespace quorvex::detail
 

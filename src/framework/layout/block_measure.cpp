@@ -407,6 +407,13 @@ int needed_height(size_t i, std::span<int const> kids, std::vector<BlockLayoutIn
   return content_height(i, kids, inputs, rects, needs, painter, column_item, resolved);
 }
 
+// Whether an item of a column flex container takes its content height as its minimum when its
+// column is filled (CSS min-height: auto).
+bool may_take_min_height(BlockLayoutInput const& in) {
+  CS const& s = *in.style;
+  return !in.in_inline_run && s.min_height <= 0 && !s.min_height_set && !clips_overflow(s) && takes_part(s);
+}
+
 // A column flex container whose items leave no room in it (they may have been shrunk).
 bool column_filled(size_t c, std::span<int const> kids, std::vector<BlockLayoutInput> const& inputs,
                    std::span<Rect const> rects) {
@@ -641,8 +648,7 @@ bool assign_automatic_min_heights(BlockChildren const& children, std::vector<Blo
   // One sweep from the end, children before their parents (on a large page each sweep is a trip
   // through memory): a block's need is worked out from its children's; at a column, its text
   // items' needs take their text at the width the engine gave them, and when its items leave no
-  // room in it (they may have been shrunk) they take their needs as minimum heights. Needs are
-  // worked out for blocks under no such column too: nothing reads them.
+  // room in it (they may have been shrunk) they take their needs as minimum heights.
   std::vector<int>& needed = scratch.needed;
   needed.assign(n, 0);
   std::vector<uint8_t> const auto_percent = percent_heights_computing_to_auto(inputs);
@@ -651,11 +657,19 @@ bool assign_automatic_min_heights(BlockChildren const& children, std::vector<Blo
   std::vector<int>& resolved = scratch.resolved;
   resolved.assign(auto_percent.empty() ? 0 : n, 0);
   Needs const needs{needed, unresolved, resolved};
+  // Only the needs of a column's items that may take a minimum height, and of what lies under
+  // them, are read: a page whose large parts are scrollers or rows in a column skips them.
+  std::vector<uint8_t>& read = scratch.wanted_needs;
+  read.assign(n, 0);
+  for (size_t i = 0; i < n; ++i)
+    if (int32_t const p = inputs[i].parent; p >= 0 && size_t(p) < i)
+      read[i] = read[size_t(p)] || (is_column_flex(*inputs[size_t(p)].style) && may_take_min_height(inputs[i]));
   bool changed = false;
   for (size_t i = n; i-- > 0;) {
-    std::span<int const> const kids = children[i];
     CS const& s = *inputs[i].style;
     bool const column = is_column_flex(s);
+    if (!column && !read[i]) continue;
+    std::span<int const> const kids = children[i];
     if (column)
       for (int k : kids) {
         BlockLayoutInput const& in = inputs[size_t(k)];
@@ -664,17 +678,19 @@ bool assign_automatic_min_heights(BlockChildren const& children, std::vector<Blo
           if (!resolved.empty()) resolved[size_t(k)] = needed[size_t(k)];
         }
       }
-    needed[i] = needed_height(i, kids, inputs, rects, needs, painter, false, auto_percent, false);
-    if (!resolved.empty()) resolved[i] = needed_height(i, kids, inputs, rects, needs, painter, false, auto_percent, true);
-    if (has_height_percent(s) && !(i < auto_percent.size() && auto_percent[i]))
-      unresolved[i] = content_height(i, kids, inputs, rects, needs, painter, false, false, false);
-    else if (s.height >= 0 && has_flex_basis(s) && flexed_from_content(i, inputs))
-      unresolved[i] = hypothetical_height(i, kids, inputs, rects, needs, painter);
+    if (read[i]) {
+      needed[i] = needed_height(i, kids, inputs, rects, needs, painter, false, auto_percent, false);
+      if (!resolved.empty()) resolved[i] = needed_height(i, kids, inputs, rects, needs, painter, false, auto_percent, true);
+      if (has_height_percent(s) && !(i < auto_percent.size() && auto_percent[i]))
+        unresolved[i] = content_height(i, kids, inputs, rects, needs, painter, false, false, false);
+      else if (s.height >= 0 && has_flex_basis(s) && flexed_from_content(i, inputs))
+        unresolved[i] = hypothetical_height(i, kids, inputs, rects, needs, painter);
+    }
     if (!column || !column_filled(i, kids, inputs, rects)) continue;
     for (int k : kids) {
       BlockLayoutInput& in = inputs[size_t(k)];
       CS const& ks = *in.style;
-      if (in.in_inline_run || ks.min_height > 0 || ks.min_height_set || clips_overflow(ks) || !takes_part(ks)) continue;
+      if (!may_take_min_height(in)) continue;
       // An item of a pixel height may still not shrink below its content: its minimum is the
       // smaller of the two (flex_style.cpp caps it by the height).
       int const need = ks.height > 0 && !has_height_percent(ks)

@@ -135,6 +135,7 @@ void BlockFacts::fill(BlockList const& blocks, Each&& each) {
 struct MeasureScratch {
   std::vector<uint8_t> wanted;
   std::vector<int> min_content, contribution, needed, unresolved, resolved;
+  std::vector<uint8_t> wanted_needs;  // the blocks whose needed heights are read
 };
 
 // Measures through the painter, or with the headless estimates without one, and keeps what it

@@ -1103,6 +1103,25 @@ bool only_constraints_changed(State const& t, std::span<BlockLayoutInput const> 
          t.shape.painter == painter && t.text_input.size() == t.contexts.size();
 }
 
+// Inputs whose texts changed in place (their context's memo and the nodes above them are dirtied
+// where the bytes differ); the other inputs are as `kept` promised.
+void remeasure_texts(State& t, std::span<BlockLayoutInput const> inputs, std::span<int32_t const> changed,
+                     Painter* painter) {
+  for (int32_t i : changed) {
+    if (i < 0 || size_t(i) >= t.nodes.size() || size_t(i) >= inputs.size()) continue;
+    size_t node = size_t(i);
+    if (!t.nodes[node]) {  // a run's only text: the run's node measures it
+      int32_t const run = t.shape.parent[node];
+      if (run < 0 || t.shape.text_of_run[size_t(run)] != i) continue;
+      node = size_t(run);
+    }
+    int32_t const c = t.context_of[node];
+    if (c < 0 || !t.nodes[node]) continue;
+    BlockLayoutInput const& text = inputs[size_t(t.text_input[size_t(c)])];
+    update_measuring(t, node, text, t.nodes[node]->measure_function() != nullptr, painter);
+  }
+}
+
 // The nodes that stand for the viewport and the body, described again on every layout.
 void describe_frame(State& t, Node& scratch, bool fresh, int width, int height, ComputedStyle const* root,
                     BodyBox const& body) {
@@ -1186,7 +1205,7 @@ size_t FlexLayoutTree::node_count() const {
 
 void FlexLayoutTree::layout(int width, int height, std::span<BlockLayoutInput const> inputs, std::span<Rect> rects,
                             Painter* painter, std::span<RectF> rectfs, ComputedStyle const* root, BodyBox const& body,
-                            Kept kept) {
+                            Kept kept, std::span<int32_t const> changed_texts) {
   State& t = *state_;
   bool const same_texts = kept >= Kept::Texts, same_inputs = kept >= Kept::Inputs;
   // The inputs' parents are not read here: the shape holds those the nodes were made for (mended
@@ -1200,6 +1219,7 @@ void FlexLayoutTree::layout(int width, int height, std::span<BlockLayoutInput co
       for (size_t c = 0; c < t.contexts.size(); ++c)
         if (char const* text = inputs[size_t(t.text_input[c])].text.data(); t.contexts[c].context.text != text)
           t.contexts[c].context.text = text;
+    remeasure_texts(t, inputs, changed_texts, painter);
     flex::calculate_layout(*t.root, float(width), flex::kUndefined);
     read_back(t, rects, rectfs);
     return;
@@ -1244,6 +1264,7 @@ void FlexLayoutTree::layout(int width, int height, std::span<BlockLayoutInput co
         update_measuring(t, i, text, t.nodes[i]->measure_function() != nullptr, painter);
     }
   }
+  remeasure_texts(t, inputs, changed_texts, painter);
   release_working_storage(t);
   flex::calculate_layout(*t.root, float(width), flex::kUndefined);
   read_back(t, rects, rectfs);

@@ -152,10 +152,12 @@ class FlexLayoutTree {
     Everything,
   };
 
-  // As layout_blocks_with_flex, with the body's box and what `kept` promises.
+  // As layout_blocks_with_flex, with the body's box and what `kept` promises. `changed_texts`
+  // are inputs that `kept` leaves out: their texts' bytes may differ from the last layout's, all
+  // else about them holds; only their measuring is looked at again.
   void layout(int width, int height, std::span<BlockLayoutInput const> inputs, std::span<Rect> rects, Painter* painter,
               std::span<RectF> rectfs, ComputedStyle const* root, BodyBox const& body = {},
-              Kept kept = Kept::Nothing);
+              Kept kept = Kept::Nothing, std::span<int32_t const> changed_texts = {});
   // The body's border box as the last layout laid it out.
   Rect body() const;
   // Nodes made for inputs (a run's only text shares its run's node).

@@ -155,10 +155,16 @@ bool has_float_child(std::span<int const> kids, StyleTable const& styles) {
   return false;
 }
 
-std::vector<int> top_level_blocks(BlockList const& blocks) {
+// The blocks of no parent. Only the records of blocks that no parent lists are read: on a large
+// page they lie far apart in memory, while the child lists are dense.
+std::vector<int> top_level_blocks(BlockList const& blocks, ChildLists const& children) {
+  std::vector<uint8_t> listed(blocks.size(), 0);
+  for (size_t p = 0; p < children.size(); ++p)
+    for (int c : children[p])
+      if (size_t(c) < listed.size()) listed[size_t(c)] = 1;
   std::vector<int> top;
   for (size_t i = 0; i < blocks.size(); ++i)
-    if (blocks[i].parent < 0) top.push_back(int(i));
+    if (!listed[i] && blocks[i].parent < 0) top.push_back(int(i));
   return top;
 }
 
@@ -231,7 +237,7 @@ void place_static_positions(BlockList& blocks, ChildLists const& children, Style
   std::vector<size_t> const ends = subtree_ends(children);
   // Parents before their children, so that a box placed here carries its own children along
   // before their places are worked out from it.
-  std::vector<int> const top_level = top_level_blocks(blocks);
+  std::vector<int> const top_level = top_level_blocks(blocks, children);
   place_static_children(blocks, top_level, styles, flow_ends, ends, root_content, block_flow_parent(Block{}, body),
                         false);
   for (size_t p = 0; p < n; ++p) {
@@ -306,7 +312,7 @@ void place_floats(BlockList& blocks, ChildLists const& children, StyleTable cons
   for (CS const& s : styles) any = any || s.float_side != CS::FloatSide::None;
   if (!any) return;
   std::vector<size_t> const ends = subtree_ends(children);
-  std::vector<int> const top_level = top_level_blocks(blocks);
+  std::vector<int> const top_level = top_level_blocks(blocks, children);
   if (has_float_child(top_level, styles)) place_children(blocks, top_level, styles, flow_ends, ends, root_content);
   // Parents before their children, so a float's own floats follow it to its new place.
   for (size_t p = 0; p < n; ++p) {

@@ -163,9 +163,11 @@ std::vector<int> laid_out_containing_widths(std::span<int32_t const> parents, St
 // What measuring a block reads besides its style: its place, text, image and control facts.
 uint64_t mix(uint64_t h, uint64_t v) { return (h ^ v) * 0x9e3779b97f4a7c15ull + (h >> 29); }
 
+// The key holds whether the block has text (which decides margin collapsing, baselines and an
+// empty control's line); the text itself is compared apart (text_key), as a new text that no
+// other input reads is measured again by the engine alone.
 uint64_t block_key(Block const& b) {
-  uint64_t h = std::hash<std::string_view>{}(b.text);
-  h = mix(h, b.text.size());
+  uint64_t h = uint64_t(b.text.empty());
   h = mix(h, std::hash<std::string_view>{}(b.src()));
   bool const textarea = b.tag == "textarea";
   h = mix(h, uint64_t(b.inline_run) | uint64_t(b.accepts_text) << 1 | uint64_t(textarea) << 2);
@@ -175,6 +177,19 @@ uint64_t block_key(Block const& b) {
     for (GridTrackHint const& t : b.grid_tracks()) h = mix(h, uint64_t(uint16_t(t.px)) << 16 | uint16_t(t.fr));
   if (textarea) h = mix(h, uint64_t(uint32_t(b.control.get().rows)) << 32 | uint32_t(b.control.get().cols));
   return mix(h, uint64_t(uint32_t(b.parent)));
+}
+
+uint64_t text_key(Block const& b) {
+  return b.text.empty() ? 0 : mix(std::hash<std::string_view>{}(b.text), b.text.size());
+}
+
+// Whether a block's text reaches nothing but its own input's text (which the engine measures):
+// a text control's box does not follow its value (an input is a number of characters wide, a
+// text area as many rows and columns as it says), and the min-content width of other text is
+// read only inside a row flex item or a table cell (`wanted`, as the last full pass left it). A
+// select shows one of its options, whose list its width follows: it is measured afresh.
+bool text_only_measured(Block const& b, size_t i, std::vector<uint8_t> const& wanted) {
+  return b.accepts_text || (i < wanted.size() && !wanted[i] && b.tag != "select");
 }
 
 bool same_style_bytes(CS const& a, CS const& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
@@ -237,16 +252,28 @@ bool kept_inputs_hold(DocumentImpl& doc, BlockPass& p, Painter* painter, CS cons
   for (size_t f = 0; f < p.measured_families.size(); ++f)
     if (store.font_family_of(uint8_t(f)) != p.measured_families[f]) return false;
   std::vector<int32_t> moved;  // blocks whose placement fields changed
+  // No stored style changed since the last layout, whose styles' sources are the store's: a
+  // block of the element it was measured for has the style it was laid out with.
+  bool const styles_as_laid_out = layout_caches(doc).laid_out.holds && p.styles_version == store.computed_version();
+  p.edited_texts.clear();
+  if (p.text_keys.size() != blocks.size()) return false;
   for (size_t i = 0; i < blocks.size(); ++i) {
     Block const& b = blocks[i];
     if (block_key(b) != p.keys[i]) return false;
+    if (uint64_t const text = text_key(b); text != p.text_keys[i]) {
+      if (!text_only_measured(b, i, p.scratch.wanted)) return false;
+      p.text_keys[i] = text;
+      p.edited_texts.push_back(int32_t(i));
+    }
     // A picture may have arrived since: pages with images measure them with the rest.
     if (!b.src().empty() && painter) return false;
-    CS const& now = store.computed(b.element);
-    CS const& was = p.styles.source(i);
-    if (!same_style_bytes(now, was)) {
-      if (!same_but_placement(now, was, b.tag == "textarea")) return false;
-      moved.push_back(int32_t(i));
+    if (!styles_as_laid_out || i >= p.facts.elements.size() || !(p.facts.elements[i] == b.element)) {
+      CS const& now = store.computed(b.element);
+      CS const& was = p.styles.source(i);
+      if (!same_style_bytes(now, was)) {
+        if (!same_but_placement(now, was, b.tag == "textarea")) return false;
+        moved.push_back(int32_t(i));
+      }
     }
     // The block may have moved in memory: its long text and grid tracks are viewed afresh (the
     // short texts are the facts' copies, which the equal keys say still hold).
@@ -265,6 +292,15 @@ bool kept_inputs_hold(DocumentImpl& doc, BlockPass& p, Painter* painter, CS cons
     in.column_cap = f.column_cap;
     std::copy(std::begin(f.collapsed_edges), std::end(f.collapsed_edges), in.collapsed_edges);
   }
+  // A new text is the block's own from now on (the facts' copy is the old one): it is viewed
+  // afresh on every kept pass, as a long one.
+  if (!p.edited_texts.empty()) {
+    p.viewed_texts.insert(p.viewed_texts.end(), p.edited_texts.begin(), p.edited_texts.end());
+    std::sort(p.viewed_texts.begin(), p.viewed_texts.end());
+    p.viewed_texts.erase(std::unique(p.viewed_texts.begin(), p.viewed_texts.end()), p.viewed_texts.end());
+  }
+  for (int32_t i : p.viewed_texts)
+    if (BlockLayoutInput& in = p.inputs[size_t(i)]; !in.text.empty()) in.text = blocks[size_t(i)].text;
   restyled = !moved.empty();
   for (int32_t i : moved) {
     CS const& now = store.computed(blocks[size_t(i)].element);
@@ -344,11 +380,12 @@ void collapse_margins(BlockPass& p, BodyEdges const& body, std::span<int const> 
 
 using Kept = FlexLayoutTree::Kept;
 
+// `edited`: inputs whose texts changed since the tree's last layout, which `kept` does not promise.
 void run_flex(DocumentImpl& doc, BlockPass& p, int width, int height, BodyEdges const& pad, Painter* painter,
-              CS const* root, Kept kept = Kept::Nothing) {
+              CS const* root, Kept kept = Kept::Nothing, std::span<int32_t const> edited = {}) {
   BodyBox body = pad.box;
   body.y = p.body_top - (pad.top - pad.margin_top);  // the top margin as collapsed
-  kept_tree(doc).layout(width, height, p.inputs, p.rects, painter, p.rectfs, root, body, kept);
+  kept_tree(doc).layout(width, height, p.inputs, p.rects, painter, p.rectfs, root, body, kept, edited);
 }
 
 // What calls for a second flex run: tables and grids line their columns up, column items take
@@ -494,6 +531,7 @@ BlockPass const& lay_out_blocks(DocumentImpl& doc, int width, int height, Painte
   bool restyled = false;
   bool const untouched = inputs_untouched(doc, p, painter, root);
   p.settled = false;
+  p.edited_texts.clear();
   if (untouched || kept_inputs_hold(doc, p, painter, root, restyled)) {
     // Nothing measuring reads changed: only the flex runs and what follows them depend on the
     // width. The flex tree then lays out again only what the new constraints reach. The child
@@ -501,13 +539,13 @@ BlockPass const& lay_out_blocks(DocumentImpl& doc, int width, int height, Painte
     if (p.children.size() != blocks.size()) fill_child_lists(blocks, p.children);
     p.rects.resize(blocks.size());
     p.rectfs.resize(blocks.size());
-    // The block keys compared the texts: the tree need not; when no style moved either, and the
-    // tree's last layout had these inputs, it compares nothing at all (and when nothing was
-    // touched since, their texts are where they were).
+    // The block keys compared the texts: the tree need not, but for the edited ones; when no
+    // style moved either, and the tree's last layout had these inputs, it compares nothing else
+    // (and when nothing was touched since, their texts are where they were).
     Kept const kept = !p.tree_has_base_inputs || restyled ? Kept::Texts
                       : untouched                         ? Kept::Everything
                                                           : Kept::Inputs;
-    run_flex(doc, p, width, height, pad, painter, root, kept);
+    run_flex(doc, p, width, height, pad, painter, root, kept, p.edited_texts);
     p.tree_has_base_inputs = true;
     // The kept styles are the measured ones in all but placement: the kinds of box are the same.
     run_again_where_settled(doc, p, p.kinds, painter, [&] {
@@ -523,10 +561,17 @@ BlockPass const& lay_out_blocks(DocumentImpl& doc, int width, int height, Painte
   }
   p.measured = false;
   p.tree_has_base_inputs = false;
+  ++p.measuring_passes;
   // The block keys are taken in the same sweep: only a pass whose inputs are kept needs them, but
   // that is most, and reading the records again later costs more than the hashing.
   p.keys.resize(blocks.size());
-  p.facts.fill(blocks, [&p](size_t i, Block const& b) { p.keys[i] = block_key(b); });
+  p.text_keys.resize(blocks.size());
+  p.edited_texts.clear();
+  p.viewed_texts.clear();
+  p.facts.fill(blocks, [&p](size_t i, Block const& b) {
+    p.keys[i] = block_key(b);
+    p.text_keys[i] = text_key(b);
+  });
   p.has_images = std::any_of(p.facts.flags.begin(), p.facts.flags.end(), [](uint8_t f) { return f & kBlockHasSrc; });
   p.children.fill(blocks.size(), [&p](size_t i) { return p.facts.parents[i]; });
   PassMeasurer measurer(painter, doc.styles.style_store);

@@ -77,6 +77,11 @@ struct BlockPass {
   ComputedStyle measured_root{};
   std::vector<std::string> measured_families;  // the store's font families by index (styles name them so)
   std::vector<uint64_t> keys;  // per block, a hash of its parent and what measuring reads of it besides its style
+  std::vector<uint64_t> text_keys;  // per block, a hash of its text (0 = none)
+  // Blocks whose text a kept pass found changed, for the flex tree to measure again; and every
+  // block whose input views its own text since (not the facts' copy), in block order.
+  std::vector<int32_t> edited_texts;
+  std::vector<int32_t> viewed_texts;
   // The fields of the inputs that the column and minimum height passes write, as they were
   // before those passes (the rest of the inputs stays as measured between passes), for the
   // blocks where one is not 0.
@@ -101,6 +106,8 @@ struct BlockPass {
   bool settled = false;
   // The style store's computed_version() when the last layout ended.
   uint64_t styles_version = 0;
+  // Layouts that measured every input afresh (the others kept the measured inputs), counted.
+  uint64_t measuring_passes = 0;
   // Where the top-level boxes start: the body's top margin (collapsed with its first children's
   // where they adjoin), padding and the like, as the last full pass found it.
   int body_top = 0;
