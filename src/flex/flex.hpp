@@ -184,6 +184,11 @@ class Node {
   // The track this node took in its owner's last pass, or -1.
   std::int64_t column_index() const { return state_.column; }
 
+  // An item of an inline flow whose content joins the previous item's with no break opportunity
+  // between them (one word across both, as in `<b>bo</b>ld`): its line breaks before neither.
+  void set_no_break_before(bool v);
+  bool no_break_before() const { return state_.no_break_before; }
+
   // Layout state.
   void mark_dirty();
   bool is_dirty() const { return state_.dirty; }

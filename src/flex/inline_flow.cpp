@@ -41,7 +41,25 @@ struct Piece {
   std::size_t line;
   float x;
   float width;
+  float content;  // of the width, up to the end of its content (spaces that end the line hang)
   std::uint32_t begin, end;
+};
+
+// What follows the last break opportunity on the line at hand: an item that continues its word
+// (Node::set_no_break_before) takes it along to the next line when the word does not fit. It
+// starts `x` along line `line`, within piece `piece` when `split` (before `tail`, as LinePiece
+// has it), else at that piece; the whole items from `item` and the absolute children from
+// `absolute` come after it.
+struct Segment {
+  bool open = false;
+  std::size_t line = 0;
+  float x = 0.0f;
+  std::size_t piece = 0;
+  bool split = false;
+  std::uint32_t tail = 0;
+  float tail_x = 0.0f, tail_shown = 0.0f;
+  std::size_t item = 0;
+  std::size_t absolute = 0;
 };
 
 // A child in the container's order: an item (by index) or an absolutely positioned child.
@@ -114,6 +132,8 @@ Task layout_inline_flow(Run& run, Node& node, Request request, bool perform) {
   // are sized as the items of a flex row.
   std::vector<std::uint8_t> broken(p.item_count, 0);
   std::vector<float> line_heights(p.item_count, 0.0f);
+  std::vector<float> text_ascents(p.item_count, 0.0f);
+  std::vector<float> item_end(p.item_count, 0.0f);  // of a whole item: where its margin box ends along its line
   std::vector<LinePiece> out;
   std::vector<Piece> pieces;
   std::uint32_t column_counter = 0;
@@ -135,6 +155,46 @@ Task layout_inline_flow(Run& run, Node& node, Request request, bool perform) {
     lines.push_back({});
     x = 0.0f;
   };
+  Segment seg;
+  // The segment goes to a new line, before the item `next` that continues it.
+  auto move_segment = [&](std::size_t next) {
+    std::size_t const from = seg.line;
+    float const end = x;
+    new_line();
+    wrapped = true;
+    std::size_t const to = lines.size() - 1;
+    float const dx = seg.x;
+    std::size_t k = seg.piece;
+    if (seg.split && k < pieces.size()) {
+      Piece& left = pieces[k];
+      Piece const right{left.item, to, 0.0f, std::max(0.0f, left.width - seg.tail_x),
+                        std::max(0.0f, left.content - seg.tail_x), seg.tail, left.end};
+      left.width = left.content = std::max(0.0f, seg.tail_shown);
+      left.end = seg.tail;
+      pieces.insert(pieces.begin() + std::ptrdiff_t(k) + 1, right);
+      k += 2;
+      seg.piece += 1;
+    }
+    for (; k < pieces.size(); ++k)
+      if (pieces[k].line == from) {
+        pieces[k].line = to;
+        pieces[k].x -= dx;
+      }
+    for (std::size_t j = seg.item; j < next; ++j)
+      if (!broken[j] && item_line[j] == from) {
+        item_line[j] = to;
+        p.slot(j).main_pos -= dx;
+        item_end[j] -= dx;
+      }
+    for (std::size_t a = seg.absolute; a < absolute_place.size(); ++a)
+      if (absolute_place[a].first == from) absolute_place[a] = {to, absolute_place[a].second - dx};
+    x = end - dx;
+    seg.line = to;
+    seg.x = 0.0f;
+    seg.split = false;
+  };
+  // Whether the segment can go to a new line: it is on the line at hand, after something.
+  auto segment_movable = [&] { return seg.open && seg.x > 0.0f && seg.line + 1 == lines.size(); };
   std::size_t next_item = 0;
   for (Entry const& e : order) {
     if (e.absolute) {
@@ -146,11 +206,19 @@ Task layout_inline_flow(Run& run, Node& node, Request request, bool perform) {
     for (std::size_t k = absolute_next.size(); k-- > 0 && absolute_next[k] == p.item_count;) absolute_next[k] = i;
     if (i >= p.item_count || p.item(i) != e.node) continue;  // cannot happen: the same walk
     Node& c = *p.item(i);
+    // Continues the word the item before ended with: no break between them.
+    bool const joined = c.no_break_before() && seg.open;
     if (breaks && children(c).empty() && c.measure_function()) {
       float const first_room = defined(room) ? std::max(0.0f, room - x) : kUndefined;
       float height = 0.0f;
       out.clear();
       broken[i] = breaks(c, first_room, room, out, height) ? 1 : 0;
+      // Its first word does not fit after the word it continues: the two go to the next line.
+      if (broken[i] && joined && out.size() > 1 && out.front().end == 0 && segment_movable()) {
+        move_segment(i);
+        out.clear();
+        breaks(c, std::max(0.0f, room - x), room, out, height);
+      }
       line_heights[i] = height;
     }
     if (broken[i]) {
@@ -160,23 +228,30 @@ Task layout_inline_flow(Run& run, Node& node, Request request, bool perform) {
         float const b = fn(c, 0.0f, height);
         if (std::isfinite(b)) ascent = std::clamp(b, 0.0f, height);
       }
+      text_ascents[i] = ascent;
       std::uint32_t begin = 0;
       if (out.size() > 1 && defined(room)) wrapped = true;
+      std::size_t const first_piece = pieces.size();
       for (std::size_t k = 0; k < out.size(); ++k) {
         LinePiece const& piece = out[k];
         if (k > 0) new_line();
         // Nothing fits on the line at hand: the text starts on the next.
         if (k == 0 && piece.end == 0 && out.size() > 1) continue;
-        InlineLine& line = lines.back();
-        strut(line);
-        line.ascent = std::max(line.ascent, ascent);
-        line.descent = std::max(line.descent, height - ascent);
         // Spaces that end a line hang past it: its piece ends at its last word.
         float const shown = k + 1 < out.size() ? piece.width - piece.hang : piece.width;
-        pieces.push_back({i, lines.size() - 1, x, std::max(0.0f, shown), begin, piece.end});
-        if (piece.width - piece.hang > 0.0f) line.width = std::max(line.width, x + piece.width - piece.hang);
+        pieces.push_back({i, lines.size() - 1, x, std::max(0.0f, shown), std::max(0.0f, piece.width - piece.hang),
+                          begin, piece.end});
         x += piece.width;
         begin = piece.end;
+      }
+      if (pieces.size() > first_piece) {
+        Piece const& last = pieces.back();
+        LinePiece const& end = out.back();
+        if (end.tail > last.begin)  // a break opportunity before its last word
+          seg = {true, last.line, last.x + end.tail_x, pieces.size() - 1, true, end.tail, end.tail_x, end.tail_shown,
+                 i + 1, absolute_place.size()};
+        else if (!joined || last.line != seg.line)  // its last piece is one word
+          seg = {true, last.line, last.x, pieces.size() - 1, false, 0, 0.0f, 0.0f, i + 1, absolute_place.size()};
       }
       continue;
     }
@@ -203,10 +278,33 @@ Task layout_inline_flow(Run& run, Node& node, Request request, bool perform) {
     state(c).performed = l.perform;
     float const outer = p.measured_main(c) + p.slot(i).margin_main;
     if (x > 0.0f && defined(room) && x + outer > room + 0.001f) {
-      new_line();
-      wrapped = true;
+      if (!joined) {
+        new_line();
+        wrapped = true;
+      } else if (segment_movable()) {
+        move_segment(i);
+      }  // else the word it continues starts the line: the joined word overflows it
     }
-    InlineLine& line = lines.back();
+    if (!joined) seg = {true, lines.size() - 1, x, pieces.size(), false, 0, 0.0f, 0.0f, i, absolute_place.size()};
+    item_line[i] = lines.size() - 1;
+    p.slot(i).main_pos = x + margin(c, Edge::Left, p.ref_width);
+    x += outer;
+    item_end[i] = x;
+  }
+
+  // What each line holds: its height about the baseline, and how far its content reaches.
+  for (Piece const& piece : pieces) {
+    InlineLine& line = lines[piece.line];
+    strut(line);
+    float const height = line_heights[piece.item], ascent = text_ascents[piece.item];
+    line.ascent = std::max(line.ascent, ascent);
+    line.descent = std::max(line.descent, height - ascent);
+    if (piece.content > 0.0f) line.width = std::max(line.width, piece.x + piece.content);
+  }
+  for (std::size_t i = 0; i < p.item_count; ++i) {
+    if (broken[i]) continue;
+    Node& c = *p.item(i);
+    InlineLine& line = lines[item_line[i]];
     strut(line);
     float const outer_cross = p.measured_cross(c) + p.slot(i).margin_cross;
     bool const middle = resolve_align(node, c) == Align::Center;
@@ -218,10 +316,7 @@ Task layout_inline_flow(Run& run, Node& node, Request request, bool perform) {
       line.edge_aligned = outer_cross;
       line.at_bottom = resolve_align(node, c) == Align::FlexEnd;
     }
-    item_line[i] = lines.size() - 1;
-    p.slot(i).main_pos = x + margin(c, Edge::Left, p.ref_width);
-    x += outer;
-    line.width = std::max(line.width, x);
+    line.width = std::max(line.width, item_end[i]);
   }
 
   // The lines, top to bottom, and the container's size.

@@ -23,6 +23,12 @@ struct LinePiece {
   float width = 0.0f;
   float hang = 0.0f;  // of the width, what hangs past the line's end (spaces that end it)
   std::uint32_t end = 0;
+  // The last break opportunity within the leaf's last piece, should content with none at its
+  // start follow the leaf: where the piece's last word starts (the piece's start when none comes
+  // after it), the width from the piece's start to there, and to the end of the content before.
+  std::uint32_t tail = 0;
+  float tail_x = 0.0f;
+  float tail_shown = 0.0f;
 };
 // A piece of a broken leaf as its inline flow placed it, in its owner's border-box coordinates
 // as Layout is, with the range of content it shows.
@@ -266,6 +272,8 @@ struct NodeState {
   // Made in storage the caller owns (Node::make_in): deleting the node must not free it.
   bool provided_storage : 1 = false;
   std::int8_t clamped : 2 = 0;  // last flex round: +1 raised to min, -1 lowered to max
+  // An item of an inline flow that continues the previous item's last word (Node::set_no_break_before).
+  bool no_break_before : 1 = false;
 
   NodeExtra& more() {
     if (!extra) extra = std::make_unique<NodeExtra>();

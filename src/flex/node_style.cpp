@@ -123,6 +123,12 @@ void Node::set_align_self(Align v) { update_style(style_.align_self, v); }
 void Node::set_align_content(Align v) { update_style(style_.align_content, v); }
 void Node::set_flex_wrap(Wrap v) { update_style(style_.flex_wrap, v); }
 
+void Node::set_no_break_before(bool v) {
+  if (state_.no_break_before == v) return;
+  state_.no_break_before = v;
+  mark_dirty();
+}
+
 void Node::set_line_metrics(float strut_ascent, float strut_descent, float middle) {
   float const v[3] = {strut_ascent, strut_descent, middle};
   for (std::size_t k = 0; k < 3; ++k)

@@ -47,6 +47,16 @@ bool break_words(Node const& node, float first_room, float room, std::vector<Lin
   }
   out.push_back({float(text->size() - start) * 10.0f, float(text->size() - (any ? end_of_word : start)) * 10.0f,
                  std::uint32_t(text->size())});
+  // The last piece's last break opportunity: before its last word, after the line's start.
+  LinePiece& last = out.back();
+  last.tail = std::uint32_t(start);
+  std::size_t const space = text->find_last_of(' ');
+  if (space != std::string::npos && space + 1 < text->size() && space + 1 > start) {
+    std::size_t const before = text->find_last_not_of(' ', space);
+    last.tail = std::uint32_t(space + 1);
+    last.tail_x = float(space + 1 - start) * 10.0f;
+    last.tail_shown = before != std::string::npos && before >= start ? float(before + 1 - start) * 10.0f : 0.0f;
+  }
   return true;
 }
 
@@ -61,6 +71,7 @@ TEST(FlexInlineFlow, ItemsGoOnWhereTheItemBeforeEnded) {
   struct Item {
     std::string text;  // empty: a box of the given size
     float width = 0, height = 0;
+    bool joined = false;  // continues the word the item before ended with
   };
   struct Case {
     char const* name;
@@ -81,6 +92,14 @@ TEST(FlexInlineFlow, ItemsGoOnWhereTheItemBeforeEnded) {
        {{"", 80, 10}, {"aaaa"}}, 1, {0, 10, 40, 10}, {{0, 10, 40, 10, 0, 4}}, 20},
       {"a taller box makes its line taller, text on it shares its baseline",
        {{"aaaa bbbb cc"}, {"", 20, 30}}, 1, {20, 10, 20, 30}, {}, 42},
+      {"the last word of text goes to the next line with a box that continues it",
+       {{"aaaa bbbb"}, {"", 20, 10, true}}, 0, {0, 0, 40, 22}, {{0, 0, 40, 10, 0, 5}, {0, 12, 40, 10, 5, 9}}, 22},
+      {"a box that continues its word goes with the box before it",
+       {{"aa"}, {"", 50, 10}, {"", 40, 10, true}}, 2, {50, 10, 40, 10}, {}, 20},
+      {"text that continues a box takes it to the next line",
+       {{"aaaa"}, {"", 40, 10}, {"bbb cc", 0, 0, true}}, 1, {0, 10, 40, 10}, {}, 22},
+      {"a joined word alone on its line overflows it",
+       {{"", 70, 10}, {"", 40, 10, true}}, 1, {70, 0, 40, 10}, {}, 10},
   };
   for (Case const& c : cases) {
     SCOPED_TRACE(c.name);
@@ -101,6 +120,7 @@ TEST(FlexInlineFlow, ItemsGoOnWhereTheItemBeforeEnded) {
         n.set_width(item.width);
         n.set_height(item.height);
       }
+      n.set_no_break_before(item.joined);
       nodes.push_back(&n);
     }
     calculate_layout(root, kUndefined, kUndefined);

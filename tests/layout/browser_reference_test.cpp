@@ -290,7 +290,7 @@ INSTANTIATE_TEST_SUITE_P(Pages, BrowserReference,
                                            "inline_flow", "absolute_between_inline", "hidden_attribute",
                                            "font_face_inline", "select_width", "view_dropdowns",
                                            "inline_middle", "absolute_spaces", "inline_top_bottom",
-                                           "absolute_line_end",
+                                           "absolute_line_end", "joined_words",
                                            "flex_row_percent_content", "flex_item_overflow"),
                          [](auto const& param_info) { return std::string(param_info.param); });
 
@@ -337,7 +337,7 @@ INSTANTIATE_TEST_SUITE_P(Pages, BrowserHits,
                                            "inline_flex_baseline", "inline_flow", "absolute_between_inline",
                                            "flex_auto_column_percent", "hidden_attribute", "view_dropdowns",
                                            "inline_middle", "absolute_spaces", "inline_top_bottom",
-                                           "absolute_line_end",
+                                           "absolute_line_end", "joined_words",
                                            "flex_row_percent_content", "flex_item_overflow"),
                          [](auto const& param_info) { return std::string(param_info.param); });
 

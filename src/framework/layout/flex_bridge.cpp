@@ -560,7 +560,7 @@ struct FlexLayoutTree::State {
   // shape holds the parents, the measuring contexts the texts).
   bool described = false;
   std::vector<uint64_t> kept_sums;  // by input
-  std::vector<uint8_t> kept_ignore_auto, kept_looked_past, kept_height_blocked;
+  std::vector<uint8_t> kept_ignore_auto, kept_looked_past, kept_height_blocked, kept_no_break_before;
   std::vector<uint8_t> changed;  // by input, during a layout only
   std::vector<ComputedStyle const*> styles;  // by input, during a layout only (from shape_of)
   // By input: made by the last patch of the tree (patch_nodes), so described whatever the kept
@@ -774,6 +774,7 @@ bool patch_nodes(State& t) {
   splice(t.kept_ignore_auto, d.head, removed, made, uint8_t(0));
   splice(t.kept_looked_past, d.head, removed, made, uint8_t(0));
   splice(t.kept_height_blocked, d.head, removed, made, uint8_t(0));
+  splice(t.kept_no_break_before, d.head, removed, made, uint8_t(0));
   t.patched.assign(n_new, 0);
   for (size_t i = d.head; i < d.head + made; ++i) t.patched[i] = 1;
   for (int32_t p : owners)
@@ -902,6 +903,7 @@ void style_node(State& t, Node& scratch, bool fresh, DescribedStyles& described,
     });
     described.keep(key, node.style());
   }
+  node.set_no_break_before(facts.no_break_before[i] != 0);
   update_measuring(t, i, text, text_leaf, painter);
 }
 
@@ -1000,6 +1002,7 @@ bool mark_changed_inputs(State& t, std::span<BlockLayoutInput const> inputs, Nod
     t.kept_ignore_auto = facts.ignore_auto;
     t.kept_looked_past = facts.looked_past;
     t.kept_height_blocked = facts.height_blocked;
+    t.kept_no_break_before = facts.no_break_before;
     t.described = true;
     return false;
   }
@@ -1013,7 +1016,8 @@ bool mark_changed_inputs(State& t, std::span<BlockLayoutInput const> inputs, Nod
     bool const above = p >= 0 && ((c[size_t(p)] & 1) || (inputs[size_t(p)].parent >= 0 && (c[size_t(inputs[size_t(p)].parent)] & 1)));
     bool const list_facts = facts.ignore_auto[i] != t.kept_ignore_auto[i] ||
                             facts.looked_past[i] != t.kept_looked_past[i] ||
-                            facts.height_blocked[i] != t.kept_height_blocked[i];
+                            facts.height_blocked[i] != t.kept_height_blocked[i] ||
+                            facts.no_break_before[i] != t.kept_no_break_before[i];
     if (above || list_facts) own |= 2;
   }
   for (size_t i = 0; i < n; ++i)
@@ -1021,6 +1025,7 @@ bool mark_changed_inputs(State& t, std::span<BlockLayoutInput const> inputs, Nod
   t.kept_ignore_auto = facts.ignore_auto;
   t.kept_looked_past = facts.looked_past;
   t.kept_height_blocked = facts.height_blocked;
+  t.kept_no_break_before = facts.no_break_before;
   return true;
 }
 
@@ -1210,7 +1215,10 @@ void FlexLayoutTree::layout(int width, int height, std::span<BlockLayoutInput co
   bool const same_texts = kept >= Kept::Texts, same_inputs = kept >= Kept::Inputs;
   // The inputs' parents are not read here: the shape holds those the nodes were made for (mended
   // where they did not precede), which the promised inputs repeat.
-  if (same_inputs && only_constraints_changed(t, inputs, painter)) {
+  // A text changed in place may end or start a word where it did not: which items join theirs
+  // is looked at again then.
+  if (same_inputs && only_constraints_changed(t, inputs, painter) &&
+      (changed_texts.empty() || joined_items(inputs) == t.kept_no_break_before)) {
     Node scratch(&t.config);
     describe_frame(t, scratch, false, width, height, root, body);
     // Only the texts' addresses may have moved, and rarely do: a context written only when its

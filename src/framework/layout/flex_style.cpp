@@ -565,10 +565,59 @@ void set_sizes(Node& n, BlockLayoutInput const& in, ParentFacts const& pf) {
 // transformed): a static box between an absolute box and its containing block is static to the
 // engine, so that the engine looks past it; any other is relative to the engine (nothing looks
 // past it, and the engine then has no static subtrees to search for absolute boxes).
+namespace {
+
+bool is_break_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+}  // namespace
+
+// What of an item's content meets its neighbours: its text's ends, or for an inline box of its
+// own (a span with padding) or a run, those of its first and last items. Absolutely positioned
+// and hidden children take no part; anything else in the line (an inline block, an image) has
+// break opportunities around it.
+std::vector<uint8_t> joined_items(std::span<BlockLayoutInput const> inputs) {
+  size_t const n = inputs.size();
+  std::vector<uint8_t> joined(n, 0);
+  if (std::none_of(inputs.begin(), inputs.end(), [](BlockLayoutInput const& in) { return in.inline_run != 0; }))
+    return joined;
+  constexpr uint8_t kStarts = 1, kEnds = 2, kLastSeen = 4;  // a word starts it; ends it; its last item seen
+  std::vector<uint8_t> word(n, 0), items(n, 0);            // by input: its own, and its items' so far
+  auto takes_part = [&](size_t i) {
+    CS const& s = *inputs[i].style;
+    return s.display != Display::None && !is_positioned_out(s);
+  };
+  // Backwards: an input's items before the input, its last item first.
+  for (size_t i = n; i-- > 0;) {
+    BlockLayoutInput const& in = inputs[i];
+    if (!takes_part(i) || (!in.inline_run && in.style->display != Display::Inline)) continue;
+    std::string_view const text = in.text;
+    if (!text.empty())
+      word[i] = uint8_t((is_break_space(text.front()) ? 0 : kStarts) | (is_break_space(text.back()) ? 0 : kEnds));
+    else
+      word[i] = uint8_t(items[i] & (kStarts | kEnds));
+    int32_t const p = in.parent;
+    if (p < 0 || size_t(p) >= i) continue;
+    uint8_t& at = items[size_t(p)];
+    at = uint8_t((at & ~kStarts) | (word[i] & kStarts));  // the first item's, seen last
+    if (!(at & kLastSeen)) at = uint8_t(at | kLastSeen | (word[i] & kEnds));
+  }
+  // Forwards: each item of a run against the item before it.
+  std::vector<int32_t> previous(n, -1);  // by run: its last item so far
+  for (size_t i = 0; i < n; ++i) {
+    int32_t const p = inputs[i].parent;
+    if (p < 0 || size_t(p) >= i || !inputs[size_t(p)].inline_run || !takes_part(i)) continue;
+    int32_t& before = previous[size_t(p)];
+    joined[i] = before >= 0 && (word[size_t(before)] & kEnds) && (word[i] & kStarts);
+    before = int32_t(i);
+  }
+  return joined;
+}
+
 NodeStyleFacts node_style_facts(std::span<int32_t const> parents, std::span<ComputedStyle const* const> styles,
                                 std::span<BlockLayoutInput const> inputs, ComputedStyle const* root) {
   size_t const n = parents.size();
-  NodeStyleFacts facts{std::vector<uint8_t>(n, 0), std::vector<uint8_t>(n, 0), std::vector<uint8_t>(n, 0), root};
+  NodeStyleFacts facts{std::vector<uint8_t>(n, 0), std::vector<uint8_t>(n, 0), std::vector<uint8_t>(n, 0), root,
+                       joined_items(inputs)};
   std::vector<uint8_t>& past = facts.looked_past;
   DefiniteHeights definite(parents, styles, inputs, root);
   std::vector<AutoMarginRow> rows;

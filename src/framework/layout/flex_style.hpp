@@ -21,6 +21,9 @@ struct NodeStyleFacts {
   // height, which computes to auto (the content's size for a basis).
   std::vector<uint8_t> height_blocked;
   ComputedStyle const* root = nullptr;
+  // By input: an item of an inline run whose text starts without a break opportunity after an
+  // item whose text ends without one (a word across both, as in `<b>bo</b>ld`).
+  std::vector<uint8_t> no_break_before;
 };
 
 // The list facts from the inputs' parents and styles (parents precede their children); the inputs
@@ -32,6 +35,10 @@ NodeStyleFacts node_style_facts(std::span<int32_t const> parents, std::span<Comp
 // (as node_style_facts finds); empty when no input has a percentage height. The body's own style
 // is not looked at: a flex body's items count as of auto height.
 std::vector<uint8_t> percent_heights_computing_to_auto(std::span<BlockLayoutInput const> inputs);
+
+// By input: the items of inline runs that continue the previous item's last word, inline text on
+// both sides of the boundary with no space there (NodeStyleFacts::no_break_before).
+std::vector<uint8_t> joined_items(std::span<BlockLayoutInput const> inputs);
 
 // Describes input i onto a node whose style is the default; `leaf` when no input names it as
 // parent.

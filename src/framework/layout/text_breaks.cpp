@@ -156,6 +156,7 @@ void TextBreaks::break_words(bool nowrap, float first_room, float room, std::vec
   if (!has_feed_ && fits(std::max(0.0f, furthest_right_), first_room)) {
     float const last_x = words_.empty() ? 0.0f : last_right_;
     out.push_back({std::ceil(std::max(0.0f, width_)), std::max(0.0f, width_ - last_x), uint32_t(length_)});
+    mark_tail(nowrap, 0, 0.0f, out.back());
     return;
   }
   uint32_t start = 0;
@@ -196,7 +197,24 @@ void TextBreaks::break_words(bool nowrap, float first_room, float room, std::vec
     content_end_x = w.right;
     ++k;
   }
+  uint32_t const last_start = start;
+  float const last_start_x = start_x;
   emit(uint32_t(length_), width_, width_);
+  mark_tail(nowrap, last_start, last_start_x, out.back());
+}
+
+// The last piece's last break opportunity: before its last word, when a word ends the text and
+// starts after the piece's start (a text that must not wrap has none).
+void TextBreaks::mark_tail(bool nowrap, uint32_t start, float start_x, flex::LinePiece& piece) const {
+  piece.tail = start;
+  piece.tail_x = piece.tail_shown = 0.0f;
+  if (nowrap || words_.empty()) return;
+  Word const& w = words_.back();
+  if (w.feed || w.begin <= start) return;
+  piece.tail = w.begin;
+  piece.tail_x = w.left - start_x;
+  Word const* before = words_.size() > 1 ? &words_[words_.size() - 2] : nullptr;
+  piece.tail_shown = before && !before->feed && before->begin >= start ? before->right - start_x : 0.0f;
 }
 
 }  // namespace quorvex::detail

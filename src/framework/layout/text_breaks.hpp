@@ -41,6 +41,7 @@ class TextBreaks {
 
   void measure(TextMeasureContext const& ctx);
   void break_words(bool nowrap, float first_room, float room, std::vector<flex::LinePiece>& out) const;
+  void mark_tail(bool nowrap, std::uint32_t start, float start_x, flex::LinePiece& piece) const;
 
   bool measured_ = false;
   // The lines the last rooms gave, `line_count_` of them: a layout asks for the rooms of its
