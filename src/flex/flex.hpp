@@ -54,7 +54,8 @@ using BaselineFunction = float (*)(Node const& node, float width, float height);
 
 // Breaks a leaf of an inline flow over lines: its first line has `first_room` left, the next
 // ones `room` (NaN: no limit). The first piece holds nothing (ends at 0) when nothing fits in
-// `first_room` but would in `room`. False for a leaf that is not broken (it is placed whole);
+// `first_room` but would in `room`; a negative `first_room` asks for the first word alone on the
+// first line (it continues a word that starts that line). False for a leaf that is not broken (it is placed whole);
 // otherwise `line_height` is the height of each of its lines.
 using BreakFunction = bool (*)(Node const& node, float first_room, float room, std::vector<LinePiece>& out,
                                float& line_height);

@@ -213,11 +213,18 @@ Task layout_inline_flow(Run& run, Node& node, Request request, bool perform) {
       float height = 0.0f;
       out.clear();
       broken[i] = breaks(c, first_room, room, out, height) ? 1 : 0;
-      // Its first word does not fit after the word it continues: the two go to the next line.
-      if (broken[i] && joined && out.size() > 1 && out.front().end == 0 && segment_movable()) {
-        move_segment(i);
-        out.clear();
-        breaks(c, std::max(0.0f, room - x), room, out, height);
+      // Its first word does not fit after the word it continues: the two go to the next line,
+      // or, when that word starts the line, stay there together and overflow it.
+      if (broken[i] && joined && out.size() > 1 && out.front().end == 0) {
+        if (segment_movable()) {
+          move_segment(i);
+          out.clear();
+          breaks(c, std::max(0.0f, room - x), room, out, height);
+        }
+        if (out.size() > 1 && out.front().end == 0 && seg.line + 1 == lines.size()) {
+          out.clear();
+          breaks(c, -1.0f, room, out, height);
+        }
       }
       line_heights[i] = height;
     }

@@ -185,8 +185,9 @@ void TextBreaks::break_words(bool nowrap, float first_room, float room, std::vec
         emit(w.begin, w.left, w.left);
         continue;
       }
-      // Nothing on the line at hand: the text starts on the next, where there is more room.
-      if (first_line && start == 0 && !std::isnan(line_room) && (std::isnan(room) || line_room < room)) {
+      // Nothing on the line at hand: the text starts on the next, where there is more room
+      // (unless its first word must stay, as a negative room asks).
+      if (first_line && start == 0 && line_room >= 0.0f && (std::isnan(room) || line_room < room)) {
         out.push_back({0.0f, 0.0f, 0});
         first_line = false;
         line_room = room;
