@@ -43,17 +43,37 @@ bool Document::text_editing_active() const {
 
 // ---- animations ----
 
+namespace {
+
+// As the paint decides: a block displaying none hides itself and every block inside it, and a
+// hidden block runs no animation.
+bool block_shown(detail::DocumentImpl const& doc, int32_t index) {
+  auto const& blocks = doc.model.blocks;
+  for (int32_t i = index; i >= 0 && size_t(i) < blocks.size(); i = blocks[size_t(i)].parent) {
+    if (doc.styles.style_store.computed(blocks[size_t(i)].element).display == detail::ComputedStyle::Display::None) return false;
+    if (blocks[size_t(i)].parent >= i) break;
+  }
+  return true;
+}
+
+}  // namespace
+
+// Only the blocks listed as animated are asked (not the page), and of those only the shown ones
+// whose animation is still running count.
 bool Document::has_active_animations() const {
   detail::DocumentImpl const& doc = *impl_;
   if (doc.styles.animated_block_count == 0) return false;
   auto now = std::chrono::steady_clock::now();
-  for (Block const& b : doc.model.blocks) {
-    if (!b.animation().enabled || b.animation().name_id == 0) continue;
+  for (int32_t const index : doc.styles.animated_blocks) {
+    if (index < 0 || size_t(index) >= doc.model.blocks.size()) continue;
+    Block const& b = doc.model.blocks[size_t(index)];
+    if (!b.keyframes.has() || !b.animation().enabled || b.animation().name_id == 0) continue;
     if (!detail::find_keyframes(doc.styles.rules.keyframe_sets, b.animation().name_id)) continue;
     double seconds = double(std::chrono::nanoseconds(now - b.keyframes.get().animation_start).count()) / 1e9;
     float progress = 0;
     bool applies = false;
-    if (detail::animation_progress_at(b.animation(), seconds, progress, applies)) return true;
+    if (detail::animation_progress_at(b.animation(), seconds, progress, applies) && block_shown(doc, index))
+      return true;
   }
   return false;
 }

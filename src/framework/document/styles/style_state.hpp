@@ -99,6 +99,9 @@ struct StyleState {
   ResolvedStyle root_style;
   std::chrono::steady_clock::time_point animation_epoch = std::chrono::steady_clock::now();
   int32_t animated_block_count = 0;
+  // The blocks counted there, by index, so that asking whether anything animates costs what is
+  // animated rather than the page.
+  std::vector<int32_t> animated_blocks;
 
   // The attached sheets and what was scanned from them; the DOM still holds its cascade.
   void forget_stylesheets();
