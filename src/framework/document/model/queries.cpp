@@ -68,11 +68,11 @@ bool Document::has_active_animations() const {
     if (index < 0 || size_t(index) >= doc.model.blocks.size()) continue;
     Block const& b = doc.model.blocks[size_t(index)];
     if (!b.keyframes.has() || !b.animation().enabled || b.animation().name_id == 0) continue;
-    if (!detail::find_keyframes(doc.styles.rules.keyframe_sets, b.animation().name_id)) continue;
     double seconds = double(std::chrono::nanoseconds(now - b.keyframes.get().animation_start).count()) / 1e9;
     float progress = 0;
     bool applies = false;
-    if (detail::animation_progress_at(b.animation(), seconds, progress, applies) && block_shown(doc, index))
+    if (!detail::animation_progress_at(b.animation(), seconds, progress, applies)) continue;
+    if (detail::find_keyframes(doc.styles.rules.keyframe_sets, b.animation().name_id) && block_shown(doc, index))
       return true;
   }
   return false;
