@@ -49,12 +49,13 @@ class ViewSinkTest : public ::testing::Test {
 // ---- animations ----
 
 // Each step is a batch of view changes; only a shown block with a running animation counts,
-// however its animation came or went, it or its ancestor was hidden or shown, or it was removed.
+// however its animation came, went, ended or started again, it or its ancestor was hidden or
+// shown, or it was removed.
 // The list of animated blocks the question reads has to follow every step.
 TEST(ViewAnimations, OnlyShownRunningAnimationsCountThroughChanges) {
   Document doc;
   doc.set_html("<style>@keyframes fade{from{opacity:0}to{opacity:1}}.hide{display:none}"
-               ".anim{animation:fade 2s linear}</style><div id=qvx-root></div>");
+               ".anim{animation:fade 2s linear}.slow{animation-duration:10s}</style><div id=qvx-root></div>");
   WidgetNode wrap = node(WidgetKind::Panel, "1");
   WidgetNode a = node(WidgetKind::Panel, "2", "div", "x");
   WidgetNode b = node(WidgetKind::Panel, "3", "div", "y");
@@ -82,6 +83,8 @@ TEST(ViewAnimations, OnlyShownRunningAnimationsCountThroughChanges) {
       {"given again", set_class(a, "anim"), true},
       {"animated block removed", [&](quorvex::ViewSink& sink) { sink.remove(wrap); }, false},
       {"animated block made", [&](quorvex::ViewSink& sink) { sink.create_element(c, &b, 0); }, true},
+      {"its animation ended", [&](quorvex::ViewSink&) { doc.set_animation_time_for_testing(5); }, false},
+      {"started again by new settings", set_class(c, "anim slow"), true},
       {"its parent hidden", set_class(b, "hide"), false},
   };
   for (Step const& step : steps) {

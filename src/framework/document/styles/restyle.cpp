@@ -171,6 +171,7 @@ void restart_animation_if_changed(DocumentImpl& doc, int32_t index, Block& b, Cs
   if (same_animation_settings(old, b.animation())) return;
   bool was = animation_active(old), is = animation_active(b.animation());
   std::vector<int32_t>& listed = doc.styles.animated_blocks;
+  std::vector<int32_t>& running = doc.styles.running_animations;
   if (is && !was) {
     ++doc.styles.animated_block_count;
     listed.push_back(index);
@@ -179,6 +180,8 @@ void restart_animation_if_changed(DocumentImpl& doc, int32_t index, Block& b, Cs
     --doc.styles.animated_block_count;
     listed.erase(std::remove(listed.begin(), listed.end(), index), listed.end());
   }
+  running.erase(std::remove(running.begin(), running.end(), index), running.end());
+  if (is) running.push_back(index);  // started again
   if (b.keyframes.has()) b.keyframes.edit().animation_start = std::chrono::steady_clock::now();
 }
 

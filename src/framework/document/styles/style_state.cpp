@@ -24,6 +24,7 @@ void StyleState::reset_for_load() {
   style_store.reset();
   animated_block_count = 0;
   animated_blocks.clear();
+  running_animations.clear();
   resolver.reset();
   forget_stylesheets();
   forget_selector_answers();
