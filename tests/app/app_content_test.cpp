@@ -809,6 +809,41 @@ TEST(Content, LoadViewUsesTheViewsBackgroundPageAndCallbacks) {
   EXPECT_EQ(clicks, 1);
 }
 
+// A rebuild leaves the View's binding lists to be taken by their first reader rather than
+// copying them; whatever reads them (a click, a change, a binding added in place) meets the
+// handlers of the latest build, and what was added in place runs after the View's.
+TEST(Content, ARebuildLeavesTheBindingsToTheirFirstReader) {
+  App app;
+  int build = 0;
+  std::vector<std::string> calls;
+  app.set_view([&](View& v) {
+    int const built = ++build;
+    button(v, "ok", "OK", [&calls, built] { calls.push_back("click " + std::to_string(built)); });
+    v.input("Name", "", {}, "name").on_change([&calls, built](std::string_view s) {
+      calls.push_back("change " + std::to_string(built) + " " + std::string(s));
+    });
+  });
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    app.rebuild_view();
+    EXPECT_TRUE(app.impl().click_bindings.empty());  // not copied by the rebuild
+    EXPECT_TRUE(app.impl().change_bindings.empty());
+    EXPECT_TRUE(app.impl().bindings_pending);
+    calls.clear();
+    click_element(app, "ok");
+    type_into(app, "name", Key::End, "x");
+    std::string const now = std::to_string(build);
+    EXPECT_EQ(calls, (std::vector<std::string>{"click " + now, "change " + now + " x"}));
+    EXPECT_EQ(app.impl().click_bindings.size(), 1u);  // taken by the click
+  }
+  app.rebuild_view();
+  app.impl().click_bindings.push_back({"ok", [&calls] { calls.push_back("added"); }});
+  calls.clear();
+  click_element(app, "ok");
+  EXPECT_EQ(calls, (std::vector<std::string>{"click " + std::to_string(build), "added"}));
+  EXPECT_EQ(app.impl().click_bindings.size(), 2u);
+}
+
 TEST(Content, LoadHtmlDropsTheCallbacksOfThePreviousPage) {
   App app;
   int clicks = 0;

@@ -3,6 +3,8 @@
 // records, and the three settling paths.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "block_dump.hpp"
 #include "doc_helpers.hpp"
 #include "framework/document/mutations/batch.hpp"
@@ -43,6 +45,59 @@ class ViewSinkTest : public ::testing::Test {
   void SetUp() override { doc.set_html("<style>.red{color:#ff0000}</style><div id=qvx-root></div><p id=tail>t</p>"); }
   Document doc;
 };
+
+// ---- animations ----
+
+// Each step is a batch of view changes; only a shown block with a running animation counts,
+// however its animation came, went, ended or started again, it or its ancestor was hidden or
+// shown, or it was removed.
+// The list of animated blocks the question reads has to follow every step.
+TEST(ViewAnimations, OnlyShownRunningAnimationsCountThroughChanges) {
+  Document doc;
+  doc.set_html("<style>@keyframes fade{from{opacity:0}to{opacity:1}}.hide{display:none}"
+               ".anim{animation:fade 2s linear}.slow{animation-duration:10s}</style><div id=qvx-root></div>");
+  WidgetNode wrap = node(WidgetKind::Panel, "1");
+  WidgetNode a = node(WidgetKind::Panel, "2", "div", "x");
+  WidgetNode b = node(WidgetKind::Panel, "3", "div", "y");
+  WidgetNode c = node(WidgetKind::Panel, "4", "div", "z", {{"class", "anim"}});
+  using Change = std::function<void(quorvex::ViewSink&)>;
+  auto set_class = [](WidgetNode const& n, char const* value) {
+    return Change([&n, value](quorvex::ViewSink& sink) { sink.set_attribute(n, "class", value); });
+  };
+  struct Step {
+    char const* what;
+    Change change;
+    bool animating;
+  } const steps[] = {
+      {"plain blocks made", [&](quorvex::ViewSink& sink) {
+         sink.create_element(wrap, nullptr, 0);
+         sink.create_element(a, &wrap, 0);
+         sink.create_element(b, nullptr, 1);
+       }, false},
+      {"animation given by a class", set_class(a, "anim"), true},
+      {"ancestor hidden", set_class(wrap, "hide"), false},
+      {"ancestor shown again", set_class(wrap, ""), true},
+      {"block itself hidden", set_class(a, "anim hide"), false},
+      {"shown again", set_class(a, "anim"), true},
+      {"animation taken away", set_class(a, ""), false},
+      {"given again", set_class(a, "anim"), true},
+      {"animated block removed", [&](quorvex::ViewSink& sink) { sink.remove(wrap); }, false},
+      {"animated block made", [&](quorvex::ViewSink& sink) { sink.create_element(c, &b, 0); }, true},
+      {"its animation ended", [&](quorvex::ViewSink&) { doc.set_animation_time_for_testing(5); }, false},
+      {"started again by new settings", set_class(c, "anim slow"), true},
+      {"its parent hidden", set_class(b, "hide"), false},
+  };
+  for (Step const& step : steps) {
+    SCOPED_TRACE(step.what);
+    quorvex::ViewSink* sink = doc.begin_view_mutations();
+    ASSERT_NE(sink, nullptr);
+    step.change(*sink);
+    doc.end_view_mutations();
+    doc.layout(400, 300);
+    EXPECT_EQ(doc.has_active_animations(), step.animating);
+    EXPECT_EQ(int32_t(doc.impl().styles.animated_blocks.size()), doc.impl().styles.animated_block_count);
+  }
+}
 
 // ---- sequences ----
 

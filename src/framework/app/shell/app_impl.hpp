@@ -126,6 +126,10 @@ struct AppImpl {
   // of a rebuild until its bindings are taken (a builder that throws leaves the old lists).
   bool bindings_of_view = false;
   size_t view_change_count = 0, view_commit_count = 0;  // the lists' lengths when taken
+  // The View's lists are still to be taken: a rebuild only notes them, and the first reader of
+  // the lists takes them (take_pending_bindings), so a rebuild does not copy every binding. Until
+  // then the lists hold only what was added to them in place.
+  bool bindings_pending = false;
   BindingIndex change_index, commit_index;
   // Live changes held back while a colour-field drag runs.
   std::vector<Document::WidgetChange> held_changes;
@@ -273,6 +277,9 @@ void rebuild_view(std::shared_ptr<AppImpl> const& record);
 // Loads a page into the App's document now (App::load_html); with a View's tree, the page shell
 // `html` with the control behaviour and the tree built into it. Open menus and popovers stay open.
 void load_page(AppImpl& app, std::string_view html, WidgetNode const* tree = nullptr);
+// Takes the App's View's binding lists when a rebuild left them to be taken; what was added to
+// the lists in place since then stays after the View's.
+void take_pending_bindings(AppImpl& app);
 using AppChange = std::function<void(std::shared_ptr<AppImpl> const&)>;
 // Queues an application request for the end of the document's work. It runs only while the
 // record lives; an exception it throws is reported as "Quorvex deferred change failed[: <what>]".

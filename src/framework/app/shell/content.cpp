@@ -94,18 +94,24 @@ std::shared_ptr<WidgetNode const> copy_tree(WidgetNode const& root) {
 
 // ---- view hooks --------------------------------------------------------------------------------
 
-void take_bindings(AppImpl& app, View const& view) {
-  app.click_bindings = view.click_bindings();
-  app.change_bindings = view.change_bindings();
-  app.commit_bindings = view.commit_bindings();
-  ++app.bindings_generation;
-  app.bindings_of_view = &view == app.view.get();
-  app.view_change_count = app.change_bindings.size();
-  app.view_commit_count = app.commit_bindings.size();
+// The View's list followed by what was added to `held` in place.
+template <class Binding>
+void take_list(std::vector<Binding>& held, std::vector<Binding> taken) {
+  for (Binding& b : held) taken.push_back(std::move(b));
+  held = std::move(taken);
 }
 
+// Notes the View's lists as the App's without copying them: they are taken when first read.
 void take_view_bindings(AppImpl& app) {
-  if (app.view) take_bindings(app, *app.view);
+  if (!app.view) return;
+  app.click_bindings.clear();
+  app.change_bindings.clear();
+  app.commit_bindings.clear();
+  ++app.bindings_generation;
+  app.bindings_of_view = true;
+  app.bindings_pending = true;
+  app.view_change_count = 0;
+  app.view_commit_count = 0;
 }
 
 // A batch of view changes made outside a build (a widget reference changing its text): applied
@@ -227,10 +233,16 @@ void rebuild_view(std::shared_ptr<AppImpl> const& record) {
   // A copy: the builder may install another one while it runs.
   std::function<void(View&)> const builder = app.view_builder;
   app.bindings_of_view = false;  // until this pass's bindings are taken
-  if (app.view_mounted) {
-    incremental_build(app, builder);
-  } else if (!full_build(app, builder)) {
-    return;
+  try {
+    if (app.view_mounted) {
+      incremental_build(app, builder);
+    } else if (!full_build(app, builder)) {
+      return;
+    }
+  } catch (...) {
+    // Lists left to be taken are taken now, from what the View holds after its pass ended.
+    take_pending_bindings(app);
+    throw;
   }
   app.mounted_dock_generation = dock_generation;
   app.loaded_named.reset();  // the View's own names are the ones to route by
@@ -250,10 +262,25 @@ void defer_app_change(std::shared_ptr<AppImpl> const& record, AppChange change) 
   });
 }
 
+void take_pending_bindings(AppImpl& app) {
+  if (!app.bindings_pending) return;
+  app.bindings_pending = false;
+  if (!app.view) return;
+  View const& view = *app.view;
+  size_t const change_count_before = app.change_bindings.size(), commit_count_before = app.commit_bindings.size();
+  take_list(app.click_bindings, view.click_bindings());
+  take_list(app.change_bindings, view.change_bindings());
+  take_list(app.commit_bindings, view.commit_bindings());
+  ++app.bindings_generation;
+  app.view_change_count = app.change_bindings.size() - change_count_before;
+  app.view_commit_count = app.commit_bindings.size() - commit_count_before;
+}
+
 void load_page(AppImpl& app, std::string_view html, WidgetNode const* tree) {
   AppAssetLoad const load(app);
   Document::TransientState const layers = app.document.capture_transient_state();
   app.held_changes.clear();
+  app.bindings_pending = false;
   app.click_bindings.clear();
   app.change_bindings.clear();
   app.commit_bindings.clear();

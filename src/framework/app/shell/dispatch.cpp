@@ -129,6 +129,7 @@ uint32_t chain_in(BindingIndex& index, uint32_t const* slot, uint32_t at, std::v
 // The index of `bindings` by node, made again when the list is not the one it was made for
 // (replaced by a load or a rebuild, or added to in place).
 BindingIndex const& indexed(AppImpl& app, BindingIndex& index, std::vector<WidgetChangeBinding> const& bindings) {
+  take_pending_bindings(app);
   if (index.generation == app.bindings_generation && index.data == bindings.data() && index.size == bindings.size())
     return index;
   index.node_chain.clear(bindings.size());
@@ -245,6 +246,7 @@ std::vector<PendingCall> click_calls(AppImpl& app, std::vector<WidgetActivation>
 bool deliver_clicks(AppImpl& app, Event const& event) {
   if (event.type != EventType::MouseUp) return false;
   std::vector<WidgetActivation> const clicked = std::exchange(app.document.impl().queues.activated_widgets, {});
+  take_pending_bindings(app);
   if (event.button != MouseButton::Left || app.click_bindings.empty()) return false;
   return run_callbacks(app, click_calls(app, clicked), "click callback");
 }

@@ -229,11 +229,11 @@ int32_t append_empty_block(DocumentImpl& doc, ElementId element) {
   return index;
 }
 
-int32_t count_animated_blocks(BlockList const& blocks) {
-  int32_t n = 0;
-  for (Block const& b : blocks)
-    if (b.animation().enabled && b.animation().name_id != 0) ++n;
-  return n;
+std::vector<int32_t> animated_blocks_of(BlockList const& blocks) {
+  std::vector<int32_t> found;
+  for (size_t i = 0; i < blocks.size(); ++i)
+    if (blocks[i].animation().enabled && blocks[i].animation().name_id != 0) found.push_back(int32_t(i));
+  return found;
 }
 
 void clear_blocks(DocumentImpl& doc) {

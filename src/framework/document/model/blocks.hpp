@@ -64,7 +64,7 @@ int32_t append_block(DocumentImpl& doc, Block&& block);
 // index.
 int32_t append_empty_block(DocumentImpl& doc, ElementId element);
 // Blocks whose animation is enabled and names an animation.
-int32_t count_animated_blocks(BlockList const& blocks);
+std::vector<int32_t> animated_blocks_of(BlockList const& blocks);
 // Empties the list and the element-to-block index.
 void clear_blocks(DocumentImpl& doc);
 

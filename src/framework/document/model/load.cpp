@@ -131,7 +131,9 @@ bool load_steps(DocumentImpl& doc, std::string_view html) {
   if (!create_and_parse_dom(doc)) return false;
   style_and_collect(doc);
   restore_scroll_state(doc, scroll);
-  doc.styles.animated_block_count = count_animated_blocks(doc.model.blocks);
+  doc.styles.animated_blocks = animated_blocks_of(doc.model.blocks);
+  doc.styles.running_animations = doc.styles.animated_blocks;
+  doc.styles.animated_block_count = int32_t(doc.styles.animated_blocks.size());
   // A batch left open across the load parks the new DOM's insert hook as it did the old one's.
   if (doc.mutations.batch_active) park_insert_hook(doc);
   return true;

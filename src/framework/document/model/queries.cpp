@@ -1,5 +1,6 @@
 // Document queries that reach into other areas: the body's attributes, text editing, running
 // animations and the animation clock, and the immediate-mode view the document hosts.
+#include <algorithm>
 #include <chrono>
 
 #include "framework/document/document_impl.hpp"
@@ -43,19 +44,43 @@ bool Document::text_editing_active() const {
 
 // ---- animations ----
 
+namespace {
+
+// As the paint decides: a block displaying none hides itself and every block inside it, and a
+// hidden block runs no animation.
+bool block_shown(detail::DocumentImpl const& doc, int32_t index) {
+  auto const& blocks = doc.model.blocks;
+  for (int32_t i = index; i >= 0 && size_t(i) < blocks.size(); i = blocks[size_t(i)].parent) {
+    if (doc.styles.style_store.computed(blocks[size_t(i)].element).display == detail::ComputedStyle::Display::None) return false;
+    if (blocks[size_t(i)].parent >= i) break;
+  }
+  return true;
+}
+
+}  // namespace
+
+// Only the animated blocks whose animation may still run are asked (not the page); one the clock
+// has ended is dropped from them, so the question costs what is animating. Of those, only the
+// shown ones count.
 bool Document::has_active_animations() const {
-  detail::DocumentImpl const& doc = *impl_;
+  detail::DocumentImpl& doc = *impl_;
   if (doc.styles.animated_block_count == 0) return false;
   auto now = std::chrono::steady_clock::now();
-  for (Block const& b : doc.model.blocks) {
-    if (!b.animation().enabled || b.animation().name_id == 0) continue;
-    if (!detail::find_keyframes(doc.styles.rules.keyframe_sets, b.animation().name_id)) continue;
+  std::vector<int32_t>& running = doc.styles.running_animations;
+  bool any = false;
+  auto const ended = [&](int32_t index) {
+    if (any || index < 0 || size_t(index) >= doc.model.blocks.size()) return !any;
+    Block const& b = doc.model.blocks[size_t(index)];
+    if (!b.keyframes.has() || !b.animation().enabled || b.animation().name_id == 0) return true;
     double seconds = double(std::chrono::nanoseconds(now - b.keyframes.get().animation_start).count()) / 1e9;
     float progress = 0;
     bool applies = false;
-    if (detail::animation_progress_at(b.animation(), seconds, progress, applies)) return true;
-  }
-  return false;
+    if (!detail::animation_progress_at(b.animation(), seconds, progress, applies)) return true;
+    any = detail::find_keyframes(doc.styles.rules.keyframe_sets, b.animation().name_id) && block_shown(doc, index);
+    return false;
+  };
+  running.erase(std::remove_if(running.begin(), running.end(), ended), running.end());
+  return any;
 }
 
 void Document::set_animation_time_for_testing(double seconds) {
@@ -65,6 +90,7 @@ void Document::set_animation_time_for_testing(double seconds) {
   doc.styles.animation_epoch = std::chrono::steady_clock::now() - back;
   for (Block& b : doc.model.blocks)
     if (b.keyframes.has()) b.keyframes.edit().animation_start = doc.styles.animation_epoch;
+  doc.styles.running_animations = doc.styles.animated_blocks;  // every animation starts again
 }
 
 // ---- immediate-mode view ----

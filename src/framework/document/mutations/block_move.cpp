@@ -248,7 +248,9 @@ void rebuild_blocks_below(DocumentImpl& doc, std::vector<int32_t> roots) {
   if (in.scrollbar_drag.block < 0) in.scrollbar_drag = {};
   if (in.last_click.block < 0) in.last_click = {};
   restore_dock_drag_blocks(doc);
-  doc.styles.animated_block_count = count_animated_blocks(blocks);
+  doc.styles.animated_blocks = animated_blocks_of(blocks);
+  doc.styles.running_animations = doc.styles.animated_blocks;
+  doc.styles.animated_block_count = int32_t(doc.styles.animated_blocks.size());
 }
 
 }  // namespace quorvex::detail

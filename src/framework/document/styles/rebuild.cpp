@@ -103,11 +103,15 @@ void recollect_blocks_from_current_dom(DocumentImpl& doc) {
   for (CarriedState const& c : carried)
     doc.styles.style_store.state_bits(doc.styles.style_store.acquire(c.element)) = c.bits;
   doc.styles.animated_block_count = 0;
+  doc.styles.animated_blocks.clear();
+  doc.styles.running_animations.clear();
   doc.styles.resolver->clear_cache();
   refresh_root_style(doc);
   collect_blocks(doc, document_dom_root(doc), doc.styles.root_style, -1);
   restore_scroll_state(doc, scroll);
-  doc.styles.animated_block_count = count_animated_blocks(doc.model.blocks);
+  doc.styles.animated_blocks = animated_blocks_of(doc.model.blocks);
+  doc.styles.running_animations = doc.styles.animated_blocks;
+  doc.styles.animated_block_count = int32_t(doc.styles.animated_blocks.size());
   doc.frame.relayout_roots.clear();
   doc.frame.content_size = {};
   drop_focus_without_block(doc, carried);

@@ -166,12 +166,22 @@ bool same_animation_settings(CssAnimation const& a, CssAnimation const& b) {
 
 bool animation_active(CssAnimation const& a) { return a.name_id != 0 && a.enabled != 0; }
 
-// Changed settings start the animation again, and the count of animated blocks follows.
-void restart_animation_if_changed(DocumentImpl& doc, Block& b, CssAnimation const& old) {
+// Changed settings start the animation again, and the count and list of animated blocks follow.
+void restart_animation_if_changed(DocumentImpl& doc, int32_t index, Block& b, CssAnimation const& old) {
   if (same_animation_settings(old, b.animation())) return;
   bool was = animation_active(old), is = animation_active(b.animation());
-  if (is && !was) ++doc.styles.animated_block_count;
-  if (was && !is && doc.styles.animated_block_count > 0) --doc.styles.animated_block_count;
+  std::vector<int32_t>& listed = doc.styles.animated_blocks;
+  std::vector<int32_t>& running = doc.styles.running_animations;
+  if (is && !was) {
+    ++doc.styles.animated_block_count;
+    listed.push_back(index);
+  }
+  if (was && !is && doc.styles.animated_block_count > 0) {
+    --doc.styles.animated_block_count;
+    listed.erase(std::remove(listed.begin(), listed.end(), index), listed.end());
+  }
+  running.erase(std::remove(running.begin(), running.end(), index), running.end());
+  if (is) running.push_back(index);  // started again
   if (b.keyframes.has()) b.keyframes.edit().animation_start = std::chrono::steady_clock::now();
 }
 
@@ -186,7 +196,7 @@ bool restyle_element_block(DocumentImpl& doc, int32_t index, dom::Element const*
   // stored style of the block's own.
   if (changed && !tracks_changed && move_positioned_block_in_place(doc, index, old, n.style.computed)) changed = false;
   store_element_style(doc, b, n);
-  restart_animation_if_changed(doc, b, old_animation);
+  restart_animation_if_changed(doc, index, b, old_animation);
   return changed;
 }
 

@@ -23,6 +23,8 @@ void StyleState::forget_selector_answers() {
 void StyleState::reset_for_load() {
   style_store.reset();
   animated_block_count = 0;
+  animated_blocks.clear();
+  running_animations.clear();
   resolver.reset();
   forget_stylesheets();
   forget_selector_answers();

@@ -99,6 +99,12 @@ struct StyleState {
   ResolvedStyle root_style;
   std::chrono::steady_clock::time_point animation_epoch = std::chrono::steady_clock::now();
   int32_t animated_block_count = 0;
+  // The blocks counted there, by index, so that asking whether anything animates costs what is
+  // animated rather than the page.
+  std::vector<int32_t> animated_blocks;
+  // Those of them whose animation may still run: one the clock has ended leaves it (the clock
+  // only moves on) and comes back when its animation starts again.
+  std::vector<int32_t> running_animations;
 
   // The attached sheets and what was scanned from them; the DOM still holds its cascade.
   void forget_stylesheets();
