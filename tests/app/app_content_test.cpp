@@ -324,6 +324,10 @@ TEST(ViewBuilder, AnElementsTextStandsBeforeItsChildrenAfterEveryRebuild) {
 // Where a form's message stands beside its field.
 enum class Beside { Before, After, Around };
 
+char const* place_of(Beside beside) {
+  return beside == Beside::Before ? "before" : beside == Beside::After ? "after" : "around";
+}
+
 // A form whose message shows while the field's text has an odd length (each key brings it or
 // takes it away) or while `forced` holds. A message before the field makes the View build the
 // field anew. The field is an input or a textarea, keyed or not; its change handler stores the
@@ -403,10 +407,7 @@ TEST(ViewBuilder, AFocusedFieldMadeAgainByARebuildKeepsTheFocusAndTheUsersText) 
   for (std::string_view const tag : {"input", "textarea"}) {
     for (bool const keyed : {true, false}) {
       for (Beside const beside : {Beside::Before, Beside::After, Beside::Around}) {
-        SCOPED_TRACE(std::string(tag) + (keyed ? " keyed" : " keyless") + " message " +
-                     (beside == Beside::Before  ? "before"
-                      : beside == Beside::After ? "after"
-                                                : "around"));
+        SCOPED_TRACE(std::string(tag) + (keyed ? " keyed" : " keyless") + " message " + place_of(beside));
         App app;
         MessageForm form{tag, keyed, beside};
         form.install(app);
@@ -553,10 +554,7 @@ TEST(ViewBuilder, EveryFieldARebuildMakesAgainKeepsWhatTheUserLeftInIt) {
   for (std::string_view const tag : {"input", "textarea"}) {
     for (bool const keyed : {true, false}) {
       for (Beside const beside : {Beside::Before, Beside::After, Beside::Around}) {
-        SCOPED_TRACE(std::string(tag) + (keyed ? " keyed" : " keyless") + " notice " +
-                     (beside == Beside::Before  ? "before"
-                      : beside == Beside::After ? "after"
-                                                : "around"));
+        SCOPED_TRACE(std::string(tag) + (keyed ? " keyed" : " keyless") + " notice " + place_of(beside));
         App app;
         bool notice = false;
         std::string name = "", mail = "";
