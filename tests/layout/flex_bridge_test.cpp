@@ -11,6 +11,7 @@
 
 #include "../support/null_painter.hpp"
 #include "framework/layout/flex_bridge.hpp"
+#include "framework/layout/flex_style.hpp"
 #include "framework/layout/text_breaks.hpp"
 #include "layout_fixture.hpp"
 
@@ -979,6 +980,69 @@ TEST(TextBreaks, AChangedTextOrStyleIsBrokenAfresh) {
     kept.lines(ctx, 90, 120, after, line_height);
     EXPECT_FALSE(same_pieces(after, before)) << c.name << ": the case tells nothing";
     EXPECT_TRUE(same_pieces(after, fresh_lines(ctx, 90, 120))) << c.name;
+  }
+}
+
+// Two texts side by side in an inline run, the second alone or inside an inline element, join
+// into one word exactly where the same two characters inside one text are one word: letters
+// join; a space, a line feed or a CJK character on either side of the boundary breaks it.
+TEST(JoinedItems, ABoundaryBreaksAsTheSameCharactersInsideOneText) {
+  struct Case {
+    char const* left;
+    char const* right;
+    bool joined;
+  };
+  Case const cases[] = {
+      {"bo", "ld", true},
+      {"caf\u00e9", "\u00e9t\u00e9", true},
+      {"ab ", "cd", false},
+      {"ab", " cd", false},
+      {"ab\n", "cd", false},
+      {"\u6f22", "\u5b57", false},
+      {"ab", "\u6f22", false},
+      {"\u6f22", "ab", false},
+      {"\u306e", "\u4e88", false},
+      {"\uff41", "b", false},
+      {"a\u4e88", "\u5831b", false},
+  };
+  test::MeasuringPainter m;
+  for (Case const& c : cases) {
+    std::string const left = c.left, right = c.right;
+    for (bool const nested : {false, true}) {
+      SCOPED_TRACE(left + "|" + right + (nested ? " in an element" : ""));
+      // A run (1) of the left text (2) and the right one (3), or an element (3) holding it (4).
+      std::deque<CS> styles(nested ? 5 : 4);
+      for (size_t k = 2; k < styles.size(); ++k) styles[k].display = CS::Display::Inline;
+      std::vector<BlockLayoutInput> inputs(styles.size());
+      for (size_t k = 0; k < inputs.size(); ++k) {
+        inputs[k].style = &styles[k];
+        inputs[k].parent = k == 0 ? -1 : k == 4 ? 3 : k == 1 ? 0 : 1;
+        inputs[k].in_inline_run = k == 2 || k == 3 ? 1 : 0;
+      }
+      inputs[1].inline_run = 1;
+      inputs[2].text = left;
+      inputs[nested ? 4 : 3].text = right;
+      std::vector<uint8_t> const joined = joined_items(inputs);
+      EXPECT_EQ(joined[3] != 0, c.joined);
+      // The same characters inside one text, broken at every word: a line ends between them
+      // exactly when they do not join.
+      std::string const both = left + right;
+      TextMeasureContext ctx;
+      ctx.painter = m.get();
+      ctx.font = (*m).resolve_font("sans", 14, 400, false);
+      ctx.font_size = 14;
+      ctx.text = both.data();
+      ctx.text_length = both.size();
+      std::vector<flex::LinePiece> const lines = fresh_lines(ctx, 1, 1);
+      // The bytes of the left's last character and the right's first.
+      size_t last_start = left.size() - 1, first_end = left.size() + 1;
+      while (last_start > 0 && (uint8_t(left[last_start]) & 0xC0) == 0x80) --last_start;
+      while (first_end < both.size() && (uint8_t(both[first_end]) & 0xC0) == 0x80) ++first_end;
+      bool broken = false;  // a line (not the last) ends within the two characters
+      for (size_t k = 0; k + 1 < lines.size(); ++k)
+        broken = broken || (lines[k].end > last_start && lines[k].end <= first_end);
+      EXPECT_EQ(broken, !c.joined) << "inside one text";
+    }
   }
 }
 

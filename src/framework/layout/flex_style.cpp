@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "framework/layout/box_metrics.hpp"
+#include "framework/layout/text_breaks.hpp"
 #include "framework/style/box_rules.hpp"
 
 namespace quorvex::detail {
@@ -565,23 +566,22 @@ void set_sizes(Node& n, BlockLayoutInput const& in, ParentFacts const& pf) {
 // transformed): a static box between an absolute box and its containing block is static to the
 // engine, so that the engine looks past it; any other is relative to the engine (nothing looks
 // past it, and the engine then has no static subtrees to search for absolute boxes).
-namespace {
-
-bool is_break_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-}  // namespace
-
-// What of an item's content meets its neighbours: its text's ends, or for an inline box of its
-// own (a span with padding) or a run, those of its first and last items. Absolutely positioned
-// and hidden children take no part; anything else in the line (an inline block, an image) has
-// break opportunities around it.
+// What of an item's content meets its neighbours: the characters that start and end its text,
+// or for an inline box of its own (a span with padding) or a run, those of its first and last
+// items. Two items join where those characters would be one word inside one text. Absolutely
+// positioned and hidden children take no part; anything else in the line (an inline block, an
+// image) has break opportunities around it.
 std::vector<uint8_t> joined_items(std::span<BlockLayoutInput const> inputs) {
   size_t const n = inputs.size();
   std::vector<uint8_t> joined(n, 0);
   if (std::none_of(inputs.begin(), inputs.end(), [](BlockLayoutInput const& in) { return in.inline_run != 0; }))
     return joined;
-  constexpr uint8_t kStarts = 1, kEnds = 2, kLastSeen = 4;  // a word starts it; ends it; its last item seen
-  std::vector<uint8_t> word(n, 0), items(n, 0);            // by input: its own, and its items' so far
+  // The class of the first character in the low bits, of the last one above, and whether the
+  // last item was seen (none: a space, a break on either side).
+  constexpr uint8_t kStarts = 3, kEndShift = 2, kEnds = 3 << kEndShift, kLastSeen = 16;
+  auto starts = [](uint8_t w) { return WordClass(w & kStarts); };
+  auto ends = [](uint8_t w) { return WordClass((w & kEnds) >> kEndShift); };
+  std::vector<uint8_t> word(n, 0), items(n, 0);  // by input: its own, and its items' so far
   auto takes_part = [&](size_t i) {
     CS const& s = *inputs[i].style;
     return s.display != Display::None && !is_positioned_out(s);
@@ -592,7 +592,8 @@ std::vector<uint8_t> joined_items(std::span<BlockLayoutInput const> inputs) {
     if (!takes_part(i) || (!in.inline_run && in.style->display != Display::Inline)) continue;
     std::string_view const text = in.text;
     if (!text.empty())
-      word[i] = uint8_t((is_break_space(text.front()) ? 0 : kStarts) | (is_break_space(text.back()) ? 0 : kEnds));
+      word[i] = uint8_t(uint8_t(word_class_at(text, 0)) |
+                        uint8_t(uint8_t(word_class_before(text, text.size())) << kEndShift));
     else
       word[i] = uint8_t(items[i] & (kStarts | kEnds));
     int32_t const p = in.parent;
@@ -607,7 +608,7 @@ std::vector<uint8_t> joined_items(std::span<BlockLayoutInput const> inputs) {
     int32_t const p = inputs[i].parent;
     if (p < 0 || size_t(p) >= i || !inputs[size_t(p)].inline_run || !takes_part(i)) continue;
     int32_t& before = previous[size_t(p)];
-    joined[i] = before >= 0 && (word[size_t(before)] & kEnds) && (word[i] & kStarts);
+    joined[i] = before >= 0 && in_one_word(ends(word[size_t(before)]), starts(word[i]));
     before = int32_t(i);
   }
   return joined;

@@ -36,6 +36,22 @@ bool same_room(float a, float b) { return a == b || (std::isnan(a) && std::isnan
 
 }  // namespace
 
+WordClass word_class_at(std::string_view text, size_t i) {
+  if (i >= text.size()) return WordClass::kSpace;
+  char const ch = text[i];
+  if (ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r') return WordClass::kSpace;
+  return is_cjk(text, i) ? WordClass::kAlone : WordClass::kLetter;
+}
+
+WordClass word_class_before(std::string_view text, size_t end) {
+  end = std::min(end, text.size());
+  if (end == 0) return WordClass::kSpace;
+  // Back to the character's lead byte (at most three continuation bytes).
+  size_t i = end - 1;
+  while (i > 0 && end - i < 4 && (uint8_t(text[i]) & 0xC0) == 0x80) --i;
+  return i + char_length(text, i) == end ? word_class_at(text, i) : WordClass::kLetter;
+}
+
 void TextBreaks::forget() {
   measured_ = false;
   lines_kept_ = false;
@@ -122,10 +138,12 @@ void TextBreaks::measure(TextMeasureContext const& ctx) {
     }
     // A word runs to the next space or line feed; a CJK character is a word of its own.
     size_t word_end = i + char_length(text, i);
-    if (!is_cjk(text, i))
-      while (word_end < n && text[word_end] != ' ' && text[word_end] != '\t' && text[word_end] != '\n' &&
-             text[word_end] != '\r' && !is_cjk(text, word_end))
-        word_end += char_length(text, word_end);
+    for (WordClass last = word_class_at(text, i); word_end < n;) {
+      WordClass const next = word_class_at(text, word_end);
+      if (!in_one_word(last, next)) break;
+      last = next;
+      word_end += char_length(text, word_end);
+    }
     words_.push_back({uint32_t(i), uint32_t(word_end), before[i], before[word_end], false});
     i = word_end;
   }

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "flex/flex.hpp"
@@ -15,6 +16,22 @@
 namespace quorvex::detail {
 
 struct TextMeasureContext;
+
+// How a character stands in the words lines break between: a space (tab, line feed) between
+// words, a CJK character a word of its own (lines break before and after it), anything else
+// part of the word it is in.
+enum class WordClass : std::uint8_t { kSpace = 0, kAlone, kLetter };
+
+// The class of the character that starts at byte `i` of the text, and of the one that ends at
+// byte `end` (kSpace for none).
+WordClass word_class_at(std::string_view text, std::size_t i);
+WordClass word_class_before(std::string_view text, std::size_t end);
+
+// Whether two characters side by side are one word, no line break between them: inside one
+// text, and where the texts of two inline elements meet.
+constexpr bool in_one_word(WordClass before, WordClass after) {
+  return before == WordClass::kLetter && after == WordClass::kLetter;
+}
 
 class TextBreaks {
  public:
