@@ -985,25 +985,27 @@ TEST(TextBreaks, AChangedTextOrStyleIsBrokenAfresh) {
 
 // Two texts side by side in an inline run, the second alone or inside an inline element, join
 // into one word exactly where the same two characters inside one text are one word: letters
-// join; a space, a line feed or a CJK character on either side of the boundary breaks it.
+// join; a space, a line feed or a CJK character on either side of the boundary breaks it. In a
+// run that does not wrap only a space parts them.
 TEST(JoinedItems, ABoundaryBreaksAsTheSameCharactersInsideOneText) {
   struct Case {
     char const* left;
     char const* right;
     bool joined;
+    bool joined_nowrap;
   };
   Case const cases[] = {
-      {"bo", "ld", true},
-      {"caf\u00e9", "\u00e9t\u00e9", true},
-      {"ab ", "cd", false},
-      {"ab", " cd", false},
-      {"ab\n", "cd", false},
-      {"\u6f22", "\u5b57", false},
-      {"ab", "\u6f22", false},
-      {"\u6f22", "ab", false},
-      {"\u306e", "\u4e88", false},
-      {"\uff41", "b", false},
-      {"a\u4e88", "\u5831b", false},
+      {"bo", "ld", true, true},
+      {"caf\u00e9", "\u00e9t\u00e9", true, true},
+      {"ab ", "cd", false, false},
+      {"ab", " cd", false, false},
+      {"ab\n", "cd", false, false},
+      {"\u6f22", "\u5b57", false, true},
+      {"ab", "\u6f22", false, true},
+      {"\u6f22", "ab", false, true},
+      {"\u306e", "\u4e88", false, true},
+      {"\uff41", "b", false, true},
+      {"a\u4e88", "\u5831b", false, true},
   };
   test::MeasuringPainter m;
   for (Case const& c : cases) {
@@ -1022,8 +1024,9 @@ TEST(JoinedItems, ABoundaryBreaksAsTheSameCharactersInsideOneText) {
       inputs[1].inline_run = 1;
       inputs[2].text = left;
       inputs[nested ? 4 : 3].text = right;
-      std::vector<uint8_t> const joined = joined_items(inputs);
-      EXPECT_EQ(joined[3] != 0, c.joined);
+      EXPECT_EQ(joined_items(inputs)[3] != 0, c.joined);
+      styles[1].white_space = CS::WhiteSpace::NoWrap;
+      EXPECT_EQ(joined_items(inputs)[3] != 0, c.joined_nowrap) << "nowrap";
       // The same characters inside one text, broken at every word: a line ends between them
       // exactly when they do not join.
       std::string const both = left + right;

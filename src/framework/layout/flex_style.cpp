@@ -566,11 +566,12 @@ void set_sizes(Node& n, BlockLayoutInput const& in, ParentFacts const& pf) {
 // transformed): a static box between an absolute box and its containing block is static to the
 // engine, so that the engine looks past it; any other is relative to the engine (nothing looks
 // past it, and the engine then has no static subtrees to search for absolute boxes).
+
 // What of an item's content meets its neighbours: the characters that start and end its text,
 // or for an inline box of its own (a span with padding) or a run, those of its first and last
-// items. Two items join where those characters would be one word inside one text. Absolutely
-// positioned and hidden children take no part; anything else in the line (an inline block, an
-// image) has break opportunities around it.
+// items. Two items join where those characters would be one word inside one text, or where the
+// run does not wrap and no space parts them. Absolutely positioned and hidden children take no
+// part; anything else in the line (an inline block, an image) has break opportunities around it.
 std::vector<uint8_t> joined_items(std::span<BlockLayoutInput const> inputs) {
   size_t const n = inputs.size();
   std::vector<uint8_t> joined(n, 0);
@@ -608,7 +609,13 @@ std::vector<uint8_t> joined_items(std::span<BlockLayoutInput const> inputs) {
     int32_t const p = inputs[i].parent;
     if (p < 0 || size_t(p) >= i || !inputs[size_t(p)].inline_run || !takes_part(i)) continue;
     int32_t& before = previous[size_t(p)];
-    joined[i] = before >= 0 && in_one_word(ends(word[size_t(before)]), starts(word[i]));
+    if (before >= 0) {
+      WordClass const end = ends(word[size_t(before)]), start = starts(word[i]);
+      // A run whose lines do not wrap breaks nowhere between CJK characters either.
+      CS::WhiteSpace const ws = inputs[size_t(p)].style->white_space;
+      bool const wraps = ws != CS::WhiteSpace::NoWrap && ws != CS::WhiteSpace::Pre;
+      joined[i] = in_one_word(end, start) || (!wraps && end != WordClass::kSpace && start != WordClass::kSpace);
+    }
     before = int32_t(i);
   }
   return joined;
