@@ -173,6 +173,10 @@ class Node {
   // aligned to the centre has its middle `middle` above the baseline (CSS vertical-align:
   // middle, half the x-height of the container's font). Not finite or negative reads as 0.
   void set_line_metrics(float strut_ascent, float strut_descent, float middle);
+  // An inline flow's first line starts this far along (CSS text-indent; negative pulls it back),
+  // a percentage of its content width when that width is known, else none. Not finite reads as 0.
+  void set_text_indent(float points);
+  void set_text_indent_percent(float percent);
 
   // Column grid: up to 16 fixed or fraction tracks. Hints of another kind or with a value not
   // above 0 are dropped; hints after the sixteenth are never read. `tracks` may be null.

@@ -7,6 +7,7 @@
 // (one aligned otherwise sits at the line's top, middle or bottom), and each line is as tall as
 // what it holds and at least as tall as the container's strut. One aligned to the centre has its
 // middle at the container's middle height above the baseline (CSS vertical-align: middle).
+// The first line starts after the container's text indent.
 // Justify-content start, centre and end place each line's content; absolutely
 // positioned children take no room: the static place of one aligned otherwise than by stretching
 // (an inline-level box) is where the line stood when it came (at most the end of its content
@@ -149,7 +150,10 @@ Task layout_inline_flow(Run& run, Node& node, Request request, bool perform) {
   std::vector<std::size_t> item_line(p.item_count, 0);
   std::vector<std::pair<std::size_t, float>> absolute_place;  // line and offset, by absolute child
   std::vector<std::size_t> absolute_next;  // the item after each absolute child (item_count: none)
-  float x = 0.0f;
+  // The first line starts after the indent; a percentage needs a width to refer to.
+  float const indent = resolve_or_zero(node.style().text_indent(), room);
+  auto line_start = [&](std::size_t line) { return line == 0 ? indent : 0.0f; };
+  float x = indent;
   bool wrapped = false;  // a line ended for want of room
   auto new_line = [&] {
     lines.push_back({});
@@ -194,7 +198,7 @@ Task layout_inline_flow(Run& run, Node& node, Request request, bool perform) {
     seg.split = false;
   };
   // Whether the segment can go to a new line: it is on the line at hand, after something.
-  auto segment_movable = [&] { return seg.open && seg.x > 0.0f && seg.line + 1 == lines.size(); };
+  auto segment_movable = [&] { return seg.open && seg.x > line_start(seg.line) && seg.line + 1 == lines.size(); };
   std::size_t next_item = 0;
   for (Entry const& e : order) {
     if (e.absolute) {
@@ -225,6 +229,13 @@ Task layout_inline_flow(Run& run, Node& node, Request request, bool perform) {
           out.clear();
           breaks(c, -1.0f, room, out, height);
         }
+      }
+      // Nothing but the indent before it: its first word starts the first line even when it
+      // overflows there (no break opportunity comes before it).
+      if (broken[i] && !joined && x <= line_start(lines.size() - 1) && lines.size() == 1 && out.size() > 1 &&
+          out.front().end == 0) {
+        out.clear();
+        breaks(c, -1.0f, room, out, height);
       }
       line_heights[i] = height;
     }
@@ -284,7 +295,7 @@ Task layout_inline_flow(Run& run, Node& node, Request request, bool perform) {
     co_await layout_node(run, c, l.request, l.perform);
     state(c).performed = l.perform;
     float const outer = p.measured_main(c) + p.slot(i).margin_main;
-    if (x > 0.0f && defined(room) && x + outer > room + 0.001f) {
+    if (x > line_start(lines.size() - 1) && defined(room) && x + outer > room + 0.001f) {
       if (!joined) {
         new_line();
         wrapped = true;

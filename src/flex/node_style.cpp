@@ -135,6 +135,14 @@ void Node::set_line_metrics(float strut_ascent, float strut_descent, float middl
     update_side(Style::kLine + k, std::isfinite(v[k]) && v[k] > 0.0f ? Value::point(v[k]) : Value{});
 }
 
+void Node::set_text_indent(float points) {
+  update_side(Style::kIndent, std::isfinite(points) && points != 0.0f ? Value::point(points) : Value{});
+}
+
+void Node::set_text_indent_percent(float percent) {
+  update_side(Style::kIndent, std::isfinite(percent) && percent != 0.0f ? Value::percent(percent) : Value{});
+}
+
 void Node::set_gap(Gutter g, float v) {
   Value value = Value::point(v);
   if (g == Gutter::Column || g == Gutter::All) update_length(Style::kGap + 0, value);

@@ -135,7 +135,8 @@ class Style {
     kMaxSize = 0,  // + axis
     kInset = 2,    // + Edge
     kLine = 6,     // an inline flow's line metrics: strut ascent, strut descent, middle
-    kSideSlots = 9
+    kIndent = 9,   // an inline flow's first-line indent
+    kSideSlots = 10
   };
 
   Style() = default;
@@ -164,6 +165,8 @@ class Style {
   float strut_ascent() const { return line_metric(0); }
   float strut_descent() const { return line_metric(1); }
   float middle() const { return line_metric(2); }
+  // An inline flow's first-line indent: none, points or a percentage of its content width.
+  Value text_indent() const { return side(kIndent); }
   GridTemplate const& grid() const { return extra_ ? extra_->grid : kNoGrid; }
 
   Value length(std::size_t slot) const { return {length_[slot], static_cast<Unit>(unit_[slot])}; }

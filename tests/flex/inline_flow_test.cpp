@@ -36,7 +36,7 @@ bool break_words(Node const& node, float first_room, float room, std::vector<Lin
       limit = room;
       continue;
     }
-    if (!fits && out.empty() && start == 0 && limit < room) {
+    if (!fits && out.empty() && start == 0 && limit >= 0.0f && limit < room) {
       out.push_back({0.0f, 0.0f, 0});
       limit = room;
       continue;
@@ -121,6 +121,82 @@ TEST(FlexInlineFlow, ItemsGoOnWhereTheItemBeforeEnded) {
         n.set_height(item.height);
       }
       n.set_no_break_before(item.joined);
+      nodes.push_back(&n);
+    }
+    calculate_layout(root, kUndefined, kUndefined);
+    Node const& probe = *nodes[size_t(c.probe)];
+    EXPECT_FLOAT_EQ(probe.layout().left, c.want.left);
+    EXPECT_FLOAT_EQ(probe.layout().top, c.want.top);
+    EXPECT_FLOAT_EQ(probe.layout().width, c.want.width);
+    EXPECT_FLOAT_EQ(probe.layout().height, c.want.height);
+    ASSERT_EQ(probe.fragments().size(), c.fragments.size());
+    for (size_t k = 0; k < c.fragments.size(); ++k) {
+      Fragment const& f = probe.fragments()[k];
+      EXPECT_FLOAT_EQ(f.left, c.fragments[k].left) << k;
+      EXPECT_FLOAT_EQ(f.top, c.fragments[k].top) << k;
+      EXPECT_FLOAT_EQ(f.width, c.fragments[k].width) << k;
+      EXPECT_EQ(f.begin, c.fragments[k].begin) << k;
+      EXPECT_EQ(f.end, c.fragments[k].end) << k;
+    }
+    EXPECT_FLOAT_EQ(root.layout().height, c.height);
+  }
+}
+
+// The container's text indent moves its first line alone, once, whatever comes first on it.
+TEST(FlexInlineFlow, TheFirstLineStartsAfterTheIndent) {
+  struct Item {
+    std::string text;  // empty: a box of the given size
+    float width = 0, height = 0;
+  };
+  struct Case {
+    char const* name;
+    float indent;
+    bool percent;
+    std::vector<Item> items;
+    int probe;                        // the item whose place is checked
+    Layout want;                      // its box
+    std::vector<Fragment> fragments;  // its pieces, when it is text
+    float height;                     // the container's
+  };
+  Case const cases[] = {
+      {"text starts after the indent and its next line at the start",
+       20, false, {{"aaaa bbbb cccc"}}, 0, {0, 0, 90, 20}, {{20, 0, 40, 10, 0, 5}, {0, 10, 90, 10, 5, 14}}, 20},
+      {"a box after the first text is not indented again",
+       20, false, {{"aa"}, {"", 20, 10}, {"bb"}}, 1, {40, 0, 20, 10}, {}, 12},
+      {"a box that starts the line moves by the indent",
+       20, false, {{"", 20, 10}, {"aaaa bbbb"}}, 0, {20, 0, 20, 10}, {}, 22},
+      {"a box too wide for the rest of the first line stays on it",
+       30, false, {{"", 80, 10}}, 0, {30, 0, 80, 10}, {}, 10},
+      {"a first word too wide for the rest of the first line stays on it",
+       70, false, {{"aaaa bb"}}, 0, {0, 0, 110, 20}, {{70, 0, 40, 10, 0, 5}, {0, 10, 20, 10, 5, 7}}, 20},
+      {"a negative indent pulls the first line back",
+       -10, false, {{"", 20, 10}, {"aaaa bbbb"}}, 1, {10, 2, 90, 10}, {{10, 2, 90, 10, 0, 9}}, 12},
+      {"a percentage refers to the container's width",
+       25, true, {{"", 20, 10}}, 0, {25, 0, 20, 10}, {}, 10},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.name);
+    Config config;
+    config.set_break_function(break_words);
+    Node root(&config);
+    root.set_width(100);
+    root.set_display(Display::Inline);
+    root.set_align_items(Align::Baseline);
+    if (c.percent)
+      root.set_text_indent_percent(c.indent);
+    else
+      root.set_text_indent(c.indent);
+    std::vector<Node*> nodes;
+    for (Item const& item : c.items) {
+      Node& n = root.append_child(std::make_unique<Node>(&config));
+      if (!item.text.empty()) {
+        n.set_context(const_cast<std::string*>(&item.text));
+        n.set_measure_function(measure_whole);
+        n.set_baseline_function(baseline_at_8);
+      } else {
+        n.set_width(item.width);
+        n.set_height(item.height);
+      }
       nodes.push_back(&n);
     }
     calculate_layout(root, kUndefined, kUndefined);

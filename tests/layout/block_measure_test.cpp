@@ -262,17 +262,28 @@ TEST(Inputs, AnEmptyTextInputIsALineTall) {
   }
 }
 
-TEST(Inputs, OnlyTheFirstItemOfARunIsIndented) {
+// A run indents its first line itself: its inline text, first or not, is not indented again. A
+// block container's own text starts its first line, in a run or not.
+TEST(Inputs, OnlyABlockContainersOwnTextIsIndented) {
   BlockBuilder b;
   int const run = b.run(b.add(-1));
-  CS indented;
-  indented.text_indent = 20;
-  int const first = b.text(run, "a", indented);
-  int const second = b.text(run, "b", indented);
+  CS inline_text;
+  inline_text.display = CS::Display::Inline;
+  inline_text.text_indent = 20;
+  CS inline_block = inline_text;
+  inline_block.display = CS::Display::InlineBlock;
+  CS block = inline_text;
+  block.display = CS::Display::Block;
+  int const first = b.text(run, "a", inline_text);
+  int const second = b.text(run, "b", inline_text);
+  int const atomic = b.text(run, "c", inline_block);
+  int const own = b.text(-1, "d", block);
   Measured const m = measure(b, nullptr);
-  EXPECT_FLOAT_EQ(m.inputs[size_t(first)].indent, 20);
+  EXPECT_FLOAT_EQ(m.inputs[size_t(first)].indent, 0);
   EXPECT_FLOAT_EQ(m.inputs[size_t(second)].indent, 0);
   EXPECT_EQ(m.inputs[size_t(second)].in_inline_run, 1);
+  EXPECT_FLOAT_EQ(m.inputs[size_t(atomic)].indent, 20);
+  EXPECT_FLOAT_EQ(m.inputs[size_t(own)].indent, 20);
 }
 
 TEST(Inputs, TextTakesFontSpacingAndWrapping) {

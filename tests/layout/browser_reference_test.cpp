@@ -117,10 +117,9 @@ struct KnownDifference {
   char const* reason;
 };
 
-constexpr char kIndent[] =
-    "text-indent: a paragraph's text is measured and painted as one box that starts at the indent, so "
-    "every line (not only the first) is narrower by it and the paragraph wraps onto one line more";
-constexpr char kBelowIndent[] = "moved down by the extra line of the indented paragraph above";
+constexpr char kHeadingMargin[] =
+    "an h2's margins: the document's own sheet gives them 0.75em (11 px here), the browser's 0.83em (12.45 px), "
+    "which moves what follows the heading";
 
 constexpr char kTableMargin[] =
     "the body's height: the last table's bottom margin stays inside the body (tables take no part in margin "
@@ -155,13 +154,9 @@ constexpr KnownDifference kKnownDifferences[] = {
     {"tables", "body", kTableMargin},           {"table_columns", "body", kTableMargin},
     {"table_empty_cells", "body", kTableMargin}, {"table_row_heights", "body", kTableMargin},
     {"table_collapsed", "body", kTableMargin},  {"table_spans", "body", kTableMargin},
-    {"text_wrap", "body", "the body is taller by the extra line of the indented paragraph"},
-    {"text_wrap", "body/4", kIndent},
-    {"text_wrap", "body/5", kBelowIndent},      {"text_wrap", "body/5/0", kBelowIndent},
-    {"text_wrap", "body/5/1", kBelowIndent},    {"text_wrap", "body/6", kBelowIndent},
-    {"text_wrap", "body/6/0", kBelowIndent},    {"text_wrap", "body/6/1", kBelowIndent},
-    {"text_wrap", "body/7", kBelowIndent},      {"text_wrap", "body/8", kBelowIndent},
-    {"text_wrap", "body/8/0", kBelowIndent},    {"text_wrap", "body/8/1", kBelowIndent},
+    {"text_wrap", "body", kHeadingMargin},      {"text_wrap", "body/7", kHeadingMargin},
+    {"text_wrap", "body/8", kHeadingMargin},    {"text_wrap", "body/8/0", kHeadingMargin},
+    {"text_wrap", "body/8/1", kHeadingMargin},
     {"scroll_ranges", "body/5/0", kTransformed}, {"scroll_ranges", "body/6/0/0", kTransformed},
     {"float_limits", "body/0", kNoContainment},
     {"float_limits", "body/0/0", kNoContainment},
@@ -292,7 +287,7 @@ INSTANTIATE_TEST_SUITE_P(Pages, BrowserReference,
                                            "inline_middle", "absolute_spaces", "inline_top_bottom",
                                            "absolute_line_end", "joined_words",
                                            "flex_row_percent_content", "flex_item_overflow",
-                                           "cjk_element_breaks"),
+                                           "cjk_element_breaks", "text_indent_once"),
                          [](auto const& param_info) { return std::string(param_info.param); });
 
 // The path of the element a hit block stands for (text takes its element's), or "-" for none. The
@@ -340,7 +335,7 @@ INSTANTIATE_TEST_SUITE_P(Pages, BrowserHits,
                                            "inline_middle", "absolute_spaces", "inline_top_bottom",
                                            "absolute_line_end", "joined_words",
                                            "flex_row_percent_content", "flex_item_overflow",
-                                           "cjk_element_breaks"),
+                                           "cjk_element_breaks", "text_indent_once"),
                          [](auto const& param_info) { return std::string(param_info.param); });
 
 // The body's box after a layout at another width: what the first layout kept does not keep its

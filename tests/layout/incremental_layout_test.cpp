@@ -504,6 +504,7 @@ TEST(IncrementalLayout, BrokenTextsBreakAfreshWhenTheirTextStyleOrWidthChanges) 
       {"font size", [](Document& d, int&) { return d.set_attribute_by_id("p", "style", "font-size:18px"); }},
       {"letter spacing", [](Document& d, int&) { return d.set_attribute_by_id("p", "style", "letter-spacing:2px"); }},
       {"nowrap", [](Document& d, int&) { return d.set_attribute_by_id("p", "style", "white-space:nowrap"); }},
+      {"text indent", [](Document& d, int&) { return d.set_attribute_by_id("p", "style", "text-indent:30%"); }},
       {"width", [](Document&, int& w) { return (w = 180) > 0; }},
   };
   std::string const html = std::string("<style>") + kSheet +

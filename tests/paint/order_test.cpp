@@ -444,11 +444,12 @@ TEST(PaintStructure, TextInInlineRunsKnowsItsIndentItsSiblingsAndItsContainer) {
   TextRunPlace const second = text_run_place(blocks, runs, s, 3);
   TextRunPlace const lone = text_run_place(blocks, runs, s, 6);
   TextRunPlace const plain = text_run_place(blocks, runs, s, 7);
-  EXPECT_TRUE(first.indent);
+  // A run indents its first line itself: no text of it is indented again, the first neither.
+  EXPECT_FALSE(first.indent);
   EXPECT_FALSE(second.indent);
   EXPECT_TRUE(first.several_in_run && second.several_in_run);
   EXPECT_EQ(first.lone_label_container, -1);
-  EXPECT_TRUE(lone.indent);
+  EXPECT_FALSE(lone.indent);
   EXPECT_FALSE(lone.several_in_run);
   EXPECT_EQ(lone.lone_label_container, 0);
   EXPECT_TRUE(plain.indent);

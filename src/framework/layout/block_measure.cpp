@@ -156,9 +156,10 @@ void describe_text(BlockFacts const& facts, size_t i, std::string_view text, CS 
   if (s.min_width < 0 && ps && is_row_flex(*ps) && !(facts.flags[i] & kBlockAcceptsText))
     in.auto_min_width = std::max(1, measurer.min_content_width(in.text, in.nowrap, in.font, s.font_size)) +
                         horizontal_padding_border(s);
-  // Only the first line of a run is indented, and a percentage needs a width it does not have yet.
-  bool const later_in_run = (facts.flags[i] & kBlockParentIsRun) && size_t(facts.parents[i]) + 1 != i;
-  in.indent = s.text_indent_percent || later_in_run ? 0.0f : float(s.text_indent);
+  // A block's own text starts its first line: it is indented (a percentage needs a width it does
+  // not have yet). Text of a run continues a line: the run indents its first line itself.
+  bool const in_line = (facts.flags[i] & kBlockParentIsRun) && s.display == Display::Inline;
+  in.indent = s.text_indent_percent || in_line ? 0.0f : float(s.text_indent);
 }
 
 // A text input is as wide as twenty average characters of its font, whatever its value (empty

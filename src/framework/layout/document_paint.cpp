@@ -607,7 +607,7 @@ TextPaint DocumentPaintTree::text_paint(int32_t b, PaintContext const& item, Rec
   t.form_select = block_has_class(doc_, blk, "form-select");
   PaintState const& st = caches_.paint_state;
   TextRunPlace const place = text_run_place(st.inputs, caches_.paint_inline_runs, st.scratch, b);
-  t.indent = place.indent;
+  t.indent = place.indent || t.computed->display != ComputedStyle::Display::Inline;
   t.several_in_run = place.several_in_run;
   if (place.lone_label_container >= 0) {
     int32_t const c = place.lone_label_container;

@@ -243,9 +243,11 @@ void shape_of(std::span<BlockLayoutInput const> inputs, Painter* painter, Shape&
   for (size_t i = n; i-- > 0;) {
     uint8_t const traits = sh.traits[i];
     int32_t const r = sh.parent[i];
-    // A plain text, leaf and only item of a shown run (is_text_leaf and plain_text_item).
+    // A plain text, leaf and only item of a shown run (is_text_leaf and plain_text_item). A run
+    // that indents its first line lays its text out in lines itself.
     if (r >= 0 && sh.child_count[size_t(r)] == 1 && (traits & kTraitPlainText) && (sh.flags[i] & kShapeLeaf) &&
-        (sh.traits[size_t(r)] & kTraitRun) && styles[size_t(r)]->display != Display::None) {
+        (sh.traits[size_t(r)] & kTraitRun) && styles[size_t(r)]->display != Display::None &&
+        !run_indents(*styles[size_t(r)], sh.parent[size_t(r)] >= 0 ? styles[size_t(sh.parent[size_t(r)])] : nullptr)) {
       sh.text_of_run[size_t(r)] = int32_t(i);
       sh.flags[i] |= kShapeSharedText;
       continue;

@@ -689,6 +689,10 @@ std::vector<uint8_t> percent_heights_computing_to_auto(std::span<BlockLayoutInpu
   return out;
 }
 
+bool run_indents(CS const& run, CS const* container) {
+  return run.text_indent != 0 && !(container && container->display == Display::Inline);
+}
+
 void describe_node(Node& nd, std::span<BlockLayoutInput const> inputs, size_t i, NodeStyleFacts const& facts,
                    bool leaf) {
   BlockLayoutInput const& in = inputs[i];
@@ -708,6 +712,13 @@ void describe_node(Node& nd, std::span<BlockLayoutInput const> inputs, size_t i,
     // the text's own baseline is, so the strut is never taller than the line height.
     float const ascent = std::clamp(in.strut_baseline, 0.0f, std::max(in.strut_height, 0.0f));
     nd.set_line_metrics(ascent, in.strut_height - ascent, in.strut_middle);
+    CS const* container = in.parent >= 0 && size_t(in.parent) < i ? inputs[size_t(in.parent)].style : nullptr;
+    if (!run_indents(s, container))
+      nd.set_text_indent(0.0f);
+    else if (s.text_indent_percent)
+      nd.set_text_indent_percent(float(s.text_indent) / 100.0f);
+    else
+      nd.set_text_indent(float(s.text_indent));
   }
   set_item(nd, in, pf);
   set_box_edges(nd, in, facts.ignore_auto[i] != 0);

@@ -40,6 +40,10 @@ std::vector<uint8_t> percent_heights_computing_to_auto(std::span<BlockLayoutInpu
 // both sides of the boundary with no space there (NodeStyleFacts::no_break_before).
 std::vector<uint8_t> joined_items(std::span<BlockLayoutInput const> inputs);
 
+// Whether an inline run indents its first line: the run of a block container with a text indent.
+// The run of an inline box (a link, a span) continues its parent's line, whatever it inherits.
+bool run_indents(ComputedStyle const& run, ComputedStyle const* container);
+
 // Describes input i onto a node whose style is the default; `leaf` when no input names it as
 // parent.
 void describe_node(flex::Node& node, std::span<BlockLayoutInput const> inputs, size_t i, NodeStyleFacts const& facts,

@@ -47,7 +47,7 @@ TextRunPlace text_run_place(std::span<OrderInput const> blocks, std::span<uint8_
   if (block < 0 || block >= n || size_t(n) > s.child_count.size()) return place;
   int32_t const parent = blocks[size_t(block)].parent;
   if (!valid_parent(parent, block) || !inline_run[size_t(parent)]) return place;
-  place.indent = s.first_child[size_t(parent)] == block;
+  place.indent = false;
   place.several_in_run = s.child_count[size_t(parent)] > 1;
   if (place.several_in_run) return place;
   // Up through the inline runs; parents come first, so the walk ends.

@@ -44,7 +44,8 @@ void build_structure(std::span<OrderInput const> blocks, PaintScratch& scratch);
 void build_paint_list(std::span<OrderInput const> blocks, std::vector<PaintItem>& list, size_t* page_flow = nullptr);
 
 // Where a block's text stands among the inline runs that block collection makes: whether
-// text-indent applies (no inline-run parent, or its first child), whether that parent holds
+// text-indent applies to it as its run's text (only without an inline-run parent: a run indents
+// its first line itself, and a block container in a run its own text), whether that parent holds
 // several children, and, for a lone child of an inline run, the first ancestor that is not an
 // inline run (its content box aligns a wrapped label; -1 when there is none).
 struct TextRunPlace {

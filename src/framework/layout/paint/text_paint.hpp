@@ -73,7 +73,7 @@ struct TextPaint {
   AnimatedStyle const* animated = nullptr;
   bool in_textarea = false;     // the block or an ancestor is a text area
   bool form_select = false;     // class "form-select"
-  bool indent = true;           // text-indent applies (not a later child of an inline run)
+  bool indent = true;           // text-indent applies (not text of an inline run)
   bool several_in_run = false;  // its inline-run parent holds several children
   // A lone child of an inline run: the content box of the first ancestor that is not an inline
   // run, in which a wrapped label is aligned.
