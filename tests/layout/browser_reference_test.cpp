@@ -291,7 +291,8 @@ INSTANTIATE_TEST_SUITE_P(Pages, BrowserReference,
                                            "font_face_inline", "select_width", "view_dropdowns",
                                            "inline_middle", "absolute_spaces", "inline_top_bottom",
                                            "absolute_line_end", "joined_words",
-                                           "flex_row_percent_content", "flex_item_overflow"),
+                                           "flex_row_percent_content", "flex_item_overflow",
+                                           "flex_column_freeze"),
                          [](auto const& param_info) { return std::string(param_info.param); });
 
 // The path of the element a hit block stands for (text takes its element's), or "-" for none. The
@@ -338,7 +339,8 @@ INSTANTIATE_TEST_SUITE_P(Pages, BrowserHits,
                                            "flex_auto_column_percent", "hidden_attribute", "view_dropdowns",
                                            "inline_middle", "absolute_spaces", "inline_top_bottom",
                                            "absolute_line_end", "joined_words",
-                                           "flex_row_percent_content", "flex_item_overflow"),
+                                           "flex_row_percent_content", "flex_item_overflow",
+                                           "flex_column_freeze"),
                          [](auto const& param_info) { return std::string(param_info.param); });
 
 // The body's box after a layout at another width: what the first layout kept does not keep its

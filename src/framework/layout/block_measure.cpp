@@ -687,18 +687,40 @@ bool assign_automatic_min_heights(BlockChildren const& children, std::vector<Blo
         unresolved[i] = hypothetical_height(i, kids, inputs, rects, needs, painter);
     }
     if (!column || !column_filled(i, kids, inputs, rects)) continue;
+    // An item of a pixel height may still not shrink below its content: its minimum is the
+    // smaller of the two (flex_style.cpp caps it by the height).
+    auto need_of = [&](int k) {
+      CS const& ks = *inputs[size_t(k)].style;
+      // A percentage that resolves caps the content's need as a pixel height does.
+      if (has_height_percent(ks) && unresolved[size_t(k)] >= 0) {
+        int const inner = rects[i].h - vertical_padding_border(s);
+        int const edges = ks.border_box ? 0 : vertical_padding_border(ks);
+        return std::min(unresolved[size_t(k)], int(float(inner) * float(ks.height_percent) / 100.0f) + edges);
+      }
+      return ks.height > 0 && !has_height_percent(ks)
+                 ? content_height(size_t(k), children[size_t(k)], inputs, rects, needs, painter, true, false)
+                 : needed[size_t(k)];
+    };
+    bool raised = false;
+    for (int k : kids) {
+      BlockLayoutInput& in = inputs[size_t(k)];
+      if (!may_take_min_height(in)) continue;
+      int const need = need_of(k);
+      if (need <= rects[size_t(k)].h) continue;
+      in.auto_min_height = need;
+      raised = changed = true;
+    }
+    // Once one item's minimum changes how the column flexes, its siblings keep theirs too: an
+    // item that grew past its content this time may have to shrink next time, and must stop at
+    // its content (not at what it grew to) as well. Only a box whose children stack is measured
+    // apart from its size here (a row's stretched children are as tall as the row is now).
+    if (!raised) continue;
     for (int k : kids) {
       BlockLayoutInput& in = inputs[size_t(k)];
       CS const& ks = *in.style;
-      if (!may_take_min_height(in)) continue;
-      // An item of a pixel height may still not shrink below its content: its minimum is the
-      // smaller of the two (flex_style.cpp caps it by the height).
-      int const need = ks.height > 0 && !has_height_percent(ks)
-                           ? content_height(size_t(k), children[size_t(k)], inputs, rects, needs, painter, true, false)
-                           : needed[size_t(k)];
-      if (need <= rects[size_t(k)].h) continue;
-      in.auto_min_height = need;
-      changed = true;
+      bool const stacks = ks.display == Display::Block || ks.display == Display::ListItem || is_column_flex(ks);
+      if (!may_take_min_height(in) || in.auto_min_height > 0 || has_height_percent(ks) || !stacks) continue;
+      in.auto_min_height = content_height(size_t(k), children[size_t(k)], inputs, rects, needs, painter, true, false, false);
     }
   }
   return changed;
