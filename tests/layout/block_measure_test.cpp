@@ -368,6 +368,28 @@ TEST(AutomaticMinWidth, BoxesWithoutTextTakeTheirContent) {
   EXPECT_EQ(m.inputs[size_t(box)].auto_min_width, 130 + 4 + 130 + 10);
 }
 
+// A child's margins take room in its parent's min-content width, also when the child is empty.
+TEST(AutomaticMinWidth, ChildMarginsCountEvenAroundNothing) {
+  struct Case {
+    int margin_left, margin_right, width;  // the child's; width -1 for auto (empty)
+    int want;
+  };
+  for (Case const c : {Case{5, 5, -1, 10}, Case{0, 7, -1, 7}, Case{5, 5, 20, 30}, Case{-5, 0, 20, 15}}) {
+    SCOPED_TRACE(std::to_string(c.margin_left) + "," + std::to_string(c.margin_right) + "," + std::to_string(c.width));
+    FixedPainter painter;
+    BlockBuilder b;
+    int const row = b.add(-1, row_flex());
+    int const box = b.add(row, CS{});
+    CS child;
+    child.margin_left = int16_t(c.margin_left);
+    child.margin_right = int16_t(c.margin_right);
+    child.width = c.width;
+    b.add(box, child);
+    Measured const m = measure(b, &painter);
+    EXPECT_EQ(m.inputs[size_t(box)].auto_min_width, c.want);
+  }
+}
+
 TEST(AutomaticMinWidth, ContainersTakeTheirLeavesWidths) {
   // A leaf's width is settled while the inputs are made, its container's from it afterwards (a
   // scroll container has none).

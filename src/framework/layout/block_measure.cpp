@@ -237,7 +237,8 @@ int children_min_content(CS const& s, std::span<int const> kids, StyleTable cons
   for (int c : kids) {
     CS const& cs = styles[size_t(c)];
     if (!takes_part(cs)) continue;
-    int const outer = contribution[size_t(c)] > 0 ? contribution[size_t(c)] + margins_x(cs) : 0;
+    // An empty box's margins take room too.
+    int const outer = std::max(0, contribution[size_t(c)] + margins_x(cs));
     total = sums ? total + outer : std::max(total, outer);
     ++count;
   }
