@@ -204,7 +204,9 @@ void cross_constraint(ContainerPass const& p, Node const& child, float& size, Me
     mode = MeasureMode::Exactly;
     return;
   }
-  float const room = defined(p.available_cross) ? std::max(0.0f, p.available_cross - margins) : kUndefined;
+  // Room across bounds a width (fit-content); a height not stretched is its content's, however
+  // tall the row is.
+  float const room = defined(p.available_cross) && cross_row ? std::max(0.0f, p.available_cross - margins) : kUndefined;
   at_most(room, max_size(child, cross_row, p.cross_reference(), p.ref_width), size, mode);
 }
 

@@ -379,6 +379,28 @@ TEST(AutomaticMinWidth, BoxesWithoutTextTakeTheirContent) {
   EXPECT_EQ(m.inputs[size_t(box)].auto_min_width, 130 + 4 + 130 + 10);
 }
 
+// A child's margins take room in its parent's min-content width, also when the child is empty.
+TEST(AutomaticMinWidth, ChildMarginsCountEvenAroundNothing) {
+  struct Case {
+    int margin_left, margin_right, width;  // the child's; width -1 for auto (empty)
+    int want;
+  };
+  for (Case const c : {Case{5, 5, -1, 10}, Case{0, 7, -1, 7}, Case{5, 5, 20, 30}, Case{-5, 0, 20, 15}}) {
+    SCOPED_TRACE(std::to_string(c.margin_left) + "," + std::to_string(c.margin_right) + "," + std::to_string(c.width));
+    FixedPainter painter;
+    BlockBuilder b;
+    int const row = b.add(-1, row_flex());
+    int const box = b.add(row, CS{});
+    CS child;
+    child.margin_left = int16_t(c.margin_left);
+    child.margin_right = int16_t(c.margin_right);
+    child.width = c.width;
+    b.add(box, child);
+    Measured const m = measure(b, &painter);
+    EXPECT_EQ(m.inputs[size_t(box)].auto_min_width, c.want);
+  }
+}
+
 TEST(AutomaticMinWidth, ContainersTakeTheirLeavesWidths) {
   // A leaf's width is settled while the inputs are made, its container's from it afterwards (a
   // scroll container has none).
@@ -450,6 +472,61 @@ TEST(AutomaticMinHeight, ShrunkColumnItemsGetTheirContentHeight) {
   layout_blocks_with_flex(300, 600, m.inputs, rects, &painter, {}, nullptr);
   EXPECT_EQ(rects[size_t(a)].h, 90);
   EXPECT_FALSE(assign_automatic_min_heights(children_of(b.doc.model.blocks), m.inputs, rects, &painter, scratch));
+}
+
+// Items of a column of definite height, each holding one child of a pixel height: once one item
+// is held at its content, its siblings stop at theirs too, though they grew past it at first.
+TEST(AutomaticMinHeight, SiblingsOfAHeldItemStopAtTheirContent) {
+  struct Item {
+    float grow;
+    int basis;   // px; -1 auto
+    int height;  // px; -1 auto
+    int percent;  // height in percent; -1 none
+    int child;
+    int want;
+  };
+  struct Case {
+    char const* name;
+    int height;
+    std::vector<Item> items;
+  };
+  std::vector<Case> const cases = {
+      // Too much content: the items that cannot shrink keep it, the one with room stops at its height.
+      {"overflowing", 190, {{1, -1, 70, -1, 90, 70}, {1, 0, -1, -1, 140, 140}, {1, 0, 70, -1, 40, 40}}},
+      // A zero basis and a percentage height: the item still needs its child.
+      {"percentage", 160, {{0, -1, -1, -1, 50, 50}, {1, -1, 90, -1, 70, 90}, {1, 0, -1, 50, 20, 20}}},
+      {"shared", 240, {{1, 0, -1, -1, 30, 30}, {1, 0, -1, -1, 120, 120}, {1, 0, -1, -1, 60, 60}, {2, -1, 80, -1, 20, 30}}},
+  };
+  for (Case const& c : cases) {
+    SCOPED_TRACE(c.name);
+    FixedPainter painter;
+    BlockBuilder b;
+    CS column;
+    column.display = CS::Display::Flex;
+    column.flex_direction = CS::FlexDirection::Column;
+    column.height = c.height;
+    int const col = b.add(-1, column);
+    std::vector<int> items;
+    for (Item const& it : c.items) {
+      CS item;
+      item.flex_grow = it.grow;
+      item.flex_basis = int16_t(it.basis);
+      item.height = it.height;
+      if (it.percent >= 0) item.height_percent = uint8_t(it.percent);
+      int const id = b.add(col, item);
+      CS child;
+      child.height = it.child;
+      b.add(id, child);
+      items.push_back(id);
+    }
+    Measured m = measure(b, &painter);
+    std::vector<Rect> rects(m.inputs.size());
+    layout_blocks_with_flex(300, 600, m.inputs, rects, &painter, {}, nullptr);
+    MeasureScratch scratch;
+    EXPECT_TRUE(assign_automatic_min_heights(children_of(b.doc.model.blocks), m.inputs, rects, &painter, scratch));
+    layout_blocks_with_flex(300, 600, m.inputs, rects, &painter, {}, nullptr);
+    for (size_t k = 0; k < items.size(); ++k) EXPECT_EQ(rects[size_t(items[k])].h, c.items[k].want) << "item " << k;
+  }
 }
 
 }  // namespace

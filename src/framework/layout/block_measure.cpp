@@ -238,7 +238,8 @@ int children_min_content(CS const& s, std::span<int const> kids, StyleTable cons
   for (int c : kids) {
     CS const& cs = styles[size_t(c)];
     if (!takes_part(cs)) continue;
-    int const outer = contribution[size_t(c)] > 0 ? contribution[size_t(c)] + margins_x(cs) : 0;
+    // An empty box's margins take room too.
+    int const outer = std::max(0, contribution[size_t(c)] + margins_x(cs));
     total = sums ? total + outer : std::max(total, outer);
     ++count;
   }
@@ -323,10 +324,11 @@ struct Needs {
 // width. Never less than its laid-out height (with `floor`) nor than its padding and border. Its
 // children's percentage heights count as auto here, as a browser measures a box's content with its
 // height unknown, even where layout then gives it a definite height (stretched across a row,
-// flexed, its own); with `resolved`, they count as laid out.
+// flexed, its own); with `resolved`, they count as laid out. Without `row_sized`, a row's height does
+// not count as given to the box (the row's own content is being measured).
 int content_height(size_t i, std::span<int const> kids, std::vector<BlockLayoutInput> const& inputs,
                    std::span<Rect const> rects, Needs const& needs, Painter* painter, bool column_item,
-                   bool resolved, bool floor = true) {
+                   bool resolved, bool floor = true, bool row_sized = true) {
   CS const& s = *inputs[i].style;
   Rect const& r = rects[i];
   int content = 0, count = 0;
@@ -337,19 +339,25 @@ int content_height(size_t i, std::span<int const> kids, std::vector<BlockLayoutI
   // children's percentages resolve against it.
   int32_t const p = inputs[i].parent;
   CS const* const ps = p >= 0 && !inputs[i].in_inline_run ? inputs[size_t(p)].style : nullptr;
-  bool const given = ps && is_row_flex(*ps) && ps->height >= 0 &&
+  bool const given = row_sized && ps && is_row_flex(*ps) && ps->height >= 0 &&
                      (s.align_self == CS::AlignSelf::Stretch ||
                       (s.align_self == CS::AlignSelf::Auto && ps->align_items == CS::AlignItems::Stretch));
   for (int c : kids) {
     CS const& cs = *inputs[size_t(c)].style;
     if (!takes_part(cs) || cs.float_side != CS::FloatSide::None) continue;
-    // An item of a column with a basis of its own and no automatic minimum is as tall as flexing
-    // makes it from that basis, not as its content.
-    bool const from_basis = column && has_flex_basis(cs) && (cs.min_height > 0 || cs.min_height_set || clips_overflow(cs));
     int const unresolved = needs.unresolved[size_t(c)];
-    int const need = resolved || given || from_basis ? needs.resolved_at(size_t(c))
-                     : unresolved >= 0                                   ? unresolved
-                                                                         : needs.needed[size_t(c)];
+    bool const unknown = column && !resolved && !given;
+    // With the column's height unknown, an item's pixel height is its basis, not what flexing made
+    // of it, and a percentage basis is its content's. An item of a column with a basis of its own
+    // and no automatic minimum is as tall as flexing makes it from that basis, not as its content.
+    bool const height_basis = unknown && !has_flex_basis(cs) && cs.height >= 0 && !has_height_percent(cs);
+    bool const content_basis = unknown && cs.flex_basis_percent >= 0 && unresolved >= 0;
+    bool const from_basis = column && has_flex_basis(cs) && !content_basis &&
+                            (cs.min_height > 0 || cs.min_height_set || clips_overflow(cs));
+    int const need = height_basis ? std::max(cs.height, int(cs.min_height)) + (cs.border_box ? 0 : vertical_padding_border(cs))
+                     : resolved || given || from_basis ? needs.resolved_at(size_t(c))
+                     : unresolved >= 0                 ? unresolved
+                                                       : needs.needed[size_t(c)];
     int const outer = cs.margin_top + need + cs.margin_bottom;
     // From the top of its margin box, which `outer` holds. An item aligned off the row's top
     // (centred, at its end) sits there because of the row's height: it needs no more than its own.
@@ -382,6 +390,54 @@ bool flexed_from_content(size_t i, std::vector<BlockLayoutInput> const& inputs) 
   CS const& s = *inputs[i].style;
   return p >= 0 && !inputs[i].in_inline_run && is_column_flex(*inputs[size_t(p)].style) && s.min_height <= 0 &&
          !s.min_height_set && !clips_overflow(s);
+}
+
+// The border-box height a single-line row needs whatever height it is given: its tallest item's,
+// each measured apart from the row's height (a stretched one is as tall as the row is now, an
+// aligned one sits where the row's height put it).
+int row_content_height(size_t i, BlockChildren const& children, std::vector<BlockLayoutInput> const& inputs,
+                       std::span<Rect const> rects, Needs const& needs, Painter* painter) {
+  int content = 0;
+  for (int c : children[i]) {
+    CS const& cs = *inputs[size_t(c)].style;
+    if (!takes_part(cs) || cs.float_side != CS::FloatSide::None) continue;
+    int const edges = cs.border_box ? 0 : vertical_padding_border(cs);
+    int const unresolved = needs.unresolved[size_t(c)];
+    int const need = has_height_percent(cs) && unresolved >= 0 ? unresolved
+                     : cs.height >= 0 && !has_height_percent(cs)
+                         ? std::max(cs.height, int(cs.min_height)) + edges
+                         : content_height(size_t(c), children[size_t(c)], inputs, rects, needs, painter, false, false,
+                                          false, false);
+    int const least = cs.min_height > 0 ? cs.min_height + edges : 0;
+    content = std::max(content, cs.margin_top + std::max(need, least) + cs.margin_bottom);
+  }
+  return content + vertical_padding_border(*inputs[i].style);
+}
+
+bool in_column(size_t i, std::vector<BlockLayoutInput> const& inputs) {
+  int32_t const p = inputs[i].parent;
+  return p >= 0 && !inputs[i].in_inline_run && is_column_flex(*inputs[size_t(p)].style);
+}
+
+// The height flexing starts from for an item of a column with a basis and no height of its own,
+// while the column's height is unknown: its content's for a percentage basis, else the basis, at
+// least its automatic minimum (its content) or its min-height. Its laid-out height is what
+// flexing made of it.
+int basis_height(size_t i, std::span<int const> kids, std::vector<BlockLayoutInput> const& inputs,
+                 std::span<Rect const> rects, Needs const& needs, Painter* painter) {
+  CS const& s = *inputs[i].style;
+  int const content = content_height(i, kids, inputs, rects, needs, painter, false, false, false);
+  if (s.flex_basis < 0) return content;
+  int const edges = s.border_box ? 0 : vertical_padding_border(s);
+  int const basis = std::max(s.flex_basis + edges, vertical_padding_border(s));
+  return flexed_from_content(i, inputs) ? std::max(basis, content) : std::max(basis, s.min_height + edges);
+}
+
+// An item of a column with a percentage basis: while the column's height is unknown, its content's.
+bool percent_basis_in_column(size_t i, std::vector<BlockLayoutInput> const& inputs) {
+  int32_t const p = inputs[i].parent;
+  return p >= 0 && !inputs[i].in_inline_run && is_column_flex(*inputs[size_t(p)].style) &&
+         inputs[i].style->flex_basis_percent >= 0;
 }
 
 // The height flexing starts from for an item of a column with a height in px and a basis (the
@@ -684,22 +740,51 @@ bool assign_automatic_min_heights(BlockChildren const& children, std::vector<Blo
       if (!resolved.empty()) resolved[i] = needed_height(i, kids, inputs, rects, needs, painter, false, auto_percent, true);
       if (has_height_percent(s) && !(i < auto_percent.size() && auto_percent[i]))
         unresolved[i] = content_height(i, kids, inputs, rects, needs, painter, false, false, false);
-      else if (s.height >= 0 && has_flex_basis(s) && flexed_from_content(i, inputs))
+      else if (s.height >= 0 && has_flex_basis(s) && (flexed_from_content(i, inputs) || percent_basis_in_column(i, inputs)))
         unresolved[i] = hypothetical_height(i, kids, inputs, rects, needs, painter);
+      else if (s.height < 0 && has_flex_basis(s) && in_column(i, inputs))
+        unresolved[i] = basis_height(i, kids, inputs, rects, needs, painter);
     }
     if (!column || !column_filled(i, kids, inputs, rects)) continue;
+    // An item of a pixel height may still not shrink below its content: its minimum is the
+    // smaller of the two (flex_style.cpp caps it by the height).
+    auto need_of = [&](int k) {
+      CS const& ks = *inputs[size_t(k)].style;
+      // A percentage that resolves caps the content's need as a pixel height does.
+      if (has_height_percent(ks) && !(size_t(k) < auto_percent.size() && auto_percent[size_t(k)]) &&
+          unresolved[size_t(k)] >= 0) {
+        int const inner = rects[i].h - vertical_padding_border(s);
+        int const edges = ks.border_box ? 0 : vertical_padding_border(ks);
+        return std::min(unresolved[size_t(k)], int(float(inner) * float(ks.height_percent) / 100.0f) + edges);
+      }
+      if (is_row_flex(ks) && ks.flex_wrap == CS::FlexWrap::NoWrap && !has_height_percent(ks))
+        return row_content_height(size_t(k), children, inputs, rects, needs, painter);
+      return ks.height > 0 && !has_height_percent(ks)
+                 ? content_height(size_t(k), children[size_t(k)], inputs, rects, needs, painter, true, false)
+                 : needed[size_t(k)];
+    };
+    bool raised = false;
+    for (int k : kids) {
+      BlockLayoutInput& in = inputs[size_t(k)];
+      if (!may_take_min_height(in)) continue;
+      int const need = need_of(k);
+      if (need <= rects[size_t(k)].h) continue;
+      in.auto_min_height = need;
+      raised = changed = true;
+    }
+    // Once one item's minimum changes how the column flexes, its siblings keep theirs too: an
+    // item that grew past its content this time may have to shrink next time, and must stop at
+    // its content (not at what it grew to) as well.
+    if (!raised) continue;
     for (int k : kids) {
       BlockLayoutInput& in = inputs[size_t(k)];
       CS const& ks = *in.style;
-      if (!may_take_min_height(in)) continue;
-      // An item of a pixel height may still not shrink below its content: its minimum is the
-      // smaller of the two (flex_style.cpp caps it by the height).
-      int const need = ks.height > 0 && !has_height_percent(ks)
-                           ? content_height(size_t(k), children[size_t(k)], inputs, rects, needs, painter, true, false)
-                           : needed[size_t(k)];
-      if (need <= rects[size_t(k)].h) continue;
-      in.auto_min_height = need;
-      changed = true;
+      bool const stacks = ks.display == Display::Block || ks.display == Display::ListItem || is_column_flex(ks);
+      bool const row = is_row_flex(ks) && ks.flex_wrap == CS::FlexWrap::NoWrap;
+      if (!may_take_min_height(in) || in.auto_min_height > 0 || has_height_percent(ks) || !(stacks || row)) continue;
+      in.auto_min_height = row ? row_content_height(size_t(k), children, inputs, rects, needs, painter)
+                               : content_height(size_t(k), children[size_t(k)], inputs, rects, needs, painter, true,
+                                                false, false);
     }
   }
   return changed;
