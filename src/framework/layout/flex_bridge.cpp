@@ -63,6 +63,8 @@ uint32_t float_bits(float v) {
 // text changed in place is never answered for its old bytes); floats compare by their bits.
 // Long texts are not kept: they rarely repeat and would cost their copy. The table is bounded:
 // when full it starts empty again.
+}  // namespace
+
 class TextBoxCache {
  public:
   static constexpr size_t kMaxText = 64;         // bytes
@@ -151,8 +153,7 @@ class TextBoxCache {
   Painter* painter_ = nullptr;  // whose boxes the entries are
 };
 
-flex::Size measure_text_with(TextMeasureContext const& ctx, float width, flex::MeasureMode width_mode,
-                             TextBoxCache* boxes);
+namespace {
 
 // ---------------------------------------------------------------------------------------------
 // 2. The shape of the tree.
@@ -304,8 +305,6 @@ flex::Size measure_text(TextMeasureContext const& ctx, float width, flex::Measur
   return measure_text_with(ctx, width, width_mode, nullptr);
 }
 
-namespace {
-
 flex::Size measure_text_with(TextMeasureContext const& ctx, float width, flex::MeasureMode width_mode,
                              TextBoxCache* boxes) {
   if (ctx.painter && ctx.font == 0) return {0, 0};
@@ -328,8 +327,6 @@ flex::Size measure_text_with(TextMeasureContext const& ctx, float width, flex::M
   if (text_w > inner) line *= std::ceil(text_w / inner);
   return {std::min(inner, text_w) + indent, line};
 }
-
-}  // namespace
 
 flex::Size measure_text_cb(flex::Node const& node, float width, flex::MeasureMode width_mode, float,
                            flex::MeasureMode) {
@@ -456,7 +453,7 @@ bool break_text_cb(flex::Node const& node, float first_room, float room, std::ve
   if (node.measure_function() != measure_kept_text_cb) return false;
   auto* kept = reinterpret_cast<KeptText*>(node.context());
   if (!kept || !kept->context.breaks) return false;
-  kept->breaks.lines(kept->context, first_room, room, out, line_height);
+  kept->breaks.lines(kept->context, first_room, room, out, line_height, kept->boxes);
   return true;
 }
 

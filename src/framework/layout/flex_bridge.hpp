@@ -188,6 +188,11 @@ void layout_blocks_with_flex(int width, int height, std::span<BlockLayoutInput c
 TextMeasureContext text_measure_context(BlockLayoutInput const& input, Painter* painter);
 // The text's box for an offered width (the measure callback's work).
 flex::Size measure_text(TextMeasureContext const& ctx, float width, flex::MeasureMode width_mode);
+// The painter's text boxes a kept tree shares between its texts (none: measured each time).
+class TextBoxCache;
+// The same, the painter's boxes answered from `boxes` when it has them.
+flex::Size measure_text_with(TextMeasureContext const& ctx, float width, flex::MeasureMode width_mode,
+                             TextBoxCache* boxes);
 
 // Breaks a text over lines as an inline run places it (the engine's break callback, for the
 // text of `ctx`): greedily at spaces, the first line `first_room` wide and the next ones `room`
