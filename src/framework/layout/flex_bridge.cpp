@@ -1152,16 +1152,24 @@ TextMetrics const& kept_metrics(KeptText& kept) {
 
 }  // namespace
 
-void FlexLayoutTree::text_lines(size_t input, std::vector<flex::Fragment>& out, float& content_top,
-                                float& content_height) const {
+void FlexLayoutTree::text_lines(size_t input, std::vector<flex::Fragment>& out) const {
   out.clear();
-  content_top = 0;
-  content_height = 0;
   Node const* node = input < state_->nodes.size() ? state_->nodes[input] : nullptr;
   if (!node) return;
   std::span<flex::Fragment const> const pieces = node->fragments();
   if (pieces.empty()) return;
-  content_height = pieces.front().height;
+  flex::Layout const& box = node->layout();
+  for (flex::Fragment f : pieces) {
+    f.left -= box.left;
+    f.top -= box.top;
+    out.push_back(f);
+  }
+}
+
+void FlexLayoutTree::text_content_area(size_t input, float piece_height, float& content_top,
+                                       float& content_height) const {
+  content_top = 0;
+  content_height = piece_height;
   int32_t const c = input < state_->context_of.size() ? state_->context_of[input] : -1;
   if (c >= 0) {
     TextMeasureContext const& ctx = state_->contexts[size_t(c)].context;
@@ -1172,12 +1180,6 @@ void FlexLayoutTree::text_lines(size_t input, std::vector<flex::Fragment>& out, 
         content_height = float(m.ascent + m.descent);
       }
     }
-  }
-  flex::Layout const& box = node->layout();
-  for (flex::Fragment f : pieces) {
-    f.left -= box.left;
-    f.top -= box.top;
-    out.push_back(f);
   }
 }
 
