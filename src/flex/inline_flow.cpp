@@ -13,6 +13,8 @@
 // (an inline-level box) is where the line stood when it came (at most the end of its content
 // when the line ends there, the start of the next line when the spaces before it overflowed),
 // that of a stretched one (a block-level box) the start of the next line.
+#include <memory>
+
 #include "flex/container.hpp"
 
 namespace quorvex::flex::detail {
@@ -70,8 +72,8 @@ struct Entry {
 };
 
 // The children that take part, in order; a display: contents child's children in its place.
-void children_in_order(Node& node, std::vector<Entry>& out) {
-  std::vector<std::pair<Node*, std::size_t>> stack{{&node, 0}};
+void children_in_order(Node& node, std::vector<Entry>& out, std::vector<std::pair<Node*, std::size_t>>& stack) {
+  stack.assign(1, {&node, 0});
   while (!stack.empty()) {
     auto& [owner, next] = stack.back();
     if (next == children(*owner).size()) {
@@ -120,6 +122,46 @@ float offset_in_line(ContainerPass const& p, Node const& c, InlineLine const& li
   }
 }
 
+// What a pass works in, kept for the next pass: a page of paragraphs lays out thousands of runs,
+// each of which would otherwise allocate these afresh. Passes nest (a run waits while an inline
+// block in it lays out its own), so each takes a set of its own for as long as it runs.
+struct InlineScratch {
+  std::vector<std::uint8_t> broken;
+  std::vector<float> line_heights, text_ascents, item_end;
+  std::vector<LinePiece> out;
+  std::vector<Piece> pieces;
+  std::vector<Entry> order;
+  std::vector<std::pair<Node*, std::size_t>> stack;
+  std::vector<InlineLine> lines;
+  std::vector<std::size_t> item_line;
+  std::vector<std::pair<std::size_t, float>> absolute_place;
+  std::vector<std::size_t> absolute_next;
+  std::vector<float> shifts;
+  std::vector<std::size_t> first_line;
+  // A set that a very wide run made large is not kept.
+  bool large() const { return broken.capacity() > 4096 || pieces.capacity() > 4096 || out.capacity() > 4096; }
+};
+
+thread_local std::vector<std::unique_ptr<InlineScratch>> spare_inline_scratch;
+
+// Lends a pass a set from the spares and takes it back, also when a callback throws.
+struct InlineScratchLoan {
+  std::unique_ptr<InlineScratch> set;
+  InlineScratchLoan() {
+    if (spare_inline_scratch.empty()) {
+      set = std::make_unique<InlineScratch>();
+    } else {
+      set = std::move(spare_inline_scratch.back());
+      spare_inline_scratch.pop_back();
+    }
+  }
+  ~InlineScratchLoan() {
+    if (!set->large()) spare_inline_scratch.push_back(std::move(set));
+  }
+  InlineScratchLoan(InlineScratchLoan const&) = delete;
+  InlineScratchLoan& operator=(InlineScratchLoan const&) = delete;
+};
+
 }  // namespace
 
 Task layout_inline_flow(Run& run, Node& node, Request request, bool perform) {
@@ -129,27 +171,40 @@ Task layout_inline_flow(Run& run, Node& node, Request request, bool perform) {
   BreakFunction const breaks = node.config().break_function();
   float const room = p.main_mode == MeasureMode::Undefined ? kUndefined : p.available_main;
 
+  InlineScratchLoan const loan;
+  InlineScratch& scratch = *loan.set;
   // Which items are broken leaves (their break function said so when first asked); the others
   // are sized as the items of a flex row.
-  std::vector<std::uint8_t> broken(p.item_count, 0);
-  std::vector<float> line_heights(p.item_count, 0.0f);
-  std::vector<float> text_ascents(p.item_count, 0.0f);
-  std::vector<float> item_end(p.item_count, 0.0f);  // of a whole item: where its margin box ends along its line
-  std::vector<LinePiece> out;
-  std::vector<Piece> pieces;
+  std::vector<std::uint8_t>& broken = scratch.broken;
+  broken.assign(p.item_count, 0);
+  std::vector<float>& line_heights = scratch.line_heights;
+  line_heights.assign(p.item_count, 0.0f);
+  std::vector<float>& text_ascents = scratch.text_ascents;
+  text_ascents.assign(p.item_count, 0.0f);
+  std::vector<float>& item_end = scratch.item_end;  // of a whole item: where its margin box ends along its line
+  item_end.assign(p.item_count, 0.0f);
+  std::vector<LinePiece>& out = scratch.out;
+  out.clear();
+  std::vector<Piece>& pieces = scratch.pieces;
+  pieces.clear();
   std::uint32_t column_counter = 0;
-  std::vector<Entry> order;
-  children_in_order(node, order);
+  std::vector<Entry>& order = scratch.order;
+  order.clear();
+  children_in_order(node, order, scratch.stack);
   // Every line that holds something has the strut: text of the container's font would stand there.
   float const strut_ascent = node.style().strut_ascent(), strut_descent = node.style().strut_descent();
   auto strut = [&](InlineLine& line) {
     line.ascent = std::max(line.ascent, strut_ascent);
     line.descent = std::max(line.descent, strut_descent);
   };
-  std::vector<InlineLine> lines(1);
-  std::vector<std::size_t> item_line(p.item_count, 0);
-  std::vector<std::pair<std::size_t, float>> absolute_place;  // line and offset, by absolute child
-  std::vector<std::size_t> absolute_next;  // the item after each absolute child (item_count: none)
+  std::vector<InlineLine>& lines = scratch.lines;
+  lines.assign(1, {});
+  std::vector<std::size_t>& item_line = scratch.item_line;
+  item_line.assign(p.item_count, 0);
+  std::vector<std::pair<std::size_t, float>>& absolute_place = scratch.absolute_place;  // line and offset, by absolute child
+  absolute_place.clear();
+  std::vector<std::size_t>& absolute_next = scratch.absolute_next;  // the item after each absolute child (item_count: none)
+  absolute_next.clear();
   // The first line starts after the indent; a percentage needs a width to refer to.
   float const indent = resolve_or_zero(node.style().text_indent(), room);
   auto line_start = [&](std::size_t line) { return line == 0 ? indent : 0.0f; };
@@ -372,7 +427,8 @@ Task layout_inline_flow(Run& run, Node& node, Request request, bool perform) {
   own.baseline = first.ascent > 0.0f ? p.cross_lead_edge + first.ascent : own.measured_height;
 
   if (perform) {
-    std::vector<float> shifts(lines.size());
+    std::vector<float>& shifts = scratch.shifts;
+    shifts.resize(lines.size());
     for (std::size_t k = 0; k < lines.size(); ++k) shifts[k] = line_shift(justify, p.main_size, lines[k].width);
     float const content_width = p.main_size, content_height = p.cross_size;
     for (std::size_t i = 0; i < p.item_count; ++i) {
@@ -395,28 +451,23 @@ Task layout_inline_flow(Run& run, Node& node, Request request, bool perform) {
       st.layout.left = left;
       st.layout.top = top_edge;
     }
-    // Broken leaves: their pieces, and their box around them.
-    for (std::size_t i = 0; i < p.item_count; ++i)
-      if (broken[i]) state(*p.item(i)).more().fragments.clear();
-    for (Piece const& piece : pieces) {
-      Node& c = *p.item(piece.item);
-      InlineLine const& line = lines[piece.line];
-      float const height = line_heights[piece.item];
-      float ascent = height;
-      if (BaselineFunction fn = c.baseline_function()) {
-        float const b = fn(c, 0.0f, height);
-        if (std::isfinite(b)) ascent = std::clamp(b, 0.0f, height);
-      }
-      // Spaces that end the line's content hang past it: they take no room there.
-      float const width = std::min(piece.width, std::max(0.0f, line.width - piece.x));
-      state(c).more().fragments.push_back({p.main_lead_edge + shifts[piece.line] + piece.x,
-                                           p.cross_lead_edge + line.top + line.ascent - ascent, width, height,
-                                           piece.begin, piece.end});
-    }
+    // Broken leaves: their pieces (which come in the items' order), and their box around them.
+    std::size_t next_piece = 0;
     for (std::size_t i = 0; i < p.item_count; ++i) {
       if (!broken[i]) continue;
       NodeState& st = state(*p.item(i));
-      std::vector<Fragment> const& f = st.more().fragments;
+      std::vector<Fragment>& f = st.more().fragments;
+      f.clear();
+      float const height = line_heights[i], ascent = text_ascents[i];
+      for (; next_piece < pieces.size() && pieces[next_piece].item <= i; ++next_piece) {
+        Piece const& piece = pieces[next_piece];
+        if (piece.item != i) continue;
+        InlineLine const& line = lines[piece.line];
+        // Spaces that end the line's content hang past it: they take no room there.
+        float const width = std::min(piece.width, std::max(0.0f, line.width - piece.x));
+        f.push_back({p.main_lead_edge + shifts[piece.line] + piece.x, p.cross_lead_edge + line.top + line.ascent - ascent,
+                     width, height, piece.begin, piece.end});
+      }
       Layout box{};
       if (!f.empty()) {
         float l = f.front().left, t = f.front().top, r = l + f.front().width, b = t + f.front().height;
@@ -434,7 +485,7 @@ Task layout_inline_flow(Run& run, Node& node, Request request, bool perform) {
       st.dirty = false;
     }
     // The line each item starts on (a broken leaf's first piece may be empty).
-    std::vector<std::size_t> first_line;
+    std::vector<std::size_t>& first_line = scratch.first_line;
     if (!absolute_place.empty()) {
       first_line.assign(p.item_count, lines.size());
       for (std::size_t i = 0; i < p.item_count; ++i)

@@ -63,6 +63,8 @@ uint32_t float_bits(float v) {
 // text changed in place is never answered for its old bytes); floats compare by their bits.
 // Long texts are not kept: they rarely repeat and would cost their copy. The table is bounded:
 // when full it starts empty again.
+}  // namespace
+
 class TextBoxCache {
  public:
   static constexpr size_t kMaxText = 64;         // bytes
@@ -151,8 +153,7 @@ class TextBoxCache {
   Painter* painter_ = nullptr;  // whose boxes the entries are
 };
 
-flex::Size measure_text_with(TextMeasureContext const& ctx, float width, flex::MeasureMode width_mode,
-                             TextBoxCache* boxes);
+namespace {
 
 // ---------------------------------------------------------------------------------------------
 // 2. The shape of the tree.
@@ -306,8 +307,6 @@ flex::Size measure_text(TextMeasureContext const& ctx, float width, flex::Measur
   return measure_text_with(ctx, width, width_mode, nullptr);
 }
 
-namespace {
-
 flex::Size measure_text_with(TextMeasureContext const& ctx, float width, flex::MeasureMode width_mode,
                              TextBoxCache* boxes) {
   if (ctx.painter && ctx.font == 0) return {0, 0};
@@ -330,8 +329,6 @@ flex::Size measure_text_with(TextMeasureContext const& ctx, float width, flex::M
   if (text_w > inner) line *= std::ceil(text_w / inner);
   return {std::min(inner, text_w) + indent, line};
 }
-
-}  // namespace
 
 flex::Size measure_text_cb(flex::Node const& node, float width, flex::MeasureMode width_mode, float,
                            flex::MeasureMode) {
@@ -458,7 +455,7 @@ bool break_text_cb(flex::Node const& node, float first_room, float room, std::ve
   if (node.measure_function() != measure_kept_text_cb) return false;
   auto* kept = reinterpret_cast<KeptText*>(node.context());
   if (!kept || !kept->context.breaks) return false;
-  kept->breaks.lines(kept->context, first_room, room, out, line_height);
+  kept->breaks.lines(kept->context, first_room, room, out, line_height, kept->boxes);
   return true;
 }
 
@@ -1157,16 +1154,24 @@ TextMetrics const& kept_metrics(KeptText& kept) {
 
 }  // namespace
 
-void FlexLayoutTree::text_lines(size_t input, std::vector<flex::Fragment>& out, float& content_top,
-                                float& content_height) const {
+void FlexLayoutTree::text_lines(size_t input, std::vector<flex::Fragment>& out) const {
   out.clear();
-  content_top = 0;
-  content_height = 0;
   Node const* node = input < state_->nodes.size() ? state_->nodes[input] : nullptr;
   if (!node) return;
   std::span<flex::Fragment const> const pieces = node->fragments();
   if (pieces.empty()) return;
-  content_height = pieces.front().height;
+  flex::Layout const& box = node->layout();
+  for (flex::Fragment f : pieces) {
+    f.left -= box.left;
+    f.top -= box.top;
+    out.push_back(f);
+  }
+}
+
+void FlexLayoutTree::text_content_area(size_t input, float piece_height, float& content_top,
+                                       float& content_height) const {
+  content_top = 0;
+  content_height = piece_height;
   int32_t const c = input < state_->context_of.size() ? state_->context_of[input] : -1;
   if (c >= 0) {
     TextMeasureContext const& ctx = state_->contexts[size_t(c)].context;
@@ -1177,12 +1182,6 @@ void FlexLayoutTree::text_lines(size_t input, std::vector<flex::Fragment>& out, 
         content_height = float(m.ascent + m.descent);
       }
     }
-  }
-  flex::Layout const& box = node->layout();
-  for (flex::Fragment f : pieces) {
-    f.left -= box.left;
-    f.top -= box.top;
-    out.push_back(f);
   }
 }
 

@@ -164,9 +164,10 @@ class FlexLayoutTree {
   size_t node_count() const;
   // The line pieces of an input's text that its run broke over lines in the last layout, each
   // relative to the text's own box; empty when the text is not broken (or the input no text).
-  // `content_top` and `content_height` give the font's content area (its ascent and descent)
-  // within each piece, or 0 and the piece's height when the font is not known.
-  void text_lines(size_t input, std::vector<flex::Fragment>& out, float& content_top, float& content_height) const;
+  void text_lines(size_t input, std::vector<flex::Fragment>& out) const;
+  // The font's content area (its ascent and descent) within each of those pieces, `piece_height`
+  // tall: 0 and the piece's height when the font is not known.
+  void text_content_area(size_t input, float piece_height, float& content_top, float& content_height) const;
   // The content area of the font an input measures its text in (its ascent and descent about
   // its first baseline), relative to its box; false when the input measures no text.
   bool font_box(size_t input, float& top, float& height) const;
@@ -188,6 +189,11 @@ void layout_blocks_with_flex(int width, int height, std::span<BlockLayoutInput c
 TextMeasureContext text_measure_context(BlockLayoutInput const& input, Painter* painter);
 // The text's box for an offered width (the measure callback's work).
 flex::Size measure_text(TextMeasureContext const& ctx, float width, flex::MeasureMode width_mode);
+// The painter's text boxes a kept tree shares between its texts (none: measured each time).
+class TextBoxCache;
+// The same, the painter's boxes answered from `boxes` when it has them.
+flex::Size measure_text_with(TextMeasureContext const& ctx, float width, flex::MeasureMode width_mode,
+                             TextBoxCache* boxes);
 
 // Breaks a text over lines as an inline run places it (the engine's break callback, for the
 // text of `ctx`): greedily at spaces, the first line `first_room` wide and the next ones `room`

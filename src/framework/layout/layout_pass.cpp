@@ -443,37 +443,45 @@ void inline_box_to_content_area(Block& b, size_t i, BlockPass const& p, FlexLayo
 // Text that a run broke over lines keeps its pieces. An inline element's box is its content
 // area, as in browsers (the font's ascent and descent on each of its lines, not the lines'
 // height): its lines stay where the run put them, relative to that box.
+// A block's box and, for text a run broke over lines, its pieces; whether it has pieces. They are
+// written over the ones it kept from the last layout, which a relayout mostly finds there.
+bool write_back_block(Block& b, size_t i, BlockPass const& p, FlexLayoutTree const& tree,
+                      std::vector<flex::Fragment>& pieces) {
+  b.rect = p.rects[i];
+  b.rect_f = p.rectfs[i];
+  if (!p.inputs[i].in_inline_run) return false;
+  if (b.text.empty()) {
+    inline_box_to_content_area(b, i, p, tree);
+    return false;
+  }
+  tree.text_lines(i, pieces);
+  bool const element = b.tag != "#text" && b.tag != "#before" && b.tag != "#after" &&
+                       p.styles[i].display == CS::Display::Inline && !pieces.empty();
+  float dy = 0;
+  if (element) {
+    float content_top = 0, content_height = 0;
+    tree.text_content_area(i, pieces.front().height, content_top, content_height);
+    float const top = pieces.front().top + content_top;
+    float bottom = top;
+    for (flex::Fragment const& f : pieces) bottom = std::max(bottom, f.top + content_top + content_height);
+    dy = top;
+    b.rect_f.y += top;
+    b.rect_f.h = bottom - top;
+    b.rect.y += int(std::lround(top));
+    b.rect.h = int(std::lround(bottom - top));
+  }
+  if (pieces.size() < 2 && dy == 0) return false;
+  std::vector<TextLine>& lines = b.lines.edit();
+  lines.clear();
+  for (flex::Fragment const& f : pieces) lines.push_back({f.left, f.top - dy, f.width, f.height, f.begin, f.end});
+  return true;
+}
+
 void write_back(BlockList& blocks, BlockPass const& p, FlexLayoutTree const& tree) {
   std::vector<flex::Fragment> pieces;
   for (size_t i = 0; i < blocks.size(); ++i) {
     Block& b = blocks[i];
-    b.rect = p.rects[i];
-    b.rect_f = p.rectfs[i];
-    if (b.lines.has()) b.lines.reset();
-    if (!p.inputs[i].in_inline_run) continue;
-    if (b.text.empty()) {
-      inline_box_to_content_area(b, i, p, tree);
-      continue;
-    }
-    float content_top = 0, content_height = 0;
-    tree.text_lines(i, pieces, content_top, content_height);
-    bool const element = b.tag != "#text" && b.tag != "#before" && b.tag != "#after" &&
-                         p.styles[i].display == CS::Display::Inline && !pieces.empty();
-    float dy = 0;
-    if (element) {
-      float const top = pieces.front().top + content_top;
-      float bottom = top;
-      for (flex::Fragment const& f : pieces) bottom = std::max(bottom, f.top + content_top + content_height);
-      dy = top;
-      b.rect_f.y += top;
-      b.rect_f.h = bottom - top;
-      b.rect.y += int(std::lround(top));
-      b.rect.h = int(std::lround(bottom - top));
-    }
-    if (pieces.size() < 2 && dy == 0) continue;
-    std::vector<TextLine>& lines = b.lines.edit();
-    lines.clear();
-    for (flex::Fragment const& f : pieces) lines.push_back({f.left, f.top - dy, f.width, f.height, f.begin, f.end});
+    if (!write_back_block(b, i, p, tree, pieces) && b.lines.has()) b.lines.reset();
   }
 }
 

@@ -58,8 +58,8 @@ void TextBreaks::forget() {
 }
 
 void TextBreaks::lines(TextMeasureContext const& ctx, float first_room, float room, std::vector<flex::LinePiece>& out,
-                       float& line_height) {
-  if (!measured_ || length_ != ctx.text_length) measure(ctx);
+                       float& line_height, TextBoxCache* boxes) {
+  if (!measured_ || length_ != ctx.text_length) measure(ctx, boxes);
   line_height = line_height_;
   // A line or two mostly: copied one by one.
   if (lines_kept_ && same_room(first_room_, first_room) && same_room(room_, room)) {
@@ -81,7 +81,7 @@ void TextBreaks::lines(TextMeasureContext const& ctx, float first_room, float ro
 
 // What breaking reads of the text: one line's height, and its words with the width before their
 // starts and ends (letter spacing included), from the width before each byte.
-void TextBreaks::measure(TextMeasureContext const& ctx) {
+void TextBreaks::measure(TextMeasureContext const& ctx, TextBoxCache* boxes) {
   lines_kept_ = false;
   length_ = ctx.text_length;
   std::string_view const text(ctx.text, ctx.text_length);
@@ -95,7 +95,7 @@ void TextBreaks::measure(TextMeasureContext const& ctx) {
     if (ctx.painter && ctx.font != 0 && n > 0) one.text_length = std::min(one.text_length, char_length(text, 0));
     one.nowrap = 1;
     one.indent = 0;
-    line_height_ = measure_text(one, 0, flex::MeasureMode::Undefined).height;
+    line_height_ = measure_text_with(one, 0, flex::MeasureMode::Undefined, boxes).height;
   }
   thread_local std::vector<float> before;  // the width before each byte, and the whole text's at the end
   thread_local std::vector<float> advances;
@@ -123,12 +123,15 @@ void TextBreaks::measure(TextMeasureContext const& ctx) {
     for (size_t b = 1; b <= n; ++b) before[b] = char_w * float(b);
   }
 
-  words_.clear();
+  // Found in scratch and then kept at their size: grown word by word, a text's own list would
+  // be allocated again and again.
+  thread_local std::vector<Word> found;
+  found.clear();
   for (size_t i = 0; i < n;) {
     char const ch = text[i];
     if (ch == '\n' || ch == '\r') {
       size_t const next = ch == '\r' && i + 1 < n && text[i + 1] == '\n' ? i + 2 : i + 1;
-      words_.push_back({uint32_t(i), uint32_t(next), before[i], before[next], true});
+      found.push_back({uint32_t(i), uint32_t(next), before[i], before[next], true});
       i = next;
       continue;
     }
@@ -144,9 +147,13 @@ void TextBreaks::measure(TextMeasureContext const& ctx) {
       last = next;
       word_end += char_length(text, word_end);
     }
-    words_.push_back({uint32_t(i), uint32_t(word_end), before[i], before[word_end], false});
+    found.push_back({uint32_t(i), uint32_t(word_end), before[i], before[word_end], false});
     i = word_end;
   }
+  words_.assign(found.begin(), found.end());
+  word_count_ = uint32_t(words_.size());
+  if (!words_.empty()) last_word_ = words_.back();
+  if (words_.size() > 1) word_before_last_ = words_[words_.size() - 2];
   width_ = before[n];
   last_right_ = furthest_right_ = 0.0f;
   has_feed_ = false;
@@ -160,6 +167,7 @@ void TextBreaks::measure(TextMeasureContext const& ctx) {
   if (before.capacity() > kScratchKept) {
     before = {};
     advances = {};
+    found = {};
   }
 }
 
@@ -227,12 +235,12 @@ void TextBreaks::break_words(bool nowrap, float first_room, float room, std::vec
 void TextBreaks::mark_tail(bool nowrap, uint32_t start, float start_x, flex::LinePiece& piece) const {
   piece.tail = start;
   piece.tail_x = piece.tail_shown = 0.0f;
-  if (nowrap || words_.empty()) return;
-  Word const& w = words_.back();
+  if (nowrap || word_count_ == 0) return;
+  Word const& w = last_word_;
   if (w.feed || w.begin <= start) return;
   piece.tail = w.begin;
   piece.tail_x = w.left - start_x;
-  Word const* before = words_.size() > 1 ? &words_[words_.size() - 2] : nullptr;
+  Word const* before = word_count_ > 1 ? &word_before_last_ : nullptr;
   piece.tail_shown = before && !before->feed && before->begin >= start ? before->right - start_x : 0.0f;
 }
 

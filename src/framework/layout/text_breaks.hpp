@@ -16,6 +16,7 @@
 namespace quorvex::detail {
 
 struct TextMeasureContext;
+class TextBoxCache;
 
 // How a character stands in the words lines break between: a space (tab, line feed) between
 // words, a CJK character a word of its own (lines break before and after it), anything else
@@ -37,9 +38,10 @@ class TextBreaks {
  public:
   // The text's lines, the first `first_room` wide and the next ones `room` (NaN: no limit), and
   // one line's height (break_text). Answered from what was kept for the text, which must be the
-  // one kept until forget() was last called.
+  // one kept until forget() was last called. The painter's boxes are answered from `boxes` when
+  // it has them.
   void lines(TextMeasureContext const& ctx, float first_room, float room, std::vector<flex::LinePiece>& out,
-             float& line_height);
+             float& line_height, TextBoxCache* boxes = nullptr);
   // Drops everything kept: the text changed, or something that measures it.
   void forget();
 
@@ -56,26 +58,33 @@ class TextBreaks {
   // Lines a text takes mostly: kept in place, more in `more_lines_`.
   static constexpr std::size_t kKeptLines = 4;
 
-  void measure(TextMeasureContext const& ctx);
+  void measure(TextMeasureContext const& ctx, TextBoxCache* boxes);
   void break_words(bool nowrap, float first_room, float room, std::vector<flex::LinePiece>& out) const;
   void mark_tail(bool nowrap, std::uint32_t start, float start_x, flex::LinePiece& piece) const;
 
+  // What every break reads comes first, the kept lines right after it: a text is met once in a
+  // pass over a large page, and reading it should take as few trips to memory as can be.
   bool measured_ = false;
   // The lines the last rooms gave, `line_count_` of them: a layout asks for the rooms of its
   // measuring pass, then the same ones for placing.
   bool lines_kept_ = false;
+  // Where the last word ends and the furthest any word ends (letter spacing may take back), and
+  // whether a line feed comes: a text whose words all fit in the first room takes one line.
+  bool has_feed_ = false;
   std::uint32_t line_count_ = 0;
   float first_room_ = 0;
   float room_ = 0;
   float line_height_ = 0;
   float width_ = 0;  // the whole text's
-  // Where the last word ends and the furthest any word ends (letter spacing may take back), and
-  // whether a line feed comes: a text whose words all fit in the first room takes one line.
   float last_right_ = 0;
   float furthest_right_ = 0;
-  bool has_feed_ = false;
   std::uint64_t length_ = 0;  // the text's bytes
   std::array<flex::LinePiece, kKeptLines> lines_{};
+  // The last two words, which every break reads: kept beside the rest, so that a text that takes
+  // one line is broken without reading its words.
+  std::uint32_t word_count_ = 0;
+  Word last_word_{};
+  Word word_before_last_{};
   std::vector<flex::LinePiece> more_lines_;
   std::vector<Word> words_;
 };
