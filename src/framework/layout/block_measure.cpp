@@ -747,11 +747,14 @@ bool assign_automatic_min_heights(BlockChildren const& children, std::vector<Blo
     if (!column || !column_filled(i, kids, inputs, rects)) continue;
     // An item of a pixel height may still not shrink below its content: its minimum is the
     // smaller of the two (flex_style.cpp caps it by the height).
+    auto resolves = [&](int k) {
+      return has_height_percent(*inputs[size_t(k)].style) &&
+             !(size_t(k) < auto_percent.size() && auto_percent[size_t(k)]) && unresolved[size_t(k)] >= 0;
+    };
     auto need_of = [&](int k) {
       CS const& ks = *inputs[size_t(k)].style;
       // A percentage that resolves caps the content's need as a pixel height does.
-      if (has_height_percent(ks) && !(size_t(k) < auto_percent.size() && auto_percent[size_t(k)]) &&
-          unresolved[size_t(k)] >= 0) {
+      if (resolves(k)) {
         int const inner = rects[i].h - vertical_padding_border(s);
         int const edges = ks.border_box ? 0 : vertical_padding_border(ks);
         return std::min(unresolved[size_t(k)], int(float(inner) * float(ks.height_percent) / 100.0f) + edges);
@@ -780,10 +783,13 @@ bool assign_automatic_min_heights(BlockChildren const& children, std::vector<Blo
       CS const& ks = *in.style;
       bool const stacks = ks.display == Display::Block || ks.display == Display::ListItem || is_column_flex(ks);
       bool const row = is_row_flex(ks) && ks.flex_wrap == CS::FlexWrap::NoWrap;
-      if (!may_take_min_height(in) || in.auto_min_height > 0 || has_height_percent(ks) || !(stacks || row)) continue;
-      in.auto_min_height = row ? row_content_height(size_t(k), children, inputs, rects, needs, painter)
-                               : content_height(size_t(k), children[size_t(k)], inputs, rects, needs, painter, true,
-                                                false, false);
+      if (!may_take_min_height(in) || in.auto_min_height > 0) continue;
+      if (resolves(k))
+        in.auto_min_height = need_of(k);
+      else if (!has_height_percent(ks) && (stacks || row))
+        in.auto_min_height = row ? row_content_height(size_t(k), children, inputs, rects, needs, painter)
+                                 : content_height(size_t(k), children[size_t(k)], inputs, rects, needs, painter, true,
+                                                  false, false);
     }
   }
   return changed;
