@@ -698,7 +698,8 @@ void assign_automatic_min_widths(BlockFacts const& facts, BlockChildren const& c
 }
 
 bool assign_automatic_min_heights(BlockChildren const& children, std::vector<BlockLayoutInput>& inputs,
-                                  std::span<Rect const> rects, Painter* painter, MeasureScratch& scratch) {
+                                  std::span<Rect const> rects, Painter* painter, MeasureScratch& scratch,
+                                  bool percentages_only) {
   size_t const n = inputs.size();
   if (rects.size() < n || children.size() < n) return false;
   // One sweep from the end, children before their parents (on a large page each sweep is a trip
@@ -768,7 +769,7 @@ bool assign_automatic_min_heights(BlockChildren const& children, std::vector<Blo
     bool raised = false;
     for (int k : kids) {
       BlockLayoutInput& in = inputs[size_t(k)];
-      if (!may_take_min_height(in)) continue;
+      if (!may_take_min_height(in) || (percentages_only && !resolves(k))) continue;
       int const need = need_of(k);
       if (need <= rects[size_t(k)].h) continue;
       in.auto_min_height = need;
