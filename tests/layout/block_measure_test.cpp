@@ -496,6 +496,8 @@ TEST(AutomaticMinHeight, SiblingsOfAHeldItemStopAtTheirContent) {
       // A zero basis and a percentage height: the item still needs its child.
       {"percentage", 160, {{0, -1, -1, -1, 50, 50}, {1, -1, 90, -1, 70, 90}, {1, 0, -1, 50, 20, 20}}},
       {"shared", 240, {{1, 0, -1, -1, 30, 30}, {1, 0, -1, -1, 120, 120}, {1, 0, -1, -1, 60, 60}, {2, -1, 80, -1, 20, 30}}},
+      // A percentage of the column that had room until its sibling was held: it stops at its content.
+      {"percentage with room", 120, {{1, 0, -1, 100, 50, 50}, {1, 0, -1, -1, 100, 100}}},
   };
   for (Case const& c : cases) {
     SCOPED_TRACE(c.name);
@@ -526,6 +528,45 @@ TEST(AutomaticMinHeight, SiblingsOfAHeldItemStopAtTheirContent) {
     EXPECT_TRUE(assign_automatic_min_heights(children_of(b.doc.model.blocks), m.inputs, rects, &painter, scratch));
     layout_blocks_with_flex(300, 600, m.inputs, rects, &painter, {}, nullptr);
     for (size_t k = 0; k < items.size(); ++k) EXPECT_EQ(rects[size_t(items[k])].h, c.items[k].want) << "item " << k;
+  }
+}
+
+TEST(AutomaticMinHeight, PercentageItemsTakeTheSmallerOfTheirPercentageAndContent) {
+  // A column 100 px tall that a rigid 100 px sibling fills: the item, with a percentage height of
+  // it, is shrunk to nothing; its minimum is the smaller of that percentage and its content.
+  struct Case {
+    char const* what;
+    uint8_t percent;
+    int content;
+    int expected;
+  };
+  for (Case const c :
+       {Case{"content below the percentage", 100, 30, 30 + 4}, Case{"percentage below the content", 50, 80, 50 + 4}}) {
+    FixedPainter painter;
+    BlockBuilder b;
+    CS column = row_flex();
+    column.flex_direction = CS::FlexDirection::Column;
+    column.height = 100;
+    int const col = b.add(-1, column);
+    CS item;
+    item.height_percent = c.percent;
+    item.padding_top = item.padding_bottom = 2;
+    int const a = b.add(col, item);
+    CS inner;
+    inner.height = c.content;
+    b.add(a, inner);
+    CS rigid;
+    rigid.height = 100;
+    rigid.flex_shrink = 0;
+    b.add(col, rigid);
+    Measured m = measure(b, &painter);
+    std::vector<Rect> rects(m.inputs.size());
+    layout_blocks_with_flex(300, 600, m.inputs, rects, &painter, {}, nullptr);
+    ASSERT_LT(rects[size_t(a)].h, c.expected) << c.what;  // the engine shrank it
+    MeasureScratch scratch;
+    EXPECT_TRUE(assign_automatic_min_heights(children_of(b.doc.model.blocks), m.inputs, rects, &painter, scratch))
+        << c.what;
+    EXPECT_EQ(m.inputs[size_t(a)].auto_min_height, c.expected) << c.what;
   }
 }
 

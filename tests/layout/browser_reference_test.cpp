@@ -289,7 +289,8 @@ INSTANTIATE_TEST_SUITE_P(Pages, BrowserReference,
                                            "flex_row_percent_content", "flex_item_overflow",
                                            "cjk_element_breaks", "text_indent_once",
                                            "flex_column_freeze", "flex_column_content_min",
-                                           "flex_row_item_height", "flex_row_margin_min"),
+                                           "flex_row_item_height", "flex_row_margin_min",
+                                           "flex_column_item_minimum"),
                          [](auto const& param_info) { return std::string(param_info.param); });
 
 // The path of the element a hit block stands for (text takes its element's), or "-" for none. The
@@ -339,7 +340,8 @@ INSTANTIATE_TEST_SUITE_P(Pages, BrowserHits,
                                            "flex_row_percent_content", "flex_item_overflow",
                                            "cjk_element_breaks", "text_indent_once",
                                            "flex_column_freeze", "flex_column_content_min",
-                                           "flex_row_item_height", "flex_row_margin_min"),
+                                           "flex_row_item_height", "flex_row_margin_min",
+                                           "flex_column_item_minimum"),
                          [](auto const& param_info) { return std::string(param_info.param); });
 
 // The body's box after a layout at another width: what the first layout kept does not keep its

@@ -699,7 +699,8 @@ void assign_automatic_min_widths(BlockFacts const& facts, BlockChildren const& c
 }
 
 bool assign_automatic_min_heights(BlockChildren const& children, std::vector<BlockLayoutInput>& inputs,
-                                  std::span<Rect const> rects, Painter* painter, MeasureScratch& scratch) {
+                                  std::span<Rect const> rects, Painter* painter, MeasureScratch& scratch,
+                                  bool percentages_only) {
   size_t const n = inputs.size();
   if (rects.size() < n || children.size() < n) return false;
   // One sweep from the end, children before their parents (on a large page each sweep is a trip
@@ -748,11 +749,14 @@ bool assign_automatic_min_heights(BlockChildren const& children, std::vector<Blo
     if (!column || !column_filled(i, kids, inputs, rects)) continue;
     // An item of a pixel height may still not shrink below its content: its minimum is the
     // smaller of the two (flex_style.cpp caps it by the height).
+    auto resolves = [&](int k) {
+      return has_height_percent(*inputs[size_t(k)].style) &&
+             !(size_t(k) < auto_percent.size() && auto_percent[size_t(k)]) && unresolved[size_t(k)] >= 0;
+    };
     auto need_of = [&](int k) {
       CS const& ks = *inputs[size_t(k)].style;
       // A percentage that resolves caps the content's need as a pixel height does.
-      if (has_height_percent(ks) && !(size_t(k) < auto_percent.size() && auto_percent[size_t(k)]) &&
-          unresolved[size_t(k)] >= 0) {
+      if (resolves(k)) {
         int const inner = rects[i].h - vertical_padding_border(s);
         int const edges = ks.border_box ? 0 : vertical_padding_border(ks);
         return std::min(unresolved[size_t(k)], int(float(inner) * float(ks.height_percent) / 100.0f) + edges);
@@ -766,7 +770,7 @@ bool assign_automatic_min_heights(BlockChildren const& children, std::vector<Blo
     bool raised = false;
     for (int k : kids) {
       BlockLayoutInput& in = inputs[size_t(k)];
-      if (!may_take_min_height(in)) continue;
+      if (!may_take_min_height(in) || (percentages_only && !resolves(k))) continue;
       int const need = need_of(k);
       if (need <= rects[size_t(k)].h) continue;
       in.auto_min_height = need;
@@ -781,10 +785,13 @@ bool assign_automatic_min_heights(BlockChildren const& children, std::vector<Blo
       CS const& ks = *in.style;
       bool const stacks = ks.display == Display::Block || ks.display == Display::ListItem || is_column_flex(ks);
       bool const row = is_row_flex(ks) && ks.flex_wrap == CS::FlexWrap::NoWrap;
-      if (!may_take_min_height(in) || in.auto_min_height > 0 || has_height_percent(ks) || !(stacks || row)) continue;
-      in.auto_min_height = row ? row_content_height(size_t(k), children, inputs, rects, needs, painter)
-                               : content_height(size_t(k), children[size_t(k)], inputs, rects, needs, painter, true,
-                                                false, false);
+      if (!may_take_min_height(in) || in.auto_min_height > 0) continue;
+      if (resolves(k))
+        in.auto_min_height = need_of(k);
+      else if (!has_height_percent(ks) && (stacks || row))
+        in.auto_min_height = row ? row_content_height(size_t(k), children, inputs, rects, needs, painter)
+                                 : content_height(size_t(k), children[size_t(k)], inputs, rects, needs, painter, true,
+                                                  false, false);
     }
   }
   return changed;

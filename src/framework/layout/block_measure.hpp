@@ -202,9 +202,12 @@ void assign_automatic_min_widths(BlockFacts const& facts, BlockChildren const& c
                                  std::vector<BlockLayoutInput>& inputs, MeasureScratch& scratch);
 
 // 4. Sets the `auto_min_height` of every column flex item that `rects` (a flex run over the
-// inputs) shows shorter than its content; true when one was set, so a second run is due.
+// inputs) shows shorter than its content; true when one was set, so a second run is due. With
+// `percentages_only`, only items whose percentage height of their column caps that minimum take
+// one (their column may have grown since).
 bool assign_automatic_min_heights(BlockChildren const& children, std::vector<BlockLayoutInput>& inputs,
-                                  std::span<Rect const> rects, Painter* painter, MeasureScratch& scratch);
+                                  std::span<Rect const> rects, Painter* painter, MeasureScratch& scratch,
+                                  bool percentages_only = false);
 
 // The painter font of a style; 0 without a painter.
 uint32_t block_font(ComputedStyle const& style, StyleStore const& store, Painter* painter);

@@ -407,14 +407,21 @@ CellSpans cell_spans(DocumentImpl const& doc) {
   };
 }
 
-// The runs after the first (`rerun` runs the engine again): the second when columns were settled;
-// on a page with tables a third once their rows are as tall as their cells, after which cells
-// move past the slots that cells spanning rows take.
+// The runs after the first (`rerun` runs the engine again): the second when columns were settled
+// (and one more where that grew a column past its percentage items' minimums); on a page with
+// tables another once their rows are as tall as their cells, after which cells move past the slots
+// that cells spanning rows take.
 template <class Rerun>
 void run_again_where_settled(DocumentImpl const& doc, BlockPass& p, InputKinds kinds, Painter* painter, Rerun&& rerun) {
   std::vector<TableGrid> tables;
   if (kinds.tables) tables = collect_table_grids(p.inputs, cell_spans(doc));
-  if (settle_columns(p, kinds, painter, tables)) rerun();
+  if (settle_columns(p, kinds, painter, tables)) {
+    rerun();
+    // A column given its minimum in the second run is taller than when its own items took theirs:
+    // those whose percentage of it capped their minimum take theirs in one more run.
+    if (kinds.column_flex && assign_automatic_min_heights(p.children, p.inputs, p.rects, painter, p.scratch, true))
+      rerun();
+  }
   if (tables.empty()) return;
   if (assign_table_row_heights(p.inputs, p.rects, tables)) rerun();
   place_table_cells(p.inputs, tables, p.rects, p.rectfs);
