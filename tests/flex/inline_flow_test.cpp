@@ -67,12 +67,54 @@ Size measure_whole(Node const& node, float, MeasureMode, float, MeasureMode) {
 
 float baseline_at_8(Node const&, float, float) { return 8.0f; }
 
+// A line item: text, or a box of the given size; `joined` continues the word before it.
+struct Item {
+  std::string text;  // empty: a box of the given size
+  float width = 0, height = 0;
+  bool joined = false;
+};
+
+// A 100 px wide container holding the items, laid out; their nodes in order.
+std::vector<Node*> lay_out_items(Node& root, std::vector<Item> const& items, Config& config) {
+  root.set_width(100);
+  root.set_display(Display::Inline);
+  root.set_align_items(Align::Baseline);
+  std::vector<Node*> nodes;
+  for (Item const& item : items) {
+    Node& n = root.append_child(std::make_unique<Node>(&config));
+    if (!item.text.empty()) {
+      n.set_context(const_cast<std::string*>(&item.text));
+      n.set_measure_function(measure_whole);
+      n.set_baseline_function(baseline_at_8);
+    } else {
+      n.set_width(item.width);
+      n.set_height(item.height);
+    }
+    n.set_no_break_before(item.joined);
+    nodes.push_back(&n);
+  }
+  calculate_layout(root, kUndefined, kUndefined);
+  return nodes;
+}
+
+// The node's box and, when it is text, its pieces.
+void expect_place(Node const& probe, Layout const& want, std::vector<Fragment> const& fragments) {
+  EXPECT_FLOAT_EQ(probe.layout().left, want.left);
+  EXPECT_FLOAT_EQ(probe.layout().top, want.top);
+  EXPECT_FLOAT_EQ(probe.layout().width, want.width);
+  EXPECT_FLOAT_EQ(probe.layout().height, want.height);
+  ASSERT_EQ(probe.fragments().size(), fragments.size());
+  for (size_t k = 0; k < fragments.size(); ++k) {
+    Fragment const& f = probe.fragments()[k];
+    EXPECT_FLOAT_EQ(f.left, fragments[k].left) << k;
+    EXPECT_FLOAT_EQ(f.top, fragments[k].top) << k;
+    EXPECT_FLOAT_EQ(f.width, fragments[k].width) << k;
+    EXPECT_EQ(f.begin, fragments[k].begin) << k;
+    EXPECT_EQ(f.end, fragments[k].end) << k;
+  }
+}
+
 TEST(FlexInlineFlow, ItemsGoOnWhereTheItemBeforeEnded) {
-  struct Item {
-    std::string text;  // empty: a box of the given size
-    float width = 0, height = 0;
-    bool joined = false;  // continues the word the item before ended with
-  };
   struct Case {
     char const* name;
     std::vector<Item> items;
@@ -106,48 +148,14 @@ TEST(FlexInlineFlow, ItemsGoOnWhereTheItemBeforeEnded) {
     Config config;
     config.set_break_function(break_words);
     Node root(&config);
-    root.set_width(100);
-    root.set_display(Display::Inline);
-    root.set_align_items(Align::Baseline);
-    std::vector<Node*> nodes;
-    for (Item const& item : c.items) {
-      Node& n = root.append_child(std::make_unique<Node>(&config));
-      if (!item.text.empty()) {
-        n.set_context(const_cast<std::string*>(&item.text));
-        n.set_measure_function(measure_whole);
-        n.set_baseline_function(baseline_at_8);
-      } else {
-        n.set_width(item.width);
-        n.set_height(item.height);
-      }
-      n.set_no_break_before(item.joined);
-      nodes.push_back(&n);
-    }
-    calculate_layout(root, kUndefined, kUndefined);
-    Node const& probe = *nodes[size_t(c.probe)];
-    EXPECT_FLOAT_EQ(probe.layout().left, c.want.left);
-    EXPECT_FLOAT_EQ(probe.layout().top, c.want.top);
-    EXPECT_FLOAT_EQ(probe.layout().width, c.want.width);
-    EXPECT_FLOAT_EQ(probe.layout().height, c.want.height);
-    ASSERT_EQ(probe.fragments().size(), c.fragments.size());
-    for (size_t k = 0; k < c.fragments.size(); ++k) {
-      Fragment const& f = probe.fragments()[k];
-      EXPECT_FLOAT_EQ(f.left, c.fragments[k].left) << k;
-      EXPECT_FLOAT_EQ(f.top, c.fragments[k].top) << k;
-      EXPECT_FLOAT_EQ(f.width, c.fragments[k].width) << k;
-      EXPECT_EQ(f.begin, c.fragments[k].begin) << k;
-      EXPECT_EQ(f.end, c.fragments[k].end) << k;
-    }
+    std::vector<Node*> const nodes = lay_out_items(root, c.items, config);
+    expect_place(*nodes[size_t(c.probe)], c.want, c.fragments);
     EXPECT_FLOAT_EQ(root.layout().height, c.height);
   }
 }
 
 // The container's text indent moves its first line alone, once, whatever comes first on it.
 TEST(FlexInlineFlow, TheFirstLineStartsAfterTheIndent) {
-  struct Item {
-    std::string text;  // empty: a box of the given size
-    float width = 0, height = 0;
-  };
   struct Case {
     char const* name;
     float indent;
@@ -179,41 +187,12 @@ TEST(FlexInlineFlow, TheFirstLineStartsAfterTheIndent) {
     Config config;
     config.set_break_function(break_words);
     Node root(&config);
-    root.set_width(100);
-    root.set_display(Display::Inline);
-    root.set_align_items(Align::Baseline);
     if (c.percent)
       root.set_text_indent_percent(c.indent);
     else
       root.set_text_indent(c.indent);
-    std::vector<Node*> nodes;
-    for (Item const& item : c.items) {
-      Node& n = root.append_child(std::make_unique<Node>(&config));
-      if (!item.text.empty()) {
-        n.set_context(const_cast<std::string*>(&item.text));
-        n.set_measure_function(measure_whole);
-        n.set_baseline_function(baseline_at_8);
-      } else {
-        n.set_width(item.width);
-        n.set_height(item.height);
-      }
-      nodes.push_back(&n);
-    }
-    calculate_layout(root, kUndefined, kUndefined);
-    Node const& probe = *nodes[size_t(c.probe)];
-    EXPECT_FLOAT_EQ(probe.layout().left, c.want.left);
-    EXPECT_FLOAT_EQ(probe.layout().top, c.want.top);
-    EXPECT_FLOAT_EQ(probe.layout().width, c.want.width);
-    EXPECT_FLOAT_EQ(probe.layout().height, c.want.height);
-    ASSERT_EQ(probe.fragments().size(), c.fragments.size());
-    for (size_t k = 0; k < c.fragments.size(); ++k) {
-      Fragment const& f = probe.fragments()[k];
-      EXPECT_FLOAT_EQ(f.left, c.fragments[k].left) << k;
-      EXPECT_FLOAT_EQ(f.top, c.fragments[k].top) << k;
-      EXPECT_FLOAT_EQ(f.width, c.fragments[k].width) << k;
-      EXPECT_EQ(f.begin, c.fragments[k].begin) << k;
-      EXPECT_EQ(f.end, c.fragments[k].end) << k;
-    }
+    std::vector<Node*> const nodes = lay_out_items(root, c.items, config);
+    expect_place(*nodes[size_t(c.probe)], c.want, c.fragments);
     EXPECT_FLOAT_EQ(root.layout().height, c.height);
   }
 }

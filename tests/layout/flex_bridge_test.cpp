@@ -908,6 +908,17 @@ std::vector<flex::LinePiece> fresh_lines(TextMeasureContext const& ctx, float fi
   return out;
 }
 
+// A context measuring `text` in 14 px sans.
+TextMeasureContext sans_14(test::MeasuringPainter& m, std::string const& text) {
+  TextMeasureContext ctx;
+  ctx.painter = m.get();
+  ctx.font = (*m).resolve_font("sans", 14, 400, false);
+  ctx.font_size = 14;
+  ctx.text = text.data();
+  ctx.text_length = text.size();
+  return ctx;
+}
+
 bool same_pieces(std::vector<flex::LinePiece> const& a, std::vector<flex::LinePiece> const& b) {
   auto same = [](flex::LinePiece const& x, flex::LinePiece const& y) {
     return x.width == y.width && x.hang == y.hang && x.end == y.end;
@@ -920,12 +931,7 @@ bool same_pieces(std::vector<flex::LinePiece> const& a, std::vector<flex::LinePi
 TEST(TextBreaks, EachPairOfRoomsBreaksAsAfresh) {
   test::MeasuringPainter m;
   std::string const text = "one two three four five six seven eight nine ten eleven twelve\nthirteen";
-  TextMeasureContext ctx;
-  ctx.painter = m.get();
-  ctx.font = (*m).resolve_font("sans", 14, 400, false);
-  ctx.font_size = 14;
-  ctx.text = text.data();
-  ctx.text_length = text.size();
+  TextMeasureContext const ctx = sans_14(m, text);
   float const none = flex::kUndefined;
   std::pair<float, float> const rooms[] = {{300, 300},   {300, 300}, {40, 300},   {300, 300}, {0, 60},   {60, 60},
                                            {none, none}, {60, 60},   {none, 200}, {20, 20},   {300, 300}};
@@ -1030,12 +1036,7 @@ TEST(JoinedItems, ABoundaryBreaksAsTheSameCharactersInsideOneText) {
       // The same characters inside one text, broken at every word: a line ends between them
       // exactly when they do not join.
       std::string const both = left + right;
-      TextMeasureContext ctx;
-      ctx.painter = m.get();
-      ctx.font = (*m).resolve_font("sans", 14, 400, false);
-      ctx.font_size = 14;
-      ctx.text = both.data();
-      ctx.text_length = both.size();
+      TextMeasureContext const ctx = sans_14(m, both);
       std::vector<flex::LinePiece> const lines = fresh_lines(ctx, 1, 1);
       // The bytes of the left's last character and the right's first.
       size_t last_start = left.size() - 1, first_end = left.size() + 1;
