@@ -287,8 +287,7 @@ Task layout_inline_flow(Run& run, Node& node, Request request, bool perform) {
       }
       // Nothing but the indent before it: its first word starts the first line even when it
       // overflows there (no break opportunity comes before it).
-      if (broken[i] && !joined && x <= line_start(lines.size() - 1) && lines.size() == 1 && out.size() > 1 &&
-          out.front().end == 0) {
+      if (broken[i] && !joined && lines.size() == 1 && x <= indent && out.size() > 1 && out.front().end == 0) {
         out.clear();
         breaks(c, -1.0f, room, out, height);
       }

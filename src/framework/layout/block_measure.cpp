@@ -319,6 +319,13 @@ struct Needs {
   int resolved_at(size_t c) const { return resolved.empty() ? needed[c] : resolved[c]; }
 };
 
+bool has_px_height(CS const& s) { return s.height >= 0 && !has_height_percent(s); }
+
+// The border-box height of a box of a pixel height, at least its min-height.
+int px_height(CS const& s) {
+  return std::max(s.height, int(s.min_height)) + (s.border_box ? 0 : vertical_padding_border(s));
+}
+
 // The border-box height a block's content needs whatever height it is given: its children
 // stacked (or side by side) at the heights they need themselves, or its text at its laid-out
 // width. Never less than its laid-out height (with `floor`) nor than its padding and border. Its
@@ -350,11 +357,11 @@ int content_height(size_t i, std::span<int const> kids, std::vector<BlockLayoutI
     // With the column's height unknown, an item's pixel height is its basis, not what flexing made
     // of it, and a percentage basis is its content's. An item of a column with a basis of its own
     // and no automatic minimum is as tall as flexing makes it from that basis, not as its content.
-    bool const height_basis = unknown && !has_flex_basis(cs) && cs.height >= 0 && !has_height_percent(cs);
+    bool const height_basis = unknown && !has_flex_basis(cs) && has_px_height(cs);
     bool const content_basis = unknown && cs.flex_basis_percent >= 0 && unresolved >= 0;
     bool const from_basis = column && has_flex_basis(cs) && !content_basis &&
                             (cs.min_height > 0 || cs.min_height_set || clips_overflow(cs));
-    int const need = height_basis ? std::max(cs.height, int(cs.min_height)) + (cs.border_box ? 0 : vertical_padding_border(cs))
+    int const need = height_basis ? px_height(cs)
                      : resolved || given || from_basis ? needs.resolved_at(size_t(c))
                      : unresolved >= 0                 ? unresolved
                                                        : needs.needed[size_t(c)];
@@ -384,12 +391,15 @@ int content_height(size_t i, std::span<int const> kids, std::vector<BlockLayoutI
   return floor ? std::max(h, r.h) : std::max(h, edges);
 }
 
+bool in_column(size_t i, std::vector<BlockLayoutInput> const& inputs) {
+  int32_t const p = inputs[i].parent;
+  return p >= 0 && !inputs[i].in_inline_run && is_column_flex(*inputs[size_t(p)].style);
+}
+
 // An item of a column with an automatic minimum height: flexing starts from its basis.
 bool flexed_from_content(size_t i, std::vector<BlockLayoutInput> const& inputs) {
-  int32_t const p = inputs[i].parent;
   CS const& s = *inputs[i].style;
-  return p >= 0 && !inputs[i].in_inline_run && is_column_flex(*inputs[size_t(p)].style) && s.min_height <= 0 &&
-         !s.min_height_set && !clips_overflow(s);
+  return in_column(i, inputs) && s.min_height <= 0 && !s.min_height_set && !clips_overflow(s);
 }
 
 // The border-box height a single-line row needs whatever height it is given: its tallest item's,
@@ -404,19 +414,14 @@ int row_content_height(size_t i, BlockChildren const& children, std::vector<Bloc
     int const edges = cs.border_box ? 0 : vertical_padding_border(cs);
     int const unresolved = needs.unresolved[size_t(c)];
     int const need = has_height_percent(cs) && unresolved >= 0 ? unresolved
-                     : cs.height >= 0 && !has_height_percent(cs)
-                         ? std::max(cs.height, int(cs.min_height)) + edges
+                     : has_px_height(cs)
+                         ? px_height(cs)
                          : content_height(size_t(c), children[size_t(c)], inputs, rects, needs, painter, false, false,
                                           false, false);
     int const least = cs.min_height > 0 ? cs.min_height + edges : 0;
     content = std::max(content, cs.margin_top + std::max(need, least) + cs.margin_bottom);
   }
   return content + vertical_padding_border(*inputs[i].style);
-}
-
-bool in_column(size_t i, std::vector<BlockLayoutInput> const& inputs) {
-  int32_t const p = inputs[i].parent;
-  return p >= 0 && !inputs[i].in_inline_run && is_column_flex(*inputs[size_t(p)].style);
 }
 
 // The height flexing starts from for an item of a column with a basis and no height of its own,
@@ -431,13 +436,6 @@ int basis_height(size_t i, std::span<int const> kids, std::vector<BlockLayoutInp
   int const edges = s.border_box ? 0 : vertical_padding_border(s);
   int const basis = std::max(s.flex_basis + edges, vertical_padding_border(s));
   return flexed_from_content(i, inputs) ? std::max(basis, content) : std::max(basis, s.min_height + edges);
-}
-
-// An item of a column with a percentage basis: while the column's height is unknown, its content's.
-bool percent_basis_in_column(size_t i, std::vector<BlockLayoutInput> const& inputs) {
-  int32_t const p = inputs[i].parent;
-  return p >= 0 && !inputs[i].in_inline_run && is_column_flex(*inputs[size_t(p)].style) &&
-         inputs[i].style->flex_basis_percent >= 0;
 }
 
 // The height flexing starts from for an item of a column with a height in px and a basis (the
@@ -741,7 +739,8 @@ bool assign_automatic_min_heights(BlockChildren const& children, std::vector<Blo
       if (!resolved.empty()) resolved[i] = needed_height(i, kids, inputs, rects, needs, painter, false, auto_percent, true);
       if (has_height_percent(s) && !(i < auto_percent.size() && auto_percent[i]))
         unresolved[i] = content_height(i, kids, inputs, rects, needs, painter, false, false, false);
-      else if (s.height >= 0 && has_flex_basis(s) && (flexed_from_content(i, inputs) || percent_basis_in_column(i, inputs)))
+      else if (s.height >= 0 && has_flex_basis(s) &&
+               (flexed_from_content(i, inputs) || (s.flex_basis_percent >= 0 && in_column(i, inputs))))
         unresolved[i] = hypothetical_height(i, kids, inputs, rects, needs, painter);
       else if (s.height < 0 && has_flex_basis(s) && in_column(i, inputs))
         unresolved[i] = basis_height(i, kids, inputs, rects, needs, painter);
@@ -786,12 +785,11 @@ bool assign_automatic_min_heights(BlockChildren const& children, std::vector<Blo
       bool const stacks = ks.display == Display::Block || ks.display == Display::ListItem || is_column_flex(ks);
       bool const row = is_row_flex(ks) && ks.flex_wrap == CS::FlexWrap::NoWrap;
       if (!may_take_min_height(in) || in.auto_min_height > 0) continue;
-      if (resolves(k))
+      if (resolves(k) || (row && !has_height_percent(ks)))
         in.auto_min_height = need_of(k);
-      else if (!has_height_percent(ks) && (stacks || row))
-        in.auto_min_height = row ? row_content_height(size_t(k), children, inputs, rects, needs, painter)
-                                 : content_height(size_t(k), children[size_t(k)], inputs, rects, needs, painter, true,
-                                                  false, false);
+      else if (stacks && !has_height_percent(ks))
+        in.auto_min_height = content_height(size_t(k), children[size_t(k)], inputs, rects, needs, painter, true,
+                                            false, false);
     }
   }
   return changed;

@@ -447,11 +447,10 @@ void inline_box_to_content_area(Block& b, size_t i, BlockPass const& p, FlexLayo
   b.rect_f.h = height + above + below;
 }
 
-// Text that a run broke over lines keeps its pieces. An inline element's box is its content
-// area, as in browsers (the font's ascent and descent on each of its lines, not the lines'
-// height): its lines stay where the run put them, relative to that box.
 // A block's box and, for text a run broke over lines, its pieces; whether it has pieces. They are
-// written over the ones it kept from the last layout, which a relayout mostly finds there.
+// written over the ones it kept from the last layout, which a relayout mostly finds there. An
+// inline element's box is its content area, as in browsers (the font's ascent and descent on each
+// of its lines, not the lines' height): its lines stay where the run put them, relative to that box.
 bool write_back_block(Block& b, size_t i, BlockPass const& p, FlexLayoutTree const& tree,
                       std::vector<flex::Fragment>& pieces) {
   b.rect = p.rects[i];
