@@ -937,7 +937,7 @@ TEST(TextBreaks, EachPairOfRoomsBreaksAsAfresh) {
                                            {none, none}, {60, 60},   {none, 200}, {20, 20},   {300, 300}};
   TextBreaks kept;
   std::set<size_t> line_counts;
-  for (auto const [first, room] : rooms) {
+  for (auto const& [first, room] : rooms) {
     std::vector<flex::LinePiece> out;
     float line_height = 0;
     kept.lines(ctx, first, room, out, line_height);

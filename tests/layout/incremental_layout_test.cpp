@@ -410,7 +410,9 @@ TEST(IncrementalLayout, TypedValuesAndNewTextsLayOutAsAFreshLayout) {
       ASSERT_TRUE(doc.set_text_by_id(c.id, c.text)) << c.name;
     doc.layout(240, 400, m.get());
     Boxes const kept = boxes_of(doc);
-    if (c.moves) EXPECT_NE(kept, before) << c.name;
+    if (c.moves) {
+      EXPECT_NE(kept, before) << c.name;
+    }
     layout_caches(doc.impl()).forget_kept_layout();
     doc.layout(240, 400, m.get());
     EXPECT_EQ(kept, boxes_of(doc)) << c.name;
